@@ -1,0 +1,33 @@
+#include "PlatformDependent/Linux/PlayerMain.h"
+
+#include <cstdio>
+
+#include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Testing/NativeTestRunner.h"
+#include "Runtime/Utilities/Argv.h"
+
+static void ApplyLogOptions()
+{
+    if (HasARGV("logfile"))
+        LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
+
+    if (HasARGV("cleanedLogFile"))
+    {
+        const core::string path = GetFirstValueForARGV("cleanedLogFile");
+        FILE* file = fopen(path.c_str(), "w");
+        if (file == nullptr)
+            fprintf(stderr, "Failed to open the cleaned log file %s.\n", path.c_str());
+        InitializeCleanedLogFile(file);
+    }
+}
+
+int PlayerMain(int argc, const char** argv)
+{
+    SetupArgv(argc, argv);
+    ApplyLogOptions();
+    RunNativeTestsIfRequiredAndExit();
+
+    // The game's data folder cannot be found until the start-up stages exist.
+    printf_console("Failed to locate data folder\n");
+    return 1;
+}

@@ -1,0 +1,277 @@
+#include "Runtime/Logging/LogAssert.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Diagnostics/Stacktrace.h"
+#include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadSpecificValue.h"
+
+static StackTraceLogType gStackTraceLogType[kLogTypeCount] = {
+    kStackTraceLogScriptOnly, // error
+    kStackTraceLogScriptOnly, // assert
+    kStackTraceLogScriptOnly, // warning
+    kStackTraceLogNone,       // log
+    kStackTraceLogScriptOnly, // exception
+    kStackTraceLogScriptOnly, // console
+};
+
+static LogPreprocessor gPreprocessor = nullptr;
+static LogToConsoleFunc gLogToConsoleFunc = nullptr;
+static void (*gRemoveLog)(int) = nullptr;
+static void (*gShowLogWithMode)(int) = nullptr;
+
+// 1 while this thread dispatches an entry: a nested entry is dropped.
+static ThreadSpecificValueTyped<int> gRecursionLock;
+static ProfilerInformation gProfilerLogString("LogStringToConsole", "Other");
+
+LogType LogTypeFromFlags(LogMessageFlags flags)
+{
+    if (flags & 0x20000)
+        return kLogTypeException;
+    if (flags & 0x102951)
+        return kLogTypeError;
+    if (flags & 0x200002)
+        return kLogTypeAssert;
+    if (flags & 0x1280)
+        return kLogTypeWarning;
+    return kLogTypeLog;
+}
+
+LogType ConsoleLogTypeFromFlags(LogMessageFlags flags)
+{
+    if (flags & 0x404)
+        return kLogTypeLog;
+    if (flags & 0x280)
+        return kLogTypeWarning;
+    if (flags & 0x200002)
+        return kLogTypeAssert;
+    return kLogTypeError;
+}
+
+static void WriteConsoleLine(LogType consoleType, const char* format, ...) KAVEX_PRINTF_FORMAT(2, 3);
+static void WriteConsoleLine(LogType consoleType, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    printf_consolev(consoleType, format, args);
+    va_end(args);
+}
+
+void DebugStringToFile(const char* message, int errorNumber, const char* file, int line, LogMessageFlags flags,
+                       int instanceID, int identifier, void (*callback)(const CppLogEntry&))
+{
+    DebugStringToFileData data;
+    data.message = message != nullptr ? message : "";
+    data.strippedStackTrace = "";
+    data.stackTrace = "";
+    data.errorNumber = errorNumber;
+    data.file = file != nullptr ? file : "";
+    data.line = line;
+    data.flags = flags;
+    data.instanceID = instanceID;
+    data.identifier = identifier;
+    data.callback = callback;
+    DebugStringToFile(data);
+}
+
+void DebugStringToFile(const core::string& message, int errorNumber, const char* file, int line,
+                       LogMessageFlags flags, int instanceID, int identifier, void (*callback)(const CppLogEntry&))
+{
+    DebugStringToFile(message.c_str(), errorNumber, file, line, flags, instanceID, identifier, callback);
+}
+
+void DebugStringToFile(const DebugStringToFileData& data)
+{
+    PROFILER_BEGIN(gProfilerLogString);
+
+    DebugStringToFileData copy = data;
+    core::string stripped(kMemTempAlloc);
+    core::string full(kMemTempAlloc);
+    core::string fileCopy(kMemTempAlloc);
+
+    LogType type = LogTypeFromFlags(copy.flags);
+    if ((copy.flags & kLogFlagNoStackTrace) == 0)
+    {
+        switch (gStackTraceLogType[type])
+        {
+            case kStackTraceLogFull:
+                full = GetStacktrace(0);
+                stripped = full;
+                break;
+            case kStackTraceLogScriptOnly:
+                if (gPreprocessor != nullptr)
+                {
+                    core::string messageCopy(copy.message, kMemTempAlloc);
+                    fileCopy = copy.file;
+                    gPreprocessor(messageCopy, stripped, full, copy.errorNumber, fileCopy, &copy.line, copy.flags,
+                                  copy.instanceID);
+                    copy.file = fileCopy.c_str();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    copy.strippedStackTrace = stripped.c_str();
+    copy.stackTrace = full.c_str();
+    DebugStringToFilePostprocessedStacktrace(copy);
+
+    PROFILER_END(gProfilerLogString);
+}
+
+void DebugStringToFilePostprocessedStacktrace(const DebugStringToFileData& data)
+{
+    LogType type = LogTypeFromFlags(data.flags);
+    if (gRecursionLock == 1)
+        return;
+    gRecursionLock = 1;
+
+    const bool isMainThread = Thread::CurrentThreadIsMainThread();
+    GlobalCallbacks::Get().logMessage.Invoke(data, type, isMainThread);
+
+    const char* message = data.message != nullptr ? data.message : "";
+    core::string full(message, kMemString);
+    if (data.stackTrace != nullptr)
+    {
+        full += '\n';
+        full += data.stackTrace;
+    }
+    core::string stripped(message, kMemString);
+    if (data.strippedStackTrace != nullptr)
+    {
+        stripped += '\n';
+        stripped += data.strippedStackTrace;
+    }
+
+    if (data.errorNumber != 0)
+        CleanLogHandler(type, "%s (Error: %d)\n\n", message, data.errorNumber);
+    else if (type != kLogTypeAssert)
+        CleanLogHandler(type, "%s\n\n", message);
+    else
+    {
+        stripped = "Assertion failed: " + stripped;
+        CleanLogHandler(kLogTypeAssert, "%s\n\n", stripped.c_str());
+    }
+
+    const LogType consoleType = ConsoleLogTypeFromFlags(data.flags);
+    if ((data.flags & 0x300) == 0 && gStackTraceLogType[type] == kStackTraceLogNone)
+    {
+        WriteConsoleLine(consoleType, "%s\n", message);
+    }
+    else
+    {
+        char errorPrefix[32] = "";
+        if (data.errorNumber != 0)
+            snprintf(errorPrefix, sizeof(errorPrefix), "Error: %i ", data.errorNumber);
+        const bool hasNewline = full.find('\n') != core::string::npos;
+        WriteConsoleLine(consoleType, "%s %s(%sFilename: %s Line: %i)%s", full.c_str(), hasNewline ? "\n" : "",
+                         errorPrefix, data.file != nullptr ? data.file : "", data.line, hasNewline ? "\n\n" : "\n");
+    }
+
+    if (gLogToConsoleFunc != nullptr)
+        gLogToConsoleFunc(stripped, data.errorNumber, data.file, data.line, data.flags, data.instanceID,
+                          data.identifier, data.callback);
+
+    gRecursionLock = 0;
+}
+
+extern "C" void __msl_assertion_failed(const char* expression, const char* file, const char*, int line)
+{
+    DebugStringToFileData data;
+    data.message = expression;
+    data.file = file;
+    data.line = line;
+    data.flags = kLogFlagAssert;
+    DebugStringToFile(data);
+}
+
+void SetStackTraceLogType(StackTraceLogType type)
+{
+    for (int i = 0; i < kLogTypeCount; ++i)
+        gStackTraceLogType[i] = type;
+}
+
+void SetStackTraceLogType(LogType logType, StackTraceLogType type)
+{
+    // Scripts can pass any integer; only the six entries of the table exist.
+    if (logType < 0 || logType >= kLogTypeCount)
+        return;
+    gStackTraceLogType[logType] = type;
+}
+
+StackTraceLogType GetStackTraceLogType(LogType logType)
+{
+    if (logType < 0 || logType >= kLogTypeCount)
+        return kStackTraceLogNone;
+    return gStackTraceLogType[logType];
+}
+
+void RegisterLogPreprocessor(LogPreprocessor preprocessor)
+{
+    gPreprocessor = preprocessor;
+}
+
+void RegisterLogToConsole(LogToConsoleFunc func)
+{
+    gLogToConsoleFunc = func;
+}
+
+void UnregisterLogToConsole(LogToConsoleFunc func)
+{
+    if (gLogToConsoleFunc == func)
+        gLogToConsoleFunc = nullptr;
+}
+
+void RegisterRemoveImportErrorFromConsole(void (*func)(int))
+{
+    gRemoveLog = func;
+}
+
+void RemoveErrorWithIdentifierFromConsole(int identifier)
+{
+    if (gRemoveLog != nullptr)
+        gRemoveLog(identifier);
+}
+
+void RegisterShowErrorWithMode(void (*func)(int))
+{
+    gShowLogWithMode = func;
+}
+
+void ShowErrorWithMode(int mode)
+{
+    if (gShowLogWithMode != nullptr)
+        gShowLogWithMode(mode);
+}
+
+bool IsDebuggerPresent()
+{
+    static bool s_Computed = false;
+    static bool s_Present = false;
+    if (!s_Computed)
+    {
+        // A tracer (debugger) shows as a non-zero TracerPid of our own process.
+        FILE* status = fopen("/proc/self/status", "r");
+        if (status != nullptr)
+        {
+            char line[256];
+            while (fgets(line, sizeof(line), status) != nullptr)
+            {
+                if (strncmp(line, "TracerPid:", 10) == 0)
+                {
+                    s_Present = atoi(line + 10) != 0;
+                    break;
+                }
+            }
+            fclose(status);
+        }
+        s_Computed = true;
+    }
+    return s_Present;
+}

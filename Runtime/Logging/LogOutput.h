@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Logging/LogTypes.h"
+
+#if defined(__GNUC__)
+#define KAVEX_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define KAVEX_PRINTF_FORMAT(fmt, args)
+#endif
+
+// A handler receives every console line (log entry handler) or every clean
+// log entry; both get the type, the format and the arguments from their start.
+typedef bool (*LogEntryHandler)(LogType type, const char* format, va_list args);
+
+void printf_consolev(LogType type, const char* format, va_list args);
+void printf_console(const char* format, ...) KAVEX_PRINTF_FORMAT(1, 2);
+void printf_console_log(const char* format, va_list args);
+
+void InternalLogConsole(const char* format, ...) KAVEX_PRINTF_FORMAT(1, 2);
+void InternalWarningConsole(const char* format, ...) KAVEX_PRINTF_FORMAT(1, 2);
+void InternalAssertConsole(const char* format, ...) KAVEX_PRINTF_FORMAT(1, 2);
+void InternalErrorConsole(const char* format, ...) KAVEX_PRINTF_FORMAT(1, 2);
+
+void SetLogEntryHandler(LogEntryHandler handler);
+LogEntryHandler GetLogEntryHandler();
+
+void AddCleanLogEntryHandler(LogEntryHandler handler);
+void RemoveCleanLogEntryHandler(LogEntryHandler handler);
+void CleanLogHandler(LogType type, const char* format, ...) KAVEX_PRINTF_FORMAT(2, 3);
+void ReleaseLogHandlers();
+
+void InitializeCleanedLogFile(FILE* file);
+bool DefaultCleanLogHandlerv(LogType type, const char* format, va_list args);
+
+FILE* OpenConsole();
+void LogOutputToSpecificFile(const char* path);
+void ResetStdout();
+void print_realstdout(const char* text, int length);
+
+// True when console lines go to a file that standard output was redirected
+// to, so that the real standard output does not already show them.
+bool IsConsoleRedirectedFromStdout();
+
+core::string GetConsoleLogPath();
+void SetConsoleLogPath(const char* path);
+void SetConsoleLogPath(const core::string& path);
+void ClearConsoleLogPath();
+bool IsConsoleLogPathSet();
+
+core::string GetStringFromEnv(const char* name);
+core::string GetCustomLogFile();
+core::string GetCleanedLogFile();
+
+void DebugTextLineByLine(const char* text, int maxLineLength = -1);

@@ -1,0 +1,326 @@
+// The runner's behaviour as a user sees it: these tests start the player
+// executable with a command line, on the fixture tests that fail, crash and
+// log on purpose, and check its output and exit status.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/Testing/Testing.h"
+
+extern char** environ;
+
+namespace
+{
+struct PlayerRun
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const char* path)
+{
+    std::string contents;
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr)
+        return contents;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        contents.append(buffer, n);
+    fclose(file);
+    return contents;
+}
+
+std::string MakeTempPath(const char* stem)
+{
+    char path[] = "/tmp/kavex-runner-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd >= 0)
+        close(fd);
+    return std::string(path) + stem;
+}
+
+// Runs the player with the given arguments and extra environment entries.
+PlayerRun RunPlayer(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment = {"KAVEX_TEST_RUNNER_FIXTURES=1"})
+{
+    PlayerRun run;
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0)
+        return run;
+    self[length] = '\0';
+
+    std::vector<char*> argv;
+    argv.push_back(self);
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (strncmp(*e, "KAVEX_TEST_RUNNER_", 18) != 0)
+            envp.push_back(*e);
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    const std::string errPath = MakeTempPath(".err");
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    pid_t pid;
+    int spawned = posix_spawn(&pid, self, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned == 0)
+    {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+            run.out.append(buffer, n);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    close(pipeFds[0]);
+    run.err = ReadFile(errPath.c_str());
+    unlink(errPath.c_str());
+    unlink(errPath.substr(0, errPath.size() - 4).c_str());
+    return run;
+}
+
+int CountOccurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + part.size()))
+        ++count;
+    return count;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The status word printed on the line of the given test.
+std::string StatusOf(const std::string& out, const std::string& suite, const std::string& test)
+{
+    const std::string head = "[" + suite + "]";
+    for (size_t pos = out.find(head); pos != std::string::npos; pos = out.find(head, pos + 1))
+    {
+        size_t end = out.find('\n', pos);
+        std::string line = out.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        size_t nameStart = line.find_first_not_of(' ', head.size());
+        if (nameStart == std::string::npos || line.compare(nameStart, test.size(), test) != 0 ||
+            (line.size() > nameStart + test.size() && line[nameStart + test.size()] != ' '))
+            continue;
+        size_t status = line.find_first_not_of(' ', nameStart + test.size());
+        if (status == std::string::npos)
+            return "";
+        return line.substr(status, 4);
+    }
+    return "<not run>";
+}
+
+const std::vector<std::string> kRunFixtureUnitTests = {"-batchmode", "-logfile", "-", "-runNativeTests",
+                                                       "RunnerFixture", "WithoutSuite", "-nativeTestsCategory",
+                                                       "unit"};
+} // namespace
+
+INTEGRATION_TEST_SUITE(NativeTestRunner)
+{
+    TEST(RunningFixtures_ReportsEachTestsOutcome)
+    {
+        PlayerRun run = RunPlayer(kRunFixtureUnitTests);
+        CHECK_EQUAL(1, run.status);
+
+        struct Expectation
+        {
+            const char* test;
+            const char* status;
+        };
+        const Expectation expectations[] = {
+            {"Passes", "PASS"},
+            {"FailsCheckEqual", "FAIL"},
+            {"FailsSameCheckTwice", "FAIL"},
+            {"Crashes", "FAIL"},
+            {"RunsAfterCrash", "PASS"},
+            {"LogsUnexpectedError", "FAIL"},
+            {"AnnouncesAndLogs", "PASS"},
+            {"AnnouncesErrorThatNeverComes", "FAIL"},
+            {"AllowsLogMessages", "PASS"},
+            {"PrintsWithoutFullOutput", "PASS"},
+            {"ComparesValues(1, 2)", "PASS"},
+            {"ComparesValues(Named)", "PASS"},
+            {"ComparesValues(6, 5)", "FAIL"},
+            {"DISABLED_NotRun", "<not run>"},
+            {"KnownToFail", "<not run>"},
+        };
+        for (const Expectation& e : expectations)
+            CHECK_EQUAL(e.status, StatusOf(run.out, "RunnerFixture", e.test));
+        CHECK_EQUAL("FAIL", StatusOf(run.out, "DefaultSuite", "WithoutSuite"));
+        // A test with full log output prints its lines between its name and
+        // its status.
+        CHECK_EQUAL("line", StatusOf(run.out, "RunnerFixture", "PrintsWithFullOutput"));
+        CHECK(Contains(run.out, "line shown on the console\nPASS("));
+    }
+
+    TEST(RunningFixtures_PrintsFailureDetails)
+    {
+        PlayerRun run = RunPlayer(kRunFixtureUnitTests);
+
+        // A failed check names its text, file and line, then the source lines
+        // around it with the failing one marked.
+        CHECK(Contains(run.out, "\tCHECK FAILURE: Expected 1 but was 2 (Runtime/Testing/RunnerFixtureTests.cpp:"));
+        CHECK(Contains(run.out, "CHECK_EQUAL(1, 2);\n"));
+        CHECK(Contains(run.out, "\t\t=>"));
+        // The same check failing twice is reported once.
+        CHECK_EQUAL(1, CountOccurrences(run.out, "CHECK(i < 0);\n\t\t"));
+        CHECK(Contains(run.out, "Unhandled exception: test crashed"));
+        CHECK(Contains(run.out, "\tUNEXPECTED Error: fixture error"));
+        CHECK(Contains(run.out, "\tEXPECTED Error: \n"));
+        CHECK(Contains(run.out, "DOES NOT HAVE AN ASSOCIATED SUITE, PLEASE USE A SPECIFIC SUITE"));
+        CHECK(!Contains(run.out, "announced line"));
+        CHECK(!Contains(run.out, "line kept off the console"));
+        CHECK_EQUAL(1, CountOccurrences(run.out, "line shown on the console\n"));
+
+        CHECK(Contains(run.out, "\n2 tests were IGNORED!\n"));
+        CHECK(Contains(run.out, "[RunnerFixture] DISABLED_NotRun: No reason given\n"));
+        CHECK(Contains(run.out, "[RunnerFixture] KnownToFail: fails on purpose (case 1234)\n"));
+        CHECK_EQUAL(1, CountOccurrences(run.out, "\tFAILED: FailsCheckEqual [RunnerFixture]\n"));
+        CHECK(Contains(run.out, "Ran 15 tests with 7 failures in "));
+        CHECK(Contains(run.out, "\n7 failures!\nRunning NativeTests: Completed!\n"));
+    }
+
+    TEST(LogFileDash_WritesEveryLineOnceToStandardOutput)
+    {
+        PlayerRun run = RunPlayer(kRunFixtureUnitTests);
+        CHECK_EQUAL(1, CountOccurrences(run.out, "Running NativeTests\n"));
+        CHECK_EQUAL(1, CountOccurrences(run.out, "RunsAfterCrash"));
+        CHECK_EQUAL(1, CountOccurrences(run.out, "Running NativeTests: Completed!\n"));
+        CHECK_EQUAL(1, CountOccurrences(run.out, "--------- unit Tests:\n"));
+    }
+
+    TEST(LogFile_SendsConsoleToTheFileAndEchoesToStandardOutput)
+    {
+        const std::string logPath = MakeTempPath(".log");
+        PlayerRun run = RunPlayer({"-batchmode", "-logfile", logPath, "-runNativeTests", "RunnerFixture.Passes",
+                                   "-nativeTestsCategory", "unit"});
+        const std::string log = ReadFile(logPath.c_str());
+        unlink(logPath.c_str());
+        unlink(logPath.substr(0, logPath.size() - 4).c_str());
+
+        CHECK_EQUAL(0, run.status);
+        CHECK_EQUAL(1, CountOccurrences(log, "All OK\n"));
+        CHECK_EQUAL(1, CountOccurrences(run.out, "All OK\n"));
+    }
+
+    TEST(NoMatchingTest_RunsNothingAndSucceeds)
+    {
+        PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "NoSuchTestAnywhere"});
+        CHECK_EQUAL(0, run.status);
+        CHECK_EQUAL(5, CountOccurrences(run.out, "Ran 0 tests with 0 failures"));
+        CHECK(Contains(run.out, "All OK\n"));
+    }
+
+    TEST(ExecutionCount_RepeatsEveryPass)
+    {
+        struct Case
+        {
+            const char* count;
+            const char* finalLine;
+        };
+        const Case cases[] = {{"3", "\n3 failures!\n"}, {"0", "\n1 failures!\n"}, {"many", "\n1 failures!\n"}};
+        for (const Case& c : cases)
+        {
+            PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture.FailsCheckEqual",
+                                       "-nativeTestsCategory", "unit", "-executioncount", c.count});
+            CHECK_EQUAL(1, run.status);
+            CHECK(Contains(run.out, c.finalLine));
+        }
+    }
+
+    TEST(Categories_SelectPassesAndPrefixes)
+    {
+        // A name pattern widens the passes to all five categories.
+        PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixturePerformance"});
+        CHECK_EQUAL(0, run.status);
+        const char* headers[] = {"--------- unit Tests:", "--------- integration Tests:",
+                                 "--------- performance Tests:", "--------- stress Tests:",
+                                 "--------- regression Tests:"};
+        size_t last = 0;
+        for (const char* header : headers)
+        {
+            size_t at = run.out.find(header);
+            CHECK(at != std::string::npos && at >= last);
+            last = at == std::string::npos ? last : at;
+        }
+        CHECK_EQUAL("PASS", StatusOf(run.out, "RunnerFixturePerformance", "Passes"));
+
+        // A category prefix, as typed in the header, lower-cased when matched.
+        PlayerRun prefix = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture",
+                                      "-nativeTestsCategory", "Perf"});
+        CHECK_EQUAL(0, prefix.status);
+        CHECK(Contains(prefix.out, "--------- Perf Tests:\n"));
+        CHECK(Contains(prefix.out, "Ran 1 tests with 0 failures"));
+    }
+
+    TEST(List_PrintsFilesAndTestsWithoutRunningThem)
+    {
+        PlayerRun run = RunPlayer({"-listNativeTests", "RunnerFixture", "-nativeTestsCategory", "unit", "integration"});
+        CHECK_EQUAL(0, run.status);
+        CHECK(Contains(run.out, "--------- unit Tests:\n  Runtime/Testing/RunnerFixtureTests.cpp\n"
+                                "\t[RunnerFixture] Passes\n\t[RunnerFixture] FailsCheckEqual\n"));
+        CHECK(Contains(run.out, "--------- integration Tests:\n  Runtime/Testing/RunnerFixtureTests.cpp\n"
+                                "\t[RunnerFixtureIntegration] Passes\n1 test\n"));
+        // Parametric cases exist only once tests run; disabled tests are not
+        // listed.
+        CHECK(!Contains(run.out, "ComparesValues"));
+        CHECK(!Contains(run.out, "DISABLED_NotRun"));
+        CHECK(Contains(run.out, "\n11 tests\n"));
+        CHECK(!Contains(run.out, "Running NativeTests"));
+
+        // Without patterns the default passes leave out performance and stress.
+        PlayerRun defaults = RunPlayer({"-listNativeTests", "-nativeTestsCategory"}, {});
+        PlayerRun all = RunPlayer({"-listNativeTests"}, {});
+        CHECK_EQUAL(0, all.status);
+        CHECK(Contains(all.out, "--------- unit Tests:"));
+        CHECK(Contains(all.out, "--------- integration Tests:"));
+        CHECK(Contains(all.out, "--------- regression Tests:"));
+        CHECK(!Contains(all.out, "--------- performance Tests:"));
+        CHECK(!Contains(all.out, "--------- stress Tests:"));
+        CHECK(!Contains(all.out, "RunnerFixture"));
+        CHECK_EQUAL(all.out, defaults.out);
+    }
+
+    TEST(EngineStartFailure_ExitsWith255)
+    {
+        PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture.Passes"},
+                                  {"KAVEX_TEST_RUNNER_FIXTURES=1", "KAVEX_TEST_RUNNER_FAIL_ENGINE=1"});
+        CHECK_EQUAL(255, run.status);
+        CHECK(Contains(run.err, "Failed to initialize engine (no graphics)!\n"));
+        CHECK(!Contains(run.out, "Ran "));
+    }
+
+    TEST(WithoutTestOptions_PlayerLooksForItsDataFolder)
+    {
+        PlayerRun run = RunPlayer({"-batchmode"}, {});
+        CHECK_EQUAL(1, run.status);
+        CHECK_EQUAL("Failed to locate data folder\n", run.out);
+    }
+}

@@ -1,0 +1,21 @@
+# Release builds take their optimisation from the engine flags below.
+set(CMAKE_C_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_CXX_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "" FORCE)
+
+# Compiler flags shared by every engine target. The math code is bit-exact:
+# SSE3 without contraction, never -march=native, -mfma or -ffast-math.
+function(kavex_target_flags target)
+  target_compile_options(${target} PRIVATE
+    -O2 -msse3 -mcx16 -ffp-contract=off
+    -Wall -Wextra
+    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-strict-aliasing>)
+  if(KAVEX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(KAVEX_TSAN)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
+endfunction()

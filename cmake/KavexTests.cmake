@@ -1,0 +1,14 @@
+# Native test entries: each runs the player from the command line and fails
+# when the player reports a failure or when its selection ran no test.
+#
+# kavex_native_tests(<entry> CATEGORY <category> [FILTER <patterns...>] [LABELS <labels...>])
+function(kavex_native_tests entry)
+  cmake_parse_arguments(ARG "" "CATEGORY" "FILTER;LABELS" ${ARGN})
+  add_test(NAME ${entry}
+    COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
+            -batchmode -logfile - -runNativeTests ${ARG_FILTER} -nativeTestsCategory ${ARG_CATEGORY})
+  set_tests_properties(${entry} PROPERTIES LABELS "native;${ARG_LABELS}")
+endfunction()
+
+kavex_native_tests(NativeTests.Unit CATEGORY unit LABELS unit)
+kavex_native_tests(NativeTests.Integration CATEGORY integration LABELS integration)
