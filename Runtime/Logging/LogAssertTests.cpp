@@ -1,1 +1,239 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/Testing.h"
+
+namespace
+{
+struct Line
+{
+    LogType type;
+    std::string text;
+};
+
+std::vector<Line> g_Console;
+std::vector<Line> g_Clean;
+
+std::string Format(const char* format, va_list args)
+{
+    char buffer[2048];
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    return buffer;
+}
+
+bool CaptureConsole(LogType type, const char* format, va_list args)
+{
+    g_Console.push_back({type, Format(format, args)});
+    return false; // keep the line off the console and away from the reporter
+}
+
+bool CaptureClean(LogType type, const char* format, va_list args)
+{
+    g_Clean.push_back({type, Format(format, args)});
+    return true;
+}
+
+// Takes over the console and the clean log for one test and restores the
+// runner's handler and the stack-trace modes after it.
+class LogCaptureFixture
+{
+public:
+    LogCaptureFixture() : m_Previous(GetLogEntryHandler())
+    {
+        for (int i = 0; i < kLogTypeCount; ++i)
+            m_Modes[i] = GetStackTraceLogType(static_cast<LogType>(i));
+        g_Console.clear();
+        g_Clean.clear();
+        SetLogEntryHandler(CaptureConsole);
+        AddCleanLogEntryHandler(CaptureClean);
+    }
+    ~LogCaptureFixture()
+    {
+        RemoveCleanLogEntryHandler(CaptureClean);
+        SetLogEntryHandler(m_Previous);
+        for (int i = 0; i < kLogTypeCount; ++i)
+            SetStackTraceLogType(static_cast<LogType>(i), m_Modes[i]);
+        RegisterLogPreprocessor(nullptr);
+    }
+
+private:
+    LogEntryHandler m_Previous;
+    StackTraceLogType m_Modes[kLogTypeCount];
+};
+
+struct SeenEntry
+{
+    bool seen = false;
+    bool tracesNotNull = false;
+    std::string stackTrace;
+    std::string strippedStackTrace;
+    LogType type = kLogTypeLog;
+};
+SeenEntry g_Seen;
+
+void RecordEntry(const DebugStringToFileData& data, LogType type, bool)
+{
+    g_Seen.seen = true;
+    g_Seen.tracesNotNull = data.stackTrace != nullptr && data.strippedStackTrace != nullptr;
+    g_Seen.stackTrace = data.stackTrace != nullptr ? data.stackTrace : "";
+    g_Seen.strippedStackTrace = data.strippedStackTrace != nullptr ? data.strippedStackTrace : "";
+    g_Seen.type = type;
+}
+
+void LogFromCallback(const DebugStringToFileData&, LogType, bool)
+{
+    DebugStringToFile("nested entry", 0, "Nested.cpp", 1, kLogFlagError);
+}
+
+void ReplacingPreprocessor(const core::string&, core::string& stripped, core::string& full, int, core::string& file,
+                           int* line, LogMessageFlags, int)
+{
+    stripped = "stripped trace";
+    full = "full trace";
+    file = "Replaced.cpp";
+    *line = 99;
+}
+} // namespace
+
+UNIT_TEST_SUITE(LogEntry)
+{
+    TEST(Flags_AreClassifiedIntoEntryAndConsoleTypes)
+    {
+        struct Case
+        {
+            uint32_t flags;
+            LogType entry;
+            LogType console;
+        };
+        const Case cases[] = {
+            {0x0, kLogTypeLog, kLogTypeError},         {0x1, kLogTypeError, kLogTypeError},
+            {0x2, kLogTypeAssert, kLogTypeAssert},     {0x4, kLogTypeLog, kLogTypeLog},
+            {0x11, kLogTypeError, kLogTypeError},      {0x44, kLogTypeError, kLogTypeLog},
+            {0x804, kLogTypeError, kLogTypeLog},       {0x40084, kLogTypeWarning, kLogTypeLog},
+            {0x200, kLogTypeWarning, kLogTypeWarning}, {0x1000, kLogTypeWarning, kLogTypeError},
+            {0x20100, kLogTypeException, kLogTypeError}, {0x204000, kLogTypeAssert, kLogTypeAssert},
+            {0x4400, kLogTypeLog, kLogTypeLog},        {0x8011, kLogTypeError, kLogTypeError},
+            {0x100000, kLogTypeError, kLogTypeError},  {0x2000, kLogTypeError, kLogTypeError},
+        };
+        for (const Case& c : cases)
+        {
+            CHECK_EQUAL(c.entry, LogTypeFromFlags(static_cast<LogMessageFlags>(c.flags)));
+            CHECK_EQUAL(c.console, ConsoleLogTypeFromFlags(static_cast<LogMessageFlags>(c.flags)));
+        }
+    }
+
+    TEST_FIXTURE(LogCaptureFixture, Entry_WritesConsoleAndCleanLogForms)
+    {
+        struct Case
+        {
+            uint32_t flags;
+            int errorNumber;
+            StackTraceLogType mode;
+            LogType consoleType;
+            const char* console;
+            const char* clean;
+        };
+        const Case cases[] = {
+            {0x4, 0, kStackTraceLogNone, kLogTypeLog, "Hello\n", "Hello\n\n"},
+            {0x1, 0, kStackTraceLogScriptOnly, kLogTypeError, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n",
+             "Hello\n\n"},
+            {0x1, 5, kStackTraceLogScriptOnly, kLogTypeError, "Hello\n \n(Error: 5 Filename: Foo.cpp Line: 12)\n\n",
+             "Hello (Error: 5)\n\n"},
+            {0x200, 0, kStackTraceLogNone, kLogTypeWarning, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n",
+             "Hello\n\n"},
+            {0x20100, 0, kStackTraceLogScriptOnly, kLogTypeError, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n",
+             "Hello\n\n"},
+            {0x2, 0, kStackTraceLogScriptOnly, kLogTypeAssert, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n",
+             "Assertion failed: Hello\n\n\n"},
+            {0x2, 7, kStackTraceLogScriptOnly, kLogTypeAssert, "Hello\n \n(Error: 7 Filename: Foo.cpp Line: 12)\n\n",
+             "Hello (Error: 7)\n\n"},
+            {0x1, 0, kStackTraceLogNone, kLogTypeError, "Hello\n", "Hello\n\n"},
+        };
+        for (const Case& c : cases)
+        {
+            g_Console.clear();
+            g_Clean.clear();
+            SetStackTraceLogType(c.mode);
+            DebugStringToFile("Hello", c.errorNumber, "Foo.cpp", 12, static_cast<LogMessageFlags>(c.flags));
+            CHECK_EQUAL(1u, g_Console.size());
+            CHECK_EQUAL(1u, g_Clean.size());
+            if (g_Console.size() == 1 && g_Clean.size() == 1)
+            {
+                CHECK_EQUAL(c.consoleType, g_Console[0].type);
+                CHECK_EQUAL(c.console, g_Console[0].text);
+                CHECK_EQUAL(c.clean, g_Clean[0].text);
+                CHECK_EQUAL(LogTypeFromFlags(static_cast<LogMessageFlags>(c.flags)), g_Clean[0].type);
+            }
+        }
+    }
+
+    TEST_FIXTURE(LogCaptureFixture, NoStackTraceFlag_LeavesBothTracesEmptyButPresent)
+    {
+        GlobalCallbacks::Get().logMessage.Register(RecordEntry);
+        SetStackTraceLogType(kStackTraceLogFull);
+        g_Seen = SeenEntry();
+        DebugStringToFile("Hello", 0, "Foo.cpp", 1, static_cast<LogMessageFlags>(kLogFlagLog | kLogFlagNoStackTrace));
+        GlobalCallbacks::Get().logMessage.Unregister(RecordEntry);
+        CHECK(g_Seen.seen);
+        CHECK(g_Seen.tracesNotNull);
+        CHECK_EQUAL("", g_Seen.stackTrace);
+        CHECK_EQUAL("", g_Seen.strippedStackTrace);
+    }
+
+    TEST_FIXTURE(LogCaptureFixture, Preprocessor_SuppliesTracesAndMayReplaceTheSource)
+    {
+        RegisterLogPreprocessor(ReplacingPreprocessor);
+        SetStackTraceLogType(kStackTraceLogScriptOnly);
+        DebugStringToFile("Hello", 0, "Foo.cpp", 12, kLogFlagError);
+        CHECK_EQUAL(1u, g_Console.size());
+        if (!g_Console.empty())
+            CHECK_EQUAL("Hello\nfull trace \n(Filename: Replaced.cpp Line: 99)\n\n", g_Console[0].text);
+
+        // Without the preprocessor, ScriptOnly gives no trace at all.
+        RegisterLogPreprocessor(nullptr);
+        g_Console.clear();
+        DebugStringToFile("Hello", 0, "Foo.cpp", 12, kLogFlagError);
+        if (!g_Console.empty())
+            CHECK_EQUAL("Hello\n \n(Filename: Foo.cpp Line: 12)\n\n", g_Console[0].text);
+    }
+
+    TEST_FIXTURE(LogCaptureFixture, CallbackThatLogs_ItsNestedEntryReachesNothing)
+    {
+        GlobalCallbacks::Get().logMessage.Register(LogFromCallback);
+        DebugStringToFile("outer entry", 0, "Outer.cpp", 1, kLogFlagLog);
+        GlobalCallbacks::Get().logMessage.Unregister(LogFromCallback);
+        CHECK_EQUAL(1u, g_Console.size());
+        CHECK_EQUAL(1u, g_Clean.size());
+        if (!g_Console.empty())
+            CHECK_EQUAL("outer entry\n", g_Console[0].text);
+
+        // The lock is released: the next entry goes through.
+        DebugStringToFile("after", 0, "Outer.cpp", 2, kLogFlagLog);
+        CHECK_EQUAL(2u, g_Console.size());
+    }
+
+    TEST_FIXTURE(LogCaptureFixture, StackTraceLogType_SettersAndGetter)
+    {
+        SetStackTraceLogType(kStackTraceLogFull);
+        for (int i = 0; i < kLogTypeCount; ++i)
+            CHECK_EQUAL(kStackTraceLogFull, GetStackTraceLogType(static_cast<LogType>(i)));
+        SetStackTraceLogType(kLogTypeWarning, kStackTraceLogNone);
+        CHECK_EQUAL(kStackTraceLogNone, GetStackTraceLogType(kLogTypeWarning));
+        CHECK_EQUAL(kStackTraceLogFull, GetStackTraceLogType(kLogTypeError));
+        // Types outside the table are refused, never written.
+        SetStackTraceLogType(static_cast<LogType>(6), kStackTraceLogNone);
+        SetStackTraceLogType(static_cast<LogType>(-1), kStackTraceLogNone);
+        CHECK_EQUAL(kStackTraceLogNone, GetStackTraceLogType(static_cast<LogType>(42)));
+        CHECK_EQUAL(kStackTraceLogFull, GetStackTraceLogType(kLogTypeConsole));
+    }
+
+    TEST(IsDebuggerPresent_GivesOneAnswerPerProcess)
+    {
+        const bool first = IsDebuggerPresent();
+        CHECK_EQUAL(first, IsDebuggerPresent());
+    }
+}
