@@ -152,7 +152,8 @@ enum MemLabelIdentifier : int32_t
     kMemHolographicPersistenceId = 133,
     kMemHolographicSharingId = 134,
     kMemHolographicAnchorsId = 135,
-    kMemAssetReferenceId = 136,    kMemLabelCount = 137
+    kMemAssetReferenceId = 136,
+    kMemLabelCount = 137
 };
 
 struct MemLabelId
@@ -170,7 +171,10 @@ inline bool operator==(const MemLabelId& a, const MemLabelId& b)
     return a.identifier == b.identifier && a.rootReference.m_Salt == b.rootReference.m_Salt &&
            a.rootReference.m_RootReferenceIndex == b.rootReference.m_RootReferenceIndex;
 }
-inline bool operator!=(const MemLabelId& a, const MemLabelId& b) { return !(a == b); }
+inline bool operator!=(const MemLabelId& a, const MemLabelId& b)
+{
+    return !(a == b);
+}
 
 #define KAVEX_MEM_LABEL(Name) constexpr MemLabelId kMem##Name = {kNoRoot, kMem##Name##Id};
 #include "Runtime/Allocator/MemoryLabelList.h"

@@ -79,8 +79,8 @@ void DebugStringToFile(const char* message, int errorNumber, const char* file, i
     DebugStringToFile(data);
 }
 
-void DebugStringToFile(const core::string& message, int errorNumber, const char* file, int line,
-                       LogMessageFlags flags, int instanceID, int identifier, void (*callback)(const CppLogEntry&))
+void DebugStringToFile(const core::string& message, int errorNumber, const char* file, int line, LogMessageFlags flags,
+                       int instanceID, int identifier, void (*callback)(const CppLogEntry&))
 {
     DebugStringToFile(message.c_str(), errorNumber, file, line, flags, instanceID, identifier, callback);
 }

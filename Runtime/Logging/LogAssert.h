@@ -24,7 +24,8 @@ struct DebugStringToFileData
 typedef void (*LogPreprocessor)(const core::string& message, core::string& strippedStackTrace, core::string& stackTrace,
                                 int errorNumber, core::string& file, int* line, LogMessageFlags flags, int instanceID);
 typedef void (*LogToConsoleFunc)(const core::string& text, int errorNumber, const char* file, int line,
-                                 LogMessageFlags flags, int instanceID, int identifier, void (*callback)(const CppLogEntry&));
+                                 LogMessageFlags flags, int instanceID, int identifier,
+                                 void (*callback)(const CppLogEntry&));
 
 void DebugStringToFile(const char* message, int errorNumber, const char* file, int line, LogMessageFlags flags,
                        int instanceID = 0, int identifier = 0, void (*callback)(const CppLogEntry&) = nullptr);

@@ -110,14 +110,14 @@ UNIT_TEST_SUITE(LogEntry)
             LogType console;
         };
         const Case cases[] = {
-            {0x0, kLogTypeLog, kLogTypeError},         {0x1, kLogTypeError, kLogTypeError},
-            {0x2, kLogTypeAssert, kLogTypeAssert},     {0x4, kLogTypeLog, kLogTypeLog},
-            {0x11, kLogTypeError, kLogTypeError},      {0x44, kLogTypeError, kLogTypeLog},
-            {0x804, kLogTypeError, kLogTypeLog},       {0x40084, kLogTypeWarning, kLogTypeLog},
-            {0x200, kLogTypeWarning, kLogTypeWarning}, {0x1000, kLogTypeWarning, kLogTypeError},
+            {0x0, kLogTypeLog, kLogTypeError},           {0x1, kLogTypeError, kLogTypeError},
+            {0x2, kLogTypeAssert, kLogTypeAssert},       {0x4, kLogTypeLog, kLogTypeLog},
+            {0x11, kLogTypeError, kLogTypeError},        {0x44, kLogTypeError, kLogTypeLog},
+            {0x804, kLogTypeError, kLogTypeLog},         {0x40084, kLogTypeWarning, kLogTypeLog},
+            {0x200, kLogTypeWarning, kLogTypeWarning},   {0x1000, kLogTypeWarning, kLogTypeError},
             {0x20100, kLogTypeException, kLogTypeError}, {0x204000, kLogTypeAssert, kLogTypeAssert},
-            {0x4400, kLogTypeLog, kLogTypeLog},        {0x8011, kLogTypeError, kLogTypeError},
-            {0x100000, kLogTypeError, kLogTypeError},  {0x2000, kLogTypeError, kLogTypeError},
+            {0x4400, kLogTypeLog, kLogTypeLog},          {0x8011, kLogTypeError, kLogTypeError},
+            {0x100000, kLogTypeError, kLogTypeError},    {0x2000, kLogTypeError, kLogTypeError},
         };
         for (const Case& c : cases)
         {
@@ -143,8 +143,7 @@ UNIT_TEST_SUITE(LogEntry)
              "Hello\n\n"},
             {0x1, 5, kStackTraceLogScriptOnly, kLogTypeError, "Hello\n \n(Error: 5 Filename: Foo.cpp Line: 12)\n\n",
              "Hello (Error: 5)\n\n"},
-            {0x200, 0, kStackTraceLogNone, kLogTypeWarning, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n",
-             "Hello\n\n"},
+            {0x200, 0, kStackTraceLogNone, kLogTypeWarning, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n", "Hello\n\n"},
             {0x20100, 0, kStackTraceLogScriptOnly, kLogTypeError, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n",
              "Hello\n\n"},
             {0x2, 0, kStackTraceLogScriptOnly, kLogTypeAssert, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n",

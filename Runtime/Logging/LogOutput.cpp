@@ -51,13 +51,13 @@ void printf_console_log(const char* format, va_list args)
     printf_consolev(kLogTypeLog, format, args);
 }
 
-#define DEFINE_CONSOLE_WRITE(Name, Type) \
-    void Name(const char* format, ...) \
-    { \
-        va_list args; \
-        va_start(args, format); \
+#define DEFINE_CONSOLE_WRITE(Name, Type)     \
+    void Name(const char* format, ...)       \
+    {                                        \
+        va_list args;                        \
+        va_start(args, format);              \
         printf_consolev(Type, format, args); \
-        va_end(args); \
+        va_end(args);                        \
     }
 
 DEFINE_CONSOLE_WRITE(InternalLogConsole, kLogTypeLog)

@@ -112,21 +112,21 @@ bool CheckArrayClose(TestResults& results, const Expected& expected, const Actua
 
 // The details of a check point at the check's own file and line while
 // keeping the running test's identity.
-#define KAVEX_CHECK_DETAILS() \
+#define KAVEX_CHECK_DETAILS()                                                                                      \
     UnitTest::TestDetails(UnitTest::CurrentTest::Details()->testName, UnitTest::CurrentTest::Details()->suiteName, \
                           __FILE__, __LINE__)
 
-#define CHECK(value) \
-    do \
-    { \
-        if (!(value)) \
+#define CHECK(value)                                                                                       \
+    do                                                                                                     \
+    {                                                                                                      \
+        if (!(value))                                                                                      \
             Testing::ReportCheckFailure(*UnitTest::CurrentTest::Results(), KAVEX_CHECK_DETAILS(), #value); \
     } while (0)
 
-#define CHECK_MSG(value, message) \
-    do \
-    { \
-        if (!(value)) \
+#define CHECK_MSG(value, message)                                                                           \
+    do                                                                                                      \
+    {                                                                                                       \
+        if (!(value))                                                                                       \
             Testing::ReportCheckFailure(*UnitTest::CurrentTest::Results(), KAVEX_CHECK_DETAILS(), message); \
     } while (0)
 
@@ -142,27 +142,27 @@ bool CheckArrayClose(TestResults& results, const Expected& expected, const Actua
 #define CHECK_ARRAY_EQUAL(expected, actual, count) \
     UnitTest::CheckArrayEqual(*UnitTest::CurrentTest::Results(), (expected), (actual), (count), KAVEX_CHECK_DETAILS())
 
-#define CHECK_ARRAY_CLOSE(expected, actual, count, tolerance) \
+#define CHECK_ARRAY_CLOSE(expected, actual, count, tolerance)                                                \
     UnitTest::CheckArrayClose(*UnitTest::CurrentTest::Results(), (expected), (actual), (count), (tolerance), \
                               KAVEX_CHECK_DETAILS())
 
 #define CHECK_NULL(value) CHECK_MSG((value) == nullptr, "Expected null: " #value)
 #define CHECK_NOT_NULL(value) CHECK_MSG((value) != nullptr, "Expected not null: " #value)
 
-#define CHECK_THROW(expression, ExpectedException) \
-    do \
-    { \
-        bool caught = false; \
-        try \
-        { \
-            expression; \
-        } \
-        catch (const ExpectedException&) \
-        { \
-            caught = true; \
-        } \
-        catch (...) \
-        { \
-        } \
+#define CHECK_THROW(expression, ExpectedException)                                      \
+    do                                                                                  \
+    {                                                                                   \
+        bool caught = false;                                                            \
+        try                                                                             \
+        {                                                                               \
+            expression;                                                                 \
+        }                                                                               \
+        catch (const ExpectedException&)                                                \
+        {                                                                               \
+            caught = true;                                                              \
+        }                                                                               \
+        catch (...)                                                                     \
+        {                                                                               \
+        }                                                                               \
         CHECK_MSG(caught, "Expected exception: \"" #ExpectedException "\" not thrown"); \
     } while (0)

@@ -14,7 +14,10 @@ extern const char kPerformanceTestCategory[];
 extern const char kStressTestCategory[];
 extern const char kRegressionTestCategory[];
 
-enum { kTestCategoryCount = 5 };
+enum
+{
+    kTestCategoryCount = 5
+};
 // Unit, Integration, Performance, Stress, Regression: the default order of
 // the runner's category passes.
 extern const char* gAllTestCategories[kTestCategoryCount];

@@ -137,15 +137,12 @@ static bool Matches(const NativeTestReporter::LogMessage& expectation, ExpectFai
 }
 
 NativeTestReporter::NativeTestReporter()
-    : m_IntraTestHandler(nullptr), m_InTest(false), m_SummaryOnly(false), m_SuiteColumnWidth(100),
-      m_StatusColumn(256), m_SuppressLogOutput(false), m_CurrentTestFailed(false), m_CurrentTest(nullptr),
-      m_ObjectCountAtStart(0)
+    : m_IntraTestHandler(nullptr), m_InTest(false), m_SummaryOnly(false), m_SuiteColumnWidth(100), m_StatusColumn(256),
+      m_SuppressLogOutput(false), m_CurrentTestFailed(false), m_CurrentTest(nullptr), m_ObjectCountAtStart(0)
 {
 }
 
-NativeTestReporter::~NativeTestReporter()
-{
-}
+NativeTestReporter::~NativeTestReporter() {}
 
 void NativeTestReporter::MarkCurrentTestFailed()
 {
@@ -232,8 +229,8 @@ void NativeTestReporter::ReportTestFinish(const UnitTest::TestDetails& details, 
             core::string description = hooks.describeObject != nullptr ? hooks.describeObject(id) : core::string();
             char text[1024];
             snprintf(text, sizeof(text),
-                     "Object leak detected: object ID %i of class %s was created during the test and not destroyed",
-                     id, description.c_str());
+                     "Object leak detected: object ID %i of class %s was created during the test and not destroyed", id,
+                     description.c_str());
             ReportFailure(current, text);
         }
     }

@@ -407,10 +407,6 @@ bool LogEntryHandlerForTests(LogType type, const char* format, va_list args)
     return true;
 }
 
-void PlatformSpecificPreTestSetup()
-{
-}
+void PlatformSpecificPreTestSetup() {}
 
-void PlatformSpecificIntraTestHandler(const UnitTest::TestDetails&, float)
-{
-}
+void PlatformSpecificIntraTestHandler(const UnitTest::TestDetails&, float) {}

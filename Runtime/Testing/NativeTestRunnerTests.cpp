@@ -137,9 +137,8 @@ std::string StatusOf(const std::string& out, const std::string& suite, const std
     return "<not run>";
 }
 
-const std::vector<std::string> kRunFixtureUnitTests = {"-batchmode", "-logfile", "-", "-runNativeTests",
-                                                       "RunnerFixture", "WithoutSuite", "-nativeTestsCategory",
-                                                       "unit"};
+const std::vector<std::string> kRunFixtureUnitTests = {
+    "-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture", "WithoutSuite", "-nativeTestsCategory", "unit"};
 } // namespace
 
 INTEGRATION_TEST_SUITE(NativeTestRunner)
@@ -248,8 +247,9 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         const Case cases[] = {{"3", "\n3 failures!\n"}, {"0", "\n1 failures!\n"}, {"many", "\n1 failures!\n"}};
         for (const Case& c : cases)
         {
-            PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture.FailsCheckEqual",
-                                       "-nativeTestsCategory", "unit", "-executioncount", c.count});
+            PlayerRun run =
+                RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture.FailsCheckEqual",
+                           "-nativeTestsCategory", "unit", "-executioncount", c.count});
             CHECK_EQUAL(1, run.status);
             CHECK(Contains(run.out, c.finalLine));
         }
@@ -260,9 +260,9 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         // A name pattern widens the passes to all five categories.
         PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixturePerformance"});
         CHECK_EQUAL(0, run.status);
-        const char* headers[] = {"--------- unit Tests:", "--------- integration Tests:",
-                                 "--------- performance Tests:", "--------- stress Tests:",
-                                 "--------- regression Tests:"};
+        const char* headers[] = {
+            "--------- unit Tests:", "--------- integration Tests:", "--------- performance Tests:",
+            "--------- stress Tests:", "--------- regression Tests:"};
         size_t last = 0;
         for (const char* header : headers)
         {
@@ -273,8 +273,8 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         CHECK_EQUAL("PASS", StatusOf(run.out, "RunnerFixturePerformance", "Passes"));
 
         // A category prefix, as typed in the header, lower-cased when matched.
-        PlayerRun prefix = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture",
-                                      "-nativeTestsCategory", "Perf"});
+        PlayerRun prefix = RunPlayer(
+            {"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture", "-nativeTestsCategory", "Perf"});
         CHECK_EQUAL(0, prefix.status);
         CHECK(Contains(prefix.out, "--------- Perf Tests:\n"));
         CHECK(Contains(prefix.out, "Ran 1 tests with 0 failures"));

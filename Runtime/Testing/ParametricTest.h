@@ -219,10 +219,7 @@ public:
     void DestroyAttributes(UnitTest::TestAttributeList& list) const override { DeleteAttributes(list); }
 
 private:
-    void RunImpl() const override
-    {
-        std::apply(m_Body, m_Case.values);
-    }
+    void RunImpl() const override { std::apply(m_Body, m_Case.values); }
 
     TestCase m_Case;
     Body m_Body;
@@ -322,14 +319,14 @@ private:
 #define PARAMETRIC_TEST_SOURCE(Name, Types) \
     static void ParametricTestSource_##Name(Testing::TestCaseEmitter<KAVEX_EXPAND Types>& testCase)
 
-#define KAVEX_PARAMETRIC_TEST(Name, Params, AttributeBody) \
-    static void ParametricTestBody_##Name Params; \
-    static void ParametricTestAttributes_##Name(UnitTest::TestAttributeList& list) \
-    { \
-        (void)list; \
-        AttributeBody; \
-    } \
-    static Testing::ParametricTest<decltype(&ParametricTestBody_##Name)> s_ParametricTest_##Name( \
+#define KAVEX_PARAMETRIC_TEST(Name, Params, AttributeBody)                                           \
+    static void ParametricTestBody_##Name Params;                                                    \
+    static void ParametricTestAttributes_##Name(UnitTest::TestAttributeList& list)                   \
+    {                                                                                                \
+        (void)list;                                                                                  \
+        AttributeBody;                                                                               \
+    }                                                                                                \
+    static Testing::ParametricTest<decltype(&ParametricTestBody_##Name)> s_ParametricTest_##Name(    \
         #Name, UnitTestSuite::GetSuiteName(), UnitTestSuite::GetSuiteCategory(), __FILE__, __LINE__, \
         &ParametricTestSource_##Name, &ParametricTestBody_##Name, &ParametricTestAttributes_##Name); \
     static void ParametricTestBody_##Name Params
@@ -341,13 +338,13 @@ private:
 
 // PARAMETRIC_TEST_FIXTURE(Fixture, Name, (int a)) { ... } runs every case in
 // a freshly constructed fixture.
-#define PARAMETRIC_TEST_FIXTURE(Fixture, Name, Params) \
-    class Test##Fixture##Name##Helper : public Fixture \
-    { \
-    public: \
-        void RunImpl Params; \
-    }; \
+#define PARAMETRIC_TEST_FIXTURE(Fixture, Name, Params)                                                       \
+    class Test##Fixture##Name##Helper : public Fixture                                                       \
+    {                                                                                                        \
+    public:                                                                                                  \
+        void RunImpl Params;                                                                                 \
+    };                                                                                                       \
     static Testing::ParametricTestWithFixture<Test##Fixture##Name##Helper> s_ParametricTest_##Fixture##Name( \
-        #Name, UnitTestSuite::GetSuiteName(), UnitTestSuite::GetSuiteCategory(), __FILE__, __LINE__, \
-        &ParametricTestSource_##Name, #Fixture); \
+        #Name, UnitTestSuite::GetSuiteName(), UnitTestSuite::GetSuiteCategory(), __FILE__, __LINE__,         \
+        &ParametricTestSource_##Name, #Fixture);                                                             \
     void Test##Fixture##Name##Helper::RunImpl Params

@@ -52,9 +52,7 @@ struct EngineFailureSetup
     KAVEX_TEST_WITH_ADDER(Name, KAVEX_ATTRIBUTE_OVERRIDES(Attributes), RunnerFixtureAdder)
 
 // Outside any suite: the runner must replace it with a failing stand-in.
-FIXTURE_TEST(WithoutSuite)
-{
-}
+FIXTURE_TEST(WithoutSuite) {}
 
 UNIT_TEST_SUITE(RunnerFixture)
 {
@@ -147,14 +145,10 @@ UNIT_TEST_SUITE(RunnerFixture)
 
 INTEGRATION_TEST_SUITE(RunnerFixtureIntegration)
 {
-    FIXTURE_TEST(Passes)
-    {
-    }
+    FIXTURE_TEST(Passes) {}
 }
 
 PERFORMANCE_TEST_SUITE(RunnerFixturePerformance)
 {
-    FIXTURE_TEST(Passes)
-    {
-    }
+    FIXTURE_TEST(Passes) {}
 }

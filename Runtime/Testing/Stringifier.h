@@ -27,7 +27,10 @@ struct IsStreamable<T, decltype(void(std::declval<std::ostream&>() << std::declv
 template<bool CanWrite, typename T>
 struct Stringifier
 {
-    static std::string Stringify(const T&, const char* defaultText) { return defaultText != nullptr ? defaultText : ""; }
+    static std::string Stringify(const T&, const char* defaultText)
+    {
+        return defaultText != nullptr ? defaultText : "";
+    }
 };
 
 template<typename T>

@@ -73,9 +73,7 @@ public:
 
 namespace Testing
 {
-inline void AppendAttributes(UnitTest::TestAttributeList&)
-{
-}
+inline void AppendAttributes(UnitTest::TestAttributeList&) {}
 
 template<typename First, typename... Rest>
 void AppendAttributes(UnitTest::TestAttributeList& list, const First& first, const Rest&... rest)

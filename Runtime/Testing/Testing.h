@@ -27,21 +27,21 @@ inline const char* GetSuiteCategory()
 
 #define KAVEX_EXPAND(...) __VA_ARGS__
 
-#define KAVEX_TEST_SUITE(Name, Category) \
-    namespace Suite##Name##k##Category##TestCategory \
-    { \
-    namespace UnitTestSuite \
-    { \
-    inline const char* GetSuiteName() \
-    { \
-        return #Name; \
-    } \
-    inline const char* GetSuiteCategory() \
-    { \
-        return Testing::k##Category##TestCategory; \
-    } \
-    } \
-    } \
+#define KAVEX_TEST_SUITE(Name, Category)               \
+    namespace Suite##Name##k##Category##TestCategory   \
+    {                                                  \
+        namespace UnitTestSuite                        \
+        {                                              \
+        inline const char* GetSuiteName()              \
+        {                                              \
+            return #Name;                              \
+        }                                              \
+        inline const char* GetSuiteCategory()          \
+        {                                              \
+            return Testing::k##Category##TestCategory; \
+        }                                              \
+        }                                              \
+    }                                                  \
     namespace Suite##Name##k##Category##TestCategory
 
 #define UNIT_TEST_SUITE(Name) KAVEX_TEST_SUITE(Name, Unit)
@@ -50,30 +50,28 @@ inline const char* GetSuiteCategory()
 #define STRESS_TEST_SUITE(Name) KAVEX_TEST_SUITE(Name, Stress)
 #define REGRESSION_TEST_SUITE(Name) KAVEX_TEST_SUITE(Name, Regression)
 
-#define KAVEX_ATTRIBUTE_OVERRIDES(Attributes) \
-    void CreateAttributes(UnitTest::TestAttributeList& list) const override \
-    { \
-        Testing::AppendAttributes(list, KAVEX_EXPAND Attributes); \
-    } \
+#define KAVEX_ATTRIBUTE_OVERRIDES(Attributes)                                \
+    void CreateAttributes(UnitTest::TestAttributeList& list) const override  \
+    {                                                                        \
+        Testing::AppendAttributes(list, KAVEX_EXPAND Attributes);            \
+    }                                                                        \
     void DestroyAttributes(UnitTest::TestAttributeList& list) const override \
-    { \
-        Testing::DeleteAttributes(list); \
+    {                                                                        \
+        Testing::DeleteAttributes(list);                                     \
     }
 
-#define KAVEX_TEST_WITH_ADDER(Name, Extra, Adder) \
-    class Test##Name : public Testing::NativeTest \
-    { \
-    public: \
-        Test##Name() \
+#define KAVEX_TEST_WITH_ADDER(Name, Extra, Adder)                                                                    \
+    class Test##Name : public Testing::NativeTest                                                                    \
+    {                                                                                                                \
+    public:                                                                                                          \
+        Test##Name()                                                                                                 \
             : Testing::NativeTest(#Name, UnitTestSuite::GetSuiteName(), UnitTestSuite::GetSuiteCategory(), __FILE__, \
-                                  __LINE__) \
-        { \
-        } \
-        Extra \
-    private: \
-        void RunImpl() const override; \
-    } test##Name##Instance; \
-    Adder adder##Name(UnitTest::Test::GetTestList(), &test##Name##Instance); \
+                                  __LINE__)                                                                          \
+        {                                                                                                            \
+        }                                                                                                            \
+        Extra private : void RunImpl() const override;                                                               \
+    } test##Name##Instance;                                                                                          \
+    Adder adder##Name(UnitTest::Test::GetTestList(), &test##Name##Instance);                                         \
     void Test##Name::RunImpl() const
 
 #define KAVEX_TEST(Name, Extra) KAVEX_TEST_WITH_ADDER(Name, Extra, UnitTest::ListAdder)
@@ -83,45 +81,43 @@ inline const char* GetSuiteCategory()
 // TEST_WITH_ATTRIBUTES(Name, (TestAttributes::KnownFailure(123, "why"), ...))
 #define TEST_WITH_ATTRIBUTES(Name, Attributes) KAVEX_TEST(Name, KAVEX_ATTRIBUTE_OVERRIDES(Attributes))
 
-#define KAVEX_TEST_FIXTURE(Fixture, Name, Extra) \
-    class Fixture##Name##Helper : public Fixture \
-    { \
-    public: \
-        explicit Fixture##Name##Helper(const UnitTest::TestDetails& details) : m_details(details) {} \
-        void RunImpl(); \
-        const UnitTest::TestDetails& m_details; \
-        Fixture##Name##Helper& operator=(const Fixture##Name##Helper&) = delete; \
-    }; \
-    class Test##Fixture##Name : public Testing::NativeTest \
-    { \
-    public: \
-        Test##Fixture##Name() \
+#define KAVEX_TEST_FIXTURE(Fixture, Name, Extra)                                                                     \
+    class Fixture##Name##Helper : public Fixture                                                                     \
+    {                                                                                                                \
+    public:                                                                                                          \
+        explicit Fixture##Name##Helper(const UnitTest::TestDetails& details) : m_details(details) {}                 \
+        void RunImpl();                                                                                              \
+        const UnitTest::TestDetails& m_details;                                                                      \
+        Fixture##Name##Helper& operator=(const Fixture##Name##Helper&) = delete;                                     \
+    };                                                                                                               \
+    class Test##Fixture##Name : public Testing::NativeTest                                                           \
+    {                                                                                                                \
+    public:                                                                                                          \
+        Test##Fixture##Name()                                                                                        \
             : Testing::NativeTest(#Name, UnitTestSuite::GetSuiteName(), UnitTestSuite::GetSuiteCategory(), __FILE__, \
-                                  __LINE__) \
-        { \
-        } \
-        Extra \
-    private: \
-        void RunImpl() const override \
-        { \
-            bool constructed = false; \
-            try \
-            { \
-                Fixture##Name##Helper fixtureHelper(m_details); \
-                constructed = true; \
-                UnitTest::ExecuteTest(fixtureHelper, m_details, false); \
-            } \
-            catch (const std::exception& e) \
-            { \
-                Testing::ReportFixtureException(m_details, constructed, e.what()); \
-            } \
-            catch (...) \
-            { \
-                Testing::ReportFixtureException(m_details, constructed, nullptr); \
-            } \
-        } \
-    } test##Fixture##Name##Instance; \
-    UnitTest::ListAdder adder##Fixture##Name(UnitTest::Test::GetTestList(), &test##Fixture##Name##Instance); \
+                                  __LINE__)                                                                          \
+        {                                                                                                            \
+        }                                                                                                            \
+        Extra private : void RunImpl() const override                                                                \
+        {                                                                                                            \
+            bool constructed = false;                                                                                \
+            try                                                                                                      \
+            {                                                                                                        \
+                Fixture##Name##Helper fixtureHelper(m_details);                                                      \
+                constructed = true;                                                                                  \
+                UnitTest::ExecuteTest(fixtureHelper, m_details, false);                                              \
+            }                                                                                                        \
+            catch (const std::exception& e)                                                                          \
+            {                                                                                                        \
+                Testing::ReportFixtureException(m_details, constructed, e.what());                                   \
+            }                                                                                                        \
+            catch (...)                                                                                              \
+            {                                                                                                        \
+                Testing::ReportFixtureException(m_details, constructed, nullptr);                                    \
+            }                                                                                                        \
+        }                                                                                                            \
+    } test##Fixture##Name##Instance;                                                                                 \
+    UnitTest::ListAdder adder##Fixture##Name(UnitTest::Test::GetTestList(), &test##Fixture##Name##Instance);         \
     void Fixture##Name##Helper::RunImpl()
 
 #define TEST_FIXTURE(Fixture, Name) KAVEX_TEST_FIXTURE(Fixture, Name, )

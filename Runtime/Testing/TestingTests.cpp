@@ -142,7 +142,7 @@ UNIT_TEST_SUITE(Testing)
             const char* suite;
             const char* test;
             const char* category;
-            const char* pattern; // null: no pattern
+            const char* pattern;        // null: no pattern
             const char* categoryPrefix; // null: every category
             bool expected;
         };

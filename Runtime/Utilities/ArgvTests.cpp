@@ -169,8 +169,7 @@ UNIT_TEST_SUITE(CommandLine)
         const Case cases[] = {
             {{"-password", "secret"}, "[/path/to/KavexPlayer\n][-password\n][(hidden)\n]"},
             {{"-PASSWORD", "secret"}, "[/path/to/KavexPlayer\n][-PASSWORD\n][(hidden)\n]"},
-            {{"-password", "-password", "secret"},
-             "[/path/to/KavexPlayer\n][-password\n][(hidden)\n][(hidden)\n]"},
+            {{"-password", "-password", "secret"}, "[/path/to/KavexPlayer\n][-password\n][(hidden)\n][(hidden)\n]"},
             {{"-user", "name"}, "[/path/to/KavexPlayer\n][-user\n][name\n]"},
         };
         const LogEntryHandler previous = GetLogEntryHandler();

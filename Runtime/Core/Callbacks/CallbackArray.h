@@ -9,7 +9,10 @@ template<typename... Args>
 class CallbackArrayBase
 {
 public:
-    enum { kMaxCallback = 65 };
+    enum
+    {
+        kMaxCallback = 65
+    };
 
     typedef void (*FunctionType)(Args...);
     typedef void (*FunctionTypeWithUserData)(const void* userData, Args...);
@@ -21,7 +24,8 @@ public:
         bool hasUserData;
     };
 
-    bool Register(FunctionType function, FunctionTypeWithUserData userDataFunction = nullptr, const void* userData = nullptr)
+    bool Register(FunctionType function, FunctionTypeWithUserData userDataFunction = nullptr,
+                  const void* userData = nullptr)
     {
         if (m_NumRegistered >= kMaxCallback || (function == nullptr && userDataFunction == nullptr))
             return false;
@@ -85,8 +89,13 @@ private:
 };
 
 typedef CallbackArrayBase<> CallbackArray;
-template<typename A1> using CallbackArray1 = CallbackArrayBase<A1>;
-template<typename A1, typename A2> using CallbackArray2 = CallbackArrayBase<A1, A2>;
-template<typename A1, typename A2, typename A3> using CallbackArray3 = CallbackArrayBase<A1, A2, A3>;
-template<typename A1, typename A2, typename A3, typename A4> using CallbackArray4 = CallbackArrayBase<A1, A2, A3, A4>;
-template<typename A1, typename A2, typename A3, typename A4, typename A5> using CallbackArray5 = CallbackArrayBase<A1, A2, A3, A4, A5>;
+template<typename A1>
+using CallbackArray1 = CallbackArrayBase<A1>;
+template<typename A1, typename A2>
+using CallbackArray2 = CallbackArrayBase<A1, A2>;
+template<typename A1, typename A2, typename A3>
+using CallbackArray3 = CallbackArrayBase<A1, A2, A3>;
+template<typename A1, typename A2, typename A3, typename A4>
+using CallbackArray4 = CallbackArrayBase<A1, A2, A3, A4>;
+template<typename A1, typename A2, typename A3, typename A4, typename A5>
+using CallbackArray5 = CallbackArrayBase<A1, A2, A3, A4, A5>;

@@ -2,7 +2,8 @@
 
 #include <type_traits>
 
-static_assert(std::is_trivially_default_constructible<GlobalCallbacks>::value, "GlobalCallbacks must be zero-initialised");
+static_assert(std::is_trivially_default_constructible<GlobalCallbacks>::value,
+              "GlobalCallbacks must be zero-initialised");
 
 static GlobalCallbacks s_GlobalCallbacks;
 

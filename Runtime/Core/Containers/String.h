@@ -20,8 +20,14 @@ public:
 
     basic_string() : m_Label(kMemString) {}
     explicit basic_string(const MemLabelId& label) : m_Label(label) {}
-    basic_string(const TChar* text, const MemLabelId& label = kMemString) : base(text ? text : EmptyText()), m_Label(label) {}
-    basic_string(const TChar* text, size_type length, const MemLabelId& label = kMemString) : base(text, length), m_Label(label) {}
+    basic_string(const TChar* text, const MemLabelId& label = kMemString)
+        : base(text ? text : EmptyText()), m_Label(label)
+    {
+    }
+    basic_string(const TChar* text, size_type length, const MemLabelId& label = kMemString)
+        : base(text, length), m_Label(label)
+    {
+    }
     basic_string(size_type count, TChar c, const MemLabelId& label = kMemString) : base(count, c), m_Label(label) {}
     basic_string(const base& other, const MemLabelId& label = kMemString) : base(other), m_Label(label) {}
     basic_string(base&& other, const MemLabelId& label = kMemString) : base(std::move(other)), m_Label(label) {}
