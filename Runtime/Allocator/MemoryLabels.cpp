@@ -1,5 +1,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 
+#include "Runtime/Profiler/MemoryProfiler.h"
+
 static const char* const kMemLabelNames[kMemLabelCount] = {"TempLabels",
                                                            "TempAlloc",
                                                            "TempJobAlloc",
@@ -143,4 +145,49 @@ const char* GetMemLabelName(MemLabelIdentifier identifier)
     if (identifier < 0 || identifier >= kMemLabelCount)
         return "Custom";
     return kMemLabelNames[identifier];
+}
+
+MemLabelId SetCurrentMemoryOwner(const MemLabelId& label)
+{
+    if (label.identifier < kMemRegularLabelsId || !label.rootReference.IsNull() ||
+        MemoryProfiler::s_MemoryProfiler == nullptr)
+        return label;
+    MemLabelId owned = {MemoryProfiler::s_MemoryProfiler->GetCurrentRootReference(), label.identifier};
+    return owned;
+}
+
+bool push_allocation_root(MemLabelId label, bool force)
+{
+    if (MemoryProfiler::s_MemoryProfiler == nullptr)
+        return false;
+    return MemoryProfiler::s_MemoryProfiler->PushAllocationRoot(label, force);
+}
+
+void pop_allocation_root()
+{
+    if (MemoryProfiler::s_MemoryProfiler != nullptr)
+        MemoryProfiler::s_MemoryProfiler->PopAllocationRoot();
+}
+
+AllocationRootWithSalt get_current_allocation_root_reference_internal()
+{
+    if (MemoryProfiler::s_MemoryProfiler == nullptr)
+        return kNoRoot;
+    return MemoryProfiler::s_MemoryProfiler->GetCurrentRootReference();
+}
+
+void retain_root_reference(AllocationRootWithSalt root)
+{
+    if (MemoryProfiler::s_MemoryProfiler == nullptr)
+        return;
+    if (AllocationRootReference* reference = MemoryProfiler::s_MemoryProfiler->GetAllocationRoot(root))
+        reference->Retain();
+}
+
+void release_root_reference(AllocationRootWithSalt root)
+{
+    if (MemoryProfiler::s_MemoryProfiler == nullptr)
+        return;
+    if (AllocationRootReference* reference = MemoryProfiler::s_MemoryProfiler->GetAllocationRoot(root))
+        reference->Release();
 }

@@ -4,15 +4,23 @@
 
 // Every allocation names a label: which allocator serves it and which
 // allocation root (of the memory profiler) owns it.
+// A reference to one allocation root of the memory profiler: valid only
+// while the root's slot still carries the same salt.
 struct AllocationRootWithSalt
 {
-    uint32_t m_Salt;
+    int32_t m_Salt;
     int32_t m_RootReferenceIndex; // -1: no root
 
     bool IsNull() const { return m_RootReferenceIndex == -1; }
+
+    static const AllocationRootWithSalt kNoRoot;
 };
 
 constexpr AllocationRootWithSalt kNoRoot = {0, -1};
+inline constexpr AllocationRootWithSalt AllocationRootWithSalt::kNoRoot = {0, -1};
+
+// The same 8 bytes, stored in a block's allocation header.
+typedef AllocationRootWithSalt ProfilerAllocationHeader;
 
 enum MemLabelIdentifier : int32_t
 {
@@ -180,5 +188,27 @@ inline bool operator!=(const MemLabelId& a, const MemLabelId& b)
 #include "Runtime/Allocator/MemoryLabelList.h"
 #undef KAVEX_MEM_LABEL
 
-// Display name of a built-in identifier ("Default" for kMemDefault).
+// Display name of a built-in identifier ("Default" for kMemDefault);
+// "Custom" for identifiers handed out to custom allocators.
 const char* GetMemLabelName(MemLabelIdentifier identifier);
+
+inline MemLabelId CreateMemLabel(MemLabelIdentifier identifier, const ProfilerAllocationHeader* header)
+{
+    MemLabelId label = {*header, identifier};
+    return label;
+}
+
+// The label for memory owned by an object that is itself an allocation
+// root: the root stored in front of the object's own block.
+inline MemLabelId CreateMemLabel(MemLabelIdentifier identifier, const void* block)
+{
+    return CreateMemLabel(identifier, reinterpret_cast<const ProfilerAllocationHeader*>(block) - 1);
+}
+
+// A rootless regular label takes the calling thread's current root.
+MemLabelId SetCurrentMemoryOwner(const MemLabelId& label);
+bool push_allocation_root(MemLabelId label, bool force);
+void pop_allocation_root();
+AllocationRootWithSalt get_current_allocation_root_reference_internal();
+void retain_root_reference(AllocationRootWithSalt root);
+void release_root_reference(AllocationRootWithSalt root);

@@ -289,6 +289,7 @@ UNIT_TEST_SUITE(Testing)
 
 // Older suite names that keep their "Tests" ending.
 static const char* const kSuitesExemptFromNamingConvention[] = {
+    "AllocationHeaderTests",
     "AtomicQueueStressTest",
     "AtomicSafetyHandleStressTests",
     "AtomicSafetyHandleTests",

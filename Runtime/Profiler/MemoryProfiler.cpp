@@ -1,0 +1,3 @@
+#include "Runtime/Profiler/MemoryProfiler.h"
+
+MemoryProfiler* MemoryProfiler::s_MemoryProfiler = nullptr;
