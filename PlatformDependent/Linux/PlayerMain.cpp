@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/NativeTestRunner.h"
 #include "Runtime/Utilities/Argv.h"
@@ -24,6 +25,7 @@ static void ApplyLogOptions()
 int PlayerMain(int argc, const char** argv)
 {
     SetupArgv(argc, argv);
+    MemoryManager::StaticInitialize();
     ApplyLogOptions();
     RunNativeTestsIfRequiredAndExit();
 

@@ -1,0 +1,772 @@
+#include "Runtime/Allocator/MemoryManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/KavexDefaultAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+// The manager and its built-in allocator objects live in one static block,
+// so that the first allocation of the process (often before main) needs no
+// heap. Objects placed here are never freed.
+alignas(16) unsigned char s_PreallocatedMemory[64 * 1024];
+size_t s_PreallocatedUsed = 0;
+
+void* GetPreallocatedMemory(size_t size)
+{
+    size = (size + 15) & ~size_t(15);
+    if (s_PreallocatedUsed + size > sizeof(s_PreallocatedMemory))
+        __builtin_trap();
+    void* p = s_PreallocatedMemory + s_PreallocatedUsed;
+    s_PreallocatedUsed += size;
+    return p;
+}
+
+template<typename T, typename... Args>
+T* CreatePreallocated(Args&&... args)
+{
+    return new (GetPreallocatedMemory(sizeof(T))) T(static_cast<Args&&>(args)...);
+}
+
+MemoryManager* s_MemoryManager = nullptr;
+
+const char* const kMemoryManagerSource = "Runtime/Allocator/MemoryManager";
+
+ProfilerInformation gNativeAlloc("[Native Alloc]", "NativeMem");
+ProfilerInformation gNativeRealloc("[Native Realloc]", "NativeMem");
+ProfilerInformation gNativeDealloc("[Native Dealloc]", "NativeMem");
+ProfilerInformation gNativeDeallocLabelMismatch("[Native Dealloc (label mismatch)]", "NativeMem");
+
+bool IsTemporaryIdentifier(MemLabelIdentifier identifier)
+{
+    return identifier <= kMemTempOverflowId;
+}
+
+size_t RoundAlignment(size_t align)
+{
+    return ((align - 1) | 15) + 1;
+}
+
+void LogAllocationToConsole(void* p, size_t size, const char* function, const char* file, int line)
+{
+    const size_t total = GetMemoryManager().GetTotalAllocatedMemory();
+    printf_console("%s (%p): %11zu\tTotal: %.2fMB (%zu) in %s:%d\n", function, p, size,
+                   static_cast<double>(static_cast<float>(total) * (1.0f / 1048576.0f)), total, file, line);
+}
+
+void LogDeallocationToConsole(void* p, size_t size, const char* function)
+{
+    const size_t total = GetMemoryManager().GetTotalAllocatedMemory() - size;
+    printf_console("%s (%p): %11d\tTotal: %.2fMB (%zu)\n", function, p, -static_cast<int>(size),
+                   static_cast<double>(static_cast<float>(total) * (1.0f / 1048576.0f)), total);
+}
+} // namespace
+
+size_t MemoryManager::m_RegisteredGfxDriverMemory = 0;
+
+MemoryManager& GetMemoryManager()
+{
+    if (s_MemoryManager == nullptr)
+        s_MemoryManager = CreatePreallocated<MemoryManager>();
+    return *s_MemoryManager;
+}
+
+MemoryManager::MemoryManager()
+    : m_NumAllocators(0), m_LogAllocations(false), m_MainThreadAllocatorsReady(false), m_IsInitialized(false),
+      m_ThreadTempAllocator(nullptr), m_BucketAllocator(nullptr), m_FallbackAllocator(nullptr),
+      m_NextFreeCustomAllocatorIndex(0), m_LogAllocationsThreshold(0)
+{
+    m_AllocationLogCallbacks.Clear();
+    m_DeallocationLogCallbacks.Clear();
+    for (int i = 0; i < kMaxAllocators; ++i)
+        m_Allocators[i] = m_MainAllocators[i] = m_ThreadAllocators[i] = nullptr;
+
+    m_FallbackAllocator = CreatePreallocated<KavexDefaultAllocator<LowLevelAllocator>>("ALLOC_FALLBACK");
+
+    for (int i = 0; i < kMaxCustomAllocators; ++i)
+        m_CustomAllocators[i] = static_cast<uintptr_t>(i + 1);
+    for (int i = 0; i < kMemLabelCount; ++i)
+    {
+        m_AllocatorMap[i].allocator = m_FallbackAllocator;
+        m_AllocatorMap[i].threadLabel = static_cast<MemLabelIdentifier>(0);
+        m_AllocatorMap[i].allocatedBytes = 0;
+        m_AllocatorMap[i].largestAllocation = 0;
+        m_AllocatorMap[i].allocationCount = 0;
+    }
+
+    m_AllocationLogCallbacks.Register(LogAllocationToConsole);
+    m_DeallocationLogCallbacks.Register(LogDeallocationToConsole);
+}
+
+bool MemoryManager::CheckOverflow(size_t size, size_t align, AllocateOptions options)
+{
+    // Every block must also fit the 31-bit size word of its header; bigger
+    // requests are refused rather than truncated.
+    const uint64_t needed = static_cast<uint64_t>(size) + ((align - 1) | 15) + 65537;
+    if (needed <= 0xffffffffull && size <= 0x7fffffffu)
+        return true;
+    DebugStringToFile("Overflow in memory allocator.", 0, kMemoryManagerSource, __LINE__,
+                      (options & kAllocateOptionReturnNullIfOutOfMemory) ? kLogFlagScriptingWarning : kLogFlagError);
+    return false;
+}
+
+void* MemoryManager::Allocate(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                              const char* file, int line)
+{
+    if (size == 0)
+        size = 1;
+    if (!CheckOverflow(size, align, options))
+        return nullptr;
+    const size_t alignment = RoundAlignment(align);
+
+    if (!m_IsInitialized)
+        return m_FallbackAllocator->Allocate(size, static_cast<int>(alignment));
+
+    if (label.identifier == kMemTempAllocId)
+    {
+        void* p = m_ThreadTempAllocator->Allocate(size, static_cast<int>(alignment));
+        if (p != nullptr)
+            return p;
+        return Allocate(size, align, kMemTempOverflow, options, file, line);
+    }
+
+    BaseAllocator* allocator = GetAllocator(label);
+    void* p = allocator != nullptr ? allocator->Allocate(size, static_cast<int>(alignment)) : nullptr;
+    if (p == nullptr)
+    {
+        if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, alignment, label, line, file);
+        return nullptr;
+    }
+    if (!IsTemporaryIdentifier(label.identifier))
+        RegisterAllocation(p, size, label, "Allocate", file, line);
+    return p;
+}
+
+void* MemoryManager::Reallocate(void* p, size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                                const char* file, int line)
+{
+    if (p == nullptr)
+        return Allocate(size, align, label, options, file, line);
+    if (size == 0)
+    {
+        Deallocate(p, label);
+        return nullptr;
+    }
+    if (!CheckOverflow(size, align, options))
+        return nullptr;
+    const size_t alignment = RoundAlignment(align);
+
+    if (!m_IsInitialized)
+        return m_FallbackAllocator->Reallocate(p, size, static_cast<int>(alignment));
+
+    if (IsTemporaryIdentifier(label.identifier))
+    {
+        BaseAllocator* allocator =
+            label.identifier == kMemTempAllocId ? m_ThreadTempAllocator : m_AllocatorMap[label.identifier].allocator;
+        void* block = allocator->Reallocate(p, size, static_cast<int>(alignment));
+        if (block != nullptr)
+            return block;
+        return Reallocate(p, size, align, kMemTempOverflow, options, file, line);
+    }
+
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator != nullptr && allocator->Contains(p))
+    {
+        AllocationRootWithSalt root = kNoRoot;
+        if (allocator->GetProfilerHeader(p) != nullptr)
+        {
+            root = *allocator->GetProfilerHeader(p);
+            retain_root_reference(root);
+        }
+        const size_t oldSize = allocator->GetRequestedPtrSize(p);
+        RegisterDeallocation(p, label, "Reallocate");
+        void* block = allocator->Reallocate(p, size, static_cast<int>(alignment));
+        MemLabelId rootedLabel = label;
+        rootedLabel.rootReference = root;
+        if (block != nullptr)
+        {
+            RegisterAllocation(block, size, rootedLabel, "Reallocate", file, line);
+        }
+        else
+        {
+            RegisterAllocation(p, oldSize, rootedLabel, "Reallocate", file, line);
+            if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+                OutOfMemoryError(size, alignment, label, line, file);
+        }
+        release_root_reference(root);
+        return block;
+    }
+
+    // The block belongs to another label's allocator: move it.
+    void* block = Allocate(size, align, label, options, file, line);
+    if (block == nullptr)
+        return nullptr;
+    BaseAllocator* owner = GetAllocatorContainingPtr(p);
+    if (owner != nullptr)
+    {
+        const size_t oldSize = owner->GetPtrSize(p);
+        memcpy(block, p, oldSize < size ? oldSize : size);
+    }
+    Deallocate(p);
+    return block;
+}
+
+void MemoryManager::Deallocate(void* p, const MemLabelId& label)
+{
+    if (p == nullptr)
+        return;
+    if (!m_IsInitialized)
+    {
+        Deallocate(p);
+        return;
+    }
+    if (label.identifier == kMemTempAllocId)
+    {
+        if (m_ThreadTempAllocator->TryDeallocate(p))
+            return;
+        Deallocate(p, kMemTempOverflow);
+        return;
+    }
+    if (IsTemporaryIdentifier(label.identifier))
+    {
+        m_AllocatorMap[label.identifier].allocator->Deallocate(p);
+        return;
+    }
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator != nullptr && allocator->Contains(p))
+    {
+        RegisterDeallocation(p, label, "Deallocate");
+        allocator->Deallocate(p);
+        return;
+    }
+    Deallocate(p);
+}
+
+void MemoryManager::Deallocate(void* p)
+{
+    if (p == nullptr)
+        return;
+    BaseAllocator* allocator = GetAllocatorContainingPtr(p);
+    if (allocator == nullptr)
+    {
+        // Not ours (memory from the C library or from a library that
+        // allocated before we did): the system frees it.
+        free(p);
+        return;
+    }
+    if (MemoryProfiler::s_MemoryProfiler != nullptr && allocator != m_FallbackAllocator)
+    {
+        const size_t size = allocator->GetRequestedPtrSize(p);
+        MemoryProfiler::s_MemoryProfiler->UnregisterAllocation(p, size, kMemDefault);
+        if (m_LogAllocations)
+        {
+            const size_t total = GetTotalAllocatedMemory();
+            printf_console("Deallocate (%p): %11d\tTotal: %.2fMB (%zu)\n", p, -static_cast<int>(size),
+                           static_cast<double>(static_cast<float>(total) * (1.0f / 1048576.0f)), total);
+        }
+    }
+    allocator->Deallocate(p);
+}
+
+BaseAllocator* MemoryManager::GetAllocator(const MemLabelId& label)
+{
+    if (label.identifier >= 0 && label.identifier < kMemLabelCount)
+        return m_AllocatorMap[label.identifier].allocator;
+    return GetCustomAllocator(label);
+}
+
+BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* p)
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        if (m_Allocators[i]->IsAssigned() && m_Allocators[i]->Contains(p))
+            return m_Allocators[i];
+    if (m_FallbackAllocator->Contains(p))
+        return m_FallbackAllocator;
+    {
+        Mutex::AutoLock lock(m_CustomAllocatorMutex);
+        for (int i = 0; i < kMaxCustomAllocators; ++i)
+        {
+            if (m_CustomAllocators[i] <= static_cast<uintptr_t>(kMaxCustomAllocators))
+                continue;
+            BaseAllocator* allocator = reinterpret_cast<BaseAllocator*>(m_CustomAllocators[i]);
+            if (allocator->Contains(p))
+                return allocator;
+        }
+    }
+    if (m_ThreadTempAllocator != nullptr && m_ThreadTempAllocator->Contains(p))
+        return m_ThreadTempAllocator;
+    return nullptr;
+}
+
+MemLabelId MemoryManager::GetCorrespondingThreadLabel(MemLabelId label) const
+{
+    if (label.identifier >= 0 && label.identifier < kMemLabelCount && m_AllocatorMap[label.identifier].threadLabel != 0)
+        label.identifier = m_AllocatorMap[label.identifier].threadLabel;
+    return label;
+}
+
+MemLabelId MemoryManager::AddCustomAllocator(BaseAllocator* allocator)
+{
+    Mutex::AutoLock lock(m_CustomAllocatorMutex);
+    const int slot = m_NextFreeCustomAllocatorIndex;
+    if (slot >= kMaxCustomAllocators)
+    {
+        // Every slot is taken: refuse with a label that no allocator serves.
+        MemLabelId none = {kNoRoot, static_cast<MemLabelIdentifier>(kFirstCustomIdentifier + kMaxCustomAllocators)};
+        DebugStringToFile("Too many custom allocators registered.", 0, kMemoryManagerSource, __LINE__, kLogFlagError);
+        return none;
+    }
+    m_NextFreeCustomAllocatorIndex = static_cast<int>(m_CustomAllocators[slot]);
+    m_CustomAllocators[slot] = reinterpret_cast<uintptr_t>(allocator);
+    MemLabelId label = {kNoRoot, static_cast<MemLabelIdentifier>(kFirstCustomIdentifier + slot)};
+    return label;
+}
+
+void MemoryManager::RemoveCustomAllocator(const MemLabelId& label)
+{
+    Mutex::AutoLock lock(m_CustomAllocatorMutex);
+    const int slot = label.identifier - kFirstCustomIdentifier;
+    if (slot < 0 || slot >= kMaxCustomAllocators ||
+        m_CustomAllocators[slot] <= static_cast<uintptr_t>(kMaxCustomAllocators))
+        return;
+    m_CustomAllocators[slot] = static_cast<uintptr_t>(m_NextFreeCustomAllocatorIndex);
+    m_NextFreeCustomAllocatorIndex = slot;
+}
+
+BaseAllocator* MemoryManager::GetCustomAllocator(const MemLabelId& label)
+{
+    Mutex::AutoLock lock(m_CustomAllocatorMutex);
+    const int slot = label.identifier - kFirstCustomIdentifier;
+    if (slot < 0 || slot >= kMaxCustomAllocators ||
+        m_CustomAllocators[slot] <= static_cast<uintptr_t>(kMaxCustomAllocators))
+        return nullptr;
+    return reinterpret_cast<BaseAllocator*>(m_CustomAllocators[slot]);
+}
+
+int MemoryManager::GetAllocatorIndex(BaseAllocator* allocator) const
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        if (m_Allocators[i] == allocator)
+            return i;
+    return m_NumAllocators;
+}
+
+const char* MemoryManager::GetAllocatorName(int index) const
+{
+    if (index < 0 || index >= m_NumAllocators)
+        return "Custom";
+    return m_Allocators[index]->GetName();
+}
+
+const char* MemoryManager::GetMemcatName(const MemLabelId& label)
+{
+    return GetMemLabelName(label.identifier);
+}
+
+size_t MemoryManager::GetTotalAllocatedMemory()
+{
+    size_t total = m_BucketAllocator != nullptr ? m_BucketAllocator->GetAllocatedMemorySize() : 0;
+    for (int i = 0; i < m_NumAllocators; ++i)
+        total += m_Allocators[i]->GetAllocatedMemorySize();
+    Mutex::AutoLock lock(m_CustomAllocatorMutex);
+    for (int i = 0; i < kMaxCustomAllocators; ++i)
+        if (m_CustomAllocators[i] > static_cast<uintptr_t>(kMaxCustomAllocators))
+            total += reinterpret_cast<BaseAllocator*>(m_CustomAllocators[i])->GetAllocatedMemorySize();
+    return total;
+}
+
+size_t MemoryManager::GetTotalReservedMemory()
+{
+    size_t total = m_BucketAllocator != nullptr ? m_BucketAllocator->GetReservedMemorySize() : 0;
+    for (int i = 0; i < m_NumAllocators; ++i)
+        total += m_Allocators[i]->GetReservedMemorySize();
+    Mutex::AutoLock lock(m_CustomAllocatorMutex);
+    for (int i = 0; i < kMaxCustomAllocators; ++i)
+        if (m_CustomAllocators[i] > static_cast<uintptr_t>(kMaxCustomAllocators))
+            total += reinterpret_cast<BaseAllocator*>(m_CustomAllocators[i])->GetReservedMemorySize();
+    return total;
+}
+
+size_t MemoryManager::GetTotalUnusedReservedMemory()
+{
+    return GetTotalReservedMemory() - GetTotalAllocatedMemory();
+}
+
+size_t MemoryManager::GetTotalProfilerMemory()
+{
+    BaseAllocator* allocator = GetAllocator(kMemProfiler);
+    return allocator != nullptr ? allocator->GetAllocatedMemorySize() : 0;
+}
+
+size_t MemoryManager::GetAllocatedMemory(const MemLabelId& label)
+{
+    if (label.identifier == kMemTempAllocId)
+        return m_ThreadTempAllocator != nullptr ? m_ThreadTempAllocator->GetAllocatedMemorySize() : 0;
+    if (label.identifier < 0 || label.identifier >= kMemLabelCount)
+        return 0;
+    return m_AllocatorMap[label.identifier].allocatedBytes;
+}
+
+int MemoryManager::GetAllocCount(const MemLabelId& label) const
+{
+    if (label.identifier < 0 || label.identifier >= kMemLabelCount)
+        return 0;
+    return m_AllocatorMap[label.identifier].allocationCount;
+}
+
+size_t MemoryManager::GetLargestAlloc(const MemLabelId& label) const
+{
+    if (label.identifier < 0 || label.identifier >= kMemLabelCount)
+        return 0;
+    return m_AllocatorMap[label.identifier].largestAllocation;
+}
+
+void MemoryManager::StartLoggingAllocations(size_t threshold)
+{
+    m_LogAllocations = true;
+    m_LogAllocationsThreshold = threshold;
+}
+
+void MemoryManager::StopLoggingAllocations()
+{
+    m_LogAllocations = false;
+}
+
+void MemoryManager::RegisterAllocation(void* p, size_t size, const MemLabelId& label, const char* function,
+                                       const char* file, int line)
+{
+    BaseAllocator* allocator = GetAllocator(label);
+    const size_t requested = allocator != nullptr ? allocator->GetRequestedPtrSize(p) : size;
+    if (label.identifier >= 0 && label.identifier < kMemLabelCount)
+    {
+        LabelInfo& info = m_AllocatorMap[label.identifier];
+        info.allocatedBytes += requested;
+        info.allocationCount += 1;
+        size_t largest = info.largestAllocation.load();
+        while (largest < size && !info.largestAllocation.compare_exchange_weak(largest, size))
+        {
+        }
+    }
+    if (MemoryProfiler::s_MemoryProfiler != nullptr)
+        MemoryProfiler::s_MemoryProfiler->RegisterAllocation(p, label, file, line, requested);
+    if (m_LogAllocations && size >= m_LogAllocationsThreshold)
+        m_AllocationLogCallbacks.Invoke(p, size, function, file, line);
+}
+
+void MemoryManager::RegisterDeallocation(void* p, const MemLabelId& label, const char* function)
+{
+    if (p == nullptr)
+        return;
+    BaseAllocator* allocator = GetAllocator(label);
+    const size_t requested = allocator != nullptr ? allocator->GetRequestedPtrSize(p) : 0;
+    if (MemoryProfiler::s_MemoryProfiler != nullptr)
+        MemoryProfiler::s_MemoryProfiler->UnregisterAllocation(p, requested, label);
+    if (label.identifier >= 0 && label.identifier < kMemLabelCount)
+    {
+        LabelInfo& info = m_AllocatorMap[label.identifier];
+        info.allocatedBytes -= requested;
+        info.allocationCount -= 1;
+    }
+    if (m_LogAllocations && requested >= m_LogAllocationsThreshold)
+        m_DeallocationLogCallbacks.Invoke(p, requested, function);
+}
+
+void MemoryManager::OutOfMemoryError(size_t size, size_t align, const MemLabelId& label, int line, const char* file)
+{
+    const size_t kHeapBufferSize = 32768;
+    char* heapBuffer = static_cast<char*>(
+        Allocate(kHeapBufferSize, 16, kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    char stackBuffer[512];
+    char* buffer = heapBuffer != nullptr ? heapBuffer : stackBuffer;
+    const size_t bufferSize = heapBuffer != nullptr ? kHeapBufferSize : sizeof(stackBuffer);
+
+    int length = snprintf(buffer, bufferSize,
+                          "Could not allocate memory: System out of memory!\nTrying to allocate: %zuB with %zu "
+                          "alignment. MemoryLabel: %s\nAllocation happend at: Line:%d in %s\n",
+                          size, align, GetMemcatName(label), line, file != nullptr ? file : "");
+    if (length < 0 || static_cast<size_t>(length) >= bufferSize)
+    {
+        snprintf(buffer, bufferSize, "Could not allocate memory: System out of memory!\n");
+        length = static_cast<int>(strlen(buffer));
+    }
+    else if (heapBuffer != nullptr && bufferSize - length >= 18)
+    {
+        length += snprintf(buffer + length, bufferSize - length, "Memory overview\n\n");
+        for (int i = 0; i < m_NumAllocators; ++i)
+        {
+            char line256[256];
+            int lineLength =
+                snprintf(line256, sizeof(line256), "[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
+                         m_Allocators[i]->GetName(), m_Allocators[i]->GetAllocatedMemorySize(),
+                         m_Allocators[i]->GetPeakAllocatedMemorySize(), m_Allocators[i]->GetReservedMemorySize());
+            if (lineLength < 0 || static_cast<size_t>(length + lineLength) >= bufferSize)
+                break;
+            memcpy(buffer + length, line256, lineLength + 1);
+            length += lineLength;
+        }
+    }
+    printf_console("%s", buffer);
+    DebugStringToFile(buffer, 0, kMemoryManagerSource, __LINE__, kLogFlagError);
+    if (heapBuffer != nullptr)
+        Deallocate(heapBuffer, kMemTempAlloc);
+}
+
+void* MemoryManager::LowLevelAllocate(size_t size)
+{
+    return LowLevelAllocator::Malloc(size);
+}
+
+void* MemoryManager::LowLevelCAllocate(size_t count, size_t size)
+{
+    const uint64_t total = static_cast<uint64_t>(count) * size;
+    if ((count != 0 && total / count != size) || total > 0xffffffffull)
+    {
+        DebugStringToFile("Overflow in memory allocator.", 0, kMemoryManagerSource, __LINE__, kLogFlagError);
+        return nullptr;
+    }
+    void* p = malloc(static_cast<size_t>(total));
+    if (p != nullptr)
+        memset(p, 0, static_cast<size_t>(total));
+    return p;
+}
+
+void* MemoryManager::LowLevelReallocate(void* p, size_t size, size_t oldSize)
+{
+    return LowLevelAllocator::Realloc(p, size, oldSize);
+}
+
+void MemoryManager::LowLevelFree(void* p, size_t size)
+{
+    LowLevelAllocator::Free(p, size);
+}
+
+void MemoryManager::StaticInitialize()
+{
+    MemoryManager& manager = GetMemoryManager();
+    if (!manager.m_MainThreadAllocatorsReady)
+        manager.ThreadInitialize(1024 * 1024);
+}
+
+void MemoryManager::InitializeDefaultAllocators()
+{
+    // The heaps that serve the labels arrive with their allocators; until then
+    // every label stays with the fallback allocator.
+}
+
+void MemoryManager::InitializeMainThreadAllocators()
+{
+    InitializeDefaultAllocators();
+    m_MainThreadAllocatorsReady = true;
+    if (MemoryProfiler::s_MemoryProfiler == nullptr)
+        MemoryProfiler::StaticInitialize();
+}
+
+void MemoryManager::ThreadInitialize(size_t)
+{
+    if (Thread::CurrentThreadIsMainThread() && !m_MainThreadAllocatorsReady)
+        InitializeMainThreadAllocators();
+}
+
+void MemoryManager::ThreadCleanup()
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->ThreadCleanup();
+    if (!Thread::CurrentThreadIsMainThread())
+    {
+        if (MemoryProfiler::s_MemoryProfiler != nullptr)
+            MemoryProfiler::s_MemoryProfiler->ThreadCleanup();
+        if (m_BucketAllocator != nullptr)
+            m_BucketAllocator->ThreadCleanup();
+    }
+}
+
+void MemoryManager::FrameMaintenance(bool cleanup)
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->FrameMaintenance(cleanup);
+}
+
+// Free functions
+
+void* malloc_internal(size_t size, size_t align, const MemLabelId& label, AllocateOptions options, const char* file,
+                      int line)
+{
+    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+}
+
+void* calloc_internal(size_t count, size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                      const char* file, int line)
+{
+    const uint64_t total = static_cast<uint64_t>(count) * size;
+    if ((count != 0 && total / count != size) || total > 0xffffffffull)
+    {
+        DebugStringToFile("Overflow in memory allocator.", 0, kMemoryManagerSource, __LINE__,
+                          (options & kAllocateOptionReturnNullIfOutOfMemory) ? kLogFlagScriptingWarning
+                                                                             : kLogFlagError);
+        return nullptr;
+    }
+    void* p = GetMemoryManager().Allocate(static_cast<size_t>(total), align, label, options, file, line);
+    if (p != nullptr)
+        memset(p, 0, static_cast<size_t>(total));
+    return p;
+}
+
+void* realloc_internal(void* p, size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                       const char* file, int line)
+{
+    return GetMemoryManager().Reallocate(p, size, align, label, options, file, line);
+}
+
+void free_alloc_internal(void* p, const MemLabelId& label)
+{
+    GetMemoryManager().Deallocate(p, label);
+}
+
+void free_internal(void* p)
+{
+    GetMemoryManager().Deallocate(p);
+}
+
+// External graphics allocations
+
+namespace
+{
+struct ExternalAllocInfo
+{
+    size_t size;
+    size_t relatedID;
+    const char* file;
+    int line;
+};
+
+typedef std::map<void*, ExternalAllocInfo> ExternalAllocationMap;
+
+Mutex& ExternalAllocationMutex()
+{
+    static Mutex* mutex = new Mutex();
+    return *mutex;
+}
+
+ExternalAllocationMap* s_ExternalAllocations = nullptr;
+} // namespace
+
+void register_external_gfx_allocation(void* p, size_t size, size_t relatedID, const char* file, int line)
+{
+    Mutex::AutoLock lock(ExternalAllocationMutex());
+    if (s_ExternalAllocations == nullptr)
+        s_ExternalAllocations = new ExternalAllocationMap();
+    ExternalAllocationMap::iterator it = s_ExternalAllocations->find(p);
+    if (it != s_ExternalAllocations->end())
+    {
+        char message[1024];
+        snprintf(message, sizeof(message),
+                 "allocation 0x%p already registered @ %s:l%d size %zu; now calling from %s:l%d size %zu?", p,
+                 it->second.file, it->second.line, it->second.size, file, line, size);
+        DebugStringToFile(message, 0, kMemoryManagerSource, __LINE__, kLogFlagError);
+        return;
+    }
+    ExternalAllocInfo info = {size, relatedID != 0 ? relatedID : reinterpret_cast<size_t>(p), file, line};
+    (*s_ExternalAllocations)[p] = info;
+    MemoryManager::m_RegisteredGfxDriverMemory += size;
+    if (MemoryProfiler::s_MemoryProfiler != nullptr)
+        MemoryProfiler::s_MemoryProfiler->RegisterMemoryToID(info.relatedID, size);
+}
+
+void register_external_gfx_deallocation(void* p, const char*, int)
+{
+    if (p == nullptr)
+        return;
+    Mutex::AutoLock lock(ExternalAllocationMutex());
+    if (s_ExternalAllocations == nullptr)
+        s_ExternalAllocations = new ExternalAllocationMap();
+    ExternalAllocationMap::iterator it = s_ExternalAllocations->find(p);
+    if (it == s_ExternalAllocations->end())
+        return;
+    MemoryManager::m_RegisteredGfxDriverMemory -= it->second.size;
+    if (MemoryProfiler::s_MemoryProfiler != nullptr)
+        MemoryProfiler::s_MemoryProfiler->UnregisterMemoryToID(it->second.relatedID, it->second.size);
+    s_ExternalAllocations->erase(it);
+    if (s_ExternalAllocations->empty())
+    {
+        delete s_ExternalAllocations;
+        s_ExternalAllocations = nullptr;
+    }
+}
+
+// Operators
+
+void* operator new(size_t size, const MemLabelId& label, size_t align, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+}
+
+void* operator new[](size_t size, const MemLabelId& label, size_t align, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+}
+
+static void* AllocateAsRoot(size_t size, const MemLabelId& label, size_t align, const char* areaName,
+                            const char* objectName, const char* file, int line)
+{
+    void* p = GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+    AllocationRootWithSalt root = kNoRoot;
+    if (p != nullptr && MemoryProfiler::s_MemoryProfiler != nullptr)
+        root = MemoryProfiler::s_MemoryProfiler->RegisterRootAllocation(p, size, label, areaName, objectName);
+    MemLabelId rootLabel = {root, label.identifier};
+    push_allocation_root(rootLabel, true);
+    return p;
+}
+
+void* operator new(size_t size, const MemLabelId& label, size_t align, const char* areaName, const char* objectName,
+                   const char* file, int line)
+{
+    return AllocateAsRoot(size, label, align, areaName, objectName, file, line);
+}
+
+void* operator new[](size_t size, const MemLabelId& label, size_t align, const char* areaName, const char* objectName,
+                     const char* file, int line)
+{
+    return AllocateAsRoot(size, label, align, areaName, objectName, file, line);
+}
+
+void* operator new(size_t size, const MemLabelId& label, size_t align, const char* objectName, const char* file,
+                   int line)
+{
+    return AllocateAsRoot(size, label, align, "", objectName, file, line);
+}
+
+void operator delete(void* p, const MemLabelId& label, size_t, const char*, int)
+{
+    GetMemoryManager().Deallocate(p, label);
+}
+
+void operator delete[](void* p, const MemLabelId& label, size_t, const char*, int)
+{
+    GetMemoryManager().Deallocate(p, label);
+}
+
+void operator delete(void* p, const MemLabelId& label, size_t, const char*, const char*, const char*, int)
+{
+    GetMemoryManager().Deallocate(p, label);
+}
+
+void operator delete[](void* p, const MemLabelId& label, size_t, const char*, const char*, const char*, int)
+{
+    GetMemoryManager().Deallocate(p, label);
+}
+
+void operator delete(void* p, const MemLabelId& label, size_t, const char*, const char*, int)
+{
+    GetMemoryManager().Deallocate(p, label);
+}

@@ -1,0 +1,215 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/Threads/Mutex.h"
+
+class BaseAllocator;
+
+// Options of one allocation request.
+enum AllocateOptions : uint32_t
+{
+    kAllocateOptionNone = 0,
+    // A failed allocation returns null without the out-of-memory report, and
+    // an overflowing request is reported as a warning.
+    kAllocateOptionReturnNullIfOutOfMemory = 1
+};
+
+// The one process-wide router of engine memory: picks the allocator from
+// the label, keeps per-label statistics, reports blocks to the memory
+// profiler and reports exhaustion.
+class MemoryManager
+{
+public:
+    enum
+    {
+        kMaxAllocators = 16,
+        kMaxCustomAllocators = 512,
+        kFirstCustomIdentifier = kMemLabelCount
+    };
+
+    typedef void (*AllocationLogFunction)(void* p, size_t size, const char* function, const char* file, int line);
+    typedef void (*DeallocationLogFunction)(void* p, size_t size, const char* function);
+
+    MemoryManager();
+
+    void* Allocate(size_t size, size_t align, const MemLabelId& label, AllocateOptions options = kAllocateOptionNone,
+                   const char* file = nullptr, int line = 0);
+    void* Reallocate(void* p, size_t size, size_t align, const MemLabelId& label,
+                     AllocateOptions options = kAllocateOptionNone, const char* file = nullptr, int line = 0);
+    void Deallocate(void* p, const MemLabelId& label);
+    void Deallocate(void* p);
+
+    BaseAllocator* GetAllocator(const MemLabelId& label);
+    BaseAllocator* GetAllocatorContainingPtr(const void* p);
+    MemLabelId GetCorrespondingThreadLabel(MemLabelId label) const;
+
+    MemLabelId AddCustomAllocator(BaseAllocator* allocator);
+    void RemoveCustomAllocator(const MemLabelId& label);
+    BaseAllocator* GetCustomAllocator(const MemLabelId& label);
+
+    int GetAllocatorCount() const { return m_NumAllocators; }
+    BaseAllocator* GetAllocatorAtIndex(int index) const { return m_Allocators[index]; }
+    int GetAllocatorIndex(BaseAllocator* allocator) const;
+    const char* GetAllocatorName(int index) const;
+    static const char* GetMemcatName(const MemLabelId& label);
+
+    size_t GetTotalAllocatedMemory();
+    size_t GetTotalReservedMemory();
+    size_t GetTotalUnusedReservedMemory();
+    size_t GetTotalProfilerMemory();
+    size_t GetAllocatedMemory(const MemLabelId& label);
+    int GetAllocCount(const MemLabelId& label) const;
+    size_t GetLargestAlloc(const MemLabelId& label) const;
+
+    void StartLoggingAllocations(size_t threshold);
+    void StopLoggingAllocations();
+
+    void RegisterAllocation(void* p, size_t size, const MemLabelId& label, const char* function, const char* file,
+                            int line);
+    void RegisterDeallocation(void* p, const MemLabelId& label, const char* function);
+
+    // The system's memory, for the allocators' own backing blocks.
+    static void* LowLevelAllocate(size_t size);
+    static void* LowLevelCAllocate(size_t count, size_t size);
+    static void* LowLevelReallocate(void* p, size_t size, size_t oldSize);
+    static void LowLevelFree(void* p, size_t size);
+
+    // Start-up and threads.
+    static void StaticInitialize();
+    static void StaticDestroy() {}
+    static void InitializeMemory() {}
+    void ThreadInitialize(size_t tempSize);
+    void ThreadCleanup();
+    void InitializeMainThreadAllocators();
+    void FrameMaintenance(bool cleanup);
+    bool IsInitialized() const { return m_IsInitialized; }
+    void DisallowAllocationsOnThisThread() {}
+    void ReallowAllocationsOnThisThread() {}
+
+    BaseAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
+
+    static size_t m_RegisteredGfxDriverMemory;
+
+    CallbackArrayBase<void*, size_t, const char*, const char*, int> m_AllocationLogCallbacks;
+    CallbackArrayBase<void*, size_t, const char*> m_DeallocationLogCallbacks;
+
+private:
+    struct LabelInfo
+    {
+        BaseAllocator* allocator;
+        MemLabelIdentifier threadLabel; // 0: none
+        std::atomic<size_t> allocatedBytes;
+        std::atomic<size_t> largestAllocation;
+        std::atomic<int> allocationCount;
+    };
+
+    bool CheckOverflow(size_t size, size_t align, AllocateOptions options);
+    void OutOfMemoryError(size_t size, size_t align, const MemLabelId& label, int line, const char* file);
+    void InitializeDefaultAllocators();
+
+    int m_NumAllocators;
+    bool m_LogAllocations;
+    bool m_MainThreadAllocatorsReady;
+    bool m_IsInitialized;
+    BaseAllocator* m_ThreadTempAllocator;
+    BaseAllocator* m_BucketAllocator;
+    BaseAllocator* m_FallbackAllocator;
+    BaseAllocator* m_Allocators[kMaxAllocators];
+    BaseAllocator* m_MainAllocators[kMaxAllocators];
+    BaseAllocator* m_ThreadAllocators[kMaxAllocators];
+    Mutex m_CustomAllocatorMutex;
+    uintptr_t m_CustomAllocators[kMaxCustomAllocators];
+    int m_NextFreeCustomAllocatorIndex;
+    size_t m_LogAllocationsThreshold;
+    LabelInfo m_AllocatorMap[kMemLabelCount];
+};
+
+// Builds the manager on first use, inside a static block, without the heap.
+MemoryManager& GetMemoryManager();
+
+void* malloc_internal(size_t size, size_t align, const MemLabelId& label, AllocateOptions options, const char* file,
+                      int line);
+void* calloc_internal(size_t count, size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                      const char* file, int line);
+void* realloc_internal(void* p, size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                       const char* file, int line);
+void free_alloc_internal(void* p, const MemLabelId& label);
+void free_internal(void* p);
+
+void register_external_gfx_allocation(void* p, size_t size, size_t relatedID, const char* file, int line);
+void register_external_gfx_deallocation(void* p, const char* file, int line);
+
+// Labelled operator new: allocates through the memory manager; the forms with
+// names make the block a new allocation root and make it current until the
+// caller's pop_allocation_root.
+void* operator new(size_t size, const MemLabelId& label, size_t align, const char* file, int line);
+void* operator new[](size_t size, const MemLabelId& label, size_t align, const char* file, int line);
+void* operator new(size_t size, const MemLabelId& label, size_t align, const char* areaName, const char* objectName,
+                   const char* file, int line);
+void* operator new[](size_t size, const MemLabelId& label, size_t align, const char* areaName, const char* objectName,
+                     const char* file, int line);
+void* operator new(size_t size, const MemLabelId& label, size_t align, const char* objectName, const char* file,
+                   int line);
+void operator delete(void* p, const MemLabelId& label, size_t align, const char* file, int line);
+void operator delete[](void* p, const MemLabelId& label, size_t align, const char* file, int line);
+void operator delete(void* p, const MemLabelId& label, size_t align, const char* areaName, const char* objectName,
+                     const char* file, int line);
+void operator delete[](void* p, const MemLabelId& label, size_t align, const char* areaName, const char* objectName,
+                       const char* file, int line);
+void operator delete(void* p, const MemLabelId& label, size_t align, const char* objectName, const char* file,
+                     int line);
+
+#define KAVEX_MALLOC(label, size) malloc_internal(size, 16, label, kAllocateOptionNone, __FILE__, __LINE__)
+#define KAVEX_MALLOC_ALIGNED(label, size, align) \
+    malloc_internal(size, align, label, kAllocateOptionNone, __FILE__, __LINE__)
+#define KAVEX_MALLOC_NULL(label, size) \
+    malloc_internal(size, 16, label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__)
+#define KAVEX_CALLOC(label, count, size) \
+    calloc_internal(count, size, 16, label, kAllocateOptionNone, __FILE__, __LINE__)
+#define KAVEX_REALLOC_(label, p, size) realloc_internal(p, size, 16, label, kAllocateOptionNone, __FILE__, __LINE__)
+#define KAVEX_REALLOC_ALIGNED(label, p, size, align) \
+    realloc_internal(p, size, align, label, kAllocateOptionNone, __FILE__, __LINE__)
+#define KAVEX_FREE(label, p) free_alloc_internal(p, label)
+
+#define KAVEX_NEW(type, label) new (label, 16, __FILE__, __LINE__) type
+#define KAVEX_NEW_ALIGNED(type, label, align) new (label, align, __FILE__, __LINE__) type
+#define KAVEX_NEW_AS_ROOT(type, label, areaName, objectName) \
+    new (label, 16, areaName, objectName, __FILE__, __LINE__) type
+
+// The block of an object deleted through a base class starts at the most
+// derived object.
+template<typename T>
+void* dynamic_cast_to_most_derived(T* p)
+{
+    if constexpr (std::is_polymorphic<T>::value)
+        return const_cast<void*>(dynamic_cast<const volatile void*>(p));
+    else
+        return const_cast<void*>(static_cast<const volatile void*>(p));
+}
+
+template<typename T>
+void delete_internal(T* p, const MemLabelId& label)
+{
+    if (p == nullptr)
+        return;
+    void* block = dynamic_cast_to_most_derived(p);
+    p->~T();
+    free_alloc_internal(block, label);
+}
+
+#define KAVEX_DELETE(p, label) delete_internal(p, label)
+
+// The alignment of the type a pointer points to.
+template<typename T>
+constexpr size_t AlignOfPointee(const T*)
+{
+    return alignof(T);
+}
+#define KAVEX_ALIGN_OF(p) AlignOfPointee(p)
