@@ -1,15 +1,15 @@
 #include "Runtime/Threads/Mutex.h"
 
-Mutex::Mutex()
+bool Mutex::IsLocked()
 {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&m_Mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
+    if (!m_Mutex.TryLock())
+        return true;
+    m_Mutex.Unlock();
+    return false;
 }
 
-Mutex::~Mutex()
+void Mutex::BlockUntilUnlocked()
 {
-    pthread_mutex_destroy(&m_Mutex);
+    m_Mutex.Lock();
+    m_Mutex.Unlock();
 }

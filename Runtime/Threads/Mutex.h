@@ -1,17 +1,24 @@
 #pragma once
 
-#include <pthread.h>
+#include "Runtime/Threads/Posix/PlatformMutex.h"
 
-// Recursive mutex. Locks report no errors.
+// The engine's recursive mutex: the owning thread may lock again, and each
+// Lock or successful TryLock is matched by one Unlock. Locks report no
+// errors.
 class Mutex
 {
 public:
-    Mutex();
-    ~Mutex();
+    Mutex() {}
+    ~Mutex() {}
 
-    void Lock() { pthread_mutex_lock(&m_Mutex); }
-    void Unlock() { pthread_mutex_unlock(&m_Mutex); }
-    bool TryLock() { return pthread_mutex_trylock(&m_Mutex) == 0; }
+    void Lock() { m_Mutex.Lock(); }
+    void Unlock() { m_Mutex.Unlock(); }
+    bool TryLock() { return m_Mutex.TryLock(); }
+
+    // Whether another thread holds the mutex; false on the owning thread.
+    bool IsLocked();
+    // Returns once no other thread holds the mutex.
+    void BlockUntilUnlocked();
 
     class AutoLock
     {
@@ -29,5 +36,5 @@ public:
     Mutex& operator=(const Mutex&) = delete;
 
 private:
-    pthread_mutex_t m_Mutex;
+    PlatformMutex m_Mutex;
 };

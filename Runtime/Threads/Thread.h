@@ -1,17 +1,98 @@
 #pragma once
 
+#include <cstddef>
 #include <pthread.h>
+
+#include "Runtime/Threads/Posix/PlatformThread.h"
 
 typedef pthread_t ThreadId;
 
-// Engine threads. The main thread is recorded during static initialisation,
-// which runs on the thread that later enters main.
+// The portable priority scale. There is no value 3; any value other than 1,
+// 2 and 4 is applied as the policy minimum.
+enum ThreadPriority
+{
+    kThreadPriorityLowest = 0,
+    kThreadPriorityBelowNormal = 1,
+    kThreadPriorityNormal = 2,
+    kThreadPriorityHighest = 4
+};
+
+// The engine's one way to start a thread of its own. The owner configures
+// it (name, priority, temporary allocator size), starts it with Run and
+// stops it cooperatively: SignalQuit (or WaitForExit(true)), wake the
+// thread, join. The object joins and detaches nothing on destruction.
 class Thread
 {
 public:
-    static ThreadId mainThreadId;
+    Thread();
+    ~Thread() {}
 
-    static ThreadId GetCurrentThreadID() { return pthread_self(); }
+    // Read by the new thread when it starts; the name is not copied and must
+    // outlive the thread.
+    void SetName(const char* name) { m_Name = name; }
+    const char* GetName() const { return m_Name; }
+    void SetTempAllocatorSize(unsigned bytes) { m_TempAllocatorSize = bytes; }
+    unsigned GetTempAllocatorSize() const { return m_TempAllocatorSize; }
+
+    // Stack size 0 takes the platform default; processor -1 sets no
+    // affinity. Does not check whether a thread already runs on the object.
+    // A thread the platform cannot create is reported and leaves the object
+    // idle; Run then returns false.
+    bool Run(void* (*entry)(void*), void* userData, size_t stackSize = 0, int processor = -1);
+
+    bool IsRunning() const { return __atomic_load_n(&m_Running, __ATOMIC_ACQUIRE); }
+    bool IsQuitSignaled() const { return __atomic_load_n(&m_Quit, __ATOMIC_ACQUIRE); }
+    ThreadPriority GetPriority() const { return static_cast<ThreadPriority>(__atomic_load_n(&m_Priority, __ATOMIC_SEQ_CST)); }
+    ThreadId GetThreadId() const { return m_Thread.GetHandle(); }
+
+    void SignalQuit();
+    // Blocks until the platform thread has ended. With signalQuit, a running
+    // thread is asked to quit first.
+    void WaitForExit(bool signalQuit = true);
+    void SetPriority(ThreadPriority priority);
+
+    static ThreadId mainThreadId;
+    static ThreadId GetCurrentThreadID() { return PlatformThread::GetCurrentThreadID(); }
     static bool EqualsCurrentThreadID(ThreadId id) { return pthread_equal(id, pthread_self()) != 0; }
     static bool CurrentThreadIsMainThread() { return EqualsCurrentThreadID(mainThreadId); }
+
+    static void Sleep(double seconds);
+    static void SetCurrentThreadProcessor(int processor);
+    // CPU time of a thread in seconds; 0 when it cannot be queried.
+    static double GetThreadRunningTime(ThreadId thread);
+    static void* RunThreadWrapper(void* thread);
+
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+private:
+    friend class PlatformThread;
+
+    PlatformThread m_Thread;
+    void* m_UserData;
+    void* (*m_EntryPoint)(void*);
+    volatile bool m_Running;
+    volatile bool m_Quit;
+    volatile int m_Priority;
+    unsigned m_TempAllocatorSize;
+    const char* m_Name;
+};
+
+// Static helpers, each acting on the calling thread.
+class ThreadHelper
+{
+public:
+    static void SetThreadName(const Thread* thread);
+    static void SetCurrentThreadName(const char* name);
+    static void SetThreadNameInternal(unsigned unused, const char* name);
+    static void SleepInSeconds(double seconds) { Thread::Sleep(seconds); }
+    // Only when no thread is given or the given one is the calling thread.
+    static void SetThreadProcessor(const Thread* thread, int processor);
+    static double GetThreadRunningTime(ThreadId thread) { return Thread::GetThreadRunningTime(thread); }
+
+    // The longest name the platform accepts, in bytes without the end.
+    static const size_t kMaxThreadNameLength = 15;
+    // The name as the platform gets it: cut to kMaxThreadNameLength bytes,
+    // never inside a UTF-8 sequence.
+    static void ShortenThreadName(const char* name, char (&shortened)[kMaxThreadNameLength + 1]);
 };

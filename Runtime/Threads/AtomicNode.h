@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Threads/Posix/DoubleWordCompareExchange.h"
+
+// The link record of the lock-free containers: a next link and three
+// pointer-width data words. A record embeds one as its first member, or is
+// a bare node whose data words point at the real object. While a node is in
+// a container only the container touches `next`.
+struct AtomicNode
+{
+    AtomicNode* next;
+    void* data[3];
+
+    // Sets next and returns the previous one; not atomic, for building
+    // chains before they are published.
+    AtomicNode* Link(AtomicNode* n)
+    {
+        AtomicNode* previous = next;
+        next = n;
+        return previous;
+    }
+};
+
+namespace atomic_node_detail
+{
+// A node's link may be read by a thread whose view of the container is
+// stale while its owner rewrites it; the swap that follows discards what the
+// stale reader saw. Relaxed atomic accesses are plain moves on this
+// processor and keep that benign race well defined.
+inline AtomicNode* LoadNext(const AtomicNode* node)
+{
+    return __atomic_load_n(&node->next, __ATOMIC_RELAXED);
+}
+inline void StoreNext(AtomicNode* node, AtomicNode* next)
+{
+    __atomic_store_n(&node->next, next, __ATOMIC_RELAXED);
+}
+inline DoubleWord MakeWord(AtomicNode* node, uint32_t tag)
+{
+    DoubleWord word = {reinterpret_cast<uintptr_t>(node), tag};
+    return word;
+}
+inline AtomicNode* WordNode(const DoubleWord& word)
+{
+    return reinterpret_cast<AtomicNode*>(word.lo);
+}
+inline uint32_t WordTag(const DoubleWord& word)
+{
+    return static_cast<uint32_t>(word.hi);
+}
+} // namespace atomic_node_detail

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <semaphore.h>
+
+// A counting semaphore over POSIX sem_t: count 0 at creation, waits without
+// time-out. A wait interrupted by a signal waits again.
+class PlatformSemaphore
+{
+public:
+    PlatformSemaphore() : m_Created(false) {}
+
+    void Create();
+    void Destroy();
+    void WaitForSignal();
+    void Signal();
+    // Releases the semaphore and creates a new one: pending signals are
+    // dropped.
+    void Reset()
+    {
+        Destroy();
+        Create();
+    }
+
+private:
+    sem_t m_Semaphore;
+    bool m_Created;
+};

@@ -1,0 +1,136 @@
+#include "Runtime/Threads/Posix/PlatformThread.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+void LogThreadError(const char* message, int line)
+{
+    DebugStringToFile(message, 0, __FILE__, line, kLogFlagError);
+}
+
+int ReadSchedulingPriority(pid_t kernelThreadId, bool* ok)
+{
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(kernelThreadId));
+    *ok = !(nice == -1 && errno != 0);
+    return -nice;
+}
+} // namespace
+
+PlatformThread::PlatformThread() : m_Thread(0), m_DefaultPriority(0), m_Processor(-1), m_KernelThreadId(0) {}
+
+int PlatformThread::ComputeSchedulingPriority(int threadPriority, int policyMinimum, int policyMaximum,
+                                              int defaultPriority)
+{
+    switch (threadPriority)
+    {
+        case kThreadPriorityBelowNormal:
+            return policyMinimum + (defaultPriority - policyMinimum) / 2;
+        case kThreadPriorityNormal:
+            return defaultPriority;
+        case kThreadPriorityHighest:
+            return policyMaximum;
+        default:
+            return policyMinimum;
+    }
+}
+
+int PlatformThread::GetCurrentSchedulingPriority()
+{
+    bool ok;
+    const int priority = ReadSchedulingPriority(gettid(), &ok);
+    return ok ? priority : 0;
+}
+
+bool PlatformThread::Create(const Thread* thread, size_t stackSize, int processor)
+{
+    m_DefaultPriority = 0;
+    m_Processor = processor;
+    __atomic_store_n(&m_KernelThreadId, 0, __ATOMIC_SEQ_CST);
+
+    pthread_attr_t attributes;
+    pthread_attr_t* usedAttributes = nullptr;
+    if (stackSize != 0)
+    {
+        pthread_attr_init(&attributes);
+        // A size the platform refuses leaves its default.
+        pthread_attr_setstacksize(&attributes, stackSize);
+        usedAttributes = &attributes;
+    }
+
+    // The new thread inherits the nice value of this one: that is the
+    // priority the platform gives it.
+    bool ok;
+    const int inherited = ReadSchedulingPriority(gettid(), &ok);
+    if (ok)
+        m_DefaultPriority = inherited;
+
+    pthread_t handle;
+    const int error = pthread_create(&handle, usedAttributes, Thread::RunThreadWrapper, const_cast<Thread*>(thread));
+    if (usedAttributes != nullptr)
+        pthread_attr_destroy(&attributes);
+    if (error != 0)
+    {
+        m_Thread = 0;
+        char message[256];
+        snprintf(message, sizeof(message), "Error creating thread '%s': %d",
+                 thread->GetName() != nullptr ? thread->GetName() : "", error);
+        LogThreadError(message, __LINE__);
+        return false;
+    }
+    m_Thread = handle;
+    return true;
+}
+
+void PlatformThread::UpdatePriority(const Thread* thread) const
+{
+    const pid_t kernelThreadId = __atomic_load_n(&m_KernelThreadId, __ATOMIC_SEQ_CST);
+    if (kernelThreadId == 0)
+        return; // not started yet: Enter applies the recorded priority
+    bool ok;
+    const int current = ReadSchedulingPriority(kernelThreadId, &ok);
+    if (!ok)
+        return;
+    const int target = ComputeSchedulingPriority(thread->GetPriority(), kPolicyMinimum, kPolicyMaximum, m_DefaultPriority);
+    if (target != current)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(kernelThreadId), -target);
+}
+
+void PlatformThread::Enter(const Thread* thread)
+{
+    __atomic_store_n(&m_KernelThreadId, gettid(), __ATOMIC_SEQ_CST);
+    if (thread->GetPriority() != kThreadPriorityNormal)
+        UpdatePriority(thread);
+    // This is the calling thread, so the processor applies to it.
+    ThreadHelper::SetThreadProcessor(nullptr, m_Processor);
+}
+
+void PlatformThread::Exit(const Thread*, void*) {}
+
+void PlatformThread::Join(const Thread* thread)
+{
+    char message[256];
+    if (m_Thread != 0 && pthread_equal(m_Thread, pthread_self()))
+    {
+        snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***",
+                 thread->GetName() != nullptr ? thread->GetName() : "");
+        LogThreadError(message, __LINE__);
+    }
+    if (m_Thread == 0)
+        return;
+    const int error = pthread_join(m_Thread, nullptr);
+    if (error != 0)
+    {
+        snprintf(message, sizeof(message), "Error joining threads: %d", error);
+        LogThreadError(message, __LINE__);
+    }
+    m_Thread = 0;
+    __atomic_store_n(&m_KernelThreadId, 0, __ATOMIC_SEQ_CST);
+}

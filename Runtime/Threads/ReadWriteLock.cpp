@@ -1,0 +1,62 @@
+#include "Runtime/Threads/ReadWriteLock.h"
+
+namespace
+{
+// Recomputes the new status from the one read until the swap succeeds, and
+// returns the status the swap replaced.
+template<typename Update>
+uint32_t UpdateStatus(volatile atomic_word* status, Update update)
+{
+    atomic_word old = atomic_load_explicit(status, memory_order_relaxed);
+    for (;;)
+    {
+        const atomic_word updated = static_cast<atomic_word>(update(static_cast<uint32_t>(old)));
+        if (atomic_compare_exchange_weak_explicit(status, &old, updated, memory_order_seq_cst, memory_order_seq_cst))
+            return static_cast<uint32_t>(old);
+    }
+}
+} // namespace
+
+void ReadWriteLock::ReadLock()
+{
+    const uint32_t old = UpdateStatus(&m_Status, [](uint32_t s) {
+        return Writers(s) > 0 ? WithWaitingReaders(s, WaitingReaders(s) + 1) : WithReaders(s, Readers(s) + 1);
+    });
+    if (Writers(old) > 0)
+        m_ReadSemaphore.WaitForSignal();
+}
+
+void ReadWriteLock::ReadUnlock()
+{
+    const uint32_t old = UpdateStatus(&m_Status, [](uint32_t s) { return WithReaders(s, Readers(s) - 1); });
+    if (Readers(old) == 1 && Writers(old) > 0)
+        m_WriteSemaphore.Signal();
+}
+
+void ReadWriteLock::WriteLock()
+{
+    const uint32_t old = UpdateStatus(&m_Status, [](uint32_t s) { return s + kOneWriter; });
+    if (Readers(old) > 0 || Writers(old) > 0)
+        m_WriteSemaphore.WaitForSignal();
+}
+
+void ReadWriteLock::WriteUnlock()
+{
+    uint32_t updated = 0;
+    UpdateStatus(&m_Status, [&updated](uint32_t s) {
+        s -= kOneWriter;
+        const int waiting = WaitingReaders(s);
+        if (waiting > 0)
+            s = WithWaitingReaders(WithReaders(s, waiting), 0);
+        updated = s;
+        return s;
+    });
+    const int readers = Readers(updated);
+    if (readers > 0)
+    {
+        for (int i = 0; i < readers; ++i)
+            m_ReadSemaphore.Signal();
+    }
+    else if (Writers(updated) > 0)
+        m_WriteSemaphore.Signal();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+
+// A spinning reader-writer lock for sections of a few instructions. The
+// state is 0 when free, n > 0 with n readers, -15 with a writer. It never
+// sleeps, is not recursive, not fair and cannot be upgraded.
+class ReadWriteSpinLock
+{
+public:
+    ReadWriteSpinLock() : m_State(0) {}
+
+    void ReadLock()
+    {
+        atomic_word expected = 0;
+        for (;;)
+        {
+            if (atomic_compare_exchange_weak_explicit(&m_State, &expected, expected + 1, memory_order_seq_cst,
+                                                      memory_order_seq_cst))
+                return;
+            if (expected == kWriterHolds)
+            {
+                AtomicPause();
+                expected = 0;
+            }
+        }
+    }
+
+    void ReadUnlock() { atomic_fetch_add_explicit(&m_State, -1, memory_order_seq_cst); }
+
+    void WriteLock()
+    {
+        for (;;)
+        {
+            atomic_word expected = 0;
+            if (atomic_compare_exchange_weak_explicit(&m_State, &expected, kWriterHolds, memory_order_seq_cst,
+                                                      memory_order_seq_cst))
+                return;
+            AtomicPause();
+        }
+    }
+
+    void WriteUnlock() { atomic_store_explicit(&m_State, 0, memory_order_release); }
+
+    ReadWriteSpinLock(const ReadWriteSpinLock&) = delete;
+    ReadWriteSpinLock& operator=(const ReadWriteSpinLock&) = delete;
+
+private:
+    static const atomic_word kWriterHolds = -15;
+    volatile atomic_word m_State;
+};
+
+// Holds the write side of a reader-writer lock for its lifetime.
+template<typename Lock>
+class AutoWriteLockT
+{
+public:
+    explicit AutoWriteLockT(Lock& lock) : m_Lock(lock) { m_Lock.WriteLock(); }
+    ~AutoWriteLockT() { m_Lock.WriteUnlock(); }
+    AutoWriteLockT(const AutoWriteLockT&) = delete;
+    AutoWriteLockT& operator=(const AutoWriteLockT&) = delete;
+
+private:
+    Lock& m_Lock;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Threads/Semaphore.h"
+
+// A lock of an atomic counter and a semaphore: one atomic operation when
+// nobody contends, the semaphore otherwise. Not recursive, does not spin.
+class SimpleLock
+{
+public:
+    SimpleLock() : m_Count(0) {}
+
+    void Lock()
+    {
+        if (atomic_fetch_add_explicit(&m_Count, 1, memory_order_seq_cst) > 0)
+            m_Semaphore.WaitForSignal();
+    }
+
+    void Unlock()
+    {
+        if (atomic_fetch_sub_explicit(&m_Count, 1, memory_order_seq_cst) > 1)
+            m_Semaphore.Signal();
+    }
+
+    class AutoLock
+    {
+    public:
+        explicit AutoLock(SimpleLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
+        ~AutoLock() { m_Lock.Unlock(); }
+        AutoLock(const AutoLock&) = delete;
+        AutoLock& operator=(const AutoLock&) = delete;
+
+    private:
+        SimpleLock& m_Lock;
+    };
+
+    SimpleLock(const SimpleLock&) = delete;
+    SimpleLock& operator=(const SimpleLock&) = delete;
+
+private:
+    volatile atomic_word m_Count; // holders and waiters
+    Semaphore m_Semaphore;
+};
