@@ -1,0 +1,610 @@
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+const char* const kDynamicHeapAllocatorSource = "Runtime/Allocator/DynamicHeapAllocator";
+const int kSizeOverflowLine = 95;
+
+// Large allocations get this many tries; each failed one but the last is
+// followed by a pause that grows by 50 ms.
+const int kLargeAllocationAttempts = 5;
+
+// Holds the mutex for its lifetime when asked to.
+class ConditionalLock
+{
+public:
+    ConditionalLock(Mutex& mutex, bool lock) : m_Mutex(lock ? &mutex : nullptr)
+    {
+        if (m_Mutex != nullptr)
+            m_Mutex->Lock();
+    }
+    ~ConditionalLock()
+    {
+        if (m_Mutex != nullptr)
+            m_Mutex->Unlock();
+    }
+    ConditionalLock(const ConditionalLock&) = delete;
+    ConditionalLock& operator=(const ConditionalLock&) = delete;
+
+private:
+    Mutex* m_Mutex;
+};
+
+int HighestBit(uint64_t value)
+{
+    return 63 - __builtin_clzll(value);
+}
+
+// The TLSF request for a block of size bytes at align: the raw need (header
+// plus the largest padding) rounded up to a step of 1/64 to 1/32 of itself,
+// so that a freed block of a size class serves every request that rounds to
+// it. False when the size does not fit the header's size field or the
+// rounded request does not fit 32 bits.
+bool RoundedRequestSize(size_t size, int align, size_t& rounded)
+{
+    if (size > AllocationHeader::kMaxRequestedSize)
+        return false;
+    const uint64_t real = AllocationHeader::CalculateNeededAllocationSize(size, static_cast<size_t>(align));
+    if (real < 32)
+    {
+        rounded = static_cast<size_t>(real);
+        return true;
+    }
+    const uint64_t step = uint64_t(1) << (HighestBit(real) - 5);
+    if (real + step - 1 > 0xffffffffull)
+        return false;
+    rounded = static_cast<size_t>((real + step - 1) & ~(step - 1));
+    return true;
+}
+
+void ReportSizeOverflow()
+{
+    DebugStringToFile("Size overflow in allocator.", 0, kDynamicHeapAllocatorSource, kSizeOverflowLine,
+                      static_cast<LogMessageFlags>(kLogFlagError | kLogFlagFatal));
+}
+
+// Usable bytes of a pool block: the TLSF block behind the header and padding.
+size_t PoolBlockUsableSize(const void* p)
+{
+    const size_t padding = AllocationHeader::GetPadding(p);
+    return tlsf_block_size(AllocationHeader::GetRawPtr(p)) - AllocationHeader::kHeaderSize - padding;
+}
+
+void CountBlockBySize(int* counts, int slots, size_t size)
+{
+    if (slots <= 0 || size == 0)
+        return;
+    int slot = HighestBit(size);
+    if (slot >= slots)
+        slot = slots - 1;
+    ++counts[slot];
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The bucket allocator in front of the heap. Its class derives from
+// BaseAllocator; the heap uses it only through that interface: Allocate
+// (which refuses alignments above 16 and sizes above its largest bucket),
+// Reallocate, Deallocate, TryDeallocate (true only inside its large blocks),
+// Contains and GetPtrSize (the bucket size of a block's page, 0 outside its
+// large blocks). Until its header exists no heap can be given one.
+// ---------------------------------------------------------------------------
+#if __has_include("Runtime/Allocator/BucketAllocator.h")
+#include "Runtime/Allocator/BucketAllocator.h"
+template<class LLAllocator>
+BaseAllocator* DynamicHeapAllocator<LLAllocator>::AsBaseAllocator(BucketAllocator* bucketAllocator)
+{
+    return bucketAllocator;
+}
+#else
+template<class LLAllocator>
+BaseAllocator* DynamicHeapAllocator<LLAllocator>::AsBaseAllocator(BucketAllocator*)
+{
+    return nullptr;
+}
+#endif
+
+namespace
+{
+// Bucket blocks are 16-byte aligned with room for 15 bytes of padding.
+const int kMaxBucketAlignment = 16;
+} // namespace
+
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::BucketAllocate(size_t size, int align)
+{
+    if (align > kMaxBucketAlignment)
+        return nullptr;
+    return m_BucketAllocator->Allocate(size, align);
+}
+
+// ---------------------------------------------------------------------------
+
+template<class LLAllocator>
+DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(unsigned int poolIncrementSize, size_t splitLimit,
+                                                        bool useLocking, BucketAllocator* bucketAllocator,
+                                                        const char* name)
+    : BaseAllocator(name), m_BucketAllocator(bucketAllocator != nullptr ? AsBaseAllocator(bucketAllocator) : nullptr),
+      m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_RequestedPoolSize(poolIncrementSize),
+      m_FirstLargeAllocation(nullptr)
+{
+    InitList(m_SmallTLSFPools);
+    InitList(m_LargeTLSFPools);
+}
+
+template<class LLAllocator>
+DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
+{
+    Mutex::AutoLock lock(m_DHAMutex);
+    PoolList* lists[] = {&m_SmallTLSFPools, &m_LargeTLSFPools};
+    for (PoolList* list : lists)
+    {
+        while (!IsEmpty(*list))
+        {
+            PoolElement* pool = list->m_Next;
+            Unlink(pool);
+            tlsf_destroy(pool->m_TlsfPool);
+            MemoryManager::LowLevelFree(pool->m_Memory, pool->m_Size);
+            MemoryManager::LowLevelFree(pool, sizeof(PoolElement));
+        }
+    }
+    // Blocks still held die with the heap, like those of its pools.
+    while (m_FirstLargeAllocation != nullptr)
+    {
+        LargeAllocations* allocation = m_FirstLargeAllocation;
+        m_FirstLargeAllocation = allocation->m_Next;
+        MemoryManager::LowLevelFree(allocation->m_Memory, allocation->m_AllocatedBytes);
+        MemoryManager::LowLevelFree(allocation, sizeof(LargeAllocations));
+    }
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::InitList(PoolList& list)
+{
+    memset(&list, 0, sizeof(list));
+    list.m_Next = &list;
+    list.m_Prev = &list;
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::Unlink(PoolElement* pool)
+{
+    Mutex::AutoLock lock(m_DHAMutex);
+    pool->m_Prev->m_Next = pool->m_Next;
+    pool->m_Next->m_Prev = pool->m_Prev;
+    pool->m_Prev = pool->m_Next = nullptr;
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::PushFront(PoolList& list, PoolElement* pool)
+{
+    Mutex::AutoLock lock(m_DHAMutex);
+    pool->m_Prev = &list;
+    pool->m_Next = list.m_Next;
+    list.m_Next->m_Prev = pool;
+    list.m_Next = pool;
+}
+
+template<class LLAllocator>
+typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LLAllocator>::GetActivePool(size_t size)
+{
+    PoolList& list = GetPoolList(size);
+    return IsEmpty(list) ? nullptr : list.m_Next;
+}
+
+template<class LLAllocator>
+typename DynamicHeapAllocator<LLAllocator>::PoolElement*
+DynamicHeapAllocator<LLAllocator>::FindPoolFromPtr(const void* p) const
+{
+    const PoolList* lists[] = {&m_SmallTLSFPools, &m_LargeTLSFPools};
+    for (const PoolList* list : lists)
+        for (PoolElement* pool = list->m_Next; pool != list; pool = pool->m_Next)
+            if (pool->Contains(p))
+                return pool;
+    return nullptr;
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::RaisePeak()
+{
+    if (m_TotalRequestedBytes > m_PeakRequestedBytes)
+        m_PeakRequestedBytes = m_TotalRequestedBytes;
+}
+
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
+{
+    if (m_BucketAllocator != nullptr)
+    {
+        if (void* p = BucketAllocate(size, align))
+            return p;
+    }
+
+    // Reported before the lock is taken: logging may allocate.
+    size_t rounded;
+    if (!RoundedRequestSize(size, align, rounded))
+    {
+        ReportSizeOverflow();
+        return nullptr;
+    }
+
+    ConditionalLock lock(m_DHAMutex, m_UseLocking);
+    PoolList& list = GetPoolList(rounded);
+    PoolElement* pool = nullptr;
+    void* block = nullptr;
+
+    PoolElement* const front = IsEmpty(list) ? nullptr : list.m_Next;
+    if (size < m_RequestedPoolSize && front != nullptr)
+    {
+        block = tlsf_memalign(front->m_TlsfPool, align, rounded);
+        if (block != nullptr)
+            pool = front;
+    }
+    // Only small requests walk the list or make pools.
+    if (block == nullptr && size < m_RequestedPoolSize / 4)
+    {
+        for (PoolElement* candidate = list.m_Prev; candidate != &list; candidate = candidate->m_Prev)
+        {
+            if (candidate == front)
+                continue; // already tried
+            block = tlsf_memalign(candidate->m_TlsfPool, align, rounded);
+            if (block != nullptr)
+            {
+                Unlink(candidate);
+                PushFront(list, candidate);
+                pool = candidate;
+                break;
+            }
+        }
+        if (block == nullptr)
+            block = CreatePoolAndAllocate(list, size, align, rounded, pool);
+    }
+
+    if (block == nullptr)
+        return AllocateLarge(size, align);
+
+    ++pool->m_AllocationCount;
+    void* p = AllocationHeader::Init(block, size, align);
+    m_TotalRequestedBytes += PoolBlockUsableSize(p);
+    m_BookKeepingMemoryUsage += kPoolBlockBookKeeping;
+    ++m_NumAllocations;
+    RaisePeak();
+    return p;
+}
+
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::CreatePoolAndAllocate(PoolList& list, size_t size, int align, size_t rounded,
+                                                               PoolElement*& pool)
+{
+    size_t poolSize = m_RequestedPoolSize;
+    void* memory = MemoryManager::LowLevelAllocate(poolSize);
+    while (memory == nullptr)
+    {
+        poolSize /= 2;
+        if (poolSize <= 2 * size)
+            return nullptr;
+        memory = MemoryManager::LowLevelAllocate(poolSize);
+    }
+
+    PoolElement* element = static_cast<PoolElement*>(MemoryManager::LowLevelAllocate(sizeof(PoolElement)));
+    tlsf_t tlsf = element != nullptr ? tlsf_create(memory, poolSize) : nullptr;
+    void* block = tlsf != nullptr ? tlsf_memalign(tlsf, align, rounded) : nullptr;
+    if (block == nullptr)
+    {
+        // A pool too small for its control structure, or that cannot serve the
+        // request it was made for, would only sit empty: give it back.
+        MemoryManager::LowLevelFree(element, sizeof(PoolElement));
+        MemoryManager::LowLevelFree(memory, poolSize);
+        return nullptr;
+    }
+
+    element->m_TlsfPool = tlsf;
+    element->m_Memory = memory;
+    element->m_Size = poolSize;
+    element->m_AllocationCount = 0;
+    m_TotalReservedBytes += poolSize;
+    PushFront(list, element);
+    pool = element;
+    return block;
+}
+
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t size, int align)
+{
+    const size_t allocatedBytes = AllocationHeader::CalculateNeededAllocationSize(size, static_cast<size_t>(align));
+    void* memory = nullptr;
+    for (int attempt = 1; memory == nullptr; ++attempt)
+    {
+        memory = MemoryManager::LowLevelAllocate(allocatedBytes);
+        if (memory != nullptr)
+            break;
+        if (attempt == kLargeAllocationAttempts)
+        {
+            printf_console("DynamicHeapAllocator out of memory - Could not get memory for large allocation %llu!\n",
+                           static_cast<unsigned long long>(size));
+            return nullptr;
+        }
+        printf_console("DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation "
+                       "%llu.\n",
+                       attempt, static_cast<unsigned long long>(size));
+        Thread::Sleep(0.05 * attempt);
+    }
+
+    LargeAllocations* allocation =
+        static_cast<LargeAllocations*>(MemoryManager::LowLevelAllocate(sizeof(LargeAllocations)));
+    if (allocation == nullptr)
+    {
+        MemoryManager::LowLevelFree(memory, allocatedBytes);
+        return nullptr;
+    }
+    void* p = AllocationHeader::Init(memory, size, align);
+    allocation->m_Memory = memory;
+    allocation->m_ReturnedPtr = p;
+    allocation->m_AllocatedBytes = allocatedBytes;
+    allocation->m_RequestedSize = size;
+    m_TotalReservedBytes += size;
+    {
+        Mutex::AutoLock lock(m_DHAMutex);
+        allocation->m_Next = m_FirstLargeAllocation;
+        m_FirstLargeAllocation = allocation;
+    }
+    m_TotalRequestedBytes += size;
+    m_BookKeepingMemoryUsage += allocatedBytes - size;
+    ++m_NumAllocations;
+    RaisePeak();
+    return p;
+}
+
+template<class LLAllocator>
+typename DynamicHeapAllocator<LLAllocator>::LargeAllocations*
+DynamicHeapAllocator<LLAllocator>::FindLarge(const void* p, LargeAllocations** previous) const
+{
+    LargeAllocations* before = nullptr;
+    for (LargeAllocations* allocation = m_FirstLargeAllocation; allocation != nullptr;
+         before = allocation, allocation = allocation->m_Next)
+    {
+        if (allocation->m_ReturnedPtr == p)
+        {
+            if (previous != nullptr)
+                *previous = before;
+            return allocation;
+        }
+    }
+    return nullptr;
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::ReleaseLarge(LargeAllocations* allocation, LargeAllocations* previous)
+{
+    m_TotalRequestedBytes -= allocation->m_RequestedSize;
+    m_BookKeepingMemoryUsage -= allocation->m_AllocatedBytes - allocation->m_RequestedSize;
+    --m_NumAllocations;
+    {
+        Mutex::AutoLock lock(m_DHAMutex);
+        if (previous != nullptr)
+            previous->m_Next = allocation->m_Next;
+        else
+            m_FirstLargeAllocation = allocation->m_Next;
+    }
+    m_TotalReservedBytes -= allocation->m_RequestedSize;
+    MemoryManager::LowLevelFree(allocation->m_Memory, allocation->m_AllocatedBytes);
+    MemoryManager::LowLevelFree(allocation, sizeof(LargeAllocations));
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::DestroyPool(PoolElement* pool)
+{
+    Unlink(pool);
+    tlsf_destroy(pool->m_TlsfPool);
+    m_TotalReservedBytes -= pool->m_Size;
+    MemoryManager::LowLevelFree(pool->m_Memory, pool->m_Size);
+    MemoryManager::LowLevelFree(pool, sizeof(PoolElement));
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::Deallocate(void* p)
+{
+    TryDeallocate(p);
+}
+
+template<class LLAllocator>
+bool DynamicHeapAllocator<LLAllocator>::TryDeallocate(void* p)
+{
+    if (p == nullptr)
+        return true;
+    if (m_BucketAllocator != nullptr && m_BucketAllocator->TryDeallocate(p))
+        return true;
+
+    ConditionalLock lock(m_DHAMutex, m_UseLocking);
+    if (PoolElement* pool = FindPoolFromPtr(p))
+    {
+        m_TotalRequestedBytes -= PoolBlockUsableSize(p);
+        m_BookKeepingMemoryUsage -= kPoolBlockBookKeeping;
+        --m_NumAllocations;
+        tlsf_free(pool->m_TlsfPool, AllocationHeader::GetRawPtr(p));
+        if (--pool->m_AllocationCount == 0)
+            DestroyPool(pool);
+        return true;
+    }
+
+    LargeAllocations* previous = nullptr;
+    if (LargeAllocations* allocation = FindLarge(p, &previous))
+    {
+        ReleaseLarge(allocation, previous);
+        return true;
+    }
+    return false;
+}
+
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* p, size_t size, int align)
+{
+    if (p == nullptr)
+        return Allocate(size, align);
+    if (size == 0)
+    {
+        Deallocate(p);
+        return nullptr;
+    }
+
+    if (m_BucketAllocator != nullptr)
+    {
+        const size_t bucketSize = m_BucketAllocator->GetPtrSize(p);
+        if (bucketSize != 0)
+        {
+            if (align <= kMaxBucketAlignment)
+            {
+                if (void* resized = m_BucketAllocator->Reallocate(p, size, align))
+                    return resized;
+            }
+            void* moved = Allocate(size, align);
+            if (moved == nullptr)
+                return nullptr;
+            memcpy(moved, p, bucketSize < size ? bucketSize : size);
+            m_BucketAllocator->Deallocate(p);
+            return moved;
+        }
+    }
+
+    // Refused here too, before a pool block could be resized to a size its
+    // header cannot record.
+    size_t rounded;
+    if (!RoundedRequestSize(size, align, rounded))
+    {
+        ReportSizeOverflow();
+        return nullptr;
+    }
+
+    ConditionalLock lock(m_DHAMutex, m_UseLocking);
+    size_t oldSize;
+    if (PoolElement* pool = FindPoolFromPtr(p))
+    {
+        const size_t oldPadding = AllocationHeader::GetPadding(p);
+        const size_t oldUsable = PoolBlockUsableSize(p);
+        const size_t kept = size < oldUsable ? size : oldUsable;
+        const size_t needed = AllocationHeader::CalculateNeededAllocationSize(size, static_cast<size_t>(align));
+        // TLSF keeps (or copies) the block from its start up to the new size.
+        // The contents still sit behind the old header, which lies further in
+        // when the padding shrinks; the block must cover them until they are
+        // moved.
+        const size_t contentsEnd = AllocationHeader::kHeaderSize + oldPadding + kept;
+        uint8_t* block = static_cast<uint8_t*>(tlsf_realloc_align(pool->m_TlsfPool, AllocationHeader::GetRawPtr(p),
+                                                                  align, needed > contentsEnd ? needed : contentsEnd));
+        if (block != nullptr)
+        {
+            // Move the contents to the new header position before the new
+            // header is written over them.
+            const size_t newPadding = AllocationHeader::GetRequiredPadding(block, static_cast<size_t>(align));
+            if (newPadding != oldPadding)
+                memmove(block + AllocationHeader::kHeaderSize + newPadding,
+                        block + AllocationHeader::kHeaderSize + oldPadding, kept);
+            // Then trim to the new size; an aligned block that is big enough
+            // stays where it is.
+            if (contentsEnd > needed)
+                tlsf_realloc_align(pool->m_TlsfPool, block, align, needed);
+            void* resized = AllocationHeader::Init(block, size, align);
+            m_TotalRequestedBytes += PoolBlockUsableSize(resized);
+            RaisePeak();
+            m_TotalRequestedBytes -= oldUsable;
+            return resized;
+        }
+        oldSize = oldUsable;
+    }
+    else
+    {
+        oldSize = AllocationHeader::GetRequestedSize(p);
+    }
+
+    void* moved = Allocate(size, align);
+    if (moved == nullptr)
+        return nullptr;
+    memcpy(moved, p, size < oldSize ? size : oldSize);
+    Deallocate(p);
+    return moved;
+}
+
+template<class LLAllocator>
+bool DynamicHeapAllocator<LLAllocator>::Contains(const void* p) const
+{
+    if (m_BucketAllocator != nullptr && m_BucketAllocator->Contains(p))
+        return true;
+    ConditionalLock lock(m_DHAMutex, m_UseLocking || !Thread::CurrentThreadIsMainThread());
+    return FindPoolFromPtr(p) != nullptr || FindLarge(p, nullptr) != nullptr;
+}
+
+template<class LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::GetPtrSize(const void* p) const
+{
+    if (m_BucketAllocator != nullptr)
+    {
+        const size_t bucketSize = m_BucketAllocator->GetPtrSize(p);
+        if (bucketSize != 0)
+            return bucketSize;
+    }
+    ConditionalLock lock(m_DHAMutex, m_UseLocking || !Thread::CurrentThreadIsMainThread());
+    if (FindPoolFromPtr(p) != nullptr)
+        return PoolBlockUsableSize(p);
+    return AllocationHeader::GetRequestedSize(p);
+}
+
+template<class LLAllocator>
+bool DynamicHeapAllocator<LLAllocator>::CheckIntegrity()
+{
+    Mutex::AutoLock lock(m_DHAMutex);
+    int problems = 0;
+    const PoolList* lists[] = {&m_SmallTLSFPools, &m_LargeTLSFPools};
+    for (const PoolList* list : lists)
+        for (PoolElement* pool = list->m_Next; pool != list; pool = pool->m_Next)
+            problems += tlsf_check_heap(pool->m_TlsfPool);
+    // The walk follows the block chain, so it only runs over sound heaps.
+    if (problems == 0)
+        for (const PoolList* list : lists)
+            for (PoolElement* pool = list->m_Next; pool != list; pool = pool->m_Next)
+                tlsf_walk_heap(pool->m_TlsfPool, ValidateTlsfAllocation, nullptr);
+    return problems == 0;
+}
+
+template<class LLAllocator>
+ProfilerAllocationHeader* DynamicHeapAllocator<LLAllocator>::GetProfilerHeader(const void* p) const
+{
+    return AllocationHeader::GetProfilerHeader(p);
+}
+
+template<class LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::GetRequestedPtrSize(const void* p) const
+{
+    return AllocationHeader::GetRequestedSize(p);
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::ValidateTlsfAllocation(void*, size_t, int, void*)
+{
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::FreeBlockCount(void*, size_t size, int used, void* user)
+{
+    BlockCounts* counts = static_cast<BlockCounts*>(user);
+    if (!used)
+        CountBlockBySize(counts->counts, counts->size, size);
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::UsedBlockCount(void*, size_t size, int used, void* user)
+{
+    BlockCounts* counts = static_cast<BlockCounts*>(user);
+    if (used)
+        CountBlockBySize(counts->counts, counts->size, size);
+}
+
+template class DynamicHeapAllocator<LowLevelAllocator>;
