@@ -6,7 +6,7 @@
 #include <map>
 
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/KavexDefaultAllocator.h"
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
@@ -91,7 +91,8 @@ MemoryManager::MemoryManager()
     for (int i = 0; i < kMaxAllocators; ++i)
         m_Allocators[i] = m_MainAllocators[i] = m_ThreadAllocators[i] = nullptr;
 
-    m_FallbackAllocator = CreatePreallocated<KavexDefaultAllocator<LowLevelAllocator>>("ALLOC_FALLBACK");
+    m_FallbackAllocator = CreatePreallocated<DynamicHeapAllocator<LowLevelAllocator>>(1048576u, size_t(0), true,
+                                                                                      nullptr, "ALLOC_FALLBACK");
 
     for (int i = 0; i < kMaxCustomAllocators; ++i)
         m_CustomAllocators[i] = static_cast<uintptr_t>(i + 1);
