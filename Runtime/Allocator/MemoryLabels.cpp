@@ -191,3 +191,11 @@ void release_root_reference(AllocationRootWithSalt root)
     if (AllocationRootReference* reference = MemoryProfiler::s_MemoryProfiler->GetAllocationRoot(root))
         reference->Release();
 }
+
+AllocationRootWithSalt assign_allocation_root(void* block, size_t size, const MemLabelId& label, const char* areaName,
+                                              const char* objectName)
+{
+    if (MemoryProfiler::s_MemoryProfiler == nullptr)
+        return kNoRoot;
+    return MemoryProfiler::s_MemoryProfiler->RegisterRootAllocation(block, size, label, areaName, objectName);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Every allocation names a label: which allocator serves it and which
@@ -212,3 +213,8 @@ void pop_allocation_root();
 AllocationRootWithSalt get_current_allocation_root_reference_internal();
 void retain_root_reference(AllocationRootWithSalt root);
 void release_root_reference(AllocationRootWithSalt root);
+// Makes the block a new allocation root with the given names; kNoRoot
+// without a memory profiler, for a temporary label, or when the label's
+// allocator keeps no profiler header.
+AllocationRootWithSalt assign_allocation_root(void* block, size_t size, const MemLabelId& label, const char* areaName,
+                                              const char* objectName);
