@@ -12,3 +12,4 @@ endfunction()
 
 kavex_native_tests(NativeTests.Unit CATEGORY unit LABELS unit)
 kavex_native_tests(NativeTests.Integration CATEGORY integration LABELS integration)
+kavex_native_tests(NativeTests.BucketAllocatorStress CATEGORY stress FILTER BucketAllocatorStressTests LABELS stress)

@@ -297,6 +297,8 @@ static const char* const kSuitesExemptFromNamingConvention[] = {
     "BlockRangeJobTests_BalancedWorkLoad",
     "BlockRangeJobTests_CombineRanges",
     "BOMTests",
+    "BucketAllocatorStressTests",
+    "BucketAllocatorTests",
     "ConstantStringTests",
     "ExtendedJobsTests",
     "FixedBitSetTests",
