@@ -37,7 +37,8 @@ unsigned PerformanceTestHelper::GetProbeIterations(unsigned requestedIterations)
 PerformanceTestHelper::PerformanceTestHelper(const UnitTest::TestDetails& details, unsigned requestedIterations,
                                              int timeLimitMicroseconds)
     : m_Remaining(0), m_PhaseIterations(0), m_RequestedIterations(requestedIterations), m_Timestamp(0),
-      m_TimeLimit(timeLimitMicroseconds < 0 ? 50000 : timeLimitMicroseconds), m_State(0), m_Details(&details)
+      m_TimeLimit(timeLimitMicroseconds < 0 ? 50000 : timeLimitMicroseconds), m_State(0), m_Details(&details),
+      m_TimestampIsDuration(false)
 {
     UpdateState();
 }
@@ -80,6 +81,7 @@ bool PerformanceTestHelper::UpdateState()
         case 1:
         {
             m_Timestamp = GetMonotonicTicks() - m_Timestamp;
+            m_TimestampIsDuration = true;
             const uint64_t microseconds = MonotonicTicksToNanoseconds(m_Timestamp) / 1000;
             if (m_TimeLimit >= 1 && microseconds > static_cast<uint64_t>(m_TimeLimit) &&
                 !HasARGV("dontReportPerformanceData"))
@@ -140,11 +142,13 @@ bool PerformanceTestHelper::UpdateState()
             }
             m_Remaining = static_cast<int>(m_PhaseIterations);
             m_Timestamp = GetMonotonicTicks();
+            m_TimestampIsDuration = false;
             m_State = 3;
             return true;
 
         case 3:
             m_Timestamp = GetMonotonicTicks() - m_Timestamp;
+            m_TimestampIsDuration = true;
             if (shared != nullptr)
             {
                 Mutex::AutoLock lock(shared->mutex);
@@ -162,7 +166,8 @@ bool PerformanceTestHelper::UpdateState()
 PerformanceTestHelper::~PerformanceTestHelper()
 {
     MultiThreadedPerformanceTestDetails* shared = MultiThreadedPerformanceTestFixture::s_MultiThreadedPerformanceTestDetails;
-    uint64_t duration = m_Timestamp;
+    // An object left inside a run holds the run's start, not a duration.
+    uint64_t duration = m_TimestampIsDuration ? m_Timestamp : 0;
     if (shared != nullptr)
     {
         if (atomic_fetch_sub_explicit(&shared->activeCount, 1, memory_order_seq_cst) - 1 != 0)

@@ -81,6 +81,7 @@ private:
     int m_TimeLimit;
     unsigned m_State;
     const UnitTest::TestDetails* m_Details;
+    bool m_TimestampIsDuration; // a run has ended: the timestamp holds its length
 };
 
 // Deterministic input data: count elements taken from a table of 128 values

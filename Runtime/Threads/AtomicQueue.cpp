@@ -54,7 +54,16 @@ AtomicNode* AtomicQueue::Dequeue()
         AtomicNode* head = WordNode(current);
         AtomicNode* next = __atomic_load_n(&head->next, __ATOMIC_ACQUIRE);
         if (next == nullptr)
-            return nullptr;
+        {
+            // The head read may be stale: another dequeuer may have handed
+            // that node out already and its new owner cleared its link. Only
+            // a head that is still current makes the queue empty.
+            const DoubleWord now = DoubleWordLoad(&m_Head);
+            if (now.lo == current.lo && now.hi == current.hi)
+                return nullptr;
+            current = now;
+            continue;
+        }
         // Copied before the swap: once it succeeds, next is the new dummy and
         // another dequeuer may hand it out and reuse it at once.
         void* data0 = __atomic_load_n(&next->data[0], __ATOMIC_RELAXED);

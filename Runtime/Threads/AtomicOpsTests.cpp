@@ -1,0 +1,262 @@
+#include "Runtime/Threads/AtomicOps.h"
+
+#include "Runtime/Testing/PerformanceTestHelper.h"
+#include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Threads/ThreadTestUtility.h"
+
+UNIT_TEST_SUITE(AtomicOps)
+{
+    TEST(OlderFamily_ReturnsTheNewValue_ExchangeTheReplacedOne)
+    {
+        volatile int i = 2;
+        CHECK_EQUAL(2, AtomicExchange(&i, 3));
+        CHECK_EQUAL(3, static_cast<int>(i));
+
+        i = 1;
+        CHECK(AtomicCompareExchange(&i, 2, 1));
+        CHECK_EQUAL(2, static_cast<int>(i));
+        CHECK(!AtomicCompareExchange(&i, 5, 1)); // the new value comes first
+        CHECK_EQUAL(2, static_cast<int>(i));
+
+        i = 2;
+        CHECK_EQUAL(1, AtomicDecrement(&i));
+        i = 0;
+        CHECK_EQUAL(1, AtomicIncrement(&i));
+        i = 2;
+        CHECK_EQUAL(1, AtomicSub(&i, 1));
+        i = 1;
+        CHECK_EQUAL(2, AtomicAdd(&i, 1));
+        CHECK_EQUAL(-3, AtomicAdd(&i, -5));
+    }
+}
+
+namespace
+{
+// The newer family's cases, run once per memory order.
+template<typename Order>
+void CheckFetchAddAndSub(Order order)
+{
+    volatile atomic_word word = -5;
+    atomic_store_explicit(&word, 0, order);
+    CHECK_EQUAL(0, atomic_fetch_add_explicit(&word, 2, order));
+    CHECK_EQUAL(2, atomic_fetch_add_explicit(&word, 1, order));
+    CHECK_EQUAL(3, atomic_load_explicit(&word, order));
+    CHECK_EQUAL(3, atomic_fetch_sub_explicit(&word, 3, order));
+    CHECK_EQUAL(0, atomic_load_explicit(&word, order));
+
+    atomic_store_explicit(&word, 2, memory_order_seq_cst);
+    CHECK_EQUAL(2, atomic_fetch_add_explicit(&word, 1, order));
+    CHECK_EQUAL(3, atomic_fetch_sub_explicit(&word, 3, order));
+    CHECK_EQUAL(0, atomic_load_explicit(&word, order));
+}
+
+template<typename Order>
+void CheckExchange(Order order)
+{
+    volatile atomic_word word = 0;
+    CHECK_EQUAL(0, atomic_exchange_explicit(&word, 2, order));
+    CHECK_EQUAL(2, atomic_exchange_explicit(&word, 5, order));
+    CHECK_EQUAL(5, atomic_exchange_explicit(&word, 1, order));
+    CHECK_EQUAL(1, atomic_load_explicit(&word, order));
+}
+
+template<typename Order>
+void CheckCompareExchange(Order order, bool weak)
+{
+    volatile atomic_word word = 1;
+    atomic_word expected = 1;
+    auto exchange = [&](atomic_word desired) {
+        return weak ? atomic_compare_exchange_weak_explicit(&word, &expected, desired, order, memory_order_relaxed)
+                    : atomic_compare_exchange_strong_explicit(&word, &expected, desired, order, memory_order_relaxed);
+    };
+    CHECK(exchange(2));
+    CHECK_EQUAL(1, expected);
+    CHECK_EQUAL(2, atomic_load_explicit(&word, order));
+    CHECK(!exchange(5));
+    CHECK_EQUAL(2, expected);
+    CHECK_EQUAL(2, atomic_load_explicit(&word, order));
+}
+
+template<typename Order>
+void CheckLoadAndStore(Order order)
+{
+    volatile atomic_word word = 0;
+    CHECK_EQUAL(0, atomic_load_explicit(&word, order));
+    atomic_store_explicit(&word, 2, order);
+    CHECK_EQUAL(2, atomic_load_explicit(&word, order));
+
+    // The pointer-sized word works the same.
+    volatile atomic_pointer_word wide = 0;
+    atomic_store_explicit(&wide, atomic_pointer_word(1) << 40, order);
+    CHECK_EQUAL(atomic_pointer_word(1) << 40, atomic_fetch_add_explicit(&wide, atomic_pointer_word(1), order));
+    CHECK_EQUAL((atomic_pointer_word(1) << 40) + 1, atomic_load_explicit(&wide, order));
+}
+
+template<typename Order>
+void CheckAll(Order order)
+{
+    CheckFetchAddAndSub(order);
+    CheckExchange(order);
+    CheckCompareExchange(order, false);
+    CheckCompareExchange(order, true);
+    CheckLoadAndStore(order);
+}
+} // namespace
+
+UNIT_TEST_SUITE(ExtendedAtomicOpsSimple)
+{
+    PARAMETRIC_TEST_SOURCE(NewerFamily_GivesTheSameResultsInEveryOrder, (int))
+    {
+        const char* names[] = {"relaxed", "acquire", "release", "acq_rel", "seq_cst"};
+        for (int order = 0; order < 5; ++order)
+            testCase.WithName(names[order]).WithValues(order);
+    }
+
+    PARAMETRIC_TEST(NewerFamily_GivesTheSameResultsInEveryOrder, (int order))
+    {
+        switch (order)
+        {
+            case 0: CheckAll(memory_order_relaxed); break;
+            case 1: CheckAll(memory_order_acquire); break;
+            case 2: CheckAll(memory_order_release); break;
+            case 3: CheckAll(memory_order_acq_rel); break;
+            default: CheckAll(memory_order_seq_cst); break;
+        }
+    }
+
+    TEST(RetainAndRelease_OnlyTheLastReleaseReportsZero)
+    {
+        volatile atomic_word count = 0;
+        atomic_retain(&count);
+        CHECK_EQUAL(1, static_cast<int>(count));
+        atomic_retain(&count);
+        CHECK_EQUAL(2, static_cast<int>(count));
+        CHECK(!atomic_release(&count));
+        CHECK(atomic_release(&count));
+    }
+}
+
+namespace
+{
+// Thread k of n waits until the word holds k + n * i and moves it on by one.
+void TakeTurns(unsigned threads, int turns)
+{
+    volatile atomic_word word = 0;
+    RunOnThreads(threads, [&](unsigned k) {
+        for (int i = 0; i < turns; ++i)
+        {
+            const atomic_word mine = static_cast<atomic_word>(k + threads * i);
+            atomic_word expected = mine;
+            while (!atomic_compare_exchange_strong_explicit(&word, &expected, mine + 1, memory_order_seq_cst,
+                                                            memory_order_relaxed))
+                expected = mine;
+        }
+    });
+    CHECK_EQUAL(static_cast<int>(threads) * turns, atomic_load_explicit(&word, memory_order_seq_cst));
+}
+} // namespace
+
+STRESS_TEST_SUITE(ExtendedAtomicOps)
+{
+    TEST(TenThreadsAddingAndSubtracting_LeaveTheStartValue)
+    {
+        for (int run = 0; run < 2; ++run)
+        {
+            volatile atomic_word word = 10;
+            RunOnThreads(10, [&](unsigned index) {
+                for (int i = 0; i < 2500000; ++i)
+                {
+                    if (index % 2 == 0)
+                        atomic_fetch_add_explicit(&word, 1, memory_order_relaxed);
+                    else
+                        atomic_fetch_sub_explicit(&word, 1, memory_order_relaxed);
+                }
+            });
+            CHECK_EQUAL(10, atomic_load_explicit(&word, memory_order_seq_cst));
+        }
+    }
+
+    TEST(TwoThreadsTakingTurns_LoseNoUpdate)
+    {
+        TakeTurns(2, 10000000);
+    }
+
+    TEST(TenThreadsInRotation_LoseNoUpdate)
+    {
+        TakeTurns(10, 100);
+    }
+}
+
+namespace
+{
+volatile atomic_word g_Counters[10];
+int g_PlainCounters[10];
+} // namespace
+
+PERFORMANCE_TEST_SUITE(ExtendedAtomicOpsPerformance)
+{
+    const unsigned kIterations = 10000000;
+
+    TEST(AtomicAdd_IncrementAndDecrement)
+    {
+        PerformanceTestHelper helper(*UnitTest::CurrentTest::Details(), kIterations, 0);
+        while (helper.IsRunning())
+            for (int c = 0; c < 10; ++c)
+            {
+                AtomicAdd(&g_Counters[c], 1);
+                AtomicAdd(&g_Counters[c], -1);
+            }
+        for (int c = 0; c < 10; ++c)
+            CHECK_EQUAL(0, static_cast<int>(g_Counters[c]));
+    }
+
+    TEST(RetainAndRelease)
+    {
+        PerformanceTestHelper helper(*UnitTest::CurrentTest::Details(), kIterations, 0);
+        while (helper.IsRunning())
+            for (int c = 0; c < 10; ++c)
+            {
+                atomic_retain(&g_Counters[c]);
+                atomic_release(&g_Counters[c]);
+            }
+        for (int c = 0; c < 10; ++c)
+            CHECK_EQUAL(0, static_cast<int>(g_Counters[c]));
+    }
+
+    TEST(FetchAdd_IncrementAndDecrement)
+    {
+        PerformanceTestHelper helper(*UnitTest::CurrentTest::Details(), kIterations, 0);
+        while (helper.IsRunning())
+            for (int c = 0; c < 10; ++c)
+            {
+                atomic_fetch_add_explicit(&g_Counters[c], 1, memory_order_relaxed);
+                atomic_fetch_add_explicit(&g_Counters[c], -1, memory_order_relaxed);
+            }
+        for (int c = 0; c < 10; ++c)
+            CHECK_EQUAL(0, static_cast<int>(g_Counters[c]));
+    }
+
+    TEST(PlainIncrement_Baseline)
+    {
+        PerformanceTestHelper helper(*UnitTest::CurrentTest::Details(), kIterations, 0);
+        while (helper.IsRunning())
+            for (int c = 0; c < 10; ++c)
+            {
+                ++g_PlainCounters[c];
+                ConsumeValueInternal(&g_PlainCounters[c], sizeof(int));
+                --g_PlainCounters[c];
+            }
+    }
+
+    TEST(VolatileIncrement_Baseline)
+    {
+        PerformanceTestHelper helper(*UnitTest::CurrentTest::Details(), kIterations, 0);
+        while (helper.IsRunning())
+            for (int c = 0; c < 10; ++c)
+            {
+                g_Counters[c] = g_Counters[c] + 1;
+                g_Counters[c] = g_Counters[c] - 1;
+            }
+    }
+}
