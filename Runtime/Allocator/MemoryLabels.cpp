@@ -1,5 +1,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 
 static const char* const kMemLabelNames[kMemLabelCount] = {"TempLabels",
@@ -198,4 +200,14 @@ AllocationRootWithSalt assign_allocation_root(void* block, size_t size, const Me
     if (MemoryProfiler::s_MemoryProfiler == nullptr)
         return kNoRoot;
     return MemoryProfiler::s_MemoryProfiler->RegisterRootAllocation(block, size, label, areaName, objectName);
+}
+
+void transfer_ownership(void* block, const MemLabelId& label, AllocationRootWithSalt root)
+{
+    if (MemoryProfiler::s_MemoryProfiler == nullptr || block == nullptr)
+        return;
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(label);
+    if (allocator == nullptr)
+        return;
+    MemoryProfiler::s_MemoryProfiler->TransferOwnership(block, allocator->GetRequestedPtrSize(block), label, root);
 }

@@ -218,3 +218,6 @@ void release_root_reference(AllocationRootWithSalt root);
 // allocator keeps no profiler header.
 AllocationRootWithSalt assign_allocation_root(void* block, size_t size, const MemLabelId& label, const char* areaName,
                                               const char* objectName);
+// Moves a block, with its requested size, from whatever root owns it to the
+// given root; nothing without a memory profiler.
+void transfer_ownership(void* block, const MemLabelId& label, AllocationRootWithSalt root);

@@ -134,7 +134,8 @@ const char* ParametricTestBase::BuildAndStoreTestName(const core::string& caseNa
 {
     std::ostringstream stream;
     stream << m_Name << "(" << caseName << ")";
-    m_GeneratedNames.push_back(core::string(stream.str(), kMemString));
+    const std::string name = stream.str();
+    m_GeneratedNames.push_back(core::string(name.c_str(), name.size(), kMemString));
     return m_GeneratedNames.back().c_str();
 }
 

@@ -326,8 +326,8 @@ core::string ConsoleTestReporter::GetSourceCodeForFailure(const Failure& failure
     bool read = ReadWholeFile(failure.file.c_str(), contents);
 #ifdef KAVEX_SOURCE_ROOT
     // Source paths are recorded relative to the source tree.
-    if (!read && !failure.file.empty() && failure.file[0] != '/')
-        read = ReadWholeFile((std::string(KAVEX_SOURCE_ROOT) + "/" + failure.file).c_str(), contents);
+    if (!read && !failure.file.empty() && failure.file.at(0) != '/')
+        read = ReadWholeFile((KAVEX_SOURCE_ROOT "/" + failure.file).c_str(), contents);
 #endif
     if (!read)
         return core::string();
@@ -345,7 +345,7 @@ core::string ConsoleTestReporter::GetSourceCodeForFailure(const Failure& failure
             char prefix[32];
             snprintf(prefix, sizeof(prefix), "\t\t%s%4i:", lineNumber == failure.line ? "=>" : "  ", lineNumber);
             excerpt += prefix;
-            excerpt.append(contents, pos, next - pos);
+            excerpt.append(contents.c_str() + pos, next - pos);
             if (end == std::string::npos)
                 excerpt += '\n';
         }
@@ -364,14 +364,14 @@ void ConsoleTestReporter::ReportTestStatusOnFinish(const UnitTest::TestDetails&,
     else
     {
         core::string status("PASS(");
-        status += std::to_string(static_cast<long long>(secondsElapsed * 1000.0f));
+        status += std::to_string(static_cast<long long>(secondsElapsed * 1000.0f)).c_str();
         status += "ms";
         for (const auto& property : m_Properties)
         {
             status += ", ";
-            status += property.first;
+            status += property.first.c_str();
             status += ": ";
-            status += property.second.AsString();
+            status += property.second.AsString().c_str();
         }
         status += ")\n";
         printf_console("%s", status.c_str());
@@ -422,7 +422,11 @@ void ConsoleTestReporter::ReportIgnoredTests(const std::vector<DisabledTestInfo>
                 line += " ";
             }
             if (info.caseNumber != 0)
-                line += "(case " + std::to_string(info.caseNumber) + ")";
+            {
+                line += "(case ";
+                line += std::to_string(info.caseNumber).c_str();
+                line += ")";
+            }
         }
         line += "\n";
         printf_console("%s", line.c_str());

@@ -97,7 +97,7 @@ public:
         {
             std::string text;
             AppendValueTexts(text, std::index_sequence_for<Ts...>());
-            return core::string(text, kMemString);
+            return core::string(text.c_str(), text.size(), kMemString);
         }
 
         template<typename Fixture, typename Member>

@@ -1,81 +1,790 @@
 #pragma once
 
-#include <string>
-#include <utility>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
+#include <ostream>
+#include <type_traits>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Containers/StringStorageDefault.h"
 
 namespace core
 {
-// The engine's string: a text that remembers the memory label it was made
-// with. This form keeps its characters in the standard library's storage;
-// the label travels with the string so that callers already pass it.
-template<typename TChar>
-class basic_string : public std::basic_string<TChar>
+namespace string_detail
 {
-    typedef std::basic_string<TChar> base;
+// Character helpers shared by both widths; the narrow forms map to the C
+// library's byte functions.
+inline size_t Length(const char* s)
+{
+    return strlen(s);
+}
+inline size_t Length(const wchar_t* s)
+{
+    return wcslen(s);
+}
+inline const char* Find(const char* s, size_t n, char c)
+{
+    return static_cast<const char*>(memchr(s, c, n));
+}
+inline const wchar_t* Find(const wchar_t* s, size_t n, wchar_t c)
+{
+    return wmemchr(s, c, n);
+}
+template<typename TChar>
+inline bool Equal(const TChar* a, const TChar* b, size_t n)
+{
+    return memcmp(a, b, n * sizeof(TChar)) == 0;
+}
+
+// The difference of two characters: unsigned bytes for char (-255..255),
+// 32-bit code units taken modulo 2^32 for the wider types.
+inline int Difference(char a, char b)
+{
+    return static_cast<int>(static_cast<unsigned char>(a)) - static_cast<int>(static_cast<unsigned char>(b));
+}
+inline int Difference(wchar_t a, wchar_t b)
+{
+    return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+// Index of the first differing character of two ranges of n, or n.
+inline size_t FirstDifference(const char* a, const char* b, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        uint64_t x, y;
+        memcpy(&x, a + i, 8);
+        memcpy(&y, b + i, 8);
+        if (x != y)
+            return i + static_cast<size_t>(__builtin_ctzll(x ^ y) >> 3);
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i])
+            return i;
+    return n;
+}
+inline size_t FirstDifference(const wchar_t* a, const wchar_t* b, size_t n)
+{
+    size_t i = 0;
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// Three-way comparison of two counted ranges: the first difference, else
+// the difference of the lengths.
+template<typename TChar>
+inline int CompareRanges(const TChar* a, size_t la, const TChar* b, size_t lb)
+{
+    const size_t common = la < lb ? la : lb;
+    const size_t i = FirstDifference(a, b, common);
+    if (i != common)
+        return Difference(a[i], b[i]);
+    return static_cast<int>(la - lb);
+}
+
+// Whether c is one of the characters of set before its first null.
+template<typename TChar>
+inline bool InSet(const TChar* set, TChar c)
+{
+    for (; *set != 0; ++set)
+        if (*set == c)
+            return true;
+    return false;
+}
+
+template<typename T>
+struct IsIteratorPointer : std::false_type
+{
+};
+template<typename TChar>
+struct IsIteratorPointer<TChar*> : std::true_type
+{
+};
+template<typename TChar>
+struct IsIteratorPointer<const TChar*> : std::true_type
+{
+};
+} // namespace string_detail
+
+// The engine's string: a text with the memory label under which its heap
+// block lives, an inline buffer for short texts and the ability to wrap
+// characters owned elsewhere without copying them. One template serves every
+// character width.
+//
+// No member checks a position or an index: positions must not exceed size().
+// Counts are cut to what remains after their position.
+template<typename TChar>
+class basic_string : private StringStorageDefault<TChar>
+{
+    typedef StringStorageDefault<TChar> storage;
+
+    // Iterator forms take the string's own iterators only, so that integer
+    // arguments always pick the positional forms.
+    template<typename It>
+    using EnableIfOwnIterator = typename std::enable_if<string_detail::IsIteratorPointer<It>::value>::type;
+    template<typename It>
+    using EnableIfNotIntegral = typename std::enable_if<!std::is_integral<It>::value>::type;
 
 public:
-    typedef typename base::size_type size_type;
+    typedef TChar value_type;
+    typedef size_t size_type;
+    typedef ptrdiff_t difference_type;
+    typedef TChar& reference;
+    typedef const TChar& const_reference;
+    typedef TChar* pointer;
+    typedef const TChar* const_pointer;
+    typedef TChar* iterator;
+    typedef const TChar* const_iterator;
 
-    basic_string() : m_Label(kMemString) {}
-    explicit basic_string(const MemLabelId& label) : m_Label(label) {}
-    basic_string(const TChar* text, const MemLabelId& label = kMemString)
-        : base(text ? text : EmptyText()), m_Label(label)
-    {
-    }
-    basic_string(const TChar* text, size_type length, const MemLabelId& label = kMemString)
-        : base(text, length), m_Label(label)
-    {
-    }
-    basic_string(size_type count, TChar c, const MemLabelId& label = kMemString) : base(count, c), m_Label(label) {}
-    basic_string(const base& other, const MemLabelId& label = kMemString) : base(other), m_Label(label) {}
-    basic_string(base&& other, const MemLabelId& label = kMemString) : base(std::move(other)), m_Label(label) {}
-    basic_string(const basic_string& other) = default;
-    basic_string(basic_string&& other) = default;
-    basic_string(const basic_string& other, const MemLabelId& label) : base(other), m_Label(label) {}
+    static constexpr size_type npos = storage::npos;
 
+    using storage::c_str;
+    using storage::capacity;
+    using storage::get_internal_capacity;
+    using storage::get_memory_label;
+    using storage::max_size;
+    using storage::owns_data;
+    using storage::size;
+
+    // Construction.
+    basic_string() : storage(SetCurrentMemoryOwner(kMemString)) {}
+    basic_string(const MemLabelId& label) : storage(label) {}
+    basic_string(const TChar* s) : storage(SetCurrentMemoryOwner(kMemString)) { storage::assign(s, Length(s)); }
+    basic_string(const TChar* s, const MemLabelId& label) : storage(label) { storage::assign(s, Length(s)); }
+    basic_string(const TChar* s, size_type n) : storage(SetCurrentMemoryOwner(kMemString)) { storage::assign(s, n); }
+    basic_string(const TChar* s, size_type n, const MemLabelId& label) : storage(label) { storage::assign(s, n); }
+    basic_string(size_type n, TChar c) : storage(SetCurrentMemoryOwner(kMemString)) { assign(n, c); }
+    template<typename InputIt, typename = EnableIfNotIntegral<InputIt>>
+    basic_string(InputIt first, InputIt last) : storage(SetCurrentMemoryOwner(kMemString))
+    {
+        append(first, last);
+    }
+    basic_string(const basic_string& other) : storage(other.get_memory_label()) { storage::assign(other); }
+    basic_string(const basic_string& other, const MemLabelId& label) : storage(label) { storage::assign(other); }
+    basic_string(const basic_string& other, size_type pos, size_type n = npos) : storage(other.get_memory_label())
+    {
+        storage::assign(other.c_str() + pos, Clip(other, pos, n));
+    }
+    basic_string(const basic_string& other, size_type pos, const MemLabelId& label) : storage(label)
+    {
+        storage::assign(other.c_str() + pos, other.size() - pos);
+    }
+    basic_string(const basic_string& other, size_type pos, size_type n, const MemLabelId& label) : storage(label)
+    {
+        storage::assign(other.c_str() + pos, Clip(other, pos, n));
+    }
+
+    // A string over n characters at s that it neither copies nor frees; s
+    // must stay alive and unchanged while any string refers to it.
+    static basic_string create_from_external(const TChar* s, size_type n, const MemLabelId& label = kMemString)
+    {
+        basic_string result(label);
+        result.refer_to(s, n);
+        return result;
+    }
+    void assign_external(const TChar* s, size_type n) { storage::refer_to(s, n); }
+
+    // Queries.
+    size_type length() const { return size(); }
+    bool empty() const { return size() == 0; }
+
+    // Assignment: the string keeps its own label.
     basic_string& operator=(const basic_string& other)
     {
-        base::assign(other);
+        storage::assign(other);
         return *this;
     }
-    basic_string& operator=(basic_string&& other)
+    basic_string& operator=(const TChar* s)
     {
-        base::assign(std::move(other));
+        storage::assign(s, Length(s));
         return *this;
     }
-    basic_string& operator=(const TChar* text)
+    basic_string& operator=(TChar c)
     {
-        base::assign(text ? text : EmptyText());
+        storage::assign(&c, 1);
         return *this;
     }
-    basic_string& operator=(const base& other)
+    basic_string& assign(const basic_string& other)
     {
-        base::assign(other);
+        storage::assign(other);
+        return *this;
+    }
+    basic_string& assign(const basic_string& other, size_type pos, size_type n = npos)
+    {
+        storage::assign(other.c_str() + pos, Clip(other, pos, n));
+        return *this;
+    }
+    basic_string& assign(const TChar* s)
+    {
+        storage::assign(s, Length(s));
+        return *this;
+    }
+    basic_string& assign(const TChar* s, size_type n)
+    {
+        storage::assign(s, n);
+        return *this;
+    }
+    basic_string& assign(size_type n, TChar c)
+    {
+        Fill(this->resize_uninitialized(n), n, c);
+        return *this;
+    }
+    template<typename InputIt, typename = EnableIfNotIntegral<InputIt>>
+    basic_string& assign(InputIt first, InputIt last)
+    {
+        clear();
+        return append(first, last);
+    }
+
+    // Capacity.
+    void reserve(size_type n)
+    {
+        // Inline strings below the heap threshold stay as they are; reserve
+        // never reduces the capacity.
+        if (capacity() <= n)
+            storage::reallocate(n);
+    }
+    void resize(size_type n) { this->resize_uninitialized(n); }
+    void resize(size_type n, TChar c)
+    {
+        const size_type old = size();
+        TChar* data = this->resize_uninitialized(n);
+        if (n > old)
+            Fill(data + old, n - old, c);
+    }
+    void clear() { this->release(); }
+    void swap(basic_string& other) { storage::swap(other); }
+
+    // Appending.
+    basic_string& append(const basic_string& str) { return append(str.c_str(), str.size()); }
+    basic_string& append(const basic_string& str, size_type pos, size_type n = npos)
+    {
+        return append(str.c_str() + pos, Clip(str, pos, n));
+    }
+    basic_string& append(const TChar* s) { return append(s, Length(s)); }
+    basic_string& append(const TChar* s, size_type n)
+    {
+        if (n == 0)
+            return *this;
+        const size_type old = size();
+        const size_type needed = old + n;
+        if (capacity() < needed)
+        {
+            // The source may be this string's own text, which growing moves.
+            const TChar* before = c_str();
+            const bool inside = s >= before && s < before + old;
+            const size_type offset = static_cast<size_type>(s - before);
+            this->grow(needed);
+            if (inside)
+                s = this->owned_data() + offset;
+        }
+        TChar* data = this->owned_data();
+        memcpy(data + old, s, n * sizeof(TChar));
+        this->set_size(needed);
+        return *this;
+    }
+    basic_string& append(size_type n, TChar c)
+    {
+        if (n != 0)
+            resize(size() + n, c);
+        return *this;
+    }
+    template<typename InputIt, typename = EnableIfNotIntegral<InputIt>>
+    basic_string& append(InputIt first, InputIt last)
+    {
+        for (; first != last; ++first)
+            push_back(static_cast<TChar>(*first));
+        return *this;
+    }
+    void push_back(TChar c)
+    {
+        const size_type old = size();
+        if (capacity() < old + 1)
+            storage::reallocate(old + 1);
+        this->owned_data()[old] = c;
+        this->set_size(old + 1);
+    }
+    basic_string& operator+=(const basic_string& str) { return append(str.c_str(), str.size()); }
+    basic_string& operator+=(const TChar* s) { return append(s, Length(s)); }
+    basic_string& operator+=(TChar c)
+    {
+        push_back(c);
         return *this;
     }
 
-    const MemLabelId& get_memory_label() const { return m_Label; }
+    // Inserting.
+    basic_string& insert(size_type pos, const basic_string& str)
+    {
+        storage::replace(pos, 0, str.c_str(), str.size());
+        return *this;
+    }
+    basic_string& insert(size_type pos, const basic_string& str, size_type subpos, size_type sublen = npos)
+    {
+        storage::replace(pos, 0, str.c_str() + subpos, Clip(str, subpos, sublen));
+        return *this;
+    }
+    basic_string& insert(size_type pos, const TChar* s)
+    {
+        storage::replace(pos, 0, s, Length(s));
+        return *this;
+    }
+    basic_string& insert(size_type pos, const TChar* s, size_type n)
+    {
+        storage::replace(pos, 0, s, n);
+        return *this;
+    }
+    basic_string& insert(size_type pos, size_type n, TChar c)
+    {
+        storage::replace(pos, 0, nullptr, n);
+        Fill(this->owned_data() + pos, n, c);
+        return *this;
+    }
+    template<typename It, typename = EnableIfOwnIterator<It>>
+    iterator insert(It it, size_type n, TChar c)
+    {
+        const size_type pos = Position(it);
+        insert(pos, n, c);
+        return this->owned_data() + pos;
+    }
+    template<typename It, typename InputIt, typename = EnableIfOwnIterator<It>>
+    iterator insert(It it, InputIt first, InputIt last)
+    {
+        const size_type pos = Position(it);
+        storage::replace(pos, 0, nullptr, static_cast<size_type>(std::distance(first, last)));
+        Copy(this->owned_data() + pos, first, last);
+        return this->owned_data() + pos;
+    }
+
+    // Erasing.
+    basic_string& erase(size_type pos = 0, size_type n = npos)
+    {
+        n = Clip(*this, pos, n);
+        if (n == 0)
+            return *this;
+        this->make_owned();
+        TChar* data = this->owned_data();
+        memmove(data + pos, data + pos + n, (size() - pos - n) * sizeof(TChar));
+        this->set_size(size() - n);
+        return *this;
+    }
+    template<typename It, typename = EnableIfOwnIterator<It>>
+    iterator erase(It it)
+    {
+        const size_type pos = Position(it);
+        erase(pos, 1);
+        return this->owned_data() + pos;
+    }
+    template<typename It, typename = EnableIfOwnIterator<It>>
+    iterator erase(It first, It last)
+    {
+        const size_type pos = Position(first);
+        erase(pos, static_cast<size_type>(last - first));
+        return this->owned_data() + pos;
+    }
+
+    // Replacing.
+    basic_string& replace(size_type pos, size_type n, const basic_string& str)
+    {
+        storage::replace(pos, n, str.c_str(), str.size());
+        return *this;
+    }
+    basic_string& replace(size_type pos, size_type n, const basic_string& str, size_type subpos,
+                          size_type sublen = npos)
+    {
+        storage::replace(pos, n, str.c_str() + subpos, Clip(str, subpos, sublen));
+        return *this;
+    }
+    basic_string& replace(size_type pos, size_type n, const TChar* s)
+    {
+        storage::replace(pos, n, s, Length(s));
+        return *this;
+    }
+    basic_string& replace(size_type pos, size_type n, const TChar* s, size_type count)
+    {
+        storage::replace(pos, n, s, count);
+        return *this;
+    }
+    template<typename It, typename InputIt, typename = EnableIfOwnIterator<It>, typename = EnableIfNotIntegral<InputIt>>
+    basic_string& replace(It first, It last, InputIt first2, InputIt last2)
+    {
+        const size_type pos = Position(first);
+        storage::replace(pos, static_cast<size_type>(last - first), nullptr,
+                         static_cast<size_type>(std::distance(first2, last2)));
+        Copy(this->owned_data() + pos, first2, last2);
+        return *this;
+    }
+
+    // Substrings: fresh storage of exactly the part's length.
+    basic_string substr(size_type pos = 0, size_type n = npos) const { return basic_string(*this, pos, n); }
+    basic_string substr(size_type pos, size_type n, const MemLabelId& label) const
+    {
+        return basic_string(*this, pos, n, label);
+    }
+
+    // Element access. The mutable forms first give an external string
+    // storage of its own, so that no write reaches external characters.
+    iterator begin()
+    {
+        this->make_owned();
+        return this->owned_data();
+    }
+    iterator end()
+    {
+        this->make_owned();
+        return this->owned_data() + size();
+    }
+    const_iterator begin() const { return c_str(); }
+    const_iterator end() const { return c_str() + size(); }
+    const_iterator cbegin() const { return c_str(); }
+    const_iterator cend() const { return c_str() + size(); }
+    reference at(size_type i) { return begin()[i]; }
+    const_reference at(size_type i) const { return c_str()[i]; }
+    reference front() { return begin()[0]; }
+    const_reference front() const { return c_str()[0]; }
+    reference back() { return begin()[size() - 1]; }
+    const_reference back() const { return c_str()[size() - 1]; }
+
+    // Comparison. Characters compare as unsigned values; the value is the
+    // first difference, else the difference of the lengths.
+    int compare(const basic_string& str) const
+    {
+        return string_detail::CompareRanges(c_str(), size(), str.c_str(), str.size());
+    }
+    // Walks both texts together up to the first null of either; the sizes
+    // are not consulted, so s is never measured.
+    int compare(const TChar* s) const
+    {
+        const TChar* a = c_str();
+        for (;; ++a, ++s)
+        {
+            if (*a != *s)
+                return string_detail::Difference(*a, *s);
+            if (*a == 0)
+                return 0;
+        }
+    }
+    int compare(size_type pos, size_type n, const basic_string& str) const
+    {
+        return string_detail::CompareRanges(c_str() + pos, Clip(*this, pos, n), str.c_str(), str.size());
+    }
+    // The part against a null-terminated s: a null of s meets a character
+    // of the part (positive); when the whole part matches, minus the
+    // character of s that follows.
+    int compare(size_type pos, size_type n, const TChar* s) const
+    {
+        const size_type count = Clip(*this, pos, n);
+        const TChar* a = c_str() + pos;
+        for (size_type i = 0; i < count; ++i)
+        {
+            if (a[i] != s[i])
+                return string_detail::Difference(a[i], s[i]);
+            if (s[i] == 0)
+                return 0; // the part holds a null exactly where s ends
+        }
+        return string_detail::Difference(TChar(0), s[count]);
+    }
+    int compare(size_type pos, size_type n, const TChar* s, size_type slen) const
+    {
+        return string_detail::CompareRanges(c_str() + pos, Clip(*this, pos, n), s, slen);
+    }
+
+    // Forward searches.
+    size_type find(TChar c, size_type pos = 0) const
+    {
+        if (pos >= size())
+            return npos;
+        const TChar* hit = string_detail::Find(c_str() + pos, size() - pos, c);
+        return hit != nullptr ? static_cast<size_type>(hit - c_str()) : npos;
+    }
+    // Candidates are located by the needle's first character alone; no
+    // character past the end of the string is read, whatever n is.
+    size_type find(const TChar* s, size_type pos, size_type n) const
+    {
+        if (n == 0)
+            return pos;
+        const size_type length = size();
+        if (pos > length || n > length - pos)
+            return npos;
+        const TChar* data = c_str();
+        const TChar* p = data + pos;
+        const TChar* const lastStart = data + (length - n);
+        while (p <= lastStart)
+        {
+            p = string_detail::Find(p, static_cast<size_type>(lastStart - p) + 1, s[0]);
+            if (p == nullptr)
+                return npos;
+            if (string_detail::Equal(p + 1, s + 1, n - 1))
+                return static_cast<size_type>(p - data);
+            ++p;
+        }
+        return npos;
+    }
+    size_type find(const TChar* s, size_type pos = 0) const { return find(s, pos, Length(s)); }
+    size_type find(const basic_string& str, size_type pos = 0) const { return find(str.c_str(), pos, str.size()); }
+
+    size_type find_first_of(TChar c, size_type pos = 0) const { return find(c, pos); }
+    size_type find_first_of(const TChar* set, size_type pos = 0) const
+    {
+        const TChar* data = c_str();
+        for (size_type i = pos; i < size(); ++i)
+            if (string_detail::InSet(set, data[i]))
+                return i;
+        return npos;
+    }
+    size_type find_first_of(const basic_string& set, size_type pos = 0) const
+    {
+        return find_first_of(set.c_str(), pos);
+    }
+    size_type find_first_not_of(TChar c, size_type pos = 0) const
+    {
+        const TChar* data = c_str();
+        for (size_type i = pos; i < size(); ++i)
+            if (data[i] != c)
+                return i;
+        return npos;
+    }
+    size_type find_first_not_of(const TChar* set, size_type pos = 0) const
+    {
+        const TChar* data = c_str();
+        for (size_type i = pos; i < size(); ++i)
+            if (!string_detail::InSet(set, data[i]))
+                return i;
+        return npos;
+    }
+    size_type find_first_not_of(const basic_string& set, size_type pos = 0) const
+    {
+        return find_first_not_of(set.c_str(), pos);
+    }
+
+    // Backward searches: a start beyond the last possible one is lowered to it.
+    size_type rfind(TChar c, size_type pos = npos) const { return find_last_of(c, pos); }
+    size_type rfind(const TChar* s, size_type pos = npos) const { return ReverseFind(s, pos, Length(s)); }
+    size_type rfind(const basic_string& str, size_type pos = npos) const
+    {
+        return ReverseFind(str.c_str(), pos, str.size());
+    }
+    size_type find_last_of(TChar c, size_type pos = npos) const
+    {
+        const TChar* data = c_str();
+        for (size_type i = LastStart(pos); i != npos; --i)
+            if (data[i] == c)
+                return i;
+        return npos;
+    }
+    size_type find_last_of(const TChar* set, size_type pos = npos) const
+    {
+        const TChar* data = c_str();
+        for (size_type i = LastStart(pos); i != npos; --i)
+            if (string_detail::InSet(set, data[i]))
+                return i;
+        return npos;
+    }
+    size_type find_last_of(const basic_string& set, size_type pos = npos) const
+    {
+        return find_last_of(set.c_str(), pos);
+    }
+    size_type find_last_not_of(TChar c, size_type pos = npos) const
+    {
+        const TChar* data = c_str();
+        for (size_type i = LastStart(pos); i != npos; --i)
+            if (data[i] != c)
+                return i;
+        return npos;
+    }
+    size_type find_last_not_of(const TChar* set, size_type pos = npos) const
+    {
+        const TChar* data = c_str();
+        for (size_type i = LastStart(pos); i != npos; --i)
+            if (!string_detail::InSet(set, data[i]))
+                return i;
+        return npos;
+    }
+    size_type find_last_not_of(const basic_string& set, size_type pos = npos) const
+    {
+        return find_last_not_of(set.c_str(), pos);
+    }
 
 private:
-    static const TChar* EmptyText()
+    static size_type Length(const TChar* s) { return string_detail::Length(s); }
+    static size_type Clip(const basic_string& str, size_type pos, size_type n)
     {
-        static const TChar empty[1] = {0};
-        return empty;
+        const size_type rest = str.size() - pos;
+        return n < rest ? n : rest;
     }
-
-    MemLabelId m_Label;
+    template<typename It>
+    size_type Position(It it) const
+    {
+        return static_cast<size_type>(it - c_str());
+    }
+    static void Fill(TChar* dst, size_type n, TChar c)
+    {
+        if constexpr (sizeof(TChar) == 1)
+            memset(dst, static_cast<unsigned char>(c), n);
+        else
+            for (size_type i = 0; i < n; ++i)
+                dst[i] = c;
+    }
+    template<typename InputIt>
+    static void Copy(TChar* dst, InputIt first, InputIt last)
+    {
+        for (; first != last; ++first, ++dst)
+            *dst = static_cast<TChar>(*first);
+    }
+    // Where a backward search starts; npos for an empty string.
+    size_type LastStart(size_type pos) const
+    {
+        if (size() == 0)
+            return npos;
+        return pos < size() - 1 ? pos : size() - 1;
+    }
+    size_type ReverseFind(const TChar* s, size_type pos, size_type n) const
+    {
+        const size_type length = size();
+        if (n == 0)
+            return pos < length ? pos : length;
+        if (n > length)
+            return npos;
+        const TChar* data = c_str();
+        for (size_type i = pos < length - n ? pos : length - n; i != npos; --i)
+            if (data[i] == s[0] && string_detail::Equal(data + i, s, n))
+                return i;
+        return npos;
+    }
 };
+
+// Equality: sizes first, then the characters.
+template<typename TChar>
+inline bool operator==(const basic_string<TChar>& a, const basic_string<TChar>& b)
+{
+    return a.size() == b.size() && string_detail::Equal(a.c_str(), b.c_str(), a.size());
+}
+// With a C string: the null-terminated walk of compare, which ends at the
+// first null of either side.
+template<typename TChar>
+inline bool operator==(const basic_string<TChar>& a, const TChar* s)
+{
+    return a.compare(s) == 0;
+}
+template<typename TChar>
+inline bool operator==(const TChar* s, const basic_string<TChar>& a)
+{
+    return a.compare(s) == 0;
+}
+template<typename TChar>
+inline bool operator!=(const basic_string<TChar>& a, const basic_string<TChar>& b)
+{
+    return !(a == b);
+}
+template<typename TChar>
+inline bool operator!=(const basic_string<TChar>& a, const TChar* s)
+{
+    return !(a == s);
+}
+template<typename TChar>
+inline bool operator!=(const TChar* s, const basic_string<TChar>& a)
+{
+    return !(s == a);
+}
+template<typename TChar>
+inline bool operator<(const basic_string<TChar>& a, const basic_string<TChar>& b)
+{
+    return a.compare(b) < 0;
+}
+template<typename TChar>
+inline bool operator>(const basic_string<TChar>& a, const basic_string<TChar>& b)
+{
+    return a.compare(b) > 0;
+}
+
+// Concatenation: the result takes the label of the string operand (the left
+// one when both are strings) and is allocated at most once.
+template<typename TChar>
+inline basic_string<TChar> operator+(const basic_string<TChar>& lhs, const basic_string<TChar>& rhs)
+{
+    basic_string<TChar> result(lhs.get_memory_label());
+    result.reserve(lhs.size() + rhs.size());
+    result.assign(lhs);
+    result.append(rhs);
+    return result;
+}
+template<typename TChar>
+inline basic_string<TChar> operator+(const basic_string<TChar>& lhs, const TChar* rhs)
+{
+    const size_t length = string_detail::Length(rhs);
+    basic_string<TChar> result(lhs.get_memory_label());
+    result.reserve(lhs.size() + length);
+    result.assign(lhs);
+    result.append(rhs, length);
+    return result;
+}
+template<typename TChar>
+inline basic_string<TChar> operator+(const TChar* lhs, const basic_string<TChar>& rhs)
+{
+    const size_t length = string_detail::Length(lhs);
+    basic_string<TChar> result(rhs.get_memory_label());
+    result.reserve(length + rhs.size());
+    result.assign(lhs, length);
+    result.append(rhs);
+    return result;
+}
+template<typename TChar>
+inline basic_string<TChar> operator+(const basic_string<TChar>& lhs, TChar rhs)
+{
+    basic_string<TChar> result(lhs);
+    result.push_back(rhs);
+    return result;
+}
+template<typename TChar>
+inline basic_string<TChar> operator+(TChar lhs, const basic_string<TChar>& rhs)
+{
+    basic_string<TChar> result(rhs.get_memory_label());
+    result.reserve(1 + rhs.size());
+    result = lhs;
+    result.append(rhs);
+    return result;
+}
+
+// Writes the characters, embedded nulls included.
+template<typename Traits>
+inline std::basic_ostream<char, Traits>& operator<<(std::basic_ostream<char, Traits>& stream,
+                                                    const basic_string<char>& text)
+{
+    return stream.write(text.c_str(), static_cast<std::streamsize>(text.size()));
+}
 
 typedef basic_string<char> string;
 typedef basic_string<wchar_t> wstring;
-} // namespace core
 
-namespace std
+// A string whose default label is fixed by the type, without an allocation
+// root; containers use it where every string they hold carries one label.
+template<MemLabelIdentifier kLabelIdentifier>
+class string_with_label : public string
 {
-template<typename TChar>
-struct hash<core::basic_string<TChar>> : hash<basic_string<TChar>>
-{
+public:
+    static constexpr MemLabelId kLabel = {kNoRoot, kLabelIdentifier};
+
+    string_with_label() : string(kLabel) {}
+    string_with_label(const char* s) : string(s, kLabel) {}
+    string_with_label(const char* s, size_type n) : string(s, n, kLabel) {}
+    string_with_label(size_type n, char c) : string(kLabel) { assign(n, c); }
+    template<typename InputIt, typename = typename std::enable_if<!std::is_integral<InputIt>::value>::type>
+    string_with_label(InputIt first, InputIt last) : string(kLabel)
+    {
+        append(first, last);
+    }
+    string_with_label(const string_with_label& other) : string(other, kLabel) {}
+    string_with_label(const string& other) : string(other, kLabel) {}
+    string_with_label(const string& other, size_type pos, size_type n = npos) : string(other, pos, n, kLabel) {}
+
+    using string::operator=;
+    string_with_label& operator=(const string_with_label& other)
+    {
+        string::operator=(other);
+        return *this;
+    }
 };
-} // namespace std
+} // namespace core
