@@ -315,6 +315,7 @@ static const char* const kSuitesExemptFromNamingConvention[] = {
     "RingbufferValueArrayTests",
     "SimdIntTests",
     "SimdTests",
+    "StackAllocatorTests",
     "StacktracePerformanceTests",
     "StacktraceTests",
     "StringBuilderPerformanceTests",

@@ -1,0 +1,239 @@
+#include "Runtime/Allocator/StackAllocator.h"
+
+#include <algorithm>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Profiler/Profiler.h"
+
+namespace
+{
+ProfilerInformation gTempAllocOverflow("TempAlloc.Overflow", "Internal");
+
+uintptr_t AlignUp(uintptr_t value, size_t align)
+{
+    return (value + align - 1) & ~static_cast<uintptr_t>(align - 1);
+}
+
+// The overflow heaps expect the memory manager's smallest alignment.
+int OverflowAlignment(int align)
+{
+    return ((align - 1) | 15) + 1;
+}
+} // namespace
+
+StackAllocator::StackAllocator(size_t blockSize, MemLabelId overflowLabel, const char* name)
+    : BaseAllocator(name), m_Block(nullptr), m_BlockSize(0), m_RequestedBlockSize(0), m_OverflowLabel(overflowLabel),
+      m_LastAlloc(nullptr)
+{
+    blockSize = std::min(blockSize, kMaxBlockSize);
+    m_Block = static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize));
+    // Without a block every request overflows.
+    m_BlockSize = m_Block != nullptr ? blockSize : 0;
+    m_RequestedBlockSize = blockSize;
+    m_TotalReservedBytes = m_BlockSize;
+}
+
+StackAllocator::~StackAllocator()
+{
+    MemoryManager::LowLevelFree(m_Block, m_BlockSize);
+}
+
+BaseAllocator* StackAllocator::GetOverflowAllocator() const
+{
+    return GetMemoryManager().GetAllocator(m_OverflowLabel);
+}
+
+void* StackAllocator::OverflowAllocate(size_t size, int align)
+{
+    BaseAllocator* overflow = GetOverflowAllocator();
+    if (overflow == nullptr)
+        return nullptr;
+    if (gTempAllocOverflow.IsEnabled())
+        PROFILER_BEGIN(gTempAllocOverflow);
+    void* p = overflow->Allocate(size, OverflowAlignment(align));
+    if (gTempAllocOverflow.IsEnabled())
+        PROFILER_END(gTempAllocOverflow);
+    return p;
+}
+
+void* StackAllocator::OverflowReallocate(void* p, size_t size, int align)
+{
+    BaseAllocator* overflow = GetOverflowAllocator();
+    if (overflow == nullptr)
+        return nullptr;
+    if (gTempAllocOverflow.IsEnabled())
+        PROFILER_BEGIN(gTempAllocOverflow);
+    void* q = overflow->Reallocate(p, size, OverflowAlignment(align));
+    if (gTempAllocOverflow.IsEnabled())
+        PROFILER_END(gTempAllocOverflow);
+    return q;
+}
+
+void* StackAllocator::Allocate(size_t size, int align)
+{
+    const uintptr_t alignedTop = AlignUp(reinterpret_cast<uintptr_t>(GetTop()), static_cast<size_t>(align));
+    const size_t offset = alignedTop - reinterpret_cast<uintptr_t>(m_Block);
+    const size_t headerArea = AlignUp(kHeaderSize, static_cast<size_t>(align));
+    if (offset >= m_BlockSize || size > kMaxAllocationSize ||
+        m_BlockSize - offset < headerArea + AlignUp(size, static_cast<size_t>(align)))
+        return OverflowAllocate(size, align);
+
+    char* p = reinterpret_cast<char*>(alignedTop) + headerArea;
+    const uint32_t previous = m_LastAlloc != nullptr ? static_cast<uint32_t>(m_LastAlloc - m_Block) : 0;
+    memcpy(p - 8, &previous, 4);
+    WriteSizeWord(p, static_cast<uint32_t>(size << 1));
+    m_LastAlloc = p;
+
+    m_TotalRequestedBytes += size;
+    m_BookKeepingMemoryUsage += kHeaderSize;
+    m_PeakRequestedBytes = std::max(m_PeakRequestedBytes, m_TotalRequestedBytes);
+    ++m_NumAllocations;
+    return p;
+}
+
+void* StackAllocator::Reallocate(void* p, size_t size, int align)
+{
+    if (p == nullptr)
+        return Allocate(size, align);
+    if (!InBlock(p))
+        return OverflowReallocate(p, size, align);
+
+    char* block = static_cast<char*>(p);
+    const size_t oldSize = GetSizeFromHeader(p);
+    const uintptr_t alignedTop = AlignUp(reinterpret_cast<uintptr_t>(GetTop()), static_cast<size_t>(align));
+    const uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
+    const size_t freeSpace = alignedTop < blockEnd ? blockEnd - alignedTop : 0;
+    const bool aligned = (reinterpret_cast<uintptr_t>(p) & static_cast<uintptr_t>(align - 1)) == 0;
+    if ((oldSize >= size || block == m_LastAlloc) && aligned && freeSpace + oldSize > size &&
+        size <= kMaxAllocationSize)
+    {
+        WriteSizeWord(p, static_cast<uint32_t>(size << 1) | (ReadSizeWord(p) & 1u));
+        m_TotalRequestedBytes = m_TotalRequestedBytes + size - oldSize;
+        m_PeakRequestedBytes = std::max(m_PeakRequestedBytes, m_TotalRequestedBytes);
+        return p;
+    }
+
+    // A failed move leaves the old allocation in place and valid, so the
+    // caller can still copy it elsewhere and free it here.
+    void* q = Allocate(size, align);
+    if (q == nullptr)
+        return nullptr;
+    memcpy(q, p, std::min(oldSize, size));
+    Deallocate(p);
+    return q;
+}
+
+void StackAllocator::Deallocate(void* p)
+{
+    TryDeallocate(p);
+}
+
+void StackAllocator::ReleaseCounters(const void* p)
+{
+    m_TotalRequestedBytes -= GetSizeFromHeader(p);
+    m_BookKeepingMemoryUsage -= kHeaderSize;
+    --m_NumAllocations;
+}
+
+bool StackAllocator::TryDeallocate(void* p)
+{
+    if (p == nullptr)
+        return true;
+    if (!InBlock(p))
+    {
+        if (BaseAllocator* overflow = GetOverflowAllocator())
+            overflow->Deallocate(p);
+        return true;
+    }
+
+    ReleaseCounters(p);
+    WriteSizeWord(p, ReadSizeWord(p) | 1u);
+    if (p == m_LastAlloc)
+    {
+        // Take back this allocation and every one below it that was freed
+        // out of order.
+        char* last = GetPrevious(p);
+        while (last != nullptr && IsFreed(last))
+            last = GetPrevious(last);
+        m_LastAlloc = last;
+    }
+    return true;
+}
+
+bool StackAllocator::Contains(const void* p) const
+{
+    if (p != nullptr && p == m_LastAlloc)
+        return true;
+    if (m_LastAlloc != nullptr && InBlock(p))
+        return true;
+    return IsOverflowAllocation(p);
+}
+
+bool StackAllocator::IsOverflowAllocation(const void* p) const
+{
+    const BaseAllocator* overflow = GetOverflowAllocator();
+    return overflow != nullptr && overflow->Contains(p);
+}
+
+void StackAllocator::WalkAllocations(WalkAllocationsCallback callback) const
+{
+    for (const char* p = m_LastAlloc; p != nullptr; p = GetPrevious(p))
+        if (!IsFreed(p))
+            callback(p, GetSizeFromHeader(p), nullptr, 0);
+}
+
+void StackAllocator::FreeAllAllocations()
+{
+    for (char* p = m_LastAlloc; p != nullptr; p = GetPrevious(p))
+    {
+        if (!IsFreed(p))
+        {
+            ReleaseCounters(p);
+            WriteSizeWord(p, ReadSizeWord(p) | 1u);
+        }
+    }
+    m_LastAlloc = nullptr;
+}
+
+bool StackAllocator::ResizeBlock(size_t size)
+{
+    size = std::min(size, kMaxBlockSize);
+    if (size == m_BlockSize && (m_Block != nullptr || size == 0))
+        return true;
+    if (size == 0)
+    {
+        MemoryManager::LowLevelFree(m_Block, m_BlockSize);
+        m_Block = nullptr;
+    }
+    else
+    {
+        char* block = static_cast<char*>(MemoryManager::LowLevelReallocate(m_Block, size, m_BlockSize));
+        // The system keeps the old block when it cannot resize it.
+        if (block == nullptr)
+            return false;
+        m_Block = block;
+    }
+    m_BlockSize = size;
+    m_TotalReservedBytes = size;
+    return true;
+}
+
+void StackAllocator::SetRequestedSize(size_t size)
+{
+    m_RequestedBlockSize = std::min(size, kMaxBlockSize);
+    if (m_LastAlloc == nullptr)
+        ResizeBlock(m_RequestedBlockSize);
+}
+
+bool StackAllocator::SetBlockSize(size_t size)
+{
+    if (m_LastAlloc != nullptr)
+        return false;
+    return ResizeBlock(size);
+}
+
+void StackAllocator::FrameMaintenance(bool)
+{
+    if (m_RequestedBlockSize != m_BlockSize && m_LastAlloc == nullptr)
+        ResizeBlock(m_RequestedBlockSize);
+}

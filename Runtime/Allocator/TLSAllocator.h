@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ThreadSpecificValue.h"
+
+class StackAllocator;
+
+// Guards the table of every thread's temporary allocator.
+extern Mutex g_AllocatorTableLock;
+
+// The one allocator registered for temporary memory. It owns no memory: each
+// request goes to the calling thread's own allocator, found with one
+// thread-specific read and no lock. A table of every thread's allocator
+// serves the statistics. The thread-specific value is shared by the class,
+// so only one instance may exist; only TLSAllocator<StackAllocator> is
+// built.
+template<class UnderlyingAllocator>
+class TLSAllocator : public BaseAllocator
+{
+public:
+    enum
+    {
+        kMaxThreadTempAllocators = 128
+    };
+
+    explicit TLSAllocator(const char* name);
+    ~TLSAllocator() override;
+
+    void* Allocate(size_t size, int align) override;
+    void* Reallocate(void* p, size_t size, int align) override;
+    void Deallocate(void* p) override;
+    bool TryDeallocate(void* p) override;
+    bool Contains(const void* p) const override;
+    size_t GetPtrSize(const void* p) const override;
+    bool IsAssigned() const override { return GetCurrentAllocator() != nullptr; }
+    bool CheckIntegrity() override { return true; }
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetReservedMemorySize() const override;
+    size_t GetBookKeepingMemorySize() const override;
+    // Makes the allocator the calling thread's own and records it.
+    void ThreadInitialize(BaseAllocator* allocator) override;
+    // Forgets the calling thread's allocator, destroys it and frees its
+    // object under kMemManager.
+    void ThreadCleanup() override;
+    // Reaches the calling thread's allocator only.
+    void FrameMaintenance(bool cleanup) override;
+    ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override;
+    size_t GetRequestedPtrSize(const void* p) const override;
+    void WalkAllocations(WalkAllocationsCallback callback) const override;
+
+    UnderlyingAllocator* GetCurrentAllocator() const { return m_UniqueThreadAllocator; }
+    static int GetNumberOfInstances() { return s_NumberOfInstances; }
+
+private:
+    UnderlyingAllocator* m_ThreadTempAllocators[kMaxThreadTempAllocators];
+
+    static int s_NumberOfInstances;
+    static ThreadSpecificValue<UnderlyingAllocator*> m_UniqueThreadAllocator;
+};
+
+extern template class TLSAllocator<StackAllocator>;
