@@ -13,3 +13,7 @@ endfunction()
 kavex_native_tests(NativeTests.Unit CATEGORY unit LABELS unit)
 kavex_native_tests(NativeTests.Integration CATEGORY integration LABELS integration)
 kavex_native_tests(NativeTests.BucketAllocatorStress CATEGORY stress FILTER BucketAllocatorStressTests LABELS stress)
+# The lock-free job-memory allocator, for the ThreadSanitizer build
+# (ctest -L tsan there).
+kavex_native_tests(NativeTests.ThreadsafeLinearAllocator CATEGORY integration FILTER ThreadsafeLinearAllocator
+                   LABELS "integration;tsan")

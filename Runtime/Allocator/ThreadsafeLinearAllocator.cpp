@@ -1,0 +1,292 @@
+#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+
+#include <algorithm>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Threads/AtomicOps.h"
+
+namespace
+{
+ProfilerInformation gTempJobAllocGrow("JobAlloc.Grow", "Internal");
+ProfilerInformation gTempJobAllocOverflow("JobAlloc.Overflow", "Internal");
+
+const char* const kSource = "Runtime/Allocator/ThreadsafeLinearAllocator";
+
+// The placement word keeps the distance to the raw memory in 23 bits.
+const int kMaxAlignment = 1 << 22;
+
+typedef ThreadsafeLinearAllocatorHeader Header;
+
+int AtomicLoad(const int* p)
+{
+    return __atomic_load_n(p, __ATOMIC_SEQ_CST);
+}
+
+void AtomicStore(int* p, int value)
+{
+    __atomic_store_n(p, value, __ATOMIC_SEQ_CST);
+}
+} // namespace
+
+ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlockCount, const char* name)
+    : BaseAllocator(name), m_Blocks(nullptr), m_CurrentBlockIndex(-1), m_NumBlocks(0), m_OverflowAllocationCount(0),
+      m_BlockSize(std::max(blockSize, 0)), m_MaxBlockCount(std::min(std::max(maxBlockCount, 0), int(kMaxBlocks))),
+      m_FrameIndex(0)
+{
+    for (int& count : m_FrameAllocationCount)
+        count = 0;
+    m_Blocks = static_cast<Block*>(MemoryManager::LowLevelAllocate(sizeof(Block) * m_MaxBlockCount));
+    // Without a table every request overflows.
+    if (m_Blocks == nullptr)
+        m_MaxBlockCount = 0;
+    SelectFreeBlock();
+}
+
+ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
+{
+    m_Mutex.Lock();
+    const int count = AtomicLoad(&m_NumBlocks);
+    for (int i = 0; i < count; ++i)
+        MemoryManager::LowLevelFree(m_Blocks[i].memory, static_cast<size_t>(m_BlockSize));
+    AtomicStore(&m_NumBlocks, 0);
+    m_Mutex.Unlock();
+    MemoryManager::LowLevelFree(m_Blocks, sizeof(Block) * m_MaxBlockCount);
+}
+
+bool ThreadsafeLinearAllocator::TryActivateBlock(int index)
+{
+    Block& block = m_Blocks[index];
+    if (AtomicLoad(&block.allocationCount) != 0)
+        return false;
+    // A thread that still takes this block for the current one may bump
+    // into it at any moment. Once its used bytes are past the end every such
+    // bump fails, so a count read as 0 after that means no allocation is
+    // live in it or can still land in its old contents.
+    if (AtomicLoad(&block.usedSize) <= m_BlockSize)
+        AtomicStore(&block.usedSize, m_BlockSize + 1);
+    if (AtomicLoad(&block.allocationCount) != 0)
+        return false;
+    AtomicStore(&block.usedSize, 0);
+    AtomicStore(&m_CurrentBlockIndex, index);
+    return true;
+}
+
+bool ThreadsafeLinearAllocator::SelectFreeBlock()
+{
+    const int count = AtomicLoad(&m_NumBlocks);
+    const int current = AtomicLoad(&m_CurrentBlockIndex);
+    for (int i = 0; i < count; ++i)
+        if (i != current && TryActivateBlock(i))
+            return true;
+
+    if (count >= m_MaxBlockCount)
+        return false;
+    char* memory = static_cast<char*>(MemoryManager::LowLevelAllocate(static_cast<size_t>(m_BlockSize)));
+    if (memory == nullptr)
+        return false;
+    m_Blocks[count].memory = memory;
+    m_Blocks[count].usedSize = 0;
+    m_Blocks[count].allocationCount = 0;
+    AtomicIncrement(&m_NumBlocks);
+    AtomicStore(&m_CurrentBlockIndex, count);
+    return true;
+}
+
+void* ThreadsafeLinearAllocator::PlaceAllocation(char* raw, size_t size, int align, uint32_t placement)
+{
+    const uintptr_t first = reinterpret_cast<uintptr_t>(raw) + sizeof(Header);
+    char* p = reinterpret_cast<char*>((first + align - 1) & ~static_cast<uintptr_t>(align - 1));
+    Header* header = Header::Get(p);
+    const uint32_t frame = static_cast<uint32_t>(__atomic_load_n(&m_FrameIndex, __ATOMIC_RELAXED));
+    header->requestedSize = static_cast<uint32_t>(size);
+    header->tag = (frame << Header::kFrameShift) | Header::kLiveTag;
+    header->placement = (static_cast<uint32_t>(p - raw) << Header::kOffsetShift) | placement;
+    AtomicIncrement(&m_FrameAllocationCount[frame]);
+    return p;
+}
+
+void* ThreadsafeLinearAllocator::OverflowAllocate(size_t size, int align)
+{
+    if (gTempJobAllocOverflow.IsEnabled())
+        PROFILER_BEGIN(gTempJobAllocOverflow);
+    AtomicIncrement(&m_OverflowAllocationCount);
+    char* raw = static_cast<char*>(malloc_internal(Header::CalculateNeededAllocationSize(size, align), 16,
+                                                   kMemTempOverflow, kAllocateOptionNone, kSource, __LINE__));
+    if (gTempJobAllocOverflow.IsEnabled())
+        PROFILER_END(gTempJobAllocOverflow);
+    if (raw == nullptr)
+    {
+        AtomicDecrement(&m_OverflowAllocationCount);
+        return nullptr;
+    }
+    return PlaceAllocation(raw, size, align, Header::kOverflowFlag);
+}
+
+void* ThreadsafeLinearAllocator::Allocate(size_t size, int align)
+{
+    if (align > kMaxAlignment)
+        return nullptr;
+    const size_t needed = Header::CalculateNeededAllocationSize(size, align);
+    if (needed >= static_cast<size_t>(m_BlockSize))
+        return OverflowAllocate(size, align);
+
+    for (;;)
+    {
+        const int cur = AtomicLoad(&m_CurrentBlockIndex);
+        if (cur == -1)
+            return OverflowAllocate(size, align);
+
+        Block& block = m_Blocks[cur];
+        AtomicIncrement(&block.allocationCount);
+        const int end = AtomicAdd(&block.usedSize, static_cast<int>(needed));
+        if (end <= m_BlockSize)
+            return PlaceAllocation(block.memory + end - needed, size, align, static_cast<uint32_t>(cur));
+
+        // The block is full: of the threads that find out, the first one
+        // switches blocks and the others retry with its choice.
+        if (gTempJobAllocGrow.IsEnabled())
+            PROFILER_BEGIN(gTempJobAllocGrow);
+        AtomicDecrement(&block.allocationCount);
+        bool overflow = false;
+        m_Mutex.Lock();
+        const int now = AtomicLoad(&m_CurrentBlockIndex);
+        if (now == cur)
+        {
+            if (!SelectFreeBlock())
+            {
+                AtomicStore(&m_CurrentBlockIndex, -1);
+                // The block just given up may hold no allocation any more;
+                // no free would then bring it back, so take it again now.
+                overflow = !SelectFreeBlock();
+            }
+        }
+        else if (now == -1)
+        {
+            // A free that emptied a block while this thread still counted
+            // itself in it may have found nothing to reactivate.
+            overflow = !SelectFreeBlock();
+        }
+        m_Mutex.Unlock();
+        if (gTempJobAllocGrow.IsEnabled())
+            PROFILER_END(gTempJobAllocGrow);
+        if (overflow)
+            return OverflowAllocate(size, align);
+    }
+}
+
+void ThreadsafeLinearAllocator::Deallocate(void* p)
+{
+    if (p == nullptr)
+        return;
+    Header* header = Header::Get(p);
+    const uint32_t tag = header->tag;
+    if ((tag & Header::kTagMask) != Header::kLiveTag)
+    {
+        DebugStringToFile("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!", 0, kSource,
+                          __LINE__, kLogFlagError);
+        return;
+    }
+    header->tag = (tag & ~static_cast<uint32_t>(Header::kTagMask)) | Header::kFreedTag;
+    AtomicDecrement(&m_FrameAllocationCount[tag >> Header::kFrameShift]);
+
+    const uint32_t placement = header->placement;
+    if ((placement & Header::kOverflowFlag) != 0)
+    {
+        free_alloc_internal(static_cast<char*>(p) - (placement >> Header::kOffsetShift), kMemTempOverflow);
+        AtomicDecrement(&m_OverflowAllocationCount);
+        return;
+    }
+
+    const int index = static_cast<int>(placement & Header::kBlockIndexMask);
+    if (AtomicDecrement(&m_Blocks[index].allocationCount) == 0 && AtomicLoad(&m_CurrentBlockIndex) == -1)
+    {
+        m_Mutex.Lock();
+        if (AtomicLoad(&m_CurrentBlockIndex) == -1)
+            TryActivateBlock(index);
+        m_Mutex.Unlock();
+    }
+}
+
+bool ThreadsafeLinearAllocator::TryDeallocate(void* p)
+{
+    Deallocate(p);
+    return true;
+}
+
+void* ThreadsafeLinearAllocator::Reallocate(void* p, size_t size, int align)
+{
+    if (p == nullptr)
+        return Allocate(size, align);
+    const size_t oldSize = GetPtrSize(p);
+    if (oldSize >= size && (reinterpret_cast<uintptr_t>(p) & static_cast<uintptr_t>(align - 1)) == 0)
+        return p;
+    void* q = Allocate(size, align);
+    if (q == nullptr)
+        return nullptr;
+    memcpy(q, p, std::min(oldSize, size));
+    Deallocate(p);
+    return q;
+}
+
+bool ThreadsafeLinearAllocator::Contains(const void* p) const
+{
+    const char* address = static_cast<const char*>(p);
+    const int count = AtomicLoad(&m_NumBlocks);
+    for (int i = 0; i < count; ++i)
+        if (address >= m_Blocks[i].memory && address < m_Blocks[i].memory + m_BlockSize)
+            return true;
+    if (AtomicLoad(&m_OverflowAllocationCount) > 0)
+    {
+        const BaseAllocator* overflow = GetMemoryManager().GetAllocator(kMemTempOverflow);
+        return overflow != nullptr && overflow->Contains(p);
+    }
+    return false;
+}
+
+size_t ThreadsafeLinearAllocator::GetPtrSize(const void* p) const
+{
+    return Header::Get(p)->requestedSize;
+}
+
+size_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const
+{
+    // A full block's used bytes run past its end by the requests that did
+    // not fit; those bytes were never handed out.
+    size_t total = 0;
+    const int count = AtomicLoad(&m_NumBlocks);
+    for (int i = 0; i < count; ++i)
+        if (AtomicLoad(&m_Blocks[i].allocationCount) > 0)
+            total += static_cast<size_t>(std::min(AtomicLoad(&m_Blocks[i].usedSize), m_BlockSize));
+    return total;
+}
+
+size_t ThreadsafeLinearAllocator::GetReservedMemorySize() const
+{
+    return static_cast<size_t>(AtomicLoad(&m_NumBlocks)) * static_cast<size_t>(m_BlockSize);
+}
+
+void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
+{
+    const int next = (m_FrameIndex + 1) % kFrameCount;
+    if (__atomic_exchange_n(&m_FrameAllocationCount[next], 0, __ATOMIC_SEQ_CST) > 0)
+        DebugStringToFile("Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not "
+                          "allowed and likely a leak",
+                          0, kSource, __LINE__, kLogFlagScriptingWarning);
+    __atomic_store_n(&m_FrameIndex, next, __ATOMIC_RELAXED);
+
+    if (!cleanup)
+        return;
+    const int count = AtomicLoad(&m_NumBlocks);
+    for (int i = 0; i < count; ++i)
+    {
+        if (AtomicLoad(&m_Blocks[i].allocationCount) != 0)
+        {
+            DebugStringToFile("Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will "
+                              "impact performance",
+                              0, kSource, __LINE__, kLogFlagScriptingWarning);
+            break;
+        }
+    }
+}

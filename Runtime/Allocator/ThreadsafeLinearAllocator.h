@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Threads/Mutex.h"
+
+// The 12 bytes in front of every allocation of the thread-safe linear
+// allocator, the last word ending at the address returned.
+struct ThreadsafeLinearAllocatorHeader
+{
+    enum : uint32_t
+    {
+        kLiveTag = 0xD06F00D,
+        kFreedTag = 0xDCDCDCD,
+        kTagMask = 0x0FFFFFFF,
+        kFrameShift = 28,
+        kBlockIndexMask = 0xFF,
+        kOverflowFlag = 0x100,
+        kOffsetShift = 9
+    };
+
+    uint32_t requestedSize;
+    // Bits 0..7: the block index; bit 8: overflow; bits 9..31: distance from
+    // the raw memory of the allocation to the address returned.
+    uint32_t placement;
+    // Bits 0..27: the live or freed tag; bits 28..31: the frame slot.
+    uint32_t tag;
+
+    // The raw bytes a request takes: the header plus the worst alignment gap.
+    static size_t CalculateNeededAllocationSize(size_t size, int align)
+    {
+        return size + static_cast<size_t>(align) + sizeof(ThreadsafeLinearAllocatorHeader) - 1;
+    }
+
+    static ThreadsafeLinearAllocatorHeader* Get(const void* p)
+    {
+        return reinterpret_cast<ThreadsafeLinearAllocatorHeader*>(const_cast<char*>(static_cast<const char*>(p)) -
+                                                                  sizeof(ThreadsafeLinearAllocatorHeader));
+    }
+};
+
+static_assert(sizeof(ThreadsafeLinearAllocatorHeader) == 12, "the linear allocator's header is 12 bytes");
+
+// Temporary memory that one thread allocates and another frees within a
+// few frames. Allocations bump into the current one of a fixed number of
+// large blocks with atomic additions; each block counts its live
+// allocations and is reused once the count is back to zero. Only switching
+// blocks takes the lock. Requests that are too large, or that come while
+// every block is busy, go to kMemTempOverflow. Each allocation is stamped
+// with its frame so that frame maintenance can report the ones that live
+// longer than four frames.
+class ThreadsafeLinearAllocator : public BaseAllocator
+{
+public:
+    // The 8-bit block index of the header limits the number of blocks.
+    enum
+    {
+        kMaxBlocks = 256,
+        kFrameCount = 4
+    };
+
+    ThreadsafeLinearAllocator(int blockSize, int maxBlockCount, const char* name);
+    ~ThreadsafeLinearAllocator() override;
+
+    void* Allocate(size_t size, int align) override;
+    void* Reallocate(void* p, size_t size, int align) override;
+    void Deallocate(void* p) override;
+    bool TryDeallocate(void* p) override;
+    bool Contains(const void* p) const override;
+    size_t GetPtrSize(const void* p) const override;
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetReservedMemorySize() const override;
+    void FrameMaintenance(bool cleanup) override;
+    ProfilerAllocationHeader* GetProfilerHeader(const void*) const override { return nullptr; }
+    size_t GetRequestedPtrSize(const void* p) const override { return GetPtrSize(p); }
+
+    void PrintAllocations(int) {}
+
+    int GetBlockSize() const { return m_BlockSize; }
+    int GetBlockCount() const { return __atomic_load_n(&m_NumBlocks, __ATOMIC_SEQ_CST); }
+    int GetMaxBlockCount() const { return m_MaxBlockCount; }
+    // -1 while every request overflows.
+    int GetCurrentBlockIndex() const { return __atomic_load_n(&m_CurrentBlockIndex, __ATOMIC_SEQ_CST); }
+    int GetOverflowAllocationCount() const { return __atomic_load_n(&m_OverflowAllocationCount, __ATOMIC_SEQ_CST); }
+
+private:
+    struct Block
+    {
+        char* memory;
+        int usedSize; // may pass the block size after a request that did not fit
+        int allocationCount;
+    };
+
+    // Makes the lowest-indexed idle block current, or a new one; called with
+    // the lock held. False when every block is busy and no block can be
+    // added.
+    bool SelectFreeBlock();
+    // Resets an idle block and makes it current; called with the lock held.
+    // False when an allocation raced into the block after all.
+    bool TryActivateBlock(int index);
+    void* OverflowAllocate(size_t size, int align);
+    void* PlaceAllocation(char* raw, size_t size, int align, uint32_t placement);
+
+    Block* m_Blocks;
+    int m_CurrentBlockIndex;
+    int m_NumBlocks;
+    int m_OverflowAllocationCount;
+    int m_BlockSize;
+    int m_MaxBlockCount;
+    Mutex m_Mutex;
+    int m_FrameIndex;
+    int m_FrameAllocationCount[kFrameCount];
+};
