@@ -2,7 +2,7 @@
 # Set-up of a fresh machine: installs the Debian packages listed in
 # Tools/packages.txt (only those missing) and builds the player, once
 # normally (build/) and once with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/).
+# (build-asan/), and once with ThreadSanitizer (build-tsan/).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -28,3 +28,4 @@ build() { # <dir> <cmake args...>
 
 build build
 build build-asan -DKAVEX_SANITIZE=ON
+build build-tsan -DKAVEX_TSAN=ON

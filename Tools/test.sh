@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the native test entries of the normal build, then the same
-# entries in the sanitizer build. Stress and performance entries run only
-# where their labels are selected (ctest -L).
+# entries in the sanitizer build, then the thread suites under ThreadSanitizer.
+# Stress and performance entries run only where their labels are selected
+# (ctest -L) or where they are named below.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -12,4 +13,10 @@ for dir in build build-asan; do
   echo "=== tests in $dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE 'stress|performance' || status=1
 done
+# The thread stress suites fit the budget in the normal build only.
+echo "=== thread stress tests in build"
+ctest --test-dir build --output-on-failure -R '^NativeTests\.ThreadsStress$' || status=1
+# The lock and lock-free suites under ThreadSanitizer.
+echo "=== tests in build-tsan"
+ctest --test-dir build-tsan --output-on-failure -L tsan || status=1
 exit $status

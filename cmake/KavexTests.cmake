@@ -13,6 +13,17 @@ endfunction()
 kavex_native_tests(NativeTests.Unit CATEGORY unit LABELS unit)
 kavex_native_tests(NativeTests.Integration CATEGORY integration LABELS integration)
 kavex_native_tests(NativeTests.BucketAllocatorStress CATEGORY stress FILTER BucketAllocatorStressTests LABELS stress)
+
+# Threads, locks, atomics and lock-free containers.
+kavex_native_tests(NativeTests.ThreadsStress CATEGORY stress FILTER ReadWriteLockStressTests ExtendedAtomicOps LABELS stress)
+kavex_native_tests(NativeTests.ThreadsPerformance CATEGORY performance
+  FILTER ExtendedAtomicOpsPerformance ThreadSpecificValuePerformance LABELS performance)
+# The set the ThreadSanitizer build runs: the lock and lock-free suites.
+kavex_native_tests(NativeTests.ThreadSanitizer CATEGORY unit
+  FILTER Thread SemaphoreTest Mutex LockPerformanceTests ReadWriteLockTests AtomicStack AtomicQueue AtomicList
+         MultiWriterSingleReaderAtomicCircularBuffer MultiThreadedTestFixture
+  LABELS tsan)
+kavex_native_tests(NativeTests.ThreadSanitizerStress CATEGORY stress FILTER ReadWriteLockStressTests LABELS tsan)
 # The lock-free job-memory allocator, for the ThreadSanitizer build
 # (ctest -L tsan there).
 kavex_native_tests(NativeTests.ThreadsafeLinearAllocator CATEGORY integration FILTER ThreadsafeLinearAllocator

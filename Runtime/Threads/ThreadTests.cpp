@@ -140,7 +140,12 @@ UNIT_TEST_SUITE(Thread)
         Probe probe;
         thread.Run(Probe::Entry, &probe, requested);
         thread.WaitForExit(false);
+#if defined(__SANITIZE_THREAD__)
+        // The thread sanitizer adds room of its own to every stack.
+        CHECK(probe.stackSize >= expected);
+#else
         CHECK_EQUAL(expected, probe.stackSize);
+#endif
     }
 
     TEST(Run_WhenThePlatformCannotCreateTheThread_ReportsAndIsNotRunning)
@@ -245,6 +250,9 @@ UNIT_TEST_SUITE(Thread)
         CHECK_EQUAL(Thread::GetThreadRunningTime(0), ThreadHelper::GetThreadRunningTime(0));
     }
 
+#if !defined(__SANITIZE_THREAD__)
+    // The thread sanitizer's join treats a refused self-join as done and
+    // cannot join the thread again afterwards.
     TEST(WaitForExit_FromTheThreadItself_LogsBothErrorsAndClearsTheHandle)
     {
         struct SelfJoin
@@ -270,6 +278,7 @@ UNIT_TEST_SUITE(Thread)
         // The handle is gone from the object; join the thread directly.
         pthread_join(selfJoin.handle, nullptr);
     }
+#endif
 
     TEST(MainThreadId_IsTheThreadThatRunsTheTests)
     {

@@ -72,8 +72,9 @@ bool PlatformThread::Create(const Thread* thread, size_t stackSize, int processo
     if (ok)
         m_DefaultPriority = inherited;
 
-    pthread_t handle;
-    const int error = pthread_create(&handle, usedAttributes, Thread::RunThreadWrapper, const_cast<Thread*>(thread));
+    // The handle is written by the platform before the new thread starts, so
+    // the thread finds it set (it joins through it when it joins itself).
+    const int error = pthread_create(&m_Thread, usedAttributes, Thread::RunThreadWrapper, const_cast<Thread*>(thread));
     if (usedAttributes != nullptr)
         pthread_attr_destroy(&attributes);
     if (error != 0)
@@ -85,7 +86,6 @@ bool PlatformThread::Create(const Thread* thread, size_t stackSize, int processo
         LogThreadError(message, __LINE__);
         return false;
     }
-    m_Thread = handle;
     return true;
 }
 
