@@ -6,8 +6,13 @@
 #include <map>
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/BucketAllocator.h"
+#include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
@@ -559,24 +564,94 @@ void MemoryManager::StaticInitialize()
         manager.ThreadInitialize(1024 * 1024);
 }
 
+typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
+typedef DualThreadAllocator<HeapAllocator> DualHeapAllocator;
+typedef TLSAllocator<StackAllocator> ThreadTempAllocator;
+
+void MemoryManager::RegisterDualThreadAllocator(int index, const char* name, const char* mainName, size_t mainPool,
+                                                size_t mainSplit, const char* threadName, size_t threadPool,
+                                                size_t threadSplit)
+{
+    HeapAllocator* main =
+        CreatePreallocated<HeapAllocator>(static_cast<unsigned int>(mainPool), mainSplit, false, nullptr, mainName);
+    HeapAllocator* thread = CreatePreallocated<HeapAllocator>(static_cast<unsigned int>(threadPool), threadSplit, true,
+                                                              nullptr, threadName);
+    m_MainAllocators[index] = main;
+    m_ThreadAllocators[index] = thread;
+    m_Allocators[index] =
+        CreatePreallocated<DualHeapAllocator>(name, static_cast<BucketAllocator*>(m_BucketAllocator), main, thread);
+}
+
 void MemoryManager::InitializeDefaultAllocators()
 {
-    // The heaps that serve the labels arrive with their allocators; until then
-    // every label stays with the fallback allocator.
+    const size_t MB = 1024 * 1024;
+    // The bucket allocator's own tables are allocated while the manager still
+    // routes everything to the fallback heap.
+    m_BucketAllocator = CreatePreallocated<BucketAllocator>("ALLOC_BUCKET", 16, 8, 16 * MB, 1);
+
+    RegisterDualThreadAllocator(0, "ALLOC_DEFAULT", "ALLOC_DEFAULT_MAIN", 4 * MB, 1024, "ALLOC_DEFAULT_THREAD", 1 * MB,
+                                1024);
+    m_Allocators[1] = CreatePreallocated<ThreadsafeLinearAllocator>(1 * MB, 64, "ALLOC_TEMP_JOB");
+    RegisterDualThreadAllocator(2, "ALLOC_GFX", "ALLOC_GFX_MAIN", 4 * MB, 0, "ALLOC_GFX_THREAD", 1 * MB, 0);
+    RegisterDualThreadAllocator(3, "ALLOC_CACHEOBJECTS", "ALLOC_CACHEOBJECTS_MAIN", 8 * MB, 0,
+                                "ALLOC_CACHEOBJECTS_THREAD", 2 * MB, 0);
+    RegisterDualThreadAllocator(4, "ALLOC_TYPETREE", "ALLOC_TYPETREE_MAIN", 4 * MB, 0, "ALLOC_TYPETREE_THREAD", 1 * MB,
+                                0);
+    RegisterDualThreadAllocator(5, "ALLOC_PROFILER", "ALLOC_PROFILER_MAIN", 4 * MB, 0, "ALLOC_PROFILER_THREAD", 4 * MB,
+                                0);
+    m_NumAllocators = 6;
+
+    for (int i = 0; i < kMemLabelCount; ++i)
+        m_AllocatorMap[i].allocator = m_Allocators[0];
+    m_AllocatorMap[kMemTempJobAllocId].allocator = m_Allocators[1];
+    m_AllocatorMap[kMemThreadId].allocator = m_ThreadAllocators[0];
+    const MemLabelIdentifier geometry[] = {kMemDynamicGeometryId, kMemVertexDataId,      kMemImmediateGeometryId,
+                                           kMemGeometryId,        kMemBatchedGeometryId, kMemTextureId};
+    for (MemLabelIdentifier id : geometry)
+    {
+        m_AllocatorMap[id].allocator = m_Allocators[2];
+        m_AllocatorMap[id].threadLabel = kMemGfxThreadId;
+    }
+    m_AllocatorMap[kMemGfxThreadId].allocator = m_ThreadAllocators[2];
+    const MemLabelIdentifier cacheObjects[] = {kMemTextureCacheId, kMemSerializationId, kMemFileId};
+    for (MemLabelIdentifier id : cacheObjects)
+        m_AllocatorMap[id].allocator = m_Allocators[3];
+    m_AllocatorMap[kMemTypeTreeId].allocator = m_Allocators[4];
+    const MemLabelIdentifier profiler[] = {kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId};
+    for (MemLabelIdentifier id : profiler)
+        m_AllocatorMap[id].allocator = m_Allocators[5];
+    for (int i = 0; i < kMemLabelCount; ++i)
+        if (m_AllocatorMap[i].allocator == m_Allocators[0])
+            m_AllocatorMap[i].threadLabel = kMemThreadId;
+    m_AllocatorMap[kMemBootstrapId].allocator = m_FallbackAllocator;
 }
 
 void MemoryManager::InitializeMainThreadAllocators()
 {
     InitializeDefaultAllocators();
+
+    m_ThreadTempAllocator = CreatePreallocated<ThreadTempAllocator>("ALLOC_TEMP_THREAD");
+    m_AllocatorMap[kMemTempAllocId].allocator = m_ThreadTempAllocator;
+    m_AllocatorMap[kMemTempAllocId].threadLabel = kMemTempJobAllocId;
+    m_Allocators[m_NumAllocators++] = m_ThreadTempAllocator;
+
     m_MainThreadAllocatorsReady = true;
-    if (MemoryProfiler::s_MemoryProfiler == nullptr)
-        MemoryProfiler::StaticInitialize();
+    m_IsInitialized = true;
+    MemoryProfiler::StaticInitialize();
 }
 
-void MemoryManager::ThreadInitialize(size_t)
+void MemoryManager::ThreadInitialize(size_t tempSize)
 {
     if (Thread::CurrentThreadIsMainThread() && !m_MainThreadAllocatorsReady)
         InitializeMainThreadAllocators();
+    if (m_ThreadTempAllocator == nullptr)
+        return;
+
+    void* memory =
+        malloc_internal(sizeof(StackAllocator), 16, kMemManager, kAllocateOptionNone, kMemoryManagerSource, __LINE__);
+    const MemLabelId overflow = Thread::CurrentThreadIsMainThread() ? kMemTempJobAlloc : kMemTempOverflow;
+    StackAllocator* stack = new (memory) StackAllocator(tempSize, overflow, "ALLOC_TEMP_THREAD");
+    m_ThreadTempAllocator->ThreadInitialize(stack);
 }
 
 void MemoryManager::ThreadCleanup()
@@ -589,7 +664,63 @@ void MemoryManager::ThreadCleanup()
             MemoryProfiler::s_MemoryProfiler->ThreadCleanup();
         if (m_BucketAllocator != nullptr)
             m_BucketAllocator->ThreadCleanup();
+        return;
     }
+
+    // The main thread ends: everything is served by the fallback heap again.
+    m_ThreadTempAllocator = nullptr;
+    m_IsInitialized = false;
+    for (int i = m_NumAllocators - 1; i >= 0; --i)
+    {
+        m_Allocators[i]->~BaseAllocator();
+        if (m_MainAllocators[i] != nullptr)
+            m_MainAllocators[i]->~BaseAllocator();
+        if (m_ThreadAllocators[i] != nullptr)
+            m_ThreadAllocators[i]->~BaseAllocator();
+        m_Allocators[i] = m_MainAllocators[i] = m_ThreadAllocators[i] = nullptr;
+    }
+    m_NumAllocators = 0;
+    if (m_BucketAllocator != nullptr)
+    {
+        m_BucketAllocator->~BaseAllocator();
+        m_BucketAllocator = nullptr;
+    }
+    for (int i = 0; i < kMemLabelCount; ++i)
+        m_AllocatorMap[i].allocator = m_FallbackAllocator;
+}
+
+void MemoryManager::ThreadTempAllocFrameMaintenance()
+{
+    if (m_ThreadTempAllocator != nullptr)
+        m_ThreadTempAllocator->FrameMaintenance(false);
+}
+
+bool MemoryManager::SetTempAllocatorRequestedSize(size_t size)
+{
+    if (size < 1024 * 1024 || m_ThreadTempAllocator == nullptr)
+        return false;
+    StackAllocator* stack = static_cast<ThreadTempAllocator*>(m_ThreadTempAllocator)->GetCurrentAllocator();
+    if (stack == nullptr)
+        return false;
+    stack->SetRequestedSize(size);
+    return true;
+}
+
+size_t MemoryManager::GetTempAllocatorSize() const
+{
+    if (m_ThreadTempAllocator == nullptr)
+        return 0;
+    StackAllocator* stack = static_cast<ThreadTempAllocator*>(m_ThreadTempAllocator)->GetCurrentAllocator();
+    return stack != nullptr ? stack->GetBlockSize() : 0;
+}
+
+bool MemoryManager::SetTempAllocatorSize(size_t size)
+{
+    if (m_ThreadTempAllocator == nullptr)
+        return false;
+    StackAllocator* stack = static_cast<ThreadTempAllocator*>(m_ThreadTempAllocator)->GetCurrentAllocator();
+    // A stack that still holds allocations keeps its size.
+    return stack != nullptr && stack->SetBlockSize(size);
 }
 
 void MemoryManager::FrameMaintenance(bool cleanup)

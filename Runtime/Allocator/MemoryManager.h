@@ -89,6 +89,10 @@ public:
     void ThreadCleanup();
     void InitializeMainThreadAllocators();
     void FrameMaintenance(bool cleanup);
+    void ThreadTempAllocFrameMaintenance();
+    bool SetTempAllocatorRequestedSize(size_t size);
+    size_t GetTempAllocatorSize() const;
+    bool SetTempAllocatorSize(size_t size);
     bool IsInitialized() const { return m_IsInitialized; }
     void DisallowAllocationsOnThisThread() {}
     void ReallowAllocationsOnThisThread() {}
@@ -113,6 +117,8 @@ private:
     bool CheckOverflow(size_t size, size_t align, AllocateOptions options);
     void OutOfMemoryError(size_t size, size_t align, const MemLabelId& label, int line, const char* file);
     void InitializeDefaultAllocators();
+    void RegisterDualThreadAllocator(int index, const char* name, const char* mainName, size_t mainPool,
+                                     size_t mainSplit, const char* threadName, size_t threadPool, size_t threadSplit);
 
     int m_NumAllocators;
     bool m_LogAllocations;

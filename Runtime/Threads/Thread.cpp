@@ -1,5 +1,7 @@
 #include "Runtime/Threads/Thread.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
+
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -84,12 +86,13 @@ double Thread::GetThreadRunningTime(ThreadId thread)
 void* Thread::RunThreadWrapper(void* argument)
 {
     Thread* thread = static_cast<Thread*>(argument);
-    // The thread's temporary allocator (of GetTempAllocatorSize bytes) is
-    // set up here once the memory manager provides per-thread allocators.
     thread->m_Thread.Enter(thread);
     ThreadHelper::SetThreadName(thread);
 
+    // Each engine thread has its own temporary stack for kMemTempAlloc.
+    GetMemoryManager().ThreadInitialize(thread->GetTempAllocatorSize());
     void* result = thread->m_EntryPoint(thread->m_UserData);
+    GetMemoryManager().ThreadCleanup();
 
     __atomic_store_n(&thread->m_Running, false, __ATOMIC_SEQ_CST);
     FullMemoryBarrier();

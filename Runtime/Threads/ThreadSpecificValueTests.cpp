@@ -220,7 +220,7 @@ struct ThreadSpecificValueFixture : public MultiThreadedPerformanceTestFixture
     {
         g_Value = 2;
         SlotOfThisThread() = 2;
-        int sum = 0;
+        unsigned sum = 0; // wraps on long runs, which is defined for unsigned
         unsigned reads = 0;
         PerformanceTestHelper helper(details, kIterations, 0);
         while (helper.IsRunning())
@@ -236,7 +236,7 @@ struct ThreadSpecificValueFixture : public MultiThreadedPerformanceTestFixture
             }
         }
         ConsumeValueInternal(&sum, sizeof(sum));
-        if ((kind == kGetTSV || kind == kGetArray) && sum != static_cast<int>(2 * reads))
+        if ((kind == kGetTSV || kind == kGetArray) && sum != 2 * reads)
             atomic_fetch_add_explicit(&wrong, 1, memory_order_seq_cst);
         g_Value = 0;
     }
