@@ -28,3 +28,9 @@ kavex_native_tests(NativeTests.ThreadSanitizerStress CATEGORY stress FILTER Read
 # (ctest -L tsan there).
 kavex_native_tests(NativeTests.ThreadsafeLinearAllocator CATEGORY integration FILTER ThreadsafeLinearAllocator
                    LABELS "integration;tsan")
+
+# Constant strings and the lock-free ring buffers; the lock-free suites also
+# run in the ThreadSanitizer build.
+kavex_native_tests(NativeTests.ContainersStress CATEGORY stress FILTER WrappingRingbufferTest LABELS "stress;tsan")
+kavex_native_tests(NativeTests.ContainersThreadSanitizer CATEGORY unit
+  FILTER ConstantStringTests RingbufferValueArrayTests GrowingRingbufferTests LABELS tsan)
