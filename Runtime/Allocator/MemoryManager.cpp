@@ -180,10 +180,36 @@ void* MemoryManager::Reallocate(void* p, size_t size, size_t align, const MemLab
     {
         BaseAllocator* allocator =
             label.identifier == kMemTempAllocId ? m_ThreadTempAllocator : m_AllocatorMap[label.identifier].allocator;
-        void* block = allocator->Reallocate(p, size, static_cast<int>(alignment));
-        if (block != nullptr)
-            return block;
-        return Reallocate(p, size, align, kMemTempOverflow, options, file, line);
+        if (allocator->Contains(p))
+        {
+            void* block = allocator->Reallocate(p, size, static_cast<int>(alignment));
+            if (block != nullptr || label.identifier == kMemTempOverflowId)
+                return block;
+            // The owner cannot hold the new size: the block moves to the
+            // overflow label, and the owner frees what it recorded.
+            void* moved = Allocate(size, align, kMemTempOverflow, options, file, line);
+            if (moved == nullptr)
+                return nullptr;
+            const size_t oldSize = allocator->GetPtrSize(p);
+            memcpy(moved, p, oldSize < size ? oldSize : size);
+            allocator->Deallocate(p);
+            return moved;
+        }
+        if (label.identifier != kMemTempOverflowId)
+            return Reallocate(p, size, align, kMemTempOverflow, options, file, line);
+        // Not a temporary block at all: move it out of whichever allocator
+        // holds it.
+        BaseAllocator* owner = GetAllocatorContainingPtr(p);
+        void* moved = Allocate(size, align, label, options, file, line);
+        if (moved == nullptr)
+            return nullptr;
+        if (owner != nullptr)
+        {
+            const size_t oldSize = owner->GetPtrSize(p);
+            memcpy(moved, p, oldSize < size ? oldSize : size);
+        }
+        Deallocate(p);
+        return moved;
     }
 
     BaseAllocator* allocator = GetAllocator(label);
@@ -294,6 +320,11 @@ BaseAllocator* MemoryManager::GetAllocator(const MemLabelId& label)
 
 BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* p)
 {
+    // Job memory that overflowed lies inside blocks of the default heap: the
+    // job allocator, which knows exactly what it handed out, answers first.
+    BaseAllocator* jobAllocator = m_IsInitialized ? m_AllocatorMap[kMemTempJobAllocId].allocator : nullptr;
+    if (jobAllocator != nullptr && jobAllocator->Contains(p))
+        return jobAllocator;
     for (int i = 0; i < m_NumAllocators; ++i)
         if (m_Allocators[i]->IsAssigned() && m_Allocators[i]->Contains(p))
             return m_Allocators[i];

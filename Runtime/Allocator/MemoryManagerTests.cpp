@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -85,10 +86,57 @@ public:
     }
     BaseAllocator* owner = nullptr;
 };
+// Allocated during static initialisation, before the memory manager routes
+// labels: served by the fallback heap.
+int* const g_EarlyBlock = new int(42);
 } // namespace
 
 INTEGRATION_TEST_SUITE(MemoryManager)
 {
+    TEST(BlockFromBeforeStartUp_IsServedByTheFallbackAndFreedAfterIt)
+    {
+        CHECK_EQUAL(GetMemoryManager().GetFallbackAllocator(),
+                    GetMemoryManager().GetAllocatorContainingPtr(g_EarlyBlock));
+        CHECK_EQUAL(42, *g_EarlyBlock);
+        int* again = new int(7);
+        CHECK(GetMemoryManager().GetAllocatorContainingPtr(again) != GetMemoryManager().GetFallbackAllocator());
+        delete again;
+    }
+
+    TEST(PointerFromTheCLibrary_GoesBackToTheSystem)
+    {
+        void* p = malloc(64);
+        CHECK_NULL(GetMemoryManager().GetAllocatorContainingPtr(p));
+        free_internal(p);
+    }
+
+    TEST(TemporaryReallocation_KeepsContentsAcrossTheStackAndItsOverflow)
+    {
+        struct Case
+        {
+            MemLabelId from;
+            size_t first;
+            size_t second;
+        };
+        const Case cases[] = {
+            {kMemTempAlloc, 100, 200},              // inside the stack
+            {kMemTempAlloc, 1000, 4 * 1024 * 1024}, // beyond the 1 MB stack
+            {kMemTempAlloc, 4 * 1024 * 1024, 64},   // back from the overflow
+            {kMemTempOverflow, 1000, 3000},
+            {kMemTempJobAlloc, 1000, 3000},
+        };
+        for (const Case& c : cases)
+        {
+            uint8_t* p = static_cast<uint8_t*>(KAVEX_MALLOC(c.from, c.first));
+            memset(p, 0x6B, c.first);
+            p = static_cast<uint8_t*>(KAVEX_REALLOC_(c.from, p, c.second));
+            const size_t kept = c.first < c.second ? c.first : c.second;
+            CHECK(p[0] == 0x6B && p[kept - 1] == 0x6B);
+            KAVEX_FREE(c.from, p);
+        }
+        CHECK_EQUAL(0u, GetMemoryManager().GetAllocatedMemory(kMemTempAlloc));
+    }
+
     TEST(StartUp_RegistersTheDefaultAllocatorsInOrder)
     {
         MemoryManager& manager = GetMemoryManager();
@@ -256,6 +304,19 @@ INTEGRATION_TEST_SUITE(MemoryManager)
     {
         Run();
         CHECK_EQUAL(GetMemoryManager().GetAllocator(kMemDefault), owner);
+    }
+
+    TEST(OverflowedJobMemory_IsFoundAndFreedWithoutLabel)
+    {
+        // Larger than a job block: served inside a block of the overflow heap.
+        MemoryManager& manager = GetMemoryManager();
+        for (size_t size : {size_t(100), size_t(2 * 1024 * 1024)})
+        {
+            void* p = KAVEX_MALLOC(kMemTempJobAlloc, size);
+            memset(p, 0x11, size);
+            CHECK_EQUAL(manager.GetAllocator(kMemTempJobAlloc), manager.GetAllocatorContainingPtr(p));
+            free_internal(p);
+        }
     }
 
     TEST(TempAllocatorRequestedSize_RefusesLessThanAMegabyte)

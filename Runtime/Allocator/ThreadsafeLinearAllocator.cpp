@@ -32,8 +32,8 @@ void AtomicStore(int* p, int value)
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlockCount, const char* name)
     : BaseAllocator(name), m_Blocks(nullptr), m_CurrentBlockIndex(-1), m_NumBlocks(0), m_OverflowAllocationCount(0),
-      m_BlockSize(std::max(blockSize, 0)), m_MaxBlockCount(std::min(std::max(maxBlockCount, 0), int(kMaxBlocks))),
-      m_FrameIndex(0)
+      m_OverflowList(nullptr), m_BlockSize(std::max(blockSize, 0)),
+      m_MaxBlockCount(std::min(std::max(maxBlockCount, 0), int(kMaxBlocks))), m_FrameIndex(0)
 {
     for (int& count : m_FrameAllocationCount)
         count = 0;
@@ -112,8 +112,9 @@ void* ThreadsafeLinearAllocator::OverflowAllocate(size_t size, int align)
     if (gTempJobAllocOverflow.IsEnabled())
         PROFILER_BEGIN(gTempJobAllocOverflow);
     AtomicIncrement(&m_OverflowAllocationCount);
-    char* raw = static_cast<char*>(malloc_internal(Header::CalculateNeededAllocationSize(size, align), 16,
-                                                   kMemTempOverflow, kAllocateOptionNone, kSource, __LINE__));
+    char* raw =
+        static_cast<char*>(malloc_internal(Header::CalculateNeededAllocationSize(size, align) + sizeof(OverflowLink),
+                                           16, kMemTempOverflow, kAllocateOptionNone, kSource, __LINE__));
     if (gTempJobAllocOverflow.IsEnabled())
         PROFILER_END(gTempJobAllocOverflow);
     if (raw == nullptr)
@@ -121,7 +122,16 @@ void* ThreadsafeLinearAllocator::OverflowAllocate(size_t size, int align)
         AtomicDecrement(&m_OverflowAllocationCount);
         return nullptr;
     }
-    return PlaceAllocation(raw, size, align, Header::kOverflowFlag);
+    void* p = PlaceAllocation(raw + sizeof(OverflowLink), size, align, Header::kOverflowFlag);
+    OverflowLink* link = reinterpret_cast<OverflowLink*>(raw);
+    link->address = p;
+    Mutex::AutoLock lock(m_OverflowMutex);
+    link->previous = nullptr;
+    link->next = m_OverflowList;
+    if (m_OverflowList != nullptr)
+        m_OverflowList->previous = link;
+    m_OverflowList = link;
+    return p;
 }
 
 void* ThreadsafeLinearAllocator::Allocate(size_t size, int align)
@@ -194,7 +204,18 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
     const uint32_t placement = header->placement;
     if ((placement & Header::kOverflowFlag) != 0)
     {
-        free_alloc_internal(static_cast<char*>(p) - (placement >> Header::kOffsetShift), kMemTempOverflow);
+        char* raw = static_cast<char*>(p) - (placement >> Header::kOffsetShift) - sizeof(OverflowLink);
+        OverflowLink* link = reinterpret_cast<OverflowLink*>(raw);
+        {
+            Mutex::AutoLock lock(m_OverflowMutex);
+            if (link->previous != nullptr)
+                link->previous->next = link->next;
+            else
+                m_OverflowList = link->next;
+            if (link->next != nullptr)
+                link->next->previous = link->previous;
+        }
+        free_alloc_internal(raw, kMemTempOverflow);
         AtomicDecrement(&m_OverflowAllocationCount);
         return;
     }
@@ -239,8 +260,12 @@ bool ThreadsafeLinearAllocator::Contains(const void* p) const
             return true;
     if (AtomicLoad(&m_OverflowAllocationCount) > 0)
     {
-        const BaseAllocator* overflow = GetMemoryManager().GetAllocator(kMemTempOverflow);
-        return overflow != nullptr && overflow->Contains(p);
+        // Only addresses this allocator handed out: the overflow heap would
+        // also claim every block of its own.
+        Mutex::AutoLock lock(m_OverflowMutex);
+        for (const OverflowLink* link = m_OverflowList; link != nullptr; link = link->next)
+            if (link->address == p)
+                return true;
     }
     return false;
 }

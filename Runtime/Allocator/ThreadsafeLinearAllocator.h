@@ -107,6 +107,17 @@ private:
     int m_CurrentBlockIndex;
     int m_NumBlocks;
     int m_OverflowAllocationCount;
+    // Overflow allocations live inside blocks of the overflow heap, so that
+    // heap cannot tell them from its own: they are kept in a list of their
+    // own, each behind a link record at the start of its raw memory.
+    struct OverflowLink
+    {
+        OverflowLink* previous;
+        OverflowLink* next;
+        const void* address; // what the caller received
+    };
+    OverflowLink* m_OverflowList;
+    mutable Mutex m_OverflowMutex;
     int m_BlockSize;
     int m_MaxBlockCount;
     Mutex m_Mutex;

@@ -321,10 +321,13 @@ INTEGRATION_TEST_SUITE(ThreadsafeLinearAllocator)
         CHECK(!allocator.Contains(&local));
         void* heap = malloc_internal(64, 16, kMemTempOverflow, kAllocateOptionNone, __FILE__, __LINE__);
         CHECK(!allocator.Contains(heap));
-        // While an overflow allocation lives the overflow heap is asked.
+        // An overflow allocation is its own; the overflow heap's other blocks
+        // are not, even while overflow allocations live.
         void* overflow = allocator.Allocate(100, 16);
-        CHECK(allocator.Contains(heap));
+        CHECK(allocator.Contains(overflow));
+        CHECK(!allocator.Contains(heap));
         allocator.Deallocate(overflow);
+        CHECK(!allocator.Contains(overflow));
         free_alloc_internal(heap, kMemTempOverflow);
     }
 
