@@ -45,6 +45,17 @@ T* CreatePreallocated(Args&&... args)
 
 MemoryManager* s_MemoryManager = nullptr;
 
+// The calling thread's label counters: null until its first counted
+// allocation, kNoCounterShard once they are folded away (the thread ends)
+// or when no shard could be made.
+__thread void* t_CounterShard = nullptr;
+void* const kNoCounterShard = reinterpret_cast<void*>(uintptr_t(1));
+
+size_t RelaxedLoad(const size_t& value)
+{
+    return __atomic_load_n(&value, __ATOMIC_RELAXED);
+}
+
 const char* const kMemoryManagerSource = "Runtime/Allocator/MemoryManager";
 
 ProfilerInformation gNativeAlloc("[Native Alloc]", "NativeMem");
@@ -89,8 +100,14 @@ MemoryManager& GetMemoryManager()
 MemoryManager::MemoryManager()
     : m_NumAllocators(0), m_LogAllocations(false), m_MainThreadAllocatorsReady(false), m_IsInitialized(false),
       m_ThreadTempAllocator(nullptr), m_BucketAllocator(nullptr), m_FallbackAllocator(nullptr),
-      m_NextFreeCustomAllocatorIndex(0), m_LogAllocationsThreshold(0)
+      m_NextFreeCustomAllocatorIndex(0), m_LogAllocationsThreshold(0), m_LiveCounterShards(nullptr),
+      m_SpareCounterShards(nullptr)
 {
+    memset(&m_RetiredCounters, 0, sizeof(m_RetiredCounters));
+    // Without a key no shard is ever made: every thread counts in the
+    // retired counters.
+    if (pthread_key_create(&m_CounterShardKey, RetireCounterShardAtThreadExit) != 0)
+        m_CounterShardKey = static_cast<pthread_key_t>(-1);
     m_AllocationLogCallbacks.Clear();
     m_DeallocationLogCallbacks.Clear();
     for (int i = 0; i < kMaxAllocators; ++i)
@@ -105,9 +122,7 @@ MemoryManager::MemoryManager()
     {
         m_AllocatorMap[i].allocator = m_FallbackAllocator;
         m_AllocatorMap[i].threadLabel = static_cast<MemLabelIdentifier>(0);
-        m_AllocatorMap[i].allocatedBytes = 0;
         m_AllocatorMap[i].largestAllocation = 0;
-        m_AllocatorMap[i].allocationCount = 0;
     }
 
     m_AllocationLogCallbacks.Register(LogAllocationToConsole);
@@ -452,14 +467,14 @@ size_t MemoryManager::GetAllocatedMemory(const MemLabelId& label)
         return m_ThreadTempAllocator != nullptr ? m_ThreadTempAllocator->GetAllocatedMemorySize() : 0;
     if (label.identifier < 0 || label.identifier >= kMemLabelCount)
         return 0;
-    return m_AllocatorMap[label.identifier].allocatedBytes;
+    return SumLabelCounter(true, label.identifier);
 }
 
 int MemoryManager::GetAllocCount(const MemLabelId& label) const
 {
     if (label.identifier < 0 || label.identifier >= kMemLabelCount)
         return 0;
-    return m_AllocatorMap[label.identifier].allocationCount;
+    return static_cast<int>(SumLabelCounter(false, label.identifier));
 }
 
 size_t MemoryManager::GetLargestAlloc(const MemLabelId& label) const
@@ -488,9 +503,8 @@ void MemoryManager::RegisterAllocation(void* p, size_t size, const MemLabelId& l
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
     {
         LabelInfo& info = m_AllocatorMap[label.identifier];
-        info.allocatedBytes += requested;
-        info.allocationCount += 1;
-        size_t largest = info.largestAllocation.load();
+        AddToLabelCounters(label.identifier, requested, 1);
+        size_t largest = info.largestAllocation.load(std::memory_order_relaxed);
         while (largest < size && !info.largestAllocation.compare_exchange_weak(largest, size))
         {
         }
@@ -510,13 +524,98 @@ void MemoryManager::RegisterDeallocation(void* p, const MemLabelId& label, const
     if (MemoryProfiler::s_MemoryProfiler != nullptr)
         MemoryProfiler::s_MemoryProfiler->UnregisterAllocation(p, requested, label);
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
-    {
-        LabelInfo& info = m_AllocatorMap[label.identifier];
-        info.allocatedBytes -= requested;
-        info.allocationCount -= 1;
-    }
+        AddToLabelCounters(label.identifier, 0 - requested, 0 - size_t(1));
     if (m_LogAllocations && requested >= m_LogAllocationsThreshold)
         m_DeallocationLogCallbacks.Invoke(p, requested, function);
+}
+
+void MemoryManager::AddToLabelCounters(MemLabelIdentifier identifier, size_t bytes, size_t count)
+{
+    LabelCounterShard* shard = static_cast<LabelCounterShard*>(t_CounterShard);
+    if (__builtin_expect(shard == nullptr, 0))
+        shard = CreateCounterShard();
+    if (__builtin_expect(shard == kNoCounterShard, 0))
+    {
+        __atomic_fetch_add(&m_RetiredCounters.bytes[identifier], bytes, __ATOMIC_RELAXED);
+        __atomic_fetch_add(&m_RetiredCounters.count[identifier], count, __ATOMIC_RELAXED);
+        return;
+    }
+    // Only this thread writes its shard; readers on other threads load the
+    // words atomically.
+    __atomic_store_n(&shard->bytes[identifier], RelaxedLoad(shard->bytes[identifier]) + bytes, __ATOMIC_RELAXED);
+    __atomic_store_n(&shard->count[identifier], RelaxedLoad(shard->count[identifier]) + count, __ATOMIC_RELAXED);
+}
+
+MemoryManager::LabelCounterShard* MemoryManager::CreateCounterShard()
+{
+    LabelCounterShard* shard = nullptr;
+    if (m_CounterShardKey != static_cast<pthread_key_t>(-1))
+    {
+        Mutex::AutoLock lock(m_CounterShardMutex);
+        shard = m_SpareCounterShards;
+        if (shard != nullptr)
+            m_SpareCounterShards = shard->next;
+        else
+            // The system heap: the shard must not allocate through us.
+            shard = static_cast<LabelCounterShard*>(calloc(1, sizeof(LabelCounterShard)));
+        if (shard != nullptr)
+        {
+            if (pthread_setspecific(m_CounterShardKey, shard) == 0)
+            {
+                shard->next = m_LiveCounterShards;
+                m_LiveCounterShards = shard;
+            }
+            else
+            {
+                shard->next = m_SpareCounterShards;
+                m_SpareCounterShards = shard;
+                shard = nullptr;
+            }
+        }
+    }
+    if (shard == nullptr)
+        shard = static_cast<LabelCounterShard*>(kNoCounterShard);
+    t_CounterShard = shard;
+    return shard;
+}
+
+void MemoryManager::RetireCounterShard(LabelCounterShard* shard)
+{
+    Mutex::AutoLock lock(m_CounterShardMutex);
+    for (LabelCounterShard** link = &m_LiveCounterShards; *link != nullptr; link = &(*link)->next)
+    {
+        if (*link == shard)
+        {
+            *link = shard->next;
+            break;
+        }
+    }
+    for (int i = 0; i < kMemLabelCount; ++i)
+    {
+        __atomic_fetch_add(&m_RetiredCounters.bytes[i], RelaxedLoad(shard->bytes[i]), __ATOMIC_RELAXED);
+        __atomic_fetch_add(&m_RetiredCounters.count[i], RelaxedLoad(shard->count[i]), __ATOMIC_RELAXED);
+        __atomic_store_n(&shard->bytes[i], size_t(0), __ATOMIC_RELAXED);
+        __atomic_store_n(&shard->count[i], size_t(0), __ATOMIC_RELAXED);
+    }
+    shard->next = m_SpareCounterShards;
+    m_SpareCounterShards = shard;
+}
+
+void MemoryManager::RetireCounterShardAtThreadExit(void* shard)
+{
+    // Frees later in the thread's exit count in the retired counters.
+    t_CounterShard = kNoCounterShard;
+    if (s_MemoryManager != nullptr)
+        s_MemoryManager->RetireCounterShard(static_cast<LabelCounterShard*>(shard));
+}
+
+size_t MemoryManager::SumLabelCounter(bool bytes, MemLabelIdentifier identifier) const
+{
+    Mutex::AutoLock lock(m_CounterShardMutex);
+    size_t total = RelaxedLoad(bytes ? m_RetiredCounters.bytes[identifier] : m_RetiredCounters.count[identifier]);
+    for (const LabelCounterShard* shard = m_LiveCounterShards; shard != nullptr; shard = shard->next)
+        total += RelaxedLoad(bytes ? shard->bytes[identifier] : shard->count[identifier]);
+    return total;
 }
 
 void MemoryManager::OutOfMemoryError(size_t size, size_t align, const MemLabelId& label, int line, const char* file)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <pthread.h>
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -109,10 +110,26 @@ private:
     {
         BaseAllocator* allocator;
         MemLabelIdentifier threadLabel; // 0: none
-        std::atomic<size_t> allocatedBytes;
         std::atomic<size_t> largestAllocation;
-        std::atomic<int> allocationCount;
     };
+
+    // The bytes and block counts of every label, kept per thread: each
+    // thread adds to its own shard without a locked instruction, and the
+    // statistics sum the shards. A block freed on another thread than the
+    // one that allocated it leaves opposite amounts in two shards. The
+    // shard of an ending thread is folded into m_RetiredCounters and kept
+    // for the next thread.
+    struct LabelCounterShard
+    {
+        size_t bytes[kMemLabelCount];
+        size_t count[kMemLabelCount]; // modulo 2^64; the statistic is an int
+        LabelCounterShard* next;
+    };
+    void AddToLabelCounters(MemLabelIdentifier identifier, size_t bytes, size_t count);
+    LabelCounterShard* CreateCounterShard();
+    void RetireCounterShard(LabelCounterShard* shard);
+    static void RetireCounterShardAtThreadExit(void* shard);
+    size_t SumLabelCounter(bool bytes, MemLabelIdentifier identifier) const;
 
     bool CheckOverflow(size_t size, size_t align, AllocateOptions options);
     void OutOfMemoryError(size_t size, size_t align, const MemLabelId& label, int line, const char* file);
@@ -135,6 +152,13 @@ private:
     int m_NextFreeCustomAllocatorIndex;
     size_t m_LogAllocationsThreshold;
     LabelInfo m_AllocatorMap[kMemLabelCount];
+    mutable Mutex m_CounterShardMutex;
+    LabelCounterShard* m_LiveCounterShards;
+    LabelCounterShard* m_SpareCounterShards;
+    // Updated with atomic additions: also takes the counts of a thread
+    // whose shard is gone or could not be made.
+    LabelCounterShard m_RetiredCounters;
+    pthread_key_t m_CounterShardKey;
 };
 
 // Builds the manager on first use, inside a static block, without the heap.

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
@@ -211,6 +212,41 @@ INTEGRATION_TEST_SUITE(MemoryManager)
         KAVEX_FREE(kMemAnimation, p);
         CHECK_EQUAL(bytes, manager.GetAllocatedMemory(kMemAnimation));
         CHECK_EQUAL(count, manager.GetAllocCount(kMemAnimation));
+    }
+
+    TEST(PerLabelStatistics_StayExactWhenBlocksOutliveTheThreadsThatMadeThem)
+    {
+        MemoryManager& manager = GetMemoryManager();
+        const size_t bytes = manager.GetAllocatedMemory(kMemAnimation);
+        const int count = manager.GetAllocCount(kMemAnimation);
+        std::vector<void*> blocks;
+        // Each thread ends before its blocks are freed; later threads take
+        // over the counters of earlier ones.
+        for (int round = 0; round < 3; ++round)
+        {
+            std::thread maker(
+                [&blocks]
+                {
+                    for (int i = 0; i < 10; ++i)
+                        blocks.push_back(KAVEX_MALLOC(kMemAnimation, 100));
+                });
+            maker.join();
+            CHECK_EQUAL(bytes + 1000 * (round + 1), manager.GetAllocatedMemory(kMemAnimation));
+        }
+        CHECK_EQUAL(count + 30, manager.GetAllocCount(kMemAnimation));
+
+        blocks.push_back(KAVEX_MALLOC(kMemAnimation, 5000));
+        std::thread freer(
+            [&blocks]
+            {
+                for (void* p : blocks)
+                    KAVEX_FREE(kMemAnimation, p);
+            });
+        freer.join();
+        CHECK_EQUAL(bytes, manager.GetAllocatedMemory(kMemAnimation));
+        CHECK_EQUAL(count, manager.GetAllocCount(kMemAnimation));
+        // The main-heap block freed on the worker waits for the main thread.
+        manager.FrameMaintenance(false);
     }
 
     TEST_FIXTURE(DefaultAllocatorFixture, CustomLabel_HonoursEveryAlignmentAndKeepsContents)
