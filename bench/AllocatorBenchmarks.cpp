@@ -1,0 +1,286 @@
+// Times the memory manager's labelled entry points beside the C library's
+// malloc/free and beside mimalloc, and prints our time over each anchor's.
+//
+//   small blocks  8..128 bytes through kMemDefault (the bucket allocator
+//                 behind ALLOC_DEFAULT), at 1 and 8 threads
+//   temporary     kMemTempAlloc scopes of 4 blocks of 64..1024 bytes freed in
+//                 LIFO order, on the main thread and on 8 engine threads
+//
+// mimalloc is opened with dlopen and called through mi_malloc/mi_free only:
+// Debian's libmimalloc.so also exports malloc and free, so linking it would
+// replace the process allocator, the anchor of every other figure here.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+typedef void* (*MallocFunction)(size_t);
+typedef void (*FreeFunction)(void*);
+
+MallocFunction g_MiMalloc = nullptr;
+FreeFunction g_MiFree = nullptr;
+
+bool LoadMimalloc()
+{
+    void* library = dlopen(KAVEX_MIMALLOC_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return false;
+    g_MiMalloc = reinterpret_cast<MallocFunction>(dlsym(library, "mi_malloc"));
+    g_MiFree = reinterpret_cast<FreeFunction>(dlsym(library, "mi_free"));
+    return g_MiMalloc != nullptr && g_MiFree != nullptr;
+}
+
+// The three allocators under test, with the same two calls.
+struct KavexDefault
+{
+    static void* Allocate(size_t size) { return KAVEX_MALLOC(kMemDefault, size); }
+    static void Free(void* p) { KAVEX_FREE(kMemDefault, p); }
+};
+
+struct KavexTemp
+{
+    static void* Allocate(size_t size) { return KAVEX_MALLOC(kMemTempAlloc, size); }
+    static void Free(void* p) { KAVEX_FREE(kMemTempAlloc, p); }
+};
+
+struct Glibc
+{
+    static void* Allocate(size_t size) { return malloc(size); }
+    static void Free(void* p) { free(p); }
+};
+
+struct Mimalloc
+{
+    static void* Allocate(size_t size) { return g_MiMalloc(size); }
+    static void Free(void* p) { g_MiFree(p); }
+};
+
+// A fixed mix of sizes, the same for every allocator and thread.
+template<int Count>
+struct SizePattern
+{
+    SizePattern(unsigned smallest, unsigned largest)
+    {
+        uint32_t state = 12345u;
+        for (unsigned& size : sizes)
+        {
+            state = state * 1664525u + 1013904223u;
+            size = smallest + (state >> 8) % (largest - smallest + 1);
+        }
+    }
+    unsigned sizes[Count];
+};
+
+// Small blocks: a batch is allocated, touched, then freed in an order that
+// differs from the allocation order, so no allocator sees pure LIFO.
+const int kSmallBatch = 64;
+const SizePattern<kSmallBatch> g_SmallSizes(8, 128);
+
+template<class Allocator>
+void SmallBlocks(benchmark::State& state)
+{
+    void* blocks[kSmallBatch];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kSmallBatch; ++i)
+        {
+            blocks[i] = Allocator::Allocate(g_SmallSizes.sizes[i]);
+            *static_cast<char*>(blocks[i]) = static_cast<char>(i);
+        }
+        benchmark::ClobberMemory();
+        for (int i = 0; i < kSmallBatch; i += 2)
+            Allocator::Free(blocks[i]);
+        for (int i = 1; i < kSmallBatch; i += 2)
+            Allocator::Free(blocks[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kSmallBatch);
+}
+
+// Temporary memory: a scope takes 4 blocks and gives them back newest first.
+const int kScopeBlocks = 4;
+const int kScopePatterns = 16;
+const SizePattern<kScopeBlocks * kScopePatterns> g_ScopeSizes(64, 1024);
+
+template<class Allocator>
+inline void TempScope(int pattern)
+{
+    const unsigned* sizes = g_ScopeSizes.sizes + pattern * kScopeBlocks;
+    void* blocks[kScopeBlocks];
+    for (int i = 0; i < kScopeBlocks; ++i)
+    {
+        blocks[i] = Allocator::Allocate(sizes[i]);
+        *static_cast<char*>(blocks[i]) = static_cast<char>(i);
+    }
+    benchmark::ClobberMemory();
+    for (int i = kScopeBlocks - 1; i >= 0; --i)
+        Allocator::Free(blocks[i]);
+}
+
+template<class Allocator>
+void TempScopes(benchmark::State& state)
+{
+    int pattern = 0;
+    for (auto _ : state)
+    {
+        TempScope<Allocator>(pattern);
+        pattern = (pattern + 1) % kScopePatterns;
+    }
+    state.SetItemsProcessed(state.iterations() * kScopeBlocks);
+}
+
+// The temporary stack exists only on engine threads: the multi-threaded form
+// runs the scopes on engine Threads that start together, and one iteration
+// is the wall time until the last of them has run its share.
+const int kEngineThreads = 8;
+const int kScopesPerThread = 20000;
+
+struct EngineThreadRun
+{
+    std::atomic<bool>* start;
+    void (*body)(int);
+    std::chrono::steady_clock::time_point end;
+};
+
+void* EngineThreadEntry(void* userData)
+{
+    EngineThreadRun* run = static_cast<EngineThreadRun*>(userData);
+    // A first round outside the timing: the thread's first touch of its
+    // temporary stack or its malloc arena costs page faults.
+    run->body(kScopesPerThread / 10);
+    while (!run->start->load(std::memory_order_acquire))
+    {
+    }
+    run->body(kScopesPerThread);
+    run->end = std::chrono::steady_clock::now();
+    return nullptr;
+}
+
+template<class Allocator>
+void RunTempScopes(int count)
+{
+    for (int i = 0; i < count; ++i)
+        TempScope<Allocator>(i % kScopePatterns);
+}
+
+template<class Allocator>
+void TempScopesOnEngineThreads(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::atomic<bool> start(false);
+        Thread threads[kEngineThreads];
+        EngineThreadRun runs[kEngineThreads];
+        for (int i = 0; i < kEngineThreads; ++i)
+        {
+            runs[i].start = &start;
+            runs[i].body = RunTempScopes<Allocator>;
+            threads[i].SetName("BenchTemp");
+            threads[i].Run(EngineThreadEntry, &runs[i]);
+        }
+        // Let the threads reach the start line, so that creating them is
+        // not timed.
+        Thread::Sleep(0.005);
+        const auto begin = std::chrono::steady_clock::now();
+        start.store(true, std::memory_order_release);
+        auto end = begin;
+        for (int i = 0; i < kEngineThreads; ++i)
+        {
+            threads[i].WaitForExit(false);
+            if (runs[i].end > end)
+                end = runs[i].end;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    }
+    state.SetItemsProcessed(state.iterations() * kEngineThreads * kScopesPerThread * kScopeBlocks);
+}
+
+BENCHMARK_TEMPLATE(SmallBlocks, KavexDefault)->Name("SmallBlocks/Kavex")->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(SmallBlocks, Glibc)->Name("SmallBlocks/glibc")->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(SmallBlocks, Mimalloc)->Name("SmallBlocks/mimalloc")->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(TempScopes, KavexTemp)->Name("TempScopes/Kavex")->Threads(1)->UseRealTime();
+BENCHMARK_TEMPLATE(TempScopes, Glibc)->Name("TempScopes/glibc")->Threads(1)->UseRealTime();
+BENCHMARK_TEMPLATE(TempScopesOnEngineThreads, KavexTemp)
+    ->Name("TempScopes8/Kavex")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(TempScopesOnEngineThreads, Glibc)
+    ->Name("TempScopes8/glibc")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+const char* LibraryOf(void* function)
+{
+    Dl_info info;
+    return dladdr(function, &info) != 0 && info.dli_fname != nullptr ? info.dli_fname : "?";
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // As the player does: the main thread starts the memory manager and gets
+    // its temporary stack before anything else runs.
+    MemoryManager::StaticInitialize();
+    benchmark::Initialize(&argc, argv);
+    if (!LoadMimalloc())
+    {
+        fprintf(stderr, "cannot open %s: %s\n", KAVEX_MIMALLOC_LIBRARY, dlerror());
+        return 1;
+    }
+    printf("malloc from %s, mi_malloc from %s\n", LibraryOf(reinterpret_cast<void*>(&malloc)),
+           LibraryOf(reinterpret_cast<void*>(g_MiMalloc)));
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    struct Goal
+    {
+        const char* ours;
+        const char* anchor;
+        double goal;
+    };
+    const Goal goals[] = {
+        {"SmallBlocks/Kavex/real_time/threads:1", "SmallBlocks/glibc/real_time/threads:1", 0.7},
+        {"SmallBlocks/Kavex/real_time/threads:8", "SmallBlocks/glibc/real_time/threads:8", 0.7},
+        {"SmallBlocks/Kavex/real_time/threads:1", "SmallBlocks/mimalloc/real_time/threads:1", 1.3},
+        {"SmallBlocks/Kavex/real_time/threads:8", "SmallBlocks/mimalloc/real_time/threads:8", 1.3},
+        {"TempScopes/Kavex/real_time/threads:1", "TempScopes/glibc/real_time/threads:1", 0.25},
+        {"TempScopes8/Kavex/manual_time", "TempScopes8/glibc/manual_time", 0.25},
+    };
+    printf("\nours / anchor (time per iteration, lower is better):\n");
+    for (const Goal& goal : goals)
+    {
+        auto ours = reporter.times.find(goal.ours);
+        auto anchor = reporter.times.find(goal.anchor);
+        if (ours == reporter.times.end() || anchor == reporter.times.end() || anchor->second <= 0)
+            continue;
+        const double ratio = ours->second / anchor->second;
+        printf("  %-40s vs %-42s %.2fx (goal %.2fx%s)\n", goal.ours, goal.anchor, ratio, goal.goal,
+               ratio <= goal.goal ? "" : ", missed");
+    }
+    return 0;
+}
