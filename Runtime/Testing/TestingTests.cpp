@@ -290,6 +290,7 @@ UNIT_TEST_SUITE(Testing)
 // Older suite names that keep their "Tests" ending.
 static const char* const kSuitesExemptFromNamingConvention[] = {
     "AllocationHeaderTests",
+    "Array_PushBack_U32_16KB_PerformanceTests",
     "AtomicQueueStressTest",
     "AtomicSafetyHandleStressTests",
     "AtomicSafetyHandleTests",
@@ -300,6 +301,7 @@ static const char* const kSuitesExemptFromNamingConvention[] = {
     "BucketAllocatorStressTests",
     "BucketAllocatorTests",
     "ConstantStringTests",
+    "CoreMacrosTests",
     "ExtendedJobsTests",
     "FixedBitSetTests",
     "GrowingRingbufferTests",
