@@ -102,8 +102,8 @@ public:
 
     static size_t m_RegisteredGfxDriverMemory;
 
-    CallbackArrayBase<void*, size_t, const char*, const char*, int> m_AllocationLogCallbacks;
-    CallbackArrayBase<void*, size_t, const char*> m_DeallocationLogCallbacks;
+    CallbackArray5<void*, size_t, const char*, const char*, int> m_AllocationLogCallbacks;
+    CallbackArray3<void*, size_t, const char*> m_DeallocationLogCallbacks;
 
 private:
     struct LabelInfo

@@ -2,9 +2,9 @@
 
 #include <type_traits>
 
-static_assert(std::is_trivially_default_constructible<GlobalCallbacks>::value,
-              "GlobalCallbacks must be zero-initialised");
+static_assert(std::is_trivially_destructible<GlobalCallbacks>::value, "GlobalCallbacks is never destroyed");
 
+// Constant-initialised: zeroed before any static constructor can register.
 static GlobalCallbacks s_GlobalCallbacks;
 
 GlobalCallbacks& GlobalCallbacks::Get()

@@ -1,0 +1,3 @@
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+
+PlayerLoopCallbacks gPlayerLoopCallbacks;

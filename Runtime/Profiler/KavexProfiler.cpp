@@ -1,0 +1,4 @@
+#include "Runtime/Profiler/KavexProfiler.h"
+
+static KavexProfiler s_Profiler;
+KavexProfiler* KavexProfiler::s_Instance = &s_Profiler;
