@@ -1,0 +1,261 @@
+#include "Runtime/Utilities/GlobalPreferences.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+
+const char* const kPrefsAppID = "com.kavex.StandalonePlayer";
+
+namespace
+{
+// The file is a list of key=value lines. Backslash escapes keep a key or a
+// value on its line, tell the '=' between them apart and keep a key from
+// reading as a comment: \\ \n \r \= \#.
+typedef std::map<core::string, core::string> PreferenceMap;
+
+const char kHeader[] = "# Kavex global preferences";
+
+Mutex& PreferencesMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+
+core::string Escape(const core::string& text)
+{
+    core::string result;
+    for (const char c : text)
+    {
+        switch (c)
+        {
+            case '\\': result += "\\\\"; break;
+            case '\n': result += "\\n"; break;
+            case '\r': result += "\\r"; break;
+            case '=': result += "\\="; break;
+            case '#': result += "\\#"; break;
+            default: result += c; break;
+        }
+    }
+    return result;
+}
+
+// Reads one escaped field up to an unescaped '=' (when stopAtEquals) or the
+// end; false for a damaged escape.
+bool Unescape(const char*& cursor, const char* end, bool stopAtEquals, core::string& out)
+{
+    while (cursor < end)
+    {
+        const char c = *cursor;
+        if (c == '=' && stopAtEquals)
+            return true;
+        if (c == '\\')
+        {
+            if (cursor + 1 >= end)
+                return false;
+            const char next = cursor[1];
+            switch (next)
+            {
+                case '\\': out += '\\'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case '=': out += '='; break;
+                case '#': out += '#'; break;
+                default: return false;
+            }
+            cursor += 2;
+            continue;
+        }
+        if (c == '\0' || c == '\r')
+            return false;
+        out += c;
+        ++cursor;
+    }
+    return !stopAtEquals;
+}
+
+bool Parse(const core::string& text, PreferenceMap& map)
+{
+    const char* cursor = text.c_str();
+    const char* const end = cursor + text.size();
+    while (cursor < end)
+    {
+        const char* lineEnd = static_cast<const char*>(memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
+        if (lineEnd == nullptr)
+            lineEnd = end;
+        if (lineEnd != cursor && *cursor != '#')
+        {
+            core::string key;
+            core::string value;
+            const char* field = cursor;
+            if (!Unescape(field, lineEnd, true, key))
+                return false;
+            ++field; // the '='
+            if (!Unescape(field, lineEnd, false, value))
+                return false;
+            map[key] = value;
+        }
+        cursor = lineEnd < end ? lineEnd + 1 : end;
+    }
+    return true;
+}
+
+bool ReadWholeFile(const core::string& path, core::string& text, bool& missing)
+{
+    missing = false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        missing = errno == ENOENT;
+        return false;
+    }
+    char buffer[4096];
+    bool ok = true;
+    for (;;)
+    {
+        const ssize_t count = read(fd, buffer, sizeof(buffer));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+        {
+            ok = false;
+            break;
+        }
+        if (count == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    close(fd);
+    return ok;
+}
+
+// The stored preferences. A file that cannot be read or parsed gives none
+// and a warning; it is replaced by the next write.
+PreferenceMap Load()
+{
+    PreferenceMap map;
+    const core::string path = GetGlobalPreferencesPath();
+    if (path.empty())
+        return map;
+    core::string text;
+    bool missing = false;
+    if (!ReadWholeFile(path, text, missing))
+    {
+        if (!missing)
+            WarningString(Format("Global preferences '%s' could not be read; using defaults", path.c_str()));
+        return map;
+    }
+    if (!Parse(text, map))
+    {
+        WarningString(Format("Global preferences '%s' are damaged; using defaults", path.c_str()));
+        map.clear();
+    }
+    return map;
+}
+
+bool MakeFolder(const core::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    const core::string parent = DeleteLastPathNameComponent(path);
+    if (!parent.empty() && parent != path && !MakeFolder(parent))
+        return false;
+    return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool WriteAll(int fd, const core::string& text)
+{
+    size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t count = write(fd, text.c_str() + done, text.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+// Writes the whole store to a private temporary file beside the store and
+// renames it into place, so that readers see the old file or the new one.
+bool Save(const PreferenceMap& map)
+{
+    const core::string path = GetGlobalPreferencesPath();
+    if (path.empty() || !MakeFolder(DeleteLastPathNameComponent(path)))
+        return false;
+
+    core::string text(kHeader);
+    text += '\n';
+    for (const PreferenceMap::value_type& entry : map)
+        text += Escape(entry.first) + "=" + Escape(entry.second) + "\n";
+
+    core::string temporary = path + ".XXXXXX";
+    const int fd = mkostemp(temporary.begin(), O_CLOEXEC); // mode 0600
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    if (ok && rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    unlink(temporary.c_str());
+    return false;
+}
+
+void Store(const char* key, const core::string& value)
+{
+    Mutex::AutoLock lock(PreferencesMutex());
+    PreferenceMap map = Load();
+    map[core::string(key)] = value;
+    if (!Save(map))
+        WarningString(Format("Global preferences '%s' could not be written", GetGlobalPreferencesPath().c_str()));
+}
+} // namespace
+
+core::string GetGlobalPreferencesPath()
+{
+    const core::string folder = GetFileSystem().GetUserConfigFolder();
+    if (folder.empty())
+        return folder;
+    return AppendPathName(AppendPathName(folder, "kavex"), core::string(kPrefsAppID) + ".prefs");
+}
+
+core::string GetGlobalPreference(const char* key)
+{
+    Mutex::AutoLock lock(PreferencesMutex());
+    const PreferenceMap map = Load();
+    const PreferenceMap::const_iterator found = map.find(core::string(key));
+    return found != map.end() ? found->second : core::string();
+}
+
+bool GetGlobalBoolPreference(const char* key, bool defaultValue)
+{
+    const core::string value = GetGlobalPreference(key);
+    if (value == "yes")
+        return true;
+    if (value == "no")
+        return false;
+    return defaultValue;
+}
+
+void SetGlobalPreference(const char* key, const core::string& value)
+{
+    Store(key, value);
+}
+
+void SetGlobalBoolPreference(const char* key, bool value)
+{
+    Store(key, core::string(value ? "yes" : "no"));
+}
