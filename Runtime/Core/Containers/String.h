@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <emmintrin.h>
 #include <iterator>
 #include <ostream>
 #include <type_traits>
@@ -12,6 +13,9 @@
 
 namespace core
 {
+template<typename TChar>
+class StringConstIterator;
+
 namespace string_detail
 {
 // Character helpers shared by both widths; the narrow forms map to the C
@@ -49,38 +53,55 @@ inline int Difference(wchar_t a, wchar_t b)
     return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-// Index of the first differing character of two ranges of n, or n.
-inline size_t FirstDifference(const char* a, const char* b, size_t n)
+// Index of the first differing character of two ranges of n, or n: 32
+// bytes a step while they last, the differing step narrowed by its mask.
+template<typename TChar>
+inline size_t FirstDifference(const TChar* a, const TChar* b, size_t n)
 {
+    const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
+    const size_t bytes = n * sizeof(TChar);
     size_t i = 0;
-    for (; i + 8 <= n; i += 8)
+    for (; i + 32 <= bytes; i += 32)
+    {
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i + 16));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i + 16));
+        const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0))) |
+                               (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1))) << 16);
+        if (equal != 0xFFFFFFFFu)
+            return (i + static_cast<size_t>(__builtin_ctz(~equal))) / sizeof(TChar);
+    }
+    for (; i + 8 <= bytes; i += 8)
     {
         uint64_t x, y;
-        memcpy(&x, a + i, 8);
-        memcpy(&y, b + i, 8);
+        memcpy(&x, pa + i, 8);
+        memcpy(&y, pb + i, 8);
         if (x != y)
-            return i + static_cast<size_t>(__builtin_ctzll(x ^ y) >> 3);
+            return (i + static_cast<size_t>(__builtin_ctzll(x ^ y) >> 3)) / sizeof(TChar);
     }
-    for (; i < n; ++i)
-        if (a[i] != b[i])
-            return i;
+    for (size_t c = i / sizeof(TChar); c < n; ++c)
+        if (a[c] != b[c])
+            return c;
     return n;
-}
-inline size_t FirstDifference(const wchar_t* a, const wchar_t* b, size_t n)
-{
-    size_t i = 0;
-    while (i < n && a[i] == b[i])
-        ++i;
-    return i;
 }
 
 // Three-way comparison of two counted ranges: the first difference, else
-// the difference of the lengths.
+// the difference of the lengths. Long equal prefixes are skipped with the
+// C library's block compare; only the block that differs is narrowed down.
 template<typename TChar>
 inline int CompareRanges(const TChar* a, size_t la, const TChar* b, size_t lb)
 {
     const size_t common = la < lb ? la : lb;
-    const size_t i = FirstDifference(a, b, common);
+    enum
+    {
+        kBlock = 256 / sizeof(TChar)
+    };
+    size_t start = 0;
+    while (common - start > kBlock && memcmp(a + start, b + start, kBlock * sizeof(TChar)) == 0)
+        start += kBlock;
+    const size_t i = start + FirstDifference(a + start, b + start, common - start);
     if (i != common)
         return Difference(a[i], b[i]);
     return static_cast<int>(la - lb);
@@ -101,6 +122,10 @@ struct IsIteratorPointer : std::false_type
 {
 };
 template<typename TChar>
+struct IsIteratorPointer<core::StringConstIterator<TChar>> : std::true_type
+{
+};
+template<typename TChar>
 struct IsIteratorPointer<TChar*> : std::true_type
 {
 };
@@ -109,6 +134,74 @@ struct IsIteratorPointer<const TChar*> : std::true_type
 {
 };
 } // namespace string_detail
+
+// The iterator of a const string: a random-access iterator over const
+// characters that holds nothing but the character pointer. A mutable
+// string's iterator (a plain pointer) converts to it.
+template<typename TChar>
+class StringConstIterator
+{
+public:
+    typedef std::random_access_iterator_tag iterator_category;
+    typedef TChar value_type;
+    typedef ptrdiff_t difference_type;
+    typedef const TChar* pointer;
+    typedef const TChar& reference;
+
+    StringConstIterator() : m_Ptr(nullptr) {}
+    StringConstIterator(const TChar* p) : m_Ptr(p) {}
+
+    reference operator*() const { return *m_Ptr; }
+    pointer operator->() const { return m_Ptr; }
+    reference operator[](difference_type n) const { return m_Ptr[n]; }
+
+    StringConstIterator& operator++()
+    {
+        ++m_Ptr;
+        return *this;
+    }
+    StringConstIterator operator++(int)
+    {
+        StringConstIterator old = *this;
+        ++m_Ptr;
+        return old;
+    }
+    StringConstIterator& operator--()
+    {
+        --m_Ptr;
+        return *this;
+    }
+    StringConstIterator operator--(int)
+    {
+        StringConstIterator old = *this;
+        --m_Ptr;
+        return old;
+    }
+    StringConstIterator& operator+=(difference_type n)
+    {
+        m_Ptr += n;
+        return *this;
+    }
+    StringConstIterator& operator-=(difference_type n)
+    {
+        m_Ptr -= n;
+        return *this;
+    }
+    friend StringConstIterator operator+(StringConstIterator it, difference_type n) { return it += n; }
+    friend StringConstIterator operator+(difference_type n, StringConstIterator it) { return it += n; }
+    friend StringConstIterator operator-(StringConstIterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(StringConstIterator a, StringConstIterator b) { return a.m_Ptr - b.m_Ptr; }
+
+    friend bool operator==(StringConstIterator a, StringConstIterator b) { return a.m_Ptr == b.m_Ptr; }
+    friend bool operator!=(StringConstIterator a, StringConstIterator b) { return a.m_Ptr != b.m_Ptr; }
+    friend bool operator<(StringConstIterator a, StringConstIterator b) { return a.m_Ptr < b.m_Ptr; }
+    friend bool operator>(StringConstIterator a, StringConstIterator b) { return a.m_Ptr > b.m_Ptr; }
+    friend bool operator<=(StringConstIterator a, StringConstIterator b) { return a.m_Ptr <= b.m_Ptr; }
+    friend bool operator>=(StringConstIterator a, StringConstIterator b) { return a.m_Ptr >= b.m_Ptr; }
+
+private:
+    const TChar* m_Ptr;
+};
 
 // The engine's string: a text with the memory label under which its heap
 // block lives, an inline buffer for short texts and the ability to wrap
@@ -138,7 +231,7 @@ public:
     typedef TChar* pointer;
     typedef const TChar* const_pointer;
     typedef TChar* iterator;
-    typedef const TChar* const_iterator;
+    typedef StringConstIterator<TChar> const_iterator;
 
     static constexpr size_type npos = storage::npos;
 
@@ -186,7 +279,12 @@ public:
         result.refer_to(s, n);
         return result;
     }
+    static basic_string create_from_external(const TChar* s, const MemLabelId& label = kMemString)
+    {
+        return create_from_external(s, Length(s), label);
+    }
     void assign_external(const TChar* s, size_type n) { storage::refer_to(s, n); }
+    void assign_external(const TChar* s) { storage::refer_to(s, Length(s)); }
 
     // Queries.
     size_type length() const { return size(); }
@@ -615,11 +713,8 @@ private:
         const size_type rest = str.size() - pos;
         return n < rest ? n : rest;
     }
-    template<typename It>
-    size_type Position(It it) const
-    {
-        return static_cast<size_type>(it - c_str());
-    }
+    size_type Position(const TChar* it) const { return static_cast<size_type>(it - c_str()); }
+    size_type Position(const_iterator it) const { return static_cast<size_type>(it - cbegin()); }
     static void Fill(TChar* dst, size_type n, TChar c)
     {
         if constexpr (sizeof(TChar) == 1)
@@ -754,6 +849,19 @@ inline std::basic_ostream<char, Traits>& operator<<(std::basic_ostream<char, Tra
                                                     const basic_string<char>& text)
 {
     return stream.write(text.c_str(), static_cast<std::streamsize>(text.size()));
+}
+
+// A wide string on a narrow stream: each character's low 8 bits, with no
+// encoding conversion, gathered in a temporary so the stream sees one write.
+template<typename Traits>
+inline std::basic_ostream<char, Traits>& operator<<(std::basic_ostream<char, Traits>& stream,
+                                                    const basic_string<wchar_t>& text)
+{
+    basic_string<char> narrow(kMemTempAlloc);
+    const wchar_t* chars = text.c_str();
+    for (size_t i = 0; i < text.size(); ++i)
+        narrow.push_back(static_cast<char>(chars[i]));
+    return stream.write(narrow.c_str(), static_cast<std::streamsize>(narrow.size()));
 }
 
 typedef basic_string<char> string;
