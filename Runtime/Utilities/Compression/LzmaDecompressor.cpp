@@ -1,0 +1,246 @@
+#include "Runtime/Utilities/Compression/LzmaDecompressor.h"
+
+#include <cstring>
+#include <new>
+
+#include <lzma.h>
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+namespace
+{
+const size_t kPropertySize = 5;
+const uint32_t kMinDictionarySize = 4096;
+
+void* LzmaAlloc(void*, size_t count, size_t size)
+{
+    if (size != 0 && count > SIZE_MAX / size)
+        return nullptr;
+    return malloc_internal(count * size, 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+}
+
+void LzmaFree(void*, void* p)
+{
+    KAVEX_FREE(kMemFile, p);
+}
+
+const lzma_allocator kLzmaAllocator = {LzmaAlloc, LzmaFree, nullptr};
+
+// How a decoding step ended, in the terms the callers need.
+enum LzmaStatus
+{
+    kLzmaStatusFinishedWithMark,
+    kLzmaStatusNotFinished,
+    kLzmaStatusNeedsMoreInput,
+};
+
+// A raw LZMA1 decoder over liblzma, set up from the 5 property bytes.
+struct LzmaDecoder
+{
+    lzma_stream stream;
+    bool initialised;
+    bool finished;
+
+    LzmaDecoder() : stream(LZMA_STREAM_INIT), initialised(false), finished(false) {}
+
+    // With a known size the stream must end exactly there, with or
+    // without an end mark; without one it runs to its end mark.
+    bool Init(const uint8_t* properties, uint32_t dictionaryLimit, uint64_t knownSize = UINT64_MAX)
+    {
+        unsigned d = properties[0];
+        if (d >= 9 * 5 * 5)
+            return false;
+        lzma_options_lzma options;
+        memset(&options, 0, sizeof(options));
+        options.lc = d % 9;
+        d /= 9;
+        options.lp = d % 5;
+        options.pb = d / 5;
+        uint32_t dictionary = static_cast<uint32_t>(properties[1]) | static_cast<uint32_t>(properties[2]) << 8 |
+                              static_cast<uint32_t>(properties[3]) << 16 | static_cast<uint32_t>(properties[4]) << 24;
+        if (dictionary > dictionaryLimit)
+            dictionary = dictionaryLimit;
+        if (dictionary < kMinDictionarySize)
+            dictionary = kMinDictionarySize;
+        options.dict_size = dictionary;
+
+        if (knownSize != UINT64_MAX)
+        {
+            options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
+            options.ext_size_low = static_cast<uint32_t>(knownSize);
+            options.ext_size_high = static_cast<uint32_t>(knownSize >> 32);
+        }
+
+        lzma_filter filters[2];
+        filters[0].id = knownSize != UINT64_MAX ? LZMA_FILTER_LZMA1EXT : LZMA_FILTER_LZMA1;
+        filters[0].options = &options;
+        filters[1].id = LZMA_VLI_UNKNOWN;
+        filters[1].options = nullptr;
+
+        Free();
+        stream = LZMA_STREAM_INIT;
+        stream.allocator = &kLzmaAllocator;
+        if (lzma_raw_decoder(&stream, filters) != LZMA_OK)
+        {
+            lzma_end(&stream);
+            return false;
+        }
+        initialised = true;
+        finished = false;
+        return true;
+    }
+
+    void Free()
+    {
+        if (initialised)
+            lzma_end(&stream);
+        initialised = false;
+    }
+
+    // Decodes until the output is full, the input is used up or the end
+    // mark is read. With finish set, a full output must also be the end of
+    // the stream. False on damaged data.
+    bool Decode(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, bool finish, size_t& consumed,
+                size_t& produced, LzmaStatus& status)
+    {
+        consumed = 0;
+        produced = 0;
+        if (finished)
+        {
+            status = kLzmaStatusFinishedWithMark;
+            return true;
+        }
+        stream.next_in = in;
+        stream.avail_in = inSize;
+        stream.next_out = out;
+        stream.avail_out = outSize;
+        lzma_ret ret = LZMA_OK;
+        while (stream.avail_out != 0)
+        {
+            const size_t before = stream.avail_in + stream.avail_out;
+            ret = lzma_code(&stream, LZMA_RUN);
+            if (ret != LZMA_OK || stream.avail_in + stream.avail_out == before)
+                break;
+        }
+        if (ret == LZMA_OK && stream.avail_out == 0)
+        {
+            // A stream that ends exactly at the end of the output reports
+            // its end on the next call.
+            ret = lzma_code(&stream, LZMA_RUN);
+            if (ret == LZMA_BUF_ERROR)
+                ret = LZMA_OK;
+        }
+        if (ret == LZMA_OK && stream.avail_out == 0 && finish)
+        {
+            // The stream must end here: one more byte of output means it
+            // goes on beyond the space it was given.
+            uint8_t probe;
+            stream.next_out = &probe;
+            stream.avail_out = 1;
+            ret = lzma_code(&stream, LZMA_RUN);
+            if (ret == LZMA_OK && stream.avail_out == 0)
+                return false;
+            stream.avail_out = 0;
+        }
+        consumed = inSize - stream.avail_in;
+        produced = outSize - stream.avail_out;
+        if (ret == LZMA_STREAM_END)
+        {
+            finished = true;
+            status = kLzmaStatusFinishedWithMark;
+            return true;
+        }
+        if (ret != LZMA_OK && ret != LZMA_BUF_ERROR)
+            return false;
+        status = stream.avail_out == 0 ? kLzmaStatusNotFinished : kLzmaStatusNeedsMoreInput;
+        return true;
+    }
+};
+
+struct LzmaStreamState
+{
+    LzmaDecoder decoder;
+    bool started;
+};
+} // namespace
+
+bool LzmaDecompressor::DecompressMemory(const void* source, size_t* sourceSize, void* destination,
+                                        size_t* destinationSize) const
+{
+    if (*sourceSize < kPropertySize)
+        return false;
+    const uint8_t* in = static_cast<const uint8_t*>(source);
+    // Back references never reach past the output, so the dictionary need
+    // not be larger than the block whatever the properties claim.
+    const size_t capacity = *destinationSize;
+    const uint32_t limit =
+        capacity < kMaxStreamDictionarySize ? static_cast<uint32_t>(capacity) : kMaxStreamDictionarySize;
+    LzmaDecoder decoder;
+    if (!decoder.Init(in, limit, capacity))
+        return false;
+    size_t consumed, produced;
+    LzmaStatus status;
+    const bool ok = decoder.Decode(in + kPropertySize, *sourceSize - kPropertySize, static_cast<uint8_t*>(destination),
+                                   capacity, false, consumed, produced, status);
+    decoder.Free();
+    // The block's stored size is the destination size: a stream that ends
+    // before it, or whose input runs out first, is damaged data.
+    if (!ok || produced != capacity || status != kLzmaStatusFinishedWithMark)
+        return false;
+    *sourceSize = consumed + kPropertySize;
+    *destinationSize = produced;
+    return true;
+}
+
+bool LzmaDecompressor::DecompressStreamInit(void** state) const
+{
+    LzmaStreamState* s = static_cast<LzmaStreamState*>(*state);
+    if (s == nullptr)
+    {
+        s = new (KAVEX_MALLOC_ALIGNED(kMemFile, sizeof(LzmaStreamState), 16)) LzmaStreamState();
+        *state = s;
+    }
+    else if (s->started)
+        s->decoder.Free();
+    s->decoder.finished = false;
+    s->started = false;
+    return true;
+}
+
+void LzmaDecompressor::DecompressStreamDeinit(void* state) const
+{
+    LzmaStreamState* s = static_cast<LzmaStreamState*>(state);
+    if (s == nullptr)
+        return;
+    if (s->started)
+        s->decoder.Free();
+    s->~LzmaStreamState();
+    KAVEX_FREE(kMemFile, s);
+}
+
+bool LzmaDecompressor::DecompressStream(void* state, const void* source, size_t* sourceSize, void* destination,
+                                        size_t* destinationSize, bool final) const
+{
+    LzmaStreamState* s = static_cast<LzmaStreamState*>(state);
+    if (s == nullptr)
+        return false;
+    const uint8_t* in = static_cast<const uint8_t*>(source);
+    size_t consumed = 0;
+    if (!s->started)
+    {
+        if (*sourceSize < kPropertySize)
+            return false;
+        if (!s->decoder.Init(in, kMaxStreamDictionarySize))
+            return false;
+        s->started = true;
+        consumed = kPropertySize;
+    }
+    size_t used = 0, produced = 0;
+    LzmaStatus status = kLzmaStatusNotFinished;
+    if (!s->decoder.Decode(in + consumed, *sourceSize - consumed, static_cast<uint8_t*>(destination), *destinationSize,
+                           final, used, produced, status))
+        return false;
+    *sourceSize = consumed + used;
+    *destinationSize = produced;
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Utilities/Compression/Compression.h"
+
+// LZMA data: 5 property bytes (lc/lp/pb, then the little-endian dictionary
+// size) followed by the raw LZMA stream; no size field.
+class LzmaDecompressor : public Decompressor
+{
+public:
+    CompressionType GetType() const override { return kCompressionLzma; }
+    // Decodes exactly *destinationSize bytes: a block that ends early, or
+    // whose input ends first, is refused.
+    bool DecompressMemory(const void* source, size_t* sourceSize, void* destination,
+                          size_t* destinationSize) const override;
+    bool DecompressStreamInit(void** state) const override;
+    void DecompressStreamDeinit(void* state) const override;
+    bool DecompressStream(void* state, const void* source, size_t* sourceSize, void* destination,
+                          size_t* destinationSize, bool final) const override;
+
+    // The largest dictionary a stream may make us allocate: the property
+    // bytes are untrusted, and larger sizes are cut to this. A stream that
+    // really reaches further back fails as damaged data.
+    static const uint32_t kMaxStreamDictionarySize = 128u * 1024u * 1024u;
+};

@@ -1,0 +1,6 @@
+#include "Runtime/Utilities/SortedHashArray.h"
+
+namespace SortedHashArrayDetail
+{
+ProfilerInformation gSortMarker("SortedHashArray.sort", "Internal");
+}
