@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Diagnostics/Stacktrace.h"
 #include "Runtime/Logging/LogOutput.h"
@@ -27,7 +28,7 @@ static void (*gShowLogWithMode)(int) = nullptr;
 
 // 1 while this thread dispatches an entry: a nested entry is dropped.
 static ThreadSpecificValueTyped<int> gRecursionLock;
-static ProfilerInformation gProfilerLogString("LogStringToConsole", "Other");
+static ProfilerInformation gProfilerLogString("LogStringToConsole", kProfilerOther, ProfilerInformation::kNone);
 
 LogType LogTypeFromFlags(LogMessageFlags flags)
 {
@@ -85,10 +86,26 @@ void DebugStringToFile(const core::string& message, int errorNumber, const char*
     DebugStringToFile(message.c_str(), errorNumber, file, line, flags, instanceID, identifier, callback);
 }
 
+static void DispatchWithStackTraces(const DebugStringToFileData& data);
+
 void DebugStringToFile(const DebugStringToFileData& data)
 {
-    PROFILER_BEGIN(gProfilerLogString);
+    const bool profiled = (gProfilerLogString.GetFlags() & ProfilerInformation::kDisabled) == 0;
+    if (profiled)
+        profiler_begin_object(&gProfilerLogString, 0);
+    // Logging's own allocations are not charged to the caller's root.
+    const bool pushedRoot = push_allocation_root(kMemDefault, false);
+    DispatchWithStackTraces(data);
+    if (pushedRoot)
+        pop_allocation_root();
+    if (profiled)
+        profiler_end(&gProfilerLogString);
+}
 
+// The texts live in this frame, so they are freed before the allocation
+// root is popped.
+static void DispatchWithStackTraces(const DebugStringToFileData& data)
+{
     DebugStringToFileData copy = data;
     core::string stripped(kMemTempAlloc);
     core::string full(kMemTempAlloc);
@@ -121,8 +138,6 @@ void DebugStringToFile(const DebugStringToFileData& data)
     copy.strippedStackTrace = stripped.c_str();
     copy.stackTrace = full.c_str();
     DebugStringToFilePostprocessedStacktrace(copy);
-
-    PROFILER_END(gProfilerLogString);
 }
 
 void DebugStringToFilePostprocessedStacktrace(const DebugStringToFileData& data)
@@ -203,6 +218,16 @@ void SetStackTraceLogType(LogType logType, StackTraceLogType type)
     if (logType < 0 || logType >= kLogTypeCount)
         return;
     gStackTraceLogType[logType] = type;
+}
+
+bool SetStackTraceLogTypes(const int* types, size_t count)
+{
+    // Settings written by another version may hold fewer or more entries:
+    // those that exist are applied, extra ones are ignored.
+    const size_t applied = count < static_cast<size_t>(kLogTypeCount) ? count : static_cast<size_t>(kLogTypeCount);
+    for (size_t i = 0; i < applied; ++i)
+        gStackTraceLogType[i] = static_cast<StackTraceLogType>(types[i]);
+    return count == static_cast<size_t>(kLogTypeCount);
 }
 
 StackTraceLogType GetStackTraceLogType(LogType logType)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogTypes.h"
 
@@ -43,6 +45,9 @@ LogType ConsoleLogTypeFromFlags(LogMessageFlags flags);
 void SetStackTraceLogType(StackTraceLogType type);
 void SetStackTraceLogType(LogType logType, StackTraceLogType type);
 StackTraceLogType GetStackTraceLogType(LogType logType);
+// The player settings' "m_StackTraceTypes", one mode per LogType; true when
+// the array had exactly one entry per type.
+bool SetStackTraceLogTypes(const int* types, size_t count);
 
 void RegisterLogPreprocessor(LogPreprocessor preprocessor);
 void RegisterLogToConsole(LogToConsoleFunc func);

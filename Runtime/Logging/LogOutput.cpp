@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <execinfo.h>
 #include <unistd.h>
 #include <vector>
+
+#include "PlatformDependent/Linux/OpenWithDefaultApp.h"
+#include "Runtime/Diagnostics/Stacktrace.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 static FILE* gConsoleFile = nullptr;
 static char* s_ConsolePath = nullptr;
@@ -14,6 +20,8 @@ static const char* const kStdoutLogfile = "-";
 static LogEntryHandler gCurrentLogEntryHandler = nullptr;
 static std::vector<LogEntryHandler>* gCleanLogEntryHandlers = nullptr;
 static FILE* gCleanedLogFile = nullptr;
+static UsePlayerLogQuery gUsePlayerLogQuery = nullptr;
+static bool gOpeningConsole = false;
 
 void printf_consolev(LogType type, const char* format, va_list args)
 {
@@ -115,8 +123,8 @@ void ReleaseLogHandlers()
 
 void InitializeCleanedLogFile(FILE* file)
 {
-    // An unopenable cleaned log file leaves the handler out altogether rather
-    // than writing through a null stream.
+    // An unopenable cleaned log file (its opener reports it) leaves the
+    // handler out altogether rather than writing through a null stream.
     if (file == nullptr)
         return;
     gCleanedLogFile = file;
@@ -132,13 +140,9 @@ bool DefaultCleanLogHandlerv(LogType, const char* format, va_list args)
     return true;
 }
 
-FILE* OpenConsole()
+void SetUsePlayerLogQuery(UsePlayerLogQuery query)
 {
-    if (gConsoleFile != nullptr)
-        return gConsoleFile;
-    // Until the player settings exist the console stays undecided and lines
-    // go to standard output.
-    return stdout;
+    gUsePlayerLogQuery = query;
 }
 
 static void SaveStdout()
@@ -149,6 +153,67 @@ static void SaveStdout()
         gStdoutFd = dup(fileno(stdout));
 }
 
+static void RedirectStandardStreams(FILE* file, const char* path)
+{
+    const int fd = fileno(file);
+    fflush(stdout);
+    fflush(stderr);
+    if (dup2(fd, fileno(stdout)) < 0)
+        fprintf(stderr, "Failed to redirect stdout to the console file %s.\n", path);
+    if (dup2(fd, fileno(stderr)) < 0)
+        fprintf(stderr, "Failed to redirect stderr to the console file %s.\n", path);
+}
+
+FILE* OpenConsole()
+{
+    if (gConsoleFile != nullptr)
+        return gConsoleFile;
+    // Creating the log folder may log; those lines go to standard output
+    // instead of opening the console again.
+    if (gOpeningConsole)
+        return stdout;
+
+    // Until the player settings exist the console stays undecided and lines
+    // go to standard output.
+    bool usePlayerLog = false;
+    if (gUsePlayerLogQuery == nullptr || !gUsePlayerLogQuery(&usePlayerLog))
+        return stdout;
+    if (!usePlayerLog)
+    {
+        gConsoleFile = stdout;
+        return gConsoleFile;
+    }
+
+    gOpeningConsole = true;
+    core::string path;
+    const core::string home = GetStringFromEnv("HOME");
+    if (!home.empty())
+    {
+        const core::string folder = AppendPathName(home, "Library/Logs/Kavex");
+        CreateDirectoryRecursive(folder);
+        const core::string custom = GetCustomLogFile();
+        path = !custom.empty() ? custom : AppendPathName(folder, "Player.log");
+    }
+    SetConsoleLogPath(path);
+    FILE* file = path.empty() ? nullptr : fopen(path.c_str(), "w+");
+    SaveStdout();
+    if (file != nullptr)
+    {
+        RedirectStandardStreams(file, path.c_str());
+        gConsoleFile = file;
+    }
+    else
+    {
+        // Reported once: the console is decided for standard output, so no
+        // line is dropped and the open is not retried for every line.
+        fprintf(stderr, "Failed to open the player log '%s'; logging to standard output.\n", path.c_str());
+        fflush(stderr);
+        gConsoleFile = stdout;
+    }
+    gOpeningConsole = false;
+    return gConsoleFile;
+}
+
 void LogOutputToSpecificFile(const char* path)
 {
     SaveStdout();
@@ -156,12 +221,13 @@ void LogOutputToSpecificFile(const char* path)
     {
         gConsoleFile = fopen(path, "w");
         if (gConsoleFile != nullptr)
+            RedirectStandardStreams(gConsoleFile, path);
+        else
         {
-            int fd = fileno(gConsoleFile);
-            if (dup2(fd, fileno(stdout)) < 0)
-                fprintf(stderr, "Failed to redirect stdout to the console file %s.\n", path);
-            if (dup2(fd, fileno(stderr)) < 0)
-                fprintf(stderr, "Failed to redirect stderr to the console file %s.\n", path);
+            // The console stays undecided, so lines still reach standard
+            // output until the player settings decide it.
+            fprintf(stderr, "Failed to open the log file '%s'; logging to standard output.\n", path);
+            fflush(stderr);
         }
     }
     else
@@ -270,4 +336,30 @@ void DebugTextLineByLine(const char* text, int maxLineLength)
             while (*p == '\r' || *p == '\n')
                 ++p;
     }
+}
+
+void DumpCallstackConsole(const char* prefix, const char* file, int line)
+{
+    printf_console("%s%s:%d\n", prefix != nullptr ? prefix : "", file != nullptr ? file : "", line);
+    void* frames[100];
+    const int count = backtrace(frames, 100);
+    // The first frame is this function.
+    core::string text(kMemTempAlloc);
+    StringifyPosixBacktrace(frames, count, 1, text);
+    int number = 0;
+    size_t start = 0;
+    while (start < text.length())
+    {
+        size_t end = text.find('\n', start);
+        if (end == core::string::npos)
+            end = text.length();
+        const core::string frame(text.c_str() + start, end - start, kMemTempAlloc);
+        printf_console(" #%02d %s\n", number++, frame.c_str());
+        start = end + 1;
+    }
+}
+
+void DeveloperConsole_OpenConsoleFile()
+{
+    OpenWithDefaultApp(GetConsoleLogPath());
 }

@@ -36,6 +36,11 @@ void ReleaseLogHandlers();
 void InitializeCleanedLogFile(FILE* file);
 bool DefaultCleanLogHandlerv(LogType type, const char* format, va_list args);
 
+// Whether the player settings exist yet (false: not loaded) and, when they
+// do, their "usePlayerLog". The player settings install it once they exist.
+typedef bool (*UsePlayerLogQuery)(bool* usePlayerLog);
+void SetUsePlayerLogQuery(UsePlayerLogQuery query);
+
 FILE* OpenConsole();
 void LogOutputToSpecificFile(const char* path);
 void ResetStdout();
@@ -56,3 +61,8 @@ core::string GetCustomLogFile();
 core::string GetCleanedLogFile();
 
 void DebugTextLineByLine(const char* text, int maxLineLength = -1);
+
+// Prints the heading "<prefix><file>:<line>" and the native call stack.
+void DumpCallstackConsole(const char* prefix, const char* file, int line);
+// Opens the log file in the desktop's default application.
+void DeveloperConsole_OpenConsoleFile();

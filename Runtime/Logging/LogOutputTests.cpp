@@ -1,4 +1,7 @@
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -132,5 +135,73 @@ UNIT_TEST_SUITE(ConsoleOutput)
         CHECK_EQUAL("", GetConsoleLogPath());
         if (wasSet)
             SetConsoleLogPath(previous);
+    }
+
+    TEST_FIXTURE(ConsoleCaptureFixture, DumpCallstackConsole_PrintsHeadingAndNumberedFrames)
+    {
+        DumpCallstackConsole("Call stack at ", "Dump.cpp", 42);
+        const std::vector<std::string> lines = Texts();
+        CHECK(lines.size() >= 3);
+        if (lines.size() < 3)
+            return;
+        CHECK_EQUAL("Call stack at Dump.cpp:42\n", lines[0]);
+        // The dump function itself is left out; numbering starts at 00.
+        CHECK_EQUAL(0u, lines[1].find(" #00 1   "));
+        CHECK_EQUAL(0u, lines[2].find(" #01 2   "));
+        bool namesTest = false;
+        for (const std::string& line : lines)
+            namesTest = namesTest || line.find("DumpCallstackConsole_PrintsHeadingAndNumberedFrames") != std::string::npos;
+        CHECK(namesTest);
+    }
+
+    TEST(OpenConsoleFile_HandsThePathToTheOpenerAsOneArgument)
+    {
+        // A stand-in opener first in PATH records the arguments it got.
+        char folder[] = "/tmp/kavex-opener-XXXXXX";
+        CHECK(mkdtemp(folder) != nullptr);
+        const std::string opener = std::string(folder) + "/xdg-open";
+        const std::string record = std::string(folder) + "/arguments";
+        FILE* script = fopen(opener.c_str(), "w");
+        CHECK(script != nullptr);
+        if (script == nullptr)
+            return;
+        fprintf(script, "#!/bin/sh\nprintf '%%s|%%s' \"$#\" \"$1\" > \"%s.tmp\" && mv \"%s.tmp\" \"%s\"\n",
+                record.c_str(), record.c_str(), record.c_str());
+        fclose(script);
+        chmod(opener.c_str(), 0700);
+
+        const std::string previousPath = GetStringFromEnv("PATH").c_str();
+        setenv("PATH", (std::string(folder) + ":" + previousPath).c_str(), 1);
+        const bool wasSet = IsConsoleLogPathSet();
+        const core::string previousLog = GetConsoleLogPath();
+        const char* const awkward = "/tmp/my logs/$(touch pwned); `x` 'q'.log";
+        SetConsoleLogPath(awkward);
+        DeveloperConsole_OpenConsoleFile();
+        setenv("PATH", previousPath.c_str(), 1);
+        if (wasSet)
+            SetConsoleLogPath(previousLog);
+        else
+            ClearConsoleLogPath();
+
+        std::string recorded;
+        for (int i = 0; i < 500 && recorded.empty(); ++i)
+        {
+            FILE* file = fopen(record.c_str(), "r");
+            if (file == nullptr)
+            {
+                usleep(10000);
+                continue;
+            }
+            char buffer[512] = "";
+            size_t n = fread(buffer, 1, sizeof(buffer) - 1, file);
+            buffer[n] = '\0';
+            fclose(file);
+            recorded = buffer;
+        }
+        CHECK_EQUAL(std::string("1|") + awkward, recorded);
+        CHECK(access("pwned", F_OK) != 0);
+        unlink(record.c_str());
+        unlink(opener.c_str());
+        rmdir(folder);
     }
 }

@@ -56,7 +56,9 @@ unsigned PerformanceTestHelper::CalculateAdjustedIterationsCount(unsigned probeI
     const uint64_t nanoseconds = MonotonicTicksToNanoseconds(probeTicks);
     uint64_t count = m_RequestedIterations;
     if (nanoseconds != 0)
-        count = static_cast<uint64_t>(static_cast<double>(probeIterations) * (static_cast<double>(m_TimeLimit) * 1000000.0) /
+        // The limit is in microseconds and the probe in nanoseconds: the
+        // measured run is sized to take about the limit.
+        count = static_cast<uint64_t>(static_cast<double>(probeIterations) * (static_cast<double>(m_TimeLimit) * 1000.0) /
                                       static_cast<double>(nanoseconds));
     if (count == 0)
         return 1;

@@ -56,9 +56,12 @@ UNIT_TEST_SUITE(PerformanceTestHelper)
         {
         }
 
-        PerformanceTestHelper limited(*UnitTest::CurrentTest::Details(), 1000000, 10);
-        // A probe of 10 passes that took 1 ms allows 10 * 10 * 1e6 / 1e6 = 100 passes.
+        PerformanceTestHelper limited(*UnitTest::CurrentTest::Details(), 1000000, 10000);
+        // The limit is in microseconds: a probe of 10 passes that took 1 ms
+        // allows 10 passes per millisecond of a 10 ms limit, 100 passes; a
+        // probe that took the whole limit allows as many passes as it ran.
         CHECK_EQUAL(100u, limited.CalculateAdjustedIterationsCount(10, 1000000));
+        CHECK_EQUAL(10u, limited.CalculateAdjustedIterationsCount(10, 10000000));
         // Never more than requested, never 0.
         CHECK_EQUAL(1000000u, limited.CalculateAdjustedIterationsCount(10, 1));
         CHECK_EQUAL(1u, limited.CalculateAdjustedIterationsCount(1, 1000000000000ull));

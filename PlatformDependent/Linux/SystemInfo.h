@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Runtime/Core/Containers/String.h"
+
+namespace systeminfo
+{
+// "Linux <kernel release>".
+core::string GetOperatingSystem();
+// The hardware model the firmware names, else the machine architecture.
+core::string GetDeviceModel();
+// The machine's host name.
+core::string GetDeviceName();
+} // namespace systeminfo

@@ -1,0 +1,13 @@
+#include "Runtime/Scripting/ManagedStackFrame.h"
+
+MonoPmipFunc mono_pmip = nullptr;
+
+bool IsMonoInitialized()
+{
+    return false;
+}
+
+bool TryGetManagedStackFrameDetails(void*, ManagedStackFrame&)
+{
+    return false;
+}
