@@ -6,6 +6,7 @@
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/NativeTestRunner.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 static void ApplyLogOptions()
 {
@@ -26,6 +27,7 @@ int PlayerMain(int argc, const char** argv)
 {
     SetupArgv(argc, argv);
     MemoryManager::StaticInitialize();
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     ApplyLogOptions();
     RunNativeTestsIfRequiredAndExit();
 

@@ -5,10 +5,14 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/CommonString.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 using namespace Kavex::CommonString;
 
 static CommonStringTable* s_CommonStringTable = nullptr;
+
+static RegisterRuntimeInitializeAndCleanup s_CommonStringTableCallbacks(CommonStringTable::StaticInitialize,
+                                                                        CommonStringTable::StaticCleanup, 0, nullptr);
 
 CommonStringTable& GetCommonStringTable()
 {
