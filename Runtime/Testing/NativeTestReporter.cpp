@@ -11,8 +11,17 @@
 #include <UnitTest++/Test.h>
 #include <UnitTest++/TestList.h>
 
+#include <cmath>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "PlatformDependent/Linux/SystemInfo.h"
+#include "Runtime/Baselib/BuildInfo.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/NativeTest.h"
+#include "Runtime/Utilities/Format.h"
 
 namespace UnitTest
 {
@@ -431,6 +440,137 @@ void ConsoleTestReporter::ReportIgnoredTests(const std::vector<DisabledTestInfo>
         line += "\n";
         printf_console("%s", line.c_str());
     }
+}
+// Automation reporter. Its documents go through a JSON writer, so that texts
+// with quotes, backslashes or line breaks stay valid JSON.
+
+typedef rapidjson::Writer<rapidjson::StringBuffer> JsonWriter;
+
+static void WriteJsonString(JsonWriter& writer, const char* text)
+{
+    writer.String(text != nullptr ? text : "");
+}
+
+static void WriteJsonMember(JsonWriter& writer, const char* key, const char* value)
+{
+    writer.Key(key);
+    WriteJsonString(writer, value);
+}
+
+void AutomationTestReporter::ReportTestNameOnTestStart(const UnitTest::TestDetails& details)
+{
+    const core::string text = "Starting Test:" + GetTestName(details);
+    DebugStringToFile(text.c_str(), 0, __FILE__, __LINE__, kLogFlagLog);
+}
+
+core::string AutomationTestReporter::GetPerformanceDocument(const UnitTest::TestDetails& details,
+                                                            unsigned milliseconds) const
+{
+    rapidjson::StringBuffer buffer;
+    JsonWriter writer(buffer);
+    char number[32];
+    writer.StartObject();
+    WriteJsonMember(writer, "type", "performance-data");
+    WriteJsonMember(writer, "test-area", details.suiteName);
+    WriteJsonMember(writer, "test-version", "1");
+
+    writer.Key("system-info");
+    writer.StartObject();
+    WriteJsonMember(writer, "os", systeminfo::GetOperatingSystem().c_str());
+    WriteJsonMember(writer, "device", systeminfo::GetDeviceModel().c_str());
+    WriteJsonMember(writer, "model", systeminfo::GetDeviceName().c_str());
+    writer.EndObject();
+
+    writer.Key("editor-info");
+    writer.StartObject();
+    WriteJsonMember(writer, "version", GetKavexBuildFullVersion());
+    snprintf(number, sizeof(number), "%u", GetKavexBuildNumericRevision());
+    WriteJsonMember(writer, "revision", number);
+    WriteJsonMember(writer, "branch", GetKavexBuildBranchName());
+    snprintf(number, sizeof(number), "%u", static_cast<unsigned>(GetKavexBuildTimeSinceEpoch()));
+    WriteJsonMember(writer, "date", number);
+    writer.EndObject();
+
+    writer.Key("sample-groups");
+    writer.StartArray();
+    writer.StartObject();
+    WriteJsonMember(writer, "name", "TotalTime");
+    writer.Key("samples");
+    writer.StartArray();
+    writer.Uint(milliseconds);
+    writer.EndArray();
+    writer.EndObject();
+    for (const auto& property : m_Properties)
+    {
+        writer.StartObject();
+        WriteJsonMember(writer, "name", property.first.c_str());
+        writer.Key("samples");
+        writer.StartArray();
+        const UnitTest::TestProperty& value = property.second;
+        const bool finite = (value.kind != UnitTest::TestProperty::kFloat || std::isfinite(value.floatValue)) &&
+                            (value.kind != UnitTest::TestProperty::kDouble || std::isfinite(value.doubleValue));
+        const std::string text = value.AsString();
+        // Numbers stand bare; texts and the numbers JSON cannot hold
+        // (infinities, NaN) are quoted.
+        if (value.kind != UnitTest::TestProperty::kText && finite)
+            writer.RawValue(text.c_str(), text.length(), rapidjson::kNumberType);
+        else
+            writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.length()));
+        writer.EndArray();
+        writer.EndObject();
+    }
+    writer.EndArray();
+    writer.EndObject();
+    return core::string(buffer.GetString(), buffer.GetSize());
+}
+
+void AutomationTestReporter::ReportTestStatusOnFinish(const UnitTest::TestDetails& details, float secondsElapsed)
+{
+    core::string message;
+    for (const Failure& failure : m_Failures)
+    {
+        const core::string entry = Format("CHECK FAILURE: %s\n\t(%s:%i)\n", failure.text.c_str(),
+                                          failure.file.c_str(), failure.line);
+        DebugStringToFile(entry.c_str(), 0, failure.file.c_str(), failure.line, kLogFlagLog);
+        message += entry;
+    }
+    for (const LogMessage& entry : m_UnexpectedLogMessages)
+    {
+        const core::string line = Format("UNEXPECTED %s: %s\n", ExpectFailureTypeToString(entry.first),
+                                         entry.second.c_str());
+        DebugStringToFile(line.c_str(), 0, __FILE__, __LINE__, kLogFlagLog);
+        message += line;
+    }
+    for (const LogMessage& entry : m_ExpectedFailures)
+    {
+        const core::string line = Format("EXPECTED %s: %s\n", ExpectFailureTypeToString(entry.first),
+                                         entry.second.c_str());
+        DebugStringToFile(line.c_str(), 0, __FILE__, __LINE__, kLogFlagLog);
+        message += line;
+    }
+
+    const unsigned milliseconds = static_cast<unsigned>(secondsElapsed * 1000.0f);
+    if (!m_CurrentTestFailed && m_ReportPerformanceData)
+        message = GetPerformanceDocument(details, milliseconds);
+
+    rapidjson::StringBuffer buffer;
+    JsonWriter writer(buffer);
+    writer.StartObject();
+    writer.Key("state");
+    writer.Int(m_CurrentTestFailed ? 2 : 1);
+    WriteJsonMember(writer, "name", GetTestName(details).c_str());
+    writer.Key("message");
+    writer.String(message.c_str(), static_cast<rapidjson::SizeType>(message.length()));
+    writer.Key("results");
+    writer.StartArray();
+    writer.EndArray();
+    writer.Key("time");
+    writer.Int(static_cast<int>(milliseconds));
+    writer.EndObject();
+
+    core::string result("Test Result:");
+    result.append(buffer.GetString(), buffer.GetSize());
+    DebugStringToFile(result.c_str(), 0, __FILE__, __LINE__, kLogFlagLog);
 }
 } // namespace Testing
 

@@ -196,6 +196,25 @@ public:
     static core::string GetSourceCodeForFailure(const Failure& failure);
 };
 
+// One log entry per test start and a JSON result per finished test, for
+// automated test systems.
+class AutomationTestReporter : public NativeTestReporter
+{
+public:
+    explicit AutomationTestReporter(bool reportPerformanceData) : m_ReportPerformanceData(reportPerformanceData) {}
+
+    void ReportSummary(int, int, int, float) override {}
+    void ReportIgnoredTests(const std::vector<DisabledTestInfo>&) override {}
+    void ReportTestNameOnTestStart(const UnitTest::TestDetails& details) override;
+    void ReportTestStatusOnFinish(const UnitTest::TestDetails& details, float secondsElapsed) override;
+
+    // The JSON document of the running test's timing and properties.
+    core::string GetPerformanceDocument(const UnitTest::TestDetails& details, unsigned milliseconds) const;
+
+private:
+    bool m_ReportPerformanceData;
+};
+
 extern NativeTestReporter* g_TestReporter;
 } // namespace Testing
 

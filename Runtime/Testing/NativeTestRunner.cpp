@@ -259,8 +259,11 @@ int RunNativeTests(bool summaryOnly, TestFilter& filter)
         longestName = std::max(longestName, static_cast<int>(strlen(test->m_details.testName)));
     }
 
-    (void)WantsPerformanceData(filter); // the automation reporter asks for it
-    ConsoleTestReporter* reporter = new ConsoleTestReporter();
+    NativeTestReporter* reporter = nullptr;
+    if (HasARGV("automated"))
+        reporter = new AutomationTestReporter(WantsPerformanceData(filter));
+    else
+        reporter = new ConsoleTestReporter();
     g_TestReporter = reporter;
     reporter->SetSuiteColumnWidth(longestSuite + 4);
     reporter->SetStatusColumn(longestName + longestSuite + 8);

@@ -11,6 +11,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include <map>
+#include <sys/stat.h>
+
+#include <rapidjson/document.h>
+
 #include "Runtime/Testing/Testing.h"
 
 extern char** environ;
@@ -66,8 +71,19 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments,
 
     std::vector<char*> envp;
     for (char** e = environ; *e != nullptr; ++e)
-        if (strncmp(*e, "KAVEX_TEST_RUNNER_", 18) != 0)
+    {
+        if (strncmp(*e, "KAVEX_TEST_RUNNER_", 18) == 0 || strncmp(*e, "KAVEX_LOG_FILE=", 15) == 0)
+            continue;
+        // The given entries replace those of the same name.
+        bool replaced = false;
+        for (const std::string& entry : environment)
+        {
+            const size_t nameLength = entry.find('=') + 1;
+            replaced = replaced || strncmp(*e, entry.c_str(), nameLength) == 0;
+        }
+        if (!replaced)
             envp.push_back(*e);
+    }
     for (const std::string& entry : environment)
         envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
@@ -135,6 +151,40 @@ std::string StatusOf(const std::string& out, const std::string& suite, const std
         return line.substr(status, 4);
     }
     return "<not run>";
+}
+
+std::string MakeTempFolder()
+{
+    char path[] = "/tmp/kavex-home-XXXXXX";
+    return mkdtemp(path) != nullptr ? std::string(path) : std::string("/tmp");
+}
+
+void RemoveTree(const std::string& path)
+{
+    const std::string command = "rm -rf -- '" + path + "'";
+    if (path.compare(0, 16, "/tmp/kavex-home-") == 0 && path.find('\'') == std::string::npos)
+        (void)system(command.c_str());
+}
+
+// The automation report's results by test name; a line that is not valid
+// JSON is kept under "<invalid>".
+std::map<std::string, std::string> AutomationResults(const std::string& out)
+{
+    std::map<std::string, std::string> results;
+    const std::string head = "Test Result:";
+    for (size_t pos = out.find(head); pos != std::string::npos; pos = out.find(head, pos + 1))
+    {
+        const size_t end = out.find('\n', pos);
+        const std::string json = out.substr(pos + head.size(), end - pos - head.size());
+        rapidjson::Document document;
+        document.Parse(json.c_str());
+        if (document.HasParseError() || !document.IsObject() || !document.HasMember("name") ||
+            !document["name"].IsString())
+            results["<invalid>"] = json;
+        else if (strncmp(document["name"].GetString(), "Testing.", 8) != 0) // the catalogue's checks of suite names
+            results[document["name"].GetString()] = json;
+    }
+    return results;
 }
 
 const std::vector<std::string> kRunFixtureUnitTests = {
@@ -322,5 +372,155 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         PlayerRun run = RunPlayer({"-batchmode"}, {});
         CHECK_EQUAL(1, run.status);
         CHECK_EQUAL("Failed to locate data folder\n", run.out);
+    }
+
+    TEST(Automated_LogsOneValidJsonResultPerTest)
+    {
+        PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-automated", "-runNativeTests", "AutomationFixture"});
+        CHECK_EQUAL(1, run.status);
+        CHECK(Contains(run.out, "\nTest configuration:\n  DEBUGMODE: 0\n  KAVEX_RELEASE: 1\n"));
+        CHECK(Contains(run.out, "  SUPPORT_THREADS: 1\n\nTest initialization time: "));
+        CHECK(Contains(run.out, "Starting Test:AutomationFixture.Passes\n"));
+        CHECK(Contains(run.out, "\nAll Tests Finished\n"));
+        CHECK(!Contains(run.out, "PASS("));
+
+        std::map<std::string, std::string> results = AutomationResults(run.out);
+        CHECK_EQUAL(3u, results.size());
+        CHECK_EQUAL(0u, results.count("<invalid>"));
+
+        struct Case
+        {
+            const char* name;
+            int state;
+        };
+        const Case cases[] = {{"AutomationFixture.Passes", 1},
+                              {"AutomationFixture.FailsWithAwkwardText", 2},
+                              {"AutomationFixturePerformance.ReportsProperties", 1}};
+        rapidjson::Document documents[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            documents[i].Parse(results[cases[i].name].c_str());
+            CHECK(!documents[i].HasParseError() && documents[i].IsObject());
+            if (documents[i].HasParseError() || !documents[i].IsObject())
+                return;
+            CHECK_EQUAL(cases[i].state, documents[i]["state"].GetInt());
+            CHECK(documents[i]["results"].IsArray() && documents[i]["results"].Empty());
+            CHECK(documents[i]["time"].IsInt());
+        }
+        CHECK_EQUAL("", std::string(documents[0]["message"].GetString()));
+        // The failures' texts, in order, as they were logged.
+        const std::string message = documents[1]["message"].GetString();
+        CHECK_EQUAL(0u, message.find("CHECK FAILURE: false && \"quote \\\" backslash \\\\ end\"\n\t("));
+        CHECK(Contains(message, "UNEXPECTED Error: line one\nline \"two\"\n"));
+
+        // A passing performance test's message is its performance document.
+        rapidjson::Document performance;
+        performance.Parse(documents[2]["message"].GetString());
+        CHECK(!performance.HasParseError() && performance.IsObject());
+        if (performance.HasParseError() || !performance.IsObject())
+            return;
+        CHECK_EQUAL("performance-data", std::string(performance["type"].GetString()));
+        CHECK_EQUAL("AutomationFixturePerformance", std::string(performance["test-area"].GetString()));
+        CHECK(performance["system-info"]["os"].IsString());
+        CHECK(performance["editor-info"]["revision"].IsString());
+        const rapidjson::Value& groups = performance["sample-groups"];
+        CHECK_EQUAL(4u, groups.Size());
+        if (groups.Size() != 4)
+            return;
+        const char* names[] = {"TotalTime", "Infinite", "Note", "Ratio"};
+        for (unsigned i = 0; i < 4; ++i)
+        {
+            CHECK_EQUAL(names[i], std::string(groups[i]["name"].GetString()));
+            CHECK_EQUAL(1u, groups[i]["samples"].Size());
+        }
+        CHECK(groups[0]["samples"][0].IsUint());
+        CHECK_EQUAL("inf", std::string(groups[1]["samples"][0].GetString()));
+        CHECK_EQUAL("a \"quoted\" text", std::string(groups[2]["samples"][0].GetString()));
+        CHECK_EQUAL(1.5, groups[3]["samples"][0].GetDouble());
+    }
+
+    TEST(Automated_DontReportPerformanceData_LeavesTheMessageEmpty)
+    {
+        PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-automated", "-dontReportPerformanceData",
+                                   "-runNativeTests", "AutomationFixturePerformance"});
+        CHECK_EQUAL(0, run.status);
+        std::map<std::string, std::string> results = AutomationResults(run.out);
+        CHECK_EQUAL(1u, results.size());
+        rapidjson::Document document;
+        document.Parse(results["AutomationFixturePerformance.ReportsProperties"].c_str());
+        CHECK(!document.HasParseError() && document.IsObject() && document.HasMember("message"));
+        if (!document.HasParseError() && document.IsObject() && document.HasMember("message"))
+            CHECK_EQUAL("", std::string(document["message"].GetString()));
+    }
+
+    TEST(PlayerLog_GoesUnderHomeOrToKavexLogFile)
+    {
+        const std::string home = MakeTempFolder();
+        const std::vector<std::string> arguments = {"-batchmode", "-runNativeTests", "RunnerFixture.Passes",
+                                                    "-nativeTestsCategory", "unit"};
+        PlayerRun run = RunPlayer(arguments, {"KAVEX_TEST_RUNNER_FIXTURES=1", "KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1",
+                                              "HOME=" + home});
+        const std::string log = ReadFile((home + "/Library/Logs/Kavex/Player.log").c_str());
+        CHECK_EQUAL(0, run.status);
+        CHECK_EQUAL(1, CountOccurrences(log, "All OK\n"));
+        // The runner echoes its lines to the standard output it started with.
+        CHECK_EQUAL(1, CountOccurrences(run.out, "All OK\n"));
+        CHECK_EQUAL("", run.err);
+
+        const std::string custom = home + "/custom.log";
+        PlayerRun customRun = RunPlayer(arguments, {"KAVEX_TEST_RUNNER_FIXTURES=1", "KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1",
+                                                    "HOME=" + home, "KAVEX_LOG_FILE=" + custom});
+        CHECK_EQUAL(0, customRun.status);
+        CHECK_EQUAL(1, CountOccurrences(ReadFile(custom.c_str()), "All OK\n"));
+        RemoveTree(home);
+    }
+
+    TEST(UnopenableLogs_ReportOnceAndKeepLoggingToStandardOutput)
+    {
+        struct Case
+        {
+            const char* what;
+            std::vector<std::string> arguments;
+            std::vector<std::string> environment;
+            const char* report;
+        };
+        const std::vector<std::string> tests = {"-runNativeTests", "RunnerFixture.Passes", "-nativeTestsCategory",
+                                                "unit"};
+        const Case cases[] = {
+            {"player log without a home folder", {"-batchmode"}, {"KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1", "HOME="},
+             "Failed to open the player log"},
+            {"player log in an unwritable folder", {"-batchmode"},
+             {"KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1", "HOME=/proc/self/no-such-home"}, "Failed to open the player log"},
+            {"logfile", {"-batchmode", "-logfile", "/proc/self/no-such-folder/x.log"}, {}, "Failed to open the log file"},
+            {"cleanedLogFile", {"-batchmode", "-logfile", "-", "-cleanedLogFile", "/proc/self/no-such-folder/c.log"},
+             {}, "Failed to open the cleaned log file"},
+        };
+        for (const Case& c : cases)
+        {
+            std::vector<std::string> arguments = c.arguments;
+            arguments.insert(arguments.end(), tests.begin(), tests.end());
+            std::vector<std::string> environment = c.environment;
+            environment.push_back("KAVEX_TEST_RUNNER_FIXTURES=1");
+            PlayerRun run = RunPlayer(arguments, environment);
+            CHECK_EQUAL(0, run.status);
+            CHECK_EQUAL(1, CountOccurrences(run.err, c.report));
+            CHECK_EQUAL(1, CountOccurrences(run.out, "All OK\n"));
+            CHECK_EQUAL(1, CountOccurrences(run.out, "Running NativeTests: Completed!\n"));
+            if (CountOccurrences(run.out, "All OK\n") != 1)
+                printf("%s: %s\n", c.what, run.out.c_str());
+        }
+    }
+
+    TEST(CleanedLogFile_GetsTheShortFormOfEveryEntry)
+    {
+        const std::string home = MakeTempFolder();
+        const std::string cleaned = home + "/cleaned.log";
+        PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-cleanedLogFile", cleaned, "-runNativeTests",
+                                   "RunnerFixture.LogsUnexpectedError", "-nativeTestsCategory", "unit"});
+        CHECK_EQUAL(1, run.status);
+        const std::string log = ReadFile(cleaned.c_str());
+        CHECK(Contains(log, "fixture error\n\n"));
+        CHECK(!Contains(log, "Filename:"));
+        RemoveTree(home);
     }
 }

@@ -1,6 +1,7 @@
 // Tests that exist only to be run by the runner's own tests: they fail,
 // crash and log on purpose. They register only when the player is started
 // with KAVEX_TEST_RUNNER_FIXTURES=1, so that the catalogue never sees them.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
@@ -45,6 +46,22 @@ struct EngineFailureSetup
             Testing::GetNativeTestEngineHooks().initializeEngineNoGraphics = FailingEngineStart;
     }
 } s_EngineFailureSetup;
+
+// Stands in for player settings that ask for the player log.
+bool PlayerSettingsWithPlayerLog(bool* usePlayerLog)
+{
+    *usePlayerLog = true;
+    return true;
+}
+
+struct PlayerLogSetup
+{
+    PlayerLogSetup()
+    {
+        if (EnvironmentFlag("KAVEX_TEST_RUNNER_USE_PLAYER_LOG"))
+            SetUsePlayerLogQuery(PlayerSettingsWithPlayerLog);
+    }
+} s_PlayerLogSetup;
 } // namespace
 
 #define FIXTURE_TEST(Name) KAVEX_TEST_WITH_ADDER(Name, , RunnerFixtureAdder)
@@ -151,4 +168,26 @@ INTEGRATION_TEST_SUITE(RunnerFixtureIntegration)
 PERFORMANCE_TEST_SUITE(RunnerFixturePerformance)
 {
     FIXTURE_TEST(Passes) {}
+}
+
+// Results whose texts need escaping, for the automation report.
+UNIT_TEST_SUITE(AutomationFixture)
+{
+    FIXTURE_TEST(Passes) {}
+
+    FIXTURE_TEST(FailsWithAwkwardText)
+    {
+        CHECK(false && "quote \" backslash \\ end");
+        ErrorString("line one\nline \"two\"");
+    }
+}
+
+PERFORMANCE_TEST_SUITE(AutomationFixturePerformance)
+{
+    FIXTURE_TEST(ReportsProperties)
+    {
+        Testing::ReportTestProperty("Ratio", UnitTest::TestProperty::FromDouble(1.5));
+        Testing::ReportTestProperty("Note", UnitTest::TestProperty::FromText("a \"quoted\" text"));
+        Testing::ReportTestProperty("Infinite", UnitTest::TestProperty::FromDouble(INFINITY));
+    }
 }
