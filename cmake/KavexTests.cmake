@@ -34,3 +34,4 @@ kavex_native_tests(NativeTests.ThreadsafeLinearAllocator CATEGORY integration FI
 kavex_native_tests(NativeTests.ContainersStress CATEGORY stress FILTER WrappingRingbufferTest LABELS "stress;tsan")
 kavex_native_tests(NativeTests.ContainersThreadSanitizer CATEGORY unit
   FILTER ConstantStringTests RingbufferValueArrayTests GrowingRingbufferTests LABELS tsan)
+kavex_native_tests(NativeTests.Regression CATEGORY regression LABELS regression)

@@ -1,0 +1,64 @@
+#include "Runtime/Math/Simd/vec-matrix.h"
+#include "Runtime/Math/Simd/vec-test.h"
+#include "Runtime/Testing/Testing.h"
+
+using namespace math;
+using namespace math::test;
+
+UNIT_TEST_SUITE(vec_transform_tests)
+{
+    bool Close(const float3& expected, const float3& actual, float tol)
+    {
+        return all(actual - expected <= float3(tol)) && all(expected - actual <= float3(tol));
+    }
+
+    TEST(transpose_Works)
+    {
+        float3x3 t = transpose(float3x3(float3(0, 1, 2), float3(4, 5, 6), float3(8, 9, 10)));
+        CHECK(all(t.m0 == float3(0, 4, 8)));
+        CHECK(all(t.m1 == float3(1, 5, 9)));
+        CHECK(all(t.m2 == float3(2, 6, 10)));
+        // Products act on columns; mul(a, b) applies b first.
+        float3x3 m(float3(0, 1, 2), float3(4, 5, 6), float3(8, 9, 10));
+        CHECK(all(mul(m, float3(1, 2, 3)) == float3(32, 38, 44)));
+        CHECK(all(mul(mul(t, m), float3(1, 0, 0)) == mul(t, mul(m, float3(1, 0, 0)))));
+        float4x4 m4(float4(1, 0, 0, 0), float4(0, 1, 0, 0), float4(0, 0, 1, 0), float4(5, 6, 7, 1));
+        CHECK(all(mul(m4, float4(float3(1, 2, 3), 1.0f)) == float4(6, 8, 10, 1)));
+        // A quaternion's matrix rotates like the quaternion, and a TRS scales,
+        // rotates, then translates.
+        const float h = 0.70710678f;
+        float4 q(0, 0, h, h);
+        float3x3 r = quatToMatrix(q);
+        CHECK(Close(quatMulVec(q, float3(0.3f, -1.2f, 2.5f)), mul(r, float3(0.3f, -1.2f, 2.5f)), 1e-6f));
+        CHECK(sameBits(float4(quatToMatrix(float4(0, 0, 0, 1)).m1.p), float4(0, 1, 0, 0)));
+        affineX x = trsToAffine(trsX(float3(10, 0, 0), q, float3(2, 3, 4)));
+        CHECK(Close(float3(10, 2, 0), mul(x.rs, float3(1, 0, 0)) + x.t, 1e-6f));
+        affineX y = mul(x, affineX(float3x3(float3(1, 0, 0), float3(0, 1, 0), float3(0, 0, 1)), float3(1, 0, 0)));
+        CHECK(Close(float3(10, 4, 0), mul(y.rs, float3(1, 0, 0)) + y.t, 1e-6f));
+    }
+
+    TEST(adjInverse_WorksFor_float3x3WithNanoScale)
+    {
+        const float nano = bits(0x3089705Fu);
+        float3x3 r;
+        CHECK(adjInverse(float3x3(float3(nano, 0, 0), float3(0, nano, 0), float3(0, 0, nano)), r, 1e-30f));
+        CHECK(all(r.m0 == float3(bits(0x4E6E6B28u), 0, 0)));
+        CHECK(all(r.m1 == float3(0, bits(0x4E6E6B28u), 0)));
+        CHECK(all(r.m2 == float3(0, 0, bits(0x4E6E6B28u))));
+        // A reflection is inverted like any other matrix.
+        float3x3 m(float3(0, 2, 0), float3(1, 0, 0), float3(0, 0, 4));
+        CHECK(adjInverse(m, r, 1e-6f));
+        float3x3 p = mul(r, m);
+        CHECK(Close(float3(1, 0, 0), p.m0, 1e-6f) && Close(float3(0, 1, 0), p.m1, 1e-6f) && Close(float3(0, 0, 1), p.m2, 1e-6f));
+    }
+
+    TEST(adjInverse_RetrunsFalseFor_float3x3WithPicoScale)
+    {
+        float3x3 r;
+        CHECK(!adjInverse(float3x3(float3(1e-12f, 0, 0), float3(0, 1e-12f, 0), float3(0, 0, 1e-12f)), r, 1e-30f));
+        // The output holds the undivided adjugate.
+        CHECK_CLOSE(1e-24f, float(r.m0.x), 1e-30f);
+        CHECK(!adjInverse(float3x3(float3(kNaN, 0, 0), float3(0, 1, 0), float3(0, 0, 1)), r, 1e-30f));
+        CHECK(!adjInverse(float3x3(float3(1, 0, 0), float3(0, 1, 0), float3(0, 0, kNaN)), r, 1e-30f));
+    }
+}
