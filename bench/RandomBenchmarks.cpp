@@ -1,0 +1,107 @@
+// The engine's xorshift generator beside std::mt19937, both drawing 32-bit
+// numbers and floats in [0, 1].
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "Runtime/Math/Random/Rand.h"
+
+namespace
+{
+const int kDraws = 4096;
+
+void BM_Draws_Rand(benchmark::State& state)
+{
+    Rand r(12345);
+    for (auto _ : state)
+    {
+        uint32_t sum = 0;
+        for (int i = 0; i < kDraws; ++i)
+            sum += r.Get();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+void BM_Draws_mt19937(benchmark::State& state)
+{
+    std::mt19937 r(12345);
+    for (auto _ : state)
+    {
+        uint32_t sum = 0;
+        for (int i = 0; i < kDraws; ++i)
+            sum += static_cast<uint32_t>(r());
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+
+void BM_Floats_Rand(benchmark::State& state)
+{
+    Rand r(12345);
+    for (auto _ : state)
+    {
+        float sum = 0;
+        for (int i = 0; i < kDraws; ++i)
+            sum += r.GetFloat();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+void BM_Floats_mt19937(benchmark::State& state)
+{
+    std::mt19937 r(12345);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (auto _ : state)
+    {
+        float sum = 0;
+        for (int i = 0; i < kDraws; ++i)
+            sum += unit(r);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+
+BENCHMARK(BM_Draws_Rand);
+BENCHMARK(BM_Draws_mt19937);
+BENCHMARK(BM_Floats_Rand);
+BENCHMARK(BM_Floats_mt19937);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const char* pairs[][2] = {{"BM_Draws_Rand", "BM_Draws_mt19937"}, {"BM_Floats_Rand", "BM_Floats_mt19937"}};
+    const double goal = 0.5;
+    printf("\nours / anchor (time per iteration, lower is better):\n");
+    for (const auto& pair : pairs)
+    {
+        auto ours = reporter.times.find(pair[0]);
+        auto anchor = reporter.times.find(pair[1]);
+        if (ours == reporter.times.end() || anchor == reporter.times.end() || anchor->second <= 0)
+            continue;
+        const double ratio = ours->second / anchor->second;
+        printf("  %-16s vs %-18s %.2fx (goal %.2fx%s)\n", pair[0], pair[1], ratio, goal,
+               ratio <= goal ? "" : ", missed");
+    }
+    return 0;
+}
