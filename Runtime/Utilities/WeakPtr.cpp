@@ -1,0 +1,3 @@
+#include "Runtime/Utilities/WeakPtr.h"
+
+volatile int WeakPtrSharedData::s_GlobalCountBase = 0;
