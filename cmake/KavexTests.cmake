@@ -35,3 +35,10 @@ kavex_native_tests(NativeTests.ContainersStress CATEGORY stress FILTER WrappingR
 kavex_native_tests(NativeTests.ContainersThreadSanitizer CATEGORY unit
   FILTER ConstantStringTests RingbufferValueArrayTests GrowingRingbufferTests LABELS tsan)
 kavex_native_tests(NativeTests.Regression CATEGORY regression LABELS regression)
+
+# Stream buffers and safety handles. The unit suite of the stream buffer runs
+# under ThreadSanitizer within the thread entry above (its filter "Thread"
+# matches it); the entries below add the safety handles and the stress forms.
+kavex_native_tests(NativeTests.StreamBufferStress CATEGORY stress
+  FILTER ThreadedStreamBufferStressTests AtomicSafetyHandleStressTests LABELS "stress;tsan")
+kavex_native_tests(NativeTests.SafetyHandleThreadSanitizer CATEGORY unit FILTER AtomicSafetyHandleTests LABELS tsan)

@@ -324,6 +324,7 @@ static const char* const kSuitesExemptFromNamingConvention[] = {
     "StringBuilderPerformanceTests",
     "StringBuilderTests",
     "StringTests",
+    "ThreadedStreamBufferStressTests",
     "ThreadedStreamBufferTests",
     "vec_math_tests",
     "vec_pix_tests",
