@@ -397,6 +397,19 @@ bool ConvertUTF32toUTF8(const unsigned int* source, int length, unsigned char* o
     return true;
 }
 
+namespace
+{
+bool ConvertUTF8toUTF16Or32(const unsigned char* source, int length, unsigned short* output, int& outputLength)
+{
+    return ConvertUTF8toUTF16(source, length, output, outputLength);
+}
+
+bool ConvertUTF8toUTF16Or32(const unsigned char* source, int length, unsigned int* output, int& outputLength)
+{
+    return ConvertUTF8toUTF32(source, length, output, outputLength);
+}
+} // namespace
+
 // Grows the string to the worst case (which first gives a string over
 // external characters storage of its own), converts into it and cuts it to
 // what was written. The capacity stays as grown.
@@ -418,6 +431,49 @@ bool ConvertUTF32toUTF8(const unsigned int* source, int length, core::string& ou
     ConvertUTF32toUTF8(source, length, reinterpret_cast<unsigned char*>(output.begin()), written);
     output.resize(static_cast<size_t>(written));
     return true;
+}
+
+namespace
+{
+// Grows the array to one element per input byte, converts into it and sets
+// the size to what was written (0 after a failure). The capacity stays.
+template<typename TUnit>
+bool ConvertUTF8IntoArray(const unsigned char* source, int length, dynamic_array<TUnit, sizeof(TUnit)>& output)
+{
+    const size_t bytes = length > 0 ? static_cast<size_t>(length) : 0;
+    output.resize_uninitialized(bytes, kResizeExact);
+    int written = 0;
+    const bool converted = ConvertUTF8toUTF16Or32(source, length, output.data(), written);
+    output.resize_uninitialized(converted ? static_cast<size_t>(written) : 0);
+    return converted;
+}
+} // namespace
+
+bool ConvertUTF8toUTF16(const unsigned char* source, int length, dynamic_array<unsigned short, 2>& output)
+{
+    return ConvertUTF8IntoArray(source, length, output);
+}
+
+bool ConvertUTF8toUTF16(const core::string& source, dynamic_array<unsigned short, 2>& output)
+{
+    return ConvertUTF8IntoArray(reinterpret_cast<const unsigned char*>(source.c_str()),
+                                static_cast<int>(source.size()), output);
+}
+
+bool ConvertUTF8toUTF32(const core::string& source, dynamic_array<unsigned int, 4>& output)
+{
+    return ConvertUTF8IntoArray(reinterpret_cast<const unsigned char*>(source.c_str()),
+                                static_cast<int>(source.size()), output);
+}
+
+bool ConvertUTF16toUTF8(const dynamic_array<unsigned short, 2>& source, core::string& output)
+{
+    return ConvertUTF16toUTF8(source.data(), static_cast<int>(source.size()), output);
+}
+
+bool ConvertUTF32toUTF8(const dynamic_array<unsigned int, 4>& source, core::string& output)
+{
+    return ConvertUTF32toUTF8(source.data(), static_cast<int>(source.size()), output);
 }
 
 bool IsStringValidUTF8(const unsigned char* text, unsigned long length)

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 // Conversion between UTF-8, UTF-16 and UTF-32, and the check of UTF-8
 // structure. The engine keeps its text as UTF-8; UTF-16 made from UTF-8
@@ -62,6 +63,16 @@ bool ConvertUTF32toUTF8(const unsigned int* source, int length, unsigned char* o
 // the worst case first and keeps that capacity.
 bool ConvertUTF16toUTF8(const unsigned short* source, int length, core::string& output);
 bool ConvertUTF32toUTF8(const unsigned int* source, int length, core::string& output);
+// Array forms. The array is first resized to one element per input byte:
+// below that capacity an owning array reallocates to exactly that size, and
+// an array over memory it does not own takes storage of its own of exactly
+// that size (above it, it converts into that memory). Afterwards the size is
+// the count written, 0 after a failure; the capacity stays as grown.
+bool ConvertUTF8toUTF16(const unsigned char* source, int length, dynamic_array<unsigned short, 2>& output);
+bool ConvertUTF8toUTF16(const core::string& source, dynamic_array<unsigned short, 2>& output);
+bool ConvertUTF8toUTF32(const core::string& source, dynamic_array<unsigned int, 4>& output);
+bool ConvertUTF16toUTF8(const dynamic_array<unsigned short, 2>& source, core::string& output);
+bool ConvertUTF32toUTF8(const dynamic_array<unsigned int, 4>& source, core::string& output);
 
 // Whether the bytes have UTF-8 structure: lead and continuation bytes in
 // place, no overlong form, no sequence cut off by the end. Encoded

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -97,6 +98,29 @@ Decoded<unsigned char> Encode32(const Units32& input, size_t room)
         ConvertUTF32toUTF8(&src, exact.data() + exact.size(), &dst, out.data() + room, kConversionStrict);
     CHECK_EQUAL(0xA5, out[room]);
     return {status, static_cast<size_t>(src - exact.data()), Bytes(out.data(), dst)};
+}
+
+template<typename TUnit>
+std::string HexUnits(const std::vector<TUnit>& units)
+{
+    std::string text;
+    char buffer[16];
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        snprintf(buffer, sizeof(buffer), i == 0 ? "%04X" : " %04X", static_cast<unsigned>(units[i]));
+        text += buffer;
+    }
+    return text;
+}
+
+std::string Hex16(const Units16& units)
+{
+    return HexUnits(units);
+}
+
+std::string Hex32(const Units32& units)
+{
+    return HexUnits(units);
 }
 
 bool IsValid(const Bytes& b)
@@ -582,6 +606,126 @@ UNIT_TEST_SUITE(UTFConversion)
             CHECK(s.owns_data());
             CHECK_EQUAL("external characters, long enough for the result", external);
         }
+    }
+
+    // ---- Arrays -----------------------------------------------------------------
+
+    // The array forms over the same inputs as the pointer forms: a failure
+    // leaves the array empty, a cut-off sequence is dropped.
+    TEST(ConvertIntoArray_Table)
+    {
+        struct Case
+        {
+            Bytes input;
+            bool result;
+            Units16 units16;
+            Units32 units32;
+        };
+        const Case cases[] = {
+            {{}, true, {}, {}},
+            {{0x61, 0xC3, 0xA9}, true, {0x61, 0xE9}, {0x61, 0xE9}},
+            {{0xE2, 0x82, 0xAC}, true, {0x20AC}, {0x20AC}},
+            {{0xF0, 0x9F, 0x98, 0x80}, true, {0xFFFD}, {0x1F600}},
+            {{0x00, 0x41}, true, {0x00, 0x41}, {0x00, 0x41}},
+            {{0x61, 0x62, 0xE2, 0x82}, true, {0x61, 0x62}, {0x61, 0x62}},
+            {{0x61, 0xF8}, true, {0x61}, {0x61}},
+            {{0x61, 0xC3, 0x28}, false, {}, {}},
+            {{0xC0, 0x80}, false, {}, {}},
+            {{0xED, 0xA0, 0x80}, false, {}, {}},
+            {{0xF4, 0x90, 0x80, 0x80}, false, {}, {}},
+        };
+        for (const Case& c : cases)
+        {
+            const std::string name = Hex(c.input);
+            const Bytes exact(c.input);
+            // (The string is never given a null pointer, even for no bytes.)
+            const core::string text(exact.empty() ? "" : reinterpret_cast<const char*>(exact.data()), exact.size());
+
+            // Each target starts with stale elements that must not survive.
+            dynamic_array<unsigned short> fromPointer(3, 0xBEEF);
+            CHECK_CASE_EQUAL(c.result, ConvertUTF8toUTF16(exact.data(), static_cast<int>(exact.size()), fromPointer),
+                             name.c_str());
+            CHECK_CASE_EQUAL(Hex16(c.units16), Hex16(Units16(fromPointer.begin(), fromPointer.end())), name.c_str());
+
+            dynamic_array<unsigned short> fromString(3, 0xBEEF);
+            CHECK_CASE_EQUAL(c.result, ConvertUTF8toUTF16(text, fromString), name.c_str());
+            CHECK_CASE_EQUAL(Hex16(c.units16), Hex16(Units16(fromString.begin(), fromString.end())), name.c_str());
+
+            dynamic_array<unsigned int> values(3, 0xBEEFu);
+            CHECK_CASE_EQUAL(c.result, ConvertUTF8toUTF32(text, values), name.c_str());
+            CHECK_CASE_EQUAL(Hex32(c.units32), Hex32(Units32(values.begin(), values.end())), name.c_str());
+        }
+    }
+
+    // The array grows exactly to one element per input byte and never
+    // shrinks, whether the conversion succeeds or not.
+    TEST(ConvertIntoArray_GrowsExactlyAndKeepsItsCapacity)
+    {
+        const core::string tenBytes("ab\xC3\xA9\xE2\x82\xAC" "cde");
+        const Units16 expected = {'a', 'b', 0xE9, 0x20AC, 'c', 'd', 'e'};
+        struct Case
+        {
+            size_t capacityBefore;
+            size_t capacityAfter;
+        };
+        for (const Case& c : {Case{0, 10}, Case{4, 10}, Case{10, 10}, Case{100, 100}})
+        {
+            dynamic_array<unsigned short> units(kMemUTF16String);
+            units.reserve(c.capacityBefore);
+            CHECK(ConvertUTF8toUTF16(tenBytes, units));
+            CHECK(expected == Units16(units.begin(), units.end()));
+            CHECK_EQUAL(c.capacityAfter, units.capacity());
+            CHECK(units.get_memory_label() == kMemUTF16String);
+        }
+
+        dynamic_array<unsigned int> values;
+        values.reserve(4);
+        CHECK(!ConvertUTF8toUTF32(core::string("abcdefgh\xC0\x80"), values));
+        CHECK_EQUAL(0u, values.size());
+        CHECK_EQUAL(10u, values.capacity());
+    }
+
+    // An array over memory it does not own converts into that memory while
+    // it is large enough, and otherwise takes storage of its own without
+    // touching the memory it borrowed.
+    TEST(ConvertIntoBorrowedArray_WritesTheBorrowedMemoryOnlyWhenItFits)
+    {
+        unsigned short borrowed[6] = {1, 2, 3, 4, 5, 6};
+        dynamic_array<unsigned short> small;
+        small.assign_external(borrowed, borrowed + 2);
+        CHECK(ConvertUTF8toUTF16(core::string("xyz"), small));
+        CHECK(Units16({'x', 'y', 'z'}) == Units16(small.begin(), small.end()));
+        CHECK(small.owns_data());
+        CHECK_EQUAL(3u, small.capacity());
+        CHECK(Units16({1, 2, 3, 4, 5, 6}) == Units16(borrowed, borrowed + 6));
+
+        dynamic_array<unsigned short> large;
+        large.assign_external(borrowed, borrowed + 6);
+        CHECK(ConvertUTF8toUTF16(core::string("xyz"), large));
+        CHECK(!large.owns_data());
+        CHECK(large.data() == borrowed);
+        CHECK_EQUAL(3u, large.size());
+        CHECK(Units16({'x', 'y', 'z', 4, 5, 6}) == Units16(borrowed, borrowed + 6));
+    }
+
+    TEST(ConvertArrayToString_ReplacesTheText)
+    {
+        dynamic_array<unsigned short> units;
+        for (unsigned short u : {0x61, 0xD83D, 0xDE00, 0xDC00})
+            units.push_back(u);
+        core::string s("previous text");
+        CHECK(ConvertUTF16toUTF8(units, s));
+        CHECK_EQUAL("a\xF0\x9F\x98\x80\xED\xB0\x80", s);
+
+        dynamic_array<unsigned int> values;
+        for (unsigned int v : {0x41u, 0x1FFFFFu, 0x200000u})
+            values.push_back(v);
+        CHECK(ConvertUTF32toUTF8(values, s));
+        CHECK_EQUAL("A\xF7\xBF\xBF\xBF\xEF\xBF\xBD", s);
+
+        CHECK(ConvertUTF16toUTF8(dynamic_array<unsigned short>(), s));
+        CHECK(s.empty());
+        CHECK_EQUAL(0, s.c_str()[0]);
     }
 }
 
