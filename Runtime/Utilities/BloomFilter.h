@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Utilities/HashFunctions.h"
+#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 namespace Bloom
 {
@@ -40,17 +40,10 @@ class BloomFilter
 
 public:
     BloomFilter(uint32_t bitCountExponent, const MemLabelId& label)
-        : m_Exponent(bitCountExponent < kMinExponent ? kMinExponent : bitCountExponent),
-          m_Label(SetCurrentMemoryOwner(label))
+        : m_Exponent(bitCountExponent < kMinExponent ? kMinExponent : bitCountExponent), m_Blocks(label)
     {
-        // The block array is private storage until the engine's growable
-        // array is available here.
-        const size_t bytes = BlockCount() * sizeof(uint32_t);
-        m_Blocks = static_cast<uint32_t*>(KAVEX_MALLOC_ALIGNED(m_Label, bytes, alignof(uint32_t)));
-        memset(m_Blocks, 0, bytes);
+        m_Blocks.resize_initialized(BlockCount(), 0u);
     }
-
-    ~BloomFilter() { KAVEX_FREE(m_Label, m_Blocks); }
 
     BloomFilter(const BloomFilter&) = delete;
     BloomFilter& operator=(const BloomFilter&) = delete;
@@ -71,7 +64,7 @@ public:
     }
 
     uint32_t GetBitCount() const { return 1u << m_Exponent; }
-    const MemLabelId& GetMemoryLabel() const { return m_Label; }
+    const MemLabelId& GetMemoryLabel() const { return m_Blocks.get_memory_label(); }
 
 private:
     static const uint32_t kMinExponent = 5;
@@ -87,6 +80,5 @@ private:
     }
 
     uint32_t m_Exponent;
-    MemLabelId m_Label;
-    uint32_t* m_Blocks;
+    dynamic_array<uint32_t> m_Blocks;
 };

@@ -4,13 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
-#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/HashFunctions.h"
+#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 // The hash of an element: a Hash128 is its own hash; other records begin
 // with theirs.
@@ -35,65 +34,6 @@ struct DefaultHashFunctor<Hash128>
 namespace SortedHashArrayDetail
 {
 extern ProfilerInformation gSortMarker;
-
-// Private element storage until the engine's growable array is available
-// here. Elements are bitwise relocatable, so growth moves bytes.
-template<typename T>
-class ElementStorage
-{
-public:
-    explicit ElementStorage(const MemLabelId& label)
-        : m_Label(SetCurrentMemoryOwner(label)), m_Data(nullptr), m_Size(0), m_Capacity(0)
-    {
-    }
-    ~ElementStorage() { clear_dealloc(); }
-
-    ElementStorage(const ElementStorage&) = delete;
-    ElementStorage& operator=(const ElementStorage&) = delete;
-
-    T* begin() const { return m_Data; }
-    T* end() const { return m_Data + m_Size; }
-    size_t size() const { return m_Size; }
-
-    void reserve(size_t capacity)
-    {
-        if (capacity <= m_Capacity)
-            return;
-        m_Data = static_cast<T*>(KAVEX_REALLOC_ALIGNED(m_Label, m_Data, capacity * sizeof(T), alignof(T)));
-        m_Capacity = capacity;
-    }
-    void push_back(const T& value)
-    {
-        if (m_Size == m_Capacity)
-        {
-            // The value may live in the storage: copy it before growing.
-            T copy(value);
-            reserve(m_Capacity == 0 ? 1 : m_Capacity * 2);
-            new (m_Data + m_Size) T(copy);
-        }
-        else
-            new (m_Data + m_Size) T(value);
-        ++m_Size;
-    }
-    void resize_down(size_t size)
-    {
-        while (m_Size > size)
-            m_Data[--m_Size].~T();
-    }
-    void clear_dealloc()
-    {
-        resize_down(0);
-        KAVEX_FREE(m_Label, m_Data);
-        m_Data = nullptr;
-        m_Capacity = 0;
-    }
-
-private:
-    MemLabelId m_Label;
-    T* m_Data;
-    size_t m_Size;
-    size_t m_Capacity;
-};
 } // namespace SortedHashArrayDetail
 
 // A set keyed by Hash128: appends are cheap; the next read sorts by hash and
@@ -118,15 +58,22 @@ public:
 
     void push_back(const T& element)
     {
-        m_Elements.push_back(element);
+        // The element may be one of ours, which growth would move.
+        if (m_Elements.size() == m_Elements.capacity())
+        {
+            const T copy(element);
+            m_Elements.push_back(copy);
+        }
+        else
+            m_Elements.push_back(element);
         Changed();
     }
 
     template<typename Container>
     void assign(const Container& source)
     {
+        m_Elements.erase(m_Elements.begin(), m_Elements.end());
         m_Elements.reserve(source.size());
-        m_Elements.resize_down(0);
         for (const T& element : source)
             m_Elements.push_back(element);
         Changed();
@@ -154,7 +101,7 @@ public:
                         *kept = *it;
                 }
             }
-            m_Elements.resize_down(static_cast<size_t>(kept - first) + 1);
+            m_Elements.erase(kept + 1, last);
         }
         m_NeedsSort = false;
     }
@@ -176,7 +123,7 @@ public:
             return;
         if (m_Elements.size() > 1)
             *it = *(m_Elements.end() - 1);
-        m_Elements.resize_down(m_Elements.size() - 1);
+        m_Elements.erase(m_Elements.end() - 1);
         Changed();
     }
 
@@ -214,7 +161,7 @@ public:
                 T* data = m_Elements.begin();
                 if (indices[i] != size - 1)
                     data[indices[i]] = data[size - 1];
-                m_Elements.resize_down(--size);
+                m_Elements.erase(data + --size);
             }
             Changed();
         }
@@ -224,7 +171,7 @@ public:
 
     void clear()
     {
-        m_Elements.clear_dealloc();
+        m_Elements.clear();
         Changed();
     }
 
@@ -280,7 +227,7 @@ private:
     }
 
     HashFunctor m_HashFunctor;
-    mutable SortedHashArrayDetail::ElementStorage<T> m_Elements;
+    mutable dynamic_array<T> m_Elements;
     mutable bool m_NeedsSort;
     mutable Hash128 m_ContentHash;
     mutable bool m_HashIsStale;

@@ -1,40 +1,22 @@
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-
 namespace
 {
 const uint32_t kIndexMask = 0x00FFFFFFu;
 const uint32_t kVersionMask = 0xFF000000u;
 } // namespace
 
-UniqueIDGenerator::UniqueIDGenerator(const MemLabelId& label)
-    : m_Label(SetCurrentMemoryOwner(label)), m_Entries(nullptr), m_Size(0), m_Capacity(0), m_FreeHead(1)
+UniqueIDGenerator::UniqueIDGenerator(const MemLabelId& label) : m_Entries(label), m_FreeHead(1)
 {
-    PushEntry(kIndexMask);
+    m_Entries.push_back(kIndexMask);
 }
 
-UniqueIDGenerator::~UniqueIDGenerator()
-{
-    KAVEX_FREE(m_Label, m_Entries);
-}
-
-void UniqueIDGenerator::PushEntry(uint32_t entry)
-{
-    if (m_Size == m_Capacity)
-    {
-        const size_t capacity = m_Capacity == 0 ? 1 : m_Capacity * 2;
-        m_Entries = static_cast<uint32_t*>(
-            KAVEX_REALLOC_ALIGNED(m_Label, m_Entries, capacity * sizeof(uint32_t), alignof(uint32_t)));
-        m_Capacity = capacity;
-    }
-    m_Entries[m_Size++] = entry;
-}
+UniqueIDGenerator::~UniqueIDGenerator() {}
 
 UniqueSmallID UniqueIDGenerator::CreateID()
 {
-    if (m_FreeHead == m_Size)
-        PushEntry((m_FreeHead + 1) & kIndexMask);
+    if (m_FreeHead == m_Entries.size())
+        m_Entries.push_back((m_FreeHead + 1) & kIndexMask);
     const uint32_t n = m_FreeHead;
     const uint32_t e = m_Entries[n];
     m_FreeHead = e & kIndexMask;
@@ -56,16 +38,13 @@ void UniqueIDGenerator::DestroyID(UniqueSmallID id)
 
 void UniqueIDGenerator::DestroyAllIndices()
 {
-    for (size_t k = 1; k < m_Size; ++k)
+    for (size_t k = 1; k < m_Entries.size(); ++k)
         if ((m_Entries[k] & kIndexMask) == k)
             DestroyIndex(static_cast<uint32_t>(k));
 }
 
 void UniqueIDGenerator::Cleanup()
 {
-    KAVEX_FREE(m_Label, m_Entries);
-    m_Entries = nullptr;
-    m_Size = 0;
-    m_Capacity = 0;
+    m_Entries.clear();
     m_FreeHead = 0xFFFFFFFFu;
 }

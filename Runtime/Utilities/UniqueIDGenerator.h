@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 // A 24-bit reusable index and an 8-bit version; 0 is the null identifier.
 struct UniqueSmallID
@@ -42,17 +43,12 @@ public:
     // Frees the entries; only destruction may follow.
     void Cleanup();
 
-    size_t GetEntryCount() const { return m_Size; }
+    size_t GetEntryCount() const { return m_Entries.size(); }
 
 private:
     void DestroyIndex(uint32_t index);
-    void PushEntry(uint32_t entry);
 
-    // Private storage until the engine's growable array is available here:
-    // one word per index ever created, doubled when full.
-    MemLabelId m_Label;
-    uint32_t* m_Entries;
-    size_t m_Size;
-    size_t m_Capacity;
+    // One word per index ever created.
+    dynamic_array<uint32_t> m_Entries;
     uint32_t m_FreeHead;
 };
