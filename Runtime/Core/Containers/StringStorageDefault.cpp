@@ -132,7 +132,8 @@ void StringStorageDefault<TChar>::assign(const TChar* s, size_type n)
         }
         if (capacity() >= n)
         {
-            memcpy(current, s, n * sizeof(TChar));
+            if (n != 0) // an empty source may be a null pointer
+                memcpy(current, s, n * sizeof(TChar));
             set_size(n);
             return;
         }

@@ -1199,7 +1199,9 @@ UNIT_TEST_SUITE(StringTests)
         const int temporaries = GetMemoryManager().GetAllocCount(kMemTempAlloc);
         std::ostringstream stream;
         stream << s;
-        CHECK(stream.str() == std::string("a\0\xE9" "AAz", 6));
+        CHECK(stream.str() == std::string("a\0\xE9"
+                                          "AAz",
+                                          6));
         CHECK_EQUAL(temporaries, GetMemoryManager().GetAllocCount(kMemTempAlloc));
 
         std::ostringstream empty;
@@ -3116,4 +3118,23 @@ UNIT_TEST_SUITE(StringTests)
 #undef REGISTER_STDSTRING
 #undef REGISTER_STRING_CASE
 #undef STRING_CASES
+}
+
+UNIT_TEST_SUITE(CoreStringEmptySources)
+{
+    // An empty source may come as a null pointer with length 0 (an empty
+    // buffer from a file or the network); no operation may touch it.
+    TEST(NullPointerWithLengthZero_GivesAnEmptyString)
+    {
+        core::string constructed(static_cast<const char*>(nullptr), 0);
+        CHECK(constructed.empty());
+        core::string assigned("text");
+        assigned.assign(static_cast<const char*>(nullptr), 0);
+        CHECK(assigned.empty());
+        core::string appended("text");
+        appended.append(static_cast<const char*>(nullptr), 0);
+        CHECK_EQUAL("text", appended);
+        core::wstring wide(static_cast<const wchar_t*>(nullptr), 0);
+        CHECK(wide.empty());
+    }
 }
