@@ -426,28 +426,28 @@ const char* MemoryManager::GetMemcatName(const MemLabelId& label)
     return GetMemLabelName(label.identifier);
 }
 
-size_t MemoryManager::GetTotalAllocatedMemory()
+size_t MemoryManager::SumOverAllocators(size_t (BaseAllocator::*size)() const)
 {
-    size_t total = m_BucketAllocator != nullptr ? m_BucketAllocator->GetAllocatedMemorySize() : 0;
+    // The fallback heap is not counted: it serves only what came before
+    // start-up.
+    size_t total = m_BucketAllocator != nullptr ? (m_BucketAllocator->*size)() : 0;
     for (int i = 0; i < m_NumAllocators; ++i)
-        total += m_Allocators[i]->GetAllocatedMemorySize();
+        total += (m_Allocators[i]->*size)();
     Mutex::AutoLock lock(m_CustomAllocatorMutex);
     for (int i = 0; i < kMaxCustomAllocators; ++i)
         if (m_CustomAllocators[i] > static_cast<uintptr_t>(kMaxCustomAllocators))
-            total += reinterpret_cast<BaseAllocator*>(m_CustomAllocators[i])->GetAllocatedMemorySize();
+            total += (reinterpret_cast<BaseAllocator*>(m_CustomAllocators[i])->*size)();
     return total;
+}
+
+size_t MemoryManager::GetTotalAllocatedMemory()
+{
+    return SumOverAllocators(&BaseAllocator::GetAllocatedMemorySize);
 }
 
 size_t MemoryManager::GetTotalReservedMemory()
 {
-    size_t total = m_BucketAllocator != nullptr ? m_BucketAllocator->GetReservedMemorySize() : 0;
-    for (int i = 0; i < m_NumAllocators; ++i)
-        total += m_Allocators[i]->GetReservedMemorySize();
-    Mutex::AutoLock lock(m_CustomAllocatorMutex);
-    for (int i = 0; i < kMaxCustomAllocators; ++i)
-        if (m_CustomAllocators[i] > static_cast<uintptr_t>(kMaxCustomAllocators))
-            total += reinterpret_cast<BaseAllocator*>(m_CustomAllocators[i])->GetReservedMemorySize();
-    return total;
+    return SumOverAllocators(&BaseAllocator::GetReservedMemorySize);
 }
 
 size_t MemoryManager::GetTotalUnusedReservedMemory()

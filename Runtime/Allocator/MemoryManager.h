@@ -132,6 +132,7 @@ private:
     size_t SumLabelCounter(bool bytes, MemLabelIdentifier identifier) const;
 
     bool CheckOverflow(size_t size, size_t align, AllocateOptions options);
+    size_t SumOverAllocators(size_t (BaseAllocator::*size)() const);
     void OutOfMemoryError(size_t size, size_t align, const MemLabelId& label, int line, const char* file);
     void InitializeDefaultAllocators();
     void RegisterDualThreadAllocator(int index, const char* name, const char* mainName, size_t mainPool,
