@@ -14,8 +14,9 @@
 // capacity.
 enum ResizePolicy
 {
-    kResizeDouble = 0, // the larger of the requested size and twice the capacity
-    kResizeExact = 1   // exactly the requested size
+    kResizeDoubling = 0,             // the larger of the requested size and twice the capacity
+    kResizeDouble = kResizeDoubling, // older name of the same policy
+    kResizeExact = 1                 // exactly the requested size
 };
 
 // The engine's growable contiguous array. Unlike the standard vector it
@@ -109,6 +110,16 @@ public:
         m_capacity = count | kBorrowedBit;
     }
 
+    // As above with room up to capacityEnd: a fixed scratch buffer that code
+    // appends into without allocating until it is full.
+    void assign_external(T* first, T* last, T* capacityEnd)
+    {
+        clear();
+        m_data = first;
+        m_size = static_cast<size_t>(last - first);
+        m_capacity = static_cast<size_t>(capacityEnd - first) | kBorrowedBit;
+    }
+
     // Each owned block is booked to the allocation root of the array that
     // holds it afterwards; borrowed blocks belong to nobody's root.
     void swap(dynamic_array& other)
@@ -190,6 +201,8 @@ public:
 
     T& operator[](size_t index) { return m_data[index]; }
     const T& operator[](size_t index) const { return m_data[index]; }
+    T& front() { return m_data[0]; }
+    const T& front() const { return m_data[0]; }
     T& back() { return m_data[m_size - 1]; }
     const T& back() const { return m_data[m_size - 1]; }
 
@@ -309,3 +322,33 @@ private:
     size_t m_size;
     size_t m_capacity; // top bit: the block is borrowed
 };
+
+// Finds value in [first, last), sorted ascending by operator<. Returns the
+// first element equal to it, or null when there is none.
+template<typename T>
+const T* BinarySearch(const T* first, const T* last, const T& value)
+{
+    size_t count = static_cast<size_t>(last - first);
+    while (count > 0)
+    {
+        const size_t half = count >> 1;
+        if (first[half] < value)
+        {
+            first += half + 1;
+            count -= half + 1;
+        }
+        else
+        {
+            count = half;
+        }
+    }
+    if (first != last && *first == value)
+        return first;
+    return nullptr;
+}
+
+template<typename T>
+T* BinarySearch(T* first, T* last, const T& value)
+{
+    return const_cast<T*>(BinarySearch(static_cast<const T*>(first), static_cast<const T*>(last), value));
+}

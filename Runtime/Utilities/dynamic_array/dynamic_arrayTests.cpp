@@ -177,6 +177,10 @@ UNIT_TEST_SUITE(DynamicArray)
         int* result = array.erase(array.begin());
         CHECK_EQUAL(2, *result);
         CHECK(ContentsAre(array, {2, 3, 4, 5}));
+        CHECK_EQUAL(2, array.front());
+        array.front() = 9;
+        CHECK_EQUAL(9, array[0]);
+        array.front() = 2;
         result = array.erase(array.end() - 2);
         CHECK_EQUAL(5, *result);
         CHECK(ContentsAre(array, {2, 3, 5}));
@@ -280,6 +284,31 @@ UNIT_TEST_SUITE(DynamicArray)
         array.resize_uninitialized(41, kResizeExact);
         CHECK_EQUAL(41u, array.capacity());
         CHECK_EQUAL(41u, array.size());
+    }
+
+    TEST(ResizePolicies_BothNamesOfDoublingBehaveAlike)
+    {
+        struct Case
+        {
+            ResizePolicy policy;
+            size_t capacityAfter; // growing 3 slots to 4 elements
+        };
+        const Case cases[] = {{kResizeDoubling, 6}, {kResizeDouble, 6}, {kResizeExact, 4}};
+        for (const Case& c : cases)
+        {
+            dynamic_array<int> initialized;
+            initialized.resize_initialized(3, 1);
+            initialized.resize_initialized(4, 2, c.policy);
+            CHECK_EQUAL(c.capacityAfter, initialized.capacity());
+            CHECK(ContentsAre(initialized, {1, 1, 1, 2}));
+
+            dynamic_array<int> uninitialized;
+            uninitialized.resize_uninitialized(3);
+            uninitialized.resize_uninitialized(4, c.policy);
+            CHECK_EQUAL(c.capacityAfter, uninitialized.capacity());
+        }
+        CHECK_EQUAL(0, static_cast<int>(kResizeDoubling));
+        CHECK_EQUAL(1, static_cast<int>(kResizeExact));
     }
 
     TEST(ElementLifetimes_RelocationIsSilent)
@@ -418,6 +447,98 @@ UNIT_TEST_SUITE(DynamicArray)
         CHECK(ContentsAre(array, {1, 2, 3, 4, 5}));
         const int unchanged[] = {1, 2, 3, 4};
         CHECK_ARRAY_EQUAL(unchanged, storage, 4);
+    }
+
+    TEST(BorrowedBlock_WithCapacityEnd_FillsTheScratchSpaceBeforeCopyingOut)
+    {
+        int storage[6] = {-1, -1, -1, -1, -1, -1};
+        dynamic_array<int> array = MakeArray({100, 200});
+        array.assign_external(storage, storage, storage + 4);
+        CHECK(!array.owns_data());
+        CHECK(array.empty());
+        CHECK_EQUAL(4u, array.capacity());
+        CHECK(array.data() == storage);
+
+        for (int i = 1; i <= 4; ++i)
+            array.push_back(i);
+        CHECK(array.data() == storage);
+        const int filled[] = {1, 2, 3, 4, -1, -1};
+        CHECK_ARRAY_EQUAL(filled, storage, 6);
+
+        // The first growth doubles the borrowed capacity, not the size.
+        array.push_back(5);
+        CHECK(array.owns_data());
+        CHECK(array.data() != storage);
+        CHECK_EQUAL(8u, array.capacity());
+        CHECK(ContentsAre(array, {1, 2, 3, 4, 5}));
+        CHECK_ARRAY_EQUAL(filled, storage, 6);
+    }
+
+    TEST(BorrowedBlock_WithCapacityEnd_WritesThatFitStayInPlace)
+    {
+        struct Case
+        {
+            const char* name;
+            void (*change)(dynamic_array<int>&);
+            bool staysBorrowed;
+            std::initializer_list<int> contents;
+        };
+        static const int source[] = {7, 8, 9, 10, 11};
+        const Case cases[] = {
+            {"assign within capacity", [](dynamic_array<int>& a) { a.assign(source, source + 4); }, true, {7, 8, 9, 10}},
+            {"assign beyond capacity", [](dynamic_array<int>& a) { a.assign(source, source + 5); }, false,
+             {7, 8, 9, 10, 11}},
+            {"resize to capacity", [](dynamic_array<int>& a) { a.resize_initialized(4, 6); }, true, {1, 2, 6, 6}},
+            {"insert within capacity", [](dynamic_array<int>& a) { a.insert(a.begin(), 2, 0); }, true, {0, 0, 1, 2}},
+            {"reserve beyond capacity", [](dynamic_array<int>& a) { a.reserve(5); }, false, {1, 2}},
+        };
+        for (const Case& c : cases)
+        {
+            int storage[4] = {1, 2, -1, -1};
+            dynamic_array<int> array;
+            array.assign_external(storage, storage + 2, storage + 4);
+            CHECK_EQUAL(2u, array.size());
+            CHECK_EQUAL(4u, array.capacity());
+            c.change(array);
+            CHECK_MSG(c.staysBorrowed == !array.owns_data(), c.name);
+            CHECK_MSG((array.data() == storage) == c.staysBorrowed, c.name);
+            CHECK_MSG(ContentsAre(array, c.contents), c.name);
+            if (!c.staysBorrowed)
+                CHECK_MSG(storage[0] == 1 && storage[1] == 2, c.name);
+        }
+    }
+
+    TEST(BinarySearch_FindsTheFirstEqualElementOrNothing)
+    {
+        struct Case
+        {
+            std::initializer_list<int> sorted;
+            size_t count; // elements searched, from the start
+            int value;
+            int expectedIndex; // -1: not found
+        };
+        const Case cases[] = {
+            {{0, 1, 2, 3, 4}, 5, 4, 4},      {{0, 1, 2, 3, 4}, 5, 0, 0},  {{0, 1, 2, 3, 4}, 4, 4, -1},
+            {{0, 1, 2, 3, 4}, 3, 4, -1},     {{0, 1, 2, 3, 4}, 5, 2, 2},  {{0, 2, 4, 6}, 4, 3, -1},
+            {{0, 2, 4, 6}, 4, -1, -1},       {{0, 2, 4, 6}, 4, 7, -1},    {{5}, 0, 5, -1},
+            {{1, 2, 2, 2, 2, 3}, 6, 2, 1},   {{2, 2, 2, 2}, 4, 2, 0},     {{1, 3, 3}, 3, 3, 1},
+        };
+        for (const Case& c : cases)
+        {
+            dynamic_array<int> array;
+            array.assign(c.sorted.begin(), c.sorted.end());
+            const int* found = BinarySearch(array.begin(), array.begin() + c.count, c.value);
+            if (c.expectedIndex < 0)
+                CHECK(found == nullptr);
+            else
+                CHECK_EQUAL(c.expectedIndex, found == nullptr ? -2 : static_cast<int>(found - array.begin()));
+        }
+        // The mutable form hands back a writable element.
+        dynamic_array<int> array = MakeArray({1, 4, 9});
+        int* nine = BinarySearch(array.begin(), array.end(), 9);
+        CHECK(nine == array.begin() + 2);
+        const dynamic_array<int>& view = array;
+        CHECK(BinarySearch(view.begin(), view.end(), 4) == view.begin() + 1);
     }
 
     TEST(BorrowedBlock_IsNeverDestroyedOrReleased)
