@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdlib>
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // Base of objects that several threads hold at once: an atomic reference
@@ -50,7 +50,7 @@ private:
         else
             return object;
     }
-    static void FreeThreadSharedObjectStorage(void* storage, MemLabelId) { free(storage); }
+    static void FreeThreadSharedObjectStorage(void* storage, MemLabelId label) { free_alloc_internal(storage, label); }
 
     MemLabelId m_Label;
     mutable volatile atomic_word m_RefCount;

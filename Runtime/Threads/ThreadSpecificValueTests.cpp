@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Testing/PerformanceTestHelper.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
@@ -56,9 +57,7 @@ struct SharedSecond : public OrdinaryBase, public ThreadSharedObject<SharedSecon
 template<typename T>
 T* NewShared(MemLabelId label)
 {
-    void* storage = nullptr;
-    if (posix_memalign(&storage, 16, sizeof(T)) != 0)
-        return nullptr;
+    void* storage = KAVEX_MALLOC_ALIGNED(label, sizeof(T), 16);
     return new (storage) T(label);
 }
 } // namespace
@@ -72,12 +71,14 @@ UNIT_TEST_SUITE(ThreadSpecificValue)
         Semaphore semaphore;
         g_Pointer = &semaphore;
         int otherSaw[3] = {-1, -1, -1};
-        RunOnThreads(1, [&](unsigned) {
-            otherSaw[0] = g_Value;
-            otherSaw[1] = g_Flags;
-            otherSaw[2] = g_Pointer == nullptr ? 0 : 1;
-            g_Value = 99;
-        });
+        RunOnThreads(1,
+                     [&](unsigned)
+                     {
+                         otherSaw[0] = g_Value;
+                         otherSaw[1] = g_Flags;
+                         otherSaw[2] = g_Pointer == nullptr ? 0 : 1;
+                         g_Value = 99;
+                     });
         CHECK_EQUAL(0, otherSaw[0]);
         CHECK_EQUAL(kFlagNone, otherSaw[1]);
         CHECK_EQUAL(0, otherSaw[2]);
@@ -94,12 +95,14 @@ UNIT_TEST_SUITE(ThreadSpecificValue)
         const unsigned kThreads = 8;
         int finals[kThreads] = {};
         int sumOfDifferences = 0;
-        RunOnThreads(kThreads, [&](unsigned index) {
-            const int iterations = 20000 + static_cast<int>(index) * 1000;
-            for (int i = 0; i < iterations; ++i)
-                g_Value = g_Value + 1;
-            finals[index] = g_Value - iterations; // 0 when nobody else counted here
-        });
+        RunOnThreads(kThreads,
+                     [&](unsigned index)
+                     {
+                         const int iterations = 20000 + static_cast<int>(index) * 1000;
+                         for (int i = 0; i < iterations; ++i)
+                             g_Value = g_Value + 1;
+                         finals[index] = g_Value - iterations; // 0 when nobody else counted here
+                     });
         for (int value : finals)
             sumOfDifferences += value;
         CHECK_EQUAL(0, sumOfDifferences);
@@ -114,10 +117,12 @@ UNIT_TEST_SUITE(ThreadSpecificValue)
         for (size_t i = 0; i < values.size(); ++i)
             *values[i] = static_cast<intptr_t>(i) + 1;
         bool othersZero = true;
-        RunOnThreads(1, [&](unsigned) {
-            for (auto& value : values)
-                othersZero &= static_cast<intptr_t>(*value) == 0;
-        });
+        RunOnThreads(1,
+                     [&](unsigned)
+                     {
+                         for (auto& value : values)
+                             othersZero &= static_cast<intptr_t>(*value) == 0;
+                     });
         CHECK(othersZero);
         for (size_t i = 0; i < values.size(); ++i)
             CHECK_EQUAL(static_cast<intptr_t>(i) + 1, static_cast<intptr_t>(*values[i]));
@@ -138,6 +143,19 @@ UNIT_TEST_SUITE(ThreadSharedObject)
         CHECK_EQUAL(1, static_cast<int>(InstanceCounter::live));
         object->Release();
         CHECK_EQUAL(0, static_cast<int>(InstanceCounter::live));
+    }
+
+    TEST(Memory_IsHeldUnderItsLabelUntilTheFinalRelease)
+    {
+        MemoryManager& manager = GetMemoryManager();
+        const size_t before = manager.GetAllocatedMemory(kMemTest);
+        SharedSecond* object = NewShared<SharedSecond>(kMemTest);
+        CHECK(manager.GetAllocatedMemory(kMemTest) >= before + sizeof(SharedSecond));
+        object->AddRef();
+        RunOnThreads(1, [&](unsigned) { object->Release(); });
+        CHECK(manager.GetAllocatedMemory(kMemTest) >= before + sizeof(SharedSecond));
+        object->Release();
+        CHECK_EQUAL(before, manager.GetAllocatedMemory(kMemTest));
     }
 
     TEST(StoresItsLabel)
@@ -205,7 +223,9 @@ struct ThreadSpecificValueFixture : public MultiThreadedPerformanceTestFixture
     const UnitTest::TestDetails* details = nullptr;
     volatile atomic_word wrongReads = 0;
 
-    ThreadSpecificValueFixture() : MultiThreadedPerformanceTestFixture(GetSuggestedThreadsCount(), GetStartProcessor()) {}
+    ThreadSpecificValueFixture() : MultiThreadedPerformanceTestFixture(GetSuggestedThreadsCount(), GetStartProcessor())
+    {
+    }
 
     void Measure(Kind k)
     {
@@ -227,12 +247,26 @@ struct ThreadSpecificValueFixture : public MultiThreadedPerformanceTestFixture
         {
             switch (kind)
             {
-                case kGetTSV: sum += g_Value; ++reads; break;
-                case kSetTSV: g_Value = static_cast<int>(reads++ & 1) + 2; break;
-                case kGetGlobal: sum += g_PlainGlobal; break;
-                case kSetGlobal: g_PlainGlobal = static_cast<int>(reads++); break;
-                case kGetArray: sum += SlotOfThisThread(); ++reads; break;
-                case kSetArray: SlotOfThisThread() = static_cast<int>(reads++); break;
+                case kGetTSV:
+                    sum += g_Value;
+                    ++reads;
+                    break;
+                case kSetTSV:
+                    g_Value = static_cast<int>(reads++ & 1) + 2;
+                    break;
+                case kGetGlobal:
+                    sum += g_PlainGlobal;
+                    break;
+                case kSetGlobal:
+                    g_PlainGlobal = static_cast<int>(reads++);
+                    break;
+                case kGetArray:
+                    sum += SlotOfThisThread();
+                    ++reads;
+                    break;
+                case kSetArray:
+                    SlotOfThisThread() = static_cast<int>(reads++);
+                    break;
             }
         }
         ConsumeValueInternal(&sum, sizeof(sum));
@@ -285,10 +319,25 @@ PERFORMANCE_TEST_SUITE(ThreadSpecificValuePerformance)
         Measure(kGetTSV);
         CHECK_EQUAL(0, static_cast<int>(wrongReads));
     }
-    TEST_FIXTURE(ThreadSpecificValueFixture, ThreadSpecificValue_SetInt_MT) { Measure(kSetTSV); }
-    TEST_FIXTURE(ThreadSpecificValueFixture, GlobalInt_GetInt_MT) { Measure(kGetGlobal); }
-    TEST_FIXTURE(ThreadSpecificValueFixture, GlobalInt_SetInt_MT) { Measure(kSetGlobal); }
-    TEST_FIXTURE(ThreadSpecificValueFixture, ArrayWithThreadID_GetInt_MT) { Measure(kGetArray); }
+    TEST_FIXTURE(ThreadSpecificValueFixture, ThreadSpecificValue_SetInt_MT)
+    {
+        Measure(kSetTSV);
+    }
+    TEST_FIXTURE(ThreadSpecificValueFixture, GlobalInt_GetInt_MT)
+    {
+        Measure(kGetGlobal);
+    }
+    TEST_FIXTURE(ThreadSpecificValueFixture, GlobalInt_SetInt_MT)
+    {
+        Measure(kSetGlobal);
+    }
+    TEST_FIXTURE(ThreadSpecificValueFixture, ArrayWithThreadID_GetInt_MT)
+    {
+        Measure(kGetArray);
+    }
     // Threads whose identifiers share their low bits would write one slot.
-    TEST_FIXTURE(ThreadSpecificValueFixture, DISABLED_ArrayWithThreadID_SetInt_MT) { Measure(kSetArray); }
+    TEST_FIXTURE(ThreadSpecificValueFixture, DISABLED_ArrayWithThreadID_SetInt_MT)
+    {
+        Measure(kSetArray);
+    }
 }
