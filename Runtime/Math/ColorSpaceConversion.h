@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Simd/vec-math.h"
 
 // The project's rendering colour space.
 enum ColorSpace
@@ -22,5 +23,12 @@ inline ColorRGBAf LinearToGammaSpace(const ColorRGBAf& c)
 {
     return ColorRGBAf(LinearToGammaSpace(c.r), LinearToGammaSpace(c.g), LinearToGammaSpace(c.b), c.a);
 }
+
+// Four lanes at once, without branches: every branch is computed and the
+// results are blended with 0/1 weights. Valid on [0, inf); negative lanes
+// (and NaN) give 0. Exactly 0 and 1 at 0 and 1.
+math::float4 GammaToLinearSpace(const math::float4& value);
+// Valid on [0, 1] only: no clamp below 0 and no 2.2 power above 1.
+math::float4 LinearToGammaSpace01(const math::float4& value);
 
 ColorSpace GetActiveColorSpace();

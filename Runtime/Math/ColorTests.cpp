@@ -1,5 +1,7 @@
 #include "Runtime/Testing/Testing.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Math/Color.h"
@@ -7,6 +9,17 @@
 
 namespace
 {
+struct Lanes
+{
+    float v[4];
+};
+Lanes Store(const math::float4& x)
+{
+    Lanes out;
+    math::vstore4f(out.v, x);
+    return out;
+}
+
 bool SameColor(const ColorRGBA32& expected, const ColorRGBA32& actual)
 {
     return expected == actual;
@@ -233,5 +246,77 @@ UNIT_TEST_SUITE(ColorMath)
         CHECK_EQUAL(0u, DecodeRGBMChannel(0xFFFFFFFFu, 0, 0x00FF0000u, 16));
         // Rounds down: 1 * 509 / 510 = 0.
         CHECK_EQUAL(0u, DecodeRGBMChannel(0x01u, 509, 0xFFu, 0));
+    }
+
+    TEST(FourWideGammaLinear_ExactAtZeroAndOne)
+    {
+        const Lanes toLinear = Store(GammaToLinearSpace(math::float4(0.0f, 1.0f, 0.0f, 1.0f)));
+        const Lanes toGamma = Store(LinearToGammaSpace01(math::float4(1.0f, 0.0f, 1.0f, 0.0f)));
+        for (int i = 0; i < 4; ++i)
+        {
+            CHECK_EQUAL(FloatAsBits(i % 2 ? 1.0f : 0.0f), FloatAsBits(toLinear.v[i]));
+            CHECK_EQUAL(FloatAsBits(i % 2 ? 0.0f : 1.0f), FloatAsBits(toGamma.v[i]));
+        }
+    }
+
+    TEST(FourWideGammaToLinear_NegativeAndNaNLanesGiveZero)
+    {
+        const Lanes r = Store(GammaToLinearSpace(math::float4(-0.5f, -1e30f, std::nanf(""), -0.0f)));
+        for (float v : r.v)
+            CHECK_EQUAL(0.0f, v);
+    }
+
+    // Every branch of the scalar functions is reached: the linear segment, the
+    // curve, exactly at the thresholds, and (gamma to linear) the power above 1.
+    TEST(FourWideGammaLinear_AgreeWithTheScalarFunctions)
+    {
+        float worstToLinear = 0, worstToGamma = 0, worstHigh = 0;
+        for (int i = 0; i < 256; i += 4)
+        {
+            float in[4];
+            for (int k = 0; k < 4; ++k)
+                in[k] = (i + k) / 255.0f;
+            const Lanes lin = Store(GammaToLinearSpace(math::vload4f(in)));
+            const Lanes gam = Store(LinearToGammaSpace01(math::vload4f(in)));
+            for (int k = 0; k < 4; ++k)
+            {
+                worstToLinear = std::max(worstToLinear, std::fabs(lin.v[k] - GammaToLinearSpace(in[k])));
+                worstToGamma = std::max(worstToGamma, std::fabs(gam.v[k] - LinearToGammaSpace(in[k])));
+            }
+        }
+        for (int i = 0; i < 100; i += 4)
+        {
+            float in[4];
+            for (int k = 0; k < 4; ++k)
+                in[k] = 1.0f + (i + k) * (4.0f / 99.0f);
+            const Lanes lin = Store(GammaToLinearSpace(math::vload4f(in)));
+            for (int k = 0; k < 4; ++k)
+            {
+                worstHigh = std::max(worstHigh, std::fabs(lin.v[k] - GammaToLinearSpace(in[k])));
+            }
+        }
+        CHECK(worstToLinear <= 1e-6f);
+        CHECK(worstToGamma <= 1e-6f);
+        CHECK(worstHigh <= 1e-6f);
+
+        const float thresholds[4] = {0.04045f, 0.0031308f, std::nextafter(1.0f, 2.0f), std::nextafter(0.04045f, 0.0f)};
+        const Lanes lin = Store(GammaToLinearSpace(math::vload4f(thresholds)));
+        const Lanes gam = Store(LinearToGammaSpace01(math::vload4f(thresholds)));
+        for (int k = 0; k < 4; ++k)
+        {
+            CHECK_CLOSE(GammaToLinearSpace(thresholds[k]), lin.v[k], 1e-6f);
+            if (thresholds[k] <= 1.0f)
+                CHECK_CLOSE(LinearToGammaSpace(thresholds[k]), gam.v[k], 1e-6f);
+        }
+    }
+
+    // Above 1 the curve goes on; there is no switch to the power of 1/2.2.
+    TEST(FourWideLinearToGamma_KeepsTheCurveAboveOne)
+    {
+        const Lanes r = Store(LinearToGammaSpace01(math::float4(0.25f, 4.0f, 0.001f, 0.5f)));
+        CHECK_CLOSE(LinearToGammaSpace(0.25f), r.v[0], 1e-6f);
+        CHECK_CLOSE(1.055f * std::pow(4.0f, 0.41666669f) - 0.055f, r.v[1], 1e-5f);
+        CHECK_CLOSE(0.01292f, r.v[2], 1e-8f);
+        CHECK_CLOSE(LinearToGammaSpace(0.5f), r.v[3], 1e-6f);
     }
 }

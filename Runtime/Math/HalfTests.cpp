@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Math/Half.h"
+#include "Runtime/Math/MathCast.h"
 
 UNIT_TEST_SUITE(HalfConversion)
 {
@@ -159,5 +160,23 @@ UNIT_TEST_SUITE(HalfConversion)
         FloatToHalfConverter::InitializePrecomputeTables();
         CHECK_EQUAL(before, FloatToHalf(1.00048828125f));
         CHECK_EQUAL(0x3C01u, unsigned(before));
+    }
+
+    TEST(MathCast_ViewsVectorArraysAsStorageInPlace)
+    {
+        const Vector2f v2[5] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}};
+        const Vector3f v3[5] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}};
+        const math::float2_storage* s2 = math_cast(v2);
+        const math::float3_storage* s3 = math_cast(v3);
+        CHECK(static_cast<const void*>(s2) == static_cast<const void*>(v2));
+        CHECK(static_cast<const void*>(s3) == static_cast<const void*>(v3));
+        for (int i = 0; i < 5; ++i)
+        {
+            CHECK_EQUAL(float(2 * i + 1), s2[i].x);
+            CHECK_EQUAL(float(2 * i + 2), s2[i].y);
+            CHECK_EQUAL(float(3 * i + 1), s3[i].x);
+            CHECK_EQUAL(float(3 * i + 2), s3[i].y);
+            CHECK_EQUAL(float(3 * i + 3), s3[i].z);
+        }
     }
 }

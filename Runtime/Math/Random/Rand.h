@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Math/Simd/vec-math.h"
 
 // The whole future of a stream. Exchanged between nodes as these four words
 // in this order, native byte order, nothing between them.
@@ -58,6 +59,72 @@ public:
 
 private:
     RandState m_State;
+};
+
+// Four Rand streams side by side, structure of arrays: the four lanes' x
+// words, then the y, z and w words. Lane k draws exactly what a Rand in the
+// same state draws. The lanes hold 32-bit unsigned words in math::int4; all
+// shifts to the right are logical.
+class RandN
+{
+public:
+    // Lane k is seeded as Rand::SetSeed does with s + 367 k, s being the
+    // first lane of seed.
+    void SetSeed(const math::int1& seed)
+    {
+        m_X = math::int4(int(seed)) + math::int4(0, 367, 734, 1101);
+        m_Y = math::int4(int(1812433253u)) * m_X + math::int4(1);
+        m_Z = math::int4(int(1812433253u)) * m_Y + math::int4(1);
+        m_W = math::int4(int(1812433253u)) * m_Z + math::int4(1);
+    }
+
+    // Puts every lane in a chosen state.
+    void SetLaneStates(const RandState (&states)[4])
+    {
+        alignas(16) uint32_t words[4][4];
+        for (int k = 0; k < 4; ++k)
+        {
+            words[0][k] = states[k].x;
+            words[1][k] = states[k].y;
+            words[2][k] = states[k].z;
+            words[3][k] = states[k].w;
+        }
+        m_X = math::int4(_mm_load_si128(reinterpret_cast<const __m128i*>(words[0])));
+        m_Y = math::int4(_mm_load_si128(reinterpret_cast<const __m128i*>(words[1])));
+        m_Z = math::int4(_mm_load_si128(reinterpret_cast<const __m128i*>(words[2])));
+        m_W = math::int4(_mm_load_si128(reinterpret_cast<const __m128i*>(words[3])));
+    }
+    RandState GetLaneState(int lane) const
+    {
+        alignas(16) uint32_t words[4][4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(words[0]), m_X.p);
+        _mm_store_si128(reinterpret_cast<__m128i*>(words[1]), m_Y.p);
+        _mm_store_si128(reinterpret_cast<__m128i*>(words[2]), m_Z.p);
+        _mm_store_si128(reinterpret_cast<__m128i*>(words[3]), m_W.p);
+        return RandState{words[0][lane], words[1][lane], words[2][lane], words[3][lane]};
+    }
+
+    // One step of every lane; returns the four new w words.
+    math::int4 Get()
+    {
+        const math::int4 t = m_X ^ (m_X << 11);
+        m_X = m_Y;
+        m_Y = m_Z;
+        m_Z = m_W;
+        m_W = m_W ^ math::shiftRightLogical(m_W, 19) ^ t ^ math::shiftRightLogical(t, 8);
+        return m_W;
+    }
+
+    // Lane by lane exactly Rand::GetFloatFromInt.
+    static math::float4 GetFloatFromInt(const math::int4& value)
+    {
+        return math::convert_float4(value & math::int4(0x007FFFFF)) * math::float4(BitsAsFloat(0x34000001u));
+    }
+    // Lane by lane exactly Rand::GetByteFromInt: the top byte.
+    static math::int4 GetByteFromInt(const math::int4& value) { return math::shiftRightLogical(value, 24); }
+
+private:
+    math::int4 m_X, m_Y, m_Z, m_W;
 };
 
 inline float Random01(Rand& r)

@@ -13,6 +13,48 @@ bool SameState(const RandState& a, const RandState& b)
 {
     return std::memcmp(&a, &b, sizeof(RandState)) == 0;
 }
+struct Words
+{
+    uint32_t v[4];
+};
+Words Store(const math::int4& x)
+{
+    Words out;
+    math::vstore4i(reinterpret_cast<int*>(out.v), x);
+    return out;
+}
+struct Floats
+{
+    float v[4];
+};
+Floats Store(const math::float4& x)
+{
+    Floats out;
+    math::vstore4f(out.v, x);
+    return out;
+}
+
+// Draws from a RandN and from four Rand in the same states; every lane must
+// give the same integers, floats (bit for bit) and bytes as its Rand.
+void CheckLanesFollowTheirRand(RandN& lanes, Rand (&reference)[4], int draws)
+{
+    for (int d = 0; d < draws; ++d)
+    {
+        const math::int4 drawn = lanes.Get();
+        const Words ints = Store(drawn);
+        const Floats floats = Store(RandN::GetFloatFromInt(drawn));
+        const Words bytes = Store(RandN::GetByteFromInt(drawn));
+        for (int k = 0; k < 4; ++k)
+        {
+            const uint32_t expected = reference[k].Get();
+            CHECK_EQUAL(expected, ints.v[k]);
+            CHECK_EQUAL(FloatAsBits(Rand::GetFloatFromInt(expected)), FloatAsBits(floats.v[k]));
+            CHECK_EQUAL(uint32_t(Rand::GetByteFromInt(expected)), bytes.v[k]);
+        }
+    }
+    for (int k = 0; k < 4; ++k)
+        CHECK(SameState(reference[k].GetState(), lanes.GetLaneState(k)));
+}
 } // namespace
 
 UNIT_TEST_SUITE(RandomGenerator)
@@ -186,5 +228,82 @@ UNIT_TEST_SUITE(RandomGenerator)
         Rand reference(555);
         CHECK_EQUAL(reference.Get(), GetScriptingRand().Get());
         shared.SetState(saved);
+    }
+
+    // Seeds whose lanes reach words with the top bit set, so that a shift
+    // right that is arithmetic instead of logical shows.
+    PARAMETRIC_TEST_SOURCE(RandN_SetSeed_SpreadsLanesBy367, (int))
+    {
+        testCase.WithValues(5);
+        testCase.WithValues(0);
+        testCase.WithValues(-1);
+        testCase.WithValues(INT_MAX);
+    }
+    PARAMETRIC_TEST(RandN_SetSeed_SpreadsLanesBy367, (int seed))
+    {
+        RandN lanes;
+        lanes.SetSeed(math::int1(seed));
+        Rand reference[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            reference[k].SetSeed(uint32_t(seed) + 367u * uint32_t(k));
+            CHECK(SameState(reference[k].GetState(), lanes.GetLaneState(k)));
+        }
+        CheckLanesFollowTheirRand(lanes, reference, 64);
+    }
+
+    TEST(RandN_Seed5_LaneSeeds)
+    {
+        RandN lanes;
+        lanes.SetSeed(math::int1(5));
+        const uint32_t expected[4] = {5, 372, 739, 1106};
+        for (int k = 0; k < 4; ++k)
+            CHECK_EQUAL(expected[k], lanes.GetLaneState(k).x);
+    }
+
+    TEST(RandN_FourCopiesOfSeed555_GiveThePinnedValuesInEveryLane)
+    {
+        const RandState s555 = Rand(555).GetState();
+        const RandState states[4] = {s555, s555, s555, s555};
+        RandN lanes;
+        lanes.SetLaneStates(states);
+        const Floats first = Store(RandN::GetFloatFromInt(lanes.Get()));
+        const Floats second = Store(RandN::GetFloatFromInt(lanes.Get()));
+        for (int k = 0; k < 4; ++k)
+        {
+            CHECK_EQUAL(0.97641218f, first.v[k]);
+            CHECK_EQUAL(0.55685526f, second.v[k]);
+        }
+        Rand reference[4] = {Rand(555), Rand(555), Rand(555), Rand(555)};
+        for (Rand& r : reference)
+            r.Get(), r.Get();
+        CheckLanesFollowTheirRand(lanes, reference, 16);
+    }
+
+    TEST(RandN_LanesInDifferentStatesStayApart)
+    {
+        const RandState states[4] = {Rand(1).GetState(), Rand(1234).GetState(), {0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0xFFFF0000u}, Rand(23456).GetState()};
+        RandN lanes;
+        lanes.SetLaneStates(states);
+        Rand reference[4];
+        for (int k = 0; k < 4; ++k)
+            reference[k].SetState(states[k]);
+        CheckLanesFollowTheirRand(lanes, reference, 64);
+    }
+
+    TEST(RandN_Conversions_EqualTheScalarOnesLaneByLane)
+    {
+        const uint32_t values[] = {0u, 0x007FFFFFu, 0xFF800000u, 0x00400000u, 0xFFFFFFFFu, 1u, 0x80000000u, 0x00FFFFFFu};
+        for (int i = 0; i < 8; i += 4)
+        {
+            const math::int4 v(int(values[i]), int(values[i + 1]), int(values[i + 2]), int(values[i + 3]));
+            const Floats f = Store(RandN::GetFloatFromInt(v));
+            const Words b = Store(RandN::GetByteFromInt(v));
+            for (int k = 0; k < 4; ++k)
+            {
+                CHECK_EQUAL(FloatAsBits(Rand::GetFloatFromInt(values[i + k])), FloatAsBits(f.v[k]));
+                CHECK_EQUAL(uint32_t(Rand::GetByteFromInt(values[i + k])), b.v[k]);
+            }
+        }
     }
 }
