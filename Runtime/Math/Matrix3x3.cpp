@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
 
 const Matrix3x3f Matrix3x3f::identity(1, 0, 0, 0, 1, 0, 0, 0, 1);
 const Matrix3x3f Matrix3x3f::zero(0, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -172,7 +173,7 @@ Matrix3x3f& Matrix3x3f::SetFromToRotation(const Vector3f& from, const Vector3f& 
     {
         // Half turn about an axis perpendicular to from.
         Vector3f u = from.y * from.y + from.z * from.z < 1e-6f ? Vector3f(-from.z, 0.0f, from.x)
-                                                              : Vector3f(0.0f, from.z, -from.y);
+                                                               : Vector3f(0.0f, from.z, -from.y);
         u *= 1.0f / Magnitude(u);
         const Vector3f v = Cross(u, from);
         for (int i = 0; i < 3; ++i)
@@ -202,4 +203,78 @@ bool Matrix3x3f::IsIdentity(float epsilon) const
             if (!(std::fabs(Get(r, c) - (r == c ? 1.0f : 0.0f)) <= epsilon))
                 return false;
     return true;
+}
+
+void GetRotMatrixNormVec(float* out, const float* axis, float angle)
+{
+    Matrix3x3f m;
+    m.SetAxisAngle(Vector3f(axis), angle);
+    for (int i = 0; i < 9; ++i)
+        out[i] = m.m_Data[i];
+}
+
+void EulerToMatrix(const Vector3f& euler, Matrix3x3f& out)
+{
+    const float cx = std::cos(euler.x), sx = std::sin(euler.x);
+    const float cy = std::cos(euler.y), sy = std::sin(euler.y);
+    const float cz = std::cos(euler.z), sz = std::sin(euler.z);
+    out.Get(0, 0) = cy * cz + sx * sy * sz;
+    out.Get(0, 1) = sx * sy * cz - cy * sz;
+    out.Get(0, 2) = cx * sy;
+    out.Get(1, 0) = cx * sz;
+    out.Get(1, 1) = cx * cz;
+    out.Get(1, 2) = -sx;
+    out.Get(2, 0) = sx * cy * sz - sy * cz;
+    out.Get(2, 1) = sy * sz + sx * cy * cz;
+    out.Get(2, 2) = cx * cy;
+}
+
+void QuaternionToMatrix(const Quaternionf& q, Matrix3x3f& out)
+{
+    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+    out.Get(0, 0) = 1.0f - (q.y * y2 + q.z * z2);
+    out.Get(0, 1) = q.x * y2 - z2 * q.w;
+    out.Get(0, 2) = y2 * q.w + q.x * z2;
+    out.Get(1, 0) = q.x * y2 + z2 * q.w;
+    out.Get(1, 1) = 1.0f - (q.z * z2 + q.x * x2);
+    out.Get(1, 2) = q.y * z2 - x2 * q.w;
+    out.Get(2, 0) = q.x * z2 - y2 * q.w;
+    out.Get(2, 1) = q.y * z2 + x2 * q.w;
+    out.Get(2, 2) = 1.0f - (q.y * y2 + q.x * x2);
+}
+
+bool LookRotationToMatrix(const Vector3f& view, const Vector3f& up, Matrix3x3f* out)
+{
+    const float viewLength = Magnitude(view);
+    if (viewLength < Vector3f::epsilon)
+    {
+        out->SetIdentity();
+        return false;
+    }
+    const Vector3f z = view / viewLength;
+
+    Vector3f x = Cross(up, z);
+    const float xLength = Magnitude(x);
+    if (xLength < Vector3f::epsilon)
+    {
+        out->SetIdentity();
+        return false;
+    }
+    x /= xLength;
+    const Vector3f y = Cross(z, x);
+    // Written so that NaN fails as well.
+    if (!(std::fabs(SqrMagnitude(y) - 1.0f) <= 1e-6f))
+        return false;
+
+    out->SetBasis(x, y, z);
+    return true;
+}
+
+void OrthoNormalize(Matrix3x3f& m)
+{
+    Vector3f columns[3];
+    for (int c = 0; c < 3; ++c)
+        columns[c].Set(m.m_Data + 3 * c);
+    OrthoNormalize(&columns[0], &columns[1], &columns[2]);
+    m.SetBasis(columns[0], columns[1], columns[2]);
 }

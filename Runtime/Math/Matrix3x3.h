@@ -3,6 +3,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class Matrix4x4f;
+struct Quaternionf;
 
 // Nine floats, column-major: element (row r, column c) is float 3 * c + r.
 class Matrix3x3f
@@ -60,3 +61,18 @@ public:
     static const Matrix3x3f zero;
 };
 static_assert(sizeof(Matrix3x3f) == 9 * sizeof(float), "Matrix3x3f is a plain array of nine floats");
+
+// The rotation matrix of SetAxisAngle written to nine floats in the same
+// column-major order; the axis must have unit length.
+void GetRotMatrixNormVec(float* out, const float* axis, float angle);
+// Ry(euler.y) * Rx(euler.x) * Rz(euler.z): z turns first, then x, then y.
+void EulerToMatrix(const Vector3f& euler, Matrix3x3f& out);
+// The quaternion must have unit length; it is not normalised.
+void QuaternionToMatrix(const Quaternionf& q, Matrix3x3f& out);
+// A basis whose third column points along view and whose second column is as
+// close to up as possible. False with the identity for a zero view or an up
+// parallel to it; false with out untouched when the basis comes out not
+// orthonormal.
+bool LookRotationToMatrix(const Vector3f& view, const Vector3f& up, Matrix3x3f* out);
+// Orthonormalises the columns in place, column 0 first.
+void OrthoNormalize(Matrix3x3f& m);

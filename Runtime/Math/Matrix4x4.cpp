@@ -7,6 +7,8 @@
 
 #include <xmmintrin.h>
 
+#include "Runtime/Math/Quaternion.h"
+
 namespace
 {
 Matrix4x4f MakeIdentity()
@@ -180,6 +182,137 @@ Matrix4x4f& Matrix4x4f::Translate(const Vector3f& t)
     return *this;
 }
 
+Matrix4x4f& Matrix4x4f::SetTR(const Vector3f& pos, const Quaternionf& q)
+{
+    QuaternionToMatrix(q, *this);
+    Get(0, 3) = pos.x;
+    Get(1, 3) = pos.y;
+    Get(2, 3) = pos.z;
+    return *this;
+}
+
+Matrix4x4f& Matrix4x4f::SetTRS(const Vector3f& pos, const Quaternionf& q, const Vector3f& s)
+{
+    QuaternionToMatrix(q, *this);
+    for (int r = 0; r < 3; ++r)
+    {
+        Get(r, 0) *= s.x;
+        Get(r, 1) *= s.y;
+        Get(r, 2) *= s.z;
+    }
+    Get(0, 3) = pos.x;
+    Get(1, 3) = pos.y;
+    Get(2, 3) = pos.z;
+    return *this;
+}
+
+Matrix4x4f& Matrix4x4f::SetTRInverse(const Vector3f& pos, const Quaternionf& q)
+{
+    // The conjugate's block is the transposed rotation; the translation is
+    // then -(R^T * pos), formed from the columns just written.
+    QuaternionToMatrix(Quaternionf(-q.x, -q.y, -q.z, q.w), *this);
+    for (int r = 0; r < 4; ++r)
+        Get(r, 3) = -pos.x * Get(r, 0) - pos.y * Get(r, 1) - pos.z * Get(r, 2) + (r == 3 ? 1.0f : 0.0f);
+    return *this;
+}
+
+Matrix4x4f& Matrix4x4f::SetFromToRotation(const Vector3f& from, const Vector3f& to)
+{
+    Matrix3x3f m;
+    m.SetFromToRotation(from, to);
+    return *this = m;
+}
+
+namespace
+{
+// Every projection starts from all zeros and sets its few elements.
+Matrix4x4f& SetOffCenterPerspective(Matrix4x4f& m, float left, float right, float bottom, float top, float zNear,
+                                    float zFar)
+{
+    m.SetZero();
+    m.Get(0, 0) = (2.0f * zNear) / (right - left);
+    m.Get(0, 2) = (left + right) / (right - left);
+    m.Get(1, 1) = (2.0f * zNear) / (top - bottom);
+    m.Get(1, 2) = (bottom + top) / (top - bottom);
+    m.Get(2, 2) = -(zNear + zFar) / (zFar - zNear);
+    m.Get(2, 3) = -(2.0f * zFar * zNear) / (zFar - zNear);
+    m.Get(3, 2) = -1.0f;
+    return m;
+}
+} // namespace
+
+Matrix4x4f& Matrix4x4f::SetPerspective(float fovY, float aspect, float zNear, float zFar)
+{
+    // Half the field of view in radians; this order of operations fixes the
+    // last bit of the cotangent.
+    float angle = fovY * 0.5f;
+    angle = angle / 360.0f;
+    angle = angle * 2.0f;
+    angle = angle * 3.1415927f;
+    const float cotangent = std::cos(angle) / std::sin(angle);
+    SetPerspectiveCotan(cotangent, zNear, zFar);
+    Get(0, 0) = cotangent / aspect;
+    return *this;
+}
+
+Matrix4x4f& Matrix4x4f::SetPerspectiveCotan(float cotangent, float zNear, float zFar)
+{
+    SetZero();
+    Get(0, 0) = cotangent;
+    Get(1, 1) = cotangent;
+    Get(2, 2) = (zNear + zFar) / (zNear - zFar);
+    Get(2, 3) = (2.0f * zNear * zFar) / (zNear - zFar);
+    Get(3, 2) = -1.0f;
+    return *this;
+}
+
+Matrix4x4f& Matrix4x4f::SetPerspective(float left, float right, float top, float bottom, float zNear, float zFar)
+{
+    return SetOffCenterPerspective(*this, left, right, bottom, top, zNear, zFar);
+}
+
+Matrix4x4f& Matrix4x4f::SetFrustum(float left, float right, float bottom, float top, float zNear, float zFar)
+{
+    return SetOffCenterPerspective(*this, left, right, bottom, top, zNear, zFar);
+}
+
+Matrix4x4f& Matrix4x4f::SetOrtho(float left, float right, float bottom, float top, float zNear, float zFar)
+{
+    SetZero();
+    Get(0, 0) = 2.0f / (right - left);
+    Get(0, 3) = -(left + right) / (right - left);
+    Get(1, 1) = 2.0f / (top - bottom);
+    Get(1, 3) = -(bottom + top) / (top - bottom);
+    Get(2, 2) = -2.0f / (zFar - zNear);
+    Get(2, 3) = -(zNear + zFar) / (zFar - zNear);
+    Get(3, 3) = 1.0f;
+    return *this;
+}
+
+Matrix4x4f& Matrix4x4f::AdjustDepthRange(float oldNear, float newNear, float newFar)
+{
+    const bool orthographic = m_Data[3] == 0.0f && m_Data[7] == 0.0f && m_Data[11] == 0.0f && m_Data[15] == 1.0f;
+    if (orthographic)
+    {
+        Get(2, 2) = -2.0f / (newFar - newNear);
+        Get(2, 3) = -(newNear + newFar) / (newFar - newNear);
+        return *this;
+    }
+
+    // The edges at the old near plane, read back from the matrix and scaled
+    // to the new near plane.
+    const float k = newNear / oldNear;
+    const float width = 2.0f * oldNear / Get(0, 0);
+    const float u = (Get(0, 2) + 1.0f) * 0.5f;
+    const float right = width * u * k;
+    const float left = width * (u - 1.0f) * k;
+    const float height = 2.0f * oldNear / Get(1, 1);
+    const float v = (Get(1, 2) + 1.0f) * 0.5f;
+    const float top = height * v * k;
+    const float bottom = height * (v - 1.0f) * k;
+    return SetFrustum(left, right, bottom, top, newNear, newFar);
+}
+
 bool Matrix4x4f::IsIdentity(float epsilon) const
 {
     for (int i = 0; i < 16; ++i)
@@ -194,6 +327,13 @@ bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilo
         if (!(std::fabs(a.m_Data[i] - b.m_Data[i]) <= epsilon))
             return false;
     return true;
+}
+
+void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& out)
+{
+    Matrix3x3f rotation;
+    QuaternionToMatrix(q, rotation);
+    out = rotation;
 }
 
 bool InvertMatrix4x4_Full(const float* in, float* out)
@@ -211,7 +351,8 @@ bool InvertMatrix4x4_Full(const float* in, float* out)
     float* r2 = rows[2];
     float* r3 = rows[3];
 
-    auto fail = [out]() {
+    auto fail = [out]()
+    {
         std::memset(out, 0, 16 * sizeof(float));
         return false;
     };
@@ -332,7 +473,8 @@ bool InvertMatrix4x4_General3D(const float* in, float* out)
     // the cancellation to one final addition.
     float positive = 0.0f;
     float negative = 0.0f;
-    auto accumulate = [&positive, &negative](float product) {
+    auto accumulate = [&positive, &negative](float product)
+    {
         if (product >= 0.0f)
             positive += product;
         else
@@ -388,9 +530,10 @@ void MultiplyMatrices3x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4
     for (int r = 0; r < 3; ++r)
     {
         for (int c = 0; c < 3; ++c)
-            result.Get(r, c) = lhs.Get(r, 0) * rhs.Get(0, c) + lhs.Get(r, 1) * rhs.Get(1, c) + lhs.Get(r, 2) * rhs.Get(2, c);
-        result.Get(r, 3) = lhs.Get(r, 0) * rhs.Get(0, 3) + lhs.Get(r, 1) * rhs.Get(1, 3) + lhs.Get(r, 2) * rhs.Get(2, 3) +
-                           lhs.Get(r, 3);
+            result.Get(r, c) =
+                lhs.Get(r, 0) * rhs.Get(0, c) + lhs.Get(r, 1) * rhs.Get(1, c) + lhs.Get(r, 2) * rhs.Get(2, c);
+        result.Get(r, 3) = lhs.Get(r, 0) * rhs.Get(0, 3) + lhs.Get(r, 1) * rhs.Get(1, 3) +
+                           lhs.Get(r, 2) * rhs.Get(2, 3) + lhs.Get(r, 3);
     }
     result.Get(3, 0) = 0.0f;
     result.Get(3, 1) = 0.0f;
@@ -465,8 +608,8 @@ float ComputeUniformScale(const Matrix4x4f& m)
 namespace
 {
 template<bool WithTranslation>
-void TransformPointsStrided(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out,
-                            size_t outStride, int count)
+void TransformPointsStrided(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
+                            int count)
 {
     const unsigned char* source = reinterpret_cast<const unsigned char*>(in);
     unsigned char* destination = reinterpret_cast<unsigned char*>(out);

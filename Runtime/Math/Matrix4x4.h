@@ -6,6 +6,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
+struct Quaternionf;
+
 // How a matrix scales; a bit set.
 enum TransformType
 {
@@ -70,6 +72,36 @@ public:
     Matrix4x4f& Scale(const Vector3f& s);
     Matrix4x4f& Translate(const Vector3f& t);
 
+    // Placements from a translation, a unit quaternion (not normalised) and
+    // a scale: T(pos) * R(q), T(pos) * R(q) * S(s), and the inverse of
+    // T(pos) * R(q), which is R(q)^T * T(-pos).
+    Matrix4x4f& SetTR(const Vector3f& pos, const Quaternionf& q);
+    Matrix4x4f& SetTRS(const Vector3f& pos, const Quaternionf& q, const Vector3f& s);
+    Matrix4x4f& SetTRInverse(const Vector3f& pos, const Quaternionf& q);
+    // Matrix3x3f::SetFromToRotation in the upper-left block, no translation.
+    Matrix4x4f& SetFromToRotation(const Vector3f& from, const Vector3f& to);
+
+    // Projections. View space looks down -z; normalised depth runs from -1
+    // at the near plane to +1 at the far plane. Every element is written.
+    // Degenerate arguments give infinities or NaN without a report.
+    //
+    // Symmetric perspective from the vertical field of view in degrees and
+    // the width / height aspect.
+    Matrix4x4f& SetPerspective(float fovY, float aspect, float zNear, float zFar);
+    // Symmetric perspective from the cotangent of half the field of view,
+    // used on both axes.
+    Matrix4x4f& SetPerspectiveCotan(float cotangent, float zNear, float zFar);
+    // Off-centre perspective from the edges of the near rectangle. Note the
+    // order: top before bottom here, bottom before top in SetFrustum.
+    Matrix4x4f& SetPerspective(float left, float right, float top, float bottom, float zNear, float zFar);
+    Matrix4x4f& SetFrustum(float left, float right, float bottom, float top, float zNear, float zFar);
+    Matrix4x4f& SetOrtho(float left, float right, float bottom, float top, float zNear, float zFar);
+    // Re-fits a projection made by the setters above to a new depth range,
+    // keeping the field of view and the lens shift. A matrix whose bottom row
+    // is exactly (0, 0, 0, 1) is orthographic; any other is taken to be an
+    // off-centre perspective whose near distance is oldNear.
+    Matrix4x4f& AdjustDepthRange(float oldNear, float newNear, float newFar);
+
     bool IsIdentity(float epsilon = Vector3f::epsilon) const;
 
     static const char* GetTypeString() { return "Matrix4x4f"; }
@@ -100,6 +132,10 @@ public:
 static_assert(sizeof(Matrix4x4f) == 64, "Matrix4x4f is written to files as sixteen floats");
 
 bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon = Vector3f::epsilon);
+
+// The rotation of a unit quaternion (not normalised) in the upper-left
+// block, no translation, bottom row (0, 0, 0, 1).
+void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& out);
 
 // Both return false and write sixteen zeros when the matrix is singular; in
 // and out may be the same array.

@@ -7,6 +7,7 @@
 
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
 
 namespace
 {
@@ -42,8 +43,8 @@ Matrix3x3f Rotation(Vector3f axis, float angle)
     for (int c = 0; c < 3; ++c)
     {
         const Vector3f& p = columns[c];
-        const Vector3f r = p * std::cos(angle) + Cross(axis, p) * std::sin(angle) +
-                           axis * Dot(axis, p) * (1.0f - std::cos(angle));
+        const Vector3f r =
+            p * std::cos(angle) + Cross(axis, p) * std::sin(angle) + axis * Dot(axis, p) * (1.0f - std::cos(angle));
         for (int row = 0; row < 3; ++row)
             m.Get(row, c) = r[row];
     }
@@ -85,8 +86,15 @@ UNIT_TEST_SUITE(MatrixMath)
         zero.SetZero();
         Matrix4x4f nan = Matrix4x4f::identity;
         nan.Get(1, 2) = std::nanf("");
-        const Matrix4x4f rejected[] = {zero, ones, counter, Diagonal(1, 1, 0, 1), Diagonal(2, 1, 1, 0.5f), row3,
-                                       permutation, Diagonal(0.42f, 0.42f, 0.42f, 0.42f), Diagonal(-1, -1, -1, -1),
+        const Matrix4x4f rejected[] = {zero,
+                                       ones,
+                                       counter,
+                                       Diagonal(1, 1, 0, 1),
+                                       Diagonal(2, 1, 1, 0.5f),
+                                       row3,
+                                       permutation,
+                                       Diagonal(0.42f, 0.42f, 0.42f, 0.42f),
+                                       Diagonal(-1, -1, -1, -1),
                                        nan};
         for (const Matrix4x4f& m : rejected)
             CHECK(!m.IsIdentity(1e-5f));
@@ -414,5 +422,408 @@ UNIT_TEST_SUITE(MatrixMath)
                 CHECK_EQUAL("e" + std::to_string(r) + std::to_string(c), transfer.names[field]);
                 CHECK(transfer.addresses[field] == &m.m_Data[4 * c + r]);
             }
+    }
+}
+
+namespace
+{
+const float kHalfPi = 1.57079633f;
+
+Matrix3x3f Product(const Matrix3x3f& a, const Matrix3x3f& b)
+{
+    Matrix3x3f m = a;
+    m *= b;
+    return m;
+}
+
+Matrix4x4f Product(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    Matrix4x4f m = a;
+    m *= b;
+    return m;
+}
+
+bool IsOrthonormal(const Matrix3x3f& m, float epsilon)
+{
+    Matrix3x3f transposed = m;
+    transposed.Transpose();
+    return Product(transposed, m).IsIdentity(epsilon);
+}
+
+bool SameBits(const float* a, const float* b, int count)
+{
+    return std::memcmp(a, b, sizeof(float) * size_t(count)) == 0;
+}
+
+// Unit quaternions of a few rotations, among them a half turn (w = 0).
+const Quaternionf kRotations[] = {
+    Quaternionf(0, 0, 0, 1),
+    Quaternionf(0, 0.70710677f, 0, 0.70710677f),
+    AxisAngleToQuaternion(Normalize(Vector3f(1, 2, -1)), 0.8f),
+    AxisAngleToQuaternion(Normalize(Vector3f(-3, 0.5f, 2)), 2.9f),
+    Quaternionf(0, 0, 1, 0),
+};
+} // namespace
+
+UNIT_TEST_SUITE(RotationMatrices)
+{
+    TEST(QuaternionToMatrix_RotatesLikeTheQuaternion)
+    {
+        Matrix3x3f quarterY;
+        QuaternionToMatrix(Quaternionf(0, 0.70710677f, 0, 0.70710677f), quarterY);
+        CHECK(CompareApproximately(Vector3f(2, 5, -2), quarterY.MultiplyPoint3(Vector3f(2, 5, 2))));
+
+        const Vector3f probes[] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(2, -5, 0.5f)};
+        for (const Quaternionf& q : kRotations)
+        {
+            Matrix3x3f m;
+            QuaternionToMatrix(q, m);
+            CHECK(IsOrthonormal(m, 1e-6f));
+            CHECK_CLOSE(1.0f, m.GetDeterminant(), 1e-5f);
+            for (const Vector3f& v : probes)
+                CHECK(CompareApproximately(RotateVectorByQuat(q, v), m.MultiplyPoint3(v), 1e-5f));
+
+            // The 4x4 form holds the same block and nothing else.
+            Matrix4x4f m4;
+            for (float& e : m4.m_Data)
+                e = std::nanf("");
+            QuaternionToMatrix(q, m4);
+            CHECK(SameBytes(Matrix4x4f(m), m4));
+        }
+    }
+
+    TEST(QuaternionToMatrix_InverseIsTheConjugate)
+    {
+        Matrix3x3f m;
+        QuaternionToMatrix(Quaternionf(0, 0.70710677f, 0, 0.70710677f), m);
+        CHECK(m.Invert());
+        Quaternionf back;
+        MatrixToQuaternion(m, back);
+        const Quaternionf conjugate(0, -0.70710677f, 0, 0.70710677f);
+        CHECK_CLOSE(1.0f, std::fabs(Dot(conjugate, back)), 1e-6f);
+        CHECK(CompareApproximately(Vector3f(2, 5, 2), m.MultiplyPoint3(Vector3f(2, 5, -2))));
+    }
+
+    TEST(AxisAngle_TurnsCounterClockwiseSeenFromTheAxisTip)
+    {
+        struct Case
+        {
+            Vector3f axis;
+            float angle;
+            Vector3f in, out;
+        };
+        const Case cases[] = {
+            {Vector3f(0, 0, 1), kHalfPi, Vector3f(1, 0, 0), Vector3f(0, 1, 0)},
+            {Vector3f(1, 0, 0), kHalfPi, Vector3f(0, 1, 0), Vector3f(0, 0, 1)},
+            {Vector3f(0, 1, 0), kHalfPi, Vector3f(0, 0, 1), Vector3f(1, 0, 0)},
+            {Vector3f(0, 0, 1), -kHalfPi, Vector3f(1, 0, 0), Vector3f(0, -1, 0)},
+        };
+        for (const Case& c : cases)
+        {
+            Matrix3x3f m;
+            m.SetAxisAngle(c.axis, c.angle);
+            CHECK(CompareApproximately(c.out, m.MultiplyPoint3(c.in), 1e-6f));
+        }
+
+        // The plain-array form writes the same nine floats, in the same order.
+        const Vector3f axis = Normalize(Vector3f(1, 2, -1));
+        Matrix3x3f m;
+        m.SetAxisAngle(axis, 0.8f);
+        float plain[9];
+        GetRotMatrixNormVec(plain, axis.GetPtr(), 0.8f);
+        CHECK(SameBits(m.m_Data, plain, 9));
+        const Matrix3x3f reference = Rotation(axis, 0.8f);
+        CHECK_ARRAY_CLOSE(reference.m_Data, m.m_Data, 9, 1e-6f);
+    }
+
+    TEST(EulerToMatrix_TurnsZThenXThenY)
+    {
+        Matrix3x3f m;
+        EulerToMatrix(Vector3f(0, 0, 0), m);
+        CHECK_ARRAY_EQUAL(Matrix3x3f::identity.m_Data, m.m_Data, 9);
+        EulerToMatrix(Vector3f(0, kHalfPi, 0), m);
+        CHECK(CompareApproximately(Vector3f(0, 0, -1), m.MultiplyPoint3(Vector3f(1, 0, 0)), 1e-6f));
+
+        const Vector3f angles[] = {Vector3f(0.3f, 0, 0), Vector3f(0, 0, -1.1f), Vector3f(0.4f, -0.9f, 2.0f),
+                                   Vector3f(-2.5f, 1.3f, 0.2f)};
+        for (const Vector3f& e : angles)
+        {
+            const Matrix3x3f expected = Product(Product(Rotation(Vector3f::yAxis, e.y), Rotation(Vector3f::xAxis, e.x)),
+                                                Rotation(Vector3f::zAxis, e.z));
+            EulerToMatrix(e, m);
+            CHECK_ARRAY_CLOSE(expected.m_Data, m.m_Data, 9, 1e-6f);
+        }
+    }
+
+    TEST(SetFromToRotation_TurnsFromIntoTo)
+    {
+        struct Case
+        {
+            Vector3f from, to;
+        };
+        const Case cases[] = {
+            {Vector3f(1, 0, 0), Vector3f(0, 1, 0)},
+            {Normalize(Vector3f(1, 2, 3)), Normalize(Vector3f(-2, 0.5f, 1))},
+            {Normalize(Vector3f(0, 1, 1e-3f)), Normalize(Vector3f(0, 1, 3e-3f))},
+            // Opposite directions: along x, and off the x axis.
+            {Vector3f(1, 0, 0), Vector3f(-1, 0, 0)},
+            {Vector3f(0, 1, 0), Vector3f(0, -1, 0)},
+            {Normalize(Vector3f(1, -2, 2)), Normalize(Vector3f(-1, 2, -2))},
+        };
+        for (const Case& c : cases)
+        {
+            Matrix3x3f m;
+            m.SetFromToRotation(c.from, c.to);
+            CHECK(CompareApproximately(c.to, m.MultiplyPoint3(c.from), 1e-5f));
+            CHECK(IsOrthonormal(m, 1e-5f));
+            CHECK_CLOSE(1.0f, m.GetDeterminant(), 1e-5f);
+
+            Matrix4x4f m4;
+            for (float& e : m4.m_Data)
+                e = std::nanf("");
+            m4.SetFromToRotation(c.from, c.to);
+            CHECK(SameBytes(Matrix4x4f(m), m4));
+        }
+
+        Matrix3x3f m;
+        m.SetFromToRotation(Vector3f(1, 0, 0), Vector3f(-1, 0, 0));
+        Matrix3x3f halfTurn;
+        halfTurn.SetScale(Vector3f(-1, 1, -1));
+        CHECK_ARRAY_EQUAL(halfTurn.m_Data, m.m_Data, 9);
+    }
+
+    TEST(LookRotationToMatrix_BuildsTheBasisOrFails)
+    {
+        Matrix3x3f m;
+        m.SetScale(Vector3f(7, 7, 7));
+        CHECK(LookRotationToMatrix(Vector3f(0, 0, 1), Vector3f(0, 1, 0), &m));
+        CHECK_ARRAY_EQUAL(Matrix3x3f::identity.m_Data, m.m_Data, 9);
+
+        CHECK(LookRotationToMatrix(Vector3f(3, 0, 0), Vector3f(0, 2, 0.1f), &m));
+        CHECK(IsOrthonormal(m, 1e-6f));
+        CHECK(CompareApproximately(Vector3f(1, 0, 0), m.MultiplyPoint3(Vector3f::zAxis), 1e-6f));
+        // The second column is up made perpendicular to the view.
+        CHECK(CompareApproximately(Normalize(Vector3f(0, 2, 0.1f)), m.MultiplyPoint3(Vector3f::yAxis), 1e-6f));
+
+        struct Case
+        {
+            Vector3f view, up;
+            bool identity; // false: the output is left as it was
+        };
+        const Case failing[] = {
+            {Vector3f(0, 0, 0), Vector3f(0, 1, 0), true},
+            {Vector3f(0, 5, 0), Vector3f(0, 1, 0), true},
+            {Vector3f(0, 0, 1), Vector3f(0, 0, -2), true},
+            {Vector3f(0, 0, 1), Vector3f(0, 0, 0), true},
+            {Vector3f(std::nanf(""), 0, 1), Vector3f(0, 1, 0), false},
+        };
+        Matrix3x3f preset;
+        preset.SetScale(Vector3f(7, 8, 9));
+        for (const Case& c : failing)
+        {
+            m = preset;
+            CHECK(!LookRotationToMatrix(c.view, c.up, &m));
+            CHECK(SameBits((c.identity ? Matrix3x3f::identity : preset).m_Data, m.m_Data, 9));
+        }
+    }
+
+    TEST(SetTRS_ComposesTranslationRotationScale)
+    {
+        const Vector3f pos(3, -1, 12.5f), scale(2, -0.5f, 3);
+        for (const Quaternionf& q : kRotations)
+        {
+            Matrix4x4f t, r, s;
+            t.SetTranslate(pos);
+            QuaternionToMatrix(q, r);
+            s.SetScale(scale);
+
+            Matrix4x4f tr;
+            tr.SetTR(pos, q);
+            CHECK(CompareApproximately(Product(t, r), tr, 1e-6f));
+            Matrix4x4f trs;
+            trs.SetTRS(pos, q, scale);
+            CHECK(CompareApproximately(Product(Product(t, r), s), trs, 1e-6f));
+            Matrix4x4f unitScale;
+            unitScale.SetTRS(pos, q, Vector3f::one);
+            CHECK(SameBytes(tr, unitScale));
+
+            Matrix4x4f inverse;
+            for (float& e : inverse.m_Data)
+                e = std::nanf("");
+            inverse.SetTRInverse(pos, q);
+            CHECK(Product(inverse, tr).IsIdentity(1e-5f));
+            CHECK(Product(tr, inverse).IsIdentity(1e-5f));
+            CHECK(CompareApproximately(Vector3f(0, 0, 0), inverse.MultiplyPoint3(pos), 1e-5f));
+            const float bottom[4] = {0, 0, 0, 1};
+            const float inverseBottom[4] = {inverse.Get(3, 0), inverse.Get(3, 1), inverse.Get(3, 2), inverse.Get(3, 3)};
+            CHECK_ARRAY_EQUAL(bottom, inverseBottom, 4);
+        }
+    }
+
+    TEST(OrthoNormalize_KeepsTheFirstColumnsDirections)
+    {
+        Matrix3x3f m;
+        m.SetBasis(Vector3f(2, 0, 0), Vector3f(1, 3, 0), Vector3f(1, 1, 0.5f));
+        OrthoNormalize(m);
+        CHECK(IsOrthonormal(m, 1e-6f));
+        const Matrix3x3f expected = Matrix3x3f::identity;
+        CHECK_ARRAY_CLOSE(expected.m_Data, m.m_Data, 9, 1e-6f);
+
+        // A skewed rotation comes back as the rotation it started from.
+        const Matrix3x3f rotation = Rotation(Vector3f(1, -1, 2), 0.6f);
+        m = rotation;
+        m.Get(0, 1) += 0.01f;
+        m.Get(2, 2) *= 1.02f;
+        OrthoNormalize(m);
+        CHECK(IsOrthonormal(m, 1e-6f));
+        for (int r = 0; r < 3; ++r)
+            CHECK_CLOSE(rotation.Get(r, 0), m.Get(r, 0), 1e-6f);
+        CHECK_ARRAY_CLOSE(rotation.m_Data, m.m_Data, 9, 2e-2f);
+    }
+}
+
+namespace
+{
+// Normalised device coordinates of a view-space point.
+Vector3f Project(const Matrix4x4f& m, const Vector3f& p)
+{
+    float clip[4];
+    for (int r = 0; r < 4; ++r)
+        clip[r] = m.Get(r, 0) * p.x + m.Get(r, 1) * p.y + m.Get(r, 2) * p.z + m.Get(r, 3);
+    return Vector3f(clip[0] / clip[3], clip[1] / clip[3], clip[2] / clip[3]);
+}
+
+Matrix4x4f Poisoned()
+{
+    Matrix4x4f m;
+    for (float& e : m.m_Data)
+        e = std::nanf("");
+    return m;
+}
+} // namespace
+
+UNIT_TEST_SUITE(ProjectionMatrices)
+{
+    TEST(EverySetter_MapsNearToMinusOneAndFarToPlusOne)
+    {
+        struct Case
+        {
+            const char* name;
+            Matrix4x4f m;
+            float zNear, zFar;
+        };
+        const Case cases[] = {
+            {"perspective", Poisoned().SetPerspective(60, 1.5f, 0.3f, 1000), 0.3f, 1000},
+            {"cotangent", Poisoned().SetPerspectiveCotan(2.5f, 0.5f, 40), 0.5f, 40},
+            {"off-centre", Poisoned().SetPerspective(-0.2f, 0.4f, 0.3f, -0.1f, 0.25f, 50), 0.25f, 50},
+            {"frustum", Poisoned().SetFrustum(-1, 2, -0.5f, 1.5f, 1, 10), 1, 10},
+            {"ortho", Poisoned().SetOrtho(-4, 6, -2, 3, -5, 20), -5, 20},
+        };
+        for (const Case& c : cases)
+        {
+            for (float e : c.m.m_Data)
+                CHECK_MSG(!std::isnan(e), c.name);
+            CHECK_CLOSE(-1.0f, Project(c.m, Vector3f(0, 0, -c.zNear)).z, 1e-5f);
+            CHECK_CLOSE(1.0f, Project(c.m, Vector3f(0, 0, -c.zFar)).z, 1e-4f);
+        }
+    }
+
+    TEST(SetPerspective_SymmetricLayout)
+    {
+        Matrix4x4f m = Poisoned();
+        m.SetPerspective(90, 1, 0.5f, 100);
+        CHECK_CLOSE(1.0f, m.Get(0, 0), 1e-6f);
+        CHECK_EQUAL(m.Get(0, 0), m.Get(1, 1));
+        const float expected[16] = {m.Get(0, 0),     0, 0, 0, 0, m.Get(1, 1), 0, 0, 0, 0, 100.5f / -99.5f, -1, 0, 0,
+                                    100.0f / -99.5f, 0};
+        CHECK_ARRAY_CLOSE(expected, m.m_Data, 16, 1e-6f);
+
+        // The aspect narrows x only; the cotangent form is aspect 1.
+        Matrix4x4f wide;
+        wide.SetPerspective(90, 2, 0.5f, 100);
+        CHECK_EQUAL(m.Get(0, 0) / 2, wide.Get(0, 0));
+        CHECK_EQUAL(m.Get(1, 1), wide.Get(1, 1));
+        Matrix4x4f cotangent;
+        cotangent.SetPerspectiveCotan(m.Get(1, 1), 0.5f, 100);
+        CHECK(SameBytes(m, cotangent));
+
+        // The edges of the field of view land on the clip borders.
+        Matrix4x4f narrow;
+        narrow.SetPerspective(60, 1.5f, 1, 10);
+        const float halfHeight = std::tan(30.0f * 3.14159265f / 180.0f);
+        const Vector3f corner = Project(narrow, Vector3f(1.5f * halfHeight * 4, halfHeight * 4, -4));
+        CHECK(CompareApproximately(Vector3f(1, 1, corner.z), corner, 1e-5f));
+    }
+
+    TEST(OffCentre_TheTwoArgumentOrdersAgree)
+    {
+        const float l = -0.3f, r = 0.5f, b = -0.2f, t = 0.4f, n = 0.5f, f = 30;
+        Matrix4x4f frustum = Poisoned(), perspective = Poisoned();
+        frustum.SetFrustum(l, r, b, t, n, f);
+        perspective.SetPerspective(l, r, t, b, n, f);
+        CHECK(SameBytes(frustum, perspective));
+
+        // The corners of the near rectangle reach the corners of clip space;
+        // the top edge is y = +1.
+        CHECK(CompareApproximately(Vector3f(-1, -1, -1), Project(frustum, Vector3f(l, b, -n)), 1e-5f));
+        CHECK(CompareApproximately(Vector3f(1, 1, -1), Project(frustum, Vector3f(r, t, -n)), 1e-5f));
+        CHECK(CompareApproximately(Vector3f(-1, 1, -1), Project(frustum, Vector3f(l, t, -n)), 1e-5f));
+        CHECK_EQUAL(-1.0f, frustum.Get(3, 2));
+        CHECK_EQUAL(0.0f, frustum.Get(3, 3));
+    }
+
+    TEST(SetOrtho_MapsTheBoxOntoClipSpace)
+    {
+        Matrix4x4f m = Poisoned();
+        m.SetOrtho(-4, 6, -2, 3, 0.5f, 20);
+        CHECK(CompareApproximately(Vector3f(-1, -1, -1), Project(m, Vector3f(-4, -2, -0.5f)), 1e-6f));
+        CHECK(CompareApproximately(Vector3f(1, 1, 1), Project(m, Vector3f(6, 3, -20)), 1e-6f));
+        const float bottom[4] = {m.Get(3, 0), m.Get(3, 1), m.Get(3, 2), m.Get(3, 3)};
+        const float expected[4] = {0, 0, 0, 1};
+        CHECK_ARRAY_EQUAL(expected, bottom, 4);
+    }
+
+    TEST(AdjustDepthRange_RefitsPerspectiveKeepingTheLens)
+    {
+        Matrix4x4f adjusted, fresh;
+        adjusted.SetPerspective(60, 1.5f, 0.3f, 1000);
+        adjusted.AdjustDepthRange(0.3f, 0.3f, 50);
+        fresh.SetPerspective(60, 1.5f, 0.3f, 50);
+        CHECK(CompareApproximately(fresh, adjusted, 1e-5f));
+
+        // A shifted lens and a new near plane: the edges scale with the near
+        // distance.
+        const float l = -0.3f, r = 0.5f, b = -0.2f, t = 0.4f;
+        adjusted.SetFrustum(l, r, b, t, 0.5f, 30);
+        adjusted.AdjustDepthRange(0.5f, 2, 80);
+        fresh.SetFrustum(4 * l, 4 * r, 4 * b, 4 * t, 2, 80);
+        CHECK(CompareApproximately(fresh, adjusted, 1e-5f));
+        CHECK_CLOSE(-1.0f, Project(adjusted, Vector3f(0, 0, -2)).z, 1e-5f);
+        CHECK_CLOSE(1.0f, Project(adjusted, Vector3f(0, 0, -80)).z, 1e-4f);
+    }
+
+    TEST(AdjustDepthRange_OrthographicOnlyWhenTheBottomRowIsExact)
+    {
+        Matrix4x4f ortho;
+        ortho.SetOrtho(-4, 6, -2, 3, 0.5f, 20);
+        Matrix4x4f adjusted = ortho;
+        adjusted.AdjustDepthRange(0.5f, 1, 8);
+        Matrix4x4f expected;
+        expected.SetOrtho(-4, 6, -2, 3, 1, 8);
+        for (int i = 0; i < 16; ++i)
+        {
+            if (i == 10 || i == 14)
+                CHECK_EQUAL(expected.m_Data[i], adjusted.m_Data[i]);
+            else
+                CHECK_EQUAL(ortho.m_Data[i], adjusted.m_Data[i]);
+        }
+
+        // One unit in the last place off: read as a perspective and rewritten.
+        Matrix4x4f nearly = ortho;
+        nearly.Get(3, 3) = std::nextafter(1.0f, 0.0f);
+        nearly.AdjustDepthRange(0.5f, 1, 8);
+        CHECK_EQUAL(-1.0f, nearly.Get(3, 2));
+        CHECK_EQUAL(0.0f, nearly.Get(3, 3));
+        CHECK_EQUAL(0.0f, nearly.Get(0, 3));
     }
 }
