@@ -103,6 +103,7 @@ inline void svd(const float3x3& a, float4& u, float3& s, float4& v)
     // Eigen-analysis of A^T A.
     float3x3 S = mul(transpose(a), a);
     float4 V(0.0f, 0.0f, 0.0f, 1.0f);
+#pragma GCC unroll 5
     for (int sweep = 0; sweep < 5; ++sweep)
     {
         float4 r = approxGivensQuat<2>(float1(element<0, 0>(S)), float1(element<1, 1>(S)), float1(element<1, 0>(S)));
