@@ -13,21 +13,6 @@ const AABB AABB::zero(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
 
 namespace
 {
-// The rotation matrix of a unit quaternion; nothing normalises it first.
-void RotationMatrixOf(const Quaternionf& q, Matrix3x3f& m)
-{
-    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
-    m.Get(0, 0) = 1.0f - (q.y * y2 + q.z * z2);
-    m.Get(1, 0) = q.x * y2 + z2 * q.w;
-    m.Get(2, 0) = q.x * z2 - y2 * q.w;
-    m.Get(0, 1) = q.x * y2 - z2 * q.w;
-    m.Get(1, 1) = 1.0f - (q.z * z2 + q.x * x2);
-    m.Get(2, 1) = q.y * z2 + x2 * q.w;
-    m.Get(0, 2) = y2 * q.w + q.x * z2;
-    m.Get(1, 2) = q.y * z2 - x2 * q.w;
-    m.Get(2, 2) = 1.0f - (q.y * y2 + q.x * x2);
-}
-
 // Centre through the full affine transform, extent through the absolute
 // value of every rotation-scale product: the box around all eight corners.
 void TransformCenterExtent(const Vector3f& center, const Vector3f& extent, const Matrix3x3f& m,
@@ -137,8 +122,9 @@ float CalculateSqrDistance(const Vector3f& point, const AABB& box)
 
 void TransformAABB(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& result)
 {
+    // The quaternion is taken as it is; nothing normalises it first.
     Matrix3x3f m;
-    RotationMatrixOf(rotation, m);
+    QuaternionToMatrix(rotation, m);
     TransformCenterExtent(box.m_Center, box.m_Extent, m, position, result);
 }
 
@@ -160,8 +146,9 @@ void TransformAABBSlow(const MinMaxAABB& box, const Matrix4x4f& matrix, MinMaxAA
 
 void InverseTransformAABB(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& result)
 {
+    // The conjugate: the inverse rotation of a unit quaternion.
     Matrix3x3f m;
-    RotationMatrixOf(Quaternionf(-rotation.x, -rotation.y, -rotation.z, rotation.w), m);
+    QuaternionToMatrix(Quaternionf(-rotation.x, -rotation.y, -rotation.z, rotation.w), m);
     TransformCenterExtent(box.m_Center - position, box.m_Extent, m, Vector3f::zero, result);
 }
 
