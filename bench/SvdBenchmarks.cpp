@@ -41,7 +41,8 @@ void BM_PseudoInverse_svdInverse(benchmark::State& state)
     std::vector<Eigen::Matrix3f> inputs = MakeInputs();
     std::vector<math::float3x3> matrices;
     for (const Eigen::Matrix3f& m : inputs)
-        matrices.push_back(math::float3x3(math::float3(m(0, 0), m(1, 0), m(2, 0)), math::float3(m(0, 1), m(1, 1), m(2, 1)),
+        matrices.push_back(math::float3x3(math::float3(m(0, 0), m(1, 0), m(2, 0)),
+                                          math::float3(m(0, 1), m(1, 1), m(2, 1)),
                                           math::float3(m(0, 2), m(1, 2), m(2, 2))));
     for (auto _ : state)
     {

@@ -30,6 +30,8 @@ inline const float4 kRotationOrderLUT[6][2] = {
     {float4(1.0f, -1.0f, 1.0f, 1.0f), float4(1.0f, 1.0f, 1.0f, -1.0f)},
 };
 
+static_assert(sizeof(kRotationOrderLUT) == 6 * 2 * 16, "two sign rows per order");
+
 // The rotation of the angles (radians) in the given order, as the expanded
 // product of the three axis rotations: one sine-cosine pair of the half
 // angles and eight products, unit length up to rounding and not normalized.
@@ -40,7 +42,7 @@ inline float4 eulerToQuat(const float3& euler, RotationOrder order)
     __m128 s, c;
     detail::sincos<kPrecisionHigh>(h, s, c);
     __m128 r = _mm_shuffle_ps(s, c, MATH_SHUFFLE(0, 2, 0, 2)); // s.x s.z c.x c.z
-    __m128 l = swz<3, 0, 1, 2>(r);                            // c.z s.x s.z c.x
+    __m128 l = swz<3, 0, 1, 2>(r);                             // c.z s.x s.z c.x
     __m128 p = _mm_mul_ps(l, r);
     __m128 pSwapped = swz<2, 3, 0, 1>(p);
     const float4* row = kRotationOrderLUT[order];

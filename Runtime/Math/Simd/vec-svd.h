@@ -89,7 +89,8 @@ inline float4 qrGivensQuat(const float1& a1, const float1& a2)
     // Below the floor the pair points along the pivot: no turn, or a half
     // turn when the pivot is negative.
     const __m128 one = _mm_set1_ps(Axis == 1 ? -1.0f : 1.0f);
-    __m128 direct = detail::fsel(_mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f), _mm_and_ps(one, detail::laneMask<Axis>()), negative);
+    __m128 direct =
+        detail::fsel(_mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f), _mm_and_ps(one, detail::laneMask<Axis>()), negative);
     return float4(detail::fsel(direct, q, big));
 }
 
@@ -156,8 +157,8 @@ inline void svd(const float3x3& a, float4& u, float3& s, float4& v)
 
     u = quatMul(quatMul(r1, r2), r3);
     v = V;
-    __m128 d01 = _mm_unpacklo_ps(B.m0.p, B.m1.p);    // B00 B01 B10 B11
-    __m128 d22 = _mm_movehl_ps(B.m2.p, B.m2.p);      // B22 lanes 0 and 1
+    __m128 d01 = _mm_unpacklo_ps(B.m0.p, B.m1.p); // B00 B01 B10 B11
+    __m128 d22 = _mm_movehl_ps(B.m2.p, B.m2.p);   // B22 lanes 0 and 1
     s = float3(_mm_shuffle_ps(d01, d22, MATH_SHUFFLE(0, 3, 0, 0)));
 }
 

@@ -1,3 +1,4 @@
+#include "Runtime/Math/EulerRotation.h"
 #include "Runtime/Math/Simd/vec-euler.h"
 #include "Runtime/Math/Simd/vec-test.h"
 #include "Runtime/Testing/ParametricTest.h"
@@ -24,9 +25,9 @@ INTEGRATION_TEST_SUITE(vec_quat_tests_integration)
 
         Fixture()
         {
-            const float step = bits(0x3F060A92u);    // pi / 6
-            const float start = bits(0xC0490FDBu);   // -pi
-            const float scaleStep = bits(0x3A83126Fu); // 0.001
+            const float step = bits(0x3F060A92u);       // pi / 6
+            const float start = bits(0xC0490FDBu);      // -pi
+            const float scaleStep = bits(0x3A83126Fu);  // 0.001
             const float scaleStart = bits(0x3F7D70A4u); // 0.99
             for (int i = 0; i < kAngleSteps; ++i)
                 for (int j = 0; j < kAngleSteps; ++j)
@@ -56,7 +57,7 @@ INTEGRATION_TEST_SUITE(vec_quat_tests_integration)
         }
     };
 
-    static void AllRotationOrders(Testing::TestCaseEmitter<RotationOrder>& testCase)
+    static void AllRotationOrders(Testing::TestCaseEmitter<RotationOrder> & testCase)
     {
         testCase.WithName("XYZ").WithValues(kRotationOrderXYZ);
         testCase.WithName("XZY").WithValues(kRotationOrderXZY);
@@ -82,12 +83,18 @@ INTEGRATION_TEST_SUITE(vec_quat_tests_integration)
         const float4 qx(s.x, 0.0f, 0.0f, c.x), qy(0.0f, s.y, 0.0f, c.y), qz(0.0f, 0.0f, s.z, c.z);
         switch (order)
         {
-            case kRotationOrderXYZ: return quatMul(quatMul(qz, qy), qx);
-            case kRotationOrderXZY: return quatMul(quatMul(qy, qz), qx);
-            case kRotationOrderYZX: return quatMul(quatMul(qx, qz), qy);
-            case kRotationOrderYXZ: return quatMul(quatMul(qz, qx), qy);
-            case kRotationOrderZXY: return quatMul(quatMul(qy, qx), qz);
-            case kRotationOrderZYX: return quatMul(quatMul(qx, qy), qz);
+            case kRotationOrderXYZ:
+                return quatMul(quatMul(qz, qy), qx);
+            case kRotationOrderXZY:
+                return quatMul(quatMul(qy, qz), qx);
+            case kRotationOrderYZX:
+                return quatMul(quatMul(qx, qz), qy);
+            case kRotationOrderYXZ:
+                return quatMul(quatMul(qz, qx), qy);
+            case kRotationOrderZXY:
+                return quatMul(quatMul(qy, qx), qz);
+            case kRotationOrderZYX:
+                return quatMul(quatMul(qx, qy), qz);
         }
         return float4(kNaN);
     }
@@ -113,12 +120,21 @@ INTEGRATION_TEST_SUITE(vec_quat_tests_integration)
     PARAMETRIC_TEST_FIXTURE(Fixture, eulerToQuat_GivesSameResultAs_EquivalentQuatMultiply, (RotationOrder order))
     {
         const float tolerance = bits(0x34D6BF95u); // 4e-7
-        float largest = LargestError([&](const float3& e) {
-            float error = RotationError(ChainedAxisRotations(e, order), eulerToQuat(e, order));
-            CHECK_CLOSE(0.0f, error, tolerance);
-            return error;
-        });
+        float largest = LargestError(
+            [&](const float3& e)
+            {
+                float error = RotationError(ChainedAxisRotations(e, order), eulerToQuat(e, order));
+                CHECK_CLOSE(0.0f, error, tolerance);
+                return error;
+            });
         CheckToleranceIsTight(largest, tolerance);
+
+        // The grid runs from -pi * 0.99 to pi * 1.009 and passes exactly
+        // through no rotation.
+        CHECK(sameBits(float3(angles[0][0][0][0]), float3(-3.1101768f)));
+        CHECK(sameBits(float3(angles[12][12][12][19]), float3(3.1698673f)));
+        for (int m = 0; m < kScaleSteps; ++m)
+            CHECK(all(float3(angles[6][6][6][m]) == float3(0.0f)));
 
         // The sign rows hold exactly +1 and -1, in the signs of the product.
         for (int row = 0; row < 2; ++row)
@@ -133,5 +149,42 @@ INTEGRATION_TEST_SUITE(vec_quat_tests_integration)
         // A NaN angle spreads into every lane that uses it.
         float4 q = eulerToQuat(float3(kNaN, 0.0f, 0.0f), order);
         CHECK(isNaN(q.x) && isNaN(q.w));
+    }
+
+    PARAMETRIC_TEST_SOURCE(quatToEuler_GivesResultThatConvertsToConsistentQuat, (RotationOrder))
+    {
+        AllRotationOrders(testCase);
+    }
+    PARAMETRIC_TEST_FIXTURE(Fixture, quatToEuler_GivesResultThatConvertsToConsistentQuat, (RotationOrder order))
+    {
+        const float tolerance = bits(0x3B9374BCu); // 0.0045
+        float largest = LargestError(
+            [&](const float3& e)
+            {
+                const float4 q = ChainedAxisRotations(e, kRotationOrderZXY);
+                float error = RotationError(q, ChainedAxisRotations(quatToEuler(q, order), order));
+                CHECK_CLOSE(0.0f, error, tolerance);
+                return error;
+            });
+        CheckToleranceIsTight(largest, tolerance);
+    }
+
+    PARAMETRIC_TEST_SOURCE(eulerToQuat_GivesSameResultAs_LegacyNonSIMDMethod, (RotationOrder))
+    {
+        AllRotationOrders(testCase);
+    }
+    PARAMETRIC_TEST_FIXTURE(Fixture, eulerToQuat_GivesSameResultAs_LegacyNonSIMDMethod, (RotationOrder order))
+    {
+        const float tolerance = bits(0x358637BDu); // 1e-6
+        float largest = LargestError(
+            [&](const float3& e)
+            {
+                const Quaternionf scalar = EulerToQuaternion(Vector3f(e.x, e.y, e.z), order);
+                const float4 legacy = normalize(float4(scalar.x, scalar.y, scalar.z, scalar.w));
+                float error = RotationError(legacy, normalize(eulerToQuat(e, order)));
+                CHECK_CLOSE(0.0f, error, tolerance);
+                return error;
+            });
+        CheckToleranceIsTight(largest, tolerance);
     }
 }

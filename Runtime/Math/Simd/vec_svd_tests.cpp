@@ -14,7 +14,8 @@ UNIT_TEST_SUITE(vec_svd)
     }
     bool Close(const float3x3& expected, const float3x3& actual, float tol)
     {
-        return Close(expected.m0, actual.m0, tol) && Close(expected.m1, actual.m1, tol) && Close(expected.m2, actual.m2, tol);
+        return Close(expected.m0, actual.m0, tol) && Close(expected.m1, actual.m1, tol) &&
+               Close(expected.m2, actual.m2, tol);
     }
     float3x3 Diag(float a, float b, float c)
     {
@@ -101,7 +102,8 @@ UNIT_TEST_SUITE(vec_svd)
         CHECK(sameBits(fallback, approxGivensQuat<2>(86.0f, 89.0f, 43.0f)));
         CHECK(sameBits(fallback, approxGivensQuat<2>(86.0f, 89.0f, -43.0f)));
         CHECK(sameBits(normalize(float4(0, 0, 0.1f, 2.0f)), approxGivensQuat<2>(2.0f, 1.0f, 0.1f)));
-        CHECK(sameBits(normalize(float4(0, bits(0x3EC3EF15u), 0, bits(0x3F6C835Eu))), approxGivensQuat<1>(kNaN, 1.0f, 0.0f)));
+        CHECK(sameBits(normalize(float4(0, bits(0x3EC3EF15u), 0, bits(0x3F6C835Eu))),
+                       approxGivensQuat<1>(kNaN, 1.0f, 0.0f)));
         CHECK(sameBits(normalize(float4(-0.1f, 0, 0, 2.0f)), approxGivensQuat<0>(2.0f, 1.0f, -0.1f)));
 
         // The QR rotation turns (pivot, other) onto the positive pivot axis;

@@ -59,7 +59,10 @@ UNIT_TEST_SUITE(vec_transform_tests)
         {
             float3 scale;
             float tol;
-        } cases[] = {{float3(2, 3, 4), 1e-6f}, {float3(1, 1, 1), 2e-6f}, {float3(-2, 3, 4), 2e-6f}, {float3(2e5f, 3e5f, 4e5f), 2e-6f}};
+        } cases[] = {{float3(2, 3, 4), 1e-6f},
+                     {float3(1, 1, 1), 2e-6f},
+                     {float3(-2, 3, 4), 2e-6f},
+                     {float3(2e5f, 3e5f, 4e5f), 2e-6f}};
         for (const auto& c : cases)
         {
             const affineX x = Reference(c.scale);
