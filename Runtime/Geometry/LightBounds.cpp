@@ -37,19 +37,21 @@ Vector3f ProjectPoint(const Matrix4x4f& m, const Vector3f& p)
 }
 
 // A list of convex polygons in fixed storage: vertices one after another,
-// one count per polygon.
+// one count per polygon. Clipping one polygon appends at most 255 vertices,
+// so with that much room beyond the stated capacity even input past the
+// capacities stays inside the storage; polygons that come once the capacity
+// is exceeded are left out.
 template<int kMaxPolygons, int kMaxVertices>
 struct PolygonSet
 {
-    Vector3f vertices[kMaxVertices];
+    static const int kStorage = kMaxVertices + kMaxListPoints;
+    Vector3f vertices[kStorage];
     uint8_t counts[kMaxPolygons];
     int polygonCount = 0;
     int vertexCount = 0;
 
-    // Room to clip a polygon of n vertices into (clipping can at most double
-    // its vertices), and to add it.
-    bool HasRoomToClip(int n) const { return polygonCount < kMaxPolygons && vertexCount + 2 * n <= kMaxVertices; }
-    bool HasRoomToAdd(int n) const { return polygonCount < kMaxPolygons && vertexCount + n <= kMaxVertices; }
+    bool CanClipMore() const { return polygonCount < kMaxPolygons && vertexCount <= kMaxVertices; }
+    bool HasRoomToAdd(int n) const { return polygonCount < kMaxPolygons && vertexCount + n <= kStorage; }
     void Add(uint8_t count)
     {
         counts[polygonCount++] = count;
@@ -171,9 +173,7 @@ void CalcHullBounds(const Vector3f* vertices, const uint8_t* vertexCounts, uint8
     for (int i = 0; i < polygonCount; ++i)
     {
         const int n = vertexCounts[i];
-        // Past the fixed storage the remaining polygons are left out rather
-        // than written beyond it.
-        if (!clipped.HasRoomToClip(n))
+        if (!clipped.CanClipMore())
             break;
         uint8_t count;
         ClipPolysByPlane(vertexCounts[i], input, plane, &count, clipped.vertices + clipped.vertexCount, &crossingCount,
@@ -229,7 +229,7 @@ void CalculateFocusedLightHull(const Vector3f* c, const Vector3f& lightDirection
         for (int i = 0; i < current->polygonCount; ++i)
         {
             const int n = current->counts[i];
-            if (next->HasRoomToClip(n))
+            if (next->CanClipMore())
             {
                 uint8_t count;
                 ClipPolysByPlane(static_cast<uint8_t>(n), input, planes[k], &count, next->vertices + next->vertexCount,

@@ -1,6 +1,7 @@
 #include "Runtime/Testing/Testing.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Geometry/LightBounds.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -80,6 +81,21 @@ UNIT_TEST_SUITE(LightBounds)
         CHECK_EQUAL(3, crossingCount);
     }
 
+    TEST(ClipPolysByPlane_CrossingListStopsAtItsCountLimit)
+    {
+        const Plane rightOfOne(Vector3f(1, 0, 0), -1.0f);
+        Vector3f crossings[256];
+        crossings[254] = crossings[255] = Vector3f(-9, -9, -9);
+        uint8_t crossingCount = 254;
+        Vector3f out[8];
+        uint8_t count;
+        CHECK(ClipPolysByPlane(4, kSquare, rightOfOne, &count, out, &crossingCount, crossings));
+        CHECK_EQUAL(4, count);
+        CHECK_EQUAL(255, crossingCount);
+        CHECK_EQUAL(Vector3f(1, 0, 0), crossings[254]);
+        CHECK_EQUAL(Vector3f(-9, -9, -9), crossings[255]);
+    }
+
     TEST(ClipPolygonAgainstPlane_Cases)
     {
         const Plane rightOfOne(Vector3f(1, 0, 0), -1.0f);
@@ -134,6 +150,41 @@ UNIT_TEST_SUITE(LightBounds)
         CHECK_CLOSE(0.125f, bounds.GetMin().x, 1e-6f);
         CHECK_CLOSE(0.5f, bounds.GetMax().x, 1e-6f);
         CHECK_CLOSE(-0.5f, bounds.GetMin().y, 1e-6f);
+
+        // Past 128 clipped vertices, and past 64 polygons, the rest is left
+        // out instead of overrunning the fixed storage.
+        const auto addTriangle = [](std::vector<Vector3f>& points, float x)
+        {
+            const Vector3f at(x * 2, 0, -2);
+            points.insert(points.end(), {at, at + Vector3f(0.01f, 0, 0), at + Vector3f(0, 0.01f, 0)});
+        };
+        std::vector<Vector3f> many;
+        std::vector<uint8_t> manyCounts;
+        for (int i = 0; i < 32; ++i) // 32 quads: 128 vertices, the last one at x = 0.9
+        {
+            const Vector3f at(i == 31 ? 1.8f : 0.0f, 0, -2);
+            many.insert(many.end(),
+                        {at, at + Vector3f(0.01f, 0, 0), at + Vector3f(0.01f, 0.01f, 0), at + Vector3f(0, 0.01f, 0)});
+            manyCounts.push_back(4);
+        }
+        addTriangle(many, 0.0f); // one more, past the capacity
+        addTriangle(many, -0.9f);
+        manyCounts.insert(manyCounts.end(), {3, 3});
+        bounds = MinMaxAABB();
+        CalcHullBounds(many.data(), manyCounts.data(), static_cast<uint8_t>(manyCounts.size()), kNearPlane, m, bounds);
+        CHECK_CLOSE(0.0f, bounds.GetMin().x, 1e-6f);
+        CHECK_CLOSE(0.905f, bounds.GetMax().x, 1e-5f);
+
+        many.clear();
+        manyCounts.assign(63, 2); // empty polygons still take their place in the list
+        many.resize(126, Vector3f(0, 0, -2));
+        addTriangle(many, 0.5f); // the 64th polygon
+        addTriangle(many, -0.9f);
+        manyCounts.insert(manyCounts.end(), {3, 3});
+        bounds = MinMaxAABB();
+        CalcHullBounds(many.data(), manyCounts.data(), static_cast<uint8_t>(manyCounts.size()), kNearPlane, m, bounds);
+        CHECK_CLOSE(0.5f, bounds.GetMin().x, 1e-6f);
+        CHECK_CLOSE(0.505f, bounds.GetMax().x, 1e-5f);
 
         // The bounds grow from what they held.
         bounds = MinMaxAABB(Vector3f(-0.9f, 0.8f, -1), Vector3f(-0.8f, 0.9f, -1));
