@@ -1,5 +1,7 @@
 #include "Runtime/Math/Half.h"
 
+#include <emmintrin.h>
+
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
@@ -84,15 +86,96 @@ RegisterRuntimeInitializeAndCleanup s_HalfConversionTablesCallbacks(InitializeHa
                                                                       nullptr);
 } // namespace
 
+namespace
+{
+inline __m128i SelectBits(__m128i a, __m128i b, __m128i mask)
+{
+    return _mm_or_si128(_mm_andnot_si128(mask, a), _mm_and_si128(mask, b));
+}
+
+// FloatToHalf on four lanes, without the table: each exponent band's entry
+// worked out arithmetically, so the results are the same bit for bit.
+inline __m128i FloatToHalf4(__m128 value)
+{
+    const __m128i bits = _mm_castps_si128(value);
+    const __m128i magnitudeBits = _mm_and_si128(bits, _mm_set1_epi32(0x7FFFFFFF));
+    const __m128i exponent = _mm_srli_epi32(magnitudeBits, 23);
+
+    // Up to exponent 112 (a half subnormal or zero) the table's shifted
+    // mantissa with its implicit one is the magnitude in units of 2^-25,
+    // truncated: an exact product and a truncating conversion.
+    const __m128 scaled = _mm_mul_ps(_mm_castsi128_ps(magnitudeBits), _mm_set1_ps(33554432.0f)); // 2^25
+    const __m128i subnormal = _mm_cvttps_epi32(scaled);
+    // Exponents 113 to 142: the rebiased exponent above ten mantissa bits and
+    // the first dropped bit.
+    const __m128i normal = _mm_sub_epi32(_mm_srli_epi32(magnitudeBits, 12), _mm_set1_epi32(112 << 11));
+    // Infinity and NaN keep the top mantissa bits.
+    const __m128i special = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(magnitudeBits, 12), _mm_set1_epi32(0x7FF)),
+                                         _mm_set1_epi32(0xF800));
+
+    __m128i twice = SelectBits(normal, subnormal, _mm_cmplt_epi32(exponent, _mm_set1_epi32(113)));
+    twice = SelectBits(twice, _mm_set1_epi32(0xF800), _mm_cmpgt_epi32(exponent, _mm_set1_epi32(142)));
+    twice = SelectBits(twice, special, _mm_cmpeq_epi32(exponent, _mm_set1_epi32(255)));
+
+    const __m128i isNaN = _mm_cmpgt_epi32(magnitudeBits, _mm_set1_epi32(0x7F800000));
+    const __m128i rounded = _mm_srli_epi32(_mm_add_epi32(twice, _mm_set1_epi32(1)), 1);
+    const __m128i quiet = _mm_or_si128(_mm_srli_epi32(twice, 1), _mm_set1_epi32(0x0100));
+    const __m128i magnitude = SelectBits(rounded, quiet, isNaN);
+    const __m128i sign = _mm_and_si128(_mm_srli_epi32(bits, 16), _mm_set1_epi32(0x8000));
+    return _mm_or_si128(sign, magnitude);
+}
+
+// HalfToFloat on four lanes holding one half each.
+inline __m128 HalfToFloat4(__m128i half)
+{
+    const __m128i sign = _mm_and_si128(_mm_slli_epi32(half, 16), _mm_set1_epi32(int(0x80000000u)));
+    const __m128i t = _mm_slli_epi32(_mm_and_si128(half, _mm_set1_epi32(0x7FFF)), 13);
+    const __m128i exponentBits = _mm_and_si128(t, _mm_set1_epi32(0x0F800000));
+
+    const __m128i special = _mm_or_si128(t, _mm_set1_epi32(0x70000000));
+    const __m128i normal = _mm_add_epi32(t, _mm_set1_epi32(0x38000000));
+    // Zero and subnormals: the same subtraction as the scalar form; zero
+    // comes out as +0.
+    const __m128i subnormal = _mm_castps_si128(
+        _mm_sub_ps(_mm_castsi128_ps(_mm_add_epi32(t, _mm_set1_epi32(0x38800000))), _mm_set1_ps(6.103515625e-05f)));
+
+    __m128i result = SelectBits(normal, subnormal, _mm_cmpeq_epi32(exponentBits, _mm_setzero_si128()));
+    result = SelectBits(result, special, _mm_cmpeq_epi32(exponentBits, _mm_set1_epi32(0x0F800000)));
+    return _mm_castsi128_ps(_mm_or_si128(result, sign));
+}
+
+// Four 32-bit lanes holding values up to 0xFFFF, as signed 16-bit values
+// for the saturating pack.
+inline __m128i SignExtend16(__m128i v)
+{
+    return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+}
+} // namespace
+
 void FloatToHalfArray(const float* in, Half* out, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i lo = SignExtend16(FloatToHalf4(_mm_loadu_ps(in + i)));
+        const __m128i hi = SignExtend16(FloatToHalf4(_mm_loadu_ps(in + i + 4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(lo, hi));
+    }
+    for (; i < count; ++i)
         out[i] = FloatToHalf(in[i]);
 }
 
 void HalfToFloatArray(const Half* in, float* out, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i halves = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_ps(out + i, HalfToFloat4(_mm_unpacklo_epi16(halves, zero)));
+        _mm_storeu_ps(out + i + 4, HalfToFloat4(_mm_unpackhi_epi16(halves, zero)));
+    }
+    for (; i < count; ++i)
         out[i] = HalfToFloat(in[i]);
 }
 

@@ -153,6 +153,39 @@ UNIT_TEST_SUITE(HalfConversion)
         }
     }
 
+    // The array forms convert eight values at a time apart from the table;
+    // every half, and floats over the whole bit range with each exponent
+    // band's edges, must come out as the single conversions give them.
+    TEST(ArrayForms_MatchTheSingleConversionsBitForBit)
+    {
+        std::vector<Half> halves(0x10000 + 5);
+        for (size_t h = 0; h < halves.size(); ++h)
+            halves[h] = Half(h);
+        std::vector<float> floats(halves.size());
+        HalfToFloatArray(halves.data(), floats.data(), halves.size());
+        int mismatches = 0;
+        for (size_t h = 0; h < halves.size(); ++h)
+            mismatches += FloatAsBits(floats[h]) != FloatAsBits(HalfToFloat(halves[h]));
+        CHECK_EQUAL(0, mismatches);
+
+        std::vector<float> values;
+        for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 1021)
+            values.push_back(BitsAsFloat(uint32_t(bits)));
+        for (uint32_t exponent = 0; exponent < 256; ++exponent)
+            for (uint32_t mantissa : {0x000000u, 0x000001u, 0x000FFFu, 0x001000u, 0x001FFFu, 0x7FE000u, 0x7FEFFFu,
+                                      0x7FF000u, 0x7FFFFFu, 0x400000u})
+                for (uint32_t sign : {0u, 0x80000000u})
+                    values.push_back(BitsAsFloat(sign | exponent << 23 | mantissa));
+        while (values.size() % 8 != 3) // a tail for the single conversions
+            values.push_back(1.0f);
+        std::vector<Half> converted(values.size());
+        FloatToHalfArray(values.data(), converted.data(), values.size());
+        mismatches = 0;
+        for (size_t i = 0; i < values.size(); ++i)
+            mismatches += converted[i] != FloatToHalf(values[i]);
+        CHECK_EQUAL(0, mismatches);
+    }
+
     TEST(InitializePrecomputeTables_IsIdempotent)
     {
         const Half before = FloatToHalf(1.00048828125f);
