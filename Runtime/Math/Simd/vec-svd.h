@@ -9,9 +9,9 @@
 // product by three Givens rotations. The work is fixed: every decision is a
 // compare mask and a blend, and there is no division.
 //
-// svd does no scaling of its own: inputs whose A^T A or whose rotation
-// quaternions underflow (entries of about 1e-19 and below) or overflow are
-// outside its range, and callers bring such matrices to unit scale first.
+// svd does no scaling of the matrix: entries so large that A^T A overflows are
+// outside its range. Rotation pairs too small to normalize directly are
+// scaled up first, so that small singular values still give rotations.
 
 #include "Runtime/Math/Simd/vec-matrix.h"
 
@@ -41,6 +41,20 @@ inline __m128 axisQuat(__m128 a, __m128 w)
     return _mm_or_ps(_mm_and_ps(a, laneMask<Axis>()), _mm_and_ps(w, laneMask<3>()));
 }
 
+// normalize(x), also where the squared length of x is below the smallest
+// normal float: there x is first scaled by 2^100, which would otherwise come
+// out as 0 * inf. Everywhere else the result is that of normalize(x) itself.
+// The pairs that the rotations are built from get that small when two
+// singular values of the matrix lie below about 1e-7 of the largest.
+inline float4 normalizeRotation(const float4& x)
+{
+    __m128 d = dot(x, x).p;
+    __m128 y = _mm_mul_ps(x.p, cst(0x71800000u));
+    __m128 dy = dot(float4(y), float4(y)).p;
+    __m128 tiny = _mm_cmplt_ps(d, cst(0x00800000u));
+    return float4(_mm_mul_ps(rsqrt(fsel(d, dy, tiny)), fsel(x.p, y, tiny)));
+}
+
 // Columns a and b swapped as (b, -a) where m is set.
 inline void swapNegate(float3& a, float3& b, __m128 m)
 {
@@ -65,7 +79,7 @@ inline float4 approxGivensQuat(const float1& spp, const float1& sqq, const float
     __m128 small = _mm_cmplt_ps(_mm_mul_ps(_mm_mul_ps(sh, detail::cst(0x40BA827Au)), sh), _mm_mul_ps(ch, ch));
     sh = detail::fsel(detail::cst(0x3EC3EF15u), sh, small);
     ch = detail::fsel(detail::cst(0x3F6C835Eu), ch, small);
-    return normalize(float4(detail::axisQuat<Axis>(sh, ch)));
+    return detail::normalizeRotation(float4(detail::axisQuat<Axis>(sh, ch)));
 }
 
 // The rotation about the axis Axis (0 = x, 1 = y, 2 = z) whose transpose takes
@@ -85,7 +99,7 @@ inline float4 qrGivensQuat(const float1& a1, const float1& a2)
     __m128 c = detail::fsel(ch, sh, negative);
     if (Axis == 1)
         s = _mm_xor_ps(s, detail::cst(0x80000000u));
-    __m128 q = normalize(float4(detail::axisQuat<Axis>(s, c))).p;
+    __m128 q = detail::normalizeRotation(float4(detail::axisQuat<Axis>(s, c))).p;
     // Below the floor the pair points along the pivot: no turn, or a half
     // turn when the pivot is negative.
     const __m128 one = _mm_set1_ps(Axis == 1 ? -1.0f : 1.0f);

@@ -166,6 +166,12 @@ UNIT_TEST_SUITE(vec_svd)
         // result is the zero matrix.
         CHECK(Close(Diag(0.5f, 1, 0), svdInverse(Diag(2, 1, 1e-7f)), 1e-4f));
         CHECK(Close(Diag(0, 0, 0), svdInverse(Diag(9e-7f, 1e-7f, 0)), 0.0f));
+        // Singular values far below the cut-off give rotation pairs too small
+        // to normalize directly; they still drop out instead of making NaN.
+        CHECK(Close(Diag(0, 0, 0), svdInverse(Diag(1e-10f, 2e-10f, 3e-10f)), 0.0f));
+        CHECK(Close(Diag(0, 0, 0), svdInverse(Diag(1e-20f, 2e-20f, 3e-20f)), 0.0f));
+        CHECK(Close(Diag(1, 0, 0), svdInverse(Diag(1, 1e-20f, 1e-20f)), 1e-6f));
+        CHECK(Close(mul(Diag(0.5f, 0, 0), transpose(r)), svdInverse(mul(r, Diag(2, 1e-9f, 2e-9f))), 1e-6f));
         float3x3 zero = svdInverse(Diag(0, 0, 0));
         CHECK(Close(Diag(0, 0, 0), zero, 0.0f));
         // A NaN is not hidden by the cut-off.

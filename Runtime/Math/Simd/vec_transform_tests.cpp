@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "Runtime/Math/Simd/vec-affine.h"
 #include "Runtime/Math/Simd/vec-matrix.h"
 #include "Runtime/Math/Simd/vec-test.h"
@@ -82,6 +84,21 @@ UNIT_TEST_SUITE(vec_transform_tests)
             const affineX x = Reference(s);
             CHECK(Close(x, mul(mul(x, inverse(x)), x), 5e-5f));
         }
+        // Squashed onto a line or a plane by axes from 1e-3 down to 1e-19 of
+        // the largest: the rotations of the decomposition then come from
+        // pairs too small to normalize as they are, which must not turn into
+        // NaN.
+        for (int e = 3; e <= 19; ++e)
+        {
+            const float small = std::pow(10.0f, -float(e));
+            const float3 squashed[] = {float3(1, small, small), float3(small, 2, -3 * small),
+                                       float3(small, 0.1f * small, 5), float3(2, 3, small)};
+            for (const float3& s : squashed)
+            {
+                const affineX x = Reference(s);
+                CHECK(Close(x, mul(mul(x, inverse(x)), x), 5e-5f));
+            }
+        }
         // A NaN anywhere in the matrix fails the adjugate and reaches the
         // result through the pseudo-inverse.
         for (int column = 0; column < 3; ++column)
@@ -133,7 +150,8 @@ UNIT_TEST_SUITE(vec_transform_tests)
         float3x3 m(float3(0, 2, 0), float3(1, 0, 0), float3(0, 0, 4));
         CHECK(adjInverse(m, r, 1e-6f));
         float3x3 p = mul(r, m);
-        CHECK(Close(float3(1, 0, 0), p.m0, 1e-6f) && Close(float3(0, 1, 0), p.m1, 1e-6f) && Close(float3(0, 0, 1), p.m2, 1e-6f));
+        CHECK(Close(float3(1, 0, 0), p.m0, 1e-6f) && Close(float3(0, 1, 0), p.m1, 1e-6f) &&
+              Close(float3(0, 0, 1), p.m2, 1e-6f));
     }
 
     TEST(adjInverse_RetrunsFalseFor_float3x3WithPicoScale)
