@@ -1,8 +1,8 @@
 #include "Runtime/Geometry/AABB.h"
 
 #include <cmath>
+#include <emmintrin.h>
 #include <ostream>
-#include <xmmintrin.h>
 
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -13,25 +13,41 @@ const AABB AABB::zero(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
 
 namespace
 {
-// Centre through the full affine transform, extent through the absolute
-// value of every rotation-scale product: the box around all eight corners.
-void TransformCenterExtent(const Vector3f& center, const Vector3f& extent, const Matrix3x3f& m,
-                           const Vector3f& translation, AABB& result)
-{
-    Vector3f c, e;
-    for (int i = 0; i < 3; ++i)
-    {
-        c[i] = m.Get(i, 0) * center.x + m.Get(i, 1) * center.y + m.Get(i, 2) * center.z + translation[i];
-        e[i] =
-            std::fabs(m.Get(i, 0) * extent.x) + std::fabs(m.Get(i, 1) * extent.y) + std::fabs(m.Get(i, 2) * extent.z);
-    }
-    result.m_Center = c;
-    result.m_Extent = e;
-}
-
 inline __m128 Load(const Vector3f& v)
 {
     return _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+}
+
+inline Vector3f Store(__m128 v)
+{
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, v);
+    return Vector3f(lanes[0], lanes[1], lanes[2]);
+}
+
+// Centre through the full affine transform, extent through the absolute
+// value of every rotation-scale product: the box around all eight corners.
+// The columns are four-wide; their fourth lanes are never used.
+void TransformCenterExtent(const Vector3f& center, const Vector3f& extent, __m128 c0, __m128 c1, __m128 c2,
+                           __m128 translation, AABB& result)
+{
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 c = _mm_mul_ps(c0, _mm_set1_ps(center.x));
+    c = _mm_add_ps(c, _mm_mul_ps(c1, _mm_set1_ps(center.y)));
+    c = _mm_add_ps(c, _mm_mul_ps(c2, _mm_set1_ps(center.z)));
+    c = _mm_add_ps(c, translation);
+    __m128 e = _mm_and_ps(absMask, _mm_mul_ps(c0, _mm_set1_ps(extent.x)));
+    e = _mm_add_ps(e, _mm_and_ps(absMask, _mm_mul_ps(c1, _mm_set1_ps(extent.y))));
+    e = _mm_add_ps(e, _mm_and_ps(absMask, _mm_mul_ps(c2, _mm_set1_ps(extent.z))));
+    result.m_Center = Store(c);
+    result.m_Extent = Store(e);
+}
+
+void TransformCenterExtent(const Vector3f& center, const Vector3f& extent, const Matrix3x3f& m,
+                           const Vector3f& translation, AABB& result)
+{
+    TransformCenterExtent(center, extent, _mm_setr_ps(m[0], m[1], m[2], 0.0f), _mm_setr_ps(m[3], m[4], m[5], 0.0f),
+                          _mm_setr_ps(m[6], m[7], m[8], 0.0f), Load(translation), result);
 }
 
 inline float SumXYZ(__m128 v)
@@ -130,8 +146,9 @@ void TransformAABB(const AABB& box, const Vector3f& position, const Quaternionf&
 
 void TransformAABB(const AABB& box, const Matrix4x4f& matrix, AABB& result)
 {
-    const Matrix3x3f m(matrix);
-    TransformCenterExtent(box.m_Center, box.m_Extent, m, matrix.GetPosition(), result);
+    const float* m = matrix.m_Data;
+    TransformCenterExtent(box.m_Center, box.m_Extent, _mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8),
+                          _mm_loadu_ps(m + 12), result);
 }
 
 void TransformAABBSlow(const AABB& box, const Matrix4x4f& matrix, AABB& result)
