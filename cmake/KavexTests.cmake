@@ -42,3 +42,7 @@ kavex_native_tests(NativeTests.Regression CATEGORY regression LABELS regression)
 kavex_native_tests(NativeTests.StreamBufferStress CATEGORY stress
   FILTER ThreadedStreamBufferStressTests AtomicSafetyHandleStressTests LABELS "stress;tsan")
 kavex_native_tests(NativeTests.SafetyHandleThreadSanitizer CATEGORY unit FILTER AtomicSafetyHandleTests LABELS tsan)
+
+# The job queue and the job system; their suites also run under
+# ThreadSanitizer.
+kavex_native_tests(NativeTests.JobsThreadSanitizer CATEGORY unit FILTER JobQueueTests LABELS tsan)

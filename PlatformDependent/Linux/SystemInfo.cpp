@@ -1,6 +1,8 @@
 #include "PlatformDependent/Linux/SystemInfo.h"
 
 #include <cstdio>
+#include <sched.h>
+#include <unistd.h>
 #include <cstring>
 #include <sys/utsname.h>
 
@@ -38,5 +40,21 @@ core::string GetDeviceName()
 {
     utsname name;
     return core::string(uname(&name) == 0 ? name.nodename : "");
+}
+
+int GetProcessorCount()
+{
+    // The processors of the affinity mask, so that a container limited to
+    // some of the machine's processors counts only those.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+    {
+        const int count = CPU_COUNT(&set);
+        if (count > 0)
+            return count;
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
 }
 } // namespace systeminfo

@@ -10,4 +10,6 @@ core::string GetOperatingSystem();
 core::string GetDeviceModel();
 // The machine's host name.
 core::string GetDeviceName();
+// Processors this process may run on; at least 1.
+int GetProcessorCount();
 } // namespace systeminfo

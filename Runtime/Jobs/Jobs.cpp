@@ -1,83 +1,48 @@
 #include "Runtime/Jobs/Jobs.h"
 
-#include <deque>
-
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Allocator/BatchAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Jobs/JobsInternal.h"
+#include "Runtime/Profiler/Profiler.h"
 
 namespace
 {
-struct PendingJob
-{
-    JobFunc func;
-    void* data;
-    uint32_t id;
-};
+ProfilerInformation gMultiDependencyChain("MultiDependencyChain", kProfilerOther, ProfilerInformation::kNone);
 
-// Stands in for the group every fence refers to.
-struct QueueState
+void InbetweenJobEntry(void* data)
 {
-    Mutex mutex;
-    std::deque<PendingJob> pending;
-    uint32_t lastScheduled = 0;
-    uint32_t lastCompleted = 0;
-};
-
-QueueState& GetQueueState()
-{
-    static QueueState state;
-    return state;
-}
-
-// Runs queued jobs in order until the job with the given id has finished.
-// Jobs may schedule and wait themselves; the lock is never held while one
-// runs.
-void RunUntilComplete(uint32_t id)
-{
-    QueueState& state = GetQueueState();
-    for (;;)
-    {
-        PendingJob job;
-        {
-            Mutex::AutoLock lock(state.mutex);
-            if (static_cast<int32_t>(state.lastCompleted - id) >= 0 || state.pending.empty())
-                return;
-            job = state.pending.front();
-            state.pending.pop_front();
-        }
-        job.func(job.data);
-        Mutex::AutoLock lock(state.mutex);
-        if (static_cast<int32_t>(job.id - state.lastCompleted) > 0)
-            state.lastCompleted = job.id;
-    }
-}
-
-JobGroup* QueueGroup()
-{
-    return reinterpret_cast<JobGroup*>(&GetQueueState());
+    InbetweenJob(static_cast<InbetweenJobData*>(data));
 }
 } // namespace
 
-void ScheduleJobDependsInternal(JobFence& fence, JobFunc func, void* data, const JobFence&, JobPriority)
+namespace jobs_internal
 {
-    SyncFence(fence);
-    QueueState& state = GetQueueState();
-    Mutex::AutoLock lock(state.mutex);
-    const uint32_t id = ++state.lastScheduled;
-    state.pending.push_back(PendingJob{func, data, id});
-    fence.group = QueueGroup();
-    fence.version = id;
+JobGroupID ChooseDependency(JobQueue& queue, const JobFence& dependsOn, JobPriority priority)
+{
+    if (!dependsOn.IsEmpty())
+        return dependsOn.GetID();
+    if ((priority & kJobPriorityNoImplicitDependency) != 0)
+        return JobGroupID();
+    return queue.GetSentinelGroupID();
 }
 
-void ScheduleJobInternal(JobFence& fence, JobFunc func, void* data, JobPriority priority)
+JobQueue::JobQueuePriority QueuePriority(JobPriority priority)
 {
-    ScheduleJobDependsInternal(fence, func, data, JobFence(), priority);
+    return static_cast<JobQueue::JobQueuePriority>(priority & ~kJobPriorityNoImplicitDependency);
 }
 
-void CompleteFenceInternal(JobFence& fence)
+void SyncPending(JobFence& fence)
 {
-    RunUntilComplete(fence.version);
-    ClearFenceWithoutSync(fence);
+    if (!fence.IsEmpty())
+    {
+        GetJobQueue()->WaitForJobGroup(fence.GetID());
+        ClearFenceWithoutSync(fence);
+    }
 }
+} // namespace jobs_internal
+
+using namespace jobs_internal;
 
 void ClearFenceWithoutSync(JobFence& fence)
 {
@@ -85,11 +50,176 @@ void ClearFenceWithoutSync(JobFence& fence)
     fence.version = 0;
 }
 
+void CompleteFenceInternal(JobFence& fence)
+{
+    GetJobQueue()->WaitForJobGroup(fence.GetID());
+    ClearFenceWithoutSync(fence);
+}
+
+void SyncFenceNoClear(const JobFence& fence)
+{
+    GetJobQueue()->WaitForJobGroup(fence.GetID());
+}
+
 bool IsFenceDone(const JobFence& fence)
 {
     if (fence.IsEmpty())
         return true;
-    QueueState& state = GetQueueState();
-    Mutex::AutoLock lock(state.mutex);
-    return static_cast<int32_t>(state.lastCompleted - fence.version) >= 0;
+    return JobQueue::HasJobGroupCompleted(fence.GetID());
+}
+
+void ScheduleJobInternal(JobFence& fence, JobFunc fn, void* data, JobPriority priority)
+{
+    ScheduleJobDependsInternal(fence, fn, data, JobFence(), priority);
+}
+
+void ScheduleJobDependsInternal(JobFence& fence, JobFunc fn, void* data, const JobFence& dependsOn,
+                                JobPriority priority)
+{
+    SyncPending(fence);
+    JobQueue& queue = *GetJobQueue();
+    fence.SetID(queue.ScheduleJob(fn, data, ChooseDependency(queue, dependsOn, priority), QueuePriority(priority)));
+}
+
+void ScheduleJobForEachInternal(JobFence& fence, JobForEachFunc fn, void* data, int count, JobFunc combine,
+                                JobPriority priority)
+{
+    ScheduleJobForEachDependsInternal(fence, fn, data, count, JobFence(), combine, priority);
+}
+
+void ScheduleJobForEachDependsInternal(JobFence& fence, JobForEachFunc fn, void* data, int count,
+                                       const JobFence& dependsOn, JobFunc combine, JobPriority priority)
+{
+    SyncPending(fence);
+    JobQueue& queue = *GetJobQueue();
+    fence.SetID(queue.ScheduleJobsForEach(fn, data, static_cast<unsigned>(count), combine,
+                                          ChooseDependency(queue, dependsOn, priority), QueuePriority(priority)));
+}
+
+void ScheduleDifferentJobsConcurrent(JobFence& fence, const Job* jobs, int count, JobPriority priority)
+{
+    ScheduleDifferentJobsConcurrentDepends(fence, jobs, count, JobFence(), priority);
+}
+
+void ScheduleDifferentJobsConcurrentDepends(JobFence& fence, const Job* jobs, int count, const JobFence& dependsOn,
+                                            JobPriority priority)
+{
+    if (count == 0)
+        return;
+    SyncPending(fence);
+    JobQueue& queue = *GetJobQueue();
+    JobGroup* group = queue.CreateGroup(static_cast<unsigned>(count), ChooseDependency(queue, dependsOn, priority));
+    JobInfo* job = group->FirstJob();
+    for (int i = 0; i < count; ++i, job = job->Next())
+    {
+        job->SetJob(jobs[i].function, jobs[i].data);
+        job->SetIndexWord(JobInfo::kMultiJobGroup);
+    }
+    fence.SetID(queue.ScheduleGroup(group, QueuePriority(priority)));
+}
+
+// ---------------------------------------------------------------------------
+// Joins
+
+void ScheduleMultiDependencyJob(JobFence& result, JobBatchDispatcher& dispatcher, JobFence* fences, unsigned count)
+{
+    if (count == 0)
+        return;
+    bool allEqual = true;
+    for (unsigned i = 1; i < count && allEqual; ++i)
+        allEqual = fences[i] == fences[0];
+    if (allEqual)
+    {
+        result = fences[0];
+        return;
+    }
+
+    InbetweenJobData* record = nullptr;
+    BatchAllocator allocator;
+    allocator.Allocate(record);
+    allocator.AllocateField<JobFence>(0, offsetof(InbetweenJobData, fences), count - 1);
+    allocator.Commit(kMemTempJobAlloc);
+    for (unsigned i = 1; i < count; ++i)
+        record->fences[i - 1] = fences[i];
+    record->count = count - 1;
+    dispatcher.ScheduleJobDependsInternal(result, InbetweenJobEntry, record, fences[0]);
+}
+
+void InbetweenJob(InbetweenJobData* data)
+{
+    PROFILER_AUTO(&gMultiDependencyChain);
+    for (unsigned i = 0; i < data->count; ++i)
+    {
+        JobFence& fence = data->fences[i];
+        if (!fence.IsEmpty())
+        {
+            GetJobQueue()->WaitForJobGroup(fence.GetID());
+            ClearFenceWithoutSync(fence);
+        }
+    }
+    free_alloc_internal(data, kMemTempJobAlloc);
+}
+
+// ---------------------------------------------------------------------------
+// Batch dispatcher
+
+JobBatchDispatcher::JobBatchDispatcher(JobPriority priority, int maxJobs)
+    : m_FirstGroup(nullptr), m_LastGroup(nullptr), m_DefaultDependency(), m_MaxJobs(maxJobs), m_JobCount(0)
+{
+    JobQueue* queue = GetJobQueue();
+    if ((priority & kJobPriorityNoImplicitDependency) == 0)
+        m_DefaultDependency = queue->GetSentinelGroupID();
+    if (m_MaxJobs == -2)
+    {
+        const int workers = static_cast<int>(queue->GetWorkerCount());
+        m_MaxJobs = workers > 0 ? workers : 1;
+    }
+}
+
+void JobBatchDispatcher::Record(JobFence& fence, JobGroup* group, int jobCount, bool single)
+{
+    if (m_FirstGroup == nullptr)
+        m_FirstGroup = group;
+    m_LastGroup = group;
+    fence.SetID(JobQueue::GetJobGroupID(group));
+    const int before = m_JobCount;
+    m_JobCount += jobCount;
+    const bool countAllows = single ? before >= 0 : m_JobCount > 0;
+    if (m_MaxJobs != -1 && m_JobCount >= m_MaxJobs && countAllows && m_FirstGroup != nullptr)
+        KickJobs();
+}
+
+void JobBatchDispatcher::ScheduleJobDependsInternal(JobFence& fence, JobFunc fn, void* data,
+                                                    const JobFence& dependsOn)
+{
+    SyncPending(fence);
+    const JobGroupID dependency = dependsOn.IsEmpty() ? m_DefaultDependency : dependsOn.GetID();
+    JobGroup* group = GetJobQueue()->CreateJobBatch(fn, data, dependency, m_LastGroup);
+    Record(fence, group, 1, true);
+}
+
+void JobBatchDispatcher::ScheduleJobForEachInternal(JobFence& fence, JobForEachFunc fn, void* data, int count,
+                                                    JobFunc combine, const JobFence& dependsOn)
+{
+    SyncPending(fence);
+    const JobGroupID dependency = dependsOn.IsEmpty() ? m_DefaultDependency : dependsOn.GetID();
+    JobGroup* group =
+        GetJobQueue()->CreateForEachJobBatch(fn, data, static_cast<unsigned>(count), combine, dependency, m_LastGroup);
+    Record(fence, group, count, false);
+}
+
+void JobBatchDispatcher::HandleJobKickInternal(JobQueue&, JobFence& fence, JobGroup* group, int jobCount)
+{
+    Record(fence, group, jobCount, false);
+}
+
+void JobBatchDispatcher::KickJobs()
+{
+    if (m_FirstGroup != nullptr && m_JobCount > 0)
+    {
+        GetJobQueue()->ScheduleGroups(m_FirstGroup, m_LastGroup);
+        m_JobCount = 0;
+        m_FirstGroup = nullptr;
+        m_LastGroup = nullptr;
+    }
 }

@@ -13,6 +13,8 @@
 #include <UnitTest++/TestList.h>
 #include <UnitTest++/TestRunner.h>
 
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/NativeTest.h"
@@ -196,6 +198,12 @@ void RunAllCategories(TestFilter& filter, const std::vector<core::string>& categ
     printf_console("Running NativeTests: InitializeEngineGraphics\n");
     if (hooks.initializeEngineGraphics != nullptr && !hooks.initializeEngineGraphics())
         FailStartup("Failed to initialize engine!\n");
+    // The graphics initialisation creates the job system right after the
+    // device; without one the runner creates it itself, so that the tests
+    // have worker threads.
+    const bool ownsJobSystem = !JobQueueCreated();
+    if (ownsJobSystem)
+        JobSystem::CreateJobSystem();
 
     printf_console("Running NativeTests: Initializing other managers\n");
     if (hooks.createOtherManagers != nullptr)
@@ -237,6 +245,8 @@ void RunAllCategories(TestFilter& filter, const std::vector<core::string>& categ
     g_SuppressLogOutput = true;
     if (hooks.cleanupEngine != nullptr)
         hooks.cleanupEngine();
+    if (ownsJobSystem && JobQueueCreated())
+        JobSystem::DestroyJobSystem();
     if (hooks.shutdownInput != nullptr)
         hooks.shutdownInput();
     fflush(stdout);

@@ -1,0 +1,69 @@
+#pragma once
+
+// For the job tests: the main queue with a chosen number of workers for the
+// span of a test, and small waits that never hang a failing test forever.
+
+#include <chrono>
+#include <thread>
+
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Jobs/JobSystem.h"
+
+// Replaces the job system by a main queue of workerCount workers; the job
+// system comes back at the end of the scope.
+class MainQueueWithWorkers
+{
+public:
+    explicit MainQueueWithWorkers(int workerCount)
+    {
+        m_HadJobSystem = JobQueueCreated();
+        if (m_HadJobSystem)
+            JobSystem::DestroyJobSystem();
+        CreateJobQueue("Kavex Job System", "Worker Thread", workerCount);
+    }
+    ~MainQueueWithWorkers()
+    {
+        DestroyJobQueue();
+        if (m_HadJobSystem)
+            JobSystem::CreateJobSystem();
+    }
+
+    MainQueueWithWorkers(const MainQueueWithWorkers&) = delete;
+    MainQueueWithWorkers& operator=(const MainQueueWithWorkers&) = delete;
+
+private:
+    bool m_HadJobSystem;
+};
+
+// Polls until condition holds or ten seconds have passed; returns whether
+// it held.
+template<typename Condition>
+bool WaitUntil(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
+inline void SleepMilliseconds(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+inline int LoadInt(const volatile int* p)
+{
+    return __atomic_load_n(p, __ATOMIC_SEQ_CST);
+}
+inline void StoreInt(volatile int* p, int value)
+{
+    __atomic_store_n(p, value, __ATOMIC_SEQ_CST);
+}
+inline int IncrementInt(volatile int* p)
+{
+    return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST);
+}
