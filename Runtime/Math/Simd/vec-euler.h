@@ -45,7 +45,11 @@ inline float4 eulerToQuat(const float3& euler, RotationOrder order)
     __m128 l = swz<3, 0, 1, 2>(r);                             // c.z s.x s.z c.x
     __m128 p = _mm_mul_ps(l, r);
     __m128 pSwapped = swz<2, 3, 0, 1>(p);
-    const float4* row = kRotationOrderLUT[order];
+    // An order outside the six values reads as ZXY, like the other Euler
+    // conversions, rather than indexing past the table.
+    const unsigned index =
+        unsigned(order) <= unsigned(kRotationOrderZYX) ? unsigned(order) : unsigned(kRotationOrderZXY);
+    const float4* row = kRotationOrderLUT[index];
     __m128 a = _mm_mul_ps(_mm_mul_ps(swz<1, 1, 1, 1>(c), p), row[0].p);
     __m128 b = _mm_mul_ps(pSwapped, _mm_mul_ps(swz<1, 1, 1, 1>(s), row[1].p));
     return float4(_mm_add_ps(b, a));

@@ -146,6 +146,13 @@ INTEGRATION_TEST_SUITE(vec_quat_tests_integration)
         if (order == kRotationOrderXYZ)
             CHECK(all(eulerToQuat(float3(bits(0x40490FDBu), 0.0f, 0.0f), order) == float4(1.0f, 0.0f, 0.0f, 0.0f)));
 
+        // An order outside the six values reads as ZXY instead of indexing
+        // past the sign table.
+        const float3 e(0.3f, -1.1f, 2.0f);
+        const float4 zxy = eulerToQuat(e, kRotationOrderZXY);
+        CHECK(sameBits(zxy, eulerToQuat(e, RotationOrder(6))));
+        CHECK(sameBits(zxy, eulerToQuat(e, RotationOrder(7))));
+
         // A NaN angle spreads into every lane that uses it.
         float4 q = eulerToQuat(float3(kNaN, 0.0f, 0.0f), order);
         CHECK(isNaN(q.x) && isNaN(q.w));
