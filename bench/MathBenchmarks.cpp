@@ -136,7 +136,8 @@ void BM_TransformPoints_Eigen(benchmark::State& state)
 const int kMatrices = 256;
 const std::vector<Matrix4x4f>& Matrices()
 {
-    static std::vector<Matrix4x4f> matrices = [] {
+    static std::vector<Matrix4x4f> matrices = []
+    {
         std::vector<Matrix4x4f> v;
         for (int i = 0; i < kMatrices; ++i)
             v.push_back(MakeMatrix(100 + i));
@@ -314,7 +315,8 @@ void BM_Atan2_4_Sleef(benchmark::State& state)
 // overflowing and zero.
 const std::vector<float>& HalfSources()
 {
-    static std::vector<float> f = [] {
+    static std::vector<float> f = []
+    {
         std::vector<float> v = Uniform(kCount, -70000.0f, 70000.0f);
         const std::vector<float> small = Uniform(kCount, -1.0f, 1.0f);
         for (int i = 0; i < kCount; ++i)
@@ -331,7 +333,8 @@ const std::vector<float>& HalfSources()
 }
 const std::vector<Half>& HalfBits()
 {
-    static std::vector<Half> h = [] {
+    static std::vector<Half> h = []
+    {
         std::vector<Half> v(kCount);
         std::uniform_int_distribution<int> d(0, 0xFFFF);
         for (Half& x : v)

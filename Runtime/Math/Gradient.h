@@ -22,10 +22,10 @@ struct OptimizedGradient
         kMaxSamples = 16
     };
 
-    ColorRGBA32 m_Colors[kMaxSamples]; // the gradient's colour at each sample time
-    float m_Times[kMaxSamples];        // ascending; the last one in use is 1, the tail up to a multiple of four too
+    ColorRGBA32 m_Colors[kMaxSamples];  // the gradient's colour at each sample time
+    float m_Times[kMaxSamples];         // ascending; the last one in use is 1, the tail up to a multiple of four too
     float m_InvTimeDeltas[kMaxSamples]; // entry i >= 1: 1 / (m_Times[i] - m_Times[i - 1])
-    uint32_t m_KeyCount;               // samples in use
+    uint32_t m_KeyCount;                // samples in use
 
     // Four colours at the four times t (expected in [0, 1]).
     template<GradientMode kMode>
@@ -200,13 +200,13 @@ inline math::pix4 OptimizedGradient::Evaluate<kGradientModeBlend>(const math::fl
     {
         const __m128 from = _mm_sub_ps(t.p, _mm_set1_ps(m_Times[i - 1]));
         const __m128 clamped = _mm_min_ps(_mm_max_ps(from, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-        __m128i w = math::detail::cvtt(
-            _mm_mul_ps(_mm_mul_ps(clamped, _mm_set1_ps(m_InvTimeDeltas[i])), _mm_set1_ps(255.0f)));
+        __m128i w =
+            math::detail::cvtt(_mm_mul_ps(_mm_mul_ps(clamped, _mm_set1_ps(m_InvTimeDeltas[i])), _mm_set1_ps(255.0f)));
         // Beyond the last sample the product passes 255, which would spill
         // into the neighbouring channels of the packed weight.
         w = math::detail::imin(math::detail::imax(w, _mm_setzero_si128()), _mm_set1_epi32(255));
-        const math::pix4 c =
-            math::lerp(math::pix4(gradient_detail::Broadcast(m_Colors[i - 1])), math::pix4(gradient_detail::Broadcast(m_Colors[i])), math::int4(w));
+        const math::pix4 c = math::lerp(math::pix4(gradient_detail::Broadcast(m_Colors[i - 1])),
+                                        math::pix4(gradient_detail::Broadcast(m_Colors[i])), math::int4(w));
         result = gradient_detail::SelectInt(result, c.p, pending);
         pending = _mm_andnot_ps(_mm_cmplt_ps(t.p, _mm_set1_ps(m_Times[i])), pending);
         if (_mm_movemask_ps(pending) == 0)

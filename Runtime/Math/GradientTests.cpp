@@ -88,9 +88,8 @@ bool Within(const ColorRGBA32& a, const ColorRGBA32& b, int tolerance)
 ColorRGBA32 EvaluateOptimized(const OptimizedGradient& o, float t, GradientMode mode)
 {
     const math::float4 times(t);
-    return PixLane(mode == kGradientModeBlend ? o.Evaluate<kGradientModeBlend>(times)
-                                              : o.Evaluate<kGradientModeFixed>(times),
-                   0);
+    return PixLane(
+        mode == kGradientModeBlend ? o.Evaluate<kGradientModeBlend>(times) : o.Evaluate<kGradientModeFixed>(times), 0);
 }
 
 // A stand-in for the binary streams: fields as little-endian (or swapped)

@@ -58,7 +58,7 @@ UNIT_TEST_SUITE(SphericalHarmonics)
         uint32_t bits;
         std::memcpy(&bits, &k[0], 4);
         CHECK_EQUAL(0x3E906EBAu, bits);
-        const float expected[9] = {0.28209478f, -0.32573497f, 0.32573497f, -0.32573497f, 0.27313709f,
+        const float expected[9] = {0.28209478f,  -0.32573497f, 0.32573497f,  -0.32573497f, 0.27313709f,
                                    -0.27313709f, 0.078847893f, -0.27313709f, 0.13656855f};
         CHECK_ARRAY_EQUAL(expected, k, 9);
     }
