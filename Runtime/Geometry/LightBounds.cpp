@@ -1,6 +1,7 @@
 #include "Runtime/Geometry/LightBounds.h"
 
 #include <cmath>
+#include <xmmintrin.h>
 
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -11,6 +12,28 @@ const int kMaxListPoints = 255; // the most an 8-bit count can hold
 inline float SignedDistance(const Plane& plane, const Vector3f& p)
 {
     return Dot(plane.normal, p) + plane.distance;
+}
+
+// behind[i] = the signed distance of vertex i is negative; four vertices at
+// a time, with the same operations in the same order as SignedDistance.
+void MarkBehind(const Vector3f* v, int n, const Plane& plane, bool* behind)
+{
+    const __m128 nx = _mm_set1_ps(plane.normal.x), ny = _mm_set1_ps(plane.normal.y);
+    const __m128 nz = _mm_set1_ps(plane.normal.z), d = _mm_set1_ps(plane.distance);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 x = _mm_setr_ps(v[i].x, v[i + 1].x, v[i + 2].x, v[i + 3].x);
+        const __m128 y = _mm_setr_ps(v[i].y, v[i + 1].y, v[i + 2].y, v[i + 3].y);
+        const __m128 z = _mm_setr_ps(v[i].z, v[i + 1].z, v[i + 2].z, v[i + 3].z);
+        __m128 s = _mm_add_ps(_mm_mul_ps(nx, x), _mm_mul_ps(ny, y));
+        s = _mm_add_ps(_mm_add_ps(s, _mm_mul_ps(nz, z)), d);
+        const int mask = _mm_movemask_ps(_mm_cmplt_ps(s, _mm_setzero_ps()));
+        for (int k = 0; k < 4; ++k)
+            behind[i + k] = (mask >> k) & 1;
+    }
+    for (; i < n; ++i)
+        behind[i] = SignedDistance(plane, v[i]) < 0.0f;
 }
 
 // The point where the edge from a to b crosses the plane, when the edge is
@@ -124,8 +147,7 @@ bool ClipPolysByPlane(uint8_t vertexCount, const Vector3f* vertices, const Plane
     }
 
     bool behind[255];
-    for (int i = 0; i < n; ++i)
-        behind[i] = SignedDistance(plane, vertices[i]) < 0.0f;
+    MarkBehind(vertices, n, plane, behind);
 
     int outCount = 0;
     const auto append = [&](const Vector3f& p)

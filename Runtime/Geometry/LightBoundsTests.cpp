@@ -46,7 +46,7 @@ UNIT_TEST_SUITE(LightBounds)
     TEST(ClipPolysByPlane_Cases)
     {
         const Plane rightOfOne(Vector3f(1, 0, 0), -1.0f); // x >= 1 in front
-        Vector3f out[8];
+        Vector3f out[12];
         Vector3f crossings[8];
         crossings[0] = Vector3f(-9, -9, -9);
         uint8_t crossingCount = 1;
@@ -69,6 +69,21 @@ UNIT_TEST_SUITE(LightBounds)
         CHECK_EQUAL(Vector3f(-9, -9, -9), crossings[0]);
         CHECK_EQUAL(Vector3f(1, 0, 0), crossings[1]);
         CHECK_EQUAL(Vector3f(1, 2, 0), crossings[2]);
+
+        // Six vertices: marks taken four at a time and one by one agree.
+        const Vector3f hexagon[6] = {Vector3f(2, 0, 0),  Vector3f(1, 1.5f, 0),   Vector3f(-1, 1.5f, 0),
+                                     Vector3f(-2, 0, 0), Vector3f(-1, -1.5f, 0), Vector3f(1, -1.5f, 0)};
+        const Plane aboveHalf(Vector3f(0, 1, 0), 0.5f);
+        crossingCount = 0;
+        CHECK(ClipPolysByPlane(6, hexagon, aboveHalf, &count, out, &crossingCount, crossings));
+        const Vector3f cutHexagon[6] = {
+            hexagon[1], hexagon[2], hexagon[3], Vector3f(-5.0f / 3.0f, -0.5f, 0), Vector3f(5.0f / 3.0f, -0.5f, 0),
+            hexagon[0]};
+        CHECK_EQUAL(6, count);
+        for (int i = 0; i < 6; ++i)
+            CHECK(CompareApproximately(cutHexagon[i], out[i], 1e-6f));
+        CHECK_EQUAL(2, crossingCount);
+        crossingCount = 3;
 
         // Wholly behind, and too few vertices wherever they are.
         const Plane farRight(Vector3f(1, 0, 0), -10.0f);
