@@ -42,10 +42,11 @@ inline __m128 axisQuat(__m128 a, __m128 w)
 }
 
 // normalize(x), also where the squared length of x is below the smallest
-// normal float: there x is first scaled by 2^100, which would otherwise come
-// out as 0 * inf. Everywhere else the result is that of normalize(x) itself.
-// The pairs that the rotations are built from get that small when two
-// singular values of the matrix lie below about 1e-7 of the largest.
+// normal float. There the plain form takes an infinite reciprocal square root
+// and turns the zero lanes into NaN, so x is scaled by 2^100 first; everywhere
+// else the result is that of normalize(x), bit for bit. The pairs that the
+// rotations are built from get that small when two singular values of the
+// matrix lie below about 1e-7 of the largest.
 inline float4 normalizeRotation(const float4& x)
 {
     __m128 d = dot(x, x).p;
