@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <iterator>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -52,33 +54,99 @@ inline void FindAndMovePivotToLastPosition(It first, It lastElement, Size lastIn
     std::iter_swap(mid, lastElement);
 }
 
+// The scans compare against a copy of the pivot when the element is small
+// and trivially copyable: the copy has the same value, and unlike a
+// reference into the range it stays in registers across the swaps. The
+// pivot's own slot is never written during a partition, so both forms see
+// the same value throughout.
+template<class T, bool kCopy = std::is_trivially_copyable<T>::value && sizeof(T) <= 32>
+struct PivotValue
+{
+    explicit PivotValue(const T& pivot) : value(pivot) {}
+    const T& value;
+};
+
+template<class T>
+struct PivotValue<T, true>
+{
+    explicit PivotValue(const T& pivot) : value(pivot) {}
+    const T value;
+};
+
+// The two scans of a partition. ScanUp advances i while i != end and
+// less(*i, v); ScanDown moves j back while j != first and less(v, *j).
+// Both ask exactly those questions in that order; the position test is only
+// done once per four elements while at least four remain.
+template<class It, class T, class Less>
+inline It ScanUp(It i, It end, const T& v, Less& less)
+{
+    while (end - i >= 4)
+    {
+        if (!less(i[0], v))
+            return i;
+        if (!less(i[1], v))
+            return i + 1;
+        if (!less(i[2], v))
+            return i + 2;
+        if (!less(i[3], v))
+            return i + 3;
+        i += 4;
+    }
+    while (i != end && less(*i, v))
+        ++i;
+    return i;
+}
+
+template<class It, class T, class Less>
+inline It ScanDown(It j, It first, const T& v, Less& less)
+{
+    while (j - first >= 4)
+    {
+        if (!less(v, j[0]))
+            return j;
+        if (!less(v, j[-1]))
+            return j - 1;
+        if (!less(v, j[-2]))
+            return j - 2;
+        if (!less(v, j[-3]))
+            return j - 3;
+        j -= 4;
+    }
+    while (j != first && less(v, *j))
+        --j;
+    return j;
+}
+
 // Two-way partition around the selected pivot. Returns (rightFirst,
 // leftLast); the pivot alone lies between them. Both scans are bounded by
-// index, so a comparator that is not a strict weak ordering never leads
+// position, so a comparator that is not a strict weak ordering never leads
 // outside the range.
 template<class It, class Size, class Less>
 inline std::pair<It, It> Partition3Way(It first, It last, Size count, Less less)
 {
+    typedef typename std::iterator_traits<It>::value_type T;
     (void)last;
     const Size r = count - 1;
-    FindAndMovePivotToLastPosition(first, first + r, r, less);
-    It pivot = first + r;
-    Size i = -1;
-    Size j = r;
+    const It pivotSlot = first + r;
+    FindAndMovePivotToLastPosition(first, pivotSlot, r, less);
+    const PivotValue<T> pivot(*pivotSlot);
+    const T& v = pivot.value;
+
+    // i and j are the positions each scan looks at next.
+    It i = first;
+    It j = pivotSlot - 1;
     for (;;)
     {
-        do
-            ++i;
-        while (i != r && less(first[i], *pivot));
-        do
-            --j;
-        while (j != 0 && less(*pivot, first[j]));
-        if (i >= j)
+        i = ScanUp(i, pivotSlot, v, less);
+        j = ScanDown(j, first, v, less);
+        if (!(i < j))
             break;
-        std::iter_swap(first + i, first + j);
+        std::iter_swap(i, j);
+        ++i;
+        --j;
     }
-    std::iter_swap(first + i, pivot);
-    return std::pair<It, It>(first + i + 1, first + i - 1);
+    std::iter_swap(i, pivotSlot);
+    return std::pair<It, It>(i + 1, i - 1);
 }
 
 // Three-way partition: elements equal to the pivot are gathered at both ends
@@ -86,49 +154,70 @@ inline std::pair<It, It> Partition3Way(It first, It last, Size count, Less less)
 template<class It, class Size, class Less, class Equal>
 inline std::pair<It, It> Partition3Way(It first, It last, Size count, Less less, Equal equal)
 {
+    typedef typename std::iterator_traits<It>::value_type T;
     (void)last;
     const Size r = count - 1;
-    FindAndMovePivotToLastPosition(first, first + r, r, less);
-    It pivot = first + r;
-    Size i = -1, j = r, p = -1, q = r;
+    const It pivotSlot = first + r;
+    FindAndMovePivotToLastPosition(first, pivotSlot, r, less);
+    const PivotValue<T> pivot(*pivotSlot);
+    const T& v = pivot.value;
+
+    It i = first;
+    It j = pivotSlot - 1;
+    It leftEqualEnd = first;        // [first, leftEqualEnd) equal the pivot
+    It rightEqualBegin = pivotSlot; // [rightEqualBegin, pivotSlot) equal it
     for (;;)
     {
-        do
-            ++i;
-        while (i != r && less(first[i], *pivot));
-        do
-            --j;
-        while (j != 0 && less(*pivot, first[j]));
-        if (i >= j)
+        i = ScanUp(i, pivotSlot, v, less);
+        j = ScanDown(j, first, v, less);
+        if (!(i < j))
             break;
-        std::iter_swap(first + i, first + j);
-        if (equal(first[i], *pivot))
+        std::iter_swap(i, j);
+        if (equal(*i, v))
         {
-            ++p;
-            std::iter_swap(first + p, first + i);
+            std::iter_swap(leftEqualEnd, i);
+            ++leftEqualEnd;
         }
-        if (equal(*pivot, first[j]))
+        if (equal(v, *j))
         {
-            --q;
-            std::iter_swap(first + j, first + q);
+            --rightEqualBegin;
+            std::iter_swap(j, rightEqualBegin);
         }
+        ++i;
+        --j;
     }
-    std::iter_swap(first + i, pivot);
-    Size leftLast = i - 1;
-    Size rightFirst = i + 1;
-    for (Size k = 0; k < p; ++k, --leftLast)
-        std::iter_swap(first + k, first + leftLast);
-    for (Size k = r - 1; k > q; --k, ++rightFirst)
-        std::iter_swap(first + rightFirst, first + k);
-    return std::pair<It, It>(first + rightFirst, first + leftLast);
+    std::iter_swap(i, pivotSlot);
+    // All but the innermost element of each gathered run move next to the
+    // pivot, as the classic form of this partition does.
+    It leftLast = i - 1;
+    It rightFirst = i + 1;
+    for (It k = first; k + 1 < leftEqualEnd; ++k, --leftLast)
+        std::iter_swap(k, leftLast);
+    for (It k = pivotSlot - 1; k > rightEqualBegin; --k, ++rightFirst)
+        std::iter_swap(rightFirst, k);
+    return std::pair<It, It>(rightFirst, leftLast);
 }
 
+// Stable insertion sort. Each element moves down by shifting its
+// predecessors up one place while it is less than the one before it, which
+// asks the comparator the same questions as swapping it down step by step.
 template<class It, class Less>
 inline void InsertionSort(It first, It last, Less less)
 {
+    typedef typename std::iterator_traits<It>::value_type T;
     for (It i = first + 1; i < last; ++i)
-        for (It j = i; j != first && less(*j, *(j - 1)); --j)
-            std::iter_swap(j, j - 1);
+    {
+        if (!less(*i, *(i - 1)))
+            continue;
+        T value = std::move(*i);
+        It j = i;
+        do
+        {
+            *j = std::move(*(j - 1));
+            --j;
+        } while (j != first && less(value, *(j - 1)));
+        *j = std::move(value);
+    }
 }
 
 // What remains of a range once the partitioning loop stops.

@@ -1,7 +1,9 @@
 #include "Runtime/Utilities/qsort_internal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Testing/Testing.h"
@@ -112,6 +114,176 @@ void AddVariants(Testing::TestCaseEmitter<Variant, Input, int>& testCase, std::i
             for (int count : counts)
                 testCase.WithValues(variant, input, count);
 }
+
+// The sorts written out step by step as they are defined (indices, swaps,
+// the comparator asked about the pivot's own slot), to hold the tuned sorts
+// to the same result and the same comparator questions, equal elements
+// included.
+namespace reference
+{
+template<class Less>
+void MedianOfThree(Record& a, Record& b, Record& c, Less less)
+{
+    if (less(b, a))
+        std::swap(a, b);
+    if (less(c, b))
+        std::swap(b, c);
+    if (less(b, a))
+        std::swap(a, b);
+}
+
+template<class Less>
+void MovePivotToLast(Record* a, int n, Less less)
+{
+    const int lastIndex = n - 1;
+    const int mid = lastIndex / 2;
+    if (lastIndex <= 64)
+    {
+        MedianOfThree(a[0], a[mid], a[lastIndex], less);
+    }
+    else
+    {
+        const int s = lastIndex / 8;
+        MedianOfThree(a[0], a[s], a[2 * s], less);
+        MedianOfThree(a[mid - s], a[mid], a[mid + s], less);
+        MedianOfThree(a[lastIndex - 2 * s], a[lastIndex - s], a[lastIndex], less);
+        MedianOfThree(a[s], a[mid], a[lastIndex - s], less);
+    }
+    std::swap(a[mid], a[lastIndex]);
+}
+
+// Returns the left part's end and the right part's start.
+template<class Less>
+std::pair<int, int> TwoWay(Record* a, int n, Less less)
+{
+    MovePivotToLast(a, n, less);
+    const int r = n - 1;
+    int i = -1, j = r;
+    for (;;)
+    {
+        do
+            ++i;
+        while (i != r && less(a[i], a[r]));
+        do
+            --j;
+        while (j != 0 && less(a[r], a[j]));
+        if (i >= j)
+            break;
+        std::swap(a[i], a[j]);
+    }
+    std::swap(a[i], a[r]);
+    return std::make_pair(i, i + 1);
+}
+
+template<class Less, class Equal>
+std::pair<int, int> ThreeWay(Record* a, int n, Less less, Equal equal)
+{
+    MovePivotToLast(a, n, less);
+    const int r = n - 1;
+    int i = -1, j = r, p = -1, q = r;
+    for (;;)
+    {
+        do
+            ++i;
+        while (i != r && less(a[i], a[r]));
+        do
+            --j;
+        while (j != 0 && less(a[r], a[j]));
+        if (i >= j)
+            break;
+        std::swap(a[i], a[j]);
+        if (equal(a[i], a[r]))
+            std::swap(a[++p], a[i]);
+        if (equal(a[r], a[j]))
+            std::swap(a[j], a[--q]);
+    }
+    std::swap(a[i], a[r]);
+    int leftLast = i - 1, rightFirst = i + 1;
+    for (int k = 0; k < p; ++k, --leftLast)
+        std::swap(a[k], a[leftLast]);
+    for (int k = r - 1; k > q; --k, ++rightFirst)
+        std::swap(a[rightFirst], a[k]);
+    return std::make_pair(leftLast + 1, rightFirst);
+}
+
+template<class Less, class Equal>
+void Sort(Record* a, int n, int budget, Less less, const Equal* equal)
+{
+    while (budget > 0 && n > 31)
+    {
+        const std::pair<int, int> parts = equal != nullptr ? ThreeWay(a, n, less, *equal) : TwoWay(a, n, less);
+        budget = budget / 2 + budget / 4;
+        const int leftCount = parts.first;
+        const int rightCount = n - parts.second;
+        if (leftCount < rightCount)
+        {
+            Sort(a, leftCount, leftCount, less, equal);
+            a += parts.second;
+            n = rightCount;
+        }
+        else
+        {
+            Sort(a + parts.second, rightCount, rightCount, less, equal);
+            n = leftCount;
+        }
+    }
+    if (n > 31)
+    {
+        std::make_heap(a, a + n, less);
+        std::sort_heap(a, a + n, less);
+    }
+    else
+    {
+        for (int i = 1; i < n; ++i)
+            for (int j = i; j != 0 && less(a[j], a[j - 1]); --j)
+                std::swap(a[j], a[j - 1]);
+    }
+}
+} // namespace reference
+
+// Every question put to the comparator, folded into a count and a hash of
+// both arguments in order.
+struct ComparatorTrace
+{
+    uint64_t calls = 0;
+    uint64_t hash = 0;
+    void Add(const Record& a, const Record& b)
+    {
+        ++calls;
+        const uint64_t question = (static_cast<uint64_t>(static_cast<uint32_t>(a.key)) << 40) ^
+                                  (static_cast<uint64_t>(a.sequence) << 20) ^ static_cast<uint64_t>(b.sequence) ^
+                                  (static_cast<uint64_t>(static_cast<uint32_t>(b.key)) << 8);
+        hash = (hash ^ question) * 0x100000001b3ull;
+    }
+};
+
+struct TracingLess
+{
+    ComparatorTrace* trace;
+    bool operator()(const Record& a, const Record& b) const
+    {
+        trace->Add(a, b);
+        return a.key < b.key;
+    }
+};
+
+struct TracingEqual
+{
+    ComparatorTrace* trace;
+    bool operator()(const Record& a, const Record& b) const
+    {
+        trace->Add(a, b);
+        return a.key == b.key;
+    }
+};
+
+bool SameRecords(const std::vector<Record>& a, const std::vector<Record>& b)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].key != b[i].key || a[i].sequence != b[i].sequence)
+            return false;
+    return a.size() == b.size();
+}
 } // namespace
 
 UNIT_TEST_SUITE(QSortInternal)
@@ -149,6 +321,59 @@ UNIT_TEST_SUITE(QSortInternal)
         CHECK(IsStable(records));
         if (count < 2)
             CHECK_EQUAL(0, calls);
+    }
+
+    // The tuned loops (moves in place of swap chains, a register copy of the
+    // pivot, fewer position tests) must not be observable: same order of
+    // equal elements, same comparator questions in the same order.
+    PARAMETRIC_TEST_SOURCE(SingleThreaded_MatchStepByStepDefinition, (Variant, Input))
+    {
+        for (Variant variant : {kQSort, kQSortFast})
+            for (Input input : {kRandom, kSorted, kReversed, kFewKeys, kAllEqual, kOrganPipe})
+                testCase.WithValues(variant, input);
+    }
+
+    PARAMETRIC_TEST(SingleThreaded_MatchStepByStepDefinition, (Variant variant, Input input))
+    {
+        for (int count : {2, 5, 17, 31, 32, 33, 64, 65, 66, 100, 127, 257, 1000, 1024, 4096})
+        {
+            std::vector<Record> records = MakeInput(input, count);
+            if (input == kFewKeys || input == kRandom)
+                for (Record& record : records)
+                    record.key %= count / 2 + 1; // plenty of equal keys
+            std::vector<Record> expected = records;
+
+            ComparatorTrace trace, expectedTrace;
+            const TracingEqual expectedEqual = {&expectedTrace};
+            reference::Sort(expected.data(), count, count, TracingLess{&expectedTrace},
+                            variant == kQSortFast ? &expectedEqual : nullptr);
+            if (variant == kQSortFast)
+                QSortFast(records.data(), records.data() + count, TracingLess{&trace}, TracingEqual{&trace});
+            else
+                QSort(records.data(), records.data() + count, TracingLess{&trace});
+
+            CHECK(SameRecords(expected, records));
+            CHECK_EQUAL(expectedTrace.calls, trace.calls);
+            CHECK_EQUAL(expectedTrace.hash, trace.hash);
+        }
+    }
+
+    // The budget runs out and the heap sort takes over on this input; the
+    // partitions before it must still match the definition.
+    TEST(BudgetFallback_MatchesStepByStepDefinition)
+    {
+        const int count = 4096;
+        std::vector<Record> records(count);
+        for (int i = 0; i < count; ++i)
+            records[i] = Record{(i % 2 == 0) ? i : count - i, i};
+        std::vector<Record> expected = records;
+        ComparatorTrace trace, expectedTrace;
+        reference::Sort(expected.data(), count, count, TracingLess{&expectedTrace},
+                        static_cast<const TracingEqual*>(nullptr));
+        QSort(records.data(), records.data() + count, TracingLess{&trace});
+        CHECK(SameRecords(expected, records));
+        CHECK_EQUAL(expectedTrace.calls, trace.calls);
+        CHECK_EQUAL(expectedTrace.hash, trace.hash);
     }
 
     TEST(TwoWayPartition_OfEqualValues_SplitsNearTheMiddle)

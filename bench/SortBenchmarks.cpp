@@ -1,0 +1,274 @@
+// The engine's quicksort family beside std::sort: a million random ints, a
+// million 16-byte records keyed by their first word, few distinct keys for
+// the 3-way form, and the job-spread sort over the worker threads.
+//
+// The machine the benchmarks run on is shared, so every pair is repeated
+// with the repetitions interleaved, and the ratio is printed for the fastest
+// and for the median repetition of each side.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Utilities/qsort_internal.h"
+
+namespace
+{
+const int kCount = 1000000;
+
+struct Record
+{
+    uint32_t key;
+    uint32_t index;
+    uint64_t payload;
+};
+static_assert(sizeof(Record) == 16, "records are 16 bytes");
+
+bool operator<(const Record& a, const Record& b)
+{
+    return a.key < b.key;
+}
+bool operator==(const Record& a, const Record& b)
+{
+    return a.key == b.key;
+}
+
+struct Less
+{
+    template<typename T>
+    bool operator()(const T& a, const T& b) const
+    {
+        return a < b;
+    }
+};
+
+struct Equal
+{
+    template<typename T>
+    bool operator()(const T& a, const T& b) const
+    {
+        return a == b;
+    }
+};
+
+enum Shape
+{
+    kRandom,
+    kFewKeys
+};
+
+template<typename T>
+T MakeValue(uint32_t key, int index);
+template<>
+int MakeValue<int>(uint32_t key, int)
+{
+    return static_cast<int>(key);
+}
+template<>
+Record MakeValue<Record>(uint32_t key, int index)
+{
+    return Record{key, static_cast<uint32_t>(index), static_cast<uint64_t>(index) * 7};
+}
+
+template<typename T, Shape kShape>
+const std::vector<T>& Unsorted()
+{
+    static const std::vector<T> values = []
+    {
+        std::mt19937 random(kShape == kRandom ? 12345u : 777u);
+        std::vector<T> v(kCount);
+        for (int i = 0; i < kCount; ++i)
+        {
+            const uint32_t key = static_cast<uint32_t>(random());
+            v[i] = MakeValue<T>(kShape == kRandom ? key : key % 16, i);
+        }
+        return v;
+    }();
+    return values;
+}
+
+ProfilerInformation g_SortMarker("SortBenchmark", kProfilerOther, ProfilerInformation::kNone);
+
+enum Sorter
+{
+    kStdSort,
+    kQSort,
+    kQSortFast,
+    kQSortMultiThreaded,
+    kQSortFastMultiThreaded
+};
+
+template<typename T>
+void SortWith(Sorter sorter, T* first, T* last)
+{
+    JobFence fence;
+    switch (sorter)
+    {
+        case kStdSort:
+            std::sort(first, last, Less());
+            return;
+        case kQSort:
+            QSort(first, last, Less());
+            return;
+        case kQSortFast:
+            QSortFast(first, last, Less(), Equal());
+            return;
+        case kQSortMultiThreaded:
+            QSortMultiThreaded(fence, first, last, Less(), JobFence(), &g_SortMarker);
+            break;
+        case kQSortFastMultiThreaded:
+            QSortFastMultiThreaded(fence, first, last, Less(), Equal(), JobFence(), &g_SortMarker);
+            break;
+    }
+    SyncFence(fence);
+}
+
+template<typename T, Shape kShape, Sorter kSorter>
+void BM_Sort(benchmark::State& state)
+{
+    const std::vector<T>& source = Unsorted<T, kShape>();
+    std::vector<T> work(source.size());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::copy(source.begin(), source.end(), work.begin());
+        state.ResumeTiming();
+        SortWith(kSorter, work.data(), work.data() + work.size());
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    if (!std::is_sorted(work.begin(), work.end(), Less()))
+        state.SkipWithError("not sorted");
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+double Fastest(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+#define SORT_BENCHMARK(name, T, shape, sorter)    \
+    BENCHMARK_TEMPLATE(BM_Sort, T, shape, sorter) \
+        ->Name(name)                              \
+        ->Unit(benchmark::kMillisecond)           \
+        ->ComputeStatistics("min", Fastest)
+
+SORT_BENCHMARK("Ints/QSort", int, kRandom, kQSort);
+SORT_BENCHMARK("Ints/std_sort", int, kRandom, kStdSort);
+SORT_BENCHMARK("Records/QSort", Record, kRandom, kQSort);
+SORT_BENCHMARK("Records/std_sort", Record, kRandom, kStdSort);
+SORT_BENCHMARK("FewKeyInts/QSortFast", int, kFewKeys, kQSortFast);
+SORT_BENCHMARK("FewKeyInts/QSort", int, kFewKeys, kQSort);
+SORT_BENCHMARK("FewKeyInts/std_sort", int, kFewKeys, kStdSort);
+SORT_BENCHMARK("Ints/QSortMultiThreaded", int, kRandom, kQSortMultiThreaded);
+SORT_BENCHMARK("Ints/QSortFastMultiThreaded", int, kRandom, kQSortFastMultiThreaded);
+SORT_BENCHMARK("Records/QSortMultiThreaded", Record, kRandom, kQSortMultiThreaded);
+
+// Keeps the fastest and the median time over the repetitions of each
+// benchmark, both the real time and the calling thread's processor time.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && !run.error_occurred)
+            {
+                realTimes[run.run_name.str()][run.aggregate_name] = run.GetAdjustedRealTime();
+                cpuTimes[run.run_name.str()][run.aggregate_name] = run.GetAdjustedCPUTime();
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    bool MinAndMedian(const std::string& name, bool cpu, double& min, double& median) const
+    {
+        const Times& times = cpu ? cpuTimes : realTimes;
+        auto found = times.find(name);
+        if (found == times.end())
+            return false;
+        auto fastest = found->second.find("min");
+        auto middle = found->second.find("median");
+        if (fastest == found->second.end() || middle == found->second.end())
+            return false;
+        min = fastest->second;
+        median = middle->second;
+        return min > 0 && median > 0;
+    }
+
+    typedef std::map<std::string, std::map<std::string, double>> Times;
+    Times realTimes;
+    Times cpuTimes;
+};
+
+bool HasFlag(int argc, char** argv, const char* prefix)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManager::StaticInitialize();
+
+    // Repeat and interleave unless the caller says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=7";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    if (!HasFlag(argc, argv, "--benchmark_repetitions"))
+        args.push_back(&repetitions[0]);
+    if (!HasFlag(argc, argv, "--benchmark_enable_random_interleaving"))
+        args.push_back(&interleave[0]);
+    if (!HasFlag(argc, argv, "--benchmark_report_aggregates_only"))
+        args.push_back(&aggregates[0]);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    struct Pair
+    {
+        const char* ours;
+        const char* anchor;
+        double goal;
+        bool cpu;
+    };
+    // Single-threaded sorts compare processor time, which a loaded machine
+    // disturbs less; the job-spread sorts compare real time.
+    const Pair pairs[] = {{"Ints/QSort", "Ints/std_sort", 1.1, true},
+                          {"Records/QSort", "Records/std_sort", 1.1, true},
+                          {"FewKeyInts/QSortFast", "FewKeyInts/std_sort", 1.1, true},
+                          {"FewKeyInts/QSort", "FewKeyInts/std_sort", 0, true},
+                          {"Ints/QSortMultiThreaded", "Ints/std_sort", 0.4, false},
+                          {"Ints/QSortFastMultiThreaded", "Ints/std_sort", 0.4, false},
+                          {"Records/QSortMultiThreaded", "Records/std_sort", 0.4, false}};
+    printf("\nours / anchor (time per sort, lower is better; fastest and median repetition):\n");
+    for (const Pair& pair : pairs)
+    {
+        double oursMin, oursMedian, anchorMin, anchorMedian;
+        if (!reporter.MinAndMedian(pair.ours, pair.cpu, oursMin, oursMedian) ||
+            !reporter.MinAndMedian(pair.anchor, pair.cpu, anchorMin, anchorMedian))
+            continue;
+        const double ratioMin = oursMin / anchorMin;
+        const double ratioMedian = oursMedian / anchorMedian;
+        printf("  %-28s vs %-20s %s min %.2fx  median %.2fx", pair.ours, pair.anchor, pair.cpu ? "cpu " : "real",
+               ratioMin, ratioMedian);
+        if (pair.goal > 0)
+            printf("  (goal %.2fx%s)", pair.goal, ratioMedian <= pair.goal ? "" : ", missed");
+        printf("\n");
+    }
+    return 0;
+}
