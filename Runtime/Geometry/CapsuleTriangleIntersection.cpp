@@ -1,5 +1,7 @@
 #include "Runtime/Geometry/CapsuleTriangleIntersection.h"
 
+#include <algorithm>
+
 #include <cfloat>
 #include <cmath>
 
@@ -54,7 +56,11 @@ bool IntersectCapsuleCapsule(const Capsule& capsuleA, const Capsule& capsuleB)
             atEndOfB();
     };
 
-    if (den > Vector3f::epsilon)
+    // The parallel test is absolute for axes whose lengths multiply to 1 or
+    // more, and relative (sine squared of the angle above epsilon) for
+    // shorter ones: otherwise two crossing axes a few centimetres long would
+    // read as parallel and their closest points would be missed.
+    if (den > Vector3f::epsilon * std::min(1.0f, a * e))
     {
         const float sN = b * f - c * e;
         if (sN <= 0.0f)

@@ -143,6 +143,28 @@ UNIT_TEST_SUITE(CapsuleTriangle)
         }
     }
 
+    TEST(CapsuleCapsule_ShortCrossingAxesFindTheirClosestPoints)
+    {
+        // Perpendicular axes a few centimetres long, 0.1 apart at their
+        // crossing: they touch exactly when the radii reach 0.1, even though
+        // the lengths multiply to less than the parallel threshold.
+        struct Case
+        {
+            float halfLength, radii;
+            bool expected;
+        };
+        const Case cases[] = {
+            {0.025f, 0.102f, true}, {0.025f, 0.098f, false}, {0.002f, 0.101f, true},
+            {0.002f, 0.099f, false}, {5.0f, 0.101f, true},   {5.0f, 0.099f, false},
+        };
+        for (const Case& c : cases)
+        {
+            const Capsule a(Vector3f(-c.halfLength, 0, 0), Vector3f(c.halfLength, 0, 0), c.radii * 0.5f);
+            const Capsule b(Vector3f(0, 0.1f, -c.halfLength), Vector3f(0, 0.1f, c.halfLength), c.radii * 0.5f);
+            CHECK_EQUAL(0, CountWrongOrders(a, b, c.expected));
+        }
+    }
+
     TEST(CapsuleCapsule_RandomPairsAroundTheirClosestPoints)
     {
         Random random;
