@@ -288,6 +288,8 @@ template<class T>
 float AnimationCurveTpl<T>::WrapTime(float t) const
 {
     const int n = GetKeyCount();
+    if (n == 0)
+        return t;
     const float b = m_Curve[0].time;
     const float e = m_Curve[n - 1].time;
     int mode;

@@ -93,6 +93,7 @@ public:
     T EvaluateClamp(float t, Cache* cache = nullptr) const;
     void EvaluateWithoutCache(float t, T& out) const;
 
+    // t unchanged for a curve without keys.
     float WrapTime(float t) const;
     void FindIndexForSampling(const Cache& cache, float t, int& lhs, int& rhs) const;
     void CalculateCacheData(Cache& cache, int lhs, int rhs, float timeOffset) const;

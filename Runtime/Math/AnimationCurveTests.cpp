@@ -86,6 +86,7 @@ UNIT_TEST_SUITE(AnimationCurve)
     {
         FloatCurve curve;
         CHECK_EQUAL(0, curve.GetKeyCount());
+        CHECK_EQUAL(kMemDynamicArray.identifier, curve.GetKeys().get_memory_label().identifier);
         CHECK_EQUAL(kWrapModeClampForever, curve.GetPreInfinity());
         CHECK_EQUAL(kWrapModeClampForever, curve.GetPostInfinity());
         CHECK_EQUAL(2, curve.m_PreInfinity);
@@ -95,6 +96,7 @@ UNIT_TEST_SUITE(AnimationCurve)
         CHECK_EQUAL(0.0f, curve.EvaluateClamp(1.0f));
         CHECK_EQUAL(0.0f, WithoutCache(curve, 1.0f));
         CHECK_EQUAL(-1, curve.FindIndex(0.0f));
+        CHECK_EQUAL(1.5f, curve.WrapTime(1.5f));
 
         // Four zeros, not the identity.
         AnimationCurveTpl<Quaternionf> rotations;
