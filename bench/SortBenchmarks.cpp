@@ -1,6 +1,7 @@
-// The engine's quicksort family beside std::sort: a million random ints, a
-// million 16-byte records keyed by their first word, few distinct keys for
-// the 3-way form, and the job-spread sort over the worker threads.
+// The engine's quicksort family beside std::sort: random ints, 16-byte
+// records keyed by their first word, and ints with few distinct keys for the
+// 3-way form, a million of each; and the job-spread sorts over the worker
+// threads.
 //
 // The machine the benchmarks run on is shared, so every pair is repeated
 // with the repetitions interleaved, and the ratio is printed for the fastest
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/qsort_internal.h"
@@ -78,21 +80,27 @@ Record MakeValue<Record>(uint32_t key, int index)
     return Record{key, static_cast<uint32_t>(index), static_cast<uint64_t>(index) * 7};
 }
 
+// Several inputs of each kind, sorted in turn, so that no single arrangement
+// (one lucky or unlucky pivot in the first partitions, which decide how
+// evenly the job-spread sorts share the work) decides a ratio.
+const int kInputCount = 8;
+
 template<typename T, Shape kShape>
-const std::vector<T>& Unsorted()
+const std::vector<std::vector<T>>& Unsorted()
 {
-    static const std::vector<T> values = []
+    static const std::vector<std::vector<T>> inputs = []
     {
         std::mt19937 random(kShape == kRandom ? 12345u : 777u);
-        std::vector<T> v(kCount);
-        for (int i = 0; i < kCount; ++i)
-        {
-            const uint32_t key = static_cast<uint32_t>(random());
-            v[i] = MakeValue<T>(kShape == kRandom ? key : key % 16, i);
-        }
-        return v;
+        std::vector<std::vector<T>> all(kInputCount, std::vector<T>(kCount));
+        for (std::vector<T>& v : all)
+            for (int i = 0; i < kCount; ++i)
+            {
+                const uint32_t key = static_cast<uint32_t>(random());
+                v[i] = MakeValue<T>(kShape == kRandom ? key : key % 16, i);
+            }
+        return all;
     }();
-    return values;
+    return inputs;
 }
 
 ProfilerInformation g_SortMarker("SortBenchmark", kProfilerOther, ProfilerInformation::kNone);
@@ -134,11 +142,13 @@ void SortWith(Sorter sorter, T* first, T* last)
 template<typename T, Shape kShape, Sorter kSorter>
 void BM_Sort(benchmark::State& state)
 {
-    const std::vector<T>& source = Unsorted<T, kShape>();
-    std::vector<T> work(source.size());
+    const std::vector<std::vector<T>>& sources = Unsorted<T, kShape>();
+    std::vector<T> work(kCount);
+    size_t next = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
+        const std::vector<T>& source = sources[next++ % sources.size()];
         std::copy(source.begin(), source.end(), work.begin());
         state.ResumeTiming();
         SortWith(kSorter, work.data(), work.data() + work.size());
@@ -220,6 +230,7 @@ bool HasFlag(int argc, char** argv, const char* prefix)
 int main(int argc, char** argv)
 {
     MemoryManager::StaticInitialize();
+    JobSystem::CreateJobSystem();
 
     // Repeat and interleave unless the caller says otherwise.
     std::vector<char*> args(argv, argv + argc);
@@ -270,5 +281,7 @@ int main(int argc, char** argv)
             printf("  (goal %.2fx%s)", pair.goal, ratioMedian <= pair.goal ? "" : ", missed");
         printf("\n");
     }
+    printf("  job-spread sorts: %d worker threads beside the calling thread\n", JobSystem::GetJobQueueThreadCount());
+    JobSystem::DestroyJobSystem();
     return 0;
 }
