@@ -1,5 +1,6 @@
 #include "Runtime/Jobs/JobSystem.h"
 
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Profiler/Profiler.h"
 
@@ -14,12 +15,16 @@ void CreateJobSystem()
 {
     PROFILER_AUTO(&gCreateJobSystem);
     CreateJobQueue("Kavex Job System", "Worker Thread", -1);
-    // The background job queue is created here, after the main queue.
+    // The background queue shares the main queue's pools, so it comes
+    // second.
+    CreateBackgroundJobQueue();
 }
 
 void DestroyJobSystem()
 {
-    // The background job queue is destroyed here, before the main queue.
+    // Before the main queue, which ends the pools the background queue
+    // shares.
+    DestroyBackgroundJobQueue();
     DestroyJobQueue();
 }
 

@@ -1,0 +1,359 @@
+#include <cstring>
+#include <dirent.h>
+#include <pthread.h>
+#include <string>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+const int kBackgroundWorkers = 16;
+
+// Uses the background queue that exists, or creates one (and the job
+// system whose pools every queue shares) for the test. Tests may destroy
+// and recreate the background queue; it is left as it was found.
+struct BackgroundQueueFixture
+{
+    BackgroundQueueFixture() : ownsJobSystem(false)
+    {
+        if (!JobQueueCreated())
+        {
+            JobSystem::CreateJobSystem();
+            ownsJobSystem = true;
+        }
+        hadQueue = GetBackgroundJobQueue() != nullptr;
+        if (!hadQueue)
+            CreateBackgroundJobQueue();
+        queue = GetBackgroundJobQueue();
+    }
+    ~BackgroundQueueFixture()
+    {
+        if (hadQueue && GetBackgroundJobQueue() == nullptr)
+            CreateBackgroundJobQueue();
+        else if (!hadQueue && GetBackgroundJobQueue() != nullptr)
+            DestroyBackgroundJobQueue();
+        if (ownsJobSystem)
+            JobSystem::DestroyJobSystem();
+    }
+
+    BackgroundJobQueue* queue;
+    bool ownsJobSystem;
+    bool hadQueue;
+};
+
+// Threads of this process whose name is the workers' name as the platform
+// shortens it.
+int CountThreadsNamed(const char* name)
+{
+    char expected[ThreadHelper::kMaxThreadNameLength + 1];
+    ThreadHelper::ShortenThreadName(name, expected);
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    int count = 0;
+    while (dirent* entry = readdir(tasks))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
+        FILE* file = fopen(path.c_str(), "r");
+        if (file == nullptr)
+            continue;
+        char comm[64] = {};
+        if (fgets(comm, sizeof(comm), file) != nullptr)
+        {
+            comm[strcspn(comm, "\n")] = '\0';
+            if (strcmp(comm, expected) == 0)
+                count++;
+        }
+        fclose(file);
+    }
+    closedir(tasks);
+    return count;
+}
+
+// Waits (yielding) until the predicate holds, at most about 30 seconds so
+// that a fault fails the test instead of hanging the run.
+template<typename Predicate>
+bool WaitUntil(Predicate predicate)
+{
+    for (int i = 0; i < 300000; i++)
+    {
+        if (predicate())
+            return true;
+        Thread::Sleep(0.0001);
+    }
+    return predicate();
+}
+
+// A new thread names itself once it runs, so the count may lag behind the
+// creation of the queue.
+bool WaitForNamedWorkers(int expected)
+{
+    return WaitUntil([&] { return CountThreadsNamed("BackgroundWorker") == expected; });
+}
+
+// The chain: job i checks that the background counter is i, counts and
+// hands main-thread job i back, which checks the main-thread counter.
+struct ChainData
+{
+    BackgroundJobQueue* queue;
+    volatile int backgroundCounter;
+    int mainThreadCounter;
+    volatile int backgroundOrderErrors;
+    int mainThreadOrderErrors;
+    int mainThreadJobsOffMainThread;
+};
+struct ChainLink
+{
+    ChainData* chain;
+    int index;
+};
+
+void MainThreadChainJob(void* data)
+{
+    ChainLink* link = static_cast<ChainLink*>(data);
+    if (!Thread::CurrentThreadIsMainThread())
+        link->chain->mainThreadJobsOffMainThread++;
+    if (link->chain->mainThreadCounter != link->index)
+        link->chain->mainThreadOrderErrors++;
+    link->chain->mainThreadCounter++;
+}
+
+void BackgroundChainJob(void* data)
+{
+    ChainLink* link = static_cast<ChainLink*>(data);
+    ChainData* chain = link->chain;
+    if (__atomic_load_n(&chain->backgroundCounter, __ATOMIC_ACQUIRE) != link->index)
+        __atomic_add_fetch(&chain->backgroundOrderErrors, 1, __ATOMIC_RELAXED);
+    __atomic_add_fetch(&chain->backgroundCounter, 1, __ATOMIC_RELEASE);
+    chain->queue->ScheduleMainThreadJobInternal(MainThreadChainJob, link);
+}
+
+// Sixteen jobs that only finish once all sixteen have started: they can
+// only pass when every worker takes one at the same time.
+struct RendezvousData
+{
+    volatile int arrived;
+    volatile int timedOut;
+    char names[kBackgroundWorkers][32];
+    int niceValues[kBackgroundWorkers];
+    size_t tempAllocatorSizes[kBackgroundWorkers];
+};
+
+void RendezvousJob(void* data)
+{
+    RendezvousData* rendezvous = static_cast<RendezvousData*>(data);
+    const int slot = __atomic_fetch_add(&rendezvous->arrived, 1, __ATOMIC_ACQ_REL);
+    if (slot < kBackgroundWorkers)
+    {
+        pthread_getname_np(pthread_self(), rendezvous->names[slot], sizeof(rendezvous->names[slot]));
+        rendezvous->niceValues[slot] = PlatformThread::GetCurrentSchedulingPriority();
+        rendezvous->tempAllocatorSizes[slot] = GetMemoryManager().GetTempAllocatorSize();
+    }
+    if (!WaitUntil([&] { return __atomic_load_n(&rendezvous->arrived, __ATOMIC_ACQUIRE) >= kBackgroundWorkers; }))
+        __atomic_store_n(&rendezvous->timedOut, 1, __ATOMIC_RELEASE);
+}
+
+// A job that blocks until the test releases it.
+struct GateData
+{
+    volatile int open;
+    volatile int started;
+    volatile int finished;
+};
+
+void GatedJob(void* data)
+{
+    GateData* gate = static_cast<GateData*>(data);
+    __atomic_add_fetch(&gate->started, 1, __ATOMIC_ACQ_REL);
+    WaitUntil([&] { return __atomic_load_n(&gate->open, __ATOMIC_ACQUIRE) != 0; });
+    __atomic_add_fetch(&gate->finished, 1, __ATOMIC_ACQ_REL);
+}
+
+void CountJob(void* data)
+{
+    __atomic_add_fetch(static_cast<volatile int*>(data), 1, __ATOMIC_ACQ_REL);
+}
+
+// A main-thread job that hands another one back while the list is being run.
+struct NestedData
+{
+    BackgroundJobQueue* queue;
+    int outer;
+    int inner;
+};
+
+void InnerMainThreadJob(void* data)
+{
+    static_cast<NestedData*>(data)->inner++;
+}
+
+void OuterMainThreadJob(void* data)
+{
+    NestedData* nested = static_cast<NestedData*>(data);
+    nested->outer++;
+    nested->queue->ScheduleMainThreadJobInternal(InnerMainThreadJob, nested);
+}
+} // namespace
+
+INTEGRATION_TEST_SUITE(BackgroundJobQueueTests)
+{
+    TEST_FIXTURE(BackgroundQueueFixture, ChainedJobs_RunInOrder_AndHandBackInOrder)
+    {
+        const int kJobs = 100;
+        ChainData chain = {queue, 0, 0, 0, 0, 0};
+        ChainLink links[kJobs];
+        BackgroundJobQueue::JobFence fence;
+        for (int i = 0; i < kJobs; i++)
+        {
+            links[i].chain = &chain;
+            links[i].index = i;
+            fence = queue->ScheduleJobInternal(BackgroundChainJob, &links[i], fence);
+        }
+        CHECK(!fence.IsEmpty());
+
+        for (;;)
+        {
+            const bool completed = queue->IsFenceCompleted(fence);
+            ExecuteMainThreadJobs();
+            if (completed)
+                break;
+            Thread::Sleep(0);
+        }
+        CHECK_EQUAL(kJobs, __atomic_load_n(&chain.backgroundCounter, __ATOMIC_ACQUIRE));
+        CHECK_EQUAL(kJobs, chain.mainThreadCounter);
+        CHECK_EQUAL(0, __atomic_load_n(&chain.backgroundOrderErrors, __ATOMIC_ACQUIRE));
+        CHECK_EQUAL(0, chain.mainThreadOrderErrors);
+        CHECK_EQUAL(0, chain.mainThreadJobsOffMainThread);
+    }
+
+    TEST_FIXTURE(BackgroundQueueFixture, ExecuteMainThreadJobs_RunsEverythingQueued_IncludingJobsQueuedMeanwhile)
+    {
+        // Nothing queued: returns at once.
+        queue->ExecuteMainThreadJobs();
+        CHECK(queue->IsFenceCompleted(BackgroundJobQueue::JobFence()));
+
+        NestedData nested = {queue, 0, 0};
+        for (int i = 0; i < 3; i++)
+            queue->ScheduleMainThreadJobInternal(OuterMainThreadJob, &nested);
+        CHECK_EQUAL(0, nested.outer);
+        ExecuteMainThreadJobs();
+        CHECK_EQUAL(3, nested.outer);
+        CHECK_EQUAL(3, nested.inner);
+        ExecuteMainThreadJobs();
+        CHECK_EQUAL(3, nested.inner);
+    }
+
+    TEST_FIXTURE(BackgroundQueueFixture, MainThreadJobNodes_AreReused)
+    {
+        NestedData nested = {queue, 0, 0};
+        for (int i = 0; i < 8; i++)
+            queue->ScheduleMainThreadJobInternal(InnerMainThreadJob, &nested);
+        queue->ExecuteMainThreadJobs();
+        const size_t allocated = GetMemoryManager().GetAllocatedMemory(kMemThread);
+        for (int round = 0; round < 4; round++)
+        {
+            for (int i = 0; i < 8; i++)
+                queue->ScheduleMainThreadJobInternal(InnerMainThreadJob, &nested);
+            queue->ExecuteMainThreadJobs();
+        }
+        CHECK_EQUAL(allocated, GetMemoryManager().GetAllocatedMemory(kMemThread));
+        CHECK_EQUAL(40, nested.inner);
+    }
+
+    TEST_FIXTURE(BackgroundQueueFixture, SixteenWorkers_RunIndependentJobsAtOnce_AtTheLowestPriority)
+    {
+        RendezvousData rendezvous;
+        memset(&rendezvous, 0, sizeof(rendezvous));
+        BackgroundJobQueue::JobFence fences[kBackgroundWorkers];
+        for (int i = 0; i < kBackgroundWorkers; i++)
+            fences[i] = queue->ScheduleJobInternal(RendezvousJob, &rendezvous, BackgroundJobQueue::JobFence());
+        CHECK(WaitUntil(
+            [&]
+            {
+                for (const BackgroundJobQueue::JobFence& fence : fences)
+                    if (!queue->IsFenceCompleted(fence))
+                        return false;
+                return true;
+            }));
+        CHECK_EQUAL(0, __atomic_load_n(&rendezvous.timedOut, __ATOMIC_ACQUIRE));
+        CHECK_EQUAL(kBackgroundWorkers, __atomic_load_n(&rendezvous.arrived, __ATOMIC_ACQUIRE));
+
+        char expectedName[ThreadHelper::kMaxThreadNameLength + 1];
+        ThreadHelper::ShortenThreadName("BackgroundWorker", expectedName);
+        for (int i = 0; i < kBackgroundWorkers; i++)
+        {
+            CHECK_EQUAL(static_cast<const char*>(expectedName), static_cast<const char*>(rendezvous.names[i]));
+            CHECK_EQUAL(static_cast<int>(PlatformThread::kPolicyMinimum), rendezvous.niceValues[i]);
+            CHECK_EQUAL(32u * 1024u, rendezvous.tempAllocatorSizes[i]);
+        }
+        CHECK_EQUAL(kBackgroundWorkers, CountThreadsNamed("BackgroundWorker"));
+    }
+
+    TEST_FIXTURE(BackgroundQueueFixture, Workers_ExistExactlyWhileTheQueueExists)
+    {
+        CHECK(WaitForNamedWorkers(kBackgroundWorkers));
+        DestroyBackgroundJobQueue();
+        CHECK_NULL(GetBackgroundJobQueue());
+        CHECK_EQUAL(0, CountThreadsNamed("BackgroundWorker"));
+        CreateBackgroundJobQueue();
+        CHECK_NOT_NULL(GetBackgroundJobQueue());
+        CHECK(WaitForNamedWorkers(kBackgroundWorkers));
+    }
+
+    TEST(JobSystem_CreatesTheBackgroundQueueWithTheMainQueue_AndDestroysItFirst)
+    {
+        // The test host may run with a job system of its own: take it down
+        // for the test and bring it back afterwards.
+        const bool existed = JobQueueCreated();
+        if (existed)
+            JobSystem::DestroyJobSystem();
+        CHECK_NULL(GetBackgroundJobQueue());
+        CHECK_EQUAL(0, CountThreadsNamed("BackgroundWorker"));
+
+        JobSystem::CreateJobSystem();
+        CHECK(JobQueueCreated());
+        CHECK_NOT_NULL(GetBackgroundJobQueue());
+        CHECK(WaitForNamedWorkers(kBackgroundWorkers));
+
+        JobSystem::DestroyJobSystem();
+        CHECK(!JobQueueCreated());
+        CHECK_NULL(GetBackgroundJobQueue());
+        CHECK_EQUAL(0, CountThreadsNamed("BackgroundWorker"));
+        if (existed)
+            JobSystem::CreateJobSystem();
+    }
+
+    TEST_FIXTURE(BackgroundQueueFixture, Destruction_RunsQueuedBackgroundJobs_DropsMainThreadJobs)
+    {
+        // Every worker is held by a gated job, so the counting jobs stay
+        // queued until the queue is being destroyed.
+        GateData gate = {0, 0, 0};
+        for (int i = 0; i < kBackgroundWorkers; i++)
+            queue->ScheduleJobInternal(GatedJob, &gate, BackgroundJobQueue::JobFence());
+        CHECK(WaitUntil([&] { return __atomic_load_n(&gate.started, __ATOMIC_ACQUIRE) == kBackgroundWorkers; }));
+        volatile int counted = 0;
+        BackgroundJobQueue::JobFence fence;
+        for (int i = 0; i < 50; i++)
+            fence = queue->ScheduleJobInternal(CountJob, const_cast<int*>(&counted), fence);
+
+        NestedData nested = {queue, 0, 0};
+        queue->ScheduleMainThreadJobInternal(InnerMainThreadJob, &nested);
+        __atomic_store_n(&gate.open, 1, __ATOMIC_RELEASE);
+        DestroyBackgroundJobQueue();
+
+        CHECK_EQUAL(kBackgroundWorkers, __atomic_load_n(&gate.finished, __ATOMIC_ACQUIRE));
+        CHECK_EQUAL(50, __atomic_load_n(&counted, __ATOMIC_ACQUIRE));
+        CHECK_EQUAL(0, nested.inner);
+        CHECK_NULL(GetBackgroundJobQueue());
+        // Nothing to run without a queue.
+        ExecuteMainThreadJobs();
+        CHECK_EQUAL(0, nested.inner);
+    }
+}
