@@ -181,6 +181,37 @@ void CountJob(void* data)
     __atomic_add_fetch(static_cast<volatile int*>(data), 1, __ATOMIC_ACQ_REL);
 }
 
+// Every worker hands many main-thread jobs back while the main thread runs
+// and recycles their nodes; each must run exactly once.
+const int kHandBacksPerJob = 200;
+struct HandBackData
+{
+    BackgroundJobQueue* queue;
+    int runs[kBackgroundWorkers * kHandBacksPerJob];
+    int offMainThread;
+};
+struct HandBackItem
+{
+    HandBackData* shared;
+    int index;
+};
+HandBackItem gHandBackItems[kBackgroundWorkers * kHandBacksPerJob];
+
+void HandedBackJob(void* data)
+{
+    HandBackItem* item = static_cast<HandBackItem*>(data);
+    if (!Thread::CurrentThreadIsMainThread())
+        item->shared->offMainThread++;
+    item->shared->runs[item->index]++;
+}
+
+void HandBackManyJob(void* data)
+{
+    HandBackItem* first = static_cast<HandBackItem*>(data);
+    for (int i = 0; i < kHandBacksPerJob; i++)
+        first->shared->queue->ScheduleMainThreadJobInternal(HandedBackJob, first + i);
+}
+
 // A main-thread job that hands another one back while the list is being run.
 struct NestedData
 {
@@ -248,6 +279,39 @@ INTEGRATION_TEST_SUITE(BackgroundJobQueueTests)
         CHECK_EQUAL(3, nested.inner);
         ExecuteMainThreadJobs();
         CHECK_EQUAL(3, nested.inner);
+    }
+
+    TEST_FIXTURE(BackgroundQueueFixture, MainThreadJobs_HandedBackFromManyWorkers_RunOnceEach)
+    {
+        static HandBackData shared;
+        memset(&shared, 0, sizeof(shared));
+        shared.queue = queue;
+        for (int i = 0; i < kBackgroundWorkers * kHandBacksPerJob; i++)
+        {
+            gHandBackItems[i].shared = &shared;
+            gHandBackItems[i].index = i;
+        }
+        BackgroundJobQueue::JobFence fences[kBackgroundWorkers];
+        for (int j = 0; j < kBackgroundWorkers; j++)
+            fences[j] = queue->ScheduleJobInternal(HandBackManyJob, &gHandBackItems[j * kHandBacksPerJob],
+                                                   BackgroundJobQueue::JobFence());
+        // Run the hand-backs while they arrive, then once more after the
+        // last producer has completed.
+        for (int j = 0; j < kBackgroundWorkers; j++)
+        {
+            while (!queue->IsFenceCompleted(fences[j]))
+            {
+                queue->ExecuteMainThreadJobs();
+                Thread::Sleep(0);
+            }
+        }
+        queue->ExecuteMainThreadJobs();
+
+        int wrong = 0;
+        for (int i = 0; i < kBackgroundWorkers * kHandBacksPerJob; i++)
+            wrong += shared.runs[i] != 1;
+        CHECK_EQUAL(0, wrong);
+        CHECK_EQUAL(0, shared.offMainThread);
     }
 
     TEST_FIXTURE(BackgroundQueueFixture, MainThreadJobNodes_AreReused)
