@@ -46,6 +46,8 @@ kavex_native_tests(NativeTests.SafetyHandleThreadSanitizer CATEGORY unit FILTER 
 # The job queue and the job system; their suites also run under
 # ThreadSanitizer.
 kavex_native_tests(NativeTests.JobsThreadSanitizer CATEGORY unit FILTER JobQueueTests LABELS tsan)
+kavex_native_tests(NativeTests.JobsIntegrationThreadSanitizer CATEGORY integration
+  FILTER JobsTests ExtendedJobsTests LABELS tsan)
 
 # Block ranges and the background job queue, also under ThreadSanitizer.
 kavex_native_tests(NativeTests.BlockRangeThreadSanitizer CATEGORY unit FILTER BlockRangeJobTests LABELS tsan)

@@ -130,7 +130,10 @@ void ScheduleMultiDependencyJob(JobFence& result, JobBatchDispatcher& dispatcher
         allEqual = fences[i] == fences[0];
     if (allEqual)
     {
-        result = fences[0];
+        // Like every schedule call, never overwrite pending work's handle.
+        const JobFence only = fences[0];
+        SyncPending(result);
+        result = only;
         return;
     }
 
@@ -210,6 +213,7 @@ void JobBatchDispatcher::ScheduleJobForEachInternal(JobFence& fence, JobForEachF
 
 void JobBatchDispatcher::HandleJobKickInternal(JobQueue&, JobFence& fence, JobGroup* group, int jobCount)
 {
+    SyncPending(fence);
     Record(fence, group, jobCount, false);
 }
 

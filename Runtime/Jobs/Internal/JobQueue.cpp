@@ -38,6 +38,42 @@ ProfilerInformation gWaitForJobs("Idle", kProfilerInternal, ProfilerInformation:
 ProfilerInformation kProfileCreateJobQueue("Create Job Queue", kProfilerOther, ProfilerInformation::kNone);
 
 const uint32_t kQueueReferenceBit = 0x80000000u;
+
+volatile int g_GroupSequence = 0;
+
+// What the calling thread is running: whether it is inside a job, and the
+// lowest creation sequence among the groups of the jobs it is inside.
+__thread bool t_InsideJob = false;
+__thread int t_LowestRunningSequence = 0;
+
+// A thread that is not inside a job may help with anything; one that is
+// may only help with groups created before all the jobs it holds.
+inline bool MayHelpWith(const JobGroup* group)
+{
+    return !t_InsideJob || group->sequence - t_LowestRunningSequence < 0;
+}
+
+// Marks the calling thread as inside a job of the group for its lifetime.
+class RunningJobScope
+{
+public:
+    explicit RunningJobScope(const JobGroup* group)
+        : m_WasInside(t_InsideJob), m_PreviousLowest(t_LowestRunningSequence)
+    {
+        if (!m_WasInside || group->sequence - t_LowestRunningSequence < 0)
+            t_LowestRunningSequence = group->sequence;
+        t_InsideJob = true;
+    }
+    ~RunningJobScope()
+    {
+        t_InsideJob = m_WasInside;
+        t_LowestRunningSequence = m_PreviousLowest;
+    }
+
+private:
+    bool m_WasInside;
+    int m_PreviousLowest;
+};
 const int kConsumerDecrement = static_cast<int>(0x80000001u);
 
 // The count word changes by atomic adds that wrap like unsigned numbers
@@ -172,6 +208,8 @@ JobGroup* JobQueue::CreateGroup(unsigned jobCount, JobGroupID dependency)
     group->completion = nullptr;
     group->completionArgument = nullptr;
     group->dependency = dependency;
+    group->sequence = static_cast<int32_t>(
+        __atomic_add_fetch(reinterpret_cast<volatile uint32_t*>(&g_GroupSequence), 1u, __ATOMIC_RELAXED));
     if (jobCount == 0)
         return group;
 
@@ -388,6 +426,47 @@ void JobQueue::ExecFromHighPriority(JobInfo* job)
     Exec(job, job->group->list.Tag() + 1, 1);
 }
 
+bool JobQueue::HelpWithOneJob()
+{
+    JobInfo* job = static_cast<JobInfo*>(m_HighPriorityStack->Pop());
+    if (job == nullptr)
+        return false;
+    if (MayHelpWith(job->group))
+    {
+        ExecFromHighPriority(job);
+        return true;
+    }
+    // Inside a job: set aside the jobs of later groups (one of them may wait
+    // for a job this thread holds) until one of an earlier group turns up,
+    // then give the others back in their order.
+    JobInfo* asideFirst = job;
+    JobInfo* asideLast = job;
+    unsigned aside = 1;
+    JobInfo* found = nullptr;
+    while (JobInfo* next = static_cast<JobInfo*>(m_HighPriorityStack->Pop()))
+    {
+        if (MayHelpWith(next->group))
+        {
+            found = next;
+            break;
+        }
+        asideLast->SetNext(next);
+        asideLast = next;
+        ++aside;
+    }
+    PushHighPriority(asideFirst, asideLast);
+    Wake(aside);
+    if (found == nullptr)
+    {
+        // Nothing here for this thread: leave the stack to the threads that
+        // can take these jobs for a moment rather than scanning it again.
+        Thread::Sleep(0.00002);
+        return false;
+    }
+    ExecFromHighPriority(found);
+    return true;
+}
+
 bool JobQueue::ExecuteJobFromHighPriorityStack()
 {
     JobInfo* job = static_cast<JobInfo*>(m_HighPriorityStack->Pop());
@@ -520,10 +599,7 @@ void JobQueue::ResolveDependency(JobGroup* group)
     }
     while (TagAcquire(waitedOn) == dependency.version - 1)
     {
-        JobInfo* job = static_cast<JobInfo*>(m_HighPriorityStack->Pop());
-        if (job != nullptr)
-            ExecFromHighPriority(job);
-        else
+        if (!HelpWithOneJob())
             AtomicList::Relax();
     }
 }
@@ -534,22 +610,26 @@ int JobQueue::Exec(JobInfo* job, int version, int decrement)
     JobGroup* group = job->group;
     void (*completion)(void*) = group->completion;
     void* completionArgument = group->completionArgument;
-    if (IsRealDependency(group->dependency))
-        ResolveDependency(group);
-
-    CallJob(job);
-
-    int count = AddToCount(group, 0u - static_cast<uint32_t>(decrement));
-    const int remaining = count & 0x7fffffff;
-    if (completion != nullptr && remaining == 1)
+    int count;
     {
-        completion(completionArgument);
-        count = AddToCount(group, 0u - 1u);
-    }
-    else if (remaining != 0)
-    {
-        g_JobPool->Push(job);
-        return 0;
+        RunningJobScope scope(group);
+        if (IsRealDependency(group->dependency))
+            ResolveDependency(group);
+
+        CallJob(job);
+
+        count = AddToCount(group, 0u - static_cast<uint32_t>(decrement));
+        const int remaining = count & 0x7fffffff;
+        if (completion != nullptr && remaining == 1)
+        {
+            completion(completionArgument);
+            count = AddToCount(group, 0u - 1u);
+        }
+        else if (remaining != 0)
+        {
+            g_JobPool->Push(job);
+            return 0;
+        }
     }
 
     // Closes the list: from here the group reads completed and every later
@@ -874,12 +954,8 @@ void JobQueue::WaitForJobGroup(JobGroupID id)
     const bool mainThread = Thread::CurrentThreadIsMainThread();
     do
     {
-        JobInfo* job = static_cast<JobInfo*>(m_HighPriorityStack->Pop());
-        if (job != nullptr)
+        if (HelpWithOneJob())
         {
-            JobGroup* owner = job->group;
-            if (Exec(job, owner->list.Tag() + 1, 1) == 1 && owner == group)
-                break;
         }
         else if (mainThread)
         {

@@ -73,6 +73,11 @@ struct JobGroup
     // to the pending-job count, also when a waiter already ran some of a
     // batch group's jobs before the batch was queued.
     int32_t jobCount;
+    // Creation order of groups (wrapping). A job waits only for work that
+    // existed when it was scheduled, so a waiting thread that helps only
+    // with groups created before every job it is running can never end up
+    // waiting on itself.
+    int32_t sequence;
 
     JobInfo* FirstJob() const { return static_cast<JobInfo*>(list.Peek()); }
     JobInfo* LastJob() const { return lastJob; }
@@ -203,6 +208,7 @@ private:
     void PushHighPriority(JobInfo* first, JobInfo* last);
     void DropQueueReference(JobGroup* group);
     void ExecFromHighPriority(JobInfo* job);
+    bool HelpWithOneJob();
 
     AtomicStack* m_HighPriorityStack;
     AtomicQueue* m_GroupQueue;
