@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include "Runtime/Math/Quaternion.h"
 
@@ -336,129 +337,154 @@ void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& out)
     out = rotation;
 }
 
+namespace
+{
+template<int Lane>
+inline __m128 BroadcastLane(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
+}
+
+inline __m128 Abs(__m128 v)
+{
+    return _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+}
+
+inline bool FailInversion(float* out)
+{
+    std::memset(out, 0, 16 * sizeof(float));
+    return false;
+}
+
+struct AugmentedRow
+{
+    __m128 left, right;
+};
+
+inline AugmentedRow Eliminate(const AugmentedRow& row, __m128 factor, const AugmentedRow& pivot, __m128 used)
+{
+    return {_mm_sub_ps(row.left, _mm_mul_ps(factor, pivot.left)),
+            _mm_sub_ps(row.right, _mm_and_ps(_mm_mul_ps(factor, pivot.right), used))};
+}
+} // namespace
+
+// Gauss-Jordan elimination with partial pivoting on the augmented rows
+// [M | I]. A row's eight floats sit in two four-lane vectors and every
+// update is lane-wise, in the order of the scalar steps:
+//   column 0: r1..r3 -= (ri[0] / r0[0]) * r0, right half only where r0's
+//             entry is not zero;
+//   column 1: r2, r3 -= (ri[1] / r1[1]) * r1, the same way;
+//   column 2: r3 -= (r3[2] / r2[2]) * r2, all of it;
+// then back-substitution on the right halves, always multiplying by a
+// reciprocal. A skipped right-hand entry subtracts +0 instead, which leaves
+// every float as it was. Lanes left of the pivot column take values that are
+// never read. Pivoting compares absolute values bottom-up and exchanges only
+// on strictly greater (never on NaN); rows are exchanged as whole registers.
 bool InvertMatrix4x4_Full(const float* in, float* out)
 {
-    // Augmented rows [M | I]; swapping rows exchanges the handles only.
-    float rows[4][8];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-        {
-            rows[r][c] = in[4 * c + r];
-            rows[r][4 + c] = r == c ? 1.0f : 0.0f;
-        }
-    float* r0 = rows[0];
-    float* r1 = rows[1];
-    float* r2 = rows[2];
-    float* r3 = rows[3];
-
-    auto fail = [out]()
+    __m128 c0 = _mm_loadu_ps(in + 0);
+    __m128 c1 = _mm_loadu_ps(in + 4);
+    __m128 c2 = _mm_loadu_ps(in + 8);
+    __m128 c3 = _mm_loadu_ps(in + 12);
+    // Column 0 of the matrix is in[0..3]; its pass decides which rows lead
+    // before the rows are formed.
+    float a0 = std::fabs(in[0]), a1 = std::fabs(in[1]), a2 = std::fabs(in[2]), a3 = std::fabs(in[3]);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    AugmentedRow t0 = {c0, _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f)};
+    AugmentedRow t1 = {c1, _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f)};
+    AugmentedRow t2 = {c2, _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f)};
+    AugmentedRow t3 = {c3, _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f)};
+    if (a3 > a2)
     {
-        std::memset(out, 0, 16 * sizeof(float));
-        return false;
-    };
-
-    // Column 0: pivot bottom-up, exchanging only on strictly greater.
-    if (std::fabs(r3[0]) > std::fabs(r2[0]))
-        std::swap(r3, r2);
-    if (std::fabs(r2[0]) > std::fabs(r1[0]))
-        std::swap(r2, r1);
-    if (std::fabs(r1[0]) > std::fabs(r0[0]))
-        std::swap(r1, r0);
-    if (r0[0] == 0.0f)
-        return fail();
+        std::swap(t3, t2);
+        a2 = a3;
+    }
+    if (a2 > a1)
     {
-        const float m1 = r1[0] / r0[0];
-        const float m2 = r2[0] / r0[0];
-        const float m3 = r3[0] / r0[0];
-        for (int j = 1; j < 4; ++j)
-        {
-            r1[j] -= m1 * r0[j];
-            r2[j] -= m2 * r0[j];
-            r3[j] -= m3 * r0[j];
-        }
-        for (int j = 4; j < 8; ++j)
-        {
-            if (r0[j] != 0.0f)
-            {
-                r1[j] -= m1 * r0[j];
-                r2[j] -= m2 * r0[j];
-                r3[j] -= m3 * r0[j];
-            }
-        }
+        std::swap(t2, t1);
+        a1 = a2;
+    }
+    if (a1 > a0)
+        std::swap(t1, t0);
+    const AugmentedRow& pivot0 = t0;
+    const float p0 = _mm_cvtss_f32(pivot0.left);
+    const __m128 zero = _mm_setzero_ps();
+
+    AugmentedRow u1, u2, u3;
+    {
+        // Column 0 of t1, t2, t3 over the pivot.
+        const __m128 m = _mm_div_ps(_mm_movelh_ps(_mm_unpacklo_ps(t1.left, t2.left), t3.left), _mm_set1_ps(p0));
+        const __m128 used = _mm_cmpneq_ps(pivot0.right, zero);
+        u1 = Eliminate(t1, BroadcastLane<0>(m), pivot0, used);
+        u2 = Eliminate(t2, BroadcastLane<1>(m), pivot0, used);
+        u3 = Eliminate(t3, BroadcastLane<2>(m), pivot0, used);
     }
 
-    // Column 1.
-    if (std::fabs(r3[1]) > std::fabs(r2[1]))
-        std::swap(r3, r2);
-    if (std::fabs(r2[1]) > std::fabs(r1[1]))
-        std::swap(r2, r1);
-    if (r1[1] == 0.0f)
-        return fail();
+    // Column 1: the pass over u1, u2, u3.
     {
-        const float m2 = r2[1] / r1[1];
-        const float m3 = r3[1] / r1[1];
-        for (int j = 2; j < 4; ++j)
+        // (u1[1], u2[1], u3[1], u3[1]) as magnitudes a1, a2, a3.
+        const __m128 a = Abs(_mm_shuffle_ps(_mm_unpacklo_ps(u1.left, u2.left), u3.left, _MM_SHUFFLE(1, 1, 3, 2)));
+        // Bits 0, 1, 2: a3 > a2, a3 > a1, a2 > a1.
+        const int greater = _mm_movemask_ps(
+            _mm_cmpgt_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 1, 2, 2)), _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 0, 0, 1))));
+        if (greater & 1)
         {
-            r2[j] -= m2 * r1[j];
-            r3[j] -= m3 * r1[j];
+            std::swap(u2, u3);
+            if (greater & 2)
+                std::swap(u1, u2);
         }
-        for (int j = 4; j < 8; ++j)
-        {
-            if (r1[j] != 0.0f)
-            {
-                r2[j] -= m2 * r1[j];
-                r3[j] -= m3 * r1[j];
-            }
-        }
+        else if (greater & 4)
+            std::swap(u1, u2);
+    }
+    const AugmentedRow& pivot1 = u1;
+    const float p1 = _mm_cvtss_f32(BroadcastLane<1>(pivot1.left));
+    AugmentedRow w2, w3;
+    {
+        // Lanes 2 and 3 hold u2[1] / p1 and u3[1] / p1.
+        const __m128 m = _mm_div_ps(_mm_unpacklo_ps(u2.left, u3.left), _mm_set1_ps(p1));
+        const __m128 used = _mm_cmpneq_ps(pivot1.right, zero);
+        w2 = Eliminate(u2, BroadcastLane<2>(m), pivot1, used);
+        w3 = Eliminate(u3, BroadcastLane<3>(m), pivot1, used);
     }
 
     // Column 2.
-    if (std::fabs(r3[2]) > std::fabs(r2[2]))
-        std::swap(r3, r2);
-    if (r2[2] == 0.0f)
-        return fail();
     {
-        const float m3 = r3[2] / r2[2];
-        for (int j = 3; j < 8; ++j)
-            r3[j] -= m3 * r2[j];
+        const __m128 a = Abs(_mm_unpackhi_ps(w2.left, w3.left)); // w2[2], w3[2], ...
+        if (_mm_comigt_ss(BroadcastLane<1>(a), a))
+            std::swap(w2, w3);
     }
+    const AugmentedRow& pivot2 = w2;
+    const __m128 m3 = BroadcastLane<2>(_mm_div_ps(w3.left, BroadcastLane<2>(pivot2.left)));
+    const __m128 l3 = _mm_sub_ps(w3.left, _mm_mul_ps(m3, pivot2.left));
+    __m128 r3 = _mm_sub_ps(w3.right, _mm_mul_ps(m3, pivot2.right));
+    // A zero pivot fails the inversion. The steps after the first zero pivot
+    // only make infinities and NaN, without traps, so one test at the end
+    // stands for the test at each step.
+    const __m128 pivots =
+        _mm_shuffle_ps(_mm_shuffle_ps(pivot0.left, pivot1.left, _MM_SHUFFLE(1, 1, 0, 0)),
+                       _mm_shuffle_ps(pivot2.left, l3, _MM_SHUFFLE(3, 3, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0));
+    if (_mm_movemask_ps(_mm_cmpeq_ps(pivots, zero)) != 0)
+        return FailInversion(out);
 
-    if (r3[3] == 0.0f)
-        return fail();
+    // Back-substitution. Each reciprocal is taken as soon as its pivot is
+    // known; only the last one waits for the elimination.
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 l0 = pivot0.left, l1 = pivot1.left, l2 = pivot2.left;
+    __m128 r0 = pivot0.right, r1 = pivot1.right, r2 = pivot2.right;
+    r3 = _mm_mul_ps(r3, _mm_div_ps(one, BroadcastLane<3>(l3)));
+    r2 = _mm_mul_ps(_mm_div_ps(one, BroadcastLane<2>(l2)), _mm_sub_ps(r2, _mm_mul_ps(r3, BroadcastLane<3>(l2))));
+    r1 = _mm_sub_ps(r1, _mm_mul_ps(r3, BroadcastLane<3>(l1)));
+    r0 = _mm_sub_ps(r0, _mm_mul_ps(r3, BroadcastLane<3>(l0)));
+    r1 = _mm_mul_ps(_mm_div_ps(one, BroadcastLane<1>(l1)), _mm_sub_ps(r1, _mm_mul_ps(r2, BroadcastLane<2>(l1))));
+    r0 = _mm_sub_ps(r0, _mm_mul_ps(r2, BroadcastLane<2>(l0)));
+    r0 = _mm_mul_ps(_mm_div_ps(one, BroadcastLane<0>(l0)), _mm_sub_ps(r0, _mm_mul_ps(r1, BroadcastLane<1>(l0))));
 
-    // Back-substitution on the right-hand halves.
-    float s = 1.0f / r3[3];
-    for (int j = 4; j < 8; ++j)
-        r3[j] *= s;
-
-    float m = r2[3];
-    s = 1.0f / r2[2];
-    for (int j = 4; j < 8; ++j)
-        r2[j] = s * (r2[j] - r3[j] * m);
-    m = r1[3];
-    for (int j = 4; j < 8; ++j)
-        r1[j] -= r3[j] * m;
-    m = r0[3];
-    for (int j = 4; j < 8; ++j)
-        r0[j] -= r3[j] * m;
-
-    m = r1[2];
-    s = 1.0f / r1[1];
-    for (int j = 4; j < 8; ++j)
-        r1[j] = s * (r1[j] - r2[j] * m);
-    m = r0[2];
-    for (int j = 4; j < 8; ++j)
-        r0[j] -= r2[j] * m;
-
-    m = r0[1];
-    s = 1.0f / r0[0];
-    for (int j = 4; j < 8; ++j)
-        r0[j] = s * (r0[j] - r1[j] * m);
-
-    const float* handles[4] = {r0, r1, r2, r3};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out[4 * c + r] = handles[r][4 + c];
+    // Row r of the inverse is the right half of pivot row r.
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    _mm_storeu_ps(out + 0, r0);
+    _mm_storeu_ps(out + 4, r1);
+    _mm_storeu_ps(out + 8, r2);
+    _mm_storeu_ps(out + 12, r3);
     return true;
 }
 
@@ -607,21 +633,112 @@ float ComputeUniformScale(const Matrix4x4f& m)
 
 namespace
 {
+// The lanes of v in _MM_SHUFFLE order, by the integer shuffle, which does
+// not overwrite v and has more execution ports than the float one.
+template<int L3, int L2, int L1, int L0>
+inline __m128 Swizzle(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(L3, L2, L1, L0)));
+}
+
+// Every lane computes ((m(r,0) * x + m(r,1) * y) + m(r,2) * z) + m(r,3), the
+// sum MultiplyPoint3 and MultiplyVector3 form, so each path below gives
+// exactly their bits.
+struct PointTransform
+{
+    __m128 c0, c1, c2, c3;
+    explicit PointTransform(const Matrix4x4f& m)
+        : c0(_mm_loadu_ps(m.m_Data + 0)), c1(_mm_loadu_ps(m.m_Data + 4)), c2(_mm_loadu_ps(m.m_Data + 8)),
+          c3(_mm_loadu_ps(m.m_Data + 12))
+    {
+    }
+    template<bool WithTranslation>
+    __m128 Apply(__m128 x, __m128 y, __m128 z) const
+    {
+        const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y)), _mm_mul_ps(c2, z));
+        return WithTranslation ? _mm_add_ps(r, c3) : r;
+    }
+};
+
+template<bool WithTranslation>
+inline void TransformOnePoint(const PointTransform& t, const unsigned char* source, unsigned char* destination)
+{
+    float p[3];
+    std::memcpy(p, source, sizeof(p));
+    const __m128 r = t.Apply<WithTranslation>(_mm_set1_ps(p[0]), _mm_set1_ps(p[1]), _mm_set1_ps(p[2]));
+    float result[4];
+    _mm_storeu_ps(result, r);
+    std::memcpy(destination, result, 3 * sizeof(float));
+}
+
+// Four packed points: three loads, transposed to x, y and z lanes, the
+// rows of the matrix applied to all four at once, and transposed back.
+template<bool WithTranslation>
+void TransformPackedPoints(const Matrix4x4f& m, const float* in, float* out, int count)
+{
+    const __m128 m00 = _mm_set1_ps(m.m_Data[0]), m10 = _mm_set1_ps(m.m_Data[1]), m20 = _mm_set1_ps(m.m_Data[2]);
+    const __m128 m01 = _mm_set1_ps(m.m_Data[4]), m11 = _mm_set1_ps(m.m_Data[5]), m21 = _mm_set1_ps(m.m_Data[6]);
+    const __m128 m02 = _mm_set1_ps(m.m_Data[8]), m12 = _mm_set1_ps(m.m_Data[9]), m22 = _mm_set1_ps(m.m_Data[10]);
+    const __m128 m03 = _mm_set1_ps(m.m_Data[12]), m13 = _mm_set1_ps(m.m_Data[13]), m23 = _mm_set1_ps(m.m_Data[14]);
+    int i = 0;
+    for (; i + 4 <= count; i += 4, in += 12, out += 12)
+    {
+        const __m128 a = _mm_loadu_ps(in);     // x0 y0 z0 x1
+        const __m128 b = _mm_loadu_ps(in + 4); // y1 z1 x2 y2
+        const __m128 c = _mm_loadu_ps(in + 8); // z2 x3 y3 z3
+        const __m128 x2y2x3y3 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 1, 3, 2));
+        const __m128 y0z0y1z1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1));
+        const __m128 x = _mm_shuffle_ps(a, x2y2x3y3, _MM_SHUFFLE(2, 0, 3, 0));
+        const __m128 y = _mm_shuffle_ps(y0z0y1z1, x2y2x3y3, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128 z = _mm_shuffle_ps(y0z0y1z1, c, _MM_SHUFFLE(3, 0, 3, 1));
+
+        __m128 rx = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m00, x), _mm_mul_ps(m01, y)), _mm_mul_ps(m02, z));
+        __m128 ry = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m10, x), _mm_mul_ps(m11, y)), _mm_mul_ps(m12, z));
+        __m128 rz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m20, x), _mm_mul_ps(m21, y)), _mm_mul_ps(m22, z));
+        if (WithTranslation)
+        {
+            rx = _mm_add_ps(rx, m03);
+            ry = _mm_add_ps(ry, m13);
+            rz = _mm_add_ps(rz, m23);
+        }
+
+        const __m128 ry0rz0ry1rz1 = _mm_unpacklo_ps(ry, rz);
+        const __m128 rx2ry2rx3ry3 = _mm_unpackhi_ps(rx, ry);
+        const __m128 x0x1y0z0 = _mm_shuffle_ps(rx, ry0rz0ry1rz1, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128 z2z3x3y3 = _mm_shuffle_ps(rz, rx2ry2rx3ry3, _MM_SHUFFLE(3, 2, 3, 2));
+        _mm_storeu_ps(out, Swizzle<1, 3, 2, 0>(x0x1y0z0));
+        _mm_storeu_ps(out + 4, _mm_shuffle_ps(ry0rz0ry1rz1, rx2ry2rx3ry3, _MM_SHUFFLE(1, 0, 3, 2)));
+        _mm_storeu_ps(out + 8, Swizzle<1, 3, 2, 0>(z2z3x3y3));
+    }
+    const PointTransform t(m);
+    for (; i < count; ++i, in += 3, out += 3)
+        TransformOnePoint<WithTranslation>(t, reinterpret_cast<const unsigned char*>(in),
+                                           reinterpret_cast<unsigned char*>(out));
+}
+
 template<bool WithTranslation>
 void TransformPointsStrided(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
                             int count)
 {
-    const unsigned char* source = reinterpret_cast<const unsigned char*>(in);
-    unsigned char* destination = reinterpret_cast<unsigned char*>(out);
-    for (int i = 0; i < count; ++i)
+    if (count <= 0)
+        return;
+    // Four at a time reads points ahead of the writes, which only a point's
+    // own slot (in place) or a separate array may see.
+    const size_t bytes = size_t(count) * sizeof(Vector3f);
+    const uintptr_t source = reinterpret_cast<uintptr_t>(in);
+    const uintptr_t destination = reinterpret_cast<uintptr_t>(out);
+    if (inStride == sizeof(Vector3f) && outStride == sizeof(Vector3f) &&
+        (source == destination || source + bytes <= destination || destination + bytes <= source))
     {
-        Vector3f point;
-        std::memcpy(&point, source, sizeof(point));
-        const Vector3f result = WithTranslation ? m.MultiplyPoint3(point) : m.MultiplyVector3(point);
-        std::memcpy(destination, &result, sizeof(result));
-        source += inStride;
-        destination += outStride;
+        TransformPackedPoints<WithTranslation>(m, reinterpret_cast<const float*>(in), reinterpret_cast<float*>(out),
+                                               count);
+        return;
     }
+    const PointTransform t(m);
+    const unsigned char* from = reinterpret_cast<const unsigned char*>(in);
+    unsigned char* to = reinterpret_cast<unsigned char*>(out);
+    for (int i = 0; i < count; ++i, from += inStride, to += outStride)
+        TransformOnePoint<WithTranslation>(t, from, to);
 }
 } // namespace
 

@@ -1,10 +1,17 @@
 #include "Runtime/Testing/Testing.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -63,6 +70,256 @@ struct RecordingTransfer
         addresses.push_back(&data);
     }
 };
+
+// The results of the inversion and the point transforms are pinned bit for
+// bit: faster forms must give exactly what these plain scalar forms give.
+float ReferenceAbs(float x)
+{
+    return std::fabs(x);
+}
+
+bool ReferenceInvertMatrix4x4_Full(const float* in, float* out)
+{
+    float rows[4][8];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            rows[r][c] = in[4 * c + r];
+            rows[r][4 + c] = r == c ? 1.0f : 0.0f;
+        }
+    float* r0 = rows[0];
+    float* r1 = rows[1];
+    float* r2 = rows[2];
+    float* r3 = rows[3];
+    auto fail = [out]()
+    {
+        std::memset(out, 0, 16 * sizeof(float));
+        return false;
+    };
+    if (ReferenceAbs(r3[0]) > ReferenceAbs(r2[0]))
+        std::swap(r3, r2);
+    if (ReferenceAbs(r2[0]) > ReferenceAbs(r1[0]))
+        std::swap(r2, r1);
+    if (ReferenceAbs(r1[0]) > ReferenceAbs(r0[0]))
+        std::swap(r1, r0);
+    if (r0[0] == 0.0f)
+        return fail();
+    {
+        const float m1 = r1[0] / r0[0];
+        const float m2 = r2[0] / r0[0];
+        const float m3 = r3[0] / r0[0];
+        for (int j = 1; j < 4; ++j)
+        {
+            r1[j] -= m1 * r0[j];
+            r2[j] -= m2 * r0[j];
+            r3[j] -= m3 * r0[j];
+        }
+        for (int j = 4; j < 8; ++j)
+            if (r0[j] != 0.0f)
+            {
+                r1[j] -= m1 * r0[j];
+                r2[j] -= m2 * r0[j];
+                r3[j] -= m3 * r0[j];
+            }
+    }
+    if (ReferenceAbs(r3[1]) > ReferenceAbs(r2[1]))
+        std::swap(r3, r2);
+    if (ReferenceAbs(r2[1]) > ReferenceAbs(r1[1]))
+        std::swap(r2, r1);
+    if (r1[1] == 0.0f)
+        return fail();
+    {
+        const float m2 = r2[1] / r1[1];
+        const float m3 = r3[1] / r1[1];
+        for (int j = 2; j < 4; ++j)
+        {
+            r2[j] -= m2 * r1[j];
+            r3[j] -= m3 * r1[j];
+        }
+        for (int j = 4; j < 8; ++j)
+            if (r1[j] != 0.0f)
+            {
+                r2[j] -= m2 * r1[j];
+                r3[j] -= m3 * r1[j];
+            }
+    }
+    if (ReferenceAbs(r3[2]) > ReferenceAbs(r2[2]))
+        std::swap(r3, r2);
+    if (r2[2] == 0.0f)
+        return fail();
+    {
+        const float m3 = r3[2] / r2[2];
+        for (int j = 3; j < 8; ++j)
+            r3[j] -= m3 * r2[j];
+    }
+    if (r3[3] == 0.0f)
+        return fail();
+
+    float s = 1.0f / r3[3];
+    for (int j = 4; j < 8; ++j)
+        r3[j] *= s;
+    float m = r2[3];
+    s = 1.0f / r2[2];
+    for (int j = 4; j < 8; ++j)
+        r2[j] = s * (r2[j] - r3[j] * m);
+    m = r1[3];
+    for (int j = 4; j < 8; ++j)
+        r1[j] -= r3[j] * m;
+    m = r0[3];
+    for (int j = 4; j < 8; ++j)
+        r0[j] -= r3[j] * m;
+    m = r1[2];
+    s = 1.0f / r1[1];
+    for (int j = 4; j < 8; ++j)
+        r1[j] = s * (r1[j] - r2[j] * m);
+    m = r0[2];
+    for (int j = 4; j < 8; ++j)
+        r0[j] -= r2[j] * m;
+    m = r0[1];
+    s = 1.0f / r0[0];
+    for (int j = 4; j < 8; ++j)
+        r0[j] = s * (r0[j] - r1[j] * m);
+
+    const float* handles[4] = {r0, r1, r2, r3};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[4 * c + r] = handles[r][4 + c];
+    return true;
+}
+
+// One point at a time, each read whole before its result is written.
+void ReferenceTransformPoints(const Matrix4x4f& m, bool withTranslation, const Vector3f* in, size_t inStride,
+                              Vector3f* out, size_t outStride, int count)
+{
+    const unsigned char* source = reinterpret_cast<const unsigned char*>(in);
+    unsigned char* destination = reinterpret_cast<unsigned char*>(out);
+    const float* e = m.m_Data;
+    for (int i = 0; i < count; ++i)
+    {
+        float p[3];
+        std::memcpy(p, source, sizeof(p));
+        float r[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            r[k] = e[k] * p[0] + e[4 + k] * p[1] + e[8 + k] * p[2];
+            if (withTranslation)
+                r[k] = r[k] + e[12 + k];
+        }
+        std::memcpy(destination, r, sizeof(r));
+        source += inStride;
+        destination += outStride;
+    }
+}
+
+// Equal bits, or NaN on both sides: the payload of a NaN is not pinned.
+bool SameFloat(float a, float b)
+{
+    return FloatAsBits(a) == FloatAsBits(b) || (a != a && b != b);
+}
+
+bool SameFloats(const float* a, const float* b, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (!SameFloat(a[i], b[i]))
+            return false;
+    return true;
+}
+
+// Floats that stress the arithmetic: signed zeros, denormals, infinities,
+// NaN, the largest and smallest normals, and plain values.
+class SpecialFloats
+{
+public:
+    explicit SpecialFloats(uint32_t seed) : m_Rng(seed) {}
+    float Plain(float range) { return std::uniform_real_distribution<float>(-range, range)(m_Rng); }
+    // Small integers make ties, exact zeros and singular matrices common.
+    float SmallInteger() { return float(std::uniform_int_distribution<int>(-2, 2)(m_Rng)); }
+    float Special()
+    {
+        static const float kSpecials[] = {0.0f,
+                                          -0.0f,
+                                          1.0f,
+                                          -1.0f,
+                                          1e-40f,
+                                          -1e-40f,
+                                          std::numeric_limits<float>::min(),
+                                          std::numeric_limits<float>::max(),
+                                          -std::numeric_limits<float>::max(),
+                                          std::numeric_limits<float>::infinity(),
+                                          -std::numeric_limits<float>::infinity(),
+                                          std::numeric_limits<float>::quiet_NaN(),
+                                          1e20f,
+                                          1e-20f};
+        return kSpecials[std::uniform_int_distribution<size_t>(0, std::size(kSpecials) - 1)(m_Rng)];
+    }
+    // Mostly plain values with a given share of special ones.
+    float Mixed(int specialPercent, float range)
+    {
+        if (std::uniform_int_distribution<int>(0, 99)(m_Rng) < specialPercent)
+            return Special();
+        return Plain(range);
+    }
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Rng); }
+
+private:
+    std::mt19937 m_Rng;
+};
+
+// Matrices of many kinds: well conditioned, nearly and exactly singular,
+// permutations, small integers with ties, and special values.
+std::vector<Matrix4x4f> MatricesToInvert()
+{
+    SpecialFloats f(20261215);
+    std::vector<Matrix4x4f> v;
+    for (int i = 0; i < 3000; ++i)
+    {
+        Matrix4x4f m;
+        const int kind = i % 6;
+        for (int k = 0; k < 16; ++k)
+        {
+            switch (kind)
+            {
+                case 0:
+                    m.m_Data[k] = f.Plain(2.0f) + (k % 5 == 0 ? 4.0f : 0.0f);
+                    break;
+                case 1:
+                    m.m_Data[k] = f.Plain(1000.0f);
+                    break;
+                case 2:
+                    m.m_Data[k] = f.SmallInteger();
+                    break;
+                case 3:
+                    m.m_Data[k] = f.Mixed(15, 3.0f);
+                    break;
+                case 4:
+                    m.m_Data[k] = f.Special();
+                    break;
+                default:
+                    m.m_Data[k] = f.Below(3) == 0 ? 0.0f : f.Plain(1.0f);
+                    break;
+            }
+        }
+        if (i % 7 == 3)
+        {
+            // A repeated row (or a scaled copy of one) makes it singular.
+            const int a = f.Below(4), b = (a + 1 + f.Below(3)) % 4;
+            for (int c = 0; c < 4; ++c)
+                m.Get(b, c) = m.Get(a, c) * (i % 2 ? 1.0f : -2.0f);
+        }
+        v.push_back(m);
+    }
+    const int permutation[4] = {2, 0, 3, 1};
+    Matrix4x4f p;
+    p.SetZero();
+    for (int r = 0; r < 4; ++r)
+        p.Get(r, permutation[r]) = 1.0f;
+    v.push_back(p);
+    Matrix4x4f zero;
+    zero.SetZero();
+    v.push_back(zero);
+    v.push_back(Matrix4x4f::identity);
+    return v;
+}
 } // namespace
 
 UNIT_TEST_SUITE(MatrixMath)
@@ -422,6 +679,97 @@ UNIT_TEST_SUITE(MatrixMath)
                 CHECK_EQUAL("e" + std::to_string(r) + std::to_string(c), transfer.names[field]);
                 CHECK(transfer.addresses[field] == &m.m_Data[4 * c + r]);
             }
+    }
+
+    TEST(InvertFull_GivesTheReferenceBitsForAnyInput)
+    {
+        int failures = 0, singular = 0;
+        for (const Matrix4x4f& m : MatricesToInvert())
+        {
+            float expected[16], actual[16], inPlace[16];
+            std::memset(actual, 0x5A, sizeof(actual));
+            const bool expectedResult = ReferenceInvertMatrix4x4_Full(m.m_Data, expected);
+            const bool result = InvertMatrix4x4_Full(m.m_Data, actual);
+            std::memcpy(inPlace, m.m_Data, sizeof(inPlace));
+            const bool inPlaceResult = InvertMatrix4x4_Full(inPlace, inPlace);
+            singular += !expectedResult;
+            if (result != expectedResult || inPlaceResult != expectedResult || !SameFloats(expected, actual, 16) ||
+                !SameFloats(expected, inPlace, 16))
+                ++failures;
+        }
+        CHECK_EQUAL(0, failures);
+        // The table reaches the failure paths too.
+        CHECK(singular > 100);
+    }
+
+    TEST(TransformPoints_GiveTheReferenceBitsForAnyInput)
+    {
+        SpecialFloats f(77);
+        int failures = 0;
+        for (int round = 0; round < 400; ++round)
+        {
+            Matrix4x4f m;
+            for (float& e : m.m_Data)
+                e = f.Mixed(round % 4 == 0 ? 30 : 0, 10.0f);
+            // Counts around the four-at-a-time grouping, and a long run.
+            const int count = round % 4 == 3 ? 67 : round % 14;
+            std::vector<Vector3f> points(size_t(count) + 2);
+            for (Vector3f& p : points)
+                p = Vector3f(f.Mixed(10, 100.0f), f.Mixed(10, 100.0f), f.Mixed(10, 100.0f));
+            for (bool withTranslation : {false, true})
+            {
+                auto transform = [withTranslation, &m](const Vector3f* in, size_t inStride, Vector3f* out,
+                                                       size_t outStride, int n, bool strided)
+                {
+                    if (strided)
+                        withTranslation ? TransformPoints3x4(m, in, inStride, out, outStride, n)
+                                        : TransformPoints3x3(m, in, inStride, out, outStride, n);
+                    else
+                        withTranslation ? TransformPoints3x4(m, in, out, n) : TransformPoints3x3(m, in, out, n);
+                };
+                std::vector<Vector3f> expected(points.size(), Vector3f(7, 7, 7)), actual(expected);
+
+                // Separate arrays, through both overloads.
+                for (bool strided : {false, true})
+                {
+                    std::fill(expected.begin(), expected.end(), Vector3f(7, 7, 7));
+                    std::fill(actual.begin(), actual.end(), Vector3f(7, 7, 7));
+                    ReferenceTransformPoints(m, withTranslation, points.data(), 12, expected.data(), 12, count);
+                    transform(points.data(), 12, actual.data(), 12, count, strided);
+                    failures += !SameFloats(&expected[0].x, &actual[0].x, 3 * expected.size());
+                }
+
+                // In place, and overlapping by one point either way: each
+                // point is read before its own result is written.
+                for (int shift : {0, 1, -1})
+                {
+                    std::vector<Vector3f> a(points), b(points);
+                    const int first = shift < 0 ? 1 : 0;
+                    const int n = std::max(0, std::min(count, int(points.size()) - 1));
+                    ReferenceTransformPoints(m, withTranslation, &a[first], 12, &a[first + shift], 12, n);
+                    transform(&b[first], 12, &b[first + shift], 12, n, shift != 0 && (round & 1));
+                    failures += !SameFloats(&a[0].x, &b[0].x, 3 * a.size());
+                }
+
+                // Points inside larger records, written into records of
+                // another size; the other floats are left alone.
+                const size_t inStride = 20, outStride = 16;
+                std::vector<float> records(points.size() * inStride / 4 + 1);
+                for (size_t i = 0; i < points.size(); ++i)
+                {
+                    std::memcpy(&records[i * inStride / 4], &points[i], sizeof(Vector3f));
+                    records[i * inStride / 4 + 3] = float(i);
+                    records[i * inStride / 4 + 4] = -float(i);
+                }
+                std::vector<float> expectedOut(points.size() * 4, 9.0f), actualOut(expectedOut);
+                const Vector3f* source = reinterpret_cast<const Vector3f*>(records.data());
+                ReferenceTransformPoints(m, withTranslation, source, inStride,
+                                         reinterpret_cast<Vector3f*>(expectedOut.data()), outStride, count);
+                transform(source, inStride, reinterpret_cast<Vector3f*>(actualOut.data()), outStride, count, true);
+                failures += !SameFloats(expectedOut.data(), actualOut.data(), expectedOut.size());
+            }
+        }
+        CHECK_EQUAL(0, failures);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <pmmintrin.h>
+
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 
@@ -60,13 +62,45 @@ inline Quaternionf operator*(const Quaternionf& q, float s) { return Quaternionf
 inline Quaternionf operator*(float s, const Quaternionf& q) { return q * s; }
 inline Quaternionf operator/(const Quaternionf& q, float s) { return Quaternionf(q.x / s, q.y / s, q.z / s, q.w / s); }
 
+namespace QuaternionDetail
+{
+// The lanes of v in _MM_SHUFFLE order, by the integer shuffle, which does
+// not overwrite v and has more execution ports than the float one.
+template<int L3, int L2, int L1, int L0>
+inline __m128 Swizzle(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(L3, L2, L1, L0)));
+}
+} // namespace QuaternionDetail
+
 // Hamilton product: b acts first, then a.
+//   x = a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y
+//   y = a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z
+//   z = a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x
+//   w = a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z
+// Each column of terms is one lane-wise product, and the lanes are summed
+// left to right as the scalar expressions are, so every lane rounds as they
+// do. Adding -p is exactly subtracting p: the w lane's second term enters
+// negated, and the third column goes through add-subtract (which subtracts
+// in lanes x and z) with the terms of lanes x, z and w negated.
 inline Quaternionf operator*(const Quaternionf& a, const Quaternionf& b)
 {
-    return Quaternionf(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-                       a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-                       a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
-                       a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+    const __m128 va = _mm_loadu_ps(&a.x);
+    const __m128 vb = _mm_loadu_ps(&b.x);
+    // (-a.x, -a.y, a.z, a.w)
+    const __m128 na = _mm_xor_ps(va, _mm_setr_ps(-0.0f, -0.0f, 0.0f, 0.0f));
+    // a.w * (b.x, b.y, b.z, b.w)
+    const __m128 t0 = _mm_mul_ps(QuaternionDetail::Swizzle<3, 3, 3, 3>(va), vb);
+    // (a.x, a.y, a.z, -a.x) * (b.w, b.w, b.w, b.x)
+    const __m128 t1 =
+        _mm_mul_ps(_mm_shuffle_ps(va, na, _MM_SHUFFLE(0, 2, 1, 0)), QuaternionDetail::Swizzle<0, 3, 3, 3>(vb));
+    // (-a.y, a.z, -a.x, -a.y) * (b.z, b.x, b.y, b.y)
+    const __m128 t2 = _mm_mul_ps(QuaternionDetail::Swizzle<1, 0, 2, 1>(na), QuaternionDetail::Swizzle<1, 1, 0, 2>(vb));
+    // (a.z, a.x, a.y, a.z) * (b.y, b.z, b.x, b.z)
+    const __m128 t3 = _mm_mul_ps(QuaternionDetail::Swizzle<2, 1, 0, 2>(va), QuaternionDetail::Swizzle<2, 0, 2, 1>(vb));
+    Quaternionf q;
+    _mm_storeu_ps(&q.x, _mm_sub_ps(_mm_addsub_ps(_mm_add_ps(t0, t1), t2), t3));
+    return q;
 }
 
 inline float Dot(const Quaternionf& a, const Quaternionf& b)

@@ -1,7 +1,11 @@
 #include "Runtime/Testing/Testing.h"
 
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <random>
 
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -27,6 +31,19 @@ bool SameBits(const Quaternionf& a, const Quaternionf& b)
 {
     return FloatAsBits(a.x) == FloatAsBits(b.x) && FloatAsBits(a.y) == FloatAsBits(b.y) &&
            FloatAsBits(a.z) == FloatAsBits(b.z) && FloatAsBits(a.w) == FloatAsBits(b.w);
+}
+
+// The product as plain scalar code; faster forms must give its bits.
+Quaternionf ReferenceProduct(const Quaternionf& a, const Quaternionf& b)
+{
+    return Quaternionf(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                       a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+}
+
+// Equal bits, or NaN on both sides: the payload of a NaN is not pinned.
+bool SameFloat(float a, float b)
+{
+    return FloatAsBits(a) == FloatAsBits(b) || (a != a && b != b);
 }
 } // namespace
 
@@ -116,6 +133,49 @@ UNIT_TEST_SUITE(QuaternionMath)
         CreateQuaternionFromAxisQuaternions(a, b, c, abc);
         CHECK(SameBits((a * b) * c, abc));
         CHECK(SameRotation(Quaternionf(0, 0, 0, 1), a * Inverse(a)));
+    }
+
+    TEST(Product_GivesTheReferenceBitsForAnyInput)
+    {
+        const float specials[] = {0.0f,
+                                  -0.0f,
+                                  1.0f,
+                                  -1.0f,
+                                  0.5f,
+                                  1e-40f,
+                                  -1e-40f,
+                                  std::numeric_limits<float>::max(),
+                                  -std::numeric_limits<float>::max(),
+                                  std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::quiet_NaN(),
+                                  1e-30f,
+                                  3e19f};
+        std::mt19937 rng(4242);
+        std::uniform_real_distribution<float> plain(-1.0f, 1.0f);
+        std::uniform_int_distribution<int> percent(0, 99);
+        std::uniform_int_distribution<size_t> pick(0, std::size(specials) - 1);
+        auto component = [&](int specialPercent)
+        { return percent(rng) < specialPercent ? specials[pick(rng)] : plain(rng); };
+        int failures = 0;
+        for (int i = 0; i < 20000; ++i)
+        {
+            // Plain unit-range values, then more and more special ones;
+            // signed zeros decide the sign of zero results.
+            const int share = i < 5000 ? 0 : i < 10000 ? 10 : i < 15000 ? 40 : 100;
+            const Quaternionf a(component(share), component(share), component(share), component(share));
+            const Quaternionf b(component(share), component(share), component(share), component(share));
+            const Quaternionf expected = ReferenceProduct(a, b);
+            const Quaternionf actual = a * b;
+            for (int k = 0; k < 4; ++k)
+                failures += !SameFloat(expected[k], actual[k]);
+        }
+        CHECK_EQUAL(0, failures);
+        // Exact zeros: -0 results where every term is a negative zero.
+        const Quaternionf z = Quaternionf(-0.0f, 0.0f, -0.0f, 0.0f) * Quaternionf(0.0f, -0.0f, 0.0f, -0.0f);
+        const Quaternionf zr =
+            ReferenceProduct(Quaternionf(-0.0f, 0.0f, -0.0f, 0.0f), Quaternionf(0.0f, -0.0f, 0.0f, -0.0f));
+        CHECK(SameBits(zr, z));
     }
 
     TEST(NormalizeSafe_OfTinyQuaternionIsIdentity)
