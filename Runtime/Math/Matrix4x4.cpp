@@ -339,8 +339,18 @@ void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& out)
 
 namespace
 {
+// One lane in all four. The float shuffle passes its result to float
+// arithmetic without a bypass delay, so it serves the steps that wait on
+// each other; the integer shuffle has more execution ports and serves the
+// rest.
 template<int Lane>
 inline __m128 BroadcastLane(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+}
+
+template<int Lane>
+inline __m128 BroadcastLaneOffPath(__m128 v)
 {
     return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
 }
@@ -407,17 +417,21 @@ bool InvertMatrix4x4_Full(const float* in, float* out)
     if (a1 > a0)
         std::swap(t1, t0);
     const AugmentedRow& pivot0 = t0;
-    const float p0 = _mm_cvtss_f32(pivot0.left);
+    // Each pivot, broadcast once for its divisions and its reciprocal.
+    const __m128 p0 = BroadcastLane<0>(pivot0.left);
     const __m128 zero = _mm_setzero_ps();
 
     AugmentedRow u1, u2, u3;
     {
         // Column 0 of t1, t2, t3 over the pivot.
-        const __m128 m = _mm_div_ps(_mm_movelh_ps(_mm_unpacklo_ps(t1.left, t2.left), t3.left), _mm_set1_ps(p0));
+        const __m128 m = _mm_div_ps(_mm_movelh_ps(_mm_unpacklo_ps(t1.left, t2.left), t3.left), p0);
+        // The pivot row's right half is a unit row, 1 in the lane it marks,
+        // so its product with a factor there is the factor itself.
         const __m128 used = _mm_cmpneq_ps(pivot0.right, zero);
-        u1 = Eliminate(t1, BroadcastLane<0>(m), pivot0, used);
-        u2 = Eliminate(t2, BroadcastLane<1>(m), pivot0, used);
-        u3 = Eliminate(t3, BroadcastLane<2>(m), pivot0, used);
+        const __m128 f1 = BroadcastLane<0>(m), f2 = BroadcastLane<1>(m), f3 = BroadcastLane<2>(m);
+        u1 = {_mm_sub_ps(t1.left, _mm_mul_ps(f1, pivot0.left)), _mm_sub_ps(t1.right, _mm_and_ps(f1, used))};
+        u2 = {_mm_sub_ps(t2.left, _mm_mul_ps(f2, pivot0.left)), _mm_sub_ps(t2.right, _mm_and_ps(f2, used))};
+        u3 = {_mm_sub_ps(t3.left, _mm_mul_ps(f3, pivot0.left)), _mm_sub_ps(t3.right, _mm_and_ps(f3, used))};
     }
 
     // Column 1: the pass over u1, u2, u3.
@@ -437,11 +451,11 @@ bool InvertMatrix4x4_Full(const float* in, float* out)
             std::swap(u1, u2);
     }
     const AugmentedRow& pivot1 = u1;
-    const float p1 = _mm_cvtss_f32(BroadcastLane<1>(pivot1.left));
+    const __m128 p1 = BroadcastLane<1>(pivot1.left);
     AugmentedRow w2, w3;
     {
         // Lanes 2 and 3 hold u2[1] / p1 and u3[1] / p1.
-        const __m128 m = _mm_div_ps(_mm_unpacklo_ps(u2.left, u3.left), _mm_set1_ps(p1));
+        const __m128 m = _mm_div_ps(_mm_unpacklo_ps(u2.left, u3.left), p1);
         const __m128 used = _mm_cmpneq_ps(pivot1.right, zero);
         w2 = Eliminate(u2, BroadcastLane<2>(m), pivot1, used);
         w3 = Eliminate(u3, BroadcastLane<3>(m), pivot1, used);
@@ -472,12 +486,12 @@ bool InvertMatrix4x4_Full(const float* in, float* out)
     const __m128 l0 = pivot0.left, l1 = pivot1.left, l2 = pivot2.left;
     __m128 r0 = pivot0.right, r1 = pivot1.right, r2 = pivot2.right;
     r3 = _mm_mul_ps(r3, _mm_div_ps(one, BroadcastLane<3>(l3)));
-    r2 = _mm_mul_ps(_mm_div_ps(one, BroadcastLane<2>(l2)), _mm_sub_ps(r2, _mm_mul_ps(r3, BroadcastLane<3>(l2))));
-    r1 = _mm_sub_ps(r1, _mm_mul_ps(r3, BroadcastLane<3>(l1)));
-    r0 = _mm_sub_ps(r0, _mm_mul_ps(r3, BroadcastLane<3>(l0)));
-    r1 = _mm_mul_ps(_mm_div_ps(one, BroadcastLane<1>(l1)), _mm_sub_ps(r1, _mm_mul_ps(r2, BroadcastLane<2>(l1))));
-    r0 = _mm_sub_ps(r0, _mm_mul_ps(r2, BroadcastLane<2>(l0)));
-    r0 = _mm_mul_ps(_mm_div_ps(one, BroadcastLane<0>(l0)), _mm_sub_ps(r0, _mm_mul_ps(r1, BroadcastLane<1>(l0))));
+    r2 = _mm_mul_ps(_mm_div_ps(one, BroadcastLane<2>(l2)), _mm_sub_ps(r2, _mm_mul_ps(r3, BroadcastLaneOffPath<3>(l2))));
+    r1 = _mm_sub_ps(r1, _mm_mul_ps(r3, BroadcastLaneOffPath<3>(l1)));
+    r0 = _mm_sub_ps(r0, _mm_mul_ps(r3, BroadcastLaneOffPath<3>(l0)));
+    r1 = _mm_mul_ps(_mm_div_ps(one, BroadcastLane<1>(l1)), _mm_sub_ps(r1, _mm_mul_ps(r2, BroadcastLaneOffPath<2>(l1))));
+    r0 = _mm_sub_ps(r0, _mm_mul_ps(r2, BroadcastLaneOffPath<2>(l0)));
+    r0 = _mm_mul_ps(_mm_div_ps(one, BroadcastLane<0>(l0)), _mm_sub_ps(r0, _mm_mul_ps(r1, BroadcastLaneOffPath<1>(l0))));
 
     // Row r of the inverse is the right half of pivot row r.
     _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
