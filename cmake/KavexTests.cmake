@@ -53,3 +53,7 @@ kavex_native_tests(NativeTests.JobsIntegrationThreadSanitizer CATEGORY integrati
 kavex_native_tests(NativeTests.BlockRangeThreadSanitizer CATEGORY unit FILTER BlockRangeJobTests LABELS tsan)
 kavex_native_tests(NativeTests.BackgroundJobQueueThreadSanitizer CATEGORY integration FILTER BackgroundJobQueueTests
                    LABELS tsan)
+kavex_native_tests(NativeTests.JobQueueIntegrationThreadSanitizer CATEGORY integration
+  FILTER JobQueueFunctionalTests JobQueueRandomTests LABELS tsan)
+kavex_native_tests(NativeTests.JobQueueStress CATEGORY stress
+  FILTER JobQueueFunctionalStressTests JobQueueRandomStressTests LABELS stress)

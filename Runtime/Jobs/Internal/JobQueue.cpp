@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <sched.h>
+#include <time.h>
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
@@ -38,6 +39,24 @@ ProfilerInformation gWaitForJobs("Idle", kProfilerInternal, ProfilerInformation:
 ProfilerInformation kProfileCreateJobQueue("Create Job Queue", kProfilerOther, ProfilerInformation::kNone);
 
 const uint32_t kQueueReferenceBit = 0x80000000u;
+
+// How long an idle worker, and the main thread before it blocks in a wait,
+// keep looking for work before they sleep: work that follows soon after
+// then costs neither a wake-up nor a sleep.
+const int64_t kSpinBeforeSleepNanoseconds = 50 * 1000;
+
+inline int64_t MonotonicNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+inline void PauseAWhile()
+{
+    for (int i = 0; i < 16; ++i)
+        AtomicList::Relax();
+}
 
 volatile int g_GroupSequence = 0;
 
@@ -108,6 +127,15 @@ inline JobGroup* GroupOfNode(const AtomicNode* node)
 inline void SetNodeData(AtomicNode* node, int index, void* value)
 {
     __atomic_store_n(&node->data[index], value, __ATOMIC_RELAXED);
+}
+
+// A dequeuer with a stale view of the group queue may read the link of a
+// node that has since been pooled and chained into a batch, and then the
+// data words of the node it points to: a release store makes that read see
+// the new node's initialised words. (Its swap then fails.)
+inline void LinkBatchNode(AtomicNode* previous, AtomicNode* next)
+{
+    __atomic_store_n(&previous->next, next, __ATOMIC_RELEASE);
 }
 
 JobInfo* NewJobRecord()
@@ -265,7 +293,7 @@ JobGroup* JobQueue::CreateJobBatch(void (*fn)(void*), void* userData, JobGroupID
 {
     JobGroup* group = CreateJob(fn, userData, dependency);
     if (previous != nullptr)
-        atomic_node_detail::StoreNext(previous->node, group->node);
+        LinkBatchNode(previous->node, group->node);
     group->count |= JobGroup::kQueueReference;
     return group;
 }
@@ -275,7 +303,7 @@ JobGroup* JobQueue::CreateForEachJobBatch(void (*fn)(void*, unsigned), void* use
 {
     JobGroup* group = CreateJobsForEach(fn, userData, count, completion, dependency);
     if (previous != nullptr)
-        atomic_node_detail::StoreNext(previous->node, group->node);
+        LinkBatchNode(previous->node, group->node);
     group->count |= JobGroup::kQueueReference;
     return group;
 }
@@ -879,6 +907,8 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
             sched_yield();
             continue;
         }
+        if (SpinUntilWorkOrTimeout())
+            continue;
         if (slot != nullptr)
             PROFILER_BEGIN(&gWaitForJobs);
         AtomicDecrement(&m_ActiveWorkerCount);
@@ -888,6 +918,18 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
             PROFILER_END(&gWaitForJobs);
     }
     AtomicDecrement(&m_ActiveWorkerCount);
+}
+
+bool JobQueue::SpinUntilWorkOrTimeout()
+{
+    const int64_t deadline = MonotonicNanoseconds() + kSpinBeforeSleepNanoseconds;
+    do
+    {
+        PauseAWhile();
+        if (!m_HighPriorityStack->IsEmpty() || !m_GroupQueue->IsEmpty() || GetShutdownMode() != kShutdownNone)
+            return true;
+    } while (MonotonicNanoseconds() < deadline);
+    return false;
 }
 
 void JobQueue::OnProfilerFrameChanged(unsigned frame)
@@ -952,6 +994,7 @@ void JobQueue::WaitForJobGroup(JobGroupID id)
 
     const int running = tag;
     const bool mainThread = Thread::CurrentThreadIsMainThread();
+    int64_t blockAfter = 0;
     do
     {
         if (HelpWithOneJob())
@@ -959,6 +1002,15 @@ void JobQueue::WaitForJobGroup(JobGroupID id)
         }
         else if (mainThread)
         {
+            // A short group is over sooner than a sleep and a wake-up.
+            const int64_t now = MonotonicNanoseconds();
+            if (blockAfter == 0)
+                blockAfter = now + kSpinBeforeSleepNanoseconds;
+            if (now < blockAfter)
+            {
+                PauseAWhile();
+                continue;
+            }
             // Nothing to help with: sleep until the completing thread
             // signals this thread's own semaphore.
             ThreadSpecificValue<Semaphore*>& slot = SemaphoreOfThread();

@@ -194,6 +194,7 @@ private:
     void ProcessJobs(WorkerProfilerInfo* slot);
     void HandleProfilerFrames(WorkerProfilerInfo* slot);
     void TakeWakeUnit();
+    bool SpinUntilWorkOrTimeout();
     void ReleaseAbandonedWork();
 
     void EnqueueAll(JobGroup* first, JobGroup* last);
