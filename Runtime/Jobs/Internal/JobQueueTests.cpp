@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 #include "PlatformDependent/Linux/SystemInfo.h"
@@ -124,6 +125,42 @@ UNIT_TEST_SUITE(JobQueueTests)
         queue.Shutdown(JobQueue::kShutdownWaitForAllJobs);
         queue.Shutdown(JobQueue::kShutdownImmediate);
         CHECK_EQUAL(JobQueue::kShutdownWaitForAllJobs, queue.GetShutdownMode());
+    }
+
+    // The running job finishes; queued work never runs, and its groups and
+    // records go back to the pools rather than being lost with the queue.
+    TEST(Shutdown_Immediate_FinishesTheRunningJobAndAbandonsQueuedWork)
+    {
+        JobQueue queue(1, 32 * 1024, -1, 2, "TestGroup", "kJobQueueTypeName");
+        BlockingJob held;
+        queue.ScheduleJob(BlockingJob::Run, &held, queue.GetSentinelGroupID(), JobQueue::kNormalPriority);
+        CHECK(WaitUntil([&held] { return LoadInt(&held.started) != 0; }));
+        CountingJob queued;
+        CountingJob stacked;
+        OrderRecorder elements;
+        for (int i = 0; i < 3; ++i)
+            queue.ScheduleJob(CountingJob::Run, &queued, queue.GetSentinelGroupID(), JobQueue::kNormalPriority);
+        queue.ScheduleJobsForEach(OrderRecorder::Element, &elements, 4, nullptr, queue.GetSentinelGroupID(),
+                                  JobQueue::kNormalPriority);
+        queue.ScheduleJob(CountingJob::Run, &stacked, JobGroupID(), JobQueue::kHighPriority);
+        std::thread releaser([&held] {
+            SleepMilliseconds(10);
+            StoreInt(&held.release, 1);
+        });
+        queue.Shutdown(JobQueue::kShutdownImmediate);
+        releaser.join();
+        CHECK_EQUAL(1, LoadInt(&held.finished));
+        CHECK_EQUAL(0, LoadInt(&queued.runs));
+        CHECK_EQUAL(0, LoadInt(&stacked.runs));
+        CHECK_EQUAL(0u, elements.order.size());
+
+        // The records came back: another queue runs on them.
+        JobQueue other(0, 32 * 1024, -1, 2, "TestGroup", "kJobQueueTypeName");
+        CountingJob after;
+        other.WaitForJobGroup(
+            other.ScheduleJobsForEach([](void* data, unsigned) { CountingJob::Run(data); }, &after, 8, nullptr,
+                                      other.GetSentinelGroupID(), JobQueue::kNormalPriority));
+        CHECK_EQUAL(8, LoadInt(&after.runs));
     }
 
     // The pools are shared by every queue: one queue's shutdown must leave
