@@ -925,7 +925,10 @@ bool JobQueue::SpinUntilWorkOrTimeout()
     const int64_t deadline = MonotonicNanoseconds() + kSpinBeforeSleepNanoseconds;
     do
     {
-        PauseAWhile();
+        // Long pauses between looks: a thread that waits for the work it
+        // has just scheduled usually takes it itself, more cheaply.
+        for (int i = 0; i < 32; ++i)
+            PauseAWhile();
         if (!m_HighPriorityStack->IsEmpty() || !m_GroupQueue->IsEmpty() || GetShutdownMode() != kShutdownNone)
             return true;
     } while (MonotonicNanoseconds() < deadline);
