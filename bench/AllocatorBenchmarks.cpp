@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkRatios.h"
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -219,20 +221,6 @@ BENCHMARK_TEMPLATE(TempScopesOnEngineThreads, Glibc)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 const char* LibraryOf(void* function)
 {
     Dl_info info;
@@ -254,33 +242,16 @@ int main(int argc, char** argv)
     printf("malloc from %s, mi_malloc from %s\n", LibraryOf(reinterpret_cast<void*>(&malloc)),
            LibraryOf(reinterpret_cast<void*>(g_MiMalloc)));
 
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    struct Goal
-    {
-        const char* ours;
-        const char* anchor;
-        double goal;
-    };
-    const Goal goals[] = {
-        {"SmallBlocks/Kavex/real_time/threads:1", "SmallBlocks/glibc/real_time/threads:1", 0.7},
-        {"SmallBlocks/Kavex/real_time/threads:8", "SmallBlocks/glibc/real_time/threads:8", 0.7},
-        {"SmallBlocks/Kavex/real_time/threads:1", "SmallBlocks/mimalloc/real_time/threads:1", 1.3},
-        {"SmallBlocks/Kavex/real_time/threads:8", "SmallBlocks/mimalloc/real_time/threads:8", 1.3},
-        {"TempScopes/Kavex/real_time/threads:1", "TempScopes/glibc/real_time/threads:1", 0.25},
-        {"TempScopes8/Kavex/manual_time", "TempScopes8/glibc/manual_time", 0.25},
-    };
-    printf("\nours / anchor (time per iteration, lower is better):\n");
-    for (const Goal& goal : goals)
-    {
-        auto ours = reporter.times.find(goal.ours);
-        auto anchor = reporter.times.find(goal.anchor);
-        if (ours == reporter.times.end() || anchor == reporter.times.end() || anchor->second <= 0)
-            continue;
-        const double ratio = ours->second / anchor->second;
-        printf("  %-40s vs %-42s %.2fx (goal %.2fx%s)\n", goal.ours, goal.anchor, ratio, goal.goal,
-               ratio <= goal.goal ? "" : ", missed");
-    }
+    bench::PrintRatios(reporter,
+                       {
+                           {"SmallBlocks/Kavex/real_time/threads:1", "SmallBlocks/glibc/real_time/threads:1", 0.7},
+                           {"SmallBlocks/Kavex/real_time/threads:8", "SmallBlocks/glibc/real_time/threads:8", 0.7},
+                           {"SmallBlocks/Kavex/real_time/threads:1", "SmallBlocks/mimalloc/real_time/threads:1", 1.3},
+                           {"SmallBlocks/Kavex/real_time/threads:8", "SmallBlocks/mimalloc/real_time/threads:8", 1.3},
+                           {"TempScopes/Kavex/real_time/threads:1", "TempScopes/glibc/real_time/threads:1", 0.25},
+                           {"TempScopes8/Kavex/manual_time", "TempScopes8/glibc/manual_time", 0.25},
+                       });
     return 0;
 }

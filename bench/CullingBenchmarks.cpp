@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkRatios.h"
+
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Culling.h"
 #include "Runtime/Geometry/Plane.h"
@@ -87,25 +89,12 @@ void BM_CullBoxes_Scalar(benchmark::State& state)
 
 BENCHMARK(BM_CullBoxes_Packed);
 BENCHMARK(BM_CullBoxes_Scalar);
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     // Both must keep the same boxes for the comparison to mean anything.
@@ -120,18 +109,7 @@ int main(int argc, char** argv)
     }
     printf("\nkept %d of %d boxes (packed), %d (scalar)\n", keptPacked, kBoxes, keptScalar);
 
-    const char* pairs[][2] = {{"BM_CullBoxes_Packed", "BM_CullBoxes_Scalar"}};
-    const double goal = 0.5;
-    printf("ours / anchor (time per iteration, lower is better):\n");
-    for (const auto& pair : pairs)
-    {
-        auto ours = reporter.times.find(pair[0]);
-        auto anchor = reporter.times.find(pair[1]);
-        if (ours == reporter.times.end() || anchor == reporter.times.end() || anchor->second <= 0)
-            continue;
-        const double ratio = ours->second / anchor->second;
-        printf("  %-20s vs %-20s %.2fx (goal %.2fx%s)\n", pair[0], pair[1], ratio, goal,
-               ratio <= goal ? "" : ", missed");
-    }
+    bench::PrintRatios(reporter, {{"BM_CullBoxes_Packed", "BM_CullBoxes_Scalar", 0.5}},
+                       "ours / anchor (time per iteration, lower is better):");
     return 0;
 }

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkRatios.h"
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 #include "Runtime/Utilities/qsort_internal.h"
@@ -122,42 +124,13 @@ BENCHMARK_TEMPLATE(BM_Sort, int, true)->Name("BM_SortInts_QSort")->Unit(benchmar
 BENCHMARK_TEMPLATE(BM_Sort, int, false)->Name("BM_SortInts_std_sort")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Sort, Record, true)->Name("BM_SortRecords_QSort")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Sort, Record, false)->Name("BM_SortRecords_std_sort")->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     MemoryManager::StaticInitialize();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    const char* pairs[][2] = {{"BM_PushBack_dynamic_array", "BM_PushBack_std_vector"},
-                              {"BM_SortInts_QSort", "BM_SortInts_std_sort"},
-                              {"BM_SortRecords_QSort", "BM_SortRecords_std_sort"}};
-    const double goal = 1.1;
-    printf("\nours / anchor (time per iteration, lower is better):\n");
-    for (const auto& pair : pairs)
-    {
-        auto ours = reporter.times.find(pair[0]);
-        auto anchor = reporter.times.find(pair[1]);
-        if (ours == reporter.times.end() || anchor == reporter.times.end() || anchor->second <= 0)
-            continue;
-        const double ratio = ours->second / anchor->second;
-        printf("  %-26s vs %-24s %.2fx (goal %.2fx%s)\n", pair[0], pair[1], ratio, goal,
-               ratio <= goal ? "" : ", missed");
-    }
-    return 0;
+    return bench::RunAndPrintRatios(argc, argv,
+                                    {{"BM_PushBack_dynamic_array", "BM_PushBack_std_vector", 1.1},
+                                     {"BM_SortInts_QSort", "BM_SortInts_std_sort", 1.1},
+                                     {"BM_SortRecords_QSort", "BM_SortRecords_std_sort", 1.1}});
 }

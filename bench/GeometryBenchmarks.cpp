@@ -10,6 +10,8 @@
 #include <Eigen/Geometry>
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkRatios.h"
+
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -161,40 +163,13 @@ BENCHMARK(BM_CalculateAABBFromPositionArray);
 BENCHMARK(BM_CalculateAABBFromPositionArray_EigenExtend);
 BENCHMARK(BM_CalculateSqrDistance);
 BENCHMARK(BM_CalculateSqrDistance_EigenExteriorDistance);
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    const char* pairs[][2] = {
-        {"BM_TransformAABB", "BM_TransformAABB_EigenAlignedBox"},
-        {"BM_CalculateAABBFromPositionArray", "BM_CalculateAABBFromPositionArray_EigenExtend"},
-        {"BM_CalculateSqrDistance", "BM_CalculateSqrDistance_EigenExteriorDistance"},
-    };
-    printf("\nours / anchor (time per iteration, lower is better):\n");
-    for (const auto& pair : pairs)
-    {
-        auto ours = reporter.times.find(pair[0]);
-        auto anchor = reporter.times.find(pair[1]);
-        if (ours == reporter.times.end() || anchor == reporter.times.end() || anchor->second <= 0)
-            continue;
-        printf("  %-34s vs %-46s %.2fx\n", pair[0], pair[1], ours->second / anchor->second);
-    }
-    return 0;
+    return bench::RunAndPrintRatios(
+        argc, argv,
+        {{"BM_TransformAABB", "BM_TransformAABB_EigenAlignedBox"},
+         {"BM_CalculateAABBFromPositionArray", "BM_CalculateAABBFromPositionArray_EigenExtend"},
+         {"BM_CalculateSqrDistance", "BM_CalculateSqrDistance_EigenExteriorDistance"}});
 }

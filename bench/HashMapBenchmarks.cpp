@@ -13,6 +13,8 @@
 #include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkRatios.h"
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Containers/HashMap.h"
 #include "Runtime/Core/Containers/String.h"
@@ -128,20 +130,6 @@ HASH_MAP_BENCHMARKS(AbslIntMap)
 HASH_MAP_BENCHMARKS(OurStringMap)
 HASH_MAP_BENCHMARKS(StdStringMap)
 HASH_MAP_BENCHMARKS(AbslStringMap)
-
-// Keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,30 +137,24 @@ int main(int argc, char** argv)
     // As the player does: the main thread gets its temporary stack.
     MemoryManager::StaticInitialize();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const char* operations[] = {"BM_Insert", "BM_Find"};
     const char* keyKinds[][3] = {{"OurIntMap", "StdIntMap", "AbslIntMap"},
                                  {"OurStringMap", "StdStringMap", "AbslStringMap"}};
     const char* sizes[] = {"1000", "1000000"};
-    printf("\nours / anchor (time per iteration, lower is better; goals: unordered_map 0.6x, flat_hash_map 1.3x):\n");
+    std::vector<bench::RatioPair> pairs;
     for (const char* operation : operations)
         for (auto& kinds : keyKinds)
             for (const char* size : sizes)
             {
                 auto name = [&](const char* map) { return std::string(operation) + "<" + map + ">/" + size; };
-                auto ours = reporter.times.find(name(kinds[0]));
-                if (ours == reporter.times.end())
-                    continue;
                 for (int anchor = 1; anchor <= 2; ++anchor)
-                {
-                    auto other = reporter.times.find(name(kinds[anchor]));
-                    if (other == reporter.times.end() || other->second <= 0)
-                        continue;
-                    printf("  %-36s vs %-38s %.2fx\n", name(kinds[0]).c_str(), name(kinds[anchor]).c_str(),
-                           ours->second / other->second);
-                }
+                    pairs.push_back({name(kinds[0]), name(kinds[anchor])});
             }
+    bench::PrintRatios(
+        reporter, pairs,
+        "\nours / anchor (time per iteration, lower is better; goals: unordered_map 0.6x, flat_hash_map 1.3x):");
     return 0;
 }

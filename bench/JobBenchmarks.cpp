@@ -3,6 +3,8 @@
 // 100,000 items against parallel_for. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkRatios.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -109,36 +111,6 @@ BENCHMARK(BM_EmptyJob_Jobs)->Arg(kNormalJobPriority)->Arg(kHighJobPriority)->Use
 BENCHMARK(BM_EmptyJob_TbbTaskGroup)->UseRealTime();
 BENCHMARK(BM_ForEach_Jobs)->UseRealTime();
 BENCHMARK(BM_ForEach_TbbParallelFor)->UseRealTime();
-
-// Keeps the median real time of every benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            std::string name = run.run_name.function_name;
-            if (!run.run_name.args.empty())
-                name += "/" + run.run_name.args;
-            m_Times[name] = run.GetAdjustedRealTime();
-        }
-    }
-    bool Time(const std::string& name, double& time) const
-    {
-        auto found = m_Times.find(name);
-        if (found == m_Times.end())
-            return false;
-        time = found->second;
-        return true;
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -147,33 +119,17 @@ int main(int argc, char** argv)
     JobSystem::CreateJobSystem();
     benchmark::Initialize(&argc, argv);
 
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    struct Pair
-    {
-        const char* ours;
-        const char* anchor;
-        double goal;
-    };
     // The task group runs its task on the waiting thread first, as the
     // high-priority stack does; normal priority goes through the group
     // queue that the workers serve.
-    const Pair pairs[] = {{"BM_EmptyJob_Jobs/1", "BM_EmptyJob_TbbTaskGroup", 1.2},
-                          {"BM_EmptyJob_Jobs/0", "BM_EmptyJob_TbbTaskGroup", 0},
-                          {"BM_ForEach_Jobs", "BM_ForEach_TbbParallelFor", 1.1}};
-    printf("\nours / anchor (real time, lower is better):\n");
-    for (const Pair& pair : pairs)
-    {
-        double ours, anchor;
-        if (!reporter.Time(pair.ours, ours) || !reporter.Time(pair.anchor, anchor))
-            continue;
-        const double ratio = ours / anchor;
-        printf("  %-20s vs %-26s %.2fx", pair.ours, pair.anchor, ratio);
-        if (pair.goal > 0)
-            printf("  (goal %.2fx%s)", pair.goal, ratio <= pair.goal ? "" : ", missed");
-        printf("\n");
-    }
+    bench::PrintRatios(reporter,
+                       {{"BM_EmptyJob_Jobs/1/real_time", "BM_EmptyJob_TbbTaskGroup/real_time", 1.2},
+                        {"BM_EmptyJob_Jobs/0/real_time", "BM_EmptyJob_TbbTaskGroup/real_time"},
+                        {"BM_ForEach_Jobs/real_time", "BM_ForEach_TbbParallelFor/real_time", 1.1}},
+                       "\nours / anchor (real time, lower is better):");
     printf("  %d worker threads beside the calling thread\n", JobSystem::GetJobQueueThreadCount());
     JobSystem::DestroyJobSystem();
     return 0;

@@ -2,6 +2,8 @@
 // file, beside the C library writing and flushing the same line.
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkRatios.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -60,31 +62,14 @@ void BM_FprintfFflush(benchmark::State& state)
 BENCHMARK(BM_FprintfFflush);
 BENCHMARK(BM_LogLineNoStackTrace);
 
-namespace
-{
-// Prints the usual table and keeps each run's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-} // namespace
-
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.times["BM_LogLineNoStackTrace"];
-    const double anchor = reporter.times["BM_FprintfFflush"];
-    if (anchor > 0)
-        printf("\nlog line / fprintf+fflush: %.2fx (at most 1.5x)\n", ours / anchor);
+    double ratio;
+    if (reporter.Ratio("BM_LogLineNoStackTrace", "BM_FprintfFflush", ratio))
+        printf("\nlog line / fprintf+fflush: %.2fx (at most 1.5x)\n", ratio);
     benchmark::Shutdown();
     return 0;
 }

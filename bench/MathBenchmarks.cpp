@@ -13,6 +13,8 @@
 #include <Eigen/Geometry>
 #include <Imath/half.h>
 #include <benchmark/benchmark.h>
+
+#include "BenchmarkRatios.h"
 #include <sleef.h>
 
 #include "Runtime/Math/Half.h"
@@ -421,56 +423,22 @@ BENCHMARK(BM_FloatToHalfArray_Ours);
 BENCHMARK(BM_FloatToHalfArray_Imath);
 BENCHMARK(BM_HalfToFloatArray_Ours);
 BENCHMARK(BM_HalfToFloatArray_Imath);
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     FloatToHalfConverter::InitializePrecomputeTables();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    struct Pair
-    {
-        const char* ours;
-        const char* anchor;
-        double goal;
-    };
-    const Pair pairs[] = {
-        {"BM_TransformPoints_Ours", "BM_TransformPoints_Eigen", 1.1},
-        {"BM_TransformPoints_OursSimd", "BM_TransformPoints_Eigen", 1.1},
-        {"BM_Inverse4x4_Ours", "BM_Inverse4x4_Eigen", 1.5},
-        {"BM_QuaternionMultiply_Ours", "BM_QuaternionMultiply_Eigen", 1.0},
-        {"BM_QuaternionMultiply_OursSimd", "BM_QuaternionMultiply_Eigen", 1.0},
-        {"BM_Sin4_Ours", "BM_Sin4_Sleef", 1.0},
-        {"BM_Cos4_Ours", "BM_Cos4_Sleef", 1.0},
-        {"BM_Atan2_4_Ours", "BM_Atan2_4_Sleef", 1.0},
-        {"BM_FloatToHalfArray_Ours", "BM_FloatToHalfArray_Imath", 1.0},
-        {"BM_HalfToFloatArray_Ours", "BM_HalfToFloatArray_Imath", 1.0},
-    };
-    printf("\nours / anchor (time per iteration, lower is better):\n");
-    for (const Pair& pair : pairs)
-    {
-        auto ours = reporter.times.find(pair.ours);
-        auto anchor = reporter.times.find(pair.anchor);
-        if (ours == reporter.times.end() || anchor == reporter.times.end() || anchor->second <= 0)
-            continue;
-        const double ratio = ours->second / anchor->second;
-        printf("  %-32s vs %-30s %.2fx (goal %.2fx%s)\n", pair.ours, pair.anchor, ratio, pair.goal,
-               ratio <= pair.goal ? "" : ", missed");
-    }
-    return 0;
+    return bench::RunAndPrintRatios(argc, argv,
+                                    {
+                                        {"BM_TransformPoints_Ours", "BM_TransformPoints_Eigen", 1.1},
+                                        {"BM_TransformPoints_OursSimd", "BM_TransformPoints_Eigen", 1.1},
+                                        {"BM_Inverse4x4_Ours", "BM_Inverse4x4_Eigen", 1.5},
+                                        {"BM_QuaternionMultiply_Ours", "BM_QuaternionMultiply_Eigen", 1.0},
+                                        {"BM_QuaternionMultiply_OursSimd", "BM_QuaternionMultiply_Eigen", 1.0},
+                                        {"BM_Sin4_Ours", "BM_Sin4_Sleef", 1.0},
+                                        {"BM_Cos4_Ours", "BM_Cos4_Sleef", 1.0},
+                                        {"BM_Atan2_4_Ours", "BM_Atan2_4_Sleef", 1.0},
+                                        {"BM_FloatToHalfArray_Ours", "BM_FloatToHalfArray_Imath", 1.0},
+                                        {"BM_HalfToFloatArray_Ours", "BM_HalfToFloatArray_Imath", 1.0},
+                                    });
 }

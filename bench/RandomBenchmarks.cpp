@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkRatios.h"
+
 #include "Runtime/Math/Random/Rand.h"
 
 namespace
@@ -69,39 +71,10 @@ BENCHMARK(BM_Draws_Rand);
 BENCHMARK(BM_Draws_mt19937);
 BENCHMARK(BM_Floats_Rand);
 BENCHMARK(BM_Floats_mt19937);
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    const char* pairs[][2] = {{"BM_Draws_Rand", "BM_Draws_mt19937"}, {"BM_Floats_Rand", "BM_Floats_mt19937"}};
-    const double goal = 0.5;
-    printf("\nours / anchor (time per iteration, lower is better):\n");
-    for (const auto& pair : pairs)
-    {
-        auto ours = reporter.times.find(pair[0]);
-        auto anchor = reporter.times.find(pair[1]);
-        if (ours == reporter.times.end() || anchor == reporter.times.end() || anchor->second <= 0)
-            continue;
-        const double ratio = ours->second / anchor->second;
-        printf("  %-16s vs %-18s %.2fx (goal %.2fx%s)\n", pair[0], pair[1], ratio, goal,
-               ratio <= goal ? "" : ", missed");
-    }
-    return 0;
+    return bench::RunAndPrintRatios(
+        argc, argv, {{"BM_Draws_Rand", "BM_Draws_mt19937", 0.5}, {"BM_Floats_Rand", "BM_Floats_mt19937", 0.5}});
 }

@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkRatios.h"
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -182,42 +184,6 @@ SORT_BENCHMARK("Ints/QSortMultiThreaded", int, kRandom, kQSortMultiThreaded);
 SORT_BENCHMARK("Ints/QSortFastMultiThreaded", int, kRandom, kQSortFastMultiThreaded);
 SORT_BENCHMARK("Records/QSortMultiThreaded", Record, kRandom, kQSortMultiThreaded);
 
-// Keeps the fastest and the median time over the repetitions of each
-// benchmark, both the real time and the calling thread's processor time.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && !run.error_occurred)
-            {
-                realTimes[run.run_name.str()][run.aggregate_name] = run.GetAdjustedRealTime();
-                cpuTimes[run.run_name.str()][run.aggregate_name] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    bool MinAndMedian(const std::string& name, bool cpu, double& min, double& median) const
-    {
-        const Times& times = cpu ? cpuTimes : realTimes;
-        auto found = times.find(name);
-        if (found == times.end())
-            return false;
-        auto fastest = found->second.find("min");
-        auto middle = found->second.find("median");
-        if (fastest == found->second.end() || middle == found->second.end())
-            return false;
-        min = fastest->second;
-        median = middle->second;
-        return min > 0 && median > 0;
-    }
-
-    typedef std::map<std::string, std::map<std::string, double>> Times;
-    Times realTimes;
-    Times cpuTimes;
-};
-
 bool HasFlag(int argc, char** argv, const char* prefix)
 {
     for (int i = 1; i < argc; ++i)
@@ -247,7 +213,7 @@ int main(int argc, char** argv)
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
 
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     struct Pair

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchmarkRatios.h"
 #include <boost/lockfree/spsc_queue.hpp>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -82,39 +84,13 @@ void BoostSpscQueue_Transfer(benchmark::State& state)
 
 BENCHMARK(StreamBuffer_Transfer)->Arg(1)->Arg(64)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BoostSpscQueue_Transfer)->Arg(1)->Arg(64)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    const char* pairs[][2] = {
-        {"StreamBuffer_Transfer/1/real_time", "BoostSpscQueue_Transfer/1/real_time"},
-        {"StreamBuffer_Transfer/64/real_time", "BoostSpscQueue_Transfer/64/real_time"},
-    };
-    printf("\nours / anchor (time per iteration, lower is better):\n");
-    for (auto& pair : pairs)
-    {
-        auto ours = reporter.times.find(pair[0]);
-        auto anchor = reporter.times.find(pair[1]);
-        if (ours == reporter.times.end() || anchor == reporter.times.end() || anchor->second <= 0)
-            continue;
-        printf("  %-36s vs %-38s %.2fx\n", pair[0], pair[1], ours->second / anchor->second);
-    }
-    return 0;
+    return bench::RunAndPrintRatios(argc, argv,
+                                    {
+                                        {"StreamBuffer_Transfer/1/real_time", "BoostSpscQueue_Transfer/1/real_time"},
+                                        {"StreamBuffer_Transfer/64/real_time", "BoostSpscQueue_Transfer/64/real_time"},
+                                    });
 }

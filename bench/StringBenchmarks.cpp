@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchmarkRatios.h"
 #include <unicode/ustring.h>
 
 #include "External/Unicode/UTF8.h"
@@ -227,44 +229,17 @@ BENCHMARK_TEMPLATE(CompareKeys, core::string);
 BENCHMARK_TEMPLATE(CompareKeys, std::string);
 BENCHMARK_TEMPLATE(CompareLong, core::string);
 BENCHMARK_TEMPLATE(CompareLong, std::string);
-
-// Keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    const char* pairs[][2] = {
-        {"UTF8toUTF16_Kavex", "UTF8toUTF16_ICU"},
-        {"UTF16toUTF8_Kavex", "UTF16toUTF8_ICU"},
-        {"Append<core::string>", "Append<std::string>"},
-        {"Find<core::string>", "Find<std::string>"},
-        {"CompareKeys<core::string>", "CompareKeys<std::string>"},
-        {"CompareLong<core::string>", "CompareLong<std::string>"},
-    };
-    printf("\nours / anchor (time per iteration, lower is better):\n");
-    for (auto& pair : pairs)
-    {
-        auto ours = reporter.times.find(pair[0]);
-        auto anchor = reporter.times.find(pair[1]);
-        if (ours == reporter.times.end() || anchor == reporter.times.end() || anchor->second <= 0)
-            continue;
-        printf("  %-28s vs %-28s %.2fx\n", pair[0], pair[1], ours->second / anchor->second);
-    }
-    return 0;
+    return bench::RunAndPrintRatios(argc, argv,
+                                    {
+                                        {"UTF8toUTF16_Kavex", "UTF8toUTF16_ICU"},
+                                        {"UTF16toUTF8_Kavex", "UTF16toUTF8_ICU"},
+                                        {"Append<core::string>", "Append<std::string>"},
+                                        {"Find<core::string>", "Find<std::string>"},
+                                        {"CompareKeys<core::string>", "CompareKeys<std::string>"},
+                                        {"CompareLong<core::string>", "CompareLong<std::string>"},
+                                    });
 }

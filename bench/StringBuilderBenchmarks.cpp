@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchmarkRatios.h"
 #include <fmt/format.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -110,20 +112,6 @@ BENCHMARK_TEMPLATE(Fmt, Texts);
 BENCHMARK_TEMPLATE(Builder, Mixed);
 BENCHMARK_TEMPLATE(OStream, Mixed);
 BENCHMARK_TEMPLATE(Fmt, Mixed);
-
-// Keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,22 +119,16 @@ int main(int argc, char** argv)
     // As the player does: the main thread gets its temporary stack.
     MemoryManager::StaticInitialize();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const char* kinds[] = {"Ints", "Doubles", "Texts", "Mixed"};
     const char* anchors[] = {"OStream", "Fmt"};
-    printf("\nours / anchor (time per iteration, lower is better; goals: ostringstream 0.5x, fmt 1.2x):\n");
+    std::vector<bench::RatioPair> pairs;
     for (const char* kind : kinds)
         for (const char* anchor : anchors)
-        {
-            const std::string ours = std::string("Builder<") + kind + ">";
-            const std::string other = std::string(anchor) + "<" + kind + ">";
-            auto a = reporter.times.find(ours);
-            auto b = reporter.times.find(other);
-            if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
-                continue;
-            printf("  %-20s vs %-20s %.2fx\n", ours.c_str(), other.c_str(), a->second / b->second);
-        }
+            pairs.push_back({std::string("Builder<") + kind + ">", std::string(anchor) + "<" + kind + ">"});
+    bench::PrintRatios(reporter, pairs,
+                       "\nours / anchor (time per iteration, lower is better; goals: ostringstream 0.5x, fmt 1.2x):");
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <Eigen/SVD>
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkRatios.h"
+
 #include "Runtime/Math/Simd/vec-svd.h"
 
 namespace
@@ -75,39 +77,10 @@ void BM_PseudoInverse_EigenJacobiSVD(benchmark::State& state)
 
 BENCHMARK(BM_PseudoInverse_svdInverse);
 BENCHMARK(BM_PseudoInverse_EigenJacobiSVD);
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    const char* pairs[][2] = {{"BM_PseudoInverse_svdInverse", "BM_PseudoInverse_EigenJacobiSVD"}};
-    const double goal = 0.25;
-    printf("\nours / anchor (time per iteration, lower is better):\n");
-    for (const auto& pair : pairs)
-    {
-        auto ours = reporter.times.find(pair[0]);
-        auto anchor = reporter.times.find(pair[1]);
-        if (ours == reporter.times.end() || anchor == reporter.times.end() || anchor->second <= 0)
-            continue;
-        const double ratio = ours->second / anchor->second;
-        printf("  %-28s vs %-32s %.2fx (goal %.2fx%s)\n", pair[0], pair[1], ratio, goal,
-               ratio <= goal ? "" : ", missed");
-    }
-    return 0;
+    return bench::RunAndPrintRatios(argc, argv,
+                                    {{"BM_PseudoInverse_svdInverse", "BM_PseudoInverse_EigenJacobiSVD", 0.25}});
 }

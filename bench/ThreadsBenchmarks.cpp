@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchmarkRatios.h"
 #include <boost/lockfree/stack.hpp>
 
 #include "Runtime/Threads/AtomicStack.h"
@@ -126,43 +128,17 @@ BENCHMARK(ReadWriteLock_Read)->Threads(1);
 BENCHMARK(SharedMutex_Read)->Threads(1);
 BENCHMARK(ThreadSpecificValue_ReadWrite)->Threads(1);
 BENCHMARK(ThreadLocal_ReadWrite)->Threads(1);
-
-// Keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    const char* pairs[][2] = {
-        {"AtomicStack_PushPop/real_time/threads:1", "BoostStack_PushPop/real_time/threads:1"},
-        {"AtomicStack_PushPop/real_time/threads:4", "BoostStack_PushPop/real_time/threads:4"},
-        {"SimpleLock_LockUnlock/threads:1", "StdMutex_LockUnlock/threads:1"},
-        {"ReadWriteLock_Read/threads:1", "SharedMutex_Read/threads:1"},
-        {"ThreadSpecificValue_ReadWrite/threads:1", "ThreadLocal_ReadWrite/threads:1"},
-    };
-    printf("\nours / anchor (time per iteration, lower is better):\n");
-    for (auto& pair : pairs)
-    {
-        auto ours = reporter.times.find(pair[0]);
-        auto anchor = reporter.times.find(pair[1]);
-        if (ours == reporter.times.end() || anchor == reporter.times.end() || anchor->second <= 0)
-            continue;
-        printf("  %-42s vs %-40s %.2fx\n", pair[0], pair[1], ours->second / anchor->second);
-    }
-    return 0;
+    return bench::RunAndPrintRatios(
+        argc, argv,
+        {
+            {"AtomicStack_PushPop/real_time/threads:1", "BoostStack_PushPop/real_time/threads:1"},
+            {"AtomicStack_PushPop/real_time/threads:4", "BoostStack_PushPop/real_time/threads:4"},
+            {"SimpleLock_LockUnlock/threads:1", "StdMutex_LockUnlock/threads:1"},
+            {"ReadWriteLock_Read/threads:1", "SharedMutex_Read/threads:1"},
+            {"ThreadSpecificValue_ReadWrite/threads:1", "ThreadLocal_ReadWrite/threads:1"},
+        });
 }
