@@ -4,30 +4,14 @@
 #include <cmath>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/CurveInternal.h"
 #include "Runtime/Utilities/Format.h"
 
 namespace
 {
 const float kInfinity = Vector3f::infinity;
 
-template<class T>
-T Zero();
-template<>
-float Zero<float>()
-{
-    return 0.0f;
-}
-template<>
-Vector3f Zero<Vector3f>()
-{
-    return Vector3f(0.0f, 0.0f, 0.0f);
-}
-// Not the identity: a quaternion curve without keys evaluates to four zeros.
-template<>
-Quaternionf Zero<Quaternionf>()
-{
-    return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
-}
+using CurveInternal::Zero;
 
 bool IsFiniteValue(float v)
 {
@@ -357,13 +341,7 @@ void AnimationCurveTpl<T>::EvaluateWithoutCache(float t, T& out) const
         m0 = Zero<T>();
         m1 = Zero<T>();
     }
-    const float s2 = s * s;
-    const float s3 = s * s2;
-    const float h00 = 2.0f * s3 - 3.0f * s2 + 1.0f;
-    const float h10 = s3 - 2.0f * s2 + s;
-    const float h01 = 3.0f * s2 - 2.0f * s3;
-    const float h11 = s3 - s2;
-    out = h01 * r.value + (h11 * m1 + (h10 * m0 + h00 * l.value));
+    out = CurveInternal::Hermite(s, l.value, m0, m1, r.value);
     HandleSteppedCurve(l, r, out);
 }
 
@@ -380,21 +358,7 @@ template<class T>
 int AnimationCurveTpl<T>::SegmentFromLowerBound(float t) const
 {
     const int n = GetKeyCount();
-    // First key whose time is not less than t.
-    int first = 0, count = n;
-    while (count > 0)
-    {
-        const int half = count >> 1;
-        if (m_Curve[first + half].time < t)
-        {
-            first += half + 1;
-            count -= half + 1;
-        }
-        else
-        {
-            count = half;
-        }
-    }
+    const int first = CurveInternal::LowerBound(*this, t);
     const int index = std::min(n - 2, first - 1);
     return index < 0 ? 0 : index;
 }

@@ -5,31 +5,11 @@
 #include <vector>
 
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/CurveTestUtility.h"
 
 namespace
 {
-const float kInf = Vector3f::infinity;
-
-typedef AnimationCurveTpl<float> FloatCurve;
-typedef KeyframeTpl<float> FloatKey;
-
-FloatKey Key(float time, float value, float inSlope = 0.0f, float outSlope = 0.0f)
-{
-    FloatKey key(time, value);
-    key.inSlope = inSlope;
-    key.outSlope = outSlope;
-    return key;
-}
-
-FloatCurve MakeCurve(std::initializer_list<FloatKey> keys, WrapMode pre = kWrapModeClamp,
-                     WrapMode post = kWrapModeClamp)
-{
-    FloatCurve curve;
-    curve.Assign(keys.begin(), keys.end());
-    curve.SetPreInfinity(pre);
-    curve.SetPostInfinity(post);
-    return curve;
-}
+using namespace CurveTestUtility;
 
 float WithoutCache(const FloatCurve& curve, float t)
 {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/Math/CurveInternal.h"
 #include "Runtime/Math/CurveUtility.h"
 
 namespace
@@ -28,20 +29,7 @@ template<class T>
 int NearestKey(const AnimationCurveTpl<T>& curve, float t)
 {
     const int n = curve.GetKeyCount();
-    int first = 0, count = n;
-    while (count > 0)
-    {
-        const int half = count >> 1;
-        if (curve.GetKey(first + half).time < t)
-        {
-            first += half + 1;
-            count -= half + 1;
-        }
-        else
-        {
-            count = half;
-        }
-    }
+    const int first = CurveInternal::LowerBound(curve, t);
     if (first == n)
         return n - 1;
     const int before = first - 1 > 0 ? first - 1 : 0;

@@ -4,29 +4,12 @@
 #include <vector>
 
 #include "Runtime/Math/AnimationCurveUtility.h"
+#include "Runtime/Math/CurveTestUtility.h"
 #include "Runtime/Math/CurveUtility.h"
 
 namespace
 {
-const float kInf = Vector3f::infinity;
-
-typedef AnimationCurveTpl<float> FloatCurve;
-typedef KeyframeTpl<float> FloatKey;
-
-FloatKey Key(float time, float value, float inSlope = 0.0f, float outSlope = 0.0f)
-{
-    FloatKey key(time, value);
-    key.inSlope = inSlope;
-    key.outSlope = outSlope;
-    return key;
-}
-
-FloatCurve MakeCurve(std::initializer_list<FloatKey> keys)
-{
-    FloatCurve curve;
-    curve.Assign(keys.begin(), keys.end());
-    return curve;
-}
+using namespace CurveTestUtility;
 
 FloatCurve Ramp()
 {

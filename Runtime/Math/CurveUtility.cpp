@@ -2,27 +2,14 @@
 
 #include <cmath>
 
+#include "Runtime/Math/CurveInternal.h"
+
 namespace
 {
 const float kSlopeTimeEpsilon = 1e-5f;
 
-template<class T>
-T Zero();
-template<>
-float Zero<float>()
-{
-    return 0.0f;
-}
-template<>
-Vector3f Zero<Vector3f>()
-{
-    return Vector3f(0.0f, 0.0f, 0.0f);
-}
-template<>
-Quaternionf Zero<Quaternionf>()
-{
-    return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
-}
+using CurveInternal::LowerBound;
+using CurveInternal::Zero;
 
 template<class T>
 T Splat(float v)
@@ -70,26 +57,6 @@ void SetBothSlopes(AnimationCurveTpl<T>& curve, int key, const T& slope)
 bool IsStepped(const KeyframeTpl<float>& lhs, const KeyframeTpl<float>& rhs)
 {
     return lhs.outSlope >= Vector3f::infinity || rhs.inSlope >= Vector3f::infinity;
-}
-
-// Index of the first key whose time is not less than t.
-int LowerBound(const AnimationCurveTpl<float>& curve, float t)
-{
-    int first = 0, count = curve.GetKeyCount();
-    while (count > 0)
-    {
-        const int half = count >> 1;
-        if (curve.GetKey(first + half).time < t)
-        {
-            first += half + 1;
-            count -= half + 1;
-        }
-        else
-        {
-            count = half;
-        }
-    }
-    return first;
 }
 
 void ApplySteppedRule(const KeyframeTpl<float>& lhs, const KeyframeTpl<float>& rhs, float& value, float& slope)
@@ -344,12 +311,7 @@ KeyframeTpl<T> CalculateInbetweenKey(const KeyframeTpl<T>& lhs, const KeyframeTp
                 dt;
     else
         slope = Splat<T>(5729578.0f);
-    const float s3 = s * s2;
-    const float h00 = 2.0f * s3 - 3.0f * s2 + 1.0f;
-    const float h10 = s3 - 2.0f * s2 + s;
-    const float h01 = 3.0f * s2 - 2.0f * s3;
-    const float h11 = s3 - s2;
-    T value = h01 * p1 + (h11 * m1 + (h10 * m0 + h00 * p0));
+    T value = CurveInternal::Hermite(s, p0, m0, m1, p1);
     ApplySteppedRule(lhs, rhs, value, slope);
 
     KeyframeTpl<T> key(time, value);
@@ -370,13 +332,7 @@ T InterpolateKeyframe(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs, floa
         m0 = lhs.outSlope * dt;
         m1 = dt * rhs.inSlope;
     }
-    const float s2 = s * s;
-    const float s3 = s * s2;
-    const float h00 = 2.0f * s3 - 3.0f * s2 + 1.0f;
-    const float h10 = s3 - 2.0f * s2 + s;
-    const float h01 = 3.0f * s2 - 2.0f * s3;
-    const float h11 = s3 - s2;
-    return h01 * rhs.value + (h11 * m1 + (h10 * m0 + h00 * lhs.value));
+    return CurveInternal::Hermite(s, lhs.value, m0, m1, rhs.value);
 }
 
 void HermiteCooficients(double s, double& h00, double& h10, double& h11, double& h01)

@@ -2,46 +2,14 @@
 
 #include <cmath>
 
+#include "Runtime/Math/CurveTestUtility.h"
 #include "Runtime/Math/CurveUtility.h"
 #include "Runtime/Math/EulerRotation.h"
 #include "Runtime/Math/RotationCurveConversion.h"
 
 namespace
 {
-typedef AnimationCurveTpl<float> FloatCurve;
-typedef AnimationCurveTpl<Quaternionf> QuatCurve;
-typedef KeyframeTpl<Quaternionf> QuatKey;
-
-QuatKey QKey(float time, const Quaternionf& value, const Quaternionf& inSlope = Quaternionf(0, 0, 0, 0),
-             const Quaternionf& outSlope = Quaternionf(0, 0, 0, 0))
-{
-    QuatKey key(time, value);
-    key.inSlope = inSlope;
-    key.outSlope = outSlope;
-    return key;
-}
-
-QuatCurve MakeQuatCurve(std::initializer_list<QuatKey> keys)
-{
-    QuatCurve curve;
-    curve.Assign(keys.begin(), keys.end());
-    return curve;
-}
-
-KeyframeTpl<float> FKey(float time, float value, float inSlope, float outSlope)
-{
-    KeyframeTpl<float> key(time, value);
-    key.inSlope = inSlope;
-    key.outSlope = outSlope;
-    return key;
-}
-
-FloatCurve MakeCurve(std::initializer_list<KeyframeTpl<float>> keys)
-{
-    FloatCurve curve;
-    curve.Assign(keys.begin(), keys.end());
-    return curve;
-}
+using namespace CurveTestUtility;
 
 // Rotation of angle (radians) about y, and its derivative for a rate in
 // radians per second.
@@ -237,9 +205,9 @@ UNIT_TEST_SUITE(RotationCurveConversion)
 
     TEST(FromEuler_MergesKeyTimes_AndSlopesFollowTheRotation)
     {
-        FloatCurve x = MakeCurve({FKey(0, 0, 10, 10), FKey(1, 10, 10, 10)});
-        const FloatCurve y = MakeCurve({FKey(0.5f, 30, 40, 40)});
-        const FloatCurve z = MakeCurve({FKey(0, -20, 5, 5), FKey(1, 60, 90, 90)});
+        FloatCurve x = MakeCurve({Key(0, 0, 10, 10), Key(1, 10, 10, 10)});
+        const FloatCurve y = MakeCurve({Key(0.5f, 30, 40, 40)});
+        const FloatCurve z = MakeCurve({Key(0, -20, 5, 5), Key(1, 60, 90, 90)});
         x.SetRotationOrder(math::kRotationOrderYXZ);
         x.SetPostInfinity(kWrapModePingPong);
         QuatCurve curve;
