@@ -5,40 +5,12 @@
 
 #include "Runtime/Geometry/Capsule.h"
 #include "Runtime/Geometry/CapsuleTriangleIntersection.h"
+#include "Runtime/Geometry/GeometryTestRandom.h"
 #include "Runtime/Geometry/Sphere.h"
 #include "Runtime/Geometry/TriTriIntersect.h"
 
 namespace
 {
-struct Random
-{
-    std::mt19937 engine{1133u};
-    float Unit() { return float(engine() >> 8) * (1.0f / 16777216.0f); }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
-    Vector3f InCube(float half) { return Vector3f(Range(-half, half), Range(-half, half), Range(-half, half)); }
-    Vector3f Direction()
-    {
-        for (;;)
-        {
-            const Vector3f v = InCube(1);
-            const float length = Magnitude(v);
-            if (length > 0.1f && length <= 1.0f)
-                return v / length;
-        }
-    }
-    // A unit vector perpendicular to n (a unit vector).
-    Vector3f Perpendicular(const Vector3f& n)
-    {
-        for (;;)
-        {
-            const Vector3f v = Cross(n, Direction());
-            const float length = Magnitude(v);
-            if (length > 0.1f)
-                return v / length;
-        }
-    }
-};
-
 // The answer must not depend on the order of the capsules, the order of
 // either capsule's ends, or which capsule has which radius: sixteen forms.
 int CountWrongOrders(const Capsule& a, const Capsule& b, bool expected)
@@ -167,7 +139,7 @@ UNIT_TEST_SUITE(CapsuleTriangle)
 
     TEST(CapsuleCapsule_RandomPairsAroundTheirClosestPoints)
     {
-        Random random;
+        GeometryTestRandom random(1133u);
         int wrong = 0;
         for (int i = 0; i < 400; ++i)
         {
@@ -219,7 +191,7 @@ UNIT_TEST_SUITE(CapsuleTriangle)
         CHECK(!IntersectCapsuleSphere(tiny, Sphere(Vector3f(2.002f, 0, 0), 1)));
         CHECK(IntersectCapsuleSphere(tiny, Sphere(Vector3f(2, 0, 0), 1)));
 
-        Random random;
+        GeometryTestRandom random(1133u);
         int wrong = 0;
         for (int i = 0; i < 400; ++i)
         {
@@ -275,7 +247,7 @@ UNIT_TEST_SUITE(CapsuleTriangle)
 
     TEST(SphereTriangle_AgreesWithTheDistanceInEveryRegion)
     {
-        Random random;
+        GeometryTestRandom random(1133u);
         int wrong = 0;
         for (int i = 0; i < 3000; ++i)
         {

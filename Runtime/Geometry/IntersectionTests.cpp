@@ -4,6 +4,7 @@
 #include <random>
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/GeometryTestRandom.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
@@ -18,25 +19,6 @@ const float kUntouched = 12345.0f;
 // The box spanning (0, 0, 0) to (10, 20, 40).
 const AABB kBox(Vector3f(5, 10, 20), Vector3f(5, 10, 20));
 
-// Uniform floats from a fixed seed, the same on every run.
-struct Random
-{
-    std::mt19937 engine{20261215u};
-    float Unit() { return float(engine() >> 8) * (1.0f / 16777216.0f); }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
-    Vector3f InCube(float half) { return Vector3f(Range(-half, half), Range(-half, half), Range(-half, half)); }
-    Vector3f Direction()
-    {
-        for (;;)
-        {
-            const Vector3f v = InCube(1);
-            const float length = Magnitude(v);
-            if (length > 0.1f && length <= 1.0f)
-                return v / length;
-        }
-    }
-    Quaternionf Rotation() { return AxisAngleToQuaternion(Direction(), Range(-3.1f, 3.1f)); }
-};
 } // namespace
 
 UNIT_TEST_SUITE(Intersection)
@@ -333,7 +315,7 @@ UNIT_TEST_SUITE(Intersection)
 
     struct TransformedBoxFixture
     {
-        Random random;
+        GeometryTestRandom random{20261215u};
         const AABB box{Vector3f(0.5f, -1, 2), Vector3f(1, 2, 0.5f)};
 
         // Distance from p to the box under m, through the closest point found
