@@ -13,9 +13,9 @@ for dir in build build-asan; do
   echo "=== tests in $dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE 'stress|performance' || status=1
 done
-# The thread stress suites fit the budget in the normal build only.
-echo "=== thread stress tests in build"
-ctest --test-dir build --output-on-failure -R '^NativeTests\.ThreadsStress$' || status=1
+# The thread and job queue stress suites fit the budget in the normal build only.
+echo "=== thread and job stress tests in build"
+ctest --test-dir build --output-on-failure -R '^NativeTests\.(ThreadsStress|JobQueueStress)$' || status=1
 # The lock and lock-free suites under ThreadSanitizer.
 echo "=== tests in build-tsan"
 ctest --test-dir build-tsan --output-on-failure -L tsan || status=1
