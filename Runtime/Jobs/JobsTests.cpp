@@ -232,7 +232,7 @@ int CountThreadsNamed(const char* name)
     {
         if (entry->d_name[0] == '.')
             continue;
-        char path[128];
+        char path[300];
         snprintf(path, sizeof(path), "/proc/self/task/%s/comm", entry->d_name);
         FILE* file = fopen(path, "r");
         if (file == nullptr)

@@ -69,7 +69,7 @@ __thread int t_LowestRunningSequence = 0;
 // may only help with groups created before all the jobs it holds.
 inline bool MayHelpWith(const JobGroup* group)
 {
-    return !t_InsideJob || group->sequence - t_LowestRunningSequence < 0;
+    return !t_InsideJob || JobGroup::SequenceBefore(group->sequence, t_LowestRunningSequence);
 }
 
 // Marks the calling thread as inside a job of the group for its lifetime.
@@ -79,7 +79,7 @@ public:
     explicit RunningJobScope(const JobGroup* group)
         : m_WasInside(t_InsideJob), m_PreviousLowest(t_LowestRunningSequence)
     {
-        if (!m_WasInside || group->sequence - t_LowestRunningSequence < 0)
+        if (!m_WasInside || JobGroup::SequenceBefore(group->sequence, t_LowestRunningSequence))
             t_LowestRunningSequence = group->sequence;
         t_InsideJob = true;
     }
@@ -110,9 +110,13 @@ inline int AddToCount(JobGroup* group, uint32_t delta)
 inline int TagAcquire(const JobGroup* group)
 {
     const int tag = group->list.Tag();
-    __atomic_thread_fence(__ATOMIC_ACQUIRE);
 #if defined(__SANITIZE_THREAD__)
+    // The sanitizer does not model fences; on x86 an acquire fence only
+    // keeps the compiler from moving loads, which the barrier does too.
+    __asm__ __volatile__("" ::: "memory");
     __tsan_acquire(const_cast<AtomicList*>(&group->list));
+#else
+    __atomic_thread_fence(__ATOMIC_ACQUIRE);
 #endif
     return tag;
 }

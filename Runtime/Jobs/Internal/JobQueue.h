@@ -79,6 +79,14 @@ struct JobGroup
     // waiting on itself.
     int32_t sequence;
 
+    // True when sequence a was handed out before b. The sequence wraps (a
+    // busy game reaches 2^31 groups within hours), so the distance is taken
+    // in unsigned arithmetic: a signed difference would overflow there.
+    static bool SequenceBefore(int32_t a, int32_t b)
+    {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)) < 0;
+    }
+
     JobInfo* FirstJob() const { return static_cast<JobInfo*>(list.Peek()); }
     JobInfo* LastJob() const { return lastJob; }
     void SetDependency(JobGroupID id) { dependency = id; }

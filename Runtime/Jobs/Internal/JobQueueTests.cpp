@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -77,11 +78,35 @@ UNIT_TEST_SUITE(JobQueueTests)
 {
     // The 64-bit layout: lock-free heads are 16-byte {pointer, tag} pairs,
     // an identifier is a pointer and a 32-bit version.
+    TEST(GroupSequence_OrderHoldsAcrossTheWrap)
+    {
+        struct Case
+        {
+            int32_t a, b;
+            bool before;
+        };
+        const Case cases[] = {
+            {1, 2, true},
+            {2, 1, false},
+            {5, 5, false},
+            {INT32_MAX, INT32_MIN, true}, // the signed wrap
+            {INT32_MIN, INT32_MAX, false},
+            {-1, 0, true}, // the unsigned wrap
+            {0, -1, false},
+            {INT32_MAX - 3, INT32_MIN + 3, true},
+        };
+        for (const Case& c : cases)
+            CHECK_EQUAL(c.before, JobGroup::SequenceBefore(c.a, c.b));
+    }
+
     TEST(RecordLayout_HasTheSizesOfThe64BitBuild)
     {
         CHECK_EQUAL(32u, sizeof(AtomicNode));
         CHECK_EQUAL(40u, sizeof(JobInfo));
-        CHECK_EQUAL(32u, offsetof(JobInfo, group));
+        // The group follows the node (JobInfo derives from it, so offsetof
+        // does not apply).
+        JobInfo info;
+        CHECK_EQUAL(32, reinterpret_cast<char*>(&info.group) - reinterpret_cast<char*>(&info));
         CHECK_EQUAL(16u, sizeof(AtomicList));
         CHECK_EQUAL(80u, sizeof(JobGroup));
         CHECK_EQUAL(16u, alignof(JobGroup));
