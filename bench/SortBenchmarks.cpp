@@ -22,7 +22,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Profiler/Profiler.h"
-#include "Runtime/Utilities/qsort_internal.h"
+#include "Runtime/Jobs/QSortJobs.h"
 
 namespace
 {

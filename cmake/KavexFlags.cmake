@@ -2,14 +2,18 @@
 set(CMAKE_C_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_CXX_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "" FORCE)
 
-# Compiler flags shared by every engine target. The math code is bit-exact:
+# Compiler flags shared by every engine target. Line tables (-g1) in every
+# build, so that sanitizer reports and stack traces name source lines.
+# The math code is bit-exact:
 # SSE3 without contraction, never -march=native, -mfma or -ffast-math.
 function(kavex_target_flags target)
   target_compile_options(${target} PRIVATE
-    -O2 -msse3 -mcx16 -ffp-contract=off
+    -O2 -g1 -msse3 -mcx16 -ffp-contract=off
     -Wall -Wextra
     -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
-    $<$<COMPILE_LANGUAGE:CXX>:-fno-strict-aliasing>)
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-strict-aliasing>
+    # Lets ccache see through the precompiled headers.
+    $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
   if(KAVEX_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/qsort_internal.h"
+#include "Runtime/Jobs/QSortJobs.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,0 +1,186 @@
+# The engine is a stack of static libraries, one per layer. The DEPENDS lists
+# below are the allowed dependency graph: a file may include headers of its
+# own layer and of the layers its layer depends on (directly or through
+# them), never of a layer above. The "Build.Layers" test holds every include
+# of the tree to this graph (cmake/CheckLayers.cmake).
+#
+#   KavexTLSF, KavexCityHash, KavexSpookyHash   our own implementations of
+#                     libraries Debian does not package; they depend on nothing
+#   KavexBase         memory manager and allocators, threads and locks,
+#                     logging, diagnostics, core containers and strings,
+#                     callbacks, profiler markers, modules, the platform layer
+#                     below them, and the few utilities they are written with
+#                     (dynamic_array, formatting, numbers, words, ordered
+#                     initialisation)
+#   KavexUnicode      UTF conversion over the core string
+#   KavexUtilities    general utilities: paths, hashes, compression, sorting,
+#                     versions, preferences, ...
+#   KavexJobs         job queue, job system, background jobs, job sorts
+#   KavexMath         vectors, matrices, SIMD, curves, geometry
+#   KavexFileSystem   virtual file system and the file utilities over it
+#   KavexTesting      the native test host: runner, reporter, fixtures
+#
+# Each layer's native tests live in a test library of their own
+# (<layer>Tests; KavexExternalTests for External/), which links the layer and
+# the test host. Only the player links test libraries; benchmarks link only
+# the layers they measure.
+#
+# Static registration (tests, ordered initialisation, modules) lives in
+# objects nothing else references, so executables take every engine library
+# whole: kavex_link() is the one way to link them.
+
+define_property(GLOBAL PROPERTY KAVEX_LAYERS BRIEF_DOCS "engine layer libraries" FULL_DOCS "in creation order")
+
+# kavex_link(<target> <PUBLIC|PRIVATE|INTERFACE> <engine libraries...>)
+# Libraries link each other plainly; an executable that links an engine
+# library takes it, and every engine library below it, whole.
+function(kavex_link target scope)
+  target_link_libraries(${target} ${scope} ${ARGN})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(closure "")
+    foreach(lib IN LISTS ARGN)
+      get_property(libClosure GLOBAL PROPERTY KAVEX_LAYER_CLOSURE_${lib})
+      list(APPEND closure ${libClosure})
+    endforeach()
+    list(REMOVE_DUPLICATES closure)
+    foreach(lib IN LISTS closure)
+      set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
+    endforeach()
+  endif()
+endfunction()
+
+# kavex_layer(<name> PATHS <path prefixes...> [DEPENDS <layers...>])
+# PATHS name the files of the layer (a folder, or a file stem ending in ".",
+# the longest prefix wins); its sources are added by the folders'
+# CMakeLists.txt with target_sources(<name> PRIVATE ...).
+function(kavex_layer name)
+  cmake_parse_arguments(ARG "" "" "PATHS;DEPENDS" ${ARGN})
+  add_library(${name} STATIC)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  kavex_target_flags(${name})
+  target_precompile_headers(${name} REUSE_FROM KavexStdPch)
+  kavex_link(${name} PUBLIC ${ARG_DEPENDS})
+  set(closure ${name})
+  foreach(dep IN LISTS ARG_DEPENDS)
+    get_property(depClosure GLOBAL PROPERTY KAVEX_LAYER_CLOSURE_${dep})
+    list(APPEND closure ${depClosure})
+  endforeach()
+  list(REMOVE_DUPLICATES closure)
+  set_property(GLOBAL PROPERTY KAVEX_LAYER_CLOSURE_${name} ${closure})
+  set_property(GLOBAL PROPERTY KAVEX_LAYER_PATHS_${name} ${ARG_PATHS})
+  set_property(GLOBAL APPEND PROPERTY KAVEX_LAYERS ${name})
+endfunction()
+
+# kavex_test_library(<name> <layer>): the native tests of <layer>.
+function(kavex_test_library name layer)
+  add_library(${name} STATIC)
+  kavex_target_flags(${name})
+  kavex_link(${name} PUBLIC ${layer} KavexTesting)
+  target_precompile_headers(${name} REUSE_FROM KavexTestingPch)
+  get_property(closure GLOBAL PROPERTY KAVEX_LAYER_CLOSURE_${layer})
+  get_property(testing GLOBAL PROPERTY KAVEX_LAYER_CLOSURE_KavexTesting)
+  set(closure ${name} ${closure} ${testing})
+  list(REMOVE_DUPLICATES closure)
+  set_property(GLOBAL PROPERTY KAVEX_LAYER_CLOSURE_${name} ${closure})
+  set_property(GLOBAL APPEND PROPERTY KAVEX_TEST_LIBRARIES ${name})
+endfunction()
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(UNITTESTPP REQUIRED IMPORTED_TARGET UnitTest++)
+
+# The standard headers most engine units include, precompiled once per build
+# tree and shared by every layer.
+add_library(KavexStdPch STATIC cmake/Empty.cpp)
+kavex_target_flags(KavexStdPch)
+target_precompile_headers(KavexStdPch PRIVATE
+  <algorithm> <atomic> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <limits> <new> <type_traits> <utility>)
+
+kavex_layer(KavexTLSF PATHS External/TLSF)
+kavex_layer(KavexCityHash PATHS External/CityHash)
+kavex_layer(KavexSpookyHash PATHS External/SpookyHash)
+kavex_layer(KavexBase
+  PATHS Runtime/Allocator Runtime/Threads Runtime/Logging Runtime/Core Runtime/Containers Runtime/Diagnostics
+        Runtime/Profiler Runtime/Baselib Runtime/Modules Runtime/Misc Runtime/Scripting/ManagedStackFrame.
+        Runtime/Utilities/dynamic_array Runtime/Utilities/Format. Runtime/Utilities/NumberConversion.
+        Runtime/Utilities/Word. Runtime/Utilities/RegisterRuntimeInitializeAndCleanup. PlatformDependent/Linux
+  DEPENDS KavexTLSF)
+target_link_libraries(KavexBase PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+kavex_layer(KavexUnicode PATHS External/Unicode DEPENDS KavexBase)
+kavex_layer(KavexUtilities
+  PATHS Runtime/Utilities Runtime/Scripting Runtime/Serialize
+  DEPENDS KavexBase KavexUnicode KavexCityHash KavexSpookyHash)
+kavex_layer(KavexJobs PATHS Runtime/Jobs DEPENDS KavexUtilities)
+kavex_layer(KavexMath PATHS Runtime/Math Runtime/Geometry DEPENDS KavexUtilities)
+kavex_layer(KavexFileSystem
+  PATHS Runtime/VirtualFileSystem Runtime/Utilities/File. Runtime/Utilities/FileUtilities.
+        Runtime/Utilities/GlobalPreferences.
+  DEPENDS KavexUtilities)
+kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs)
+target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
+
+# One precompiled header for every test library: the standard headers the
+# tests use most and the test host. The test libraries share its compiled
+# form, so it is built once per build tree.
+add_library(KavexTestingPch STATIC cmake/Empty.cpp)
+kavex_target_flags(KavexTestingPch)
+kavex_link(KavexTestingPch PRIVATE KavexTesting)
+target_precompile_headers(KavexTestingPch PRIVATE
+  <algorithm> <atomic> <cstdint> <cstring> <limits> <string> <utility> <vector>
+  [["Runtime/Testing/Testing.h"]])
+
+kavex_test_library(KavexExternalTests KavexUtilities)
+kavex_test_library(KavexBaseTests KavexBase)
+kavex_test_library(KavexUtilitiesTests KavexUtilities)
+kavex_test_library(KavexJobsTests KavexJobs)
+kavex_test_library(KavexMathTests KavexMath)
+kavex_test_library(KavexFileSystemTests KavexFileSystem)
+kavex_test_library(KavexTestingTests KavexTesting)
+
+add_executable(KavexPlayer)
+target_link_options(KavexPlayer PRIVATE -rdynamic)
+kavex_target_flags(KavexPlayer)
+# The test libraries bring every layer with them; naming a layer here too
+# would put it twice on the link line.
+get_property(testLibraries GLOBAL PROPERTY KAVEX_TEST_LIBRARIES)
+kavex_link(KavexPlayer PRIVATE ${testLibraries})
+
+# Writes the layer map for the include check: per layer its path prefixes,
+# its sources and the layers it may include.
+function(kavex_check_layers)
+  set(map "")
+  get_property(layers GLOBAL PROPERTY KAVEX_LAYERS)
+  get_property(testLibraries GLOBAL PROPERTY KAVEX_TEST_LIBRARIES)
+  foreach(lib IN LISTS layers testLibraries)
+    get_property(paths GLOBAL PROPERTY KAVEX_LAYER_PATHS_${lib})
+    get_property(closure GLOBAL PROPERTY KAVEX_LAYER_CLOSURE_${lib})
+    get_target_property(sources ${lib} SOURCES)
+    get_target_property(sourceDir ${lib} SOURCE_DIR)
+    set(relative "")
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${sourceDir} NORMALIZE OUTPUT_VARIABLE absolute)
+      cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE rel)
+      list(APPEND relative ${rel})
+    endforeach()
+    string(APPEND map "set(KAVEX_LAYER_PATHS_${lib} \"${paths}\")\n")
+    string(APPEND map "set(KAVEX_LAYER_SOURCES_${lib} \"${relative}\")\n")
+    string(APPEND map "set(KAVEX_LAYER_CLOSURE_${lib} \"${closure}\")\n")
+  endforeach()
+  get_target_property(playerSources KavexPlayer SOURCES)
+  get_target_property(playerDir KavexPlayer SOURCE_DIR)
+  set(relative "")
+  foreach(source IN LISTS playerSources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${playerDir} NORMALIZE OUTPUT_VARIABLE absolute)
+    cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE rel)
+    list(APPEND relative ${rel})
+  endforeach()
+  string(APPEND map "set(KAVEX_LAYER_SOURCES_KavexPlayer \"${relative}\")\n")
+  string(APPEND map "set(KAVEX_LAYER_CLOSURE_KavexPlayer \"${layers};${testLibraries}\")\n")
+  string(APPEND map "set(KAVEX_LAYERS \"${layers}\")\nset(KAVEX_TEST_LIBRARIES \"${testLibraries}\")\n")
+  file(WRITE ${CMAKE_BINARY_DIR}/KavexLayerMap.cmake "${map}")
+  add_test(NAME Build.Layers
+    COMMAND ${CMAKE_COMMAND} -DMAP=${CMAKE_BINARY_DIR}/KavexLayerMap.cmake -DROOT=${CMAKE_SOURCE_DIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  set_tests_properties(Build.Layers PROPERTIES LABELS "unit;build" TIMEOUT 120)
+endfunction()
