@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <ctime>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/Posix/PlatformThread.h"
 #include "Runtime/Threads/Semaphore.h"
 
 namespace

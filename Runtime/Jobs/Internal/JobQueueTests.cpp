@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
