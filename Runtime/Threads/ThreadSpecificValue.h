@@ -26,14 +26,17 @@ const int kUnavailable = -2;
 // A fresh slot index, or kUsesKey when all are taken.
 int AllocateSlot();
 
-// The platform keys behind values that found no slot, out of line so that
+// The platform's thread-specific keys, behind values that found no slot
+// and for other users that need a call at thread exit; out of line so that
 // this header needs no platform header. A key reads 0 on every thread until
 // that thread sets it. CreateKey returns false when the platform has no key
-// left.
-bool CreateKey(uint32_t* key);
+// left. When a thread ends with a value other than 0 under the key,
+// atThreadExit (if given) is called on that thread with the value.
+// SetKeyValue returns false when the platform could not store the value.
+bool CreateKey(uint32_t* key, void (*atThreadExit)(void*) = nullptr);
 void DeleteKey(uint32_t key);
 uintptr_t GetKeyValue(uint32_t key);
-void SetKeyValue(uint32_t key, uintptr_t word);
+bool SetKeyValue(uint32_t key, uintptr_t word);
 } // namespace thread_specific
 
 template<typename T>
