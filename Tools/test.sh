@@ -6,6 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+Tools/check-platform-headers.sh
 jobs="$(nproc)"
 
 status=0

@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/OpenWithDefaultApp.h"
+#include "Runtime/Misc/OpenWithDefaultApp.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "Runtime/Core/Containers/String.h"
-
-// Asks the desktop to open a file or a web address with its default
-// application (xdg-open). The text is handed over as one argument, never
-// through a shell. Returns at once; false when the opener cannot be started.
-bool OpenWithDefaultApp(const core::string& path);
+// Forwards to the neutral declaration. Goes once its last includer includes
+// "Runtime/Misc/OpenWithDefaultApp.h" itself.
+#include "Runtime/Misc/OpenWithDefaultApp.h"

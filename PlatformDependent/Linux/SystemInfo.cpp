@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/SystemInfo.h"
+#include "Runtime/Misc/SystemInfo.h"
 
 #include <cstdio>
 #include <sched.h>

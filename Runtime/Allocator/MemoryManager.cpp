@@ -18,6 +18,7 @@
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadSpecificValue.h"
 
 namespace
 {
@@ -106,8 +107,8 @@ MemoryManager::MemoryManager()
     memset(&m_RetiredCounters, 0, sizeof(m_RetiredCounters));
     // Without a key no shard is ever made: every thread counts in the
     // retired counters.
-    if (pthread_key_create(&m_CounterShardKey, RetireCounterShardAtThreadExit) != 0)
-        m_CounterShardKey = static_cast<pthread_key_t>(-1);
+    if (!thread_specific::CreateKey(&m_CounterShardKey, RetireCounterShardAtThreadExit))
+        m_CounterShardKey = kNoCounterShardKey;
     m_AllocationLogCallbacks.Clear();
     m_DeallocationLogCallbacks.Clear();
     for (int i = 0; i < kMaxAllocators; ++i)
@@ -549,7 +550,7 @@ void MemoryManager::AddToLabelCounters(MemLabelIdentifier identifier, size_t byt
 MemoryManager::LabelCounterShard* MemoryManager::CreateCounterShard()
 {
     LabelCounterShard* shard = nullptr;
-    if (m_CounterShardKey != static_cast<pthread_key_t>(-1))
+    if (m_CounterShardKey != kNoCounterShardKey)
     {
         Mutex::AutoLock lock(m_CounterShardMutex);
         shard = m_SpareCounterShards;
@@ -560,7 +561,7 @@ MemoryManager::LabelCounterShard* MemoryManager::CreateCounterShard()
             shard = static_cast<LabelCounterShard*>(calloc(1, sizeof(LabelCounterShard)));
         if (shard != nullptr)
         {
-            if (pthread_setspecific(m_CounterShardKey, shard) == 0)
+            if (thread_specific::SetKeyValue(m_CounterShardKey, reinterpret_cast<uintptr_t>(shard)))
             {
                 shard->next = m_LiveCounterShards;
                 m_LiveCounterShards = shard;

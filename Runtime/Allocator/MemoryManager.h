@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <pthread.h>
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -159,7 +158,10 @@ private:
     // Updated with atomic additions: also takes the counts of a thread
     // whose shard is gone or could not be made.
     LabelCounterShard m_RetiredCounters;
-    pthread_key_t m_CounterShardKey;
+    // The thread-specific key that holds each thread's shard and retires it
+    // at thread exit; kNoCounterShardKey when the platform gave none.
+    uint32_t m_CounterShardKey;
+    static const uint32_t kNoCounterShardKey = 0xFFFFFFFFu;
 };
 
 // Builds the manager on first use, inside a static block, without the heap.

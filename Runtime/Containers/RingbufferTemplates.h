@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "Runtime/Threads/Posix/PlatformSemaphore.h"
+#include "Runtime/Threads/Semaphore.h"
 
 // Typed values over the span operations of a ring buffer (Ringbuffer,
 // GrowingRingbuffer, or either with notification). A value is never split
@@ -144,14 +144,6 @@ public:
         : Buffer(std::forward<Args>(args)...), m_ReaderNeverWaits(false), m_NoReaderWaiting(true),
           m_WriterNeverWaits(false), m_NoWriterWaiting(true)
     {
-        m_DataSemaphore.Create();
-        m_SpaceSemaphore.Create();
-    }
-
-    ~RNotificationSupport()
-    {
-        m_SpaceSemaphore.Destroy();
-        m_DataSemaphore.Destroy();
     }
 
     void WritePtrUpdate(void* ptr, size_t amount)
@@ -231,9 +223,9 @@ private:
 
     bool m_ReaderNeverWaits;
     bool m_NoReaderWaiting;
-    PlatformSemaphore m_DataSemaphore;
+    Semaphore m_DataSemaphore;
     bool m_WriterNeverWaits;
     bool m_NoWriterWaiting;
-    PlatformSemaphore m_SpaceSemaphore;
+    Semaphore m_SpaceSemaphore;
 };
 } // namespace RingbufferTemplates

@@ -3,17 +3,7 @@
 // For tests of containers whose growth fails: the failure ends the process,
 // so the growth runs in a child process while the test watches how it ends.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
 #include <string>
-
-#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Logging/LogAssert.h"
 
 struct FatalFailureOutcome
 {
@@ -22,52 +12,8 @@ struct FatalFailureOutcome
     std::string fatalMessages; // the messages the child logged as fatal
 };
 
-inline int g_FatalFailurePipe = -1;
-
-inline void ForwardFatalLogToPipe(const DebugStringToFileData& data, LogType, bool)
-{
-    if ((data.flags & kLogFlagFatal) != 0 && data.message != nullptr)
-    {
-        const ssize_t written = write(g_FatalFailurePipe, data.message, strlen(data.message));
-        (void)written;
-    }
-}
-
-inline FatalFailureOutcome RunInChildExpectingFatalFailure(void (*body)())
-{
-    FatalFailureOutcome outcome = {false, false, std::string()};
-    int fds[2];
-    if (pipe(fds) != 0)
-        return outcome;
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        close(fds[0]);
-        // The child's log output would read as the parent's.
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        g_FatalFailurePipe = fds[1];
-        // A lock that another thread held at the fork stays taken in the
-        // child; end a child that hangs on one instead of hanging the test.
-        alarm(20);
-        GlobalCallbacks::Get().logMessage.Register(ForwardFatalLogToPipe);
-        body();
-        _exit(42);
-    }
-    close(fds[1]);
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0)
-        outcome.fatalMessages.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid)
-    {
-        outcome.aborted = WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT;
-        outcome.returned = WIFEXITED(status) && WEXITSTATUS(status) == 42;
-    }
-    return outcome;
-}
+// Runs body in a child process with its standard output and error
+// discarded, and reports how the child ended and what it logged as fatal. A
+// child that hangs is ended after 20 seconds. When the child cannot be
+// started, every field is false or empty.
+FatalFailureOutcome RunInChildExpectingFatalFailure(void (*body)());

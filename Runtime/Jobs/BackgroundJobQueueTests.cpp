@@ -8,6 +8,7 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/Posix/PlatformThread.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace

@@ -4,11 +4,11 @@
 #include <dirent.h>
 #include <vector>
 
-#include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/JobTestUtility.h"
 #include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace

@@ -16,10 +16,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/Baselib/BuildInfo.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Testing/NativeTest.h"
 #include "Runtime/Utilities/Format.h"
 

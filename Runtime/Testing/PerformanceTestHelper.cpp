@@ -6,7 +6,7 @@
 #include <UnitTest++/CurrentTest.h>
 #include <UnitTest++/TestResults.h>
 
-#include "PlatformDependent/Linux/MonotonicClock.h"
+#include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Testing/Checks.h"
 #include "Runtime/Testing/NativeTestReporter.h"
 #include "Runtime/Threads/Thread.h"

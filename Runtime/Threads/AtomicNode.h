@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Threads/Posix/DoubleWordCompareExchange.h"
+#include "Runtime/Threads/DoubleWordCompareExchange.h"
 
 // The link record of the lock-free containers: a next link and three
 // pointer-width data words. A record embeds one as its first member, or is

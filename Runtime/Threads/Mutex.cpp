@@ -1,15 +1,44 @@
 #include "Runtime/Threads/Mutex.h"
 
+#include "Runtime/Threads/Posix/PlatformMutex.h"
+
+Mutex::Mutex()
+{
+    m_Platform.Construct<PlatformMutex>();
+}
+
+Mutex::~Mutex()
+{
+    m_Platform.Destroy<PlatformMutex>();
+}
+
+void Mutex::Lock()
+{
+    m_Platform.Get<PlatformMutex>().Lock();
+}
+
+void Mutex::Unlock()
+{
+    m_Platform.Get<PlatformMutex>().Unlock();
+}
+
+bool Mutex::TryLock()
+{
+    return m_Platform.Get<PlatformMutex>().TryLock();
+}
+
 bool Mutex::IsLocked()
 {
-    if (!m_Mutex.TryLock())
+    PlatformMutex& mutex = m_Platform.Get<PlatformMutex>();
+    if (!mutex.TryLock())
         return true;
-    m_Mutex.Unlock();
+    mutex.Unlock();
     return false;
 }
 
 void Mutex::BlockUntilUnlocked()
 {
-    m_Mutex.Lock();
-    m_Mutex.Unlock();
+    PlatformMutex& mutex = m_Platform.Get<PlatformMutex>();
+    mutex.Lock();
+    mutex.Unlock();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Threads/Posix/PlatformMutex.h"
+#include "Runtime/Threads/PlatformStorage.h"
 
 // The engine's recursive mutex: the owning thread may lock again, and each
 // Lock or successful TryLock is matched by one Unlock. Locks report no
@@ -8,12 +8,13 @@
 class Mutex
 {
 public:
-    Mutex() {}
-    ~Mutex() {}
+    Mutex();
+    ~Mutex();
 
-    void Lock() { m_Mutex.Lock(); }
-    void Unlock() { m_Mutex.Unlock(); }
-    bool TryLock() { return m_Mutex.TryLock(); }
+    void Lock();
+    void Unlock();
+    // True when acquired without waiting; also on the owning thread.
+    bool TryLock();
 
     // Whether another thread holds the mutex; false on the owning thread.
     bool IsLocked();
@@ -35,6 +36,10 @@ public:
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
+    // The size and alignment of the platform mutex (a pthread mutex).
+    static const size_t kPlatformSize = 40;
+    static const size_t kPlatformAlignment = 8;
+
 private:
-    PlatformMutex m_Mutex;
+    PlatformStorage<kPlatformSize, kPlatformAlignment> m_Platform;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Threads/Posix/PlatformSemaphore.h"
+#include "Runtime/Threads/PlatformStorage.h"
 
 // Counting semaphore, count 0 at creation. A signal given before anybody
 // waits is not lost. Reset drops pending signals and is called only while
@@ -8,16 +8,22 @@
 class Semaphore
 {
 public:
-    Semaphore() { m_Semaphore.Create(); }
-    ~Semaphore() { m_Semaphore.Destroy(); }
+    Semaphore();
+    ~Semaphore();
 
-    void WaitForSignal() { m_Semaphore.WaitForSignal(); }
-    void Signal() { m_Semaphore.Signal(); }
-    void Reset() { m_Semaphore.Reset(); }
+    // Waits without time-out; a wait interrupted by a signal waits again.
+    void WaitForSignal();
+    void Signal();
+    void Reset();
 
     Semaphore(const Semaphore&) = delete;
     Semaphore& operator=(const Semaphore&) = delete;
 
+    // The size and alignment of the platform semaphore (a POSIX sem_t and
+    // whether it was created).
+    static const size_t kPlatformSize = 40;
+    static const size_t kPlatformAlignment = 8;
+
 private:
-    PlatformSemaphore m_Semaphore;
+    PlatformStorage<kPlatformSize, kPlatformAlignment> m_Platform;
 };

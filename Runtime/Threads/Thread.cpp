@@ -1,20 +1,35 @@
 #include "Runtime/Threads/Thread.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-
-#include <cmath>
 #include <cstring>
-#include <ctime>
-#include <dlfcn.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Threads/Posix/PlatformThread.h"
 
-ThreadId Thread::mainThreadId = pthread_self();
+__thread ThreadId Thread::s_CurrentThreadId;
+ThreadId Thread::mainThreadId = Thread::GetCurrentThreadID();
 
 Thread::Thread()
     : m_UserData(nullptr), m_EntryPoint(nullptr), m_Running(false), m_Quit(false), m_Priority(kThreadPriorityNormal),
       m_TempAllocatorSize(64 * 1024), m_Name(nullptr)
 {
+    m_Platform.Construct<PlatformThread>();
+}
+
+Thread::~Thread()
+{
+    m_Platform.Destroy<PlatformThread>();
+}
+
+ThreadId Thread::GetThreadId() const
+{
+    return m_Platform.Get<PlatformThread>().GetThreadId();
+}
+
+ThreadId Thread::CacheCurrentThreadID()
+{
+    s_CurrentThreadId = PlatformThread::QueryCurrentThreadId();
+    return s_CurrentThreadId;
 }
 
 bool Thread::Run(void* (*entry)(void*), void* userData, size_t stackSize, int processor)
@@ -23,7 +38,7 @@ bool Thread::Run(void* (*entry)(void*), void* userData, size_t stackSize, int pr
     m_UserData = userData;
     m_EntryPoint = entry;
     __atomic_store_n(&m_Running, true, __ATOMIC_SEQ_CST);
-    if (m_Thread.Create(this, stackSize, processor))
+    if (m_Platform.Get<PlatformThread>().Create(this, stackSize, processor))
         return true;
     __atomic_store_n(&m_Running, false, __ATOMIC_SEQ_CST);
     return false;
@@ -39,7 +54,7 @@ void Thread::WaitForExit(bool signalQuit)
 {
     if (IsRunning() && signalQuit)
         SignalQuit();
-    m_Thread.Join(this);
+    m_Platform.Get<PlatformThread>().Join(this);
     __atomic_store_n(&m_Running, false, __ATOMIC_SEQ_CST);
 }
 
@@ -49,20 +64,14 @@ void Thread::SetPriority(ThreadPriority priority)
         return;
     __atomic_store_n(&m_Priority, static_cast<int>(priority), __ATOMIC_SEQ_CST);
     if (IsRunning())
-        m_Thread.UpdatePriority(this);
+        m_Platform.Get<PlatformThread>().UpdatePriority(this);
 }
 
 void Thread::Sleep(double seconds)
 {
     if (!(seconds > 0.0))
         return;
-    const double whole = std::floor(seconds);
-    const long microseconds = static_cast<long>((seconds - whole) * 1000000.0);
-    timespec duration;
-    duration.tv_sec = static_cast<time_t>(whole);
-    duration.tv_nsec = microseconds * 1000;
-    // One call: an early wake-up by a signal is not resumed.
-    nanosleep(&duration, nullptr);
+    PlatformThread::Sleep(seconds);
 }
 
 void Thread::SetCurrentThreadProcessor(int processor)
@@ -74,19 +83,13 @@ double Thread::GetThreadRunningTime(ThreadId thread)
 {
     if (thread == 0)
         return 0.0;
-    clockid_t clock;
-    if (pthread_getcpuclockid(thread, &clock) != 0)
-        return 0.0;
-    timespec time;
-    if (clock_gettime(clock, &time) != 0)
-        return 0.0;
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1000000000.0;
+    return PlatformThread::GetThreadRunningTime(thread);
 }
 
 void* Thread::RunThreadWrapper(void* argument)
 {
     Thread* thread = static_cast<Thread*>(argument);
-    thread->m_Thread.Enter(thread);
+    thread->m_Platform.Get<PlatformThread>().Enter(thread);
     ThreadHelper::SetThreadName(thread);
 
     // Each engine thread has its own temporary stack for kMemTempAlloc.
@@ -96,7 +99,7 @@ void* Thread::RunThreadWrapper(void* argument)
 
     __atomic_store_n(&thread->m_Running, false, __ATOMIC_SEQ_CST);
     FullMemoryBarrier();
-    thread->m_Thread.Exit(thread, result);
+    thread->m_Platform.Get<PlatformThread>().Exit(thread, result);
     return result;
 }
 
@@ -118,15 +121,9 @@ void ThreadHelper::SetCurrentThreadName(const char* name)
 {
     if (name == nullptr)
         return;
-    // Looked up at every call, so that a platform without it runs threads
-    // unnamed.
-    typedef int (*SetNameFunction)(pthread_t, const char*);
-    SetNameFunction setName = reinterpret_cast<SetNameFunction>(dlsym(RTLD_DEFAULT, "pthread_setname_np"));
-    if (setName == nullptr)
-        return;
     char shortened[kMaxThreadNameLength + 1];
     ShortenThreadName(name, shortened);
-    setName(pthread_self(), shortened);
+    PlatformThread::SetCurrentThreadName(shortened);
 }
 
 void ThreadHelper::SetThreadName(const Thread* thread)

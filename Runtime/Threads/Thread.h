@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
-#include <pthread.h>
+#include <cstdint>
 
-#include "Runtime/Threads/Posix/PlatformThread.h"
+#include "Runtime/Threads/PlatformStorage.h"
 
-typedef pthread_t ThreadId;
+// Names one thread while it runs. Two ids are equal exactly when they name
+// the same thread; 0 names none. An ended thread's id may be handed to a
+// later thread.
+typedef uint64_t ThreadId;
 
 // The portable priority scale. There is no value 3; any value other than 1,
 // 2 and 4 is applied as the policy minimum.
@@ -25,7 +28,7 @@ class Thread
 {
 public:
     Thread();
-    ~Thread() {}
+    ~Thread();
 
     // Read by the new thread when it starts; the name is not copied and must
     // outlive the thread.
@@ -43,7 +46,9 @@ public:
     bool IsRunning() const { return __atomic_load_n(&m_Running, __ATOMIC_ACQUIRE); }
     bool IsQuitSignaled() const { return __atomic_load_n(&m_Quit, __ATOMIC_ACQUIRE); }
     ThreadPriority GetPriority() const { return static_cast<ThreadPriority>(__atomic_load_n(&m_Priority, __ATOMIC_SEQ_CST)); }
-    ThreadId GetThreadId() const { return m_Thread.GetHandle(); }
+    // The id of the platform thread started by Run; 0 before Run and after
+    // the thread was joined.
+    ThreadId GetThreadId() const;
 
     void SignalQuit();
     // Blocks until the platform thread has ended. With signalQuit, a running
@@ -51,9 +56,18 @@ public:
     void WaitForExit(bool signalQuit = true);
     void SetPriority(ThreadPriority priority);
 
+    // The thread that initialised the engine's statics.
     static ThreadId mainThreadId;
-    static ThreadId GetCurrentThreadID() { return PlatformThread::GetCurrentThreadID(); }
-    static bool EqualsCurrentThreadID(ThreadId id) { return pthread_equal(id, pthread_self()) != 0; }
+    // The calling thread's id; after its first call on a thread, one read of
+    // thread-local storage.
+    static ThreadId GetCurrentThreadID()
+    {
+        const ThreadId id = s_CurrentThreadId;
+        if (__builtin_expect(id != 0, 1))
+            return id;
+        return CacheCurrentThreadID();
+    }
+    static bool EqualsCurrentThreadID(ThreadId id) { return id == GetCurrentThreadID(); }
     static bool CurrentThreadIsMainThread() { return EqualsCurrentThreadID(mainThreadId); }
 
     static void Sleep(double seconds);
@@ -65,10 +79,18 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-private:
-    friend class PlatformThread;
+    // The size and alignment of the platform thread record (the pthread
+    // handle, the default priority, the processor and the kernel thread id).
+    static const size_t kPlatformSize = 24;
+    static const size_t kPlatformAlignment = 8;
 
-    PlatformThread m_Thread;
+private:
+    // Asks the platform for the calling thread's id and keeps it in
+    // s_CurrentThreadId.
+    static ThreadId CacheCurrentThreadID();
+    static __thread ThreadId s_CurrentThreadId; // 0 until the thread first asks
+
+    PlatformStorage<kPlatformSize, kPlatformAlignment> m_Platform;
     void* m_UserData;
     void* (*m_EntryPoint)(void*);
     volatile bool m_Running;

@@ -14,7 +14,7 @@ int AllocateSlot()
     if (slot >= kSlotCount)
     {
         __atomic_store_n(&s_NextSlot, kSlotCount, __ATOMIC_RELAXED);
-        return -1;
+        return kUsesKey;
     }
     return slot;
 }

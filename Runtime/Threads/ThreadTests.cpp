@@ -2,10 +2,13 @@
 
 #include <cstring>
 #include <ctime>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/Posix/PlatformThread.h"
 #include "Runtime/Threads/Semaphore.h"
 
 namespace
@@ -296,5 +299,49 @@ UNIT_TEST_SUITE(Thread)
         thread.Run(OtherThread::Entry, &otherIsMain);
         thread.WaitForExit(false);
         CHECK(!otherIsMain);
+    }
+
+    // The id is cached per thread on its first call: the cache must hold the
+    // platform's handle of that very thread, for engine threads and for
+    // threads the engine did not start alike.
+    TEST(CurrentThreadID_IsThePlatformHandleOfTheCallingThread_OnEveryKindOfThread)
+    {
+        struct Probe
+        {
+            ThreadId first;
+            ThreadId second;
+            pthread_t handle;
+            void Record()
+            {
+                first = Thread::GetCurrentThreadID();
+                second = Thread::GetCurrentThreadID();
+                handle = pthread_self();
+            }
+            static void* Entry(void* argument)
+            {
+                static_cast<Probe*>(argument)->Record();
+                return nullptr;
+            }
+        };
+
+        Probe engine = {};
+        Thread thread;
+        thread.Run(Probe::Entry, &engine);
+        const ThreadId started = thread.GetThreadId();
+        thread.WaitForExit(false);
+        CHECK_EQUAL(started, engine.first);
+
+        Probe foreign = {};
+        std::thread other([&foreign] { foreign.Record(); });
+        other.join();
+
+        for (const Probe* probe : {&engine, &foreign})
+        {
+            CHECK(probe->first != ThreadId(0));
+            CHECK_EQUAL(probe->first, probe->second);
+            CHECK(pthread_equal(PlatformThread::ToHandle(probe->first), probe->handle));
+            CHECK(!Thread::EqualsCurrentThreadID(probe->first));
+        }
+        CHECK(pthread_equal(PlatformThread::ToHandle(Thread::GetCurrentThreadID()), pthread_self()));
     }
 }

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "PlatformDependent/Linux/MonotonicClock.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/Semaphore.h"
 

@@ -10,8 +10,8 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
-#include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/AtomicQueue.h"

@@ -1,13 +1,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
-#include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/JobTestUtility.h"
+#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/Thread.h"

@@ -2,7 +2,8 @@
 
 #include <pthread.h>
 
-// A recursive POSIX mutex. The platform's results are not examined.
+// A recursive POSIX mutex, the object inside Mutex; only Mutex.cpp includes
+// this header. The platform's results are not examined.
 class PlatformMutex
 {
 public:

@@ -2,7 +2,8 @@
 
 #include <semaphore.h>
 
-// A counting semaphore over POSIX sem_t: count 0 at creation, waits without
+// A counting semaphore over POSIX sem_t, the object inside Semaphore; only
+// Semaphore.cpp includes this header. Count 0 at creation, waits without
 // time-out. A wait interrupted by a signal waits again.
 class PlatformSemaphore
 {

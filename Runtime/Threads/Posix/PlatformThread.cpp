@@ -1,12 +1,14 @@
 #include "Runtime/Threads/Posix/PlatformThread.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -133,4 +135,37 @@ void PlatformThread::Join(const Thread* thread)
     }
     m_Thread = 0;
     __atomic_store_n(&m_KernelThreadId, 0, __ATOMIC_SEQ_CST);
+}
+
+void PlatformThread::Sleep(double seconds)
+{
+    const double whole = std::floor(seconds);
+    const long microseconds = static_cast<long>((seconds - whole) * 1000000.0);
+    timespec duration;
+    duration.tv_sec = static_cast<time_t>(whole);
+    duration.tv_nsec = microseconds * 1000;
+    // One call: an early wake-up by a signal is not resumed.
+    nanosleep(&duration, nullptr);
+}
+
+double PlatformThread::GetThreadRunningTime(ThreadId thread)
+{
+    clockid_t clock;
+    if (pthread_getcpuclockid(ToHandle(thread), &clock) != 0)
+        return 0.0;
+    timespec time;
+    if (clock_gettime(clock, &time) != 0)
+        return 0.0;
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1000000000.0;
+}
+
+void PlatformThread::SetCurrentThreadName(const char* shortenedName)
+{
+    // Looked up at every call, so that a platform without it runs threads
+    // unnamed.
+    typedef int (*SetNameFunction)(pthread_t, const char*);
+    SetNameFunction setName = reinterpret_cast<SetNameFunction>(dlsym(RTLD_DEFAULT, "pthread_setname_np"));
+    if (setName == nullptr)
+        return;
+    setName(pthread_self(), shortenedName);
 }

@@ -2,9 +2,11 @@
 
 #include "Runtime/Core/Containers/String.h"
 
+// Facts about the machine and the system the player runs on. Every call
+// asks the system afresh and may be made on any thread.
 namespace systeminfo
 {
-// "Linux <kernel release>".
+// The system's name and release, e.g. "Linux <kernel release>".
 core::string GetOperatingSystem();
 // The hardware model the firmware names, else the machine architecture.
 core::string GetDeviceModel();
