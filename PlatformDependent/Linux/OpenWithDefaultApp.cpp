@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/OpenWithDefaultApp.h"
 
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 
