@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "Runtime/Core/Containers/String.h"
+
 extern char** environ;
 
 bool OpenWithDefaultApp(const core::string& path)
