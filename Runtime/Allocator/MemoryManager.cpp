@@ -775,7 +775,7 @@ void MemoryManager::InitializeDefaultAllocators()
 
     // The thread temporary allocator is made after these; until then its
     // labels go to the default allocator.
-    BaseAllocator* allocators[kLabelAllocatorCount];
+    BaseAllocator* allocators[kLabelAllocatorCount] = {};
     allocators[kLabelAllocatorDefault] = m_Allocators[0];
     allocators[kLabelAllocatorTempJob] = m_Allocators[1];
     allocators[kLabelAllocatorDefaultThread] = m_ThreadAllocators[0];
