@@ -1,8 +1,9 @@
 #pragma once
 
-// The iterator tags and std::distance from the library's own headers for
-// them: <iterator> would bring the stream iterators, and with them
-// <streambuf> and the locale machinery, into every file that names a string.
+// The iterator tags and std::distance from libstdc++'s own headers for them
+// (the toolchain is fixed to g++): <iterator> would bring the stream
+// iterators, and with them <streambuf>, <string> and the locale machinery,
+// into every file that includes this one.
 #include <bits/stl_iterator_base_funcs.h>
 #include <bits/stl_iterator_base_types.h>
 
