@@ -4,6 +4,8 @@
 #include <cstring>
 #include <emmintrin.h>
 
+#include "Runtime/Core/Containers/String.h"
+
 namespace
 {
 // Following bytes announced by a UTF-8 lead byte. Decoders take this count

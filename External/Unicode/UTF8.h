@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 // Conversion between UTF-8, UTF-16 and UTF-32, and the check of UTF-8

@@ -1,8 +1,11 @@
 #include "Runtime/Misc/OpenWithDefaultApp.h"
 
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
+
+#include "Runtime/Core/Containers/String.h"
 
 extern char** environ;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/NativeTestRunner.h"
 #include "Runtime/Utilities/Argv.h"

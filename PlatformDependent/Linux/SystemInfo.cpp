@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sys/utsname.h>
 
+#include "Runtime/Core/Containers/String.h"
+
 namespace systeminfo
 {
 core::string GetOperatingSystem()

@@ -695,6 +695,48 @@ void MemoryManager::StaticInitialize()
         manager.ThreadInitialize(1024 * 1024);
 }
 
+namespace
+{
+// The allocators a label can name in the label list.
+enum LabelAllocator
+{
+    kLabelAllocatorDefault,
+    kLabelAllocatorTempJob,
+    kLabelAllocatorDefaultThread,
+    kLabelAllocatorGfx,
+    kLabelAllocatorGfxThread,
+    kLabelAllocatorCacheObjects,
+    kLabelAllocatorTypeTree,
+    kLabelAllocatorProfiler,
+    kLabelAllocatorFallback,
+    kLabelAllocatorTempThread,
+    kLabelAllocatorCount
+};
+
+// The thread labels a label can name; None leaves the label as it is.
+constexpr MemLabelIdentifier kThreadLabelNone = static_cast<MemLabelIdentifier>(0);
+constexpr MemLabelIdentifier kThreadLabelThread = kMemThreadId;
+constexpr MemLabelIdentifier kThreadLabelGfxThread = kMemGfxThreadId;
+constexpr MemLabelIdentifier kThreadLabelTempJobAlloc = kMemTempJobAllocId;
+
+// Where the blocks of one identifier go, from the label list.
+struct LabelRoute
+{
+    LabelAllocator allocator;
+    MemLabelIdentifier threadLabel;
+};
+
+constexpr LabelRoute kLabelRoutes[] = {
+#define KAVEX_MEM_LABEL(Name, Allocator, ThreadLabel) {kLabelAllocator##Allocator, kThreadLabel##ThreadLabel},
+#define KAVEX_MEM_LABEL_SLOT(Name, Text, Allocator, ThreadLabel) \
+    {kLabelAllocator##Allocator, kThreadLabel##ThreadLabel},
+#include "Runtime/Allocator/MemoryLabelList.h"
+#undef KAVEX_MEM_LABEL_SLOT
+#undef KAVEX_MEM_LABEL
+};
+static_assert(sizeof(kLabelRoutes) / sizeof(kLabelRoutes[0]) == kMemLabelCount, "one route per identifier");
+} // namespace
+
 typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
 typedef DualThreadAllocator<HeapAllocator> DualHeapAllocator;
 typedef TLSAllocator<StackAllocator> ThreadTempAllocator;
@@ -732,29 +774,24 @@ void MemoryManager::InitializeDefaultAllocators()
                                 0);
     m_NumAllocators = 6;
 
+    // The thread temporary allocator is made after these; until then its
+    // labels go to the default allocator.
+    BaseAllocator* allocators[kLabelAllocatorCount] = {};
+    allocators[kLabelAllocatorDefault] = m_Allocators[0];
+    allocators[kLabelAllocatorTempJob] = m_Allocators[1];
+    allocators[kLabelAllocatorDefaultThread] = m_ThreadAllocators[0];
+    allocators[kLabelAllocatorGfx] = m_Allocators[2];
+    allocators[kLabelAllocatorGfxThread] = m_ThreadAllocators[2];
+    allocators[kLabelAllocatorCacheObjects] = m_Allocators[3];
+    allocators[kLabelAllocatorTypeTree] = m_Allocators[4];
+    allocators[kLabelAllocatorProfiler] = m_Allocators[5];
+    allocators[kLabelAllocatorFallback] = m_FallbackAllocator;
+    allocators[kLabelAllocatorTempThread] = m_Allocators[0];
     for (int i = 0; i < kMemLabelCount; ++i)
-        m_AllocatorMap[i].allocator = m_Allocators[0];
-    m_AllocatorMap[kMemTempJobAllocId].allocator = m_Allocators[1];
-    m_AllocatorMap[kMemThreadId].allocator = m_ThreadAllocators[0];
-    const MemLabelIdentifier geometry[] = {kMemDynamicGeometryId, kMemVertexDataId,      kMemImmediateGeometryId,
-                                           kMemGeometryId,        kMemBatchedGeometryId, kMemTextureId};
-    for (MemLabelIdentifier id : geometry)
     {
-        m_AllocatorMap[id].allocator = m_Allocators[2];
-        m_AllocatorMap[id].threadLabel = kMemGfxThreadId;
+        m_AllocatorMap[i].allocator = allocators[kLabelRoutes[i].allocator];
+        m_AllocatorMap[i].threadLabel = kLabelRoutes[i].threadLabel;
     }
-    m_AllocatorMap[kMemGfxThreadId].allocator = m_ThreadAllocators[2];
-    const MemLabelIdentifier cacheObjects[] = {kMemTextureCacheId, kMemSerializationId, kMemFileId};
-    for (MemLabelIdentifier id : cacheObjects)
-        m_AllocatorMap[id].allocator = m_Allocators[3];
-    m_AllocatorMap[kMemTypeTreeId].allocator = m_Allocators[4];
-    const MemLabelIdentifier profiler[] = {kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId};
-    for (MemLabelIdentifier id : profiler)
-        m_AllocatorMap[id].allocator = m_Allocators[5];
-    for (int i = 0; i < kMemLabelCount; ++i)
-        if (m_AllocatorMap[i].allocator == m_Allocators[0])
-            m_AllocatorMap[i].threadLabel = kMemThreadId;
-    m_AllocatorMap[kMemBootstrapId].allocator = m_FallbackAllocator;
 }
 
 void MemoryManager::InitializeMainThreadAllocators()
@@ -762,8 +799,9 @@ void MemoryManager::InitializeMainThreadAllocators()
     InitializeDefaultAllocators();
 
     m_ThreadTempAllocator = CreatePreallocated<ThreadTempAllocator>("ALLOC_TEMP_THREAD");
-    m_AllocatorMap[kMemTempAllocId].allocator = m_ThreadTempAllocator;
-    m_AllocatorMap[kMemTempAllocId].threadLabel = kMemTempJobAllocId;
+    for (int i = 0; i < kMemLabelCount; ++i)
+        if (kLabelRoutes[i].allocator == kLabelAllocatorTempThread)
+            m_AllocatorMap[i].allocator = m_ThreadTempAllocator;
     m_Allocators[m_NumAllocators++] = m_ThreadTempAllocator;
 
     m_MainThreadAllocatorsReady = true;

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 #include "Runtime/Logging/LogTypes.h"
 
 struct CppLogEntry;

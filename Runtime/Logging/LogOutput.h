@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 #include "Runtime/Logging/LogTypes.h"
 
 #if defined(__GNUC__)

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 

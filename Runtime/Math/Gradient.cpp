@@ -1,5 +1,6 @@
 #include "Runtime/Math/Gradient.h"
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Format.h"
 

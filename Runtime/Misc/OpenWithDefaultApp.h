@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 // Asks the desktop to open a file or a web address with its default
 // application. The text is handed over as one argument, never through a

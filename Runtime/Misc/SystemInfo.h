@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 // Facts about the machine and the system the player runs on. Every call
 // asks the system afresh and may be made on any thread.

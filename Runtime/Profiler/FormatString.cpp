@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Runtime/Core/Containers/String.h"
+
 core::string FormatString(const char* format, ...)
 {
     char buffer[10240];

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 #include "Runtime/Utilities/Format.h"
 
 // printf-style formatting as Format does, for short-lived texts of the

@@ -5,6 +5,7 @@
 
 #include "External/Unicode/UTF8.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Containers/String.h"
 
 ScriptingStringPtr MonoStringNewUTF16(const unsigned short* text)
 {

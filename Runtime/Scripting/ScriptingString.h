@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 // Managed (script) strings as native code sees them.
 //

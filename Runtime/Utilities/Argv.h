@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 // The process's command line, stored once at start-up and queried by every
 // subsystem. Options are single-hyphen words matched without regard to

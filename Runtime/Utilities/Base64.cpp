@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/Base64.h"
 
+#include "Runtime/Core/Containers/String.h"
+
 namespace
 {
 const char to64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 // Standard Base64 (RFC 4648 alphabet, "=" fill). Encoding can break lines:
 // every line of lineLength / 4 groups, and the last one, ends with the

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/NumberConversion.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 // A point in time (UTC) counted in 100-nanosecond ticks from
 // 0001-01-01T00:00:00 of the proleptic Gregorian calendar.

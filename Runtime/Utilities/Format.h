@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 #if defined(__GNUC__)
 #define KAVEX_FORMAT_ATTRIBUTE(fmt, args) __attribute__((format(printf, fmt, args)))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 // Machine-wide settings of the player, shared by every game: text values
 // under a key, and flags stored as "yes" and "no". They live in one file of

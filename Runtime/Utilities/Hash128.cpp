@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/Hash128.h"
 
+#include "Runtime/Core/Containers/String.h"
+
 namespace
 {
 inline uint8_t HexDigitValue(char c)

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 // A 128-bit content hash: sixteen bytes seen as bytes, four little-endian
 // 32-bit words or two little-endian 64-bit halves. All zero is the unset

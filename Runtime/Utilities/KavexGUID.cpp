@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/random.h>
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Utilities/Format.h"
 
 namespace

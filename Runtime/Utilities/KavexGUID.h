@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 // A 128-bit identifier of four 32-bit words. The all-zero value is the empty
 // GUID. Its text is 32 lower-case hexadecimal digits, eight per word, each

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "Runtime/Core/Containers/String.h"
+
 namespace
 {
 // The decimal text the C library's integer parsers read, as a sign and a

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 // Decimal parsers with the C library's reading rules (leading white space,
 // one optional sign, digits up to the first other character; no digits give

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 // Path names that may come from Windows or from URLs, reduced to the engine's
 // '/' form. Each function that takes a path first turns every backslash into

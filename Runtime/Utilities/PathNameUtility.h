@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 // Path names as text. The engine's separator is '/', which is also the
 // separator of this platform, so every Platform variant gives the same text as

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/UTF16String.h"

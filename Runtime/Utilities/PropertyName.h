@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 #include "Runtime/Scripting/ScriptingString.h"
 
 // A name reduced to the CRC-32 of its UTF-8 bytes. The text is not kept;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Utilities/NumberConversion.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 
 // Stores a text with line breaks on one line: a backslash becomes two
 // backslashes, a carriage return "\r" and a line feed "\n". Both change

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 

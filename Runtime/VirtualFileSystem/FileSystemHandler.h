@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/StringFwd.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 #include "Runtime/Utilities/DateTime.h"
 #include "Runtime/VirtualFileSystem/FileSystemTypes.h"

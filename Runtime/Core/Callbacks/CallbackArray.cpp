@@ -1,5 +1,6 @@
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Format.h"
 

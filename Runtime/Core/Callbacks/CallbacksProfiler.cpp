@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Profiler/KavexProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
 

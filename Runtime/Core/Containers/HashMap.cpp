@@ -3,6 +3,7 @@
 #include <xxhash.h>
 
 #include "Runtime/Core/ContainerAllocationFailure.h"
+#include "Runtime/Core/Containers/String.h"
 
 namespace core
 {

@@ -1,6 +1,7 @@
 #include "Runtime/Utilities/Compression/Compression.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Compression/Lz4Compressor.h"
 #include "Runtime/Utilities/Compression/LzmaDecompressor.h"
