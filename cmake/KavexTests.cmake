@@ -1,13 +1,30 @@
 # Native test entries: each runs the player from the command line and fails
-# when the player reports a failure or when its selection ran no test.
+# when the player reports a failure, when its selection ran no test or when
+# it runs past its timeout (a hung test fails in minutes).
 #
-# kavex_native_tests(<entry> CATEGORY <category> [FILTER <patterns...>] [LABELS <labels...>])
+# kavex_native_tests(<entry> CATEGORY <category> [FILTER <patterns...>] [LABELS <labels...>]
+#                    [TIMEOUT <seconds>])
+#
+# The default timeout is about six times the longest entry's duration in
+# the build it applies to, measured on two busy cores: in the normal and the
+# address sanitizer build no entry took more than 55 s (the thread and job
+# queue stress entries, and 40 to 50 s for the sanitizer's unit and
+# integration categories); under the thread sanitizer the unit category took
+# 60 to 150 s and the integration category 75 to 95 s.
+if(KAVEX_TSAN)
+  set(KAVEX_NATIVE_TESTS_TIMEOUT 900)
+else()
+  set(KAVEX_NATIVE_TESTS_TIMEOUT 300)
+endif()
 function(kavex_native_tests entry)
-  cmake_parse_arguments(ARG "" "CATEGORY" "FILTER;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CATEGORY;TIMEOUT" "FILTER;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${KAVEX_NATIVE_TESTS_TIMEOUT})
+  endif()
   add_test(NAME ${entry}
     COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
             -batchmode -logfile - -runNativeTests ${ARG_FILTER} -nativeTestsCategory ${ARG_CATEGORY})
-  set_tests_properties(${entry} PROPERTIES LABELS "native;${ARG_LABELS}")
+  set_tests_properties(${entry} PROPERTIES LABELS "native;${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # The unit and integration categories whole; the ThreadSanitizer build runs
