@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the native test entries of the normal build, then the same
-# entries in the sanitizer build, then the thread suites under ThreadSanitizer.
+# entries in the sanitizer build, then every unit and integration suite and the
+# lock-free stress suites under ThreadSanitizer.
 # Stress and performance entries run only where their labels are selected
 # (ctest -L) or where they are named below.
 set -euo pipefail
@@ -17,7 +18,8 @@ done
 # The thread and job queue stress suites fit the budget in the normal build only.
 echo "=== thread and job stress tests in build"
 ctest --test-dir build --output-on-failure -R '^NativeTests\.(ThreadsStress|JobQueueStress)$' || status=1
-# The lock and lock-free suites under ThreadSanitizer.
+# The unit and integration categories whole and the lock-free stress entries
+# under ThreadSanitizer: the entries labelled tsan.
 echo "=== tests in build-tsan"
 ctest --test-dir build-tsan --output-on-failure -L tsan || status=1
 exit $status

@@ -1,59 +1,62 @@
 # Native test entries: each runs the player from the command line and fails
-# when the player reports a failure or when its selection ran no test.
+# when the player reports a failure, when its selection ran no test or when
+# it runs past its timeout (a hung test fails in minutes).
 #
-# kavex_native_tests(<entry> CATEGORY <category> [FILTER <patterns...>] [LABELS <labels...>])
+# kavex_native_tests(<entry> CATEGORY <category> [FILTER <patterns...>] [LABELS <labels...>]
+#                    [TIMEOUT <seconds>])
+#
+# The default timeout is about six times the longest entry's duration in
+# the build it applies to, measured on two busy cores: in the normal and the
+# address sanitizer build no entry took more than 55 s (the thread and job
+# queue stress entries, and 40 to 50 s for the sanitizer's unit and
+# integration categories); under the thread sanitizer the unit category took
+# 60 to 150 s and the integration category 75 to 95 s.
+if(KAVEX_TSAN)
+  set(KAVEX_NATIVE_TESTS_TIMEOUT 900)
+else()
+  set(KAVEX_NATIVE_TESTS_TIMEOUT 300)
+endif()
 function(kavex_native_tests entry)
-  cmake_parse_arguments(ARG "" "CATEGORY" "FILTER;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CATEGORY;TIMEOUT" "FILTER;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${KAVEX_NATIVE_TESTS_TIMEOUT})
+  endif()
   add_test(NAME ${entry}
     COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
             -batchmode -logfile - -runNativeTests ${ARG_FILTER} -nativeTestsCategory ${ARG_CATEGORY})
-  set_tests_properties(${entry} PROPERTIES LABELS "native;${ARG_LABELS}")
+  set_tests_properties(${entry} PROPERTIES LABELS "native;${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
-kavex_native_tests(NativeTests.Unit CATEGORY unit LABELS unit)
-kavex_native_tests(NativeTests.Integration CATEGORY integration LABELS integration)
+# The unit and integration categories whole; the ThreadSanitizer build runs
+# them too (ctest -L tsan there). One check is left out under the thread
+# sanitizer: NativeTestRunner's RunningFixtures_ReportsEachTestsOutcome does
+# not check the exit status of the player that runs the crashing fixture,
+# because the sanitizer counts the test framework's crash recovery (a jump
+# out of its signal handler) as unsafe calls inside a signal handler and
+# ends that player with its own exit status. The runner's filter has no
+# exclusion pattern, so the test leaves the check out with an #if on the
+# sanitizer's macro; every test outcome is still checked.
+kavex_native_tests(NativeTests.Unit CATEGORY unit LABELS "unit;tsan")
+kavex_native_tests(NativeTests.Integration CATEGORY integration LABELS "integration;tsan")
+
 kavex_native_tests(NativeTests.BucketAllocatorStress CATEGORY stress FILTER BucketAllocatorStressTests LABELS stress)
 
 # Threads, locks, atomics and lock-free containers.
 kavex_native_tests(NativeTests.ThreadsStress CATEGORY stress FILTER ReadWriteLockStressTests ExtendedAtomicOps LABELS stress)
 kavex_native_tests(NativeTests.ThreadsPerformance CATEGORY performance
   FILTER ExtendedAtomicOpsPerformance ThreadSpecificValuePerformance LABELS performance)
-# The set the ThreadSanitizer build runs: the lock and lock-free suites.
-kavex_native_tests(NativeTests.ThreadSanitizer CATEGORY unit
-  FILTER Thread SemaphoreTest Mutex LockPerformanceTests ReadWriteLockTests AtomicStack AtomicQueue AtomicList
-         MultiWriterSingleReaderAtomicCircularBuffer MultiThreadedTestFixture
-  LABELS tsan)
 kavex_native_tests(NativeTests.ThreadSanitizerStress CATEGORY stress FILTER ReadWriteLockStressTests LABELS tsan)
-# The lock-free job-memory allocator, for the ThreadSanitizer build
-# (ctest -L tsan there).
-kavex_native_tests(NativeTests.ThreadsafeLinearAllocator CATEGORY integration FILTER ThreadsafeLinearAllocator
-                   LABELS "integration;tsan")
 
-# Constant strings and the lock-free ring buffers; the lock-free suites also
-# run in the ThreadSanitizer build.
+# Constant strings and the lock-free ring buffers; the stress form also runs
+# in the ThreadSanitizer build.
 kavex_native_tests(NativeTests.ContainersStress CATEGORY stress FILTER WrappingRingbufferTest LABELS "stress;tsan")
-kavex_native_tests(NativeTests.ContainersThreadSanitizer CATEGORY unit
-  FILTER ConstantStringTests RingbufferValueArrayTests GrowingRingbufferTests LABELS tsan)
 kavex_native_tests(NativeTests.Regression CATEGORY regression LABELS regression)
 
-# Stream buffers and safety handles. The unit suite of the stream buffer runs
-# under ThreadSanitizer within the thread entry above (its filter "Thread"
-# matches it); the entries below add the safety handles and the stress forms.
+# The stress forms of the stream buffers and safety handles, also under
+# ThreadSanitizer.
 kavex_native_tests(NativeTests.StreamBufferStress CATEGORY stress
   FILTER ThreadedStreamBufferStressTests AtomicSafetyHandleStressTests LABELS "stress;tsan")
-kavex_native_tests(NativeTests.SafetyHandleThreadSanitizer CATEGORY unit FILTER AtomicSafetyHandleTests LABELS tsan)
 
-# The job queue and the job system; their suites also run under
-# ThreadSanitizer.
-kavex_native_tests(NativeTests.JobsThreadSanitizer CATEGORY unit FILTER JobQueueTests LABELS tsan)
-kavex_native_tests(NativeTests.JobsIntegrationThreadSanitizer CATEGORY integration
-  FILTER JobsTests ExtendedJobsTests LABELS tsan)
-
-# Block ranges and the background job queue, also under ThreadSanitizer.
-kavex_native_tests(NativeTests.BlockRangeThreadSanitizer CATEGORY unit FILTER BlockRangeJobTests LABELS tsan)
-kavex_native_tests(NativeTests.BackgroundJobQueueThreadSanitizer CATEGORY integration FILTER BackgroundJobQueueTests
-                   LABELS tsan)
-kavex_native_tests(NativeTests.JobQueueIntegrationThreadSanitizer CATEGORY integration
-  FILTER JobQueueFunctionalTests JobQueueRandomTests LABELS tsan)
+# The job queue's stress forms over 1 to 64 workers.
 kavex_native_tests(NativeTests.JobQueueStress CATEGORY stress
   FILTER JobQueueFunctionalStressTests JobQueueRandomStressTests LABELS stress)

@@ -30,7 +30,7 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelId overflowLabel, const
     // Without a block every request overflows.
     m_BlockSize = m_Block != nullptr ? blockSize : 0;
     m_RequestedBlockSize = blockSize;
-    m_TotalReservedBytes = m_BlockSize;
+    Publish(m_TotalReservedBytes, m_BlockSize);
 }
 
 StackAllocator::~StackAllocator()
@@ -84,8 +84,8 @@ void* StackAllocator::Allocate(size_t size, int align)
     WriteSizeWord(p, static_cast<uint32_t>(size << 1));
     m_LastAlloc = p;
 
-    m_TotalRequestedBytes += size;
-    m_BookKeepingMemoryUsage += kHeaderSize;
+    Publish(m_TotalRequestedBytes, m_TotalRequestedBytes + size);
+    Publish(m_BookKeepingMemoryUsage, m_BookKeepingMemoryUsage + kHeaderSize);
     m_PeakRequestedBytes = std::max(m_PeakRequestedBytes, m_TotalRequestedBytes);
     ++m_NumAllocations;
     return p;
@@ -108,7 +108,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
         size <= kMaxAllocationSize)
     {
         WriteSizeWord(p, static_cast<uint32_t>(size << 1) | (ReadSizeWord(p) & 1u));
-        m_TotalRequestedBytes = m_TotalRequestedBytes + size - oldSize;
+        Publish(m_TotalRequestedBytes, m_TotalRequestedBytes + size - oldSize);
         m_PeakRequestedBytes = std::max(m_PeakRequestedBytes, m_TotalRequestedBytes);
         return p;
     }
@@ -130,8 +130,8 @@ void StackAllocator::Deallocate(void* p)
 
 void StackAllocator::ReleaseCounters(const void* p)
 {
-    m_TotalRequestedBytes -= GetSizeFromHeader(p);
-    m_BookKeepingMemoryUsage -= kHeaderSize;
+    Publish(m_TotalRequestedBytes, m_TotalRequestedBytes - GetSizeFromHeader(p));
+    Publish(m_BookKeepingMemoryUsage, m_BookKeepingMemoryUsage - kHeaderSize);
     --m_NumAllocations;
 }
 
@@ -214,7 +214,7 @@ bool StackAllocator::ResizeBlock(size_t size)
         m_Block = block;
     }
     m_BlockSize = size;
-    m_TotalReservedBytes = size;
+    Publish(m_TotalReservedBytes, size);
     return true;
 }
 

@@ -32,6 +32,11 @@ public:
     void FrameMaintenance(bool cleanup) override;
     ProfilerAllocationHeader* GetProfilerHeader(const void*) const override { return nullptr; }
     size_t GetRequestedPtrSize(const void* p) const override { return GetSizeFromHeader(p); }
+    // The thread allocator sums these from other threads while the owner
+    // goes on allocating: each reads the owner's last published value.
+    size_t GetAllocatedMemorySize() const override { return ReadPublished(m_TotalRequestedBytes); }
+    size_t GetReservedMemorySize() const override { return ReadPublished(m_TotalReservedBytes); }
+    size_t GetBookKeepingMemorySize() const override { return ReadPublished(m_BookKeepingMemoryUsage); }
     void WalkAllocations(WalkAllocationsCallback callback) const override;
 
     bool IsOverflowAllocation(const void* p) const;
@@ -65,6 +70,12 @@ public:
     static constexpr size_t kMaxAllocationSize = 0x7fffffffu;
 
 private:
+    // Only the owning thread changes the counters, so a relaxed store of
+    // the new value is enough for readers on other threads to see whole
+    // values; the owner's own plain reads race with nothing.
+    static void Publish(size_t& counter, size_t value) { __atomic_store_n(&counter, value, __ATOMIC_RELAXED); }
+    static size_t ReadPublished(const size_t& counter) { return __atomic_load_n(&counter, __ATOMIC_RELAXED); }
+
     static uint32_t ReadSizeWord(const void* p)
     {
         uint32_t word;

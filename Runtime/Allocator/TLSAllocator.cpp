@@ -70,36 +70,37 @@ size_t TLSAllocator<UnderlyingAllocator>::GetPtrSize(const void* p) const
     return UnderlyingAllocator::GetSizeFromHeader(p);
 }
 
+// The table lock keeps every listed allocator alive while it is read:
+// ThreadCleanup unlinks and destroys a thread's allocator under the same
+// lock. The owners go on allocating meanwhile, so the sum is a snapshot of
+// counters that each owner publishes on its own.
 template<class UnderlyingAllocator>
-size_t TLSAllocator<UnderlyingAllocator>::GetAllocatedMemorySize() const
+size_t TLSAllocator<UnderlyingAllocator>::SumOverThreads(size_t (UnderlyingAllocator::*counter)() const) const
 {
-    // Other threads' counters are read without a lock; the sum may be
-    // slightly stale.
+    Mutex::AutoLock lock(g_AllocatorTableLock);
     size_t total = 0;
     for (const UnderlyingAllocator* allocator : m_ThreadTempAllocators)
         if (allocator != nullptr)
-            total += allocator->GetAllocatedMemorySize();
+            total += (allocator->*counter)();
     return total;
+}
+
+template<class UnderlyingAllocator>
+size_t TLSAllocator<UnderlyingAllocator>::GetAllocatedMemorySize() const
+{
+    return SumOverThreads(&UnderlyingAllocator::GetAllocatedMemorySize);
 }
 
 template<class UnderlyingAllocator>
 size_t TLSAllocator<UnderlyingAllocator>::GetReservedMemorySize() const
 {
-    size_t total = 0;
-    for (const UnderlyingAllocator* allocator : m_ThreadTempAllocators)
-        if (allocator != nullptr)
-            total += allocator->GetReservedMemorySize();
-    return total;
+    return SumOverThreads(&UnderlyingAllocator::GetReservedMemorySize);
 }
 
 template<class UnderlyingAllocator>
 size_t TLSAllocator<UnderlyingAllocator>::GetBookKeepingMemorySize() const
 {
-    size_t total = 0;
-    for (const UnderlyingAllocator* allocator : m_ThreadTempAllocators)
-        if (allocator != nullptr)
-            total += allocator->GetBookKeepingMemorySize();
-    return total;
+    return SumOverThreads(&UnderlyingAllocator::GetBookKeepingMemorySize);
 }
 
 template<class UnderlyingAllocator>

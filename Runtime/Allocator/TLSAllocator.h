@@ -35,6 +35,8 @@ public:
     size_t GetPtrSize(const void* p) const override;
     bool IsAssigned() const override { return GetCurrentAllocator() != nullptr; }
     bool CheckIntegrity() override { return true; }
+    // Sums over every thread's allocator, under the table lock; safe from
+    // any thread while others start and end.
     size_t GetAllocatedMemorySize() const override;
     size_t GetReservedMemorySize() const override;
     size_t GetBookKeepingMemorySize() const override;
@@ -53,6 +55,9 @@ public:
     static int GetNumberOfInstances() { return s_NumberOfInstances; }
 
 private:
+    // One counter summed over every registered thread's allocator.
+    size_t SumOverThreads(size_t (UnderlyingAllocator::*counter)() const) const;
+
     UnderlyingAllocator* m_ThreadTempAllocators[kMaxThreadTempAllocators];
 
     static int s_NumberOfInstances;

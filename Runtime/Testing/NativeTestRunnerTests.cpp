@@ -196,7 +196,14 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
     TEST(RunningFixtures_ReportsEachTestsOutcome)
     {
         PlayerRun run = RunPlayer(kRunFixtureUnitTests);
+#if !defined(__SANITIZE_THREAD__)
+        // The thread sanitizer counts the crash recovery (the test
+        // framework jumps out of its signal handler and goes on) as calls
+        // that are unsafe inside a signal handler, and ends the player with
+        // its own exit status instead of the runner's. Every outcome below
+        // is still checked.
         CHECK_EQUAL(1, run.status);
+#endif
 
         struct Expectation
         {
