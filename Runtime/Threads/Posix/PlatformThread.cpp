@@ -1,13 +1,11 @@
 #include "Runtime/Threads/Posix/PlatformThread.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <dlfcn.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
+#include "PlatformDependent/Linux/KernelThread.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -15,14 +13,6 @@ namespace
 void LogThreadError(const char* message, int line)
 {
     DebugStringToFile(message, 0, __FILE__, line, kLogFlagError);
-}
-
-int ReadSchedulingPriority(pid_t kernelThreadId, bool* ok)
-{
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(kernelThreadId));
-    *ok = !(nice == -1 && errno != 0);
-    return -nice;
 }
 } // namespace
 
@@ -46,9 +36,10 @@ int PlatformThread::ComputeSchedulingPriority(int threadPriority, int policyMini
 
 int PlatformThread::GetCurrentSchedulingPriority()
 {
-    bool ok;
-    const int priority = ReadSchedulingPriority(gettid(), &ok);
-    return ok ? priority : 0;
+    int priority = 0;
+    if (!kernelthread::GetSchedulingPriority(kernelthread::GetCurrentId(), &priority))
+        return 0;
+    return priority;
 }
 
 bool PlatformThread::Create(const Thread* thread, size_t stackSize, int processor)
@@ -69,9 +60,8 @@ bool PlatformThread::Create(const Thread* thread, size_t stackSize, int processo
 
     // The new thread inherits the nice value of this one: that is the
     // priority the platform gives it.
-    bool ok;
-    const int inherited = ReadSchedulingPriority(gettid(), &ok);
-    if (ok)
+    int inherited;
+    if (kernelthread::GetSchedulingPriority(kernelthread::GetCurrentId(), &inherited))
         m_DefaultPriority = inherited;
 
     // The handle is written by the platform before the new thread starts, so
@@ -93,21 +83,20 @@ bool PlatformThread::Create(const Thread* thread, size_t stackSize, int processo
 
 void PlatformThread::UpdatePriority(const Thread* thread) const
 {
-    const pid_t kernelThreadId = __atomic_load_n(&m_KernelThreadId, __ATOMIC_SEQ_CST);
+    const int kernelThreadId = __atomic_load_n(&m_KernelThreadId, __ATOMIC_SEQ_CST);
     if (kernelThreadId == 0)
         return; // not started yet: Enter applies the recorded priority
-    bool ok;
-    const int current = ReadSchedulingPriority(kernelThreadId, &ok);
-    if (!ok)
+    int current;
+    if (!kernelthread::GetSchedulingPriority(kernelThreadId, &current))
         return;
     const int target = ComputeSchedulingPriority(thread->GetPriority(), kPolicyMinimum, kPolicyMaximum, m_DefaultPriority);
     if (target != current)
-        setpriority(PRIO_PROCESS, static_cast<id_t>(kernelThreadId), -target);
+        kernelthread::SetSchedulingPriority(kernelThreadId, target);
 }
 
 void PlatformThread::Enter(const Thread* thread)
 {
-    __atomic_store_n(&m_KernelThreadId, gettid(), __ATOMIC_SEQ_CST);
+    __atomic_store_n(&m_KernelThreadId, kernelthread::GetCurrentId(), __ATOMIC_SEQ_CST);
     if (thread->GetPriority() != kThreadPriorityNormal)
         UpdatePriority(thread);
     // This is the calling thread, so the processor applies to it.

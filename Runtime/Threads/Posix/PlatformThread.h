@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <pthread.h>
-#include <sys/types.h>
 #include <type_traits>
 
 #include "Runtime/Threads/Thread.h"
@@ -14,7 +13,8 @@
 // policy's range is therefore -19 (nice 19) to 20 (nice -20), and a new
 // thread starts with the nice value of the thread that created it. A nice
 // value belongs to a kernel thread id, which the new thread publishes as it
-// starts; a priority set before that is applied by the thread itself.
+// starts; a priority set before that is applied by the thread itself. The
+// kernel side lives in PlatformDependent/Linux/KernelThread.h.
 //
 // Affinity: Linux has no affinity tags, and pinning a thread would also pin
 // every thread it creates, so affinity requests are accepted and ignored.
@@ -64,7 +64,7 @@ private:
     pthread_t m_Thread;
     int m_DefaultPriority;
     int m_Processor;
-    volatile pid_t m_KernelThreadId; // 0 until the thread has started
+    volatile int m_KernelThreadId; // 0 until the thread has started
 };
 
 static_assert(std::is_integral<pthread_t>::value && sizeof(pthread_t) == sizeof(ThreadId),
