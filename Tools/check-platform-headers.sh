@@ -81,7 +81,9 @@ if [ "${#headers[@]}" -gt 0 ]; then
         name = line
         sub(/^[ \t]*#[ \t]*include[ \t]*[<"]/, "", name)
         sub(/[>"].*/, "", name)
-        if (name ~ headers)
+        # libstdc++ keeps its own parts under bits/ too; those named stl_*
+        # are the C++ library (the C library has none), not the platform.
+        if (name ~ headers && name !~ /^bits\/stl_/)
           printf "%s:%d: includes the platform header <%s>\n", FILENAME, FNR, name
         else if (name ~ /^PlatformDependent\//)
           printf "%s:%d: includes \"%s\"; Runtime headers include only neutral headers\n", FILENAME, FNR, name
