@@ -47,24 +47,24 @@ static ProfilerInformation gProfilerLogString("LogStringToConsole", kProfilerOth
 
 LogType LogTypeFromFlags(LogMessageFlags flags)
 {
-    if (flags & 0x20000)
+    if (flags & kLogFlagExceptionTypeMask)
         return kLogTypeException;
-    if (flags & 0x102951)
+    if (flags & kLogFlagErrorTypeMask)
         return kLogTypeError;
-    if (flags & 0x200002)
+    if (flags & kLogFlagAssertTypeMask)
         return kLogTypeAssert;
-    if (flags & 0x1280)
+    if (flags & kLogFlagWarningTypeMask)
         return kLogTypeWarning;
     return kLogTypeLog;
 }
 
 LogType ConsoleLogTypeFromFlags(LogMessageFlags flags)
 {
-    if (flags & 0x404)
+    if (flags & kLogFlagLogConsoleMask)
         return kLogTypeLog;
-    if (flags & 0x280)
+    if (flags & kLogFlagWarningConsoleMask)
         return kLogTypeWarning;
-    if (flags & 0x200002)
+    if (flags & kLogFlagAssertConsoleMask)
         return kLogTypeAssert;
     return kLogTypeError;
 }
@@ -189,7 +189,7 @@ void DebugStringToFilePostprocessedStacktrace(const DebugStringToFileData& data)
     }
 
     const LogType consoleType = ConsoleLogTypeFromFlags(data.flags);
-    if ((data.flags & 0x300) == 0 && StackTraceModeOf(type) == kStackTraceLogNone)
+    if ((data.flags & kLogFlagFullConsoleFormatMask) == 0 && StackTraceModeOf(type) == kStackTraceLogNone)
     {
         WriteConsoleLine(consoleType, "%s\n", message);
     }

@@ -319,7 +319,7 @@ UNIT_TEST_SUITE(LogThreadSafety)
         CHECK_EQUAL(1, CountOf(log, "All OK\n"));
         CHECK_EQUAL(0, CountOf(log + err, "ThreadSanitizer"));
         CHECK_EQUAL("", err);
-        const char* const files[] = {"first.log", "out", "err", "kavex3d/Player.log", "kavex3d",
+        const char* const files[] = {"first.log",          "out",          "err",    "kavex3d/Player.log", "kavex3d",
                                      "Library/Logs/Kavex", "Library/Logs", "Library"};
         for (const char* file : files)
             remove((root + "/" + file).c_str());
