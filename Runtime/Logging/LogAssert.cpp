@@ -136,13 +136,15 @@ static void DispatchWithStackTraces(const DebugStringToFileData& data)
                 stripped = full;
                 break;
             case kStackTraceLogScriptOnly:
-                gPreprocessor.ForEach([&](LogPreprocessor preprocessor) {
-                    core::string messageCopy(copy.message, kMemTempAlloc);
-                    fileCopy = copy.file;
-                    preprocessor(messageCopy, stripped, full, copy.errorNumber, fileCopy, &copy.line, copy.flags,
-                                 copy.instanceID);
-                    copy.file = fileCopy.c_str();
-                });
+                gPreprocessor.ForEach(
+                    [&](LogPreprocessor preprocessor)
+                    {
+                        core::string messageCopy(copy.message, kMemTempAlloc);
+                        fileCopy = copy.file;
+                        preprocessor(messageCopy, stripped, full, copy.errorNumber, fileCopy, &copy.line, copy.flags,
+                                     copy.instanceID);
+                        copy.file = fileCopy.c_str();
+                    });
                 break;
             default:
                 break;
@@ -203,10 +205,12 @@ void DebugStringToFilePostprocessedStacktrace(const DebugStringToFileData& data)
                          errorPrefix, data.file != nullptr ? data.file : "", data.line, hasNewline ? "\n\n" : "\n");
     }
 
-    gLogToConsoleFunc.ForEach([&](LogToConsoleFunc func) {
-        func(stripped, data.errorNumber, data.file, data.line, data.flags, data.instanceID, data.identifier,
-             data.callback);
-    });
+    gLogToConsoleFunc.ForEach(
+        [&](LogToConsoleFunc func)
+        {
+            func(stripped, data.errorNumber, data.file, data.line, data.flags, data.instanceID, data.identifier,
+                 data.callback);
+        });
 
     gRecursionLock = 0;
 }

@@ -8,8 +8,7 @@
 #include "PlatformDependent/Linux/OpenWithDefaultApp.h"
 #include "Runtime/Diagnostics/Stacktrace.h"
 #include "Runtime/Logging/LogCallbackTable.h"
-#include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Logging/PlayerLogLocation.h"
 
 namespace
 {
@@ -18,9 +17,9 @@ namespace
 // line logged during static initialisation finds an undecided console.
 struct ConsoleState
 {
-    FILE* consoleFile;  // null while undecided
-    char* consolePath;  // C library copy (strdup), null when unset
-    bool stdoutSaved;   // savedStdoutFd and stdoutPosition are valid
+    FILE* consoleFile; // null while undecided
+    char* consolePath; // C library copy (strdup), null when unset
+    bool stdoutSaved;  // savedStdoutFd and stdoutPosition are valid
     int savedStdoutFd;
     fpos_t stdoutPosition;
     FILE* cleanedLogFile;
@@ -28,6 +27,8 @@ struct ConsoleState
 ConsoleState s_Console;
 
 const char* const kStdoutLogfile = "-";
+const char* const kCustomLogFileVariable = "KAVEX_LOG_FILE";
+const size_t kMaxLogPathLength = 4096;
 
 LogCallbackTable<LogEntryHandler, 4> s_LogEntryHandler; // at most one registered
 LogCallbackTable<LogEntryHandler, 32> s_CleanLogEntryHandlers;
@@ -84,18 +85,14 @@ FILE* DecideConsole()
     if (!known)
         return stdout;
 
-    // Composed before the lock: it allocates, and creating the folder may log.
-    core::string path;
-    if (usePlayerLog)
+    // Composed and its folder created before the lock; KAVEX_LOG_FILE takes
+    // the log's place only where a player log exists at all.
+    char playerLog[kMaxLogPathLength] = "";
+    const char* path = "";
+    if (usePlayerLog && PreparePlayerLogPath(playerLog, sizeof(playerLog)))
     {
-        const core::string home = GetStringFromEnv("HOME");
-        if (!home.empty())
-        {
-            const core::string folder = AppendPathName(home, "Library/Logs/Kavex");
-            CreateDirectoryRecursive(folder);
-            const core::string custom = GetCustomLogFile();
-            path = !custom.empty() ? custom : AppendPathName(folder, "Player.log");
-        }
+        const char* custom = getenv(kCustomLogFileVariable);
+        path = custom != nullptr && custom[0] != '\0' ? custom : playerLog;
     }
 
     Mutex::AutoLock lock(GetLogStateMutex());
@@ -106,19 +103,19 @@ FILE* DecideConsole()
         s_Console.consoleFile = stdout;
         return s_Console.consoleFile;
     }
-    SetConsoleLogPathLocked(path.c_str());
-    FILE* file = path.empty() ? nullptr : fopen(path.c_str(), "w+");
+    SetConsoleLogPathLocked(path);
+    FILE* file = path[0] == '\0' ? nullptr : fopen(path, "w+");
     SaveStdoutLocked();
     if (file != nullptr)
     {
-        RedirectStandardStreamsLocked(file, path.c_str());
+        RedirectStandardStreamsLocked(file, path);
         s_Console.consoleFile = file;
     }
     else
     {
         // Reported once: the console is decided for standard output, so no
         // line is dropped and the open is not retried for every line.
-        fprintf(stderr, "Failed to open the player log '%s'; logging to standard output.\n", path.c_str());
+        fprintf(stderr, "Failed to open the player log '%s'; logging to standard output.\n", path);
         fflush(stderr);
         s_Console.consoleFile = stdout;
     }
@@ -129,12 +126,14 @@ FILE* DecideConsole()
 void printf_consolev(LogType type, const char* format, va_list args)
 {
     bool goOn = true;
-    s_LogEntryHandler.ForEach([&](LogEntryHandler handler) {
-        va_list handlerArgs;
-        va_copy(handlerArgs, args);
-        goOn = handler(type, format, handlerArgs);
-        va_end(handlerArgs);
-    });
+    s_LogEntryHandler.ForEach(
+        [&](LogEntryHandler handler)
+        {
+            va_list handlerArgs;
+            va_copy(handlerArgs, args);
+            goOn = handler(type, format, handlerArgs);
+            va_end(handlerArgs);
+        });
     if (!goOn)
         return;
 
@@ -212,12 +211,14 @@ void CleanLogHandler(LogType type, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    s_CleanLogEntryHandlers.ForEach([&](LogEntryHandler handler) {
-        va_list copy;
-        va_copy(copy, args);
-        handler(type, format, copy);
-        va_end(copy);
-    });
+    s_CleanLogEntryHandlers.ForEach(
+        [&](LogEntryHandler handler)
+        {
+            va_list copy;
+            va_copy(copy, args);
+            handler(type, format, copy);
+            va_end(copy);
+        });
     va_end(args);
 }
 
@@ -373,7 +374,7 @@ core::string GetStringFromEnv(const char* name)
 
 core::string GetCustomLogFile()
 {
-    return GetStringFromEnv("KAVEX_LOG_FILE");
+    return GetStringFromEnv(kCustomLogFileVariable);
 }
 
 core::string GetCleanedLogFile()

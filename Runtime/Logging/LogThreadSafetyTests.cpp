@@ -300,15 +300,15 @@ bool SwallowLine(LogType, const char*, va_list)
 
 UNIT_TEST_SUITE(LogThreadSafety)
 {
-    TEST(FirstLinesOfManyThreads_OpenTheLogFileOnceAndKeepEveryLine)
+    TEST(FirstLinesOfManyThreads_OpenThePlayerLogOnceAndKeepEveryLine)
     {
         char folder[] = "/tmp/kavex-first-line-XXXXXX";
         CHECK(mkdtemp(folder) != nullptr);
         const std::string root = folder;
-        const std::string logPath = root + "/first.log";
+        // The player log under the XDG config root; HOME is not needed then.
+        const std::string logPath = root + "/kavex3d/Player.log";
         const int status = RunSelf({"-batchmode", "-runNativeTests", "LogThreadSafety.FirstLineChild_"},
-                                   {std::string(kFirstLineChildVariable) + "=1", "HOME=" + root,
-                                    "XDG_CONFIG_HOME=" + root, "KAVEX_LOG_FILE=" + logPath},
+                                   {std::string(kFirstLineChildVariable) + "=1", "HOME=", "XDG_CONFIG_HOME=" + root},
                                    root + "/out", root + "/err");
         const std::string log = ReadWholeFile(logPath);
         const std::string err = ReadWholeFile(root + "/err");
@@ -319,10 +319,10 @@ UNIT_TEST_SUITE(LogThreadSafety)
         CHECK_EQUAL(1, CountOf(log, "All OK\n"));
         CHECK_EQUAL(0, CountOf(log + err, "ThreadSanitizer"));
         CHECK_EQUAL("", err);
-        const char* const files[] = {"first.log",          "out",          "err",    "kavex3d/Player.log", "kavex3d",
-                                     "Library/Logs/Kavex", "Library/Logs", "Library"};
-        for (const char* file : files)
-            remove((root + "/" + file).c_str());
+        remove(logPath.c_str());
+        rmdir((root + "/kavex3d").c_str());
+        remove((root + "/out").c_str());
+        remove((root + "/err").c_str());
         rmdir(folder);
     }
 
