@@ -1,5 +1,7 @@
 #include "Runtime/Logging/LogAssert.h"
 
+#include <cstdarg>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Diagnostics/Stacktrace.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogCallbackTable.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -223,6 +226,22 @@ extern "C" void __msl_assertion_failed(const char* expression, const char* file,
     data.line = line;
     data.flags = kLogFlagAssert;
     DebugStringToFile(data);
+}
+
+void LogAssertionFailure(const char* message, const char* file, int line)
+{
+    DebugStringToFile(message, 0, file, line, kLogFlagAssert);
+}
+
+void LogAssertionFailureFormat(const char* file, int line, const char* format, ...)
+{
+    // On the stack: an assertion in the allocator must not allocate to say so.
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    DebugStringToFile(message, 0, file, line, kLogFlagAssert);
 }
 
 void SetStackTraceLogType(StackTraceLogType type)

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogTypes.h"
 
 struct CppLogEntry;
