@@ -14,6 +14,7 @@ function(kavex_target_flags target)
     $<$<COMPILE_LANGUAGE:CXX>:-fno-strict-aliasing>
     # Lets ccache see through the precompiled headers.
     $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+  target_compile_definitions(${target} PRIVATE $<$<OR:$<BOOL:${KAVEX_SANITIZE}>,$<BOOL:${KAVEX_TSAN}>>:ENABLE_ASSERTIONS=1>)
   if(KAVEX_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)

@@ -1,5 +1,7 @@
 #include "Runtime/Logging/LogAssert.h"
 
+#include <cstdarg>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,12 +9,16 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Diagnostics/Stacktrace.h"
+#include "Runtime/Logging/Assertions.h"
+#include "Runtime/Logging/LogCallbackTable.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
 
-static StackTraceLogType gStackTraceLogType[kLogTypeCount] = {
+// One mode per LogType. Each is a word of its own, read while other
+// threads set it (scripts, settings), so every access is atomic.
+static atomic_word gStackTraceLogType[kLogTypeCount] = {
     kStackTraceLogScriptOnly, // error
     kStackTraceLogScriptOnly, // assert
     kStackTraceLogScriptOnly, // warning
@@ -21,10 +27,22 @@ static StackTraceLogType gStackTraceLogType[kLogTypeCount] = {
     kStackTraceLogScriptOnly, // console
 };
 
-static LogPreprocessor gPreprocessor = nullptr;
-static LogToConsoleFunc gLogToConsoleFunc = nullptr;
-static void (*gRemoveLog)(int) = nullptr;
-static void (*gShowLogWithMode)(int) = nullptr;
+static StackTraceLogType StackTraceModeOf(LogType type)
+{
+    return static_cast<StackTraceLogType>(atomic_load_explicit(&gStackTraceLogType[type], memory_order_relaxed));
+}
+
+static void SetStackTraceMode(int type, StackTraceLogType mode)
+{
+    atomic_store_explicit(&gStackTraceLogType[type], static_cast<atomic_word>(mode), memory_order_relaxed);
+}
+
+// Each hook holds at most one function; the tables let threads call it
+// while another registers or removes it (see LogCallbackTable).
+static LogCallbackTable<LogPreprocessor, 4> gPreprocessor;
+static LogCallbackTable<LogToConsoleFunc, 4> gLogToConsoleFunc;
+static LogCallbackTable<void (*)(int), 4> gRemoveLog;
+static LogCallbackTable<void (*)(int), 4> gShowLogWithMode;
 
 // 1 while this thread dispatches an entry: a nested entry is dropped.
 static ThreadSpecificValueTyped<int> gRecursionLock;
@@ -32,24 +50,24 @@ static ProfilerInformation gProfilerLogString("LogStringToConsole", kProfilerOth
 
 LogType LogTypeFromFlags(LogMessageFlags flags)
 {
-    if (flags & 0x20000)
+    if (flags & kLogFlagExceptionTypeMask)
         return kLogTypeException;
-    if (flags & 0x102951)
+    if (flags & kLogFlagErrorTypeMask)
         return kLogTypeError;
-    if (flags & 0x200002)
+    if (flags & kLogFlagAssertTypeMask)
         return kLogTypeAssert;
-    if (flags & 0x1280)
+    if (flags & kLogFlagWarningTypeMask)
         return kLogTypeWarning;
     return kLogTypeLog;
 }
 
 LogType ConsoleLogTypeFromFlags(LogMessageFlags flags)
 {
-    if (flags & 0x404)
+    if (flags & kLogFlagLogConsoleMask)
         return kLogTypeLog;
-    if (flags & 0x280)
+    if (flags & kLogFlagWarningConsoleMask)
         return kLogTypeWarning;
-    if (flags & 0x200002)
+    if (flags & kLogFlagAssertConsoleMask)
         return kLogTypeAssert;
     return kLogTypeError;
 }
@@ -114,21 +132,22 @@ static void DispatchWithStackTraces(const DebugStringToFileData& data)
     LogType type = LogTypeFromFlags(copy.flags);
     if ((copy.flags & kLogFlagNoStackTrace) == 0)
     {
-        switch (gStackTraceLogType[type])
+        switch (StackTraceModeOf(type))
         {
             case kStackTraceLogFull:
                 full = GetStacktrace(0);
                 stripped = full;
                 break;
             case kStackTraceLogScriptOnly:
-                if (gPreprocessor != nullptr)
-                {
-                    core::string messageCopy(copy.message, kMemTempAlloc);
-                    fileCopy = copy.file;
-                    gPreprocessor(messageCopy, stripped, full, copy.errorNumber, fileCopy, &copy.line, copy.flags,
-                                  copy.instanceID);
-                    copy.file = fileCopy.c_str();
-                }
+                gPreprocessor.ForEach(
+                    [&](LogPreprocessor preprocessor)
+                    {
+                        core::string messageCopy(copy.message, kMemTempAlloc);
+                        fileCopy = copy.file;
+                        preprocessor(messageCopy, stripped, full, copy.errorNumber, fileCopy, &copy.line, copy.flags,
+                                     copy.instanceID);
+                        copy.file = fileCopy.c_str();
+                    });
                 break;
             default:
                 break;
@@ -175,7 +194,7 @@ void DebugStringToFilePostprocessedStacktrace(const DebugStringToFileData& data)
     }
 
     const LogType consoleType = ConsoleLogTypeFromFlags(data.flags);
-    if ((data.flags & 0x300) == 0 && gStackTraceLogType[type] == kStackTraceLogNone)
+    if ((data.flags & kLogFlagFullConsoleFormatMask) == 0 && StackTraceModeOf(type) == kStackTraceLogNone)
     {
         WriteConsoleLine(consoleType, "%s\n", message);
     }
@@ -189,9 +208,12 @@ void DebugStringToFilePostprocessedStacktrace(const DebugStringToFileData& data)
                          errorPrefix, data.file != nullptr ? data.file : "", data.line, hasNewline ? "\n\n" : "\n");
     }
 
-    if (gLogToConsoleFunc != nullptr)
-        gLogToConsoleFunc(stripped, data.errorNumber, data.file, data.line, data.flags, data.instanceID,
-                          data.identifier, data.callback);
+    gLogToConsoleFunc.ForEach(
+        [&](LogToConsoleFunc func)
+        {
+            func(stripped, data.errorNumber, data.file, data.line, data.flags, data.instanceID, data.identifier,
+                 data.callback);
+        });
 
     gRecursionLock = 0;
 }
@@ -206,10 +228,26 @@ extern "C" void __msl_assertion_failed(const char* expression, const char* file,
     DebugStringToFile(data);
 }
 
+void LogAssertionFailure(const char* message, const char* file, int line)
+{
+    DebugStringToFile(message, 0, file, line, kLogFlagAssert);
+}
+
+void LogAssertionFailureFormat(const char* file, int line, const char* format, ...)
+{
+    // On the stack: an assertion in the allocator must not allocate to say so.
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    DebugStringToFile(message, 0, file, line, kLogFlagAssert);
+}
+
 void SetStackTraceLogType(StackTraceLogType type)
 {
     for (int i = 0; i < kLogTypeCount; ++i)
-        gStackTraceLogType[i] = type;
+        SetStackTraceMode(i, type);
 }
 
 void SetStackTraceLogType(LogType logType, StackTraceLogType type)
@@ -217,7 +255,7 @@ void SetStackTraceLogType(LogType logType, StackTraceLogType type)
     // Scripts can pass any integer; only the six entries of the table exist.
     if (logType < 0 || logType >= kLogTypeCount)
         return;
-    gStackTraceLogType[logType] = type;
+    SetStackTraceMode(logType, type);
 }
 
 bool SetStackTraceLogTypes(const int* types, size_t count)
@@ -226,7 +264,7 @@ bool SetStackTraceLogTypes(const int* types, size_t count)
     // those that exist are applied, extra ones are ignored.
     const size_t applied = count < static_cast<size_t>(kLogTypeCount) ? count : static_cast<size_t>(kLogTypeCount);
     for (size_t i = 0; i < applied; ++i)
-        gStackTraceLogType[i] = static_cast<StackTraceLogType>(types[i]);
+        SetStackTraceMode(static_cast<int>(i), static_cast<StackTraceLogType>(types[i]));
     return count == static_cast<size_t>(kLogTypeCount);
 }
 
@@ -234,69 +272,68 @@ StackTraceLogType GetStackTraceLogType(LogType logType)
 {
     if (logType < 0 || logType >= kLogTypeCount)
         return kStackTraceLogNone;
-    return gStackTraceLogType[logType];
+    return StackTraceModeOf(logType);
 }
 
 void RegisterLogPreprocessor(LogPreprocessor preprocessor)
 {
-    gPreprocessor = preprocessor;
+    gPreprocessor.Replace(preprocessor);
 }
 
 void RegisterLogToConsole(LogToConsoleFunc func)
 {
-    gLogToConsoleFunc = func;
+    gLogToConsoleFunc.Replace(func);
 }
 
 void UnregisterLogToConsole(LogToConsoleFunc func)
 {
-    if (gLogToConsoleFunc == func)
-        gLogToConsoleFunc = nullptr;
+    gLogToConsoleFunc.Remove(func);
 }
 
 void RegisterRemoveImportErrorFromConsole(void (*func)(int))
 {
-    gRemoveLog = func;
+    gRemoveLog.Replace(func);
 }
 
 void RemoveErrorWithIdentifierFromConsole(int identifier)
 {
-    if (gRemoveLog != nullptr)
-        gRemoveLog(identifier);
+    gRemoveLog.ForEach([identifier](void (*func)(int)) { func(identifier); });
 }
 
 void RegisterShowErrorWithMode(void (*func)(int))
 {
-    gShowLogWithMode = func;
+    gShowLogWithMode.Replace(func);
 }
 
 void ShowErrorWithMode(int mode)
 {
-    if (gShowLogWithMode != nullptr)
-        gShowLogWithMode(mode);
+    gShowLogWithMode.ForEach([mode](void (*func)(int)) { func(mode); });
+}
+
+// A tracer (debugger) shows as a non-zero TracerPid of our own process.
+static bool ReadTracerPid()
+{
+    bool present = false;
+    FILE* status = fopen("/proc/self/status", "r");
+    if (status != nullptr)
+    {
+        char line[256];
+        while (fgets(line, sizeof(line), status) != nullptr)
+        {
+            if (strncmp(line, "TracerPid:", 10) == 0)
+            {
+                present = atoi(line + 10) != 0;
+                break;
+            }
+        }
+        fclose(status);
+    }
+    return present;
 }
 
 bool IsDebuggerPresent()
 {
-    static bool s_Computed = false;
-    static bool s_Present = false;
-    if (!s_Computed)
-    {
-        // A tracer (debugger) shows as a non-zero TracerPid of our own process.
-        FILE* status = fopen("/proc/self/status", "r");
-        if (status != nullptr)
-        {
-            char line[256];
-            while (fgets(line, sizeof(line), status) != nullptr)
-            {
-                if (strncmp(line, "TracerPid:", 10) == 0)
-                {
-                    s_Present = atoi(line + 10) != 0;
-                    break;
-                }
-            }
-            fclose(status);
-        }
-        s_Computed = true;
-    }
+    // Decided once per process, by whichever thread asks first.
+    static const bool s_Present = ReadTracerPid();
     return s_Present;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "Runtime/Core/Containers/StringFwd.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogTypes.h"
 
 struct CppLogEntry;

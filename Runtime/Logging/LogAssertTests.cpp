@@ -105,24 +105,32 @@ UNIT_TEST_SUITE(LogEntry)
     {
         struct Case
         {
-            uint32_t flags;
+            LogMessageFlags flags;
             LogType entry;
             LogType console;
         };
         const Case cases[] = {
-            {0x0, kLogTypeLog, kLogTypeError},           {0x1, kLogTypeError, kLogTypeError},
-            {0x2, kLogTypeAssert, kLogTypeAssert},       {0x4, kLogTypeLog, kLogTypeLog},
-            {0x11, kLogTypeError, kLogTypeError},        {0x44, kLogTypeError, kLogTypeLog},
-            {0x804, kLogTypeError, kLogTypeLog},         {0x40084, kLogTypeWarning, kLogTypeLog},
-            {0x200, kLogTypeWarning, kLogTypeWarning},   {0x1000, kLogTypeWarning, kLogTypeError},
-            {0x20100, kLogTypeException, kLogTypeError}, {0x204000, kLogTypeAssert, kLogTypeAssert},
-            {0x4400, kLogTypeLog, kLogTypeLog},          {0x8011, kLogTypeError, kLogTypeError},
-            {0x100000, kLogTypeError, kLogTypeError},    {0x2000, kLogTypeError, kLogTypeError},
+            {kLogFlagNone, kLogTypeLog, kLogTypeError},
+            {kLogFlagError, kLogTypeError, kLogTypeError},
+            {kLogFlagAssert, kLogTypeAssert, kLogTypeAssert},
+            {kLogFlagLog, kLogTypeLog, kLogTypeLog},
+            {kLogFlagError | kLogFlagFatal, kLogTypeError, kLogTypeError},
+            {kLogFlagImportError | kLogFlagLog, kLogTypeError, kLogTypeLog},
+            {kLogFlagScriptClassError | kLogFlagLog, kLogTypeError, kLogTypeLog},
+            {kLogFlagNoStackTrace | kLogFlagImportWarning | kLogFlagLog, kLogTypeWarning, kLogTypeLog},
+            {kLogFlagScriptingWarning, kLogTypeWarning, kLogTypeWarning},
+            {kLogFlagReservedWarning, kLogTypeWarning, kLogTypeError},
+            {kLogFlagScriptingException | kLogFlagScriptingError, kLogTypeException, kLogTypeError},
+            {kLogFlagScriptingAssert | kLogFlagFromScript, kLogTypeAssert, kLogTypeAssert},
+            {kLogFlagFromScript | kLogFlagScriptingLog, kLogTypeLog, kLogTypeLog},
+            {kLogFlagCrash | kLogFlagFatal | kLogFlagError, kLogTypeError, kLogTypeError},
+            {kLogFlagReservedHighError, kLogTypeError, kLogTypeError},
+            {kLogFlagReservedError, kLogTypeError, kLogTypeError},
         };
         for (const Case& c : cases)
         {
-            CHECK_EQUAL(c.entry, LogTypeFromFlags(static_cast<LogMessageFlags>(c.flags)));
-            CHECK_EQUAL(c.console, ConsoleLogTypeFromFlags(static_cast<LogMessageFlags>(c.flags)));
+            CHECK_EQUAL(c.entry, LogTypeFromFlags(c.flags));
+            CHECK_EQUAL(c.console, ConsoleLogTypeFromFlags(c.flags));
         }
     }
 
@@ -130,7 +138,7 @@ UNIT_TEST_SUITE(LogEntry)
     {
         struct Case
         {
-            uint32_t flags;
+            LogMessageFlags flags;
             int errorNumber;
             StackTraceLogType mode;
             LogType consoleType;
@@ -138,26 +146,27 @@ UNIT_TEST_SUITE(LogEntry)
             const char* clean;
         };
         const Case cases[] = {
-            {0x4, 0, kStackTraceLogNone, kLogTypeLog, "Hello\n", "Hello\n\n"},
-            {0x1, 0, kStackTraceLogScriptOnly, kLogTypeError, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n",
+            {kLogFlagLog, 0, kStackTraceLogNone, kLogTypeLog, "Hello\n", "Hello\n\n"},
+            {kLogFlagError, 0, kStackTraceLogScriptOnly, kLogTypeError, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n",
              "Hello\n\n"},
-            {0x1, 5, kStackTraceLogScriptOnly, kLogTypeError, "Hello\n \n(Error: 5 Filename: Foo.cpp Line: 12)\n\n",
-             "Hello (Error: 5)\n\n"},
-            {0x200, 0, kStackTraceLogNone, kLogTypeWarning, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n", "Hello\n\n"},
-            {0x20100, 0, kStackTraceLogScriptOnly, kLogTypeError, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n",
-             "Hello\n\n"},
-            {0x2, 0, kStackTraceLogScriptOnly, kLogTypeAssert, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n",
+            {kLogFlagError, 5, kStackTraceLogScriptOnly, kLogTypeError,
+             "Hello\n \n(Error: 5 Filename: Foo.cpp Line: 12)\n\n", "Hello (Error: 5)\n\n"},
+            {kLogFlagScriptingWarning, 0, kStackTraceLogNone, kLogTypeWarning,
+             "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n", "Hello\n\n"},
+            {kLogFlagScriptingException | kLogFlagScriptingError, 0, kStackTraceLogScriptOnly, kLogTypeError,
+             "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n", "Hello\n\n"},
+            {kLogFlagAssert, 0, kStackTraceLogScriptOnly, kLogTypeAssert, "Hello\n \n(Filename: Foo.cpp Line: 12)\n\n",
              "Assertion failed: Hello\n\n\n"},
-            {0x2, 7, kStackTraceLogScriptOnly, kLogTypeAssert, "Hello\n \n(Error: 7 Filename: Foo.cpp Line: 12)\n\n",
-             "Hello (Error: 7)\n\n"},
-            {0x1, 0, kStackTraceLogNone, kLogTypeError, "Hello\n", "Hello\n\n"},
+            {kLogFlagAssert, 7, kStackTraceLogScriptOnly, kLogTypeAssert,
+             "Hello\n \n(Error: 7 Filename: Foo.cpp Line: 12)\n\n", "Hello (Error: 7)\n\n"},
+            {kLogFlagError, 0, kStackTraceLogNone, kLogTypeError, "Hello\n", "Hello\n\n"},
         };
         for (const Case& c : cases)
         {
             g_Console.clear();
             g_Clean.clear();
             SetStackTraceLogType(c.mode);
-            DebugStringToFile("Hello", c.errorNumber, "Foo.cpp", 12, static_cast<LogMessageFlags>(c.flags));
+            DebugStringToFile("Hello", c.errorNumber, "Foo.cpp", 12, c.flags);
             CHECK_EQUAL(1u, g_Console.size());
             CHECK_EQUAL(1u, g_Clean.size());
             if (g_Console.size() == 1 && g_Clean.size() == 1)
@@ -165,7 +174,7 @@ UNIT_TEST_SUITE(LogEntry)
                 CHECK_EQUAL(c.consoleType, g_Console[0].type);
                 CHECK_EQUAL(c.console, g_Console[0].text);
                 CHECK_EQUAL(c.clean, g_Clean[0].text);
-                CHECK_EQUAL(LogTypeFromFlags(static_cast<LogMessageFlags>(c.flags)), g_Clean[0].type);
+                CHECK_EQUAL(LogTypeFromFlags(c.flags), g_Clean[0].type);
             }
         }
     }

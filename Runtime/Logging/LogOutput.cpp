@@ -1,44 +1,153 @@
 #include "Runtime/Logging/LogOutput.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
 #include <unistd.h>
-#include <vector>
 
-#include "PlatformDependent/Linux/OpenWithDefaultApp.h"
+#include "Runtime/Misc/OpenWithDefaultApp.h"
 #include "Runtime/Diagnostics/Stacktrace.h"
-#include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Logging/LogCallbackTable.h"
+#include "Runtime/Logging/PlayerLogLocation.h"
 
-static FILE* gConsoleFile = nullptr;
-static char* s_ConsolePath = nullptr;
-static int gStdoutFd = -1;
-static fpos_t gStdOutPosition;
-static const char* const kStdoutLogfile = "-";
-static LogEntryHandler gCurrentLogEntryHandler = nullptr;
-static std::vector<LogEntryHandler>* gCleanLogEntryHandlers = nullptr;
-static FILE* gCleanedLogFile = nullptr;
-static UsePlayerLogQuery gUsePlayerLogQuery = nullptr;
-static bool gOpeningConsole = false;
+namespace
+{
+// Where console lines go and what was saved to undo it. Every field is
+// read and written under GetLogStateMutex(); zero-initialised, so that a
+// line logged during static initialisation finds an undecided console.
+struct ConsoleState
+{
+    FILE* consoleFile; // null while undecided
+    char* consolePath; // C library copy (strdup), null when unset
+    bool stdoutSaved;  // savedStdoutFd and stdoutPosition are valid
+    int savedStdoutFd;
+    fpos_t stdoutPosition;
+    FILE* cleanedLogFile;
+};
+ConsoleState s_Console;
+
+const char* const kStdoutLogfile = "-";
+const char* const kCustomLogFileVariable = "KAVEX_LOG_FILE";
+const size_t kMaxLogPathLength = 4096;
+
+LogCallbackTable<LogEntryHandler, 4> s_LogEntryHandler; // at most one registered
+LogCallbackTable<LogEntryHandler, 32> s_CleanLogEntryHandlers;
+LogCallbackTable<UsePlayerLogQuery, 4> s_UsePlayerLogQuery; // at most one registered
+
+// True while this thread decides the console: lines it logs meanwhile go
+// to standard output instead of deciding it again.
+thread_local bool t_OpeningConsole = false;
+
+FILE* DecidedConsoleStream()
+{
+    Mutex::AutoLock lock(GetLogStateMutex());
+    return s_Console.consoleFile;
+}
+
+void SaveStdoutLocked()
+{
+    fflush(stdout);
+    fgetpos(stdout, &s_Console.stdoutPosition);
+    if (!s_Console.stdoutSaved)
+    {
+        s_Console.savedStdoutFd = dup(fileno(stdout));
+        s_Console.stdoutSaved = s_Console.savedStdoutFd != -1;
+    }
+}
+
+void RedirectStandardStreamsLocked(FILE* file, const char* path)
+{
+    const int fd = fileno(file);
+    fflush(stdout);
+    fflush(stderr);
+    if (dup2(fd, fileno(stdout)) < 0)
+        fprintf(stderr, "Failed to redirect stdout to the console file %s.\n", path);
+    if (dup2(fd, fileno(stderr)) < 0)
+        fprintf(stderr, "Failed to redirect stderr to the console file %s.\n", path);
+}
+
+void SetConsoleLogPathLocked(const char* path)
+{
+    free(s_Console.consolePath);
+    s_Console.consolePath = path != nullptr ? strdup(path) : nullptr;
+}
+
+// Asks the player settings and, for the player log, composes the path and
+// opens it. Only the first thread to finish decides; the others take its
+// decision, so the log file is opened once.
+FILE* DecideConsole()
+{
+    // Until the player settings exist the console stays undecided and lines
+    // go to standard output.
+    bool known = false;
+    bool usePlayerLog = false;
+    s_UsePlayerLogQuery.ForEach([&](UsePlayerLogQuery query) { known = query(&usePlayerLog); });
+    if (!known)
+        return stdout;
+
+    // Composed and its folder created before the lock; KAVEX_LOG_FILE takes
+    // the log's place only where a player log exists at all.
+    char playerLog[kMaxLogPathLength] = "";
+    const char* path = "";
+    if (usePlayerLog && PreparePlayerLogPath(playerLog, sizeof(playerLog)))
+    {
+        const char* custom = getenv(kCustomLogFileVariable);
+        path = custom != nullptr && custom[0] != '\0' ? custom : playerLog;
+    }
+
+    Mutex::AutoLock lock(GetLogStateMutex());
+    if (s_Console.consoleFile != nullptr)
+        return s_Console.consoleFile;
+    if (!usePlayerLog)
+    {
+        s_Console.consoleFile = stdout;
+        return s_Console.consoleFile;
+    }
+    SetConsoleLogPathLocked(path);
+    FILE* file = path[0] == '\0' ? nullptr : fopen(path, "w+");
+    SaveStdoutLocked();
+    if (file != nullptr)
+    {
+        RedirectStandardStreamsLocked(file, path);
+        s_Console.consoleFile = file;
+    }
+    else
+    {
+        // Reported once: the console is decided for standard output, so no
+        // line is dropped and the open is not retried for every line.
+        fprintf(stderr, "Failed to open the player log '%s'; logging to standard output.\n", path);
+        fflush(stderr);
+        s_Console.consoleFile = stdout;
+    }
+    return s_Console.consoleFile;
+}
+} // namespace
 
 void printf_consolev(LogType type, const char* format, va_list args)
 {
-    if (gCurrentLogEntryHandler != nullptr)
-    {
-        va_list handlerArgs;
-        va_copy(handlerArgs, args);
-        bool goOn = gCurrentLogEntryHandler(type, format, handlerArgs);
-        va_end(handlerArgs);
-        if (!goOn)
-            return;
-    }
+    bool goOn = true;
+    s_LogEntryHandler.ForEach(
+        [&](LogEntryHandler handler)
+        {
+            va_list handlerArgs;
+            va_copy(handlerArgs, args);
+            goOn = handler(type, format, handlerArgs);
+            va_end(handlerArgs);
+        });
+    if (!goOn)
+        return;
 
-    FILE* stream = gConsoleFile != nullptr ? gConsoleFile : OpenConsole();
+    FILE* stream = DecidedConsoleStream();
+    if (stream == nullptr)
+        stream = OpenConsole();
     if (stream == nullptr)
         return;
 
+    // The write is the C library's alone, so it may run under the lock,
+    // which keeps the stream from changing under it.
+    Mutex::AutoLock lock(GetLogStateMutex());
+    if (s_Console.consoleFile != nullptr)
+        stream = s_Console.consoleFile;
     va_list writeArgs;
     va_copy(writeArgs, args);
     vfprintf(stream, format, writeArgs);
@@ -75,49 +184,47 @@ DEFINE_CONSOLE_WRITE(InternalErrorConsole, kLogTypeError)
 
 void SetLogEntryHandler(LogEntryHandler handler)
 {
-    gCurrentLogEntryHandler = handler;
+    s_LogEntryHandler.Replace(handler);
 }
 
 LogEntryHandler GetLogEntryHandler()
 {
-    return gCurrentLogEntryHandler;
+    return s_LogEntryHandler.GetFirst();
 }
 
 void AddCleanLogEntryHandler(LogEntryHandler handler)
 {
-    if (gCleanLogEntryHandlers == nullptr)
-        gCleanLogEntryHandlers = new std::vector<LogEntryHandler>();
-    gCleanLogEntryHandlers->push_back(handler);
+    if (handler != nullptr && !s_CleanLogEntryHandlers.Add(handler))
+    {
+        // Not through the log: a clean log handler could be the one to see it.
+        fprintf(stderr, "Too many clean log entry handlers; one was not added.\n");
+        fflush(stderr);
+    }
 }
 
 void RemoveCleanLogEntryHandler(LogEntryHandler handler)
 {
-    if (gCleanLogEntryHandlers == nullptr)
-        return;
-    std::vector<LogEntryHandler>& handlers = *gCleanLogEntryHandlers;
-    handlers.erase(std::remove(handlers.begin(), handlers.end(), handler), handlers.end());
+    s_CleanLogEntryHandlers.Remove(handler);
 }
 
 void CleanLogHandler(LogType type, const char* format, ...)
 {
-    if (gCleanLogEntryHandlers == nullptr)
-        return;
     va_list args;
     va_start(args, format);
-    for (LogEntryHandler handler : *gCleanLogEntryHandlers)
-    {
-        va_list copy;
-        va_copy(copy, args);
-        handler(type, format, copy);
-        va_end(copy);
-    }
+    s_CleanLogEntryHandlers.ForEach(
+        [&](LogEntryHandler handler)
+        {
+            va_list copy;
+            va_copy(copy, args);
+            handler(type, format, copy);
+            va_end(copy);
+        });
     va_end(args);
 }
 
 void ReleaseLogHandlers()
 {
-    delete gCleanLogEntryHandlers;
-    gCleanLogEntryHandlers = nullptr;
+    s_CleanLogEntryHandlers.RemoveAll();
     ClearConsoleLogPath();
 }
 
@@ -127,101 +234,49 @@ void InitializeCleanedLogFile(FILE* file)
     // handler out altogether rather than writing through a null stream.
     if (file == nullptr)
         return;
-    gCleanedLogFile = file;
+    {
+        Mutex::AutoLock lock(GetLogStateMutex());
+        s_Console.cleanedLogFile = file;
+    }
     AddCleanLogEntryHandler(DefaultCleanLogHandlerv);
 }
 
 bool DefaultCleanLogHandlerv(LogType, const char* format, va_list args)
 {
-    if (gCleanedLogFile == nullptr)
+    Mutex::AutoLock lock(GetLogStateMutex());
+    if (s_Console.cleanedLogFile == nullptr)
         return true;
-    vfprintf(gCleanedLogFile, format, args);
-    fflush(gCleanedLogFile);
+    vfprintf(s_Console.cleanedLogFile, format, args);
+    fflush(s_Console.cleanedLogFile);
     return true;
 }
 
 void SetUsePlayerLogQuery(UsePlayerLogQuery query)
 {
-    gUsePlayerLogQuery = query;
-}
-
-static void SaveStdout()
-{
-    fflush(stdout);
-    fgetpos(stdout, &gStdOutPosition);
-    if (gStdoutFd == -1)
-        gStdoutFd = dup(fileno(stdout));
-}
-
-static void RedirectStandardStreams(FILE* file, const char* path)
-{
-    const int fd = fileno(file);
-    fflush(stdout);
-    fflush(stderr);
-    if (dup2(fd, fileno(stdout)) < 0)
-        fprintf(stderr, "Failed to redirect stdout to the console file %s.\n", path);
-    if (dup2(fd, fileno(stderr)) < 0)
-        fprintf(stderr, "Failed to redirect stderr to the console file %s.\n", path);
+    s_UsePlayerLogQuery.Replace(query);
 }
 
 FILE* OpenConsole()
 {
-    if (gConsoleFile != nullptr)
-        return gConsoleFile;
-    // Creating the log folder may log; those lines go to standard output
-    // instead of opening the console again.
-    if (gOpeningConsole)
+    if (FILE* decided = DecidedConsoleStream())
+        return decided;
+    if (t_OpeningConsole)
         return stdout;
-
-    // Until the player settings exist the console stays undecided and lines
-    // go to standard output.
-    bool usePlayerLog = false;
-    if (gUsePlayerLogQuery == nullptr || !gUsePlayerLogQuery(&usePlayerLog))
-        return stdout;
-    if (!usePlayerLog)
-    {
-        gConsoleFile = stdout;
-        return gConsoleFile;
-    }
-
-    gOpeningConsole = true;
-    core::string path;
-    const core::string home = GetStringFromEnv("HOME");
-    if (!home.empty())
-    {
-        const core::string folder = AppendPathName(home, "Library/Logs/Kavex");
-        CreateDirectoryRecursive(folder);
-        const core::string custom = GetCustomLogFile();
-        path = !custom.empty() ? custom : AppendPathName(folder, "Player.log");
-    }
-    SetConsoleLogPath(path);
-    FILE* file = path.empty() ? nullptr : fopen(path.c_str(), "w+");
-    SaveStdout();
-    if (file != nullptr)
-    {
-        RedirectStandardStreams(file, path.c_str());
-        gConsoleFile = file;
-    }
-    else
-    {
-        // Reported once: the console is decided for standard output, so no
-        // line is dropped and the open is not retried for every line.
-        fprintf(stderr, "Failed to open the player log '%s'; logging to standard output.\n", path.c_str());
-        fflush(stderr);
-        gConsoleFile = stdout;
-    }
-    gOpeningConsole = false;
-    return gConsoleFile;
+    t_OpeningConsole = true;
+    FILE* stream = DecideConsole();
+    t_OpeningConsole = false;
+    return stream;
 }
 
 void LogOutputToSpecificFile(const char* path)
 {
-    SaveStdout();
+    Mutex::AutoLock lock(GetLogStateMutex());
+    SaveStdoutLocked();
     if (path != nullptr && path[0] != '\0' && strcmp(path, kStdoutLogfile) != 0)
     {
-        gConsoleFile = fopen(path, "w");
-        if (gConsoleFile != nullptr)
-            RedirectStandardStreams(gConsoleFile, path);
+        s_Console.consoleFile = fopen(path, "w");
+        if (s_Console.consoleFile != nullptr)
+            RedirectStandardStreamsLocked(s_Console.consoleFile, path);
         else
         {
             // The console stays undecided, so lines still reach standard
@@ -232,25 +287,27 @@ void LogOutputToSpecificFile(const char* path)
     }
     else
     {
-        gConsoleFile = stdout;
+        s_Console.consoleFile = stdout;
     }
 }
 
 void ResetStdout()
 {
-    if (gStdoutFd == -1)
+    Mutex::AutoLock lock(GetLogStateMutex());
+    if (!s_Console.stdoutSaved)
         return; // nothing was saved: standard output stays where it is
     fflush(stdout);
-    dup2(gStdoutFd, fileno(stdout));
-    close(gStdoutFd);
+    dup2(s_Console.savedStdoutFd, fileno(stdout));
+    close(s_Console.savedStdoutFd);
     clearerr(stdout);
-    fsetpos(stdout, &gStdOutPosition);
-    gStdoutFd = -1;
+    fsetpos(stdout, &s_Console.stdoutPosition);
+    s_Console.stdoutSaved = false;
 }
 
 void print_realstdout(const char* text, int length)
 {
-    if (gStdoutFd == -1)
+    Mutex::AutoLock lock(GetLogStateMutex());
+    if (!s_Console.stdoutSaved)
     {
         fwrite(text, 1, length, stdout);
         fflush(stdout);
@@ -258,7 +315,7 @@ void print_realstdout(const char* text, int length)
     }
     while (length > 0)
     {
-        ssize_t written = write(gStdoutFd, text, length);
+        ssize_t written = write(s_Console.savedStdoutFd, text, length);
         if (written <= 0)
             break;
         text += written;
@@ -268,19 +325,29 @@ void print_realstdout(const char* text, int length)
 
 bool IsConsoleRedirectedFromStdout()
 {
-    return gConsoleFile != nullptr && gConsoleFile != stdout && gStdoutFd != -1;
+    Mutex::AutoLock lock(GetLogStateMutex());
+    return s_Console.consoleFile != nullptr && s_Console.consoleFile != stdout && s_Console.stdoutSaved;
 }
 
 core::string GetConsoleLogPath()
 {
-    return core::string(s_ConsolePath != nullptr ? s_ConsolePath : "");
+    // Copied by the C library under the lock; the engine string is built
+    // after it.
+    char* copy = nullptr;
+    {
+        Mutex::AutoLock lock(GetLogStateMutex());
+        if (s_Console.consolePath != nullptr)
+            copy = strdup(s_Console.consolePath);
+    }
+    core::string path(copy != nullptr ? copy : "");
+    free(copy);
+    return path;
 }
 
 void SetConsoleLogPath(const char* path)
 {
-    ClearConsoleLogPath();
-    if (path != nullptr)
-        s_ConsolePath = strdup(path);
+    Mutex::AutoLock lock(GetLogStateMutex());
+    SetConsoleLogPathLocked(path);
 }
 
 void SetConsoleLogPath(const core::string& path)
@@ -290,13 +357,13 @@ void SetConsoleLogPath(const core::string& path)
 
 void ClearConsoleLogPath()
 {
-    free(s_ConsolePath);
-    s_ConsolePath = nullptr;
+    SetConsoleLogPath(static_cast<const char*>(nullptr));
 }
 
 bool IsConsoleLogPathSet()
 {
-    return s_ConsolePath != nullptr;
+    Mutex::AutoLock lock(GetLogStateMutex());
+    return s_Console.consolePath != nullptr;
 }
 
 core::string GetStringFromEnv(const char* name)
@@ -307,7 +374,7 @@ core::string GetStringFromEnv(const char* name)
 
 core::string GetCustomLogFile()
 {
-    return GetStringFromEnv("KAVEX_LOG_FILE");
+    return GetStringFromEnv(kCustomLogFileVariable);
 }
 
 core::string GetCleanedLogFile()

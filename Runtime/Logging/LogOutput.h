@@ -14,6 +14,12 @@
 
 // A handler receives every console line (log entry handler) or every clean
 // log entry; both get the type, the format and the arguments from their start.
+//
+// Any thread may log while another sets, adds or removes handlers. Handlers
+// run on the logging thread outside the log's lock, so they may allocate
+// and log; setting or removing one returns once its calls on other threads
+// are over (see LogCallbackTable.h). The console is decided and its file
+// opened once, by the first line that finds the player settings.
 typedef bool (*LogEntryHandler)(LogType type, const char* format, va_list args);
 
 void printf_consolev(LogType type, const char* format, va_list args);
@@ -28,6 +34,7 @@ void InternalErrorConsole(const char* format, ...) KAVEX_PRINTF_FORMAT(1, 2);
 void SetLogEntryHandler(LogEntryHandler handler);
 LogEntryHandler GetLogEntryHandler();
 
+// At most 32 registrations; a handler added twice is called twice.
 void AddCleanLogEntryHandler(LogEntryHandler handler);
 void RemoveCleanLogEntryHandler(LogEntryHandler handler);
 void CleanLogHandler(LogType type, const char* format, ...) KAVEX_PRINTF_FORMAT(2, 3);

@@ -15,6 +15,7 @@
 
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/NativeTest.h"
@@ -159,7 +160,7 @@ void LogAutomatedConfiguration(double startTime)
              "  ENABLE_UNIT_TESTS_WITH_FAKES: %d\n  ENABLE_PERFORMANCE_TESTS: %d\n  ENABLE_ASSERTIONS: %d\n"
              "  ASSERT_SHOULD_BREAK: %d\n  USE_MEMORY_DEBUGGING: %d\n  SUPPORT_THREADS: %d\n"
              "\nTest initialization time: %f seconds.\n",
-             0, 1, 1, 0, 1, 1, 1, 0, 1, 0, 0, 0, 1, MonotonicSeconds() - startTime);
+             0, 1, 1, 0, 1, 1, 1, 0, 1, ENABLE_ASSERTIONS, 0, 0, 1, MonotonicSeconds() - startTime);
     DebugStringToFile(block, 0, __FILE__, __LINE__, kLogFlagLog);
 }
 

@@ -466,8 +466,8 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         const std::vector<std::string> arguments = {"-batchmode", "-runNativeTests", "RunnerFixture.Passes",
                                                     "-nativeTestsCategory", "unit"};
         PlayerRun run = RunPlayer(arguments, {"KAVEX_TEST_RUNNER_FIXTURES=1", "KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1",
-                                              "HOME=" + home});
-        const std::string log = ReadFile((home + "/Library/Logs/Kavex/Player.log").c_str());
+                                              "HOME=" + home, "XDG_CONFIG_HOME="});
+        const std::string log = ReadFile((home + "/.config/kavex3d/Player.log").c_str());
         CHECK_EQUAL(0, run.status);
         CHECK_EQUAL(1, CountOccurrences(log, "All OK\n"));
         // The runner echoes its lines to the standard output it started with.
@@ -476,7 +476,7 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
 
         const std::string custom = home + "/custom.log";
         PlayerRun customRun = RunPlayer(arguments, {"KAVEX_TEST_RUNNER_FIXTURES=1", "KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1",
-                                                    "HOME=" + home, "KAVEX_LOG_FILE=" + custom});
+                                                    "HOME=" + home, "XDG_CONFIG_HOME=", "KAVEX_LOG_FILE=" + custom});
         CHECK_EQUAL(0, customRun.status);
         CHECK_EQUAL(1, CountOccurrences(ReadFile(custom.c_str()), "All OK\n"));
         RemoveTree(home);
@@ -494,10 +494,11 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         const std::vector<std::string> tests = {"-runNativeTests", "RunnerFixture.Passes", "-nativeTestsCategory",
                                                 "unit"};
         const Case cases[] = {
-            {"player log without a home folder", {"-batchmode"}, {"KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1", "HOME="},
-             "Failed to open the player log"},
+            {"player log without a home folder", {"-batchmode"},
+             {"KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1", "HOME=", "XDG_CONFIG_HOME="}, "Failed to open the player log"},
             {"player log in an unwritable folder", {"-batchmode"},
-             {"KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1", "HOME=/proc/self/no-such-home"}, "Failed to open the player log"},
+             {"KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1", "HOME=/proc/self/no-such-home", "XDG_CONFIG_HOME="},
+             "Failed to open the player log"},
             {"logfile", {"-batchmode", "-logfile", "/proc/self/no-such-folder/x.log"}, {}, "Failed to open the log file"},
             {"cleanedLogFile", {"-batchmode", "-logfile", "-", "-cleanedLogFile", "/proc/self/no-such-folder/c.log"},
              {}, "Failed to open the cleaned log file"},
