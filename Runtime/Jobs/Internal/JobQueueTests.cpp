@@ -46,7 +46,8 @@ struct OrderRecorder
     }
 };
 
-// Started on a worker, it holds the worker until released.
+// Started on a worker, it holds the worker until released; finished stays 0
+// when the release does not come within WaitUntil's timeout.
 struct BlockingJob
 {
     volatile int started = 0;
@@ -57,7 +58,8 @@ struct BlockingJob
     {
         BlockingJob* job = static_cast<BlockingJob*>(data);
         StoreInt(&job->started, 1);
-        WaitUntil([job] { return LoadInt(&job->release) != 0; });
+        if (!WaitUntil([job] { return LoadInt(&job->release) != 0; }))
+            return;
         StoreInt(&job->finished, 1);
     }
 };
@@ -435,6 +437,7 @@ UNIT_TEST_SUITE(JobQueueTests)
         CHECK_EQUAL(5, __atomic_load_n(&slot->frame, __ATOMIC_SEQ_CST));
         StoreInt(&job.release, 1);
         queue.WaitForJobGroup(id);
+        CHECK_EQUAL(1, LoadInt(&job.finished));
         // The freed worker handles the frame at its next turn.
         CHECK(WaitUntil([slot] { return __atomic_load_n(&slot->frame, __ATOMIC_SEQ_CST) == -1; }));
     }
