@@ -102,21 +102,13 @@ UNIT_TEST_SUITE(JobQueueTests)
             CHECK_EQUAL(c.before, JobGroup::SequenceBefore(c.a, c.b));
     }
 
-    TEST(RecordLayout_HasTheSizesOfThe64BitBuild)
+    // The sizes are static_asserts beside the records; the group's offset
+    // is measured here, as JobInfo derives from the node and offsetof does
+    // not apply.
+    TEST(RecordLayout_TheGroupFollowsTheNode)
     {
-        CHECK_EQUAL(32u, sizeof(AtomicNode));
-        CHECK_EQUAL(40u, sizeof(JobInfo));
-        // The group follows the node (JobInfo derives from it, so offsetof
-        // does not apply).
         JobInfo info;
         CHECK_EQUAL(32, reinterpret_cast<char*>(&info.group) - reinterpret_cast<char*>(&info));
-        CHECK_EQUAL(16u, sizeof(AtomicList));
-        CHECK_EQUAL(80u, sizeof(JobGroup));
-        CHECK_EQUAL(16u, alignof(JobGroup));
-        CHECK_EQUAL(16u, sizeof(JobGroupID));
-        CHECK_EQUAL(sizeof(JobGroupID), sizeof(JobFence));
-        CHECK_EQUAL(offsetof(JobGroupID, version), offsetof(JobFence, version));
-        CHECK_EQUAL(64u, sizeof(JobQueue::WorkerProfilerInfo));
     }
 
     PARAMETRIC_TEST_SOURCE(CreateJobQueue_ClampsTheWorkerCount, (int, int))
