@@ -91,14 +91,6 @@ void CheckBitwiseOperators()
 
 UNIT_TEST_SUITE(FixedBitSetTests)
 {
-    TEST(Size_IsTheWordsAlone)
-    {
-        CHECK_EQUAL(6u, sizeof(fixed_bitset<48, unsigned short>));
-        CHECK_EQUAL(8u, sizeof(fixed_bitset<49, unsigned short>));
-        CHECK_EQUAL(4u, sizeof(fixed_bitset<24, unsigned int>));
-        CHECK_EQUAL(4, (fixed_bitset<49, unsigned short>::kWordCount));
-    }
-
     TEST(Sort_DecidesByTheLastWordFirst)
     {
         CheckSorting<fixed_bitset<48, unsigned short>>();

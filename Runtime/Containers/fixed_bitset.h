@@ -147,3 +147,7 @@ private:
 
     W m_Words[kWordCount];
 };
+static_assert(sizeof(fixed_bitset<48, unsigned short>) == 6, "a bit set is its words alone: three for 48 bits");
+static_assert(sizeof(fixed_bitset<49, unsigned short>) == 8 && fixed_bitset<49, unsigned short>::kWordCount == 4,
+              "one bit past a word boundary takes a whole further word");
+static_assert(sizeof(fixed_bitset<24, unsigned int>) == 4, "a bit set is its words alone: one for 24 bits");

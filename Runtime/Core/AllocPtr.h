@@ -150,6 +150,11 @@ public:
 private:
     T* m_Ptr;
 };
+static_assert(sizeof(AllocPtr<int, GlobalDeletePolicy>) == sizeof(int*), "a stateless policy takes no room");
+static_assert(sizeof(AllocPtr<int, KavexFreePolicy>) == sizeof(MemLabelId) + 4 + sizeof(int*),
+              "a label policy is a label, padding to the pointer, and the pointer");
+static_assert(sizeof(AllocPtr<int, void (*)(int*)>) == 2 * sizeof(void*), "a function pointer and the pointer");
+static_assert(std::is_trivially_copyable<AllocPtr<int, KavexFreePolicy>>::value, "a plain value");
 
 // One T made with the labelled operator new (16-byte aligned); the handle
 // deletes it under the same label.

@@ -131,12 +131,6 @@ struct Derived : Base
     ~Derived() override { ++g_DerivedDestroyed; }
     double payload[4] = {1, 2, 3, 4};
 };
-
-static_assert(sizeof(core::AllocPtr<int, GlobalDeletePolicy>) == sizeof(int*), "a stateless policy takes no room");
-static_assert(sizeof(core::AllocPtr<int, KavexFreePolicy>) == sizeof(MemLabelId) + 4 + sizeof(int*),
-              "a label policy is a label, padding to the pointer, and the pointer");
-static_assert(sizeof(core::AllocPtr<int, void (*)(int*)>) == 2 * sizeof(void*), "a function pointer and the pointer");
-static_assert(std::is_trivially_copyable<core::AllocPtr<int, KavexFreePolicy>>::value, "a plain value");
 } // namespace
 
 UNIT_TEST_SUITE(AllocPtr)

@@ -12,6 +12,9 @@ struct alignas(16) AtomicSafetyNode
     uint32_t primaryVersion;
     uint32_t secondaryVersion;  // directly behind the primary word
 };
+// 32 bytes with 32-bit pointers.
+static_assert(sizeof(AtomicSafetyNode) == 48,
+              "AtomicSafetyNode is its 32-byte link and two version words, padded to 16");
 
 // Guards a native container shared between scripts and jobs. Handles are
 // copied freely; releasing one moves its node's version on, so every copy
@@ -67,6 +70,9 @@ struct AtomicSafetyHandle
     // Other threads release nodes while checks read them.
     static uint32_t LoadVersion(const uint32_t* word) { return __atomic_load_n(word, __ATOMIC_RELAXED); }
 };
+// 8 bytes with 32-bit pointers.
+static_assert(sizeof(AtomicSafetyHandle) == 16,
+              "AtomicSafetyHandle is the version word pointer and the version, padded");
 
 // How a failed check reaches the script that made it. The scripting host
 // installs a function that raises an InvalidOperationException with the

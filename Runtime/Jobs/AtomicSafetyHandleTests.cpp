@@ -54,10 +54,8 @@ uint32_t& NodeWord(const AtomicSafetyHandle& handle)
 
 UNIT_TEST_SUITE(AtomicSafetyHandleTests)
 {
-    TEST(Layout_HasThe64BitSizes_AndTellsSecondaryWordsByTheirAddress)
+    TEST(Layout_TellsSecondaryWordsByTheirAddress)
     {
-        CHECK_EQUAL(16u, sizeof(AtomicSafetyHandle));  // 8 with 32-bit pointers
-        CHECK_EQUAL(48u, sizeof(AtomicSafetyNode));    // 32 with 32-bit pointers
         AtomicSafetyHandle handle = AtomicSafetyHandle::Create();
         AtomicSafetyNode* node = AtomicSafetyHandle::GetInternalNode(handle);
         CHECK_EQUAL(0u, reinterpret_cast<uintptr_t>(node) % 16);

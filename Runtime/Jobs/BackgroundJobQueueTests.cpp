@@ -10,6 +10,7 @@
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/Posix/PlatformThread.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadTestUtility.h"
 
 namespace
 {
@@ -76,20 +77,6 @@ int CountThreadsNamed(const char* name)
     }
     closedir(tasks);
     return count;
-}
-
-// Waits (yielding) until the predicate holds, at most about 30 seconds so
-// that a fault fails the test instead of hanging the run.
-template<typename Predicate>
-bool WaitUntil(Predicate predicate)
-{
-    for (int i = 0; i < 300000; i++)
-    {
-        if (predicate())
-            return true;
-        Thread::Sleep(0.0001);
-    }
-    return predicate();
 }
 
 // A new thread names itself once it runs, so the count may lag behind the
@@ -161,7 +148,8 @@ void RendezvousJob(void* data)
         __atomic_store_n(&rendezvous->timedOut, 1, __ATOMIC_RELEASE);
 }
 
-// A job that blocks until the test releases it.
+// A job that blocks until the test opens the gate; one whose gate stays shut
+// past WaitUntil's timeout does not count as finished, which the test sees.
 struct GateData
 {
     volatile int open;
@@ -173,7 +161,8 @@ void GatedJob(void* data)
 {
     GateData* gate = static_cast<GateData*>(data);
     __atomic_add_fetch(&gate->started, 1, __ATOMIC_ACQ_REL);
-    WaitUntil([&] { return __atomic_load_n(&gate->open, __ATOMIC_ACQUIRE) != 0; });
+    if (!WaitUntil([&] { return __atomic_load_n(&gate->open, __ATOMIC_ACQUIRE) != 0; }))
+        return;
     __atomic_add_fetch(&gate->finished, 1, __ATOMIC_ACQ_REL);
 }
 

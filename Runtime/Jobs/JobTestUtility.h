@@ -1,13 +1,16 @@
 #pragma once
 
 // For the job tests: the main queue with a chosen number of workers for the
-// span of a test, and small waits that never hang a failing test forever.
+// span of a test, short sleeps and the atomic reads and writes of the shared
+// counters. Bounded waits for other threads are WaitUntil, of
+// ThreadTestUtility.h.
 
 #include <chrono>
 #include <thread>
 
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Threads/ThreadTestUtility.h"
 
 // Replaces the job system by a main queue of workerCount workers; the job
 // system comes back at the end of the scope.
@@ -34,21 +37,6 @@ public:
 private:
     bool m_HadJobSystem;
 };
-
-// Polls until condition holds or ten seconds have passed; returns whether
-// it held.
-template<typename Condition>
-bool WaitUntil(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return true;
-}
 
 inline void SleepMilliseconds(int milliseconds)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct JobGroup;
@@ -15,6 +16,7 @@ struct JobGroupID
 
     bool IsNull() const { return group == nullptr; }
 };
+static_assert(sizeof(JobGroupID) == 16, "JobGroupID is the group pointer and the version, padded to 16 bytes");
 
 inline bool operator==(const JobGroupID& a, const JobGroupID& b)
 {
@@ -47,6 +49,8 @@ struct JobFence
         version = id.version;
     }
 };
+static_assert(sizeof(JobFence) == sizeof(JobGroupID) && offsetof(JobFence, version) == offsetof(JobGroupID, version),
+              "a JobFence is laid out as a JobGroupID");
 
 inline bool operator==(const JobFence& a, const JobFence& b)
 {

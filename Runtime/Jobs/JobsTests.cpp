@@ -70,7 +70,7 @@ std::vector<int> RunChains(int chains, int jobsPerChain, ChainMode mode, JobPrio
     SortingJob sorting;
     JobFence sortingFence;
     ScheduleJobInternal(sortingFence, SortingJob::Run, &sorting, priority);
-    WaitUntil([&sorting] { return LoadInt(&sorting.started) != 0; });
+    CHECK(WaitUntil([&sorting] { return LoadInt(&sorting.started) != 0; }));
 
     std::vector<std::vector<ChainJob>> jobs(chains, std::vector<ChainJob>(jobsPerChain));
     std::vector<std::vector<JobFence>> fences(chains, std::vector<JobFence>(jobsPerChain));
@@ -119,7 +119,8 @@ struct SlowJob
     }
 };
 
-// Holds its thread until released (or ten seconds have passed).
+// Holds its thread until released; finished stays 0 when the release does
+// not come within WaitUntil's timeout.
 struct HeldJob
 {
     volatile int started = 0;
@@ -130,7 +131,8 @@ struct HeldJob
     {
         HeldJob* job = static_cast<HeldJob*>(data);
         StoreInt(&job->started, 1);
-        WaitUntil([job] { return LoadInt(&job->release) != 0; });
+        if (!WaitUntil([job] { return LoadInt(&job->release) != 0; }))
+            return;
         StoreInt(&job->finished, 1);
     }
     static void Element(void* data, unsigned) { Run(data); }
@@ -328,6 +330,7 @@ INTEGRATION_TEST_SUITE(JobsTests)
         CHECK_EQUAL(0, LoadInt(&held.finished));
         StoreInt(&held.release, 1);
         SyncFence(fence);
+        CHECK_EQUAL(1, LoadInt(&held.finished));
 
         Counter counters[5];
         Job jobs[5];
@@ -432,6 +435,7 @@ INTEGRATION_TEST_SUITE(JobsTests)
         CHECK(!IsFenceDone(set));
         StoreInt(&held.release, 1);
         SyncFence(set);
+        CHECK_EQUAL(1, LoadInt(&held.finished));
         for (const Counter& counter : counters)
         {
             CHECK_EQUAL(4, LoadInt(&counter.count));
@@ -488,9 +492,10 @@ INTEGRATION_TEST_SUITE(JobsTests)
     {
         const int expected = std::min(128, std::max(1, systeminfo::GetProcessorCount() - 1));
         CHECK_EQUAL(expected, JobSystem::GetJobQueueThreadCount());
-        // Each worker names itself as it starts.
-        WaitUntil([expected] { return CountThreadsNamed("Worker Thread") == expected; });
-        CHECK_EQUAL(expected, CountThreadsNamed("Worker Thread"));
+        // Each worker names itself as it starts; on a timeout the check shows
+        // how many did.
+        if (!WaitUntil([expected] { return CountThreadsNamed("Worker Thread") == expected; }))
+            CHECK_EQUAL(expected, CountThreadsNamed("Worker Thread"));
     }
 }
 

@@ -31,6 +31,7 @@ struct RectT
 };
 
 typedef RectT<float> Rectf;
+static_assert(sizeof(Rectf) == 16, "Rectf is four plain floats, read as a float array by callers");
 typedef RectT<int> RectInt;
 
 // The overlap of two rectangles. Rectangles that do not overlap give an

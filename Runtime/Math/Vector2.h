@@ -82,6 +82,7 @@ struct Vector2f
     static const Vector2f yAxis;
     static const Vector2f infinityVec;
 };
+static_assert(sizeof(Vector2f) == 8, "Vector2f is two plain floats, read as a float array by callers");
 
 inline Vector2f operator+(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x + b.x, a.y + b.y); }
 inline Vector2f operator-(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x - b.x, a.y - b.y); }

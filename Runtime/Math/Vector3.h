@@ -94,6 +94,7 @@ struct Vector3f
     static const Vector3f zAxis;
     static const Vector3f infinityVec;
 };
+static_assert(sizeof(Vector3f) == 12, "Vector3f is three plain floats, read as a float array by callers");
 
 inline Vector3f operator+(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x + b.x, a.y + b.y, a.z + b.z); }
 inline Vector3f operator-(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x - b.x, a.y - b.y, a.z - b.z); }

@@ -49,5 +49,6 @@ struct Vector4f
     static const Vector4f zero;
     static const Vector4f one;
 };
+static_assert(sizeof(Vector4f) == 16, "Vector4f is four plain floats, read as a float array by callers");
 
 inline float Dot(const Vector4f& a, const Vector4f& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }

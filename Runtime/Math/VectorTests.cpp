@@ -10,12 +10,6 @@
 
 namespace
 {
-// The records are read as plain float arrays by callers.
-static_assert(sizeof(Vector2f) == 8, "Vector2f is two plain floats");
-static_assert(sizeof(Vector3f) == 12, "Vector3f is three plain floats");
-static_assert(sizeof(Vector4f) == 16, "Vector4f is four plain floats");
-static_assert(sizeof(Rectf) == 16, "Rectf is four plain floats");
-
 bool SameBits(const Vector3f& a, const Vector3f& b)
 {
     return FloatAsBits(a.x) == FloatAsBits(b.x) && FloatAsBits(a.y) == FloatAsBits(b.y) &&

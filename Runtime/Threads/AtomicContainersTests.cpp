@@ -137,13 +137,11 @@ UNIT_TEST_SUITE(AtomicStackTest)
         CHECK_NULL(chain);
     }
 
-    TEST(Layout_IsOneSixteenByteDoubleWord)
+    // The sizes are static_asserts beside the types; what the compiler
+    // cannot see is that a created stack lands on the alignment the 16-byte
+    // swap needs.
+    TEST(CreateAtomicStack_IsAlignedForTheSixteenByteSwap)
     {
-        // {pointer, tag} take 16 bytes on this platform and must be aligned
-        // for the 16-byte swap.
-        CHECK_EQUAL(16u, sizeof(AtomicStack));
-        CHECK_EQUAL(16u, alignof(AtomicStack));
-        CHECK_EQUAL(32u, sizeof(AtomicNode));
         AtomicStack* stack = CreateAtomicStack();
         CHECK_EQUAL(0u, reinterpret_cast<uintptr_t>(stack) % 16);
         DestroyAtomicStack(stack);

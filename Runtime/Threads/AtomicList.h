@@ -50,3 +50,4 @@ private:
 
     volatile DoubleWord m_Word; // {head, tag}
 };
+static_assert(sizeof(AtomicList) == 16, "AtomicList is one double word {head, tag}");

@@ -22,6 +22,7 @@ struct AtomicNode
         return previous;
     }
 };
+static_assert(sizeof(AtomicNode) == 32, "AtomicNode is four pointer-width words: the link, then three data words");
 
 namespace atomic_node_detail
 {

@@ -75,6 +75,8 @@ public:
 private:
     volatile DoubleWord m_Top; // {top, tag}
 };
+static_assert(sizeof(AtomicStack) == 16 && alignof(AtomicStack) == 16,
+              "AtomicStack is one double word {top, tag}, aligned for the 16-byte swap");
 
 AtomicStack* CreateAtomicStack();
 void DestroyAtomicStack(AtomicStack* stack);

@@ -1,9 +1,11 @@
 #pragma once
 
-// For the tests of this folder: runs a function on a number of threads at
-// once and returns when all have finished.
+// For the tests of threaded code in any layer: runs a function on a number
+// of threads at once, and waits a bounded time for another thread's work.
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "Runtime/Testing/MultiThreadedTestFixture.h"
 
@@ -24,4 +26,28 @@ inline void RunOnThreads(unsigned threadCount, std::function<void(unsigned)> fun
 {
     FunctionOnThreads threads(threadCount, std::move(function));
     threads.Run();
+}
+
+// The longest WaitUntil waits by default: far beyond any wait of a passing
+// test, even under ThreadSanitizer on a loaded machine, and short enough that
+// a few timed-out waits still fail the test inside its entry's timeout.
+constexpr double kWaitUntilTimeoutSeconds = 30.0;
+
+// Tries condition, sleeping 100 microseconds between tries, until it holds
+// or timeoutSeconds have passed; at the deadline it is tried once more.
+// Returns true when the condition held, false on timeout. A timeout means the
+// awaited event never happened, so every caller checks the result: CHECK it
+// on the test's thread, or record it where the test checks it (a job on a
+// worker cannot CHECK).
+template<typename Condition>
+[[nodiscard]] bool WaitUntil(Condition condition, double timeoutSeconds = kWaitUntilTimeoutSeconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
 }

@@ -48,6 +48,7 @@ struct JobInfo : AtomicNode
     }
     void SetIndexWord(uint32_t word) { data[2] = reinterpret_cast<void*>(static_cast<uintptr_t>(word)); }
 };
+static_assert(sizeof(JobInfo) == 40, "JobInfo is its 32-byte node and the group pointer");
 
 // Jobs scheduled and completed together, with an optional completion
 // function run once after the last job and at most one dependency.
@@ -96,6 +97,8 @@ struct JobGroup
         return completion != nullptr ? jobs - 1 : jobs;
     }
 };
+static_assert(sizeof(JobGroup) == 80 && alignof(JobGroup) == 16,
+              "JobGroup is 80 bytes, aligned for the 16-byte swap of its list");
 
 // The engine's lock-free job scheduler: jobs of high priority on a LIFO
 // stack, groups of normal priority in a FIFO queue, both served by the
@@ -235,6 +238,7 @@ private:
     const char* m_ProfilerGroupName;
     const char* m_ThreadName;
 };
+static_assert(sizeof(JobQueue::WorkerProfilerInfo) == 64, "each worker's profiler slot fills one cache line");
 
 // The process-wide main queue and the pools.
 void CreateJobQueue(const char* profilerGroupName, const char* threadName, int workerCount);

@@ -46,7 +46,8 @@ struct OrderRecorder
     }
 };
 
-// Started on a worker, it holds the worker until released.
+// Started on a worker, it holds the worker until released; finished stays 0
+// when the release does not come within WaitUntil's timeout.
 struct BlockingJob
 {
     volatile int started = 0;
@@ -57,7 +58,8 @@ struct BlockingJob
     {
         BlockingJob* job = static_cast<BlockingJob*>(data);
         StoreInt(&job->started, 1);
-        WaitUntil([job] { return LoadInt(&job->release) != 0; });
+        if (!WaitUntil([job] { return LoadInt(&job->release) != 0; }))
+            return;
         StoreInt(&job->finished, 1);
     }
 };
@@ -100,21 +102,13 @@ UNIT_TEST_SUITE(JobQueueTests)
             CHECK_EQUAL(c.before, JobGroup::SequenceBefore(c.a, c.b));
     }
 
-    TEST(RecordLayout_HasTheSizesOfThe64BitBuild)
+    // The sizes are static_asserts beside the records; the group's offset
+    // is measured here, as JobInfo derives from the node and offsetof does
+    // not apply.
+    TEST(RecordLayout_TheGroupFollowsTheNode)
     {
-        CHECK_EQUAL(32u, sizeof(AtomicNode));
-        CHECK_EQUAL(40u, sizeof(JobInfo));
-        // The group follows the node (JobInfo derives from it, so offsetof
-        // does not apply).
         JobInfo info;
         CHECK_EQUAL(32, reinterpret_cast<char*>(&info.group) - reinterpret_cast<char*>(&info));
-        CHECK_EQUAL(16u, sizeof(AtomicList));
-        CHECK_EQUAL(80u, sizeof(JobGroup));
-        CHECK_EQUAL(16u, alignof(JobGroup));
-        CHECK_EQUAL(16u, sizeof(JobGroupID));
-        CHECK_EQUAL(sizeof(JobGroupID), sizeof(JobFence));
-        CHECK_EQUAL(offsetof(JobGroupID, version), offsetof(JobFence, version));
-        CHECK_EQUAL(64u, sizeof(JobQueue::WorkerProfilerInfo));
     }
 
     PARAMETRIC_TEST_SOURCE(CreateJobQueue_ClampsTheWorkerCount, (int, int))
@@ -435,6 +429,7 @@ UNIT_TEST_SUITE(JobQueueTests)
         CHECK_EQUAL(5, __atomic_load_n(&slot->frame, __ATOMIC_SEQ_CST));
         StoreInt(&job.release, 1);
         queue.WaitForJobGroup(id);
+        CHECK_EQUAL(1, LoadInt(&job.finished));
         // The freed worker handles the frame at its next turn.
         CHECK(WaitUntil([slot] { return __atomic_load_n(&slot->frame, __ATOMIC_SEQ_CST) == -1; }));
     }
