@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/CommonString.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 using namespace Kavex::CommonString;
@@ -16,6 +17,7 @@ static RegisterRuntimeInitializeAndCleanup s_CommonStringTableCallbacks(CommonSt
 
 CommonStringTable& GetCommonStringTable()
 {
+    AssertMsg(s_CommonStringTable != nullptr, "The common string table is used before it exists or after its end");
     return *s_CommonStringTable;
 }
 

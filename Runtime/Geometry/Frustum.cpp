@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Geometry/Sphere.h"
+#include "Runtime/Logging/Assertions.h"
 
 namespace
 {
@@ -99,6 +100,7 @@ bool EdgePairSeparates(const Frustum& a, const dynamic_array<Vector3f>& cornersA
 
 void Frustum::ComputePoints(dynamic_array<Vector3f>& points) const
 {
+    Assert(farDistance > 0.0f);
     const bool hasNear = HasNearRectangle(*this);
     points.reserve(hasNear ? 8 : 5);
     const float nearScale = hasNear ? nearDistance / farDistance : 0.0f;
@@ -159,6 +161,7 @@ float Frustum::SqrDistanceToPoint(const Vector3f& point) const
 {
     // In the local frame, folded into x >= 0, y >= 0: the frustum is
     // symmetric in both, so the distance is the same.
+    Assert(farDistance > 0.0f);
     const Vector3f d = point - position;
     const float X = std::fabs(Dot(d, Column(rotation, 0)));
     const float Y = std::fabs(Dot(d, Column(rotation, 1)));

@@ -6,6 +6,7 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Geometry/Sphere.h"
+#include "Runtime/Logging/Assertions.h"
 
 namespace
 {
@@ -105,6 +106,7 @@ bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, 
 
 bool IntersectRaySphere(const Ray& ray, const Sphere& sphere)
 {
+    Assert(std::fabs(SqrMagnitude(ray.m_Direction) - 1.0f) < 1e-4f);
     const Vector3f l = sphere.m_Center - ray.m_Origin;
     const float b = Dot(ray.m_Direction, l);
     const float c2 = Dot(l, l);
@@ -117,6 +119,7 @@ bool IntersectRaySphere(const Ray& ray, const Sphere& sphere)
 
 bool IntersectRaySphere(const Ray& ray, const Sphere& sphere, float& outEnter, float& outExit)
 {
+    Assert(std::fabs(SqrMagnitude(ray.m_Direction) - 1.0f) < 1e-4f);
     const Vector3f l = sphere.m_Center - ray.m_Origin;
     const float b = Dot(ray.m_Direction, l);
     const float c2 = Dot(l, l);

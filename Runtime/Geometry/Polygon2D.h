@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
@@ -24,7 +25,11 @@ public:
 
     int GetPathCount() const { return static_cast<int>(m_Paths.size()); }
     // The index must be below the path count.
-    const TPath& GetPath(int index) const { return m_Paths[index]; }
+    const TPath& GetPath(int index) const
+    {
+        Assert(index >= 0 && index < GetPathCount());
+        return m_Paths[index];
+    }
     // Of the first path; 0 without paths.
     int GetPointCount() const { return m_Paths.empty() ? 0 : static_cast<int>(m_Paths[0].size()); }
     // Of the first path; null without paths or when it has no storage.

@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobsInternal.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Profiler/Profiler.h"
 
 namespace
@@ -52,6 +53,7 @@ void ClearFenceWithoutSync(JobFence& fence)
 
 void CompleteFenceInternal(JobFence& fence)
 {
+    AssertMsg(!fence.IsEmpty(), "CompleteFenceInternal on an empty fence");
     GetJobQueue()->WaitForJobGroup(fence.GetID());
     ClearFenceWithoutSync(fence);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 
@@ -207,6 +208,7 @@ bool Matrix3x3f::IsIdentity(float epsilon) const
 
 void GetRotMatrixNormVec(float* out, const float* axis, float angle)
 {
+    Assert(std::fabs(SqrMagnitude(Vector3f(axis)) - 1.0f) < 1e-4f);
     Matrix3x3f m;
     m.SetAxisAngle(Vector3f(axis), angle);
     for (int i = 0; i < 9; ++i)
@@ -231,6 +233,7 @@ void EulerToMatrix(const Vector3f& euler, Matrix3x3f& out)
 
 void QuaternionToMatrix(const Quaternionf& q, Matrix3x3f& out)
 {
+    Assert(std::fabs(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w - 1.0f) < 1e-4f);
     const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
     out.Get(0, 0) = 1.0f - (q.y * y2 + q.z * z2);
     out.Get(0, 1) = q.x * y2 - z2 * q.w;

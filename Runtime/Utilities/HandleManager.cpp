@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Utilities/BitSetUtility.h"
 
 namespace
@@ -75,6 +76,7 @@ int32_t HandleManager::Allocate()
 
 void HandleManager::Free(int32_t handle)
 {
+    AssertMsg(IsValidHandle(handle), "Free of a handle that is not allocated");
     const uint32_t mask = 1u << (handle & 31);
     for (const BitSetRegistration& bitSet : m_BitSets)
     {

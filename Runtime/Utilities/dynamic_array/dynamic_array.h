@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/ConstructorUtility.h"
 #include "Runtime/Core/ContainerAllocationFailure.h"
+#include "Runtime/Logging/Assertions.h"
 
 // How a resize that needs more room than the capacity chooses the new
 // capacity.
@@ -23,7 +24,7 @@ enum ResizePolicy
 // carries its own memory label, relocates its elements bitwise (element types
 // must survive a byte move), can borrow a block it does not own (the top bit
 // of the capacity word says so) and grows exactly wherever the final size is
-// known. Positions and indices are not checked.
+// known. Positions and indices are checked by assertions only.
 template<typename T, size_t kAlign = alignof(T)>
 class dynamic_array
 {
@@ -199,16 +200,41 @@ public:
     T* data() { return m_data; }
     const T* data() const { return m_data; }
 
-    T& operator[](size_t index) { return m_data[index]; }
-    const T& operator[](size_t index) const { return m_data[index]; }
-    T& front() { return m_data[0]; }
-    const T& front() const { return m_data[0]; }
-    T& back() { return m_data[m_size - 1]; }
-    const T& back() const { return m_data[m_size - 1]; }
+    T& operator[](size_t index)
+    {
+        Assert(index < m_size);
+        return m_data[index];
+    }
+    const T& operator[](size_t index) const
+    {
+        Assert(index < m_size);
+        return m_data[index];
+    }
+    T& front()
+    {
+        Assert(m_size != 0);
+        return m_data[0];
+    }
+    const T& front() const
+    {
+        Assert(m_size != 0);
+        return m_data[0];
+    }
+    T& back()
+    {
+        Assert(m_size != 0);
+        return m_data[m_size - 1];
+    }
+    const T& back() const
+    {
+        Assert(m_size != 0);
+        return m_data[m_size - 1];
+    }
 
     // The value must not lie inside this array: growth may move the block.
     void push_back(const T& value)
     {
+        AssertMsg(&value < m_data || &value >= m_data + m_size, "push_back of an element of the array itself");
         if (m_size + 1 > capacity())
             grow();
         new (static_cast<void*>(m_data + m_size)) T(value);
@@ -252,6 +278,7 @@ public:
 
     T* erase(T* first, T* last)
     {
+        Assert(m_data <= first && first <= last && last <= m_data + m_size);
         const size_t count = static_cast<size_t>(last - first);
         destruct_n(first, count);
         const size_t tail = static_cast<size_t>(end() - last);
@@ -277,6 +304,7 @@ private:
     // gap; the tail moves up with one byte move.
     T* open_gap(T* pos, size_t count)
     {
+        Assert(m_data <= pos && pos <= m_data + m_size);
         const size_t index = static_cast<size_t>(pos - m_data);
         if (count == 0)
             return m_data + index;
