@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ bool PlatformThread::Create(const Thread* thread, size_t stackSize, int processo
 {
     m_DefaultPriority = 0;
     m_Processor = processor;
-    __atomic_store_n(&m_KernelThreadId, 0, __ATOMIC_SEQ_CST);
+    atomic_store_explicit(&m_KernelThreadId, 0, Kavex::memory_order_seq_cst);
 
     pthread_attr_t attributes;
     pthread_attr_t* usedAttributes = nullptr;
@@ -93,7 +94,7 @@ bool PlatformThread::Create(const Thread* thread, size_t stackSize, int processo
 
 void PlatformThread::UpdatePriority(const Thread* thread) const
 {
-    const pid_t kernelThreadId = __atomic_load_n(&m_KernelThreadId, __ATOMIC_SEQ_CST);
+    const pid_t kernelThreadId = atomic_load_explicit(&m_KernelThreadId, Kavex::memory_order_seq_cst);
     if (kernelThreadId == 0)
         return; // not started yet: Enter applies the recorded priority
     bool ok;
@@ -107,7 +108,7 @@ void PlatformThread::UpdatePriority(const Thread* thread) const
 
 void PlatformThread::Enter(const Thread* thread)
 {
-    __atomic_store_n(&m_KernelThreadId, gettid(), __ATOMIC_SEQ_CST);
+    atomic_store_explicit(&m_KernelThreadId, gettid(), Kavex::memory_order_seq_cst);
     if (thread->GetPriority() != kThreadPriorityNormal)
         UpdatePriority(thread);
     // This is the calling thread, so the processor applies to it.
@@ -134,7 +135,7 @@ void PlatformThread::Join(const Thread* thread)
         LogThreadError(message, __LINE__);
     }
     m_Thread = 0;
-    __atomic_store_n(&m_KernelThreadId, 0, __ATOMIC_SEQ_CST);
+    atomic_store_explicit(&m_KernelThreadId, 0, Kavex::memory_order_seq_cst);
 }
 
 void PlatformThread::Sleep(double seconds)
