@@ -54,11 +54,3 @@ inline bool AtomicCompareExchange(volatile atomic_word* p, atomic_word newValue,
     return atomic_compare_exchange_strong_explicit(p, &comparand, newValue, memory_order_seq_cst, memory_order_seq_cst);
 }
 } // namespace Kavex
-
-// Transitional: the global names stay until every caller says Kavex::.
-using Kavex::AtomicAdd;
-using Kavex::AtomicCompareExchange;
-using Kavex::AtomicDecrement;
-using Kavex::AtomicExchange;
-using Kavex::AtomicIncrement;
-using Kavex::AtomicSub;

@@ -52,6 +52,3 @@ inline bool DoubleWordCompareExchange(volatile DoubleWord* word, DoubleWord* exp
     return swapped;
 }
 } // namespace Kavex
-
-// Transitional: the global name stays until every caller says Kavex::.
-using Kavex::DoubleWord;

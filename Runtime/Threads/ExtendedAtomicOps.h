@@ -215,16 +215,3 @@ inline void AtomicPause()
     __builtin_ia32_pause();
 }
 } // namespace Kavex
-
-// Transitional: the global names stay until every caller says Kavex::.
-using Kavex::atomic_pointer_word;
-using Kavex::atomic_word;
-using Kavex::AtomicPause;
-using Kavex::atomic_release;
-using Kavex::atomic_retain;
-using Kavex::FullMemoryBarrier;
-using Kavex::memory_order_acq_rel;
-using Kavex::memory_order_acquire;
-using Kavex::memory_order_relaxed;
-using Kavex::memory_order_release;
-using Kavex::memory_order_seq_cst;
