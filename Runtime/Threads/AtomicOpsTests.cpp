@@ -1,5 +1,7 @@
 #include "Runtime/Threads/AtomicOps.h"
 
+#include <cstdint>
+
 #include "Runtime/Testing/PerformanceTestHelper.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
@@ -28,6 +30,35 @@ UNIT_TEST_SUITE(AtomicOps)
         i = 1;
         CHECK_EQUAL(2, Kavex::AtomicAdd(&i, 1));
         CHECK_EQUAL(-3, Kavex::AtomicAdd(&i, -5));
+    }
+
+    // The new value is computed from the old one after the locked add; it
+    // must wrap as the processor's adder does, not overflow a signed int
+    // (which the undefined-behaviour sanitizer reports).
+    TEST(OlderFamily_ArithmeticWrapsAtTheWordLimits)
+    {
+        const Kavex::atomic_word kMax = INT32_MAX;
+        const Kavex::atomic_word kMin = INT32_MIN;
+        struct Case
+        {
+            Kavex::atomic_word start;
+            Kavex::atomic_word (*operation)(volatile Kavex::atomic_word*);
+            Kavex::atomic_word result;
+        };
+        const Case cases[] = {
+            {kMax, [](volatile Kavex::atomic_word* p) { return Kavex::AtomicIncrement(p); }, kMin},
+            {kMin, [](volatile Kavex::atomic_word* p) { return Kavex::AtomicDecrement(p); }, kMax},
+            {kMax, [](volatile Kavex::atomic_word* p) { return Kavex::AtomicAdd(p, 2); }, kMin + 1},
+            {kMin, [](volatile Kavex::atomic_word* p) { return Kavex::AtomicSub(p, 1); }, kMax},
+            {0, [](volatile Kavex::atomic_word* p) { return Kavex::AtomicSub(p, INT32_MIN); }, kMin},
+            {-1, [](volatile Kavex::atomic_word* p) { return Kavex::AtomicSub(p, kMax); }, kMin},
+        };
+        for (const Case& c : cases)
+        {
+            volatile Kavex::atomic_word word = c.start;
+            CHECK_EQUAL(c.result, c.operation(&word));
+            CHECK_EQUAL(c.result, static_cast<Kavex::atomic_word>(word));
+        }
     }
 }
 
@@ -97,6 +128,39 @@ void CheckLoadAndStore(Order order)
     CHECK_EQUAL((Kavex::atomic_pointer_word(1) << 40) + 1, atomic_load_explicit(&wide, order));
 }
 
+// Pointers take loads, stores, exchanges and compare-exchanges.
+template<typename Order>
+void CheckPointers(Order order)
+{
+    int cells[3] = {};
+    int* volatile pointer = nullptr;
+    CHECK(atomic_load_explicit(&pointer, order) == nullptr);
+    atomic_store_explicit(&pointer, &cells[0], order);
+    CHECK(atomic_load_explicit(&pointer, order) == &cells[0]);
+    CHECK(atomic_exchange_explicit(&pointer, &cells[1], order) == &cells[0]);
+
+    int* expected = &cells[0];
+    CHECK(!atomic_compare_exchange_strong_explicit(&pointer, &expected, &cells[2], order, Kavex::memory_order_relaxed));
+    CHECK(expected == &cells[1]);
+    CHECK(atomic_compare_exchange_weak_explicit(&pointer, &expected, &cells[2], order, Kavex::memory_order_relaxed) ||
+          atomic_compare_exchange_strong_explicit(&pointer, &expected, &cells[2], order, Kavex::memory_order_relaxed));
+    CHECK(atomic_load_explicit(&pointer, order) == &cells[2]);
+
+    // A pointer to const data, read through a const node, as the lock-free
+    // containers do.
+    const char* const text = "ab";
+    struct Node
+    {
+        const char* volatile data;
+    } node = {text};
+    const Node& constNode = node;
+    CHECK(atomic_load_explicit(&constNode.data, order) == text);
+    atomic_store_explicit(&node.data, nullptr, order);
+    CHECK(atomic_load_explicit(&constNode.data, order) == nullptr);
+
+    Kavex::atomic_thread_fence(order);
+}
+
 template<typename Order>
 void CheckAll(Order order)
 {
@@ -105,6 +169,7 @@ void CheckAll(Order order)
     CheckCompareExchange(order, false);
     CheckCompareExchange(order, true);
     CheckLoadAndStore(order);
+    CheckPointers(order);
 }
 } // namespace
 
