@@ -14,6 +14,12 @@
 # Source files (.cpp) may include what they implement against; platform
 # code proper lives in PlatformDependent/ and in Posix folders.
 #
+# It also keeps one idiom for atomics: no file under Runtime/, External/,
+# PlatformDependent/ or bench/ other than Runtime/Threads/ExtendedAtomicOps.h
+# and the double-word swap (Runtime/Threads/DoubleWordCompareExchange.h) may
+# use the compiler's __atomic_ or __sync_ builtins or std::atomic (<atomic>);
+# everything else calls the Kavex:: family that those two headers define.
+#
 # Usage: Tools/check-platform-headers.sh [repository root]
 # To see it refuse, plant an include and run it, e.g.:
 #   echo '#include <unistd.h>' >> Runtime/Threads/Mutex.h
@@ -107,5 +113,21 @@ fi
 if [ "$status" -ne 0 ]; then
   echo "check-platform-headers: Runtime headers must be platform-neutral; move the platform part into a .cpp," \
     "a Posix folder or PlatformDependent/" >&2
+fi
+
+# One idiom for atomics. A match after "//" on its line is a comment.
+atomic_files=(Runtime/Threads/ExtendedAtomicOps.h Runtime/Threads/DoubleWordCompareExchange.h)
+mapfile -t sources < <(find Runtime External PlatformDependent bench -type f \
+  \( -name '*.h' -o -name '*.hpp' -o -name '*.inl' -o -name '*.inc' -o -name '*.cpp' -o -name '*.cc' \) \
+  2>/dev/null | grep -vxF "${atomic_files[@]/#/-e}" | LC_ALL=C sort)
+if [ "${#sources[@]}" -gt 0 ]; then
+  atomic_findings="$(grep -nE '__atomic_|__ATOMIC_|__sync_|std::atomic|#[ \t]*include[ \t]*<atomic>' "${sources[@]}" |
+    grep -vE '^[^:]+:[0-9]+:[^"]*//.*(__atomic_|__ATOMIC_|__sync_|std::atomic|<atomic>)' |
+    sed -E 's/^([^:]+:[0-9]+):.*/\1: uses a compiler atomic builtin or std::atomic; call the Kavex:: atomics of Runtime\/Threads\/ExtendedAtomicOps.h/' || true)"
+  if [ -n "$atomic_findings" ]; then
+    echo "$atomic_findings"
+    echo "check-platform-headers: atomics go through Runtime/Threads/ExtendedAtomicOps.h only" >&2
+    status=1
+  fi
 fi
 exit $status

@@ -9,7 +9,6 @@
 // mimalloc is opened with dlopen and called through mi_malloc/mi_free only:
 // Debian's libmimalloc.so also exports malloc and free, so linking it would
 // replace the process allocator, the anchor of every other figure here.
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "BenchmarkRatios.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -149,7 +149,7 @@ const int kScopesPerThread = 20000;
 
 struct EngineThreadRun
 {
-    std::atomic<bool>* start;
+    Kavex::atomic_word* start; // 0 until the threads may go
     void (*body)(int);
     std::chrono::steady_clock::time_point end;
 };
@@ -160,7 +160,7 @@ void* EngineThreadEntry(void* userData)
     // A first round outside the timing: the thread's first touch of its
     // temporary stack or its malloc arena costs page faults.
     run->body(kScopesPerThread / 10);
-    while (!run->start->load(std::memory_order_acquire))
+    while (!atomic_load_explicit(run->start, Kavex::memory_order_acquire))
     {
     }
     run->body(kScopesPerThread);
@@ -180,7 +180,7 @@ void TempScopesOnEngineThreads(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        std::atomic<bool> start(false);
+        Kavex::atomic_word start = 0;
         Thread threads[kEngineThreads];
         EngineThreadRun runs[kEngineThreads];
         for (int i = 0; i < kEngineThreads; ++i)
@@ -194,7 +194,7 @@ void TempScopesOnEngineThreads(benchmark::State& state)
         // not timed.
         Thread::Sleep(0.005);
         const auto begin = std::chrono::steady_clock::now();
-        start.store(true, std::memory_order_release);
+        atomic_store_explicit(&start, 1, Kavex::memory_order_release);
         auto end = begin;
         for (int i = 0; i < kEngineThreads; ++i)
         {

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AtomicOps.h"
 
 static int s_AllocatorIdentifierCounter = 16;
 
 BaseAllocator::BaseAllocator(const char* name)
-    : m_Name(name), m_AllocatorIdentifier(__atomic_add_fetch(&s_AllocatorIdentifierCounter, 1, __ATOMIC_SEQ_CST)),
-      m_NumAllocations(0), m_TotalRequestedBytes(0), m_TotalReservedBytes(0), m_PeakRequestedBytes(0),
-      m_BookKeepingMemoryUsage(0)
+    : m_Name(name), m_AllocatorIdentifier(Kavex::AtomicIncrement(&s_AllocatorIdentifierCounter)), m_NumAllocations(0),
+      m_TotalRequestedBytes(0), m_TotalReservedBytes(0), m_PeakRequestedBytes(0), m_BookKeepingMemoryUsage(0)
 {
 }
 

@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
@@ -47,9 +48,9 @@ void* WriteBlockHeader(void* blockStart, size_t size, int align)
     {
         // The upper half belongs to the profiler header; keep it.
         const uint32_t sizeWord = static_cast<uint32_t>(size << 1);
-        word = (__atomic_load_n(head, __ATOMIC_RELAXED) & 0xffffffff00000000ull) | sizeWord;
+        word = (atomic_load_explicit(head, Kavex::memory_order_relaxed) & 0xffffffff00000000ull) | sizeWord;
     }
-    __atomic_store_n(head, word, __ATOMIC_RELAXED);
+    atomic_store_explicit(head, word, Kavex::memory_order_relaxed);
     return static_cast<char*>(blockStart) + padding + AllocationHeader::kHeaderSize;
 }
 
@@ -59,10 +60,11 @@ void* GetBlockStart(const void* p)
 }
 
 // Raises peak to at least value.
-void RaiseToAtLeast(std::atomic<int>& peak, int value)
+void RaiseToAtLeast(Kavex::atomic_word* peak, Kavex::atomic_word value)
 {
-    int current = peak.load();
-    while (current < value && !peak.compare_exchange_weak(current, value))
+    Kavex::atomic_word current = atomic_load_explicit(peak, Kavex::memory_order_seq_cst);
+    while (current < value && !atomic_compare_exchange_weak_explicit(peak, &current, value, Kavex::memory_order_seq_cst,
+                                                                     Kavex::memory_order_seq_cst))
     {
     }
 }
@@ -105,7 +107,7 @@ BucketAllocator::BucketAllocator(const char* name, size_t blockSize, size_t buck
     if (m_LargeBlocks == nullptr || !AddLargeBlock())
     {
         for (int i = 0; i < m_BucketsCount; ++i)
-            m_Buckets[i]->canGrow.store(0);
+            atomic_store_explicit(&m_Buckets[i]->canGrow, 0, Kavex::memory_order_seq_cst);
     }
 }
 
@@ -113,7 +115,7 @@ BucketAllocator::~BucketAllocator()
 {
     for (int i = 0; i < m_BucketsCount; ++i)
         KAVEX_DELETE(m_Buckets[i], kMemDefault);
-    const int largeBlockCount = m_LargeBlockCount.load();
+    const int largeBlockCount = atomic_load_explicit(&m_LargeBlockCount, Kavex::memory_order_seq_cst);
     for (int i = 0; i < largeBlockCount; ++i)
         MemoryManager::LowLevelFree(m_LargeBlocks[i].start, m_LargeBlockSize);
     KAVEX_FREE(kMemDefault, m_LargeBlocks);
@@ -141,7 +143,7 @@ BucketAllocator::Buckets* BucketAllocator::GetBucketForPtr(const void* p) const
 // Called with the large block mutex held, or from the constructor.
 bool BucketAllocator::AddLargeBlock()
 {
-    const int index = m_LargeBlockCount.load();
+    const int index = atomic_load_explicit(&m_LargeBlockCount, Kavex::memory_order_seq_cst);
     if (index >= m_MaxLargeBlocks)
         return false;
     char* memory = static_cast<char*>(MemoryManager::LowLevelAllocate(m_LargeBlockSize));
@@ -156,24 +158,25 @@ bool BucketAllocator::AddLargeBlock()
 
     // The page at the first boundary stays unused: the first page handed
     // out is the next one.
-    int cursor = m_PageCursor.load();
-    while (!m_PageCursor.compare_exchange_weak(cursor, kPageSize | index))
+    int cursor = atomic_load_explicit(&m_PageCursor, Kavex::memory_order_seq_cst);
+    while (!atomic_compare_exchange_weak_explicit(&m_PageCursor, &cursor, kPageSize | index,
+                                                  Kavex::memory_order_seq_cst, Kavex::memory_order_seq_cst))
     {
     }
     // Published last, so that lock-free readers of the table never see an
     // unfilled entry.
-    m_LargeBlockCount.fetch_add(1);
+    atomic_fetch_add_explicit(&m_LargeBlockCount, 1, Kavex::memory_order_seq_cst);
     return true;
 }
 
 bool BucketAllocator::AddMoreBuckets(Buckets* bucket)
 {
-    const int cursor = m_PageCursor.fetch_add(kPageSize) + kPageSize;
+    const int cursor = atomic_fetch_add_explicit(&m_PageCursor, kPageSize, Kavex::memory_order_seq_cst) + kPageSize;
     const int index = cursor & 0xff;
     if (static_cast<long long>(cursor) < static_cast<long long>(m_LargeBlockSize))
     {
         char* page = m_LargeBlocks[index].firstPage + ((cursor - kPageSize) & ~0xff);
-        bucket->pageCount.fetch_add(1);
+        atomic_fetch_add_explicit(&bucket->pageCount, 1, Kavex::memory_order_seq_cst);
         AddBlockToBuckets(bucket, page, kPageSize);
         return true;
     }
@@ -181,12 +184,13 @@ bool BucketAllocator::AddMoreBuckets(Buckets* bucket)
     // The current large block is used up; only the first thread to see it
     // adds the next one.
     Mutex::AutoLock lock(m_LargeBlockMutex);
-    if ((m_PageCursor.load() & 0xff) != index)
+    if ((atomic_load_explicit(&m_PageCursor, Kavex::memory_order_seq_cst) & 0xff) != index)
         return true;
     if (AddLargeBlock())
         return true;
     int canGrow = 1;
-    bucket->canGrow.compare_exchange_strong(canGrow, 0);
+    atomic_compare_exchange_strong_explicit(&bucket->canGrow, &canGrow, 0, Kavex::memory_order_seq_cst,
+                                            Kavex::memory_order_seq_cst);
     return false;
 }
 
@@ -223,11 +227,11 @@ void* BucketAllocator::Allocate(size_t size, int align)
     AtomicNode* block = bucket->freeList.Pop();
     while (block == nullptr)
     {
-        if (bucket->canGrow.load() == 0)
+        if (atomic_load_explicit(&bucket->canGrow, Kavex::memory_order_seq_cst) == 0)
             return nullptr;
-        const int pageCount = bucket->pageCount.load();
+        const int pageCount = atomic_load_explicit(&bucket->pageCount, Kavex::memory_order_seq_cst);
         bucket->growMutex.Lock();
-        if (pageCount == bucket->pageCount.load())
+        if (pageCount == atomic_load_explicit(&bucket->pageCount, Kavex::memory_order_seq_cst))
         {
             const bool grown = AddMoreBuckets(bucket);
             bucket->growMutex.Unlock();
@@ -242,7 +246,8 @@ void* BucketAllocator::Allocate(size_t size, int align)
         block = bucket->freeList.Pop();
     }
 
-    RaiseToAtLeast(bucket->peakUsedBlockCount, bucket->usedBlockCount.fetch_add(1) + 1);
+    RaiseToAtLeast(&bucket->peakUsedBlockCount,
+                   atomic_fetch_add_explicit(&bucket->usedBlockCount, 1, Kavex::memory_order_seq_cst) + 1);
     return WriteBlockHeader(block, size, align);
 }
 
@@ -251,7 +256,7 @@ void BucketAllocator::DeallocateToBucket(void* p)
     void* blockStart = GetBlockStart(p);
     Buckets* bucket = GetBucketForPtr(p);
     bucket->freeList.Push(static_cast<AtomicNode*>(blockStart));
-    bucket->usedBlockCount.fetch_sub(1);
+    atomic_fetch_sub_explicit(&bucket->usedBlockCount, 1, Kavex::memory_order_seq_cst);
 }
 
 void BucketAllocator::Deallocate(void* p)
@@ -305,7 +310,7 @@ void* BucketAllocator::Reallocate(void* p, size_t size, int align)
 bool BucketAllocator::Contains(const void* p) const
 {
     const char* address = static_cast<const char*>(p);
-    const int count = m_LargeBlockCount.load();
+    const int count = atomic_load_explicit(&m_LargeBlockCount, Kavex::memory_order_seq_cst);
     for (int i = 0; i < count; ++i)
     {
         if (m_LargeBlocks[i].start <= address && address < m_LargeBlocks[i].end)
@@ -335,8 +340,8 @@ size_t BucketAllocator::GetAllocatedMemorySize() const
 {
     size_t total = 0;
     for (int i = 0; i < m_BucketsCount; ++i)
-        total +=
-            static_cast<size_t>(m_Buckets[i]->bucketSize) * static_cast<size_t>(m_Buckets[i]->usedBlockCount.load());
+        total += static_cast<size_t>(m_Buckets[i]->bucketSize) *
+                 static_cast<size_t>(atomic_load_explicit(&m_Buckets[i]->usedBlockCount, Kavex::memory_order_seq_cst));
     return total;
 }
 
@@ -344,12 +349,14 @@ size_t BucketAllocator::GetPeakAllocatedMemorySize() const
 {
     size_t total = 0;
     for (int i = 0; i < m_BucketsCount; ++i)
-        total += static_cast<size_t>(m_Buckets[i]->bucketSize) *
-                 static_cast<size_t>(m_Buckets[i]->peakUsedBlockCount.load());
+        total +=
+            static_cast<size_t>(m_Buckets[i]->bucketSize) *
+            static_cast<size_t>(atomic_load_explicit(&m_Buckets[i]->peakUsedBlockCount, Kavex::memory_order_seq_cst));
     return total;
 }
 
 size_t BucketAllocator::GetReservedMemorySize() const
 {
-    return m_LargeBlockSize * static_cast<size_t>(m_LargeBlockCount.load());
+    return m_LargeBlockSize *
+           static_cast<size_t>(atomic_load_explicit(&m_LargeBlockCount, Kavex::memory_order_seq_cst));
 }

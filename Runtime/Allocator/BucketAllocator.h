@@ -1,11 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Threads/AtomicStack.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
 
 // Serves small blocks without a lock on the fast path. Requests are sorted by
@@ -47,12 +47,14 @@ public:
         Buckets(uint32_t bucketSize, uint32_t realBlockSize);
 
         AtomicStack freeList;
-        std::atomic<int> usedBlockCount;
+        // The counters below change without a lock and are reached only
+        // atomically.
+        Kavex::atomic_word usedBlockCount;
         // Pages added so far: a thread that waited for the growth mutex sees
         // from it that another thread grew the bucket meanwhile.
-        std::atomic<int> pageCount;
-        std::atomic<int> peakUsedBlockCount;
-        std::atomic<int> canGrow;
+        Kavex::atomic_word pageCount;
+        Kavex::atomic_word peakUsedBlockCount;
+        Kavex::atomic_word canGrow;
         uint32_t bucketSize;
         uint32_t realBlockSize;
         Mutex growMutex;
@@ -101,10 +103,10 @@ private:
     uint32_t m_MaxBucketSize;
     size_t m_LargeBlockSize;
     LargeBlock* m_LargeBlocks;
-    std::atomic<int> m_LargeBlockCount;
+    Kavex::atomic_word m_LargeBlockCount; // atomic: lock-free readers scan the table up to it
     // Offset of the next page in the current large block (a multiple of
     // kPageSize) in the upper bits, index of that block in the low 8 bits.
-    std::atomic<int> m_PageCursor;
+    Kavex::atomic_word m_PageCursor; // atomic
     int m_MaxLargeBlocks;
     Buckets** m_Buckets;
     int m_BucketsCount;

@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Testing/MultiThreadedTestFixture.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
@@ -349,11 +350,11 @@ public:
         {
             if (!AllocateWriteCheckAndFree(m_Allocator, static_cast<unsigned>(threadIndex * 1000 + round),
                                            m_BlocksPerSize))
-                __atomic_add_fetch(&m_Failures, 1, __ATOMIC_SEQ_CST);
+                atomic_fetch_add_explicit(&m_Failures, 1, Kavex::memory_order_seq_cst);
         }
     }
 
-    int GetFailures() const { return __atomic_load_n(&m_Failures, __ATOMIC_SEQ_CST); }
+    int GetFailures() const { return atomic_load_explicit(&m_Failures, Kavex::memory_order_seq_cst); }
 
 private:
     BaseAllocator& m_Allocator;

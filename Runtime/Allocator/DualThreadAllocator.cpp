@@ -32,13 +32,13 @@ void DelayedPointerDeletionManager::AddPointerToMainThreadDealloc(void* p)
     if (m_PendingCount + 1 > m_PendingCapacity && !GrowPendingBuffer())
         return;
     m_PendingPointers[m_PendingCount++] = p;
-    m_HasPending.store(1);
+    atomic_store_explicit(&m_HasPending, 1, Kavex::memory_order_seq_cst);
 }
 
 void DelayedPointerDeletionManager::CleanupPendingMainThreadPointers()
 {
     Mutex::AutoLock lock(m_Mutex);
-    m_HasPending.store(0);
+    atomic_store_explicit(&m_HasPending, 0, Kavex::memory_order_seq_cst);
     for (uint32_t i = 0; i < m_PendingCount; ++i)
         m_MainAllocator->Deallocate(m_PendingPointers[i]);
     m_PendingCount = 0;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/BucketAllocator.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -21,7 +21,7 @@ public:
 
     // A quick test without the lock; a pointer added just after it waits for
     // the next flush.
-    bool HasPending() const { return m_HasPending.load() != 0; }
+    bool HasPending() const { return atomic_load_explicit(&m_HasPending, Kavex::memory_order_seq_cst) != 0; }
 
     void AddPointerToMainThreadDealloc(void* p);
     // Frees the pending blocks into the main heap, in the order they were
@@ -41,7 +41,7 @@ private:
     void** m_PendingPointers;
     uint32_t m_PendingCount;
     uint32_t m_PendingCapacity;
-    std::atomic<int> m_HasPending;
+    Kavex::atomic_word m_HasPending; // atomic: set under the lock, read without it
     BaseAllocator* m_MainAllocator;
     BaseAllocator* m_LocalAllocator;
     Mutex m_Mutex;
@@ -103,7 +103,7 @@ public:
         return Thread::CurrentThreadIsMainThread() ? m_MainAllocator : m_ThreadAllocator;
     }
     void CreateDelayedDeletionManager();
-    DelayedPointerDeletionManager* GetDelayedDeletionManager() const { return m_DelayedDeletion.load(); }
+    DelayedPointerDeletionManager* GetDelayedDeletionManager() const { return LoadDelayedDeletion(); }
 
 private:
     UnderlyingAllocator* GetOtherAllocator(const UnderlyingAllocator* current) const
@@ -117,11 +117,21 @@ private:
                size <= m_BucketAllocator->GetMaxBucketSize();
     }
 
+    DelayedPointerDeletionManager* LoadDelayedDeletion() const
+    {
+        return atomic_load_explicit(&m_DelayedDeletion, Kavex::memory_order_seq_cst);
+    }
+    void StoreDelayedDeletion(DelayedPointerDeletionManager* manager)
+    {
+        atomic_store_explicit(&m_DelayedDeletion, manager, Kavex::memory_order_seq_cst);
+    }
+
     BucketAllocator* m_BucketAllocator;
     UnderlyingAllocator* m_MainAllocator;
     UnderlyingAllocator* m_ThreadAllocator;
-    // Created by the first worker thread that frees a main-heap block.
-    std::atomic<DelayedPointerDeletionManager*> m_DelayedDeletion;
+    // Created by the first worker thread that frees a main-heap block; read
+    // without the creation lock, so reached only atomically.
+    DelayedPointerDeletionManager* m_DelayedDeletion;
 };
 
 template<class UnderlyingAllocator>
@@ -135,7 +145,7 @@ void* DualThreadAllocator<UnderlyingAllocator>::Allocate(size_t size, int align)
     UnderlyingAllocator* current = GetCurrentAllocator();
     if (current == m_MainAllocator)
     {
-        DelayedPointerDeletionManager* delayed = m_DelayedDeletion.load();
+        DelayedPointerDeletionManager* delayed = LoadDelayedDeletion();
         if (delayed != nullptr && delayed->HasPending())
             delayed->CleanupPendingMainThreadPointers();
     }
@@ -159,7 +169,7 @@ bool DualThreadAllocator<UnderlyingAllocator>::TryDeallocate(void* p)
     // A worker thread must not touch the main heap: queue the block, taken to
     // be the main heap's, for the main thread.
     CreateDelayedDeletionManager();
-    m_DelayedDeletion.load()->AddPointerToMainThreadDealloc(p);
+    LoadDelayedDeletion()->AddPointerToMainThreadDealloc(p);
     return true;
 }
 
@@ -266,8 +276,8 @@ template<class UnderlyingAllocator>
 void DualThreadAllocator<UnderlyingAllocator>::CreateDelayedDeletionManager()
 {
     Mutex::AutoLock lock(g_CreateDelayedDeletionManagerLock);
-    if (m_DelayedDeletion.load() == nullptr)
-        m_DelayedDeletion.store(CreateDelayedPointerDeletionManager(m_MainAllocator, m_ThreadAllocator));
+    if (LoadDelayedDeletion() == nullptr)
+        StoreDelayedDeletion(CreateDelayedPointerDeletionManager(m_MainAllocator, m_ThreadAllocator));
 }
 
 template<class UnderlyingAllocator>
@@ -275,21 +285,21 @@ void DualThreadAllocator<UnderlyingAllocator>::ThreadCleanup()
 {
     if (!Thread::CurrentThreadIsMainThread())
         return;
-    DelayedPointerDeletionManager* delayed = m_DelayedDeletion.load();
+    DelayedPointerDeletionManager* delayed = LoadDelayedDeletion();
     if (delayed == nullptr)
         return;
     delayed->CleanupPendingMainThreadPointers();
     // The list's memory goes back to the thread heap too, so that a heap
     // destroyed after this holds nothing of ours.
     delayed->DeallocateLocalMemory();
-    m_DelayedDeletion.store(nullptr);
+    StoreDelayedDeletion(nullptr);
     DestroyDelayedPointerDeletionManager(delayed);
 }
 
 template<class UnderlyingAllocator>
 void DualThreadAllocator<UnderlyingAllocator>::FrameMaintenance(bool cleanup)
 {
-    DelayedPointerDeletionManager* delayed = m_DelayedDeletion.load();
+    DelayedPointerDeletionManager* delayed = LoadDelayedDeletion();
     if (delayed == nullptr)
         return;
     delayed->CleanupPendingMainThreadPointers();

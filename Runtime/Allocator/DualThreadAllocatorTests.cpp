@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Testing/MultiThreadedTestFixture.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
@@ -367,14 +368,14 @@ UNIT_TEST_SUITE(DualThreadAllocator)
                                               static_cast<unsigned char*>(allocator.Allocate(size, 16));
                                           Fill(own, size, static_cast<unsigned char>(index));
                                           if (!HasFill(own, size, static_cast<unsigned char>(index)))
-                                              __atomic_add_fetch(&corrupted, 1, __ATOMIC_SEQ_CST);
+                                              atomic_fetch_add_explicit(&corrupted, 1, Kavex::memory_order_seq_cst);
                                           allocator.Deallocate(own);
                                       }
-                                      __atomic_add_fetch(&finished, 1, __ATOMIC_SEQ_CST);
+                                      atomic_fetch_add_explicit(&finished, 1, Kavex::memory_order_seq_cst);
                                   });
         workers.StartWorkerThreads();
         // Meanwhile the main thread's heap allocations keep flushing.
-        while (__atomic_load_n(&finished, __ATOMIC_SEQ_CST) < static_cast<int>(kWorkers))
+        while (atomic_load_explicit(&finished, Kavex::memory_order_seq_cst) < static_cast<int>(kWorkers))
         {
             void* p = allocator.Allocate(1000, 16);
             allocator.Deallocate(p);

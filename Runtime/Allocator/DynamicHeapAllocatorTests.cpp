@@ -1,4 +1,3 @@
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -8,6 +7,7 @@
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
@@ -455,7 +455,7 @@ UNIT_TEST_SUITE(DynamicHeapAllocator)
     TEST(SeveralThreads_ShareALockedHeap)
     {
         Heap heap(kPoolSize, 1024, true, nullptr, "TestHeap");
-        std::atomic<int> failures(0);
+        Kavex::atomic_word failures = 0;
         auto work = [&heap, &failures](int index)
         {
             uint32_t state = 1234u + index;
@@ -487,13 +487,13 @@ UNIT_TEST_SUITE(DynamicHeapAllocator)
                     const size_t at = next() % live.size();
                     Block& block = live[at];
                     if (!Holds(block.p, block.size, block.seed))
-                        ++failures;
+                        atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
                     if (action == 2)
                     {
                         const size_t size = 1 + next() % 30000;
                         block.p = static_cast<uint8_t*>(heap.Reallocate(block.p, size, 16));
                         if (!Holds(block.p, size < block.size ? size : block.size, block.seed))
-                            ++failures;
+                            atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
                         block.size = size;
                         Fill(block.p, size, block.seed);
                     }
@@ -508,7 +508,7 @@ UNIT_TEST_SUITE(DynamicHeapAllocator)
             for (Block& block : live)
             {
                 if (!heap.Contains(block.p) || !Holds(block.p, block.size, block.seed))
-                    ++failures;
+                    atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
                 heap.Deallocate(block.p);
             }
         };
@@ -517,7 +517,7 @@ UNIT_TEST_SUITE(DynamicHeapAllocator)
             threads.emplace_back(work, i);
         for (std::thread& thread : threads)
             thread.join();
-        CHECK_EQUAL(0, failures.load());
+        CHECK_EQUAL(0, atomic_load_explicit(&failures, Kavex::memory_order_seq_cst));
         CHECK_EQUAL(0, heap.GetNumberOfAllocations());
         CHECK_EQUAL(0u, heap.GetAllocatedMemorySize());
         CHECK_EQUAL(0u, heap.GetBookKeepingMemorySize());
@@ -531,14 +531,14 @@ UNIT_TEST_SUITE(DynamicHeapAllocator)
         // another thread asks about a large block.
         Heap heap(16384, 0, false, nullptr, "TestHeap");
         void* kept = heap.Allocate(16384, 16);
-        std::atomic<bool> stop(false);
-        std::atomic<int> wrong(0);
+        Kavex::atomic_word stop = 0;
+        Kavex::atomic_word wrong = 0;
         std::thread asker(
             [&]()
             {
-                while (!stop.load())
+                while (!atomic_load_explicit(&stop, Kavex::memory_order_seq_cst))
                     if (!heap.Contains(kept) || heap.GetPtrSize(kept) != 16384)
-                        ++wrong;
+                        atomic_fetch_add_explicit(&wrong, 1, Kavex::memory_order_seq_cst);
             });
         for (int i = 0; i < 2000; ++i)
         {
@@ -547,11 +547,11 @@ UNIT_TEST_SUITE(DynamicHeapAllocator)
             heap.Deallocate(p);
             heap.Deallocate(q);
             if (heap.GetReservedMemorySize() != 16384)
-                ++wrong;
+                atomic_fetch_add_explicit(&wrong, 1, Kavex::memory_order_seq_cst);
         }
-        stop = true;
+        atomic_store_explicit(&stop, 1, Kavex::memory_order_seq_cst);
         asker.join();
-        CHECK_EQUAL(0, wrong.load());
+        CHECK_EQUAL(0, atomic_load_explicit(&wrong, Kavex::memory_order_seq_cst));
         heap.Deallocate(kept);
         CHECK_EQUAL(0u, heap.GetReservedMemorySize());
     }

@@ -17,6 +17,7 @@
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
 
@@ -54,7 +55,7 @@ void* const kNoCounterShard = reinterpret_cast<void*>(uintptr_t(1));
 
 size_t RelaxedLoad(const size_t& value)
 {
-    return __atomic_load_n(&value, __ATOMIC_RELAXED);
+    return atomic_load_explicit(&value, Kavex::memory_order_relaxed);
 }
 
 const char* const kMemoryManagerSource = "Runtime/Allocator/MemoryManager";
@@ -123,7 +124,7 @@ MemoryManager::MemoryManager()
     {
         m_AllocatorMap[i].allocator = m_FallbackAllocator;
         m_AllocatorMap[i].threadLabel = static_cast<MemLabelIdentifier>(0);
-        m_AllocatorMap[i].largestAllocation = 0;
+        atomic_store_explicit(&m_AllocatorMap[i].largestAllocation, 0, Kavex::memory_order_seq_cst);
     }
 
     m_AllocationLogCallbacks.Register(LogAllocationToConsole);
@@ -482,7 +483,7 @@ size_t MemoryManager::GetLargestAlloc(const MemLabelId& label) const
 {
     if (label.identifier < 0 || label.identifier >= kMemLabelCount)
         return 0;
-    return m_AllocatorMap[label.identifier].largestAllocation;
+    return atomic_load_explicit(&m_AllocatorMap[label.identifier].largestAllocation, Kavex::memory_order_seq_cst);
 }
 
 void MemoryManager::StartLoggingAllocations(size_t threshold)
@@ -505,8 +506,10 @@ void MemoryManager::RegisterAllocation(void* p, size_t size, const MemLabelId& l
     {
         LabelInfo& info = m_AllocatorMap[label.identifier];
         AddToLabelCounters(label.identifier, requested, 1);
-        size_t largest = info.largestAllocation.load(std::memory_order_relaxed);
-        while (largest < size && !info.largestAllocation.compare_exchange_weak(largest, size))
+        size_t largest = atomic_load_explicit(&info.largestAllocation, Kavex::memory_order_relaxed);
+        while (largest < size &&
+               !atomic_compare_exchange_weak_explicit(&info.largestAllocation, &largest, size,
+                                                      Kavex::memory_order_seq_cst, Kavex::memory_order_seq_cst))
         {
         }
     }
@@ -537,14 +540,16 @@ void MemoryManager::AddToLabelCounters(MemLabelIdentifier identifier, size_t byt
         shard = CreateCounterShard();
     if (__builtin_expect(shard == kNoCounterShard, 0))
     {
-        __atomic_fetch_add(&m_RetiredCounters.bytes[identifier], bytes, __ATOMIC_RELAXED);
-        __atomic_fetch_add(&m_RetiredCounters.count[identifier], count, __ATOMIC_RELAXED);
+        atomic_fetch_add_explicit(&m_RetiredCounters.bytes[identifier], bytes, Kavex::memory_order_relaxed);
+        atomic_fetch_add_explicit(&m_RetiredCounters.count[identifier], count, Kavex::memory_order_relaxed);
         return;
     }
     // Only this thread writes its shard; readers on other threads load the
     // words atomically.
-    __atomic_store_n(&shard->bytes[identifier], RelaxedLoad(shard->bytes[identifier]) + bytes, __ATOMIC_RELAXED);
-    __atomic_store_n(&shard->count[identifier], RelaxedLoad(shard->count[identifier]) + count, __ATOMIC_RELAXED);
+    atomic_store_explicit(&shard->bytes[identifier], RelaxedLoad(shard->bytes[identifier]) + bytes,
+                          Kavex::memory_order_relaxed);
+    atomic_store_explicit(&shard->count[identifier], RelaxedLoad(shard->count[identifier]) + count,
+                          Kavex::memory_order_relaxed);
 }
 
 MemoryManager::LabelCounterShard* MemoryManager::CreateCounterShard()
@@ -593,10 +598,12 @@ void MemoryManager::RetireCounterShard(LabelCounterShard* shard)
     }
     for (int i = 0; i < kMemLabelCount; ++i)
     {
-        __atomic_fetch_add(&m_RetiredCounters.bytes[i], RelaxedLoad(shard->bytes[i]), __ATOMIC_RELAXED);
-        __atomic_fetch_add(&m_RetiredCounters.count[i], RelaxedLoad(shard->count[i]), __ATOMIC_RELAXED);
-        __atomic_store_n(&shard->bytes[i], size_t(0), __ATOMIC_RELAXED);
-        __atomic_store_n(&shard->count[i], size_t(0), __ATOMIC_RELAXED);
+        atomic_fetch_add_explicit(&m_RetiredCounters.bytes[i], RelaxedLoad(shard->bytes[i]),
+                                  Kavex::memory_order_relaxed);
+        atomic_fetch_add_explicit(&m_RetiredCounters.count[i], RelaxedLoad(shard->count[i]),
+                                  Kavex::memory_order_relaxed);
+        atomic_store_explicit(&shard->bytes[i], size_t(0), Kavex::memory_order_relaxed);
+        atomic_store_explicit(&shard->count[i], size_t(0), Kavex::memory_order_relaxed);
     }
     shard->next = m_SpareCounterShards;
     m_SpareCounterShards = shard;

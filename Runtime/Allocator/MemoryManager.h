@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -8,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
 
 class BaseAllocator;
@@ -109,7 +109,7 @@ private:
     {
         BaseAllocator* allocator;
         MemLabelIdentifier threadLabel; // 0: none
-        std::atomic<size_t> largestAllocation;
+        size_t largestAllocation;       // atomic; only grows, through a compare-exchange
     };
 
     // The bytes and block counts of every label, kept per thread: each

@@ -7,6 +7,7 @@
 #include "Runtime/Testing/MultiThreadedTestFixture.h"
 #include "Runtime/Testing/PerformanceTestHelper.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -117,7 +118,7 @@ public:
     void ThreadFunc(unsigned long) override
     {
         AllocationPattern pattern(kind);
-        __atomic_add_fetch(&wrong, pattern.RunIterations(100), __ATOMIC_SEQ_CST);
+        atomic_fetch_add_explicit(&wrong, pattern.RunIterations(100), Kavex::memory_order_seq_cst);
     }
     AllocatorKind kind = kDefault;
     int wrong = 0;

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ AtomicPageAllocator::~AtomicPageAllocator()
 
 void* AtomicPageAllocator::AllocatePage(size_t size)
 {
-    const int index = __atomic_fetch_add(&m_PageCount, 1, __ATOMIC_SEQ_CST);
+    const int index = atomic_fetch_add_explicit(&m_PageCount, 1, Kavex::memory_order_seq_cst);
     if (index < kMaxPages)
     {
         void* page = malloc_internal(size, 64, m_Label, kAllocateOptionNone, kSource, __LINE__);
@@ -45,7 +46,7 @@ void AtomicPageAllocator::Clear()
     const int count = std::min(GetPageCount(), int(kMaxPages));
     for (int i = 0; i < count; ++i)
         free_alloc_internal(m_Pages[i], m_Label);
-    __atomic_store_n(&m_PageCount, 0, __ATOMIC_SEQ_CST);
+    atomic_store_explicit(&m_PageCount, 0, Kavex::memory_order_seq_cst);
 }
 
 PerThreadPageAllocator::PerThreadPageAllocator() : m_CurrentPage(nullptr), m_Used(0), m_PageSize(0), m_Source(nullptr)

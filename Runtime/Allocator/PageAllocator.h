@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // Hands out whole pages under one label to any number of threads at once
 // and frees all of them together. Between two clears at most kMaxPages
@@ -26,7 +27,7 @@ public:
     void Clear();
 
     // Page requests since the last clear, refused ones included.
-    int GetPageCount() const { return __atomic_load_n(&m_PageCount, __ATOMIC_SEQ_CST); }
+    int GetPageCount() const { return atomic_load_explicit(&m_PageCount, Kavex::memory_order_seq_cst); }
     const MemLabelId& GetLabel() const { return m_Label; }
 
     AtomicPageAllocator(const AtomicPageAllocator&) = delete;

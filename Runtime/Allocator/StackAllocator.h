@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // One thread's temporary memory: a single block handed out from its top and
 // taken back from its top, without locks. Every allocation is preceded by
@@ -73,8 +74,14 @@ private:
     // Only the owning thread changes the counters, so a relaxed store of
     // the new value is enough for readers on other threads to see whole
     // values; the owner's own plain reads race with nothing.
-    static void Publish(size_t& counter, size_t value) { __atomic_store_n(&counter, value, __ATOMIC_RELAXED); }
-    static size_t ReadPublished(const size_t& counter) { return __atomic_load_n(&counter, __ATOMIC_RELAXED); }
+    static void Publish(size_t& counter, size_t value)
+    {
+        atomic_store_explicit(&counter, value, Kavex::memory_order_relaxed);
+    }
+    static size_t ReadPublished(const size_t& counter)
+    {
+        return atomic_load_explicit(&counter, Kavex::memory_order_relaxed);
+    }
 
     static uint32_t ReadSizeWord(const void* p)
     {

@@ -1,4 +1,3 @@
-#include <atomic>
 #include <new>
 #include <thread>
 #include <vector>
@@ -7,6 +6,7 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
@@ -46,7 +46,7 @@ UNIT_TEST_SUITE(TLSAllocator)
         constexpr size_t kStackSize = 4096;
         constexpr size_t kAllocation = 300;
 
-        std::atomic<int> startersLeft(kStarters);
+        Kavex::atomic_word startersLeft = kStarters;
         std::vector<std::thread> starters;
         for (int s = 0; s < kStarters; ++s)
             starters.emplace_back(
@@ -64,12 +64,12 @@ UNIT_TEST_SUITE(TLSAllocator)
                             })
                             .join();
                     }
-                    startersLeft.fetch_sub(1);
+                    atomic_fetch_sub_explicit(&startersLeft, 1, Kavex::memory_order_seq_cst);
                 });
 
         int reads = 0;
         bool onlyWholeStacks = true;
-        while (startersLeft.load() > 0)
+        while (atomic_load_explicit(&startersLeft, Kavex::memory_order_seq_cst) > 0)
         {
             const size_t allocated = tls.GetAllocatedMemorySize();
             const size_t reserved = tls.GetReservedMemorySize();

@@ -21,12 +21,12 @@ typedef ThreadsafeLinearAllocatorHeader Header;
 
 int AtomicLoad(const int* p)
 {
-    return __atomic_load_n(p, __ATOMIC_SEQ_CST);
+    return atomic_load_explicit(p, Kavex::memory_order_seq_cst);
 }
 
 void AtomicStore(int* p, int value)
 {
-    __atomic_store_n(p, value, __ATOMIC_SEQ_CST);
+    atomic_store_explicit(p, value, Kavex::memory_order_seq_cst);
 }
 } // namespace
 
@@ -89,7 +89,7 @@ bool ThreadsafeLinearAllocator::SelectFreeBlock()
     m_Blocks[count].memory = memory;
     m_Blocks[count].usedSize = 0;
     m_Blocks[count].allocationCount = 0;
-    AtomicIncrement(&m_NumBlocks);
+    Kavex::AtomicIncrement(&m_NumBlocks);
     AtomicStore(&m_CurrentBlockIndex, count);
     return true;
 }
@@ -99,11 +99,11 @@ void* ThreadsafeLinearAllocator::PlaceAllocation(char* raw, size_t size, int ali
     const uintptr_t first = reinterpret_cast<uintptr_t>(raw) + sizeof(Header);
     char* p = reinterpret_cast<char*>((first + align - 1) & ~static_cast<uintptr_t>(align - 1));
     Header* header = Header::Get(p);
-    const uint32_t frame = static_cast<uint32_t>(__atomic_load_n(&m_FrameIndex, __ATOMIC_RELAXED));
+    const uint32_t frame = static_cast<uint32_t>(atomic_load_explicit(&m_FrameIndex, Kavex::memory_order_relaxed));
     header->requestedSize = static_cast<uint32_t>(size);
     header->tag = (frame << Header::kFrameShift) | Header::kLiveTag;
     header->placement = (static_cast<uint32_t>(p - raw) << Header::kOffsetShift) | placement;
-    AtomicIncrement(&m_FrameAllocationCount[frame]);
+    Kavex::AtomicIncrement(&m_FrameAllocationCount[frame]);
     return p;
 }
 
@@ -111,7 +111,7 @@ void* ThreadsafeLinearAllocator::OverflowAllocate(size_t size, int align)
 {
     if (gTempJobAllocOverflow.IsEnabled())
         PROFILER_BEGIN(gTempJobAllocOverflow);
-    AtomicIncrement(&m_OverflowAllocationCount);
+    Kavex::AtomicIncrement(&m_OverflowAllocationCount);
     char* raw =
         static_cast<char*>(malloc_internal(Header::CalculateNeededAllocationSize(size, align) + sizeof(OverflowLink),
                                            16, kMemTempOverflow, kAllocateOptionNone, kSource, __LINE__));
@@ -119,7 +119,7 @@ void* ThreadsafeLinearAllocator::OverflowAllocate(size_t size, int align)
         PROFILER_END(gTempJobAllocOverflow);
     if (raw == nullptr)
     {
-        AtomicDecrement(&m_OverflowAllocationCount);
+        Kavex::AtomicDecrement(&m_OverflowAllocationCount);
         return nullptr;
     }
     void* p = PlaceAllocation(raw + sizeof(OverflowLink), size, align, Header::kOverflowFlag);
@@ -149,8 +149,8 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int align)
             return OverflowAllocate(size, align);
 
         Block& block = m_Blocks[cur];
-        AtomicIncrement(&block.allocationCount);
-        const int end = AtomicAdd(&block.usedSize, static_cast<int>(needed));
+        Kavex::AtomicIncrement(&block.allocationCount);
+        const int end = Kavex::AtomicAdd(&block.usedSize, static_cast<int>(needed));
         if (end <= m_BlockSize)
             return PlaceAllocation(block.memory + end - needed, size, align, static_cast<uint32_t>(cur));
 
@@ -158,7 +158,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int align)
         // switches blocks and the others retry with its choice.
         if (gTempJobAllocGrow.IsEnabled())
             PROFILER_BEGIN(gTempJobAllocGrow);
-        AtomicDecrement(&block.allocationCount);
+        Kavex::AtomicDecrement(&block.allocationCount);
         bool overflow = false;
         m_Mutex.Lock();
         const int now = AtomicLoad(&m_CurrentBlockIndex);
@@ -199,7 +199,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
         return;
     }
     header->tag = (tag & ~static_cast<uint32_t>(Header::kTagMask)) | Header::kFreedTag;
-    AtomicDecrement(&m_FrameAllocationCount[tag >> Header::kFrameShift]);
+    Kavex::AtomicDecrement(&m_FrameAllocationCount[tag >> Header::kFrameShift]);
 
     const uint32_t placement = header->placement;
     if ((placement & Header::kOverflowFlag) != 0)
@@ -216,12 +216,12 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
                 link->next->previous = link->previous;
         }
         free_alloc_internal(raw, kMemTempOverflow);
-        AtomicDecrement(&m_OverflowAllocationCount);
+        Kavex::AtomicDecrement(&m_OverflowAllocationCount);
         return;
     }
 
     const int index = static_cast<int>(placement & Header::kBlockIndexMask);
-    if (AtomicDecrement(&m_Blocks[index].allocationCount) == 0 && AtomicLoad(&m_CurrentBlockIndex) == -1)
+    if (Kavex::AtomicDecrement(&m_Blocks[index].allocationCount) == 0 && AtomicLoad(&m_CurrentBlockIndex) == -1)
     {
         m_Mutex.Lock();
         if (AtomicLoad(&m_CurrentBlockIndex) == -1)
@@ -295,11 +295,11 @@ size_t ThreadsafeLinearAllocator::GetReservedMemorySize() const
 void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
 {
     const int next = (m_FrameIndex + 1) % kFrameCount;
-    if (__atomic_exchange_n(&m_FrameAllocationCount[next], 0, __ATOMIC_SEQ_CST) > 0)
+    if (atomic_exchange_explicit(&m_FrameAllocationCount[next], 0, Kavex::memory_order_seq_cst) > 0)
         DebugStringToFile("Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not "
                           "allowed and likely a leak",
                           0, kSource, __LINE__, kLogFlagScriptingWarning);
-    __atomic_store_n(&m_FrameIndex, next, __ATOMIC_RELAXED);
+    atomic_store_explicit(&m_FrameIndex, next, Kavex::memory_order_relaxed);
 
     if (!cleanup)
         return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
 
 // The 12 bytes in front of every allocation of the thread-safe linear
@@ -79,11 +80,14 @@ public:
     void PrintAllocations(int) {}
 
     int GetBlockSize() const { return m_BlockSize; }
-    int GetBlockCount() const { return __atomic_load_n(&m_NumBlocks, __ATOMIC_SEQ_CST); }
+    int GetBlockCount() const { return atomic_load_explicit(&m_NumBlocks, Kavex::memory_order_seq_cst); }
     int GetMaxBlockCount() const { return m_MaxBlockCount; }
     // -1 while every request overflows.
-    int GetCurrentBlockIndex() const { return __atomic_load_n(&m_CurrentBlockIndex, __ATOMIC_SEQ_CST); }
-    int GetOverflowAllocationCount() const { return __atomic_load_n(&m_OverflowAllocationCount, __ATOMIC_SEQ_CST); }
+    int GetCurrentBlockIndex() const { return atomic_load_explicit(&m_CurrentBlockIndex, Kavex::memory_order_seq_cst); }
+    int GetOverflowAllocationCount() const
+    {
+        return atomic_load_explicit(&m_OverflowAllocationCount, Kavex::memory_order_seq_cst);
+    }
 
 private:
     struct Block

@@ -1,4 +1,3 @@
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -10,6 +9,7 @@
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 #include "Runtime/Testing/MultiThreadedTestFixture.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
@@ -62,7 +62,7 @@ public:
                 blocks[i] = p;
                 if (p == nullptr || (reinterpret_cast<uintptr_t>(p) & 15) != 0)
                 {
-                    ++failures;
+                    atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
                     continue;
                 }
                 memcpy(p, &i, sizeof(i));
@@ -78,14 +78,14 @@ public:
                 memcpy(&first, p, sizeof(first));
                 memcpy(&last, p + size - sizeof(last), sizeof(last));
                 if (first != i || last != i || allocator->GetPtrSize(p) != size)
-                    ++failures;
+                    atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
                 allocator->Deallocate(p);
             }
         }
     }
 
     ThreadsafeLinearAllocator* allocator;
-    std::atomic<int> failures;
+    Kavex::atomic_word failures;
 };
 
 // Half the threads allocate and hand their allocations over; the other
@@ -115,14 +115,14 @@ public:
                 char* p = static_cast<char*>(allocator->Allocate(SizeOf(i), 16));
                 if (p == nullptr)
                 {
-                    ++failures;
+                    atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
                     continue;
                 }
                 memset(p, i & 0xFF, SizeOf(i));
                 std::lock_guard<std::mutex> lock(mutex);
                 handedOver.push_back(std::make_pair(p, i));
             }
-            --producersLeft;
+            atomic_fetch_sub_explicit(&producersLeft, 1, Kavex::memory_order_seq_cst);
             return;
         }
         for (;;)
@@ -138,7 +138,7 @@ public:
             }
             if (item.first == nullptr)
             {
-                if (producersLeft.load() == 0 && Empty())
+                if (atomic_load_explicit(&producersLeft, Kavex::memory_order_seq_cst) == 0 && Empty())
                     return;
                 std::this_thread::yield();
                 continue;
@@ -148,7 +148,7 @@ public:
             {
                 if (item.first[i] != char(item.second & 0xFF))
                 {
-                    ++failures;
+                    atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
                     break;
                 }
             }
@@ -165,8 +165,8 @@ public:
     ThreadsafeLinearAllocator* allocator;
     std::mutex mutex;
     std::vector<std::pair<char*, int>> handedOver;
-    std::atomic<int> producersLeft;
-    std::atomic<int> failures;
+    Kavex::atomic_word producersLeft;
+    Kavex::atomic_word failures;
 };
 
 struct BlockShape
@@ -345,7 +345,7 @@ INTEGRATION_TEST_SUITE(ThreadsafeLinearAllocator)
         ConcurrentPassesFixture fixture;
         fixture.allocator = &allocator;
         fixture.Run();
-        CHECK_EQUAL(0, fixture.failures.load());
+        CHECK_EQUAL(0, atomic_load_explicit(&fixture.failures, Kavex::memory_order_seq_cst));
         CHECK_EQUAL(0u, allocator.GetAllocatedMemorySize());
         CHECK_EQUAL(0, allocator.GetOverflowAllocationCount());
         CHECK(allocator.GetBlockCount() <= shape.maxBlocks);
@@ -358,7 +358,7 @@ INTEGRATION_TEST_SUITE(ThreadsafeLinearAllocator)
         HandOverFixture fixture;
         fixture.allocator = &allocator;
         fixture.Run();
-        CHECK_EQUAL(0, fixture.failures.load());
+        CHECK_EQUAL(0, atomic_load_explicit(&fixture.failures, Kavex::memory_order_seq_cst));
         CHECK(fixture.handedOver.empty());
         CHECK_EQUAL(0u, allocator.GetAllocatedMemorySize());
         CHECK_EQUAL(0, allocator.GetOverflowAllocationCount());

@@ -22,7 +22,7 @@ void ConstantString::Release(const char* text)
     if (text == nullptr || IsBuiltinString(text))
         return;
     HeapHeader* header = GetHeader(text);
-    if (AtomicDecrement(&header->refCount) == 0)
+    if (Kavex::AtomicDecrement(&header->refCount) == 0)
         KAVEX_FREE(SharedStringLabel(header->identifier), header);
 }
 
@@ -67,7 +67,7 @@ void ConstantString::assign(const ConstantString& other)
     if (text == m_Text)
         return;
     if (text != nullptr && !IsBuiltinString(text))
-        AtomicIncrement(&GetHeader(text)->refCount);
+        Kavex::AtomicIncrement(&GetHeader(text)->refCount);
     const char* old = m_Text;
     m_Text = text;
     Release(old);

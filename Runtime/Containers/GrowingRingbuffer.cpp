@@ -38,7 +38,7 @@ void GrowingRingbuffer::WritePtrUpdate(void* ptr, size_t amount)
     Node* node = m_WriteNode;
     node->WritePtrUpdate(ptr, amount);
     const uint32_t stored =
-        atomic_fetch_add_explicit(&m_StoredSize, static_cast<uint32_t>(amount), memory_order_seq_cst) +
+        atomic_fetch_add_explicit(&m_StoredSize, static_cast<uint32_t>(amount), Kavex::memory_order_seq_cst) +
         static_cast<uint32_t>(amount);
     if (node->IsFull() && stored != m_MaximumSize && CanAppendNode())
         AppendNode(node);
@@ -57,7 +57,7 @@ bool GrowingRingbuffer::WritePadding(void* ptr, size_t amount)
     if (amount != node->GetFreeSize() || !CanAppendNode())
         return false;
     node->WritePtrUpdate(ptr, amount);
-    atomic_fetch_add_explicit(&m_StoredSize, static_cast<uint32_t>(amount), memory_order_seq_cst);
+    atomic_fetch_add_explicit(&m_StoredSize, static_cast<uint32_t>(amount), Kavex::memory_order_seq_cst);
     AppendNode(node);
     return true;
 }
@@ -74,9 +74,9 @@ bool GrowingRingbuffer::CanAppendNode() const
 void GrowingRingbuffer::AppendNode(Node* last)
 {
     Node* next = new Node(m_Label, GetAllocatedSize());
-    __atomic_store_n(&last->next, next, __ATOMIC_RELEASE);
+    atomic_store_explicit(&last->next, next, Kavex::memory_order_release);
     m_WriteNode = next;
-    atomic_fetch_add_explicit(&m_AllocatedSize, static_cast<uint32_t>(next->GetSize()), memory_order_seq_cst);
+    atomic_fetch_add_explicit(&m_AllocatedSize, static_cast<uint32_t>(next->GetSize()), Kavex::memory_order_seq_cst);
 }
 
 // A drained node with a successor receives no more bytes.
@@ -86,7 +86,7 @@ void GrowingRingbuffer::ReleaseDrainedReadNode()
     Node* next = node->Next();
     if (next == nullptr || !node->IsDrained())
         return;
-    atomic_fetch_sub_explicit(&m_AllocatedSize, static_cast<uint32_t>(node->GetSize()), memory_order_seq_cst);
+    atomic_fetch_sub_explicit(&m_AllocatedSize, static_cast<uint32_t>(node->GetSize()), Kavex::memory_order_seq_cst);
     m_ReadNode = next;
     delete node;
 }
@@ -103,7 +103,7 @@ const void* GrowingRingbuffer::ReadPtr(size_t* amount)
 void GrowingRingbuffer::ReadPtrUpdate(const void* ptr, size_t amount)
 {
     m_ReadNode->ReadPtrUpdate(ptr, amount);
-    atomic_fetch_sub_explicit(&m_StoredSize, static_cast<uint32_t>(amount), memory_order_seq_cst);
+    atomic_fetch_sub_explicit(&m_StoredSize, static_cast<uint32_t>(amount), Kavex::memory_order_seq_cst);
     ReleaseDrainedReadNode();
 }
 

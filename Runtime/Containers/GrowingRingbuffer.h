@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/Ringbuffer.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // A lock-free byte queue between one writer thread and one reader thread
 // that grows without moving stored data: a chain of ring buffer nodes. When
@@ -36,8 +37,8 @@ public:
     const void* ReadPtr(size_t* amount);
     void ReadPtrUpdate(const void* ptr, size_t amount);
 
-    size_t GetAvailableSize() const { return __atomic_load_n(&m_StoredSize, __ATOMIC_SEQ_CST); }
-    size_t GetAllocatedSize() const { return __atomic_load_n(&m_AllocatedSize, __ATOMIC_SEQ_CST); }
+    size_t GetAvailableSize() const { return atomic_load_explicit(&m_StoredSize, Kavex::memory_order_seq_cst); }
+    size_t GetAllocatedSize() const { return atomic_load_explicit(&m_AllocatedSize, Kavex::memory_order_seq_cst); }
     size_t GetMaximumSize() const { return m_MaximumSize; }
 
     // Nodes from the reader's to the writer's; for inspection while neither
@@ -54,7 +55,7 @@ private:
         Node(const MemLabelId& label, size_t size) : Ringbuffer(label, size), next(nullptr) {}
         bool IsDrained() const { return Stored() == 0; }
         bool IsFull() const { return Stored() == m_Size; }
-        Node* Next() const { return __atomic_load_n(&next, __ATOMIC_SEQ_CST); }
+        Node* Next() const { return atomic_load_explicit(&next, Kavex::memory_order_seq_cst); }
 
         Node* next; // the next newer node, set once by the writer
     };

@@ -4,6 +4,7 @@
 
 #include "Runtime/Containers/RingbufferTemplates.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/ThreadTestUtility.h"
 
 using namespace RingbufferTemplates;
@@ -150,7 +151,8 @@ UNIT_TEST_SUITE(GrowingRingbufferTests)
                          {
                              if (thread == 0)
                              {
-                                 for (uint32_t i = 0; i < kCount && !__atomic_load_n(&stuck, __ATOMIC_SEQ_CST);)
+                                 for (uint32_t i = 0;
+                                      i < kCount && !atomic_load_explicit(&stuck, Kavex::memory_order_seq_cst);)
                                      if (WriteValueToRingBuffer(buffer, Value::Make(i)))
                                          ++i;
                                  return;
@@ -165,20 +167,20 @@ UNIT_TEST_SUITE(GrowingRingbufferTests)
                                  {
                                      if (++idle > 200000000L)
                                      {
-                                         __atomic_store_n(&stuck, 1, __ATOMIC_SEQ_CST);
+                                         atomic_store_explicit(&stuck, 1, Kavex::memory_order_seq_cst);
                                          return;
                                      }
                                      continue;
                                  }
                                  idle = 0;
                                  if (!value->IsValid(i))
-                                     __atomic_add_fetch(&failures, 1, __ATOMIC_SEQ_CST);
+                                     atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
                                  buffer.ReadPtrUpdate(value, sizeof(Value));
                                  ++i;
                              }
                          });
-            CHECK_EQUAL(0, __atomic_load_n(&failures, __ATOMIC_SEQ_CST));
-            CHECK_EQUAL(0, __atomic_load_n(&stuck, __ATOMIC_SEQ_CST));
+            CHECK_EQUAL(0, atomic_load_explicit(&failures, Kavex::memory_order_seq_cst));
+            CHECK_EQUAL(0, atomic_load_explicit(&stuck, Kavex::memory_order_seq_cst));
             CHECK_EQUAL(0u, buffer.GetAvailableSize());
             CHECK_EQUAL(1u, buffer.GetNodeCount());
         }
@@ -210,11 +212,11 @@ UNIT_TEST_SUITE(GrowingRingbufferTests)
                              if (!PeekValueFromRingBuffer(buffer, value))
                                  continue;
                              if (!value->IsValid(i))
-                                 __atomic_add_fetch(&failures, 1, __ATOMIC_SEQ_CST);
+                                 atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
                              buffer.ReadPtrUpdate(value, sizeof(Value));
                              ++i;
                          }
                      });
-        CHECK_EQUAL(0, __atomic_load_n(&failures, __ATOMIC_SEQ_CST));
+        CHECK_EQUAL(0, atomic_load_explicit(&failures, Kavex::memory_order_seq_cst));
     }
 }

@@ -44,7 +44,7 @@ void* Ringbuffer::WritePtr(size_t* amount) const
 
 void Ringbuffer::WritePtrUpdate(void*, size_t amount)
 {
-    atomic_fetch_add_explicit(&m_Write, static_cast<uint32_t>(amount), memory_order_seq_cst);
+    atomic_fetch_add_explicit(&m_Write, static_cast<uint32_t>(amount), Kavex::memory_order_seq_cst);
 }
 
 bool Ringbuffer::WritePadding(void* ptr, size_t amount)
@@ -72,5 +72,5 @@ const void* Ringbuffer::ReadPtr(size_t* amount) const
 
 void Ringbuffer::ReadPtrUpdate(const void*, size_t amount)
 {
-    atomic_fetch_add_explicit(&m_Read, static_cast<uint32_t>(amount), memory_order_seq_cst);
+    atomic_fetch_add_explicit(&m_Read, static_cast<uint32_t>(amount), Kavex::memory_order_seq_cst);
 }

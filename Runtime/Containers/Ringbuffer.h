@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // A lock-free byte ring between one writer thread and one reader thread.
 // The capacity is a power of two and the two counters run free (modulo
@@ -44,8 +45,8 @@ public:
     Ringbuffer& operator=(const Ringbuffer&) = delete;
 
 protected:
-    uint32_t LoadRead() const { return __atomic_load_n(&m_Read, __ATOMIC_SEQ_CST); }
-    uint32_t LoadWrite() const { return __atomic_load_n(&m_Write, __ATOMIC_SEQ_CST); }
+    uint32_t LoadRead() const { return atomic_load_explicit(&m_Read, Kavex::memory_order_seq_cst); }
+    uint32_t LoadWrite() const { return atomic_load_explicit(&m_Write, Kavex::memory_order_seq_cst); }
     uint32_t Stored() const { return LoadWrite() - LoadRead(); }
 
     uint8_t* m_Data;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Semaphore.h"
 
 // Typed values over the span operations of a ring buffer (Ringbuffer,
@@ -141,8 +142,8 @@ class RNotificationSupport : public Buffer
 public:
     template<typename... Args>
     explicit RNotificationSupport(Args&&... args)
-        : Buffer(std::forward<Args>(args)...), m_ReaderNeverWaits(false), m_NoReaderWaiting(true),
-          m_WriterNeverWaits(false), m_NoWriterWaiting(true)
+        : Buffer(std::forward<Args>(args)...), m_ReaderNeverWaits(0), m_NoReaderWaiting(1), m_WriterNeverWaits(0),
+          m_NoWriterWaiting(1)
     {
     }
 
@@ -210,8 +211,15 @@ public:
     }
 
 private:
-    static bool Load(const bool& flag) { return __atomic_load_n(&flag, __ATOMIC_SEQ_CST); }
-    static void Store(bool& flag, bool value) { __atomic_store_n(&flag, value, __ATOMIC_SEQ_CST); }
+    // The flags are words (0 or 1) that the reader and the writer share.
+    static bool Load(const Kavex::atomic_word& flag)
+    {
+        return atomic_load_explicit(&flag, Kavex::memory_order_seq_cst) != 0;
+    }
+    static void Store(Kavex::atomic_word& flag, bool value)
+    {
+        atomic_store_explicit(&flag, value ? 1 : 0, Kavex::memory_order_seq_cst);
+    }
 
     bool IsEmpty() const { return Buffer::GetAvailableSize() == 0; }
     bool IsFull() const
@@ -221,11 +229,11 @@ private:
         return amount == 0;
     }
 
-    bool m_ReaderNeverWaits;
-    bool m_NoReaderWaiting;
+    Kavex::atomic_word m_ReaderNeverWaits;
+    Kavex::atomic_word m_NoReaderWaiting;
     Semaphore m_DataSemaphore;
-    bool m_WriterNeverWaits;
-    bool m_NoWriterWaiting;
+    Kavex::atomic_word m_WriterNeverWaits;
+    Kavex::atomic_word m_NoWriterWaiting;
     Semaphore m_SpaceSemaphore;
 };
 } // namespace RingbufferTemplates

@@ -6,6 +6,7 @@
 
 #include "Runtime/Containers/RingbufferTemplates.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/ThreadTestUtility.h"
 
 using namespace RingbufferTemplates;
@@ -274,13 +275,13 @@ UNIT_TEST_SUITE(RingbufferValueArrayTests)
                                  if (!PeekValueFromRingBuffer(buffer, record))
                                      continue;
                                  if (record->index != i || record->twice != 2 * i || record->thrice != 3 * i)
-                                     __atomic_add_fetch(&failures, 1, __ATOMIC_SEQ_CST);
+                                     atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
                                  buffer.ReadPtrUpdate(record, sizeof(Record));
                                  ++i;
                              }
                          }
                      });
-        CHECK_EQUAL(0, __atomic_load_n(&failures, __ATOMIC_SEQ_CST));
+        CHECK_EQUAL(0, atomic_load_explicit(&failures, Kavex::memory_order_seq_cst));
         CHECK_EQUAL(0u, buffer.GetAvailableSize());
     }
 
@@ -317,12 +318,12 @@ UNIT_TEST_SUITE(RingbufferValueArrayTests)
                                  if (read == 0)
                                      continue;
                                  if (values[0] != i || values[2] != i + 2)
-                                     __atomic_add_fetch(&failures, 1, __ATOMIC_SEQ_CST);
+                                     atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
                                  i += 3;
                              }
                          }
                      });
-        CHECK_EQUAL(0, __atomic_load_n(&failures, __ATOMIC_SEQ_CST));
+        CHECK_EQUAL(0, atomic_load_explicit(&failures, Kavex::memory_order_seq_cst));
     }
 
     TEST(NeverWaits_ReleasesAWaitingReader)
@@ -335,12 +336,12 @@ UNIT_TEST_SUITE(RingbufferValueArrayTests)
                          if (thread == 0)
                          {
                              buffer.WaitForData();
-                             __atomic_store_n(&released, 1, __ATOMIC_SEQ_CST);
+                             atomic_store_explicit(&released, 1, Kavex::memory_order_seq_cst);
                          }
                          else
                              buffer.SetReaderNeverWaits(true);
                      });
-        CHECK_EQUAL(1, __atomic_load_n(&released, __ATOMIC_SEQ_CST));
+        CHECK_EQUAL(1, atomic_load_explicit(&released, Kavex::memory_order_seq_cst));
         // With the flag set, waits on an empty or full buffer return at once.
         buffer.WaitForData();
         buffer.SetWriterNeverWaits(true);

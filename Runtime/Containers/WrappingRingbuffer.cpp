@@ -57,11 +57,11 @@ void WrappingRingbuffer::WritePtrUpdate(void* ptr, size_t amount)
     {
         // The wrap end and the zero write position are in place before the
         // wrap count tells the reader to look at them.
-        __atomic_store_n(&m_WrapEnd, write, __ATOMIC_SEQ_CST);
-        __atomic_store_n(&m_WritePosition, 0u, __ATOMIC_SEQ_CST);
-        atomic_fetch_add_explicit(&m_WrapCount, 1, memory_order_seq_cst);
+        atomic_store_explicit(&m_WrapEnd, write, Kavex::memory_order_seq_cst);
+        atomic_store_explicit(&m_WritePosition, 0u, Kavex::memory_order_seq_cst);
+        atomic_fetch_add_explicit(&m_WrapCount, 1, Kavex::memory_order_seq_cst);
     }
-    atomic_fetch_add_explicit(&m_WritePosition, static_cast<uint32_t>(amount), memory_order_seq_cst);
+    atomic_fetch_add_explicit(&m_WritePosition, static_cast<uint32_t>(amount), Kavex::memory_order_seq_cst);
 }
 
 const void* WrappingRingbuffer::ReadPtr(size_t* amount) const
@@ -107,8 +107,8 @@ void WrappingRingbuffer::ReadPtrUpdate(const void* ptr, size_t amount)
     const uint32_t read = Load(m_ReadPosition);
     if (position == 0 && read != 0)
     {
-        __atomic_store_n(&m_ReadPosition, 0u, __ATOMIC_SEQ_CST);
-        atomic_fetch_sub_explicit(&m_WrapCount, 1, memory_order_seq_cst);
+        atomic_store_explicit(&m_ReadPosition, 0u, Kavex::memory_order_seq_cst);
+        atomic_fetch_sub_explicit(&m_WrapCount, 1, Kavex::memory_order_seq_cst);
     }
-    atomic_fetch_add_explicit(&m_ReadPosition, static_cast<uint32_t>(amount), memory_order_seq_cst);
+    atomic_fetch_add_explicit(&m_ReadPosition, static_cast<uint32_t>(amount), Kavex::memory_order_seq_cst);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // Passes variable-length blocks from one writer thread to one reader thread
 // without locks, keeping every block contiguous: a block that does not fit
@@ -43,7 +44,7 @@ private:
     template<typename T>
     static T Load(const volatile T& value)
     {
-        return __atomic_load_n(&value, __ATOMIC_SEQ_CST);
+        return atomic_load_explicit(&value, Kavex::memory_order_seq_cst);
     }
 
     uint8_t* m_Data;

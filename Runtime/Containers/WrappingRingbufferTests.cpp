@@ -5,6 +5,7 @@
 
 #include "Runtime/Testing/MultiThreadedTestFixture.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -69,7 +70,7 @@ public:
         }
     }
 
-    int GetFailures() const { return __atomic_load_n(&m_Failures, __ATOMIC_SEQ_CST); }
+    int GetFailures() const { return atomic_load_explicit(&m_Failures, Kavex::memory_order_seq_cst); }
     bool IsEmpty()
     {
         size_t amount = 1;
@@ -102,7 +103,7 @@ private:
                 for (size_t i = 0; i < length; ++i)
                     if (bytes[i] != length % 128)
                     {
-                        __atomic_add_fetch(&m_Failures, 1, __ATOMIC_SEQ_CST);
+                        atomic_fetch_add_explicit(&m_Failures, 1, Kavex::memory_order_seq_cst);
                         break;
                     }
                 m_Buffer.ReadPtrUpdate(p, length);

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/ConcurrentFreeList.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -26,7 +27,7 @@ static_assert(offsetof(AtomicSafetyNode, secondaryVersion) == offsetof(AtomicSaf
 
 AtomicSafetyPool* LoadPool()
 {
-    return __atomic_load_n(&gUnusedAtomicSafetyPool, __ATOMIC_ACQUIRE);
+    return atomic_load_explicit(&gUnusedAtomicSafetyPool, Kavex::memory_order_acquire);
 }
 
 // The pool exists from the ordered runtime initialisation to its clean-up.
@@ -45,7 +46,7 @@ void RaiseDeallocated()
     char message[512];
     strncpy(message, kDeallocatedMessage, sizeof(message) - 1);
     message[sizeof(message) - 1] = '\0';
-    AtomicSafetyHandleRaiseFunc raise = __atomic_load_n(&gRaise, __ATOMIC_ACQUIRE);
+    AtomicSafetyHandleRaiseFunc raise = atomic_load_explicit(&gRaise, Kavex::memory_order_acquire);
     if (raise != nullptr)
         raise(message);
     else
@@ -62,7 +63,7 @@ AtomicSafetyNode* NodeOf(uint32_t* versionWord)
 
 void StoreVersion(uint32_t* word, uint32_t value)
 {
-    __atomic_store_n(word, value, __ATOMIC_RELAXED);
+    atomic_store_explicit(word, value, Kavex::memory_order_relaxed);
 }
 
 // Moves both words on, clearing the access bits; bit 2 survives.
@@ -91,7 +92,7 @@ static RegisterRuntimeInitializeAndCleanup s_InitializeAtomicSafetyHandle(Initia
 
 void SetAtomicSafetyHandleRaiseHook(AtomicSafetyHandleRaiseFunc raise)
 {
-    __atomic_store_n(&gRaise, raise, __ATOMIC_RELEASE);
+    atomic_store_explicit(&gRaise, raise, Kavex::memory_order_release);
 }
 
 void InitializeAtomicSafetyHandle(void*)
@@ -105,7 +106,7 @@ void InitializeAtomicSafetyHandle(void*)
         pool->Free(node);
     }
     pop_allocation_root();
-    __atomic_store_n(&gUnusedAtomicSafetyPool, pool, __ATOMIC_RELEASE);
+    atomic_store_explicit(&gUnusedAtomicSafetyPool, pool, Kavex::memory_order_release);
 }
 
 void CleanupAtomicSafetyHandle(void*)
@@ -121,7 +122,8 @@ void CleanupAtomicSafetyHandle(void*)
         pool->stack = nullptr;
     }
     KAVEX_DELETE(pool, kMemPoolAlloc);
-    __atomic_store_n(&gUnusedAtomicSafetyPool, static_cast<AtomicSafetyPool*>(nullptr), __ATOMIC_RELEASE);
+    atomic_store_explicit(&gUnusedAtomicSafetyPool, static_cast<AtomicSafetyPool*>(nullptr),
+                          Kavex::memory_order_release);
 }
 
 AtomicSafetyHandle AtomicSafetyHandle::Create()

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Threads/AtomicNode.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // The pooled version words behind safety handles. A node rests in the pool
 // between uses and keeps its words there, so stale handles stay testable.
@@ -68,7 +69,10 @@ struct AtomicSafetyHandle
     static void CheckDeallocateAndThrow(AtomicSafetyHandle handle);
 
     // Other threads release nodes while checks read them.
-    static uint32_t LoadVersion(const uint32_t* word) { return __atomic_load_n(word, __ATOMIC_RELAXED); }
+    static uint32_t LoadVersion(const uint32_t* word)
+    {
+        return atomic_load_explicit(word, Kavex::memory_order_relaxed);
+    }
 };
 // 8 bytes with 32-bit pointers.
 static_assert(sizeof(AtomicSafetyHandle) == 16,

@@ -8,6 +8,7 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Posix/PlatformThread.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadTestUtility.h"
@@ -117,9 +118,9 @@ void BackgroundChainJob(void* data)
 {
     ChainLink* link = static_cast<ChainLink*>(data);
     ChainData* chain = link->chain;
-    if (__atomic_load_n(&chain->backgroundCounter, __ATOMIC_ACQUIRE) != link->index)
-        __atomic_add_fetch(&chain->backgroundOrderErrors, 1, __ATOMIC_RELAXED);
-    __atomic_add_fetch(&chain->backgroundCounter, 1, __ATOMIC_RELEASE);
+    if (atomic_load_explicit(&chain->backgroundCounter, Kavex::memory_order_acquire) != link->index)
+        atomic_fetch_add_explicit(&chain->backgroundOrderErrors, 1, Kavex::memory_order_relaxed);
+    atomic_fetch_add_explicit(&chain->backgroundCounter, 1, Kavex::memory_order_release);
     chain->queue->ScheduleMainThreadJobInternal(MainThreadChainJob, link);
 }
 
@@ -137,15 +138,17 @@ struct RendezvousData
 void RendezvousJob(void* data)
 {
     RendezvousData* rendezvous = static_cast<RendezvousData*>(data);
-    const int slot = __atomic_fetch_add(&rendezvous->arrived, 1, __ATOMIC_ACQ_REL);
+    const int slot = atomic_fetch_add_explicit(&rendezvous->arrived, 1, Kavex::memory_order_acq_rel);
     if (slot < kBackgroundWorkers)
     {
         pthread_getname_np(pthread_self(), rendezvous->names[slot], sizeof(rendezvous->names[slot]));
         rendezvous->niceValues[slot] = PlatformThread::GetCurrentSchedulingPriority();
         rendezvous->tempAllocatorSizes[slot] = GetMemoryManager().GetTempAllocatorSize();
     }
-    if (!WaitUntil([&] { return __atomic_load_n(&rendezvous->arrived, __ATOMIC_ACQUIRE) >= kBackgroundWorkers; }))
-        __atomic_store_n(&rendezvous->timedOut, 1, __ATOMIC_RELEASE);
+    if (!WaitUntil(
+            [&]
+            { return atomic_load_explicit(&rendezvous->arrived, Kavex::memory_order_acquire) >= kBackgroundWorkers; }))
+        atomic_store_explicit(&rendezvous->timedOut, 1, Kavex::memory_order_release);
 }
 
 // A job that blocks until the test opens the gate; one whose gate stays shut
@@ -160,15 +163,15 @@ struct GateData
 void GatedJob(void* data)
 {
     GateData* gate = static_cast<GateData*>(data);
-    __atomic_add_fetch(&gate->started, 1, __ATOMIC_ACQ_REL);
-    if (!WaitUntil([&] { return __atomic_load_n(&gate->open, __ATOMIC_ACQUIRE) != 0; }))
+    atomic_fetch_add_explicit(&gate->started, 1, Kavex::memory_order_acq_rel);
+    if (!WaitUntil([&] { return atomic_load_explicit(&gate->open, Kavex::memory_order_acquire) != 0; }))
         return;
-    __atomic_add_fetch(&gate->finished, 1, __ATOMIC_ACQ_REL);
+    atomic_fetch_add_explicit(&gate->finished, 1, Kavex::memory_order_acq_rel);
 }
 
 void CountJob(void* data)
 {
-    __atomic_add_fetch(static_cast<volatile int*>(data), 1, __ATOMIC_ACQ_REL);
+    atomic_fetch_add_explicit(static_cast<volatile int*>(data), 1, Kavex::memory_order_acq_rel);
 }
 
 // Every worker hands many main-thread jobs back while the main thread runs
@@ -247,9 +250,9 @@ INTEGRATION_TEST_SUITE(BackgroundJobQueueTests)
                 break;
             Thread::Sleep(0);
         }
-        CHECK_EQUAL(kJobs, __atomic_load_n(&chain.backgroundCounter, __ATOMIC_ACQUIRE));
+        CHECK_EQUAL(kJobs, atomic_load_explicit(&chain.backgroundCounter, Kavex::memory_order_acquire));
         CHECK_EQUAL(kJobs, chain.mainThreadCounter);
-        CHECK_EQUAL(0, __atomic_load_n(&chain.backgroundOrderErrors, __ATOMIC_ACQUIRE));
+        CHECK_EQUAL(0, atomic_load_explicit(&chain.backgroundOrderErrors, Kavex::memory_order_acquire));
         CHECK_EQUAL(0, chain.mainThreadOrderErrors);
         CHECK_EQUAL(0, chain.mainThreadJobsOffMainThread);
     }
@@ -336,8 +339,8 @@ INTEGRATION_TEST_SUITE(BackgroundJobQueueTests)
                         return false;
                 return true;
             }));
-        CHECK_EQUAL(0, __atomic_load_n(&rendezvous.timedOut, __ATOMIC_ACQUIRE));
-        CHECK_EQUAL(kBackgroundWorkers, __atomic_load_n(&rendezvous.arrived, __ATOMIC_ACQUIRE));
+        CHECK_EQUAL(0, atomic_load_explicit(&rendezvous.timedOut, Kavex::memory_order_acquire));
+        CHECK_EQUAL(kBackgroundWorkers, atomic_load_explicit(&rendezvous.arrived, Kavex::memory_order_acquire));
 
         char expectedName[ThreadHelper::kMaxThreadNameLength + 1];
         ThreadHelper::ShortenThreadName("BackgroundWorker", expectedName);
@@ -391,7 +394,8 @@ INTEGRATION_TEST_SUITE(BackgroundJobQueueTests)
         GateData gate = {0, 0, 0};
         for (int i = 0; i < kBackgroundWorkers; i++)
             queue->ScheduleJobInternal(GatedJob, &gate, BackgroundJobQueue::JobFence());
-        CHECK(WaitUntil([&] { return __atomic_load_n(&gate.started, __ATOMIC_ACQUIRE) == kBackgroundWorkers; }));
+        CHECK(WaitUntil(
+            [&] { return atomic_load_explicit(&gate.started, Kavex::memory_order_acquire) == kBackgroundWorkers; }));
         volatile int counted = 0;
         BackgroundJobQueue::JobFence fence;
         for (int i = 0; i < 50; i++)
@@ -399,11 +403,11 @@ INTEGRATION_TEST_SUITE(BackgroundJobQueueTests)
 
         NestedData nested = {queue, 0, 0};
         queue->ScheduleMainThreadJobInternal(InnerMainThreadJob, &nested);
-        __atomic_store_n(&gate.open, 1, __ATOMIC_RELEASE);
+        atomic_store_explicit(&gate.open, 1, Kavex::memory_order_release);
         DestroyBackgroundJobQueue();
 
-        CHECK_EQUAL(kBackgroundWorkers, __atomic_load_n(&gate.finished, __ATOMIC_ACQUIRE));
-        CHECK_EQUAL(50, __atomic_load_n(&counted, __ATOMIC_ACQUIRE));
+        CHECK_EQUAL(kBackgroundWorkers, atomic_load_explicit(&gate.finished, Kavex::memory_order_acquire));
+        CHECK_EQUAL(50, atomic_load_explicit(&counted, Kavex::memory_order_acquire));
         CHECK_EQUAL(0, nested.inner);
         CHECK_NULL(GetBackgroundJobQueue());
         // Nothing to run without a queue.

@@ -10,6 +10,7 @@
 
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/ThreadTestUtility.h"
 
 // Replaces the job system by a main queue of workerCount workers; the job
@@ -45,13 +46,13 @@ inline void SleepMilliseconds(int milliseconds)
 
 inline int LoadInt(const volatile int* p)
 {
-    return __atomic_load_n(p, __ATOMIC_SEQ_CST);
+    return atomic_load_explicit(p, Kavex::memory_order_seq_cst);
 }
 inline void StoreInt(volatile int* p, int value)
 {
-    __atomic_store_n(p, value, __ATOMIC_SEQ_CST);
+    atomic_store_explicit(p, value, Kavex::memory_order_seq_cst);
 }
 inline int IncrementInt(volatile int* p)
 {
-    return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST);
+    return Kavex::AtomicIncrement(p);
 }

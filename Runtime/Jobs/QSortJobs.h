@@ -110,10 +110,10 @@ public:
 private:
     bool TryScheduleSlot(It first, It last, Size count, const JobFence& dependsOn)
     {
-        const int index = AtomicIncrement(&m_LastClaimedSlot);
+        const int index = Kavex::AtomicIncrement(&m_LastClaimedSlot);
         if (index >= m_MaxJobCount)
         {
-            AtomicExchange(&m_LastClaimedSlot, m_MaxJobCount);
+            Kavex::AtomicExchange(&m_LastClaimedSlot, m_MaxJobCount);
             return false;
         }
         JobData& slot = m_Slots[index];

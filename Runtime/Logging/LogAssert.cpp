@@ -18,7 +18,7 @@
 
 // One mode per LogType. Each is a word of its own, read while other
 // threads set it (scripts, settings), so every access is atomic.
-static atomic_word gStackTraceLogType[kLogTypeCount] = {
+static Kavex::atomic_word gStackTraceLogType[kLogTypeCount] = {
     kStackTraceLogScriptOnly, // error
     kStackTraceLogScriptOnly, // assert
     kStackTraceLogScriptOnly, // warning
@@ -29,12 +29,12 @@ static atomic_word gStackTraceLogType[kLogTypeCount] = {
 
 static StackTraceLogType StackTraceModeOf(LogType type)
 {
-    return static_cast<StackTraceLogType>(atomic_load_explicit(&gStackTraceLogType[type], memory_order_relaxed));
+    return static_cast<StackTraceLogType>(atomic_load_explicit(&gStackTraceLogType[type], Kavex::memory_order_relaxed));
 }
 
 static void SetStackTraceMode(int type, StackTraceLogType mode)
 {
-    atomic_store_explicit(&gStackTraceLogType[type], static_cast<atomic_word>(mode), memory_order_relaxed);
+    atomic_store_explicit(&gStackTraceLogType[type], static_cast<Kavex::atomic_word>(mode), Kavex::memory_order_relaxed);
 }
 
 // Each hook holds at most one function; the tables let threads call it

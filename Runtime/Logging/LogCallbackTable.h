@@ -114,7 +114,7 @@ public:
             {
                 if (m_Slots[i].function == nullptr)
                     continue;
-                atomic_fetch_add_explicit(&m_Slots[i].inFlight, 1, memory_order_relaxed);
+                atomic_fetch_add_explicit(&m_Slots[i].inFlight, 1, Kavex::memory_order_relaxed);
                 // Insertion by registration order; the table is small.
                 int at = count++;
                 while (at > 0 && m_Slots[slots[at - 1]].order > m_Slots[i].order)
@@ -133,7 +133,7 @@ public:
             invoke(functions[i]);
             // Release: what the call wrote is visible to the remover that
             // sees the count drop.
-            atomic_fetch_sub_explicit(&m_Slots[slots[i]].inFlight, 1, memory_order_release);
+            atomic_fetch_sub_explicit(&m_Slots[slots[i]].inFlight, 1, Kavex::memory_order_release);
         }
         --log_detail::t_CallbackDepth;
         return count;
@@ -147,14 +147,14 @@ private:
     {
         Function function;
         uint32_t order;
-        atomic_word inFlight;
+        Kavex::atomic_word inFlight;
     };
 
     bool AddLocked(Function function)
     {
         for (int i = 0; i < Capacity; ++i)
         {
-            if (m_Slots[i].function == nullptr && atomic_load_explicit(&m_Slots[i].inFlight, memory_order_acquire) == 0)
+            if (m_Slots[i].function == nullptr && atomic_load_explicit(&m_Slots[i].inFlight, Kavex::memory_order_acquire) == 0)
             {
                 m_Slots[i].function = function;
                 m_Slots[i].order = m_NextOrder++;
@@ -214,10 +214,10 @@ private:
         {
             if (!cleared[i])
                 continue;
-            for (int spins = 0; atomic_load_explicit(&m_Slots[i].inFlight, memory_order_acquire) != 0; ++spins)
+            for (int spins = 0; atomic_load_explicit(&m_Slots[i].inFlight, Kavex::memory_order_acquire) != 0; ++spins)
             {
                 if (spins < 64)
-                    AtomicPause();
+                    Kavex::AtomicPause();
                 else
                     Thread::Sleep(0.0001);
             }

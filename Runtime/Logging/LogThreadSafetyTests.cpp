@@ -57,14 +57,14 @@ public:
     FirstLines() : MultiThreadedTestFixture(kFirstLineThreads, -1), m_Ready(0) {}
     void ThreadFunc(unsigned long threadIndex) override
     {
-        atomic_fetch_add_explicit(&m_Ready, 1, memory_order_seq_cst);
-        while (atomic_load_explicit(&m_Ready, memory_order_acquire) < static_cast<int>(kFirstLineThreads))
-            AtomicPause();
+        atomic_fetch_add_explicit(&m_Ready, 1, Kavex::memory_order_seq_cst);
+        while (atomic_load_explicit(&m_Ready, Kavex::memory_order_acquire) < static_cast<int>(kFirstLineThreads))
+            Kavex::AtomicPause();
         printf_console("first line of thread %lu\n", threadIndex);
     }
 
 private:
-    volatile atomic_word m_Ready;
+    volatile Kavex::atomic_word m_Ready;
 };
 
 std::string ReadWholeFile(const std::string& path)
@@ -146,15 +146,15 @@ enum HandlerId
     kToConsole,
     kHandlerCount
 };
-volatile atomic_word g_Calls[kHandlerCount];
-volatile atomic_word g_Removed[kHandlerCount];
-volatile atomic_word g_CallsAfterRemoval;
+volatile Kavex::atomic_word g_Calls[kHandlerCount];
+volatile Kavex::atomic_word g_Removed[kHandlerCount];
+volatile Kavex::atomic_word g_CallsAfterRemoval;
 
 void Count(HandlerId id)
 {
-    if (atomic_load_explicit(&g_Removed[id], memory_order_acquire) != 0)
-        atomic_fetch_add_explicit(&g_CallsAfterRemoval, 1, memory_order_relaxed);
-    atomic_fetch_add_explicit(&g_Calls[id], 1, memory_order_relaxed);
+    if (atomic_load_explicit(&g_Removed[id], Kavex::memory_order_acquire) != 0)
+        atomic_fetch_add_explicit(&g_CallsAfterRemoval, 1, Kavex::memory_order_relaxed);
+    atomic_fetch_add_explicit(&g_Calls[id], 1, Kavex::memory_order_relaxed);
 }
 
 bool CleanA(LogType, const char*, va_list)
@@ -185,11 +185,11 @@ void ToConsole(const core::string&, int, const char*, int, LogMessageFlags, int,
 
 void MarkAdded(HandlerId id)
 {
-    atomic_store_explicit(&g_Removed[id], 0, memory_order_release);
+    atomic_store_explicit(&g_Removed[id], 0, Kavex::memory_order_release);
 }
 void MarkRemoved(HandlerId id)
 {
-    atomic_store_explicit(&g_Removed[id], 1, memory_order_release);
+    atomic_store_explicit(&g_Removed[id], 1, Kavex::memory_order_release);
 }
 
 const unsigned kChurnLoggers = 4;
@@ -235,8 +235,8 @@ public:
 private:
     void Churn()
     {
-        while (atomic_load_explicit(&m_LoggersStarted, memory_order_acquire) < static_cast<int>(kChurnLoggers))
-            AtomicPause();
+        while (atomic_load_explicit(&m_LoggersStarted, Kavex::memory_order_acquire) < static_cast<int>(kChurnLoggers))
+            Kavex::AtomicPause();
         for (int round = 0; round < kChurnRounds; ++round)
         {
             MarkAdded(kCleanA);
@@ -262,13 +262,13 @@ private:
             UnregisterLogToConsole(ToConsole);
             MarkRemoved(kToConsole);
         }
-        atomic_store_explicit(&m_Done, 1, memory_order_release);
+        atomic_store_explicit(&m_Done, 1, Kavex::memory_order_release);
     }
 
     void Log()
     {
-        atomic_fetch_add_explicit(&m_LoggersStarted, 1, memory_order_seq_cst);
-        while (atomic_load_explicit(&m_Done, memory_order_acquire) == 0)
+        atomic_fetch_add_explicit(&m_LoggersStarted, 1, Kavex::memory_order_seq_cst);
+        while (atomic_load_explicit(&m_Done, Kavex::memory_order_acquire) == 0)
         {
             DebugStringToFile("churn entry", 0, "Churn.cpp", 1, kLogFlagLog);
             printf_console("churn line\n");
@@ -277,16 +277,16 @@ private:
 
     LogEntryHandler m_PreviousEntryHandler;
     StackTraceLogType m_PreviousMode;
-    volatile atomic_word m_LoggersStarted;
-    volatile atomic_word m_Done;
+    volatile Kavex::atomic_word m_LoggersStarted;
+    volatile Kavex::atomic_word m_Done;
 };
 
 // A clean log handler that writes to the console and takes itself out while
 // it runs: the same thread enters the logging state again.
-volatile atomic_word g_ReentrantCalls;
+volatile Kavex::atomic_word g_ReentrantCalls;
 bool LogsAndRemovesItself(LogType, const char*, va_list)
 {
-    atomic_fetch_add_explicit(&g_ReentrantCalls, 1, memory_order_relaxed);
+    atomic_fetch_add_explicit(&g_ReentrantCalls, 1, Kavex::memory_order_relaxed);
     printf_console("from inside a clean log handler\n");
     RemoveCleanLogEntryHandler(LogsAndRemovesItself);
     return true;
@@ -343,7 +343,7 @@ UNIT_TEST_SUITE(LogThreadSafety)
             HandlerChurn churn;
             churn.Run();
         }
-        CHECK_EQUAL(0, atomic_load_explicit(&g_CallsAfterRemoval, memory_order_acquire));
+        CHECK_EQUAL(0, atomic_load_explicit(&g_CallsAfterRemoval, Kavex::memory_order_acquire));
         // The handlers were in use while the loggers ran.
         CHECK(g_Calls[kEntryA] > 0 && g_Calls[kEntryB] > 0);
         CHECK(g_Calls[kCleanA] > 0 && g_Calls[kCleanB] > 0 && g_Calls[kToConsole] > 0);
@@ -358,6 +358,6 @@ UNIT_TEST_SUITE(LogThreadSafety)
         CleanLogHandler(kLogTypeLog, "%s\n\n", "first");
         CleanLogHandler(kLogTypeLog, "%s\n\n", "second");
         SetLogEntryHandler(previous);
-        CHECK_EQUAL(1, atomic_load_explicit(&g_ReentrantCalls, memory_order_acquire));
+        CHECK_EQUAL(1, atomic_load_explicit(&g_ReentrantCalls, Kavex::memory_order_acquire));
     }
 }

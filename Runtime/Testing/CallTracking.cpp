@@ -1,5 +1,6 @@
 #include "Runtime/Testing/CallTracking.h"
 
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Semaphore.h"
 
 namespace testing
@@ -15,12 +16,12 @@ CallTrackingBase::CallTrackingBase()
 void CallTrackingBase::WaitForSingleThread()
 {
     m_ArrivalSemaphore->WaitForSignal();
-    FullMemoryBarrier();
+    Kavex::FullMemoryBarrier();
 }
 
 void CallTrackingBase::ResumeSingleThread()
 {
-    FullMemoryBarrier();
+    Kavex::FullMemoryBarrier();
     m_ResumeSemaphore->Signal();
 }
 
@@ -28,12 +29,12 @@ void CallTrackingBase::WaitForThreads(int count)
 {
     for (int i = 0; i < count; ++i)
         m_ArrivalSemaphore->WaitForSignal();
-    FullMemoryBarrier();
+    Kavex::FullMemoryBarrier();
 }
 
 void CallTrackingBase::ResumeThreads(int count)
 {
-    FullMemoryBarrier();
+    Kavex::FullMemoryBarrier();
     for (int i = 0; i < count; ++i)
         m_ResumeSemaphore->Signal();
 }
@@ -43,10 +44,10 @@ void CallTrackingBase::_TrackCall()
     _IncreaseCallCount();
     if (!m_BlocksExecution || m_ArrivalSemaphore == nullptr || m_ResumeSemaphore == nullptr)
         return;
-    atomic_fetch_add_explicit(&m_BlockedThreadCount, 1, memory_order_seq_cst);
+    atomic_fetch_add_explicit(&m_BlockedThreadCount, 1, Kavex::memory_order_seq_cst);
     m_ArrivalSemaphore->Signal();
     m_ResumeSemaphore->WaitForSignal();
-    atomic_fetch_sub_explicit(&m_BlockedThreadCount, 1, memory_order_seq_cst);
+    atomic_fetch_sub_explicit(&m_BlockedThreadCount, 1, Kavex::memory_order_seq_cst);
 }
 } // namespace internal
 } // namespace testing

@@ -30,7 +30,7 @@ public:
 
     CallTrackingBase();
 
-    void _IncreaseCallCount() { atomic_fetch_add_explicit(&m_CallCount, 1, memory_order_seq_cst); }
+    void _IncreaseCallCount() { atomic_fetch_add_explicit(&m_CallCount, 1, Kavex::memory_order_seq_cst); }
     CallTrackingBase& BlocksExecution()
     {
         m_BlocksExecution = true;
@@ -45,8 +45,11 @@ public:
 
     CallCountWrapper WasCalled() const { return CallCountWrapper(CallCount()); }
     bool WasNotCalled() const { return CallCount() <= 0; }
-    int CallCount() const { return atomic_load_explicit(&m_CallCount, memory_order_seq_cst); }
-    int CurrentBlockedThreadCount() const { return atomic_load_explicit(&m_BlockedThreadCount, memory_order_seq_cst); }
+    int CallCount() const { return atomic_load_explicit(&m_CallCount, Kavex::memory_order_seq_cst); }
+    int CurrentBlockedThreadCount() const
+    {
+        return atomic_load_explicit(&m_BlockedThreadCount, Kavex::memory_order_seq_cst);
+    }
 
     void WaitForSingleThread();
     void ResumeSingleThread();
@@ -65,11 +68,11 @@ public:
     void _TrackCall();
 
 private:
-    volatile atomic_word m_CallCount;
+    volatile Kavex::atomic_word m_CallCount;
     bool m_BlocksExecution;
     Semaphore* m_ArrivalSemaphore;
     Semaphore* m_ResumeSemaphore;
-    volatile atomic_word m_BlockedThreadCount;
+    volatile Kavex::atomic_word m_BlockedThreadCount;
 };
 } // namespace internal
 } // namespace testing

@@ -21,17 +21,17 @@ public:
     void ThreadFunc(unsigned long index) override
     {
         if (index < 8)
-            atomic_fetch_add_explicit(&calls[index], 1, memory_order_seq_cst);
+            atomic_fetch_add_explicit(&calls[index], 1, Kavex::memory_order_seq_cst);
         if (!before || after)
-            atomic_fetch_add_explicit(&outOfOrder, 1, memory_order_seq_cst);
+            atomic_fetch_add_explicit(&outOfOrder, 1, Kavex::memory_order_seq_cst);
     }
     void After() override { after = true; }
 
     bool stressInit = false;
     bool before = false;
     bool after = false;
-    volatile atomic_word calls[8] = {};
-    volatile atomic_word outOfOrder = 0;
+    volatile Kavex::atomic_word calls[8] = {};
+    volatile Kavex::atomic_word outOfOrder = 0;
 };
 
 // Sets or clears an environment variable for one scope.

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Testing/Checks.h"
 #include "Runtime/Testing/NativeTestReporter.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -71,7 +72,8 @@ bool PerformanceTestHelper::UpdateState()
     switch (m_State)
     {
         case 0:
-            if (shared == nullptr || atomic_fetch_add_explicit(&shared->activeCount, 1, memory_order_seq_cst) + 1 == 1)
+            if (shared == nullptr ||
+                atomic_fetch_add_explicit(&shared->activeCount, 1, Kavex::memory_order_seq_cst) + 1 == 1)
                 SetupProbing(shared);
             else
             {
@@ -101,9 +103,9 @@ bool PerformanceTestHelper::UpdateState()
                 Testing::BreakIfDebuggerPresent();
                 if (shared != nullptr)
                 {
-                    __atomic_store_n(&shared->iterationCount, 0u, __ATOMIC_SEQ_CST);
-                    atomic_store_explicit(&shared->threadCount, 1, memory_order_seq_cst);
-                    FullMemoryBarrier();
+                    atomic_store_explicit(&shared->iterationCount, 0u, Kavex::memory_order_seq_cst);
+                    atomic_store_explicit(&shared->threadCount, 1, Kavex::memory_order_seq_cst);
+                    Kavex::FullMemoryBarrier();
                 }
                 return false;
             }
@@ -111,12 +113,12 @@ bool PerformanceTestHelper::UpdateState()
                 m_TimeLimit <= 0 ? m_RequestedIterations : CalculateAdjustedIterationsCount(m_PhaseIterations, m_Timestamp);
             if (shared != nullptr)
             {
-                __atomic_store_n(&shared->iterationCount, count, __ATOMIC_SEQ_CST);
+                atomic_store_explicit(&shared->iterationCount, count, Kavex::memory_order_seq_cst);
                 // Nothing to agree on: release the others instead of leaving
                 // them waiting for a count that stays 0.
                 if (count == 0)
-                    atomic_store_explicit(&shared->threadCount, 1, memory_order_seq_cst);
-                FullMemoryBarrier();
+                    atomic_store_explicit(&shared->threadCount, 1, Kavex::memory_order_seq_cst);
+                Kavex::FullMemoryBarrier();
             }
             else
                 m_PhaseIterations = count;
@@ -129,17 +131,18 @@ bool PerformanceTestHelper::UpdateState()
             if (shared != nullptr)
             {
                 unsigned count = 0;
-                while ((count = __atomic_load_n(&shared->iterationCount, __ATOMIC_SEQ_CST)) == 0 &&
-                       atomic_load_explicit(&shared->threadCount, memory_order_seq_cst) >= 2)
+                while ((count = atomic_load_explicit(&shared->iterationCount, Kavex::memory_order_seq_cst)) == 0 &&
+                       atomic_load_explicit(&shared->threadCount, Kavex::memory_order_seq_cst) >= 2)
                     Thread::Sleep(0);
                 m_PhaseIterations = count;
-                atomic_fetch_add_explicit(&shared->readyCount, 1, memory_order_seq_cst);
+                atomic_fetch_add_explicit(&shared->readyCount, 1, Kavex::memory_order_seq_cst);
                 for (;;)
                 {
-                    const int threads = atomic_load_explicit(&shared->threadCount, memory_order_seq_cst);
-                    if (threads == 1 || atomic_load_explicit(&shared->readyCount, memory_order_seq_cst) >= threads)
+                    const int threads = atomic_load_explicit(&shared->threadCount, Kavex::memory_order_seq_cst);
+                    if (threads == 1 ||
+                        atomic_load_explicit(&shared->readyCount, Kavex::memory_order_seq_cst) >= threads)
                         break;
-                    AtomicPause();
+                    Kavex::AtomicPause();
                 }
             }
             m_Remaining = static_cast<int>(m_PhaseIterations);
@@ -172,7 +175,7 @@ PerformanceTestHelper::~PerformanceTestHelper()
     uint64_t duration = m_TimestampIsDuration ? m_Timestamp : 0;
     if (shared != nullptr)
     {
-        if (atomic_fetch_sub_explicit(&shared->activeCount, 1, memory_order_seq_cst) - 1 != 0)
+        if (atomic_fetch_sub_explicit(&shared->activeCount, 1, Kavex::memory_order_seq_cst) - 1 != 0)
             return;
         Mutex::AutoLock lock(shared->mutex);
         duration = shared->longestDuration;

@@ -19,9 +19,9 @@ struct MultiThreadedPerformanceTestDetails
     {
     }
 
-    volatile atomic_word readyCount;
-    volatile atomic_word activeCount;
-    volatile atomic_word threadCount; // 1 releases the waiting objects when probing fails
+    volatile Kavex::atomic_word readyCount;
+    volatile Kavex::atomic_word activeCount;
+    volatile Kavex::atomic_word threadCount; // 1 releases the waiting objects when probing fails
     volatile uint32_t iterationCount; // 0 while not agreed yet
     uint64_t longestDuration; // ticks, under mutex
     uint64_t totalDuration; // ticks, under mutex

@@ -1,6 +1,7 @@
 #include "Runtime/Testing/PerformanceTestHelper.h"
 
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 
 
@@ -10,7 +11,7 @@ struct AgreeingFixture : public MultiThreadedPerformanceTestFixture
 {
     AgreeingFixture() : MultiThreadedPerformanceTestFixture(4, -1) {}
     const UnitTest::TestDetails* details = nullptr;
-    volatile atomic_word passes[4] = {};
+    volatile Kavex::atomic_word passes[4] = {};
     unsigned phase[4] = {};
     void ThreadFunc(unsigned long index) override
     {
@@ -18,7 +19,7 @@ struct AgreeingFixture : public MultiThreadedPerformanceTestFixture
         int count = 0;
         while (helper.IsRunning())
             ++count;
-        atomic_store_explicit(&passes[index], count, memory_order_seq_cst);
+        atomic_store_explicit(&passes[index], count, Kavex::memory_order_seq_cst);
         phase[index] = helper.GetPhaseIterations();
     }
 };

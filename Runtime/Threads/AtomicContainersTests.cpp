@@ -5,6 +5,7 @@
 #include "Runtime/Threads/AtomicList.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/ThreadTestUtility.h"
 
 namespace
@@ -29,10 +30,10 @@ struct MoveBetweenContainers
 {
     static const int kRecords = 30;
     Container* containers[2];
-    volatile atomic_word owners[kRecords + 1] = {};
-    volatile atomic_word badIds = 0;
-    volatile atomic_word sharedOwnership = 0;
-    volatile atomic_word completedMoves = 0;
+    volatile Kavex::atomic_word owners[kRecords + 1] = {};
+    volatile Kavex::atomic_word badIds = 0;
+    volatile Kavex::atomic_word sharedOwnership = 0;
+    volatile Kavex::atomic_word completedMoves = 0;
 
     void Move(unsigned threadIndex, int moves)
     {
@@ -45,16 +46,16 @@ struct MoveBetweenContainers
             const intptr_t id = Id(node);
             if (id < 1 || id > kRecords || reinterpret_cast<intptr_t>(node->data[2]) != id * 3)
             {
-                atomic_fetch_add_explicit(&badIds, 1, memory_order_seq_cst);
+                atomic_fetch_add_explicit(&badIds, 1, Kavex::memory_order_seq_cst);
                 Give(*containers[from ^ 1], node);
                 continue;
             }
-            if (atomic_fetch_add_explicit(&owners[id], 1, memory_order_seq_cst) + 1 != 1)
-                atomic_fetch_add_explicit(&sharedOwnership, 1, memory_order_seq_cst);
-            if (atomic_fetch_sub_explicit(&owners[id], 1, memory_order_seq_cst) - 1 != 0)
-                atomic_fetch_add_explicit(&sharedOwnership, 1, memory_order_seq_cst);
+            if (atomic_fetch_add_explicit(&owners[id], 1, Kavex::memory_order_seq_cst) + 1 != 1)
+                atomic_fetch_add_explicit(&sharedOwnership, 1, Kavex::memory_order_seq_cst);
+            if (atomic_fetch_sub_explicit(&owners[id], 1, Kavex::memory_order_seq_cst) - 1 != 0)
+                atomic_fetch_add_explicit(&sharedOwnership, 1, Kavex::memory_order_seq_cst);
             Give(*containers[from ^ 1], node);
-            atomic_fetch_add_explicit(&completedMoves, 1, memory_order_relaxed);
+            atomic_fetch_add_explicit(&completedMoves, 1, Kavex::memory_order_relaxed);
         }
     }
 

@@ -4,7 +4,7 @@ using namespace atomic_node_detail;
 
 bool AtomicList::Add(AtomicNode* first, AtomicNode* last, int tag)
 {
-    DoubleWord current = DoubleWordLoad(&m_Word);
+    Kavex::DoubleWord current = DoubleWordLoad(&m_Word);
     while (static_cast<int>(WordTag(current)) == tag)
     {
         StoreNext(last, WordNode(current));
@@ -17,7 +17,7 @@ bool AtomicList::Add(AtomicNode* first, AtomicNode* last, int tag)
 AtomicNode* AtomicList::Touch(int tag)
 {
     // First guess: a list its owner has just cleared.
-    DoubleWord current = MakeWord(nullptr, static_cast<int>(static_cast<uint32_t>(tag) - 1u));
+    Kavex::DoubleWord current = MakeWord(nullptr, static_cast<int>(static_cast<uint32_t>(tag) - 1u));
     while (!DoubleWordCompareExchange(&m_Word, &current, MakeWord(nullptr, tag)))
     {
     }
@@ -26,7 +26,7 @@ AtomicNode* AtomicList::Touch(int tag)
 
 AtomicNode* AtomicList::Clear(AtomicNode* head, int tag)
 {
-    DoubleWord expected = MakeWord(head, tag);
+    Kavex::DoubleWord expected = MakeWord(head, tag);
     if (DoubleWordCompareExchange(&m_Word, &expected, MakeWord(nullptr, static_cast<int>(static_cast<uint32_t>(tag) + 1u))))
         return head;
     return nullptr;

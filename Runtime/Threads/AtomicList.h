@@ -15,8 +15,14 @@ public:
         m_Word.hi = 0;
     }
 
-    int Tag() const { return static_cast<int>(static_cast<uint32_t>(__atomic_load_n(&m_Word.hi, __ATOMIC_RELAXED))); }
-    AtomicNode* Peek() const { return reinterpret_cast<AtomicNode*>(__atomic_load_n(&m_Word.lo, __ATOMIC_ACQUIRE)); }
+    int Tag() const
+    {
+        return static_cast<int>(static_cast<uint32_t>(atomic_load_explicit(&m_Word.hi, Kavex::memory_order_relaxed)));
+    }
+    AtomicNode* Peek() const
+    {
+        return reinterpret_cast<AtomicNode*>(atomic_load_explicit(&m_Word.lo, Kavex::memory_order_acquire));
+    }
 
     // Two separate reads; a later Add or Clear validates the pair.
     AtomicNode* Load(int& tag) const
@@ -39,15 +45,15 @@ public:
     // From exactly {head, tag} to {null, tag + 1}; head on success, else null.
     AtomicNode* Clear(AtomicNode* head, int tag);
 
-    static void Relax() { AtomicPause(); }
+    static void Relax() { Kavex::AtomicPause(); }
 
 private:
-    static DoubleWord MakeWord(AtomicNode* head, int tag)
+    static Kavex::DoubleWord MakeWord(AtomicNode* head, int tag)
     {
-        DoubleWord word = {reinterpret_cast<uintptr_t>(head), static_cast<uint32_t>(tag)};
+        Kavex::DoubleWord word = {reinterpret_cast<uintptr_t>(head), static_cast<uint32_t>(tag)};
         return word;
     }
 
-    volatile DoubleWord m_Word; // {head, tag}
+    volatile Kavex::DoubleWord m_Word; // {head, tag}
 };
 static_assert(sizeof(AtomicList) == 16, "AtomicList is one double word {head, tag}");

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Threads/DoubleWordCompareExchange.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // The link record of the lock-free containers: a next link and three
 // pointer-width data words. A record embeds one as its first member, or is
@@ -32,22 +33,22 @@ namespace atomic_node_detail
 // processor and keep that benign race well defined.
 inline AtomicNode* LoadNext(const AtomicNode* node)
 {
-    return __atomic_load_n(&node->next, __ATOMIC_RELAXED);
+    return atomic_load_explicit(&node->next, Kavex::memory_order_relaxed);
 }
 inline void StoreNext(AtomicNode* node, AtomicNode* next)
 {
-    __atomic_store_n(&node->next, next, __ATOMIC_RELAXED);
+    atomic_store_explicit(&node->next, next, Kavex::memory_order_relaxed);
 }
-inline DoubleWord MakeWord(AtomicNode* node, uint32_t tag)
+inline Kavex::DoubleWord MakeWord(AtomicNode* node, uint32_t tag)
 {
-    DoubleWord word = {reinterpret_cast<uintptr_t>(node), tag};
+    Kavex::DoubleWord word = {reinterpret_cast<uintptr_t>(node), tag};
     return word;
 }
-inline AtomicNode* WordNode(const DoubleWord& word)
+inline AtomicNode* WordNode(const Kavex::DoubleWord& word)
 {
     return reinterpret_cast<AtomicNode*>(word.lo);
 }
-inline uint32_t WordTag(const DoubleWord& word)
+inline uint32_t WordTag(const Kavex::DoubleWord& word)
 {
     return static_cast<uint32_t>(word.hi);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Threads/AtomicOps.h"
 
+#include <cstdint>
+
 #include "Runtime/Testing/PerformanceTestHelper.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
@@ -10,24 +12,53 @@ UNIT_TEST_SUITE(AtomicOps)
     TEST(OlderFamily_ReturnsTheNewValue_ExchangeTheReplacedOne)
     {
         volatile int i = 2;
-        CHECK_EQUAL(2, AtomicExchange(&i, 3));
+        CHECK_EQUAL(2, Kavex::AtomicExchange(&i, 3));
         CHECK_EQUAL(3, static_cast<int>(i));
 
         i = 1;
-        CHECK(AtomicCompareExchange(&i, 2, 1));
+        CHECK(Kavex::AtomicCompareExchange(&i, 2, 1));
         CHECK_EQUAL(2, static_cast<int>(i));
-        CHECK(!AtomicCompareExchange(&i, 5, 1)); // the new value comes first
+        CHECK(!Kavex::AtomicCompareExchange(&i, 5, 1)); // the new value comes first
         CHECK_EQUAL(2, static_cast<int>(i));
 
         i = 2;
-        CHECK_EQUAL(1, AtomicDecrement(&i));
+        CHECK_EQUAL(1, Kavex::AtomicDecrement(&i));
         i = 0;
-        CHECK_EQUAL(1, AtomicIncrement(&i));
+        CHECK_EQUAL(1, Kavex::AtomicIncrement(&i));
         i = 2;
-        CHECK_EQUAL(1, AtomicSub(&i, 1));
+        CHECK_EQUAL(1, Kavex::AtomicSub(&i, 1));
         i = 1;
-        CHECK_EQUAL(2, AtomicAdd(&i, 1));
-        CHECK_EQUAL(-3, AtomicAdd(&i, -5));
+        CHECK_EQUAL(2, Kavex::AtomicAdd(&i, 1));
+        CHECK_EQUAL(-3, Kavex::AtomicAdd(&i, -5));
+    }
+
+    // The new value is computed from the old one after the locked add; it
+    // must wrap as the processor's adder does, not overflow a signed int
+    // (which the undefined-behaviour sanitizer reports).
+    TEST(OlderFamily_ArithmeticWrapsAtTheWordLimits)
+    {
+        const Kavex::atomic_word kMax = INT32_MAX;
+        const Kavex::atomic_word kMin = INT32_MIN;
+        struct Case
+        {
+            Kavex::atomic_word start;
+            Kavex::atomic_word (*operation)(volatile Kavex::atomic_word*);
+            Kavex::atomic_word result;
+        };
+        const Case cases[] = {
+            {kMax, [](volatile Kavex::atomic_word* p) { return Kavex::AtomicIncrement(p); }, kMin},
+            {kMin, [](volatile Kavex::atomic_word* p) { return Kavex::AtomicDecrement(p); }, kMax},
+            {kMax, [](volatile Kavex::atomic_word* p) { return Kavex::AtomicAdd(p, 2); }, kMin + 1},
+            {kMin, [](volatile Kavex::atomic_word* p) { return Kavex::AtomicSub(p, 1); }, kMax},
+            {0, [](volatile Kavex::atomic_word* p) { return Kavex::AtomicSub(p, INT32_MIN); }, kMin},
+            {-1, [](volatile Kavex::atomic_word* p) { return Kavex::AtomicSub(p, kMax); }, kMin},
+        };
+        for (const Case& c : cases)
+        {
+            volatile Kavex::atomic_word word = c.start;
+            CHECK_EQUAL(c.result, c.operation(&word));
+            CHECK_EQUAL(c.result, static_cast<Kavex::atomic_word>(word));
+        }
     }
 }
 
@@ -37,7 +68,7 @@ namespace
 template<typename Order>
 void CheckFetchAddAndSub(Order order)
 {
-    volatile atomic_word word = -5;
+    volatile Kavex::atomic_word word = -5;
     atomic_store_explicit(&word, 0, order);
     CHECK_EQUAL(0, atomic_fetch_add_explicit(&word, 2, order));
     CHECK_EQUAL(2, atomic_fetch_add_explicit(&word, 1, order));
@@ -45,7 +76,7 @@ void CheckFetchAddAndSub(Order order)
     CHECK_EQUAL(3, atomic_fetch_sub_explicit(&word, 3, order));
     CHECK_EQUAL(0, atomic_load_explicit(&word, order));
 
-    atomic_store_explicit(&word, 2, memory_order_seq_cst);
+    atomic_store_explicit(&word, 2, Kavex::memory_order_seq_cst);
     CHECK_EQUAL(2, atomic_fetch_add_explicit(&word, 1, order));
     CHECK_EQUAL(3, atomic_fetch_sub_explicit(&word, 3, order));
     CHECK_EQUAL(0, atomic_load_explicit(&word, order));
@@ -54,7 +85,7 @@ void CheckFetchAddAndSub(Order order)
 template<typename Order>
 void CheckExchange(Order order)
 {
-    volatile atomic_word word = 0;
+    volatile Kavex::atomic_word word = 0;
     CHECK_EQUAL(0, atomic_exchange_explicit(&word, 2, order));
     CHECK_EQUAL(2, atomic_exchange_explicit(&word, 5, order));
     CHECK_EQUAL(5, atomic_exchange_explicit(&word, 1, order));
@@ -64,11 +95,14 @@ void CheckExchange(Order order)
 template<typename Order>
 void CheckCompareExchange(Order order, bool weak)
 {
-    volatile atomic_word word = 1;
-    atomic_word expected = 1;
-    auto exchange = [&](atomic_word desired) {
-        return weak ? atomic_compare_exchange_weak_explicit(&word, &expected, desired, order, memory_order_relaxed)
-                    : atomic_compare_exchange_strong_explicit(&word, &expected, desired, order, memory_order_relaxed);
+    volatile Kavex::atomic_word word = 1;
+    Kavex::atomic_word expected = 1;
+    auto exchange = [&](Kavex::atomic_word desired)
+    {
+        return weak ? atomic_compare_exchange_weak_explicit(&word, &expected, desired, order,
+                                                            Kavex::memory_order_relaxed)
+                    : atomic_compare_exchange_strong_explicit(&word, &expected, desired, order,
+                                                              Kavex::memory_order_relaxed);
     };
     CHECK(exchange(2));
     CHECK_EQUAL(1, expected);
@@ -81,16 +115,50 @@ void CheckCompareExchange(Order order, bool weak)
 template<typename Order>
 void CheckLoadAndStore(Order order)
 {
-    volatile atomic_word word = 0;
+    volatile Kavex::atomic_word word = 0;
     CHECK_EQUAL(0, atomic_load_explicit(&word, order));
     atomic_store_explicit(&word, 2, order);
     CHECK_EQUAL(2, atomic_load_explicit(&word, order));
 
     // The pointer-sized word works the same.
-    volatile atomic_pointer_word wide = 0;
-    atomic_store_explicit(&wide, atomic_pointer_word(1) << 40, order);
-    CHECK_EQUAL(atomic_pointer_word(1) << 40, atomic_fetch_add_explicit(&wide, atomic_pointer_word(1), order));
-    CHECK_EQUAL((atomic_pointer_word(1) << 40) + 1, atomic_load_explicit(&wide, order));
+    volatile Kavex::atomic_pointer_word wide = 0;
+    atomic_store_explicit(&wide, Kavex::atomic_pointer_word(1) << 40, order);
+    CHECK_EQUAL(Kavex::atomic_pointer_word(1) << 40,
+                atomic_fetch_add_explicit(&wide, Kavex::atomic_pointer_word(1), order));
+    CHECK_EQUAL((Kavex::atomic_pointer_word(1) << 40) + 1, atomic_load_explicit(&wide, order));
+}
+
+// Pointers take loads, stores, exchanges and compare-exchanges.
+template<typename Order>
+void CheckPointers(Order order)
+{
+    int cells[3] = {};
+    int* volatile pointer = nullptr;
+    CHECK(atomic_load_explicit(&pointer, order) == nullptr);
+    atomic_store_explicit(&pointer, &cells[0], order);
+    CHECK(atomic_load_explicit(&pointer, order) == &cells[0]);
+    CHECK(atomic_exchange_explicit(&pointer, &cells[1], order) == &cells[0]);
+
+    int* expected = &cells[0];
+    CHECK(!atomic_compare_exchange_strong_explicit(&pointer, &expected, &cells[2], order, Kavex::memory_order_relaxed));
+    CHECK(expected == &cells[1]);
+    CHECK(atomic_compare_exchange_weak_explicit(&pointer, &expected, &cells[2], order, Kavex::memory_order_relaxed) ||
+          atomic_compare_exchange_strong_explicit(&pointer, &expected, &cells[2], order, Kavex::memory_order_relaxed));
+    CHECK(atomic_load_explicit(&pointer, order) == &cells[2]);
+
+    // A pointer to const data, read through a const node, as the lock-free
+    // containers do.
+    const char* const text = "ab";
+    struct Node
+    {
+        const char* volatile data;
+    } node = {text};
+    const Node& constNode = node;
+    CHECK(atomic_load_explicit(&constNode.data, order) == text);
+    atomic_store_explicit(&node.data, nullptr, order);
+    CHECK(atomic_load_explicit(&constNode.data, order) == nullptr);
+
+    Kavex::atomic_thread_fence(order);
 }
 
 template<typename Order>
@@ -101,6 +169,7 @@ void CheckAll(Order order)
     CheckCompareExchange(order, false);
     CheckCompareExchange(order, true);
     CheckLoadAndStore(order);
+    CheckPointers(order);
 }
 } // namespace
 
@@ -117,23 +186,33 @@ UNIT_TEST_SUITE(ExtendedAtomicOpsSimple)
     {
         switch (order)
         {
-            case 0: CheckAll(memory_order_relaxed); break;
-            case 1: CheckAll(memory_order_acquire); break;
-            case 2: CheckAll(memory_order_release); break;
-            case 3: CheckAll(memory_order_acq_rel); break;
-            default: CheckAll(memory_order_seq_cst); break;
+            case 0:
+                CheckAll(Kavex::memory_order_relaxed);
+                break;
+            case 1:
+                CheckAll(Kavex::memory_order_acquire);
+                break;
+            case 2:
+                CheckAll(Kavex::memory_order_release);
+                break;
+            case 3:
+                CheckAll(Kavex::memory_order_acq_rel);
+                break;
+            default:
+                CheckAll(Kavex::memory_order_seq_cst);
+                break;
         }
     }
 
     TEST(RetainAndRelease_OnlyTheLastReleaseReportsZero)
     {
-        volatile atomic_word count = 0;
-        atomic_retain(&count);
+        volatile Kavex::atomic_word count = 0;
+        Kavex::atomic_retain(&count);
         CHECK_EQUAL(1, static_cast<int>(count));
-        atomic_retain(&count);
+        Kavex::atomic_retain(&count);
         CHECK_EQUAL(2, static_cast<int>(count));
-        CHECK(!atomic_release(&count));
-        CHECK(atomic_release(&count));
+        CHECK(!Kavex::atomic_release(&count));
+        CHECK(Kavex::atomic_release(&count));
     }
 }
 
@@ -142,18 +221,18 @@ namespace
 // Thread k of n waits until the word holds k + n * i and moves it on by one.
 void TakeTurns(unsigned threads, int turns)
 {
-    volatile atomic_word word = 0;
+    volatile Kavex::atomic_word word = 0;
     RunOnThreads(threads, [&](unsigned k) {
         for (int i = 0; i < turns; ++i)
         {
-            const atomic_word mine = static_cast<atomic_word>(k + threads * i);
-            atomic_word expected = mine;
-            while (!atomic_compare_exchange_strong_explicit(&word, &expected, mine + 1, memory_order_seq_cst,
-                                                            memory_order_relaxed))
+            const Kavex::atomic_word mine = static_cast<Kavex::atomic_word>(k + threads * i);
+            Kavex::atomic_word expected = mine;
+            while (!atomic_compare_exchange_strong_explicit(&word, &expected, mine + 1, Kavex::memory_order_seq_cst,
+                                                            Kavex::memory_order_relaxed))
                 expected = mine;
         }
     });
-    CHECK_EQUAL(static_cast<int>(threads) * turns, atomic_load_explicit(&word, memory_order_seq_cst));
+    CHECK_EQUAL(static_cast<int>(threads) * turns, atomic_load_explicit(&word, Kavex::memory_order_seq_cst));
 }
 } // namespace
 
@@ -163,17 +242,17 @@ STRESS_TEST_SUITE(ExtendedAtomicOps)
     {
         for (int run = 0; run < 2; ++run)
         {
-            volatile atomic_word word = 10;
+            volatile Kavex::atomic_word word = 10;
             RunOnThreads(10, [&](unsigned index) {
                 for (int i = 0; i < 2500000; ++i)
                 {
                     if (index % 2 == 0)
-                        atomic_fetch_add_explicit(&word, 1, memory_order_relaxed);
+                        atomic_fetch_add_explicit(&word, 1, Kavex::memory_order_relaxed);
                     else
-                        atomic_fetch_sub_explicit(&word, 1, memory_order_relaxed);
+                        atomic_fetch_sub_explicit(&word, 1, Kavex::memory_order_relaxed);
                 }
             });
-            CHECK_EQUAL(10, atomic_load_explicit(&word, memory_order_seq_cst));
+            CHECK_EQUAL(10, atomic_load_explicit(&word, Kavex::memory_order_seq_cst));
         }
     }
 
@@ -190,7 +269,7 @@ STRESS_TEST_SUITE(ExtendedAtomicOps)
 
 namespace
 {
-volatile atomic_word g_Counters[10];
+volatile Kavex::atomic_word g_Counters[10];
 int g_PlainCounters[10];
 } // namespace
 
@@ -204,8 +283,8 @@ PERFORMANCE_TEST_SUITE(ExtendedAtomicOpsPerformance)
         while (helper.IsRunning())
             for (int c = 0; c < 10; ++c)
             {
-                AtomicAdd(&g_Counters[c], 1);
-                AtomicAdd(&g_Counters[c], -1);
+                Kavex::AtomicAdd(&g_Counters[c], 1);
+                Kavex::AtomicAdd(&g_Counters[c], -1);
             }
         for (int c = 0; c < 10; ++c)
             CHECK_EQUAL(0, static_cast<int>(g_Counters[c]));
@@ -217,8 +296,8 @@ PERFORMANCE_TEST_SUITE(ExtendedAtomicOpsPerformance)
         while (helper.IsRunning())
             for (int c = 0; c < 10; ++c)
             {
-                atomic_retain(&g_Counters[c]);
-                atomic_release(&g_Counters[c]);
+                Kavex::atomic_retain(&g_Counters[c]);
+                Kavex::atomic_release(&g_Counters[c]);
             }
         for (int c = 0; c < 10; ++c)
             CHECK_EQUAL(0, static_cast<int>(g_Counters[c]));
@@ -230,8 +309,8 @@ PERFORMANCE_TEST_SUITE(ExtendedAtomicOpsPerformance)
         while (helper.IsRunning())
             for (int c = 0; c < 10; ++c)
             {
-                atomic_fetch_add_explicit(&g_Counters[c], 1, memory_order_relaxed);
-                atomic_fetch_add_explicit(&g_Counters[c], -1, memory_order_relaxed);
+                atomic_fetch_add_explicit(&g_Counters[c], 1, Kavex::memory_order_relaxed);
+                atomic_fetch_add_explicit(&g_Counters[c], -1, Kavex::memory_order_relaxed);
             }
         for (int c = 0; c < 10; ++c)
             CHECK_EQUAL(0, static_cast<int>(g_Counters[c]));

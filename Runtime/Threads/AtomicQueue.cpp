@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+
 using namespace atomic_node_detail;
 
 AtomicNode* AllocateAtomicNode(MemLabelId)
@@ -34,31 +36,32 @@ AtomicQueue::~AtomicQueue()
 
 bool AtomicQueue::IsEmpty() const
 {
-    const AtomicNode* dummy = reinterpret_cast<const AtomicNode*>(__atomic_load_n(&m_Head.lo, __ATOMIC_ACQUIRE));
-    return __atomic_load_n(&dummy->next, __ATOMIC_ACQUIRE) == nullptr;
+    const AtomicNode* dummy =
+        reinterpret_cast<const AtomicNode*>(atomic_load_explicit(&m_Head.lo, Kavex::memory_order_acquire));
+    return atomic_load_explicit(&dummy->next, Kavex::memory_order_acquire) == nullptr;
 }
 
 void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 {
     StoreNext(last, nullptr);
-    AtomicNode* previous = __atomic_exchange_n(&m_Tail, last, __ATOMIC_ACQ_REL);
+    AtomicNode* previous = atomic_exchange_explicit(&m_Tail, last, Kavex::memory_order_acq_rel);
     // Publishes the chain and everything written into its data words.
-    __atomic_store_n(&previous->next, first, __ATOMIC_RELEASE);
+    atomic_store_explicit(&previous->next, first, Kavex::memory_order_release);
 }
 
 AtomicNode* AtomicQueue::Dequeue()
 {
-    DoubleWord current = DoubleWordLoad(&m_Head);
+    Kavex::DoubleWord current = DoubleWordLoad(&m_Head);
     for (;;)
     {
         AtomicNode* head = WordNode(current);
-        AtomicNode* next = __atomic_load_n(&head->next, __ATOMIC_ACQUIRE);
+        AtomicNode* next = atomic_load_explicit(&head->next, Kavex::memory_order_acquire);
         if (next == nullptr)
         {
             // The head read may be stale: another dequeuer may have handed
             // that node out already and its new owner cleared its link. Only
             // a head that is still current makes the queue empty.
-            const DoubleWord now = DoubleWordLoad(&m_Head);
+            const Kavex::DoubleWord now = DoubleWordLoad(&m_Head);
             if (now.lo == current.lo && now.hi == current.hi)
                 return nullptr;
             current = now;
@@ -66,14 +69,14 @@ AtomicNode* AtomicQueue::Dequeue()
         }
         // Copied before the swap: once it succeeds, next is the new dummy and
         // another dequeuer may hand it out and reuse it at once.
-        void* data0 = __atomic_load_n(&next->data[0], __ATOMIC_RELAXED);
-        void* data1 = __atomic_load_n(&next->data[1], __ATOMIC_RELAXED);
-        void* data2 = __atomic_load_n(&next->data[2], __ATOMIC_RELAXED);
+        void* data0 = atomic_load_explicit(&next->data[0], Kavex::memory_order_relaxed);
+        void* data1 = atomic_load_explicit(&next->data[1], Kavex::memory_order_relaxed);
+        void* data2 = atomic_load_explicit(&next->data[2], Kavex::memory_order_relaxed);
         if (DoubleWordCompareExchange(&m_Head, &current, MakeWord(next, WordTag(current) + 1)))
         {
-            __atomic_store_n(&head->data[0], data0, __ATOMIC_RELAXED);
-            __atomic_store_n(&head->data[1], data1, __ATOMIC_RELAXED);
-            __atomic_store_n(&head->data[2], data2, __ATOMIC_RELAXED);
+            atomic_store_explicit(&head->data[0], data0, Kavex::memory_order_relaxed);
+            atomic_store_explicit(&head->data[1], data1, Kavex::memory_order_relaxed);
+            atomic_store_explicit(&head->data[2], data2, Kavex::memory_order_relaxed);
             return head;
         }
     }

@@ -36,7 +36,7 @@ public:
     AtomicQueue& operator=(const AtomicQueue&) = delete;
 
 private:
-    volatile DoubleWord m_Head; // {dummy, tag}
+    volatile Kavex::DoubleWord m_Head; // {dummy, tag}
     AtomicNode* volatile m_Tail;
     MemLabelId m_Label;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Threads/AtomicNode.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // Lock-free LIFO stack of AtomicNodes. The top and a change counter form one
 // double word that changes only through a double-word compare-and-swap, so
@@ -17,7 +18,7 @@ public:
     ~AtomicStack() {}
 
     // A snapshot.
-    bool IsEmpty() const { return __atomic_load_n(&m_Top.lo, __ATOMIC_RELAXED) == 0; }
+    bool IsEmpty() const { return atomic_load_explicit(&m_Top.lo, Kavex::memory_order_relaxed) == 0; }
 
     void Push(AtomicNode* node) { PushAll(node, node); }
 
@@ -26,7 +27,7 @@ public:
     void PushAll(AtomicNode* first, AtomicNode* last)
     {
         using namespace atomic_node_detail;
-        DoubleWord current = DoubleWordLoad(&m_Top);
+        Kavex::DoubleWord current = DoubleWordLoad(&m_Top);
         for (;;)
         {
             StoreNext(last, WordNode(current));
@@ -39,7 +40,7 @@ public:
     AtomicNode* Pop()
     {
         using namespace atomic_node_detail;
-        DoubleWord current = DoubleWordLoad(&m_Top);
+        Kavex::DoubleWord current = DoubleWordLoad(&m_Top);
         for (;;)
         {
             AtomicNode* top = WordNode(current);
@@ -58,7 +59,7 @@ public:
     AtomicNode* PopAll()
     {
         using namespace atomic_node_detail;
-        DoubleWord current = DoubleWordLoad(&m_Top);
+        Kavex::DoubleWord current = DoubleWordLoad(&m_Top);
         for (;;)
         {
             AtomicNode* top = WordNode(current);
@@ -73,7 +74,7 @@ public:
     AtomicStack& operator=(const AtomicStack&) = delete;
 
 private:
-    volatile DoubleWord m_Top; // {top, tag}
+    volatile Kavex::DoubleWord m_Top; // {top, tag}
 };
 static_assert(sizeof(AtomicStack) == 16 && alignof(AtomicStack) == 16,
               "AtomicStack is one double word {top, tag}, aligned for the 16-byte swap");

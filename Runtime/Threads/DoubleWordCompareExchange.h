@@ -10,6 +10,8 @@
 #error "The double-word compare-and-swap is written for x86_64"
 #endif
 
+namespace Kavex
+{
 // A {pointer, tag} pair that changes only as a whole, through the
 // processor's locked 16-byte compare-and-exchange. Both halves are full
 // words so that the pair has no padding that the comparison would read.
@@ -49,3 +51,4 @@ inline bool DoubleWordCompareExchange(volatile DoubleWord* word, DoubleWord* exp
 #endif
     return swapped;
 }
+} // namespace Kavex

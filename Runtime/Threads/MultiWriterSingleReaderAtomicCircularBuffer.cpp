@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 struct AtomicCircularBufferHandle
 {
@@ -43,14 +44,14 @@ AtomicCircularBufferHandle* MultiWriterSingleReaderAtomicCircularBuffer::Reserve
     const int mask = m_Capacity - 1;
     for (;;)
     {
-        int write = atomic_load_explicit(&m_ReserveOffset, memory_order_relaxed);
-        const int read = atomic_load_explicit(&m_ReadOffset, memory_order_acquire);
+        int write = atomic_load_explicit(&m_ReserveOffset, Kavex::memory_order_relaxed);
+        const int read = atomic_load_explicit(&m_ReadOffset, Kavex::memory_order_acquire);
         const int free = read > write ? read - write : m_Capacity - write + read;
         if (need > free - 4)
             return nullptr;
         const int next = (write + need) & mask;
-        if (atomic_compare_exchange_strong_explicit(&m_ReserveOffset, &write, next, memory_order_seq_cst,
-                                                    memory_order_seq_cst))
+        if (atomic_compare_exchange_strong_explicit(&m_ReserveOffset, &write, next, Kavex::memory_order_seq_cst,
+                                                    Kavex::memory_order_seq_cst))
         {
             AtomicCircularBufferHandle* handle = reinterpret_cast<AtomicCircularBufferHandle*>(m_Buffer + write);
             handle->size = size;
@@ -110,7 +111,7 @@ void MultiWriterSingleReaderAtomicCircularBuffer::CopyDataAndMakeAvailableForRea
     const int mask = m_Capacity - 1;
     const int recordSize = RecordSize(handle->size);
     const int handleOffset = static_cast<int>(reinterpret_cast<unsigned char*>(handle) - m_Buffer);
-    int committed = atomic_load_explicit(&m_CommittedOffset, memory_order_acquire);
+    int committed = atomic_load_explicit(&m_CommittedOffset, Kavex::memory_order_acquire);
     for (;;)
     {
         // Records become visible in reservation order: wait for the writers
@@ -119,33 +120,33 @@ void MultiWriterSingleReaderAtomicCircularBuffer::CopyDataAndMakeAvailableForRea
         {
             timespec pause = {0, 1000};
             nanosleep(&pause, nullptr);
-            committed = atomic_load_explicit(&m_CommittedOffset, memory_order_acquire);
+            committed = atomic_load_explicit(&m_CommittedOffset, Kavex::memory_order_acquire);
         }
         if (atomic_compare_exchange_strong_explicit(&m_CommittedOffset, &committed, (committed + recordSize) & mask,
-                                                    memory_order_seq_cst, memory_order_seq_cst))
+                                                    Kavex::memory_order_seq_cst, Kavex::memory_order_seq_cst))
             return;
     }
 }
 
 int MultiWriterSingleReaderAtomicCircularBuffer::GetNextPayloadSize() const
 {
-    const int read = atomic_load_explicit(&m_ReadOffset, memory_order_relaxed);
-    if (read == atomic_load_explicit(&m_CommittedOffset, memory_order_acquire))
+    const int read = atomic_load_explicit(&m_ReadOffset, Kavex::memory_order_relaxed);
+    if (read == atomic_load_explicit(&m_CommittedOffset, Kavex::memory_order_acquire))
         return 0;
     return reinterpret_cast<const AtomicCircularBufferHandle*>(m_Buffer + read)->size;
 }
 
 bool MultiWriterSingleReaderAtomicCircularBuffer::ReadNextPayload(unsigned char* destination, int destinationCapacity)
 {
-    const int read = atomic_load_explicit(&m_ReadOffset, memory_order_relaxed);
-    if (read == atomic_load_explicit(&m_CommittedOffset, memory_order_acquire))
+    const int read = atomic_load_explicit(&m_ReadOffset, Kavex::memory_order_relaxed);
+    if (read == atomic_load_explicit(&m_CommittedOffset, Kavex::memory_order_acquire))
         return false;
     const int size = reinterpret_cast<const AtomicCircularBufferHandle*>(m_Buffer + read)->size;
     const int rounded = (size + 3) & ~3;
     const int next = (read + rounded + 4) & (m_Capacity - 1);
     if (size > destinationCapacity)
     {
-        atomic_store_explicit(&m_ReadOffset, next, memory_order_release);
+        atomic_store_explicit(&m_ReadOffset, next, Kavex::memory_order_release);
         char message[160];
         snprintf(message, sizeof(message),
                  "MultiWriterSingleReaderAtomicCircularBuffer: dropped a payload of %d bytes that does not fit a "
@@ -157,6 +158,6 @@ bool MultiWriterSingleReaderAtomicCircularBuffer::ReadNextPayload(unsigned char*
     // The padding is copied as well, as far as the destination has room.
     const int copy = rounded < destinationCapacity ? rounded : destinationCapacity;
     CopyOut(destination, m_Buffer + read + 4, copy);
-    atomic_store_explicit(&m_ReadOffset, next, memory_order_release);
+    atomic_store_explicit(&m_ReadOffset, next, Kavex::memory_order_release);
     return true;
 }

@@ -47,7 +47,7 @@ private:
     unsigned char* m_Buffer;
     unsigned char* m_BufferEnd;
     int m_Capacity;
-    volatile atomic_word m_ReadOffset;
-    volatile atomic_word m_CommittedOffset;
-    volatile atomic_word m_ReserveOffset;
+    volatile Kavex::atomic_word m_ReadOffset;
+    volatile Kavex::atomic_word m_CommittedOffset;
+    volatile Kavex::atomic_word m_ReserveOffset;
 };

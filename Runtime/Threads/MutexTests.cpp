@@ -68,14 +68,14 @@ UNIT_TEST_SUITE(Mutex)
         Mutex mutex;
         mutex.BlockUntilUnlocked(); // free: at once
         Semaphore locked;
-        volatile atomic_word released = 0;
-        volatile atomic_word sawRelease = 0;
+        volatile Kavex::atomic_word released = 0;
+        volatile Kavex::atomic_word sawRelease = 0;
         Thread holder;
         struct Context
         {
             Mutex* mutex;
             Semaphore* locked;
-            volatile atomic_word* released;
+            volatile Kavex::atomic_word* released;
         } context = {&mutex, &locked, &released};
         holder.Run(
             [](void* argument) -> void* {
@@ -83,14 +83,14 @@ UNIT_TEST_SUITE(Mutex)
                 c->mutex->Lock();
                 c->locked->Signal();
                 Thread::Sleep(0.02);
-                atomic_store_explicit(c->released, 1, memory_order_seq_cst);
+                atomic_store_explicit(c->released, 1, Kavex::memory_order_seq_cst);
                 c->mutex->Unlock();
                 return nullptr;
             },
             &context);
         locked.WaitForSignal();
         mutex.BlockUntilUnlocked();
-        sawRelease = atomic_load_explicit(&released, memory_order_seq_cst);
+        sawRelease = atomic_load_explicit(&released, Kavex::memory_order_seq_cst);
         holder.WaitForExit(false);
         CHECK_EQUAL(1, static_cast<int>(sawRelease));
     }

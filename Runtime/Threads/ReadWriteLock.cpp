@@ -1,3 +1,5 @@
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+
 #include "Runtime/Threads/ReadWriteLock.h"
 
 namespace
@@ -5,13 +7,14 @@ namespace
 // Recomputes the new status from the one read until the swap succeeds, and
 // returns the status the swap replaced.
 template<typename Update>
-uint32_t UpdateStatus(volatile atomic_word* status, Update update)
+uint32_t UpdateStatus(volatile Kavex::atomic_word* status, Update update)
 {
-    atomic_word old = atomic_load_explicit(status, memory_order_relaxed);
+    Kavex::atomic_word old = atomic_load_explicit(status, Kavex::memory_order_relaxed);
     for (;;)
     {
-        const atomic_word updated = static_cast<atomic_word>(update(static_cast<uint32_t>(old)));
-        if (atomic_compare_exchange_weak_explicit(status, &old, updated, memory_order_seq_cst, memory_order_seq_cst))
+        const Kavex::atomic_word updated = static_cast<Kavex::atomic_word>(update(static_cast<uint32_t>(old)));
+        if (atomic_compare_exchange_weak_explicit(status, &old, updated, Kavex::memory_order_seq_cst,
+                                                  Kavex::memory_order_seq_cst))
             return static_cast<uint32_t>(old);
     }
 }

@@ -25,7 +25,10 @@ public:
     ReadWriteLock& operator=(const ReadWriteLock&) = delete;
 
     // A snapshot of the status word.
-    uint32_t GetStatus() const { return static_cast<uint32_t>(atomic_load_explicit(&m_Status, memory_order_seq_cst)); }
+    uint32_t GetStatus() const
+    {
+        return static_cast<uint32_t>(atomic_load_explicit(&m_Status, Kavex::memory_order_seq_cst));
+    }
 
     // Field access, for the lock and its tests.
     static int Readers(uint32_t status) { return SignExtend(status & 0x7FF, 11); }
@@ -48,7 +51,7 @@ private:
         return static_cast<int>((value ^ sign) - sign);
     }
 
-    volatile atomic_word m_Status;
+    volatile Kavex::atomic_word m_Status;
     Semaphore m_ReadSemaphore;
     Semaphore m_WriteSemaphore;
 };

@@ -1,6 +1,7 @@
 #include "Runtime/Threads/ReadWriteLock.h"
 
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadTestUtility.h"
@@ -15,21 +16,21 @@ template<typename Lock>
 struct ReaderWriterFixture
 {
     Lock lock;
-    volatile atomic_word value = 11;
-    volatile atomic_word readerCopy = 0;
+    volatile Kavex::atomic_word value = 11;
+    volatile Kavex::atomic_word readerCopy = 0;
     Thread reader;
     Thread writer;
 
     void StartReader() { reader.Run(ReadEntry, this); }
     void StartWriter() { writer.Run(WriteEntry, this); }
-    int Value() const { return atomic_load_explicit(&value, memory_order_seq_cst); }
-    int ReaderCopy() const { return atomic_load_explicit(&readerCopy, memory_order_seq_cst); }
+    int Value() const { return atomic_load_explicit(&value, Kavex::memory_order_seq_cst); }
+    int ReaderCopy() const { return atomic_load_explicit(&readerCopy, Kavex::memory_order_seq_cst); }
 
     static void* ReadEntry(void* argument)
     {
         ReaderWriterFixture* f = static_cast<ReaderWriterFixture*>(argument);
         f->lock.ReadLock();
-        atomic_store_explicit(&f->readerCopy, f->Value(), memory_order_seq_cst);
+        atomic_store_explicit(&f->readerCopy, f->Value(), Kavex::memory_order_seq_cst);
         f->lock.ReadUnlock();
         return nullptr;
     }
@@ -37,7 +38,7 @@ struct ReaderWriterFixture
     {
         ReaderWriterFixture* f = static_cast<ReaderWriterFixture*>(argument);
         f->lock.WriteLock();
-        atomic_store_explicit(&f->value, 127, memory_order_seq_cst);
+        atomic_store_explicit(&f->value, 127, Kavex::memory_order_seq_cst);
         f->lock.WriteUnlock();
         return nullptr;
     }
@@ -75,7 +76,7 @@ UNIT_TEST_SUITE(ReadWriteLockTests)
         StartReader();
         Thread::Sleep(kBlockedWait);
         CHECK_EQUAL(0, ReaderCopy());
-        atomic_store_explicit(&value, 127, memory_order_seq_cst);
+        atomic_store_explicit(&value, 127, Kavex::memory_order_seq_cst);
         lock.WriteUnlock();
         reader.WaitForExit(false);
         CHECK_EQUAL(127, ReaderCopy());
@@ -86,7 +87,7 @@ UNIT_TEST_SUITE(ReadWriteLockTests)
         lock.WriteLock();
         StartWriter();
         Thread::Sleep(kBlockedWait);
-        atomic_store_explicit(&value, 0, memory_order_seq_cst);
+        atomic_store_explicit(&value, 0, Kavex::memory_order_seq_cst);
         lock.WriteUnlock();
         writer.WaitForExit(false);
         CHECK_EQUAL(127, Value());
@@ -150,7 +151,7 @@ UNIT_TEST_SUITE(ReadWriteLockTests)
         StartReader();
         Thread::Sleep(kBlockedWait);
         CHECK_EQUAL(0, ReaderCopy());
-        atomic_store_explicit(&value, 127, memory_order_seq_cst);
+        atomic_store_explicit(&value, 127, Kavex::memory_order_seq_cst);
         lock.WriteUnlock();
         reader.WaitForExit(false);
         CHECK_EQUAL(127, ReaderCopy());
@@ -171,10 +172,10 @@ STRESS_TEST_SUITE(ReadWriteLockStressTests)
         const int kWriteSections = 1000;
         ReadWriteLock lock;
         Semaphore start;
-        volatile atomic_word writersInside = 0;
-        volatile atomic_word readersInside = 0;
-        volatile atomic_word writes = 0;
-        volatile atomic_word violations = 0;
+        volatile Kavex::atomic_word writersInside = 0;
+        volatile Kavex::atomic_word readersInside = 0;
+        volatile Kavex::atomic_word writes = 0;
+        volatile Kavex::atomic_word violations = 0;
         FunctionOnThreads threads(kThreads, [&](unsigned index) {
             start.WaitForSignal();
             const bool isReader = static_cast<int>(index) < readerCount;
@@ -183,12 +184,12 @@ STRESS_TEST_SUITE(ReadWriteLockStressTests)
                 if (isReader)
                 {
                     lock.ReadLock();
-                    atomic_fetch_add_explicit(&readersInside, 1, memory_order_seq_cst);
-                    if (atomic_load_explicit(&writersInside, memory_order_seq_cst) != 0)
-                        atomic_fetch_add_explicit(&violations, 1, memory_order_seq_cst);
+                    atomic_fetch_add_explicit(&readersInside, 1, Kavex::memory_order_seq_cst);
+                    if (atomic_load_explicit(&writersInside, Kavex::memory_order_seq_cst) != 0)
+                        atomic_fetch_add_explicit(&violations, 1, Kavex::memory_order_seq_cst);
                     Thread::Sleep(0);
-                    const bool done = atomic_load_explicit(&writes, memory_order_seq_cst) >= kWriteSections;
-                    atomic_fetch_sub_explicit(&readersInside, 1, memory_order_seq_cst);
+                    const bool done = atomic_load_explicit(&writes, Kavex::memory_order_seq_cst) >= kWriteSections;
+                    atomic_fetch_sub_explicit(&readersInside, 1, Kavex::memory_order_seq_cst);
                     lock.ReadUnlock();
                     if (done)
                         return;
@@ -196,15 +197,15 @@ STRESS_TEST_SUITE(ReadWriteLockStressTests)
                 else
                 {
                     lock.WriteLock();
-                    if (atomic_fetch_add_explicit(&writersInside, 1, memory_order_seq_cst) != 0 ||
-                        atomic_load_explicit(&readersInside, memory_order_seq_cst) != 0)
-                        atomic_fetch_add_explicit(&violations, 1, memory_order_seq_cst);
+                    if (atomic_fetch_add_explicit(&writersInside, 1, Kavex::memory_order_seq_cst) != 0 ||
+                        atomic_load_explicit(&readersInside, Kavex::memory_order_seq_cst) != 0)
+                        atomic_fetch_add_explicit(&violations, 1, Kavex::memory_order_seq_cst);
                     Thread::Sleep(0);
                     // Plain read-modify-write: only safe when writers exclude each other.
                     const int done = writes;
                     if (done < kWriteSections)
                         writes = done + 1;
-                    atomic_fetch_sub_explicit(&writersInside, 1, memory_order_seq_cst);
+                    atomic_fetch_sub_explicit(&writersInside, 1, Kavex::memory_order_seq_cst);
                     lock.WriteUnlock();
                     if (done >= kWriteSections)
                         return;

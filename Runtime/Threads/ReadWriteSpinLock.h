@@ -12,42 +12,42 @@ public:
 
     void ReadLock()
     {
-        atomic_word expected = 0;
+        Kavex::atomic_word expected = 0;
         for (;;)
         {
-            if (atomic_compare_exchange_weak_explicit(&m_State, &expected, expected + 1, memory_order_seq_cst,
-                                                      memory_order_seq_cst))
+            if (atomic_compare_exchange_weak_explicit(&m_State, &expected, expected + 1, Kavex::memory_order_seq_cst,
+                                                      Kavex::memory_order_seq_cst))
                 return;
             if (expected == kWriterHolds)
             {
-                AtomicPause();
+                Kavex::AtomicPause();
                 expected = 0;
             }
         }
     }
 
-    void ReadUnlock() { atomic_fetch_add_explicit(&m_State, -1, memory_order_seq_cst); }
+    void ReadUnlock() { atomic_fetch_add_explicit(&m_State, -1, Kavex::memory_order_seq_cst); }
 
     void WriteLock()
     {
         for (;;)
         {
-            atomic_word expected = 0;
-            if (atomic_compare_exchange_weak_explicit(&m_State, &expected, kWriterHolds, memory_order_seq_cst,
-                                                      memory_order_seq_cst))
+            Kavex::atomic_word expected = 0;
+            if (atomic_compare_exchange_weak_explicit(&m_State, &expected, kWriterHolds, Kavex::memory_order_seq_cst,
+                                                      Kavex::memory_order_seq_cst))
                 return;
-            AtomicPause();
+            Kavex::AtomicPause();
         }
     }
 
-    void WriteUnlock() { atomic_store_explicit(&m_State, 0, memory_order_release); }
+    void WriteUnlock() { atomic_store_explicit(&m_State, 0, Kavex::memory_order_release); }
 
     ReadWriteSpinLock(const ReadWriteSpinLock&) = delete;
     ReadWriteSpinLock& operator=(const ReadWriteSpinLock&) = delete;
 
 private:
-    static const atomic_word kWriterHolds = -15;
-    volatile atomic_word m_State;
+    static const Kavex::atomic_word kWriterHolds = -15;
+    volatile Kavex::atomic_word m_State;
 };
 
 // Holds the write side of a reader-writer lock for its lifetime.

@@ -14,17 +14,17 @@ namespace
 struct Waiter
 {
     Semaphore* semaphore;
-    volatile atomic_word passed = 0;
+    volatile Kavex::atomic_word passed = 0;
     Thread thread;
 
     explicit Waiter(Semaphore& s) : semaphore(&s) {}
     void Start() { thread.Run(Entry, this); }
-    bool Passed() const { return atomic_load_explicit(&passed, memory_order_seq_cst) != 0; }
+    bool Passed() const { return atomic_load_explicit(&passed, Kavex::memory_order_seq_cst) != 0; }
     static void* Entry(void* argument)
     {
         Waiter* waiter = static_cast<Waiter*>(argument);
         waiter->semaphore->WaitForSignal();
-        atomic_store_explicit(&waiter->passed, 1, memory_order_seq_cst);
+        atomic_store_explicit(&waiter->passed, 1, Kavex::memory_order_seq_cst);
         return nullptr;
     }
 };
@@ -46,21 +46,21 @@ UNIT_TEST_SUITE(SemaphoreTest)
         for (unsigned i = 0; i < threads; ++i)
             semaphore.Signal();
         const int kBudget = 20000;
-        volatile atomic_word budget = kBudget;
-        volatile atomic_word taken = 0;
-        volatile atomic_word inside = 0;
-        volatile atomic_word tooMany = 0;
+        volatile Kavex::atomic_word budget = kBudget;
+        volatile Kavex::atomic_word taken = 0;
+        volatile Kavex::atomic_word inside = 0;
+        volatile Kavex::atomic_word tooMany = 0;
         RunOnThreads(threads, [&](unsigned) {
             for (;;)
             {
                 semaphore.WaitForSignal();
                 // No more threads than signals may be between wait and signal.
-                if (atomic_fetch_add_explicit(&inside, 1, memory_order_seq_cst) + 1 > static_cast<int>(threads))
-                    atomic_fetch_add_explicit(&tooMany, 1, memory_order_seq_cst);
-                const bool more = atomic_fetch_sub_explicit(&budget, 1, memory_order_seq_cst) > 0;
+                if (atomic_fetch_add_explicit(&inside, 1, Kavex::memory_order_seq_cst) + 1 > static_cast<int>(threads))
+                    atomic_fetch_add_explicit(&tooMany, 1, Kavex::memory_order_seq_cst);
+                const bool more = atomic_fetch_sub_explicit(&budget, 1, Kavex::memory_order_seq_cst) > 0;
                 if (more)
-                    atomic_fetch_add_explicit(&taken, 1, memory_order_seq_cst);
-                atomic_fetch_sub_explicit(&inside, 1, memory_order_seq_cst);
+                    atomic_fetch_add_explicit(&taken, 1, Kavex::memory_order_seq_cst);
+                atomic_fetch_sub_explicit(&inside, 1, Kavex::memory_order_seq_cst);
                 semaphore.Signal();
                 if (!more)
                     return;

@@ -12,13 +12,13 @@ public:
 
     void Lock()
     {
-        if (atomic_fetch_add_explicit(&m_Count, 1, memory_order_seq_cst) > 0)
+        if (atomic_fetch_add_explicit(&m_Count, 1, Kavex::memory_order_seq_cst) > 0)
             m_Semaphore.WaitForSignal();
     }
 
     void Unlock()
     {
-        if (atomic_fetch_sub_explicit(&m_Count, 1, memory_order_seq_cst) > 1)
+        if (atomic_fetch_sub_explicit(&m_Count, 1, Kavex::memory_order_seq_cst) > 1)
             m_Semaphore.Signal();
     }
 
@@ -38,6 +38,6 @@ public:
     SimpleLock& operator=(const SimpleLock&) = delete;
 
 private:
-    volatile atomic_word m_Count; // holders and waiters
+    volatile Kavex::atomic_word m_Count; // holders and waiters
     Semaphore m_Semaphore;
 };

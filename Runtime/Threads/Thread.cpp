@@ -10,7 +10,7 @@ __thread ThreadId Thread::s_CurrentThreadId;
 ThreadId Thread::mainThreadId = Thread::GetCurrentThreadID();
 
 Thread::Thread()
-    : m_UserData(nullptr), m_EntryPoint(nullptr), m_Running(false), m_Quit(false), m_Priority(kThreadPriorityNormal),
+    : m_UserData(nullptr), m_EntryPoint(nullptr), m_Running(0), m_Quit(0), m_Priority(kThreadPriorityNormal),
       m_TempAllocatorSize(64 * 1024), m_Name(nullptr)
 {
     m_Platform.Construct<PlatformThread>();
@@ -34,20 +34,20 @@ ThreadId Thread::CacheCurrentThreadID()
 
 bool Thread::Run(void* (*entry)(void*), void* userData, size_t stackSize, int processor)
 {
-    __atomic_store_n(&m_Quit, false, __ATOMIC_RELAXED);
+    atomic_store_explicit(&m_Quit, 0, Kavex::memory_order_relaxed);
     m_UserData = userData;
     m_EntryPoint = entry;
-    __atomic_store_n(&m_Running, true, __ATOMIC_SEQ_CST);
+    atomic_store_explicit(&m_Running, 1, Kavex::memory_order_seq_cst);
     if (m_Platform.Get<PlatformThread>().Create(this, stackSize, processor))
         return true;
-    __atomic_store_n(&m_Running, false, __ATOMIC_SEQ_CST);
+    atomic_store_explicit(&m_Running, 0, Kavex::memory_order_seq_cst);
     return false;
 }
 
 void Thread::SignalQuit()
 {
-    __atomic_store_n(&m_Quit, true, __ATOMIC_SEQ_CST);
-    FullMemoryBarrier();
+    atomic_store_explicit(&m_Quit, 1, Kavex::memory_order_seq_cst);
+    Kavex::FullMemoryBarrier();
 }
 
 void Thread::WaitForExit(bool signalQuit)
@@ -55,14 +55,14 @@ void Thread::WaitForExit(bool signalQuit)
     if (IsRunning() && signalQuit)
         SignalQuit();
     m_Platform.Get<PlatformThread>().Join(this);
-    __atomic_store_n(&m_Running, false, __ATOMIC_SEQ_CST);
+    atomic_store_explicit(&m_Running, 0, Kavex::memory_order_seq_cst);
 }
 
 void Thread::SetPriority(ThreadPriority priority)
 {
     if (GetPriority() == priority)
         return;
-    __atomic_store_n(&m_Priority, static_cast<int>(priority), __ATOMIC_SEQ_CST);
+    atomic_store_explicit(&m_Priority, static_cast<int>(priority), Kavex::memory_order_seq_cst);
     if (IsRunning())
         m_Platform.Get<PlatformThread>().UpdatePriority(this);
 }
@@ -97,8 +97,8 @@ void* Thread::RunThreadWrapper(void* argument)
     void* result = thread->m_EntryPoint(thread->m_UserData);
     GetMemoryManager().ThreadCleanup();
 
-    __atomic_store_n(&thread->m_Running, false, __ATOMIC_SEQ_CST);
-    FullMemoryBarrier();
+    atomic_store_explicit(&thread->m_Running, 0, Kavex::memory_order_seq_cst);
+    Kavex::FullMemoryBarrier();
     thread->m_Platform.Get<PlatformThread>().Exit(thread, result);
     return result;
 }

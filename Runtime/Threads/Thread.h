@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/PlatformStorage.h"
 
 // Names one thread while it runs. Two ids are equal exactly when they name
@@ -43,9 +44,12 @@ public:
     // idle; Run then returns false.
     bool Run(void* (*entry)(void*), void* userData, size_t stackSize = 0, int processor = -1);
 
-    bool IsRunning() const { return __atomic_load_n(&m_Running, __ATOMIC_ACQUIRE); }
-    bool IsQuitSignaled() const { return __atomic_load_n(&m_Quit, __ATOMIC_ACQUIRE); }
-    ThreadPriority GetPriority() const { return static_cast<ThreadPriority>(__atomic_load_n(&m_Priority, __ATOMIC_SEQ_CST)); }
+    bool IsRunning() const { return atomic_load_explicit(&m_Running, Kavex::memory_order_acquire) != 0; }
+    bool IsQuitSignaled() const { return atomic_load_explicit(&m_Quit, Kavex::memory_order_acquire) != 0; }
+    ThreadPriority GetPriority() const
+    {
+        return static_cast<ThreadPriority>(atomic_load_explicit(&m_Priority, Kavex::memory_order_seq_cst));
+    }
     // The id of the platform thread started by Run; 0 before Run and after
     // the thread was joined.
     ThreadId GetThreadId() const;
@@ -93,8 +97,8 @@ private:
     PlatformStorage<kPlatformSize, kPlatformAlignment> m_Platform;
     void* m_UserData;
     void* (*m_EntryPoint)(void*);
-    volatile bool m_Running;
-    volatile bool m_Quit;
+    volatile Kavex::atomic_word m_Running; // 0 or 1
+    volatile Kavex::atomic_word m_Quit;    // 0 or 1
     volatile int m_Priority;
     unsigned m_TempAllocatorSize;
     const char* m_Name;

@@ -20,11 +20,11 @@ class ThreadSharedObject
 public:
     explicit ThreadSharedObject(MemLabelId label) : m_Label(label), m_RefCount(1) {}
 
-    void AddRef() const { atomic_retain(&m_RefCount); }
+    void AddRef() const { Kavex::atomic_retain(&m_RefCount); }
 
     void Release() const
     {
-        if (!atomic_release(&m_RefCount))
+        if (!Kavex::atomic_release(&m_RefCount))
             return;
         // Copied first: the destructor may overwrite the object's fields.
         const MemLabelId label = m_Label;
@@ -53,5 +53,5 @@ private:
     static void FreeThreadSharedObjectStorage(void* storage, MemLabelId label) { free_alloc_internal(storage, label); }
 
     MemLabelId m_Label;
-    mutable volatile atomic_word m_RefCount;
+    mutable volatile Kavex::atomic_word m_RefCount;
 };

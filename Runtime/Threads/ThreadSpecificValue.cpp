@@ -1,3 +1,5 @@
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+
 #include "Runtime/Threads/ThreadSpecificValue.h"
 
 namespace thread_specific
@@ -10,10 +12,10 @@ static int s_NextSlot;
 
 int AllocateSlot()
 {
-    const int slot = __atomic_fetch_add(&s_NextSlot, 1, __ATOMIC_RELAXED);
+    const int slot = atomic_fetch_add_explicit(&s_NextSlot, 1, Kavex::memory_order_relaxed);
     if (slot >= kSlotCount)
     {
-        __atomic_store_n(&s_NextSlot, kSlotCount, __ATOMIC_RELAXED);
+        atomic_store_explicit(&s_NextSlot, kSlotCount, Kavex::memory_order_relaxed);
         return kUsesKey;
     }
     return slot;

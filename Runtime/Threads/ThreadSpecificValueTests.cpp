@@ -27,11 +27,11 @@ ThreadSpecificValue<Flags> g_Flags;
 // Counts the instances of a class, to see destruction.
 struct InstanceCounter
 {
-    static volatile atomic_word live;
-    InstanceCounter() { atomic_fetch_add_explicit(&live, 1, memory_order_seq_cst); }
-    ~InstanceCounter() { atomic_fetch_sub_explicit(&live, 1, memory_order_seq_cst); }
+    static volatile Kavex::atomic_word live;
+    InstanceCounter() { atomic_fetch_add_explicit(&live, 1, Kavex::memory_order_seq_cst); }
+    ~InstanceCounter() { atomic_fetch_sub_explicit(&live, 1, Kavex::memory_order_seq_cst); }
 };
-volatile atomic_word InstanceCounter::live = 0;
+volatile Kavex::atomic_word InstanceCounter::live = 0;
 
 struct Shared : public ThreadSharedObject<Shared>, public InstanceCounter
 {
@@ -40,12 +40,12 @@ struct Shared : public ThreadSharedObject<Shared>, public InstanceCounter
 
 struct OrdinaryBase
 {
-    static volatile atomic_word live;
+    static volatile Kavex::atomic_word live;
     int value = 123;
-    OrdinaryBase() { atomic_fetch_add_explicit(&live, 1, memory_order_seq_cst); }
-    virtual ~OrdinaryBase() { atomic_fetch_sub_explicit(&live, 1, memory_order_seq_cst); }
+    OrdinaryBase() { atomic_fetch_add_explicit(&live, 1, Kavex::memory_order_seq_cst); }
+    virtual ~OrdinaryBase() { atomic_fetch_sub_explicit(&live, 1, Kavex::memory_order_seq_cst); }
 };
-volatile atomic_word OrdinaryBase::live = 0;
+volatile Kavex::atomic_word OrdinaryBase::live = 0;
 
 // The shared-object part lies inside the object, after a polymorphic base.
 struct SharedSecond : public OrdinaryBase, public ThreadSharedObject<SharedSecond>
@@ -221,7 +221,7 @@ struct ThreadSpecificValueFixture : public MultiThreadedPerformanceTestFixture
     };
     Kind kind = kGetTSV;
     const UnitTest::TestDetails* details = nullptr;
-    volatile atomic_word wrongReads = 0;
+    volatile Kavex::atomic_word wrongReads = 0;
 
     ThreadSpecificValueFixture() : MultiThreadedPerformanceTestFixture(GetSuggestedThreadsCount(), GetStartProcessor())
     {
@@ -236,7 +236,7 @@ struct ThreadSpecificValueFixture : public MultiThreadedPerformanceTestFixture
 
     void ThreadFunc(unsigned long) override { MeasureOnThisThread(kind, *details, wrongReads); }
 
-    static void MeasureOnThisThread(Kind kind, const UnitTest::TestDetails& details, volatile atomic_word& wrong)
+    static void MeasureOnThisThread(Kind kind, const UnitTest::TestDetails& details, volatile Kavex::atomic_word& wrong)
     {
         g_Value = 2;
         SlotOfThisThread() = 2;
@@ -271,7 +271,7 @@ struct ThreadSpecificValueFixture : public MultiThreadedPerformanceTestFixture
         }
         ConsumeValueInternal(&sum, sizeof(sum));
         if ((kind == kGetTSV || kind == kGetArray) && sum != 2 * reads)
-            atomic_fetch_add_explicit(&wrong, 1, memory_order_seq_cst);
+            atomic_fetch_add_explicit(&wrong, 1, Kavex::memory_order_seq_cst);
         g_Value = 0;
     }
 };
@@ -283,34 +283,34 @@ PERFORMANCE_TEST_SUITE(ThreadSpecificValuePerformance)
 
     TEST(ThreadSpecificValue_GetInt)
     {
-        volatile atomic_word wrong = 0;
+        volatile Kavex::atomic_word wrong = 0;
         F::MeasureOnThisThread(F::kGetTSV, *UnitTest::CurrentTest::Details(), wrong);
         CHECK_EQUAL(0, static_cast<int>(wrong));
     }
     TEST(ThreadSpecificValue_SetInt)
     {
-        volatile atomic_word wrong = 0;
+        volatile Kavex::atomic_word wrong = 0;
         F::MeasureOnThisThread(F::kSetTSV, *UnitTest::CurrentTest::Details(), wrong);
     }
     TEST(GlobalInt_GetInt)
     {
-        volatile atomic_word wrong = 0;
+        volatile Kavex::atomic_word wrong = 0;
         F::MeasureOnThisThread(F::kGetGlobal, *UnitTest::CurrentTest::Details(), wrong);
     }
     TEST(GlobalInt_SetInt)
     {
-        volatile atomic_word wrong = 0;
+        volatile Kavex::atomic_word wrong = 0;
         F::MeasureOnThisThread(F::kSetGlobal, *UnitTest::CurrentTest::Details(), wrong);
     }
     TEST(ArrayWithThreadID_GetInt)
     {
-        volatile atomic_word wrong = 0;
+        volatile Kavex::atomic_word wrong = 0;
         F::MeasureOnThisThread(F::kGetArray, *UnitTest::CurrentTest::Details(), wrong);
         CHECK_EQUAL(0, static_cast<int>(wrong));
     }
     TEST(ArrayWithThreadID_SetInt)
     {
-        volatile atomic_word wrong = 0;
+        volatile Kavex::atomic_word wrong = 0;
         F::MeasureOnThisThread(F::kSetArray, *UnitTest::CurrentTest::Details(), wrong);
     }
 

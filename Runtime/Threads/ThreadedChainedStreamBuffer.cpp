@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 ThreadedChainedStreamBuffer::ThreadedChainedStreamBuffer()
 {
@@ -42,9 +43,9 @@ void ThreadedChainedStreamBuffer::SetNewChainBuffer(char* block, unsigned readPo
     m_ExchangeLock.WriteUnlock();
     m_ReaderBuffer = block;
     m_ReaderBufferSize = blockSize;
-    __atomic_store_n(&m_Reader.pos, readPos, __ATOMIC_RELAXED);
+    atomic_store_explicit(&m_Reader.pos, readPos, Kavex::memory_order_relaxed);
     m_Reader.end = writersBlock ? readPos : readEnd;
-    __atomic_store_n(&m_Reader.base, 0u, __ATOMIC_RELAXED);
+    atomic_store_explicit(&m_Reader.base, 0u, Kavex::memory_order_relaxed);
 }
 
 void ThreadedChainedStreamBuffer::ReserveBufferSpace(unsigned size)

@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/ContainerAllocationFailureTesting.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
@@ -19,13 +20,13 @@ unsigned g_BlockSize = 1024;
 
 char* AllocateBlock(unsigned size)
 {
-    __atomic_add_fetch(&g_LiveBlocks, 1, __ATOMIC_RELAXED);
+    atomic_fetch_add_explicit(&g_LiveBlocks, 1, Kavex::memory_order_relaxed);
     return static_cast<char*>(KAVEX_MALLOC_ALIGNED(kMemDefault, size, 16));
 }
 
 void ReleaseBlock(void* block, unsigned)
 {
-    __atomic_sub_fetch(&g_LiveBlocks, 1, __ATOMIC_RELAXED);
+    atomic_fetch_sub_explicit(&g_LiveBlocks, 1, Kavex::memory_order_relaxed);
     KAVEX_FREE(kMemDefault, block);
 }
 
@@ -35,7 +36,7 @@ void ReleaseBlock(void* block, unsigned)
 void ChainToNewBlock(ThreadedStreamBuffer* base, unsigned& pos, unsigned& end)
 {
     ThreadedChainedStreamBuffer& buffer = *static_cast<ThreadedChainedStreamBuffer*>(base);
-    const uint32_t submitted = __atomic_load_n(&buffer.m_Shared.writerPos, __ATOMIC_RELAXED);
+    const uint32_t submitted = atomic_load_explicit(&buffer.m_Shared.writerPos, Kavex::memory_order_relaxed);
     const unsigned unsubmitted = pos - submitted;
     const unsigned item = end - pos;
     const unsigned phase = submitted % 16;

@@ -14,12 +14,12 @@ const unsigned kBlockAlignment = 64;
 
 uint32_t LoadShared(const uint32_t* p)
 {
-    return __atomic_load_n(p, __ATOMIC_ACQUIRE);
+    return atomic_load_explicit(p, Kavex::memory_order_acquire);
 }
 
 void StoreShared(uint32_t* p, uint32_t value)
 {
-    __atomic_store_n(p, value, __ATOMIC_RELEASE);
+    atomic_store_explicit(p, value, Kavex::memory_order_release);
 }
 
 int32_t Difference(uint32_t a, uint32_t b)
@@ -29,9 +29,9 @@ int32_t Difference(uint32_t a, uint32_t b)
 
 // Consumes the other side's announcement that it waits; exactly one side
 // succeeds for each announcement, and that side posts once.
-void WakeIfWaiting(volatile atomic_word* waiting, Semaphore* semaphore)
+void WakeIfWaiting(volatile Kavex::atomic_word* waiting, Semaphore* semaphore)
 {
-    if (AtomicCompareExchange(waiting, 0, 1))
+    if (Kavex::AtomicCompareExchange(waiting, 0, 1))
         semaphore->Signal();
 }
 
@@ -57,9 +57,9 @@ void ThreadedStreamBuffer::SharedState::Reset()
 
 void ThreadedStreamBuffer::BufferState::Reset()
 {
-    __atomic_store_n(&pos, 0u, __ATOMIC_RELAXED);
+    atomic_store_explicit(&pos, 0u, Kavex::memory_order_relaxed);
     end = 0;
-    __atomic_store_n(&base, 0u, __ATOMIC_RELAXED);
+    atomic_store_explicit(&base, 0u, Kavex::memory_order_relaxed);
 }
 
 ThreadedStreamBuffer::ThreadedStreamBuffer() : m_Mode(kModeReadOnly), m_Label(kMemDefault)
@@ -167,9 +167,9 @@ void ThreadedStreamBuffer::Destroy()
 
 void ThreadedStreamBuffer::PublishWriterPos(uint32_t pos)
 {
-    FullMemoryBarrier();
+    Kavex::FullMemoryBarrier();
     StoreShared(&m_Shared.writerPos, pos);
-    FullMemoryBarrier();
+    Kavex::FullMemoryBarrier();
     if (m_ReaderSemaphore != nullptr)
         WakeIfWaiting(&m_ReaderWaiting, m_ReaderSemaphore);
 }
@@ -181,9 +181,9 @@ void ThreadedStreamBuffer::WriteSubmitData()
 
 void ThreadedStreamBuffer::ReadReleaseData()
 {
-    FullMemoryBarrier();
+    Kavex::FullMemoryBarrier();
     StoreShared(&m_Shared.readerPos, m_Reader.pos + m_Reader.base);
-    FullMemoryBarrier();
+    Kavex::FullMemoryBarrier();
     if (m_WriterSemaphore != nullptr)
         WakeIfWaiting(&m_WriterWaiting, m_WriterSemaphore);
 }
@@ -202,16 +202,16 @@ void ThreadedStreamBuffer::SendReadSignal()
 
 bool ThreadedStreamBuffer::HasDataToRead() const
 {
-    const uint32_t pos = __atomic_load_n(&m_Reader.pos, __ATOMIC_RELAXED);
-    const uint32_t base = __atomic_load_n(&m_Reader.base, __ATOMIC_RELAXED);
-    FullMemoryBarrier();
+    const uint32_t pos = atomic_load_explicit(&m_Reader.pos, Kavex::memory_order_relaxed);
+    const uint32_t base = atomic_load_explicit(&m_Reader.base, Kavex::memory_order_relaxed);
+    Kavex::FullMemoryBarrier();
     return Difference(LoadShared(&m_Shared.writerPos), pos + base) > 0;
 }
 
 void ThreadedStreamBuffer::BlockWriter(uint32_t seenReaderPos)
 {
-    AtomicIncrement(&m_WriterWaiting);
-    FullMemoryBarrier();
+    Kavex::AtomicIncrement(&m_WriterWaiting);
+    Kavex::FullMemoryBarrier();
     // The reader moved on after the check: the wait below returns at once.
     if (LoadShared(&m_Shared.readerPos) != seenReaderPos)
         WakeIfWaiting(&m_WriterWaiting, m_WriterSemaphore);
@@ -228,8 +228,8 @@ void ThreadedStreamBuffer::BlockWriter(uint32_t seenReaderPos)
 
 void ThreadedStreamBuffer::BlockReader(uint32_t seenWriterPos)
 {
-    AtomicIncrement(&m_ReaderWaiting);
-    FullMemoryBarrier();
+    Kavex::AtomicIncrement(&m_ReaderWaiting);
+    Kavex::FullMemoryBarrier();
     if (LoadShared(&m_Shared.writerPos) != seenWriterPos)
         WakeIfWaiting(&m_ReaderWaiting, m_ReaderSemaphore);
     WakeIfWaiting(&m_WriterWaiting, m_WriterSemaphore);
@@ -310,8 +310,8 @@ void ThreadedStreamBuffer::HandleReadOverflow(unsigned& pos, unsigned& end)
     {
         end -= pos;
         pos = 0;
-        __atomic_store_n(&m_Reader.pos, 0u, __ATOMIC_RELAXED);
-        __atomic_store_n(&m_Reader.base, m_Reader.base + m_ReaderBufferSize, __ATOMIC_RELAXED);
+        atomic_store_explicit(&m_Reader.pos, 0u, Kavex::memory_order_relaxed);
+        atomic_store_explicit(&m_Reader.base, m_Reader.base + m_ReaderBufferSize, Kavex::memory_order_relaxed);
     }
     uint32_t spins = 0;
     for (;;)
@@ -337,7 +337,7 @@ void ThreadedStreamBuffer::HandleReadOverflow(unsigned& pos, unsigned& end)
                 spins = 0;
                 continue;
             }
-            AtomicPause();
+            Kavex::AtomicPause();
         }
         if (spins < m_SpinCount)
         {

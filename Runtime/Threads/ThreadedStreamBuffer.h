@@ -114,7 +114,7 @@ public:
         if (end > m_Reader.end)
             HandleReadOverflow(pos, end);
         // Another thread may read the position for a hint (HasDataToRead).
-        __atomic_store_n(&m_Reader.pos, end, __ATOMIC_RELAXED);
+        atomic_store_explicit(&m_Reader.pos, end, Kavex::memory_order_relaxed);
         return m_ReaderBuffer + pos;
     }
 
@@ -175,8 +175,8 @@ public:
     // Written only around blocking.
     alignas(64) Semaphore* m_WriterSemaphore;
     Semaphore* m_ReaderSemaphore;
-    volatile atomic_word m_WriterWaiting;
-    volatile atomic_word m_ReaderWaiting;
+    volatile Kavex::atomic_word m_WriterWaiting;
+    volatile Kavex::atomic_word m_ReaderWaiting;
     double m_ReaderWaitTime;
     double m_WriterWaitTime;
 

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/ContainerAllocationFailureTesting.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -102,8 +103,8 @@ volatile int g_WaitHookBalance;
 volatile int g_WaitHookCalls;
 void CountingWaitHook(bool waiting)
 {
-    __atomic_add_fetch(&g_WaitHookBalance, waiting ? 1 : -1, __ATOMIC_SEQ_CST);
-    __atomic_add_fetch(&g_WaitHookCalls, 1, __ATOMIC_SEQ_CST);
+    atomic_fetch_add_explicit(&g_WaitHookBalance, waiting ? 1 : -1, Kavex::memory_order_seq_cst);
+    atomic_fetch_add_explicit(&g_WaitHookCalls, 1, Kavex::memory_order_seq_cst);
 }
 
 void WriteOversizedItem()

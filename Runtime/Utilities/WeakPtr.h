@@ -15,23 +15,23 @@ class WeakPtrSharedData
 public:
     explicit WeakPtrSharedData(const MemLabelId& label) : m_Label(label), m_RefCount(1)
     {
-        AtomicIncrement(&s_GlobalCountBase);
+        Kavex::AtomicIncrement(&s_GlobalCountBase);
     }
-    virtual ~WeakPtrSharedData() { AtomicDecrement(&s_GlobalCountBase); }
+    virtual ~WeakPtrSharedData() { Kavex::AtomicDecrement(&s_GlobalCountBase); }
     virtual void* GetRawPtr() const = 0;
 
-    void Retain() { AtomicIncrement(&m_RefCount); }
+    void Retain() { Kavex::AtomicIncrement(&m_RefCount); }
     // Frees the block, under its own label, when this was the last reference.
     void Release()
     {
-        if (AtomicDecrement(&m_RefCount) == 0)
+        if (Kavex::AtomicDecrement(&m_RefCount) == 0)
         {
             const MemLabelId label = m_Label;
             this->~WeakPtrSharedData();
             free_alloc_internal(this, label);
         }
     }
-    int GetRefCount() const { return __atomic_load_n(&m_RefCount, __ATOMIC_SEQ_CST); }
+    int GetRefCount() const { return atomic_load_explicit(&m_RefCount, Kavex::memory_order_seq_cst); }
     const MemLabelId& GetMemoryLabel() const { return m_Label; }
 
     // Live blocks of every type.
@@ -51,9 +51,9 @@ public:
     public:
         SharedData(const MemLabelId& label, T* object) : WeakPtrSharedData(label), m_Object(object)
         {
-            AtomicIncrement(&s_GlobalCount);
+            Kavex::AtomicIncrement(&s_GlobalCount);
         }
-        ~SharedData() override { AtomicDecrement(&s_GlobalCount); }
+        ~SharedData() override { Kavex::AtomicDecrement(&s_GlobalCount); }
         void* GetRawPtr() const override { return m_Object; }
         T* Get() const { return m_Object; }
         void Clear() { m_Object = nullptr; }
@@ -65,17 +65,17 @@ public:
         T* m_Object;
     };
 
-    WeakPtr() : m_Data(nullptr) { AtomicIncrement(&s_GlobalCount); }
+    WeakPtr() : m_Data(nullptr) { Kavex::AtomicIncrement(&s_GlobalCount); }
     WeakPtr(const WeakPtr& other) : m_Data(other.m_Data)
     {
-        AtomicIncrement(&s_GlobalCount);
+        Kavex::AtomicIncrement(&s_GlobalCount);
         if (m_Data != nullptr)
             m_Data->Retain();
     }
     ~WeakPtr()
     {
         Reset();
-        AtomicDecrement(&s_GlobalCount);
+        Kavex::AtomicDecrement(&s_GlobalCount);
     }
 
     WeakPtr& operator=(const WeakPtr& other)

@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
 int Live(const volatile int& counter)
 {
-    return __atomic_load_n(&counter, __ATOMIC_SEQ_CST);
+    return atomic_load_explicit(&counter, Kavex::memory_order_seq_cst);
 }
 
 // An object that owns its weak-pointer block, as the audio classes do.

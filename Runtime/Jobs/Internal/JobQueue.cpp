@@ -100,7 +100,7 @@ const int kConsumerDecrement = static_cast<int>(0x80000001u);
 inline int AddToCount(JobGroup* group, uint32_t delta)
 {
     volatile uint32_t* word = reinterpret_cast<volatile uint32_t*>(&group->count);
-    return static_cast<int>(__atomic_add_fetch(word, delta, __ATOMIC_SEQ_CST));
+    return static_cast<int>(atomic_fetch_add_explicit(word, delta, Kavex::memory_order_seq_cst) + delta);
 }
 
 // The group's tag, read with acquire order: a thread that sees a group
@@ -116,21 +116,21 @@ inline int TagAcquire(const JobGroup* group)
     __asm__ __volatile__("" ::: "memory");
     __tsan_acquire(const_cast<AtomicList*>(&group->list));
 #else
-    __atomic_thread_fence(__ATOMIC_ACQUIRE);
+    Kavex::atomic_thread_fence(Kavex::memory_order_acquire);
 #endif
     return tag;
 }
 
 inline JobGroup* GroupOfNode(const AtomicNode* node)
 {
-    return static_cast<JobGroup*>(__atomic_load_n(&node->data[0], __ATOMIC_RELAXED));
+    return static_cast<JobGroup*>(atomic_load_explicit(&node->data[0], Kavex::memory_order_relaxed));
 }
 
 // A pool node's data words may be read by a dequeuer with a stale view of
 // the group queue, so they are written atomically.
 inline void SetNodeData(AtomicNode* node, int index, void* value)
 {
-    __atomic_store_n(&node->data[index], value, __ATOMIC_RELAXED);
+    atomic_store_explicit(&node->data[index], value, Kavex::memory_order_relaxed);
 }
 
 // A dequeuer with a stale view of the group queue may read the link of a
@@ -139,7 +139,7 @@ inline void SetNodeData(AtomicNode* node, int index, void* value)
 // the new node's initialised words. (Its swap then fails.)
 inline void LinkBatchNode(AtomicNode* previous, AtomicNode* next)
 {
-    __atomic_store_n(&previous->next, next, __ATOMIC_RELEASE);
+    atomic_store_explicit(&previous->next, next, Kavex::memory_order_release);
 }
 
 JobInfo* NewJobRecord()
@@ -240,8 +240,8 @@ JobGroup* JobQueue::CreateGroup(unsigned jobCount, JobGroupID dependency)
     group->completion = nullptr;
     group->completionArgument = nullptr;
     group->dependency = dependency;
-    group->sequence = static_cast<int32_t>(
-        __atomic_add_fetch(reinterpret_cast<volatile uint32_t*>(&g_GroupSequence), 1u, __ATOMIC_RELAXED));
+    volatile uint32_t* sequence = reinterpret_cast<volatile uint32_t*>(&g_GroupSequence);
+    group->sequence = static_cast<int32_t>(atomic_fetch_add_explicit(sequence, 1u, Kavex::memory_order_relaxed) + 1u);
     if (jobCount == 0)
         return group;
 
@@ -375,7 +375,7 @@ JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobQueuePriority priority)
 
     const int tag = group->list.Tag();
     const int jobs = group->jobCount;
-    AtomicAdd(&m_PendingJobCount, jobs);
+    Kavex::AtomicAdd(&m_PendingJobCount, jobs);
     if (priority == kHighPriority)
     {
         JobInfo* last = group->lastJob;
@@ -429,7 +429,7 @@ void JobQueue::EnqueueAll(JobGroup* first, JobGroup* last)
             break;
         group = nextGroup;
     }
-    AtomicAdd(&m_PendingJobCount, jobs);
+    Kavex::AtomicAdd(&m_PendingJobCount, jobs);
     m_GroupQueue->EnqueueAll(first->node, group->node);
     Wake(static_cast<unsigned>(jobs));
 }
@@ -638,7 +638,7 @@ void JobQueue::ResolveDependency(JobGroup* group)
 
 int JobQueue::Exec(JobInfo* job, int version, int decrement)
 {
-    AtomicDecrement(&m_PendingJobCount);
+    Kavex::AtomicDecrement(&m_PendingJobCount);
     JobGroup* group = job->group;
     void (*completion)(void*) = group->completion;
     void* completionArgument = group->completionArgument;
@@ -762,7 +762,7 @@ void JobQueue::Shutdown(ShutdownMode mode)
 {
     if (GetShutdownMode() != kShutdownNone)
         return;
-    __atomic_store_n(&m_ShutdownMode, static_cast<int>(mode), __ATOMIC_RELAXED);
+    atomic_store_explicit(&m_ShutdownMode, static_cast<int>(mode), Kavex::memory_order_relaxed);
     Wake(m_WorkerCount);
 
     for (unsigned i = 0; i < m_WorkerCount; ++i)
@@ -835,18 +835,18 @@ void JobQueue::Wake(unsigned n)
 {
     if (n > m_WorkerCount)
         n = m_WorkerCount;
-    FullMemoryBarrier();
+    Kavex::FullMemoryBarrier();
     int start;
     int end;
     for (;;)
     {
-        start = __atomic_load_n(&m_WakeCount, __ATOMIC_RELAXED);
+        start = atomic_load_explicit(&m_WakeCount, Kavex::memory_order_relaxed);
         end = start + static_cast<int>(n);
         if (end > m_WakeMaximum)
             end = m_WakeMaximum;
         if (end == start)
             return;
-        if (AtomicCompareExchange(&m_WakeCount, end, start))
+        if (Kavex::AtomicCompareExchange(&m_WakeCount, end, start))
             break;
     }
     for (int i = start; i < end; ++i)
@@ -861,15 +861,15 @@ void JobQueue::TakeWakeUnit()
     int count;
     for (;;)
     {
-        count = __atomic_load_n(&m_WakeCount, __ATOMIC_RELAXED);
+        count = atomic_load_explicit(&m_WakeCount, Kavex::memory_order_relaxed);
         if (count == INT_MIN + 1)
             return;
-        if (AtomicCompareExchange(&m_WakeCount, count - 1, count))
+        if (Kavex::AtomicCompareExchange(&m_WakeCount, count - 1, count))
             break;
     }
     if (count <= 0)
         m_WakeSemaphore.WaitForSignal();
-    FullMemoryBarrier();
+    Kavex::FullMemoryBarrier();
 }
 
 void* JobQueue::WorkLoop(void* argument)
@@ -877,9 +877,9 @@ void* JobQueue::WorkLoop(void* argument)
     JobQueue* queue = static_cast<JobQueue*>(argument);
     if (queue->m_ProfilerSlots != nullptr)
     {
-        const int index = AtomicIncrement(&queue->m_NextProfilerSlot);
+        const int index = Kavex::AtomicIncrement(&queue->m_NextProfilerSlot);
         WorkerProfilerInfo* slot = &queue->m_ProfilerSlots[index];
-        __atomic_store_n(&slot->frame, -1, __ATOMIC_SEQ_CST);
+        atomic_store_explicit(&slot->frame, -1, Kavex::memory_order_seq_cst);
         // The profiler's thread registration and separate-thread frames
         // come with the profiler; the slot protocol already runs.
         queue->ProcessJobs(slot);
@@ -893,10 +893,10 @@ void* JobQueue::WorkLoop(void* argument)
 
 void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
 {
-    AtomicIncrement(&m_ActiveWorkerCount);
+    Kavex::AtomicIncrement(&m_ActiveWorkerCount);
     while (GetShutdownMode() != kShutdownImmediate)
     {
-        if (slot != nullptr && __atomic_load_n(&slot->frame, __ATOMIC_RELAXED) >= 0)
+        if (slot != nullptr && atomic_load_explicit(&slot->frame, Kavex::memory_order_relaxed) >= 0)
             HandleProfilerFrames(slot);
         if (ExecuteJobFromHighPriorityStack())
             continue;
@@ -915,13 +915,13 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
             continue;
         if (slot != nullptr)
             PROFILER_BEGIN(&gWaitForJobs);
-        AtomicDecrement(&m_ActiveWorkerCount);
+        Kavex::AtomicDecrement(&m_ActiveWorkerCount);
         TakeWakeUnit();
-        AtomicIncrement(&m_ActiveWorkerCount);
+        Kavex::AtomicIncrement(&m_ActiveWorkerCount);
         if (slot != nullptr)
             PROFILER_END(&gWaitForJobs);
     }
-    AtomicDecrement(&m_ActiveWorkerCount);
+    Kavex::AtomicDecrement(&m_ActiveWorkerCount);
 }
 
 bool JobQueue::SpinUntilWorkOrTimeout()
@@ -946,20 +946,20 @@ void JobQueue::OnProfilerFrameChanged(unsigned frame)
     for (unsigned i = 0; i < m_WorkerCount; ++i)
     {
         int expected = -1;
-        __atomic_compare_exchange_n(&m_ProfilerSlots[i].frame, &expected, static_cast<int32_t>(frame), false,
-                                    __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+        atomic_compare_exchange_strong_explicit(&m_ProfilerSlots[i].frame, &expected, static_cast<int32_t>(frame),
+                                                Kavex::memory_order_seq_cst, Kavex::memory_order_seq_cst);
     }
     Wake(m_WorkerCount);
 }
 
 void JobQueue::HandleProfilerFrames(WorkerProfilerInfo* slot)
 {
-    const int frame = __atomic_load_n(&slot->frame, __ATOMIC_SEQ_CST);
+    const int frame = atomic_load_explicit(&slot->frame, Kavex::memory_order_seq_cst);
     if (frame < 0)
         return;
     // Ending frame `frame` of this thread and beginning the next belong to
     // the profiler; the worker hands the frame on and clears its slot.
-    __atomic_store_n(&slot->frame, -1, __ATOMIC_SEQ_CST);
+    atomic_store_explicit(&slot->frame, -1, Kavex::memory_order_seq_cst);
 }
 
 // ---------------------------------------------------------------------------

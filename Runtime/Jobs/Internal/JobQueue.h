@@ -6,6 +6,7 @@
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Threads/AtomicList.h"
 #include "Runtime/Threads/AtomicNode.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Semaphore.h"
 
 class AtomicStack;
@@ -183,12 +184,12 @@ public:
 
     JobGroupID GetSentinelGroupID() const { return m_SentinelGroupID; }
     unsigned GetWorkerCount() const { return m_WorkerCount; }
-    int GetPendingJobCount() const { return __atomic_load_n(&m_PendingJobCount, __ATOMIC_RELAXED); }
-    int GetActiveWorkerCount() const { return __atomic_load_n(&m_ActiveWorkerCount, __ATOMIC_RELAXED); }
-    int GetWakeCount() const { return __atomic_load_n(&m_WakeCount, __ATOMIC_RELAXED); }
+    int GetPendingJobCount() const { return atomic_load_explicit(&m_PendingJobCount, Kavex::memory_order_relaxed); }
+    int GetActiveWorkerCount() const { return atomic_load_explicit(&m_ActiveWorkerCount, Kavex::memory_order_relaxed); }
+    int GetWakeCount() const { return atomic_load_explicit(&m_WakeCount, Kavex::memory_order_relaxed); }
     ShutdownMode GetShutdownMode() const
     {
-        return static_cast<ShutdownMode>(__atomic_load_n(&m_ShutdownMode, __ATOMIC_RELAXED));
+        return static_cast<ShutdownMode>(atomic_load_explicit(&m_ShutdownMode, Kavex::memory_order_relaxed));
     }
     const WorkerProfilerInfo* GetProfilerSlots() const { return m_ProfilerSlots; }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/AtomicStack.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -426,11 +427,11 @@ UNIT_TEST_SUITE(JobQueueTests)
         CHECK(WaitUntil([&job] { return LoadInt(&job.started) != 0; }));
         queue.OnProfilerFrameChanged(5);
         queue.OnProfilerFrameChanged(7);
-        CHECK_EQUAL(5, __atomic_load_n(&slot->frame, __ATOMIC_SEQ_CST));
+        CHECK_EQUAL(5, atomic_load_explicit(&slot->frame, Kavex::memory_order_seq_cst));
         StoreInt(&job.release, 1);
         queue.WaitForJobGroup(id);
         CHECK_EQUAL(1, LoadInt(&job.finished));
         // The freed worker handles the frame at its next turn.
-        CHECK(WaitUntil([slot] { return __atomic_load_n(&slot->frame, __ATOMIC_SEQ_CST) == -1; }));
+        CHECK(WaitUntil([slot] { return atomic_load_explicit(&slot->frame, Kavex::memory_order_seq_cst) == -1; }));
     }
 }

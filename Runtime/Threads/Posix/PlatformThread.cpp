@@ -7,6 +7,7 @@
 
 #include "PlatformDependent/Linux/KernelThread.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ bool PlatformThread::Create(const Thread* thread, size_t stackSize, int processo
 {
     m_DefaultPriority = 0;
     m_Processor = processor;
-    __atomic_store_n(&m_KernelThreadId, 0, __ATOMIC_SEQ_CST);
+    atomic_store_explicit(&m_KernelThreadId, 0, Kavex::memory_order_seq_cst);
 
     pthread_attr_t attributes;
     pthread_attr_t* usedAttributes = nullptr;
@@ -83,7 +84,7 @@ bool PlatformThread::Create(const Thread* thread, size_t stackSize, int processo
 
 void PlatformThread::UpdatePriority(const Thread* thread) const
 {
-    const int kernelThreadId = __atomic_load_n(&m_KernelThreadId, __ATOMIC_SEQ_CST);
+    const int kernelThreadId = atomic_load_explicit(&m_KernelThreadId, Kavex::memory_order_seq_cst);
     if (kernelThreadId == 0)
         return; // not started yet: Enter applies the recorded priority
     int current;
@@ -96,7 +97,7 @@ void PlatformThread::UpdatePriority(const Thread* thread) const
 
 void PlatformThread::Enter(const Thread* thread)
 {
-    __atomic_store_n(&m_KernelThreadId, kernelthread::GetCurrentId(), __ATOMIC_SEQ_CST);
+    atomic_store_explicit(&m_KernelThreadId, kernelthread::GetCurrentId(), Kavex::memory_order_seq_cst);
     if (thread->GetPriority() != kThreadPriorityNormal)
         UpdatePriority(thread);
     // This is the calling thread, so the processor applies to it.
@@ -123,7 +124,7 @@ void PlatformThread::Join(const Thread* thread)
         LogThreadError(message, __LINE__);
     }
     m_Thread = 0;
-    __atomic_store_n(&m_KernelThreadId, 0, __ATOMIC_SEQ_CST);
+    atomic_store_explicit(&m_KernelThreadId, 0, Kavex::memory_order_seq_cst);
 }
 
 void PlatformThread::Sleep(double seconds)
