@@ -11,9 +11,7 @@ function(kavex_target_flags target)
     -O2 -g1 -msse3 -mcx16 -ffp-contract=off
     -Wall -Wextra
     -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
-    $<$<COMPILE_LANGUAGE:CXX>:-fno-strict-aliasing>
-    # Lets ccache see through the precompiled headers.
-    $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-strict-aliasing>)
   target_compile_definitions(${target} PRIVATE $<$<OR:$<BOOL:${KAVEX_SANITIZE}>,$<BOOL:${KAVEX_TSAN}>>:ENABLE_ASSERTIONS=1>)
   if(KAVEX_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -59,7 +59,6 @@ function(kavex_layer name)
   add_library(${name} STATIC)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   kavex_target_flags(${name})
-  target_precompile_headers(${name} REUSE_FROM KavexStdPch)
   kavex_link(${name} PUBLIC ${ARG_DEPENDS})
   set(closure ${name})
   foreach(dep IN LISTS ARG_DEPENDS)
@@ -77,7 +76,6 @@ function(kavex_test_library name layer)
   add_library(${name} STATIC)
   kavex_target_flags(${name})
   kavex_link(${name} PUBLIC ${layer} KavexTesting)
-  target_precompile_headers(${name} REUSE_FROM KavexTestingPch)
   get_property(closure GLOBAL PROPERTY KAVEX_LAYER_CLOSURE_${layer})
   get_property(testing GLOBAL PROPERTY KAVEX_LAYER_CLOSURE_KavexTesting)
   set(closure ${name} ${closure} ${testing})
@@ -89,13 +87,6 @@ endfunction()
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(UNITTESTPP REQUIRED IMPORTED_TARGET UnitTest++)
-
-# The standard headers most engine units include, precompiled once per build
-# tree and shared by every layer.
-add_library(KavexStdPch STATIC cmake/Empty.cpp)
-kavex_target_flags(KavexStdPch)
-target_precompile_headers(KavexStdPch PRIVATE
-  <algorithm> <atomic> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <limits> <new> <type_traits> <utility>)
 
 kavex_layer(KavexTLSF PATHS External/TLSF)
 kavex_layer(KavexCityHash PATHS External/CityHash)
@@ -119,16 +110,6 @@ kavex_layer(KavexFileSystem
   DEPENDS KavexUtilities)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
-
-# One precompiled header for every test library: the standard headers the
-# tests use most and the test host. The test libraries share its compiled
-# form, so it is built once per build tree.
-add_library(KavexTestingPch STATIC cmake/Empty.cpp)
-kavex_target_flags(KavexTestingPch)
-kavex_link(KavexTestingPch PRIVATE KavexTesting)
-target_precompile_headers(KavexTestingPch PRIVATE
-  <algorithm> <atomic> <cstdint> <cstring> <limits> <string> <utility> <vector>
-  [["Runtime/Testing/Testing.h"]])
 
 kavex_test_library(KavexExternalTests KavexUtilities)
 kavex_test_library(KavexBaseTests KavexBase)

@@ -1,1 +1,0 @@
-// The precompiled headers are built with this empty unit.
