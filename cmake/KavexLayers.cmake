@@ -72,9 +72,15 @@ function(kavex_layer name)
 endfunction()
 
 # kavex_test_library(<name> <layer>): the native tests of <layer>.
+# Test files are compiled several to a unit: they share most of their headers
+# and templates, which one unit parses and optimises once. A fixture in an
+# unnamed namespace is then seen from another file of the unit, which is
+# what -Wsubobject-linkage would warn about.
 function(kavex_test_library name layer)
   add_library(${name} STATIC)
   kavex_target_flags(${name})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   kavex_link(${name} PUBLIC ${layer} KavexTesting)
   get_property(closure GLOBAL PROPERTY KAVEX_LAYER_CLOSURE_${layer})
   get_property(testing GLOBAL PROPERTY KAVEX_LAYER_CLOSURE_KavexTesting)

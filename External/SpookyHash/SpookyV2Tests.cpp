@@ -8,7 +8,7 @@
 namespace
 {
 // The reference message of every length: byte i is (167 i + 13) XOR (i / 256).
-std::vector<uint8_t> ReferenceMessage(size_t length)
+std::vector<uint8_t> SpookyReferenceMessage(size_t length)
 {
     std::vector<uint8_t> data(length);
     for (size_t i = 0; i < length; ++i)
@@ -16,15 +16,15 @@ std::vector<uint8_t> ReferenceMessage(size_t length)
     return data;
 }
 
-const uint64_t kSeed1 = 0x0123456789abcdefull;
-const uint64_t kSeed2 = 0xfedcba9876543210ull;
+const uint64_t kSpookySeed1 = 0x0123456789abcdefull;
+const uint64_t kSpookySeed2 = 0xfedcba9876543210ull;
 
 // Values of an independent SpookyHash V2 implementation for the reference
 // message: length, then both halves of Hash128 with the seeds 0 and 0, then
-// both halves with kSeed1 and kSeed2. The lengths up to 130 cover the short
+// both halves with kSpookySeed1 and kSpookySeed2. The lengths up to 130 cover the short
 // form with every remainder; 191 to 10007 cover the switch to the long form
 // at 192 bytes and every kind of partial 96-byte block.
-const uint64_t kReferenceValues[][5] = {
+const uint64_t kSpookyReferenceValues[][5] = {
     {0, 0x232706fc6bf50919ull, 0x8b72ee65b4e851c7ull, 0x9650bc819f542799ull, 0xf0d126948b81e07full},
     {1, 0xc6cb2486ab301781ull, 0xd4777a979d3e47e9ull, 0x882821ed67442336ull, 0xe0055ad59db7a1c6ull},
     {2, 0x633d4709b6be4369ull, 0xd3040f6af339797aull, 0xd75bca8c7f3f4818ull, 0x1a916cc44b670963ull},
@@ -188,13 +188,13 @@ UNIT_TEST_SUITE(SpookyHash)
 
     TEST(ReferenceMessages_GiveIndependentImplementationsValues)
     {
-        for (const uint64_t* expected : kReferenceValues)
+        for (const uint64_t* expected : kSpookyReferenceValues)
         {
             const size_t length = static_cast<size_t>(expected[0]);
-            const std::vector<uint8_t> data = ReferenceMessage(length);
+            const std::vector<uint8_t> data = SpookyReferenceMessage(length);
             uint64_t unseeded1 = 0, unseeded2 = 0;
             SpookyHash::Hash128(data.data(), length, &unseeded1, &unseeded2);
-            uint64_t seeded1 = kSeed1, seeded2 = kSeed2;
+            uint64_t seeded1 = kSpookySeed1, seeded2 = kSpookySeed2;
             SpookyHash::Hash128(data.data(), length, &seeded1, &seeded2);
             // The length leads each row, so a failure names the message.
             const uint64_t actual[5] = {expected[0], unseeded1, unseeded2, seeded1, seeded2};

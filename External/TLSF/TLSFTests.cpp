@@ -58,7 +58,7 @@ public:
     size_t m_InitialFree;
 };
 
-void Fill(void* p, size_t bytes, unsigned char seed)
+void FillTlsfBlock(void* p, size_t bytes, unsigned char seed)
 {
     unsigned char* c = static_cast<unsigned char*>(p);
     for (size_t i = 0; i < bytes; ++i)
@@ -135,7 +135,7 @@ UNIT_TEST_SUITE(TLSF)
         while (void* p = tlsf_malloc(heap, 24))
         {
             CHECK(static_cast<unsigned char*>(p) + tlsf_block_size(p) <= begin + bytes);
-            Fill(p, tlsf_block_size(p), 1);
+            FillTlsfBlock(p, tlsf_block_size(p), 1);
             ++count;
         }
         CHECK(count > 32);
@@ -212,7 +212,7 @@ UNIT_TEST_SUITE(TLSF)
                     continue;
                 CHECK_EQUAL(0u, reinterpret_cast<uintptr_t>(p) % align);
                 CHECK(tlsf_block_size(p) >= size);
-                Fill(p, tlsf_block_size(p), seed++);
+                FillTlsfBlock(p, tlsf_block_size(p), seed++);
                 live.push_back(p);
             }
         CHECK_EQUAL(0, tlsf_check_heap(m_Heap));
@@ -449,7 +449,7 @@ UNIT_TEST_SUITE(TLSF)
     {
         void* p = tlsf_malloc(m_Heap, 2000);
         void* guard = tlsf_malloc(m_Heap, 24);
-        Fill(p, 500, 9);
+        FillTlsfBlock(p, 500, 9);
         void* q = tlsf_realloc_align(m_Heap, p, 8, 500);
         CHECK(q == p);
         CHECK_EQUAL(504u, tlsf_block_size(q));
@@ -495,7 +495,7 @@ UNIT_TEST_SUITE(TLSF)
             void* p = tlsf_memalign(m_Heap, 64, 600);
             void* next = tlsf_malloc(m_Heap, 600);
             void* guard = tlsf_malloc(m_Heap, 200);
-            Fill(p, 600, 3);
+            FillTlsfBlock(p, 600, 3);
             tlsf_free(m_Heap, next);
             const size_t freeBefore = CountFree();
             void* q = tlsf_realloc_align(m_Heap, p, 64, c.grow);
@@ -534,7 +534,7 @@ UNIT_TEST_SUITE(TLSF)
                 guard = tlsf_malloc(m_Heap, 24);
                 tlsf_free(m_Heap, shift);
             }
-            Fill(p, 600, 5);
+            FillTlsfBlock(p, 600, 5);
             void* q = tlsf_realloc_align(m_Heap, p, c.align, c.grow);
             CHECK_NOT_NULL(q);
             CHECK(q != p);
@@ -552,7 +552,7 @@ UNIT_TEST_SUITE(TLSF)
     {
         void* p = tlsf_malloc(m_Heap, 1000);
         void* guard = tlsf_malloc(m_Heap, 24);
-        Fill(p, 1000, 7);
+        FillTlsfBlock(p, 1000, 7);
         const size_t requests[] = {m_InitialFree, tlsf_block_size_max, tlsf_block_size_max + 1, SIZE_MAX};
         for (size_t bytes : requests)
         {
@@ -580,7 +580,7 @@ UNIT_TEST_SUITE(TLSF)
         void* medium = tlsf_memalign(pool.m_Heap, 16, EngineRoundedRequest(51200, 16));
         CHECK_NOT_NULL(medium);
         CHECK(tlsf_block_size(medium) - 12 - 4 >= 51200u);
-        Fill(medium, 51200, 11);
+        FillTlsfBlock(medium, 51200, 11);
         CHECK_NULL(tlsf_realloc_align(pool.m_Heap, medium, 16, 102400 + 11 + 16));
         CHECK(Holds(medium, 51200, 11));
         tlsf_free(pool.m_Heap, small);
@@ -613,7 +613,7 @@ UNIT_TEST_SUITE(TLSF)
                 {
                     failures += reinterpret_cast<uintptr_t>(p) % align != 0;
                     failures += shadow.count(reinterpret_cast<uintptr_t>(p)) != 0;
-                    Fill(p, bytes, ++seed);
+                    FillTlsfBlock(p, bytes, ++seed);
                     shadow[reinterpret_cast<uintptr_t>(p)] = {bytes, align, seed};
                 }
             }
@@ -643,7 +643,7 @@ UNIT_TEST_SUITE(TLSF)
                         failures += reinterpret_cast<uintptr_t>(q) % align != 0;
                         failures += !Holds(q, std::min(bytes, old.bytes), old.seed);
                         shadow.erase(it);
-                        Fill(q, bytes, ++seed);
+                        FillTlsfBlock(q, bytes, ++seed);
                         shadow[reinterpret_cast<uintptr_t>(q)] = {bytes, align, seed};
                     }
                 }

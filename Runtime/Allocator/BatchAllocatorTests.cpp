@@ -8,7 +8,7 @@
 
 namespace
 {
-uintptr_t Address(const void* p)
+uintptr_t BatchTestAddress(const void* p)
 {
     return reinterpret_cast<uintptr_t>(p);
 }
@@ -38,10 +38,10 @@ UNIT_TEST_SUITE(BatchAllocator)
 
         batch.Commit(kMemDefault);
         CHECK_NOT_NULL(structure);
-        CHECK_EQUAL(0u, Address(structure) % 16);
+        CHECK_EQUAL(0u, BatchTestAddress(structure) % 16);
         char* array;
         memcpy(&array, static_cast<char*>(structure) + fieldOffset, sizeof(array));
-        CHECK_EQUAL(Address(structure) + 96, Address(array));
+        CHECK_EQUAL(BatchTestAddress(structure) + 96, BatchTestAddress(array));
         free_alloc_internal(structure, kMemDefault);
     }
 
@@ -59,10 +59,10 @@ UNIT_TEST_SUITE(BatchAllocator)
         CHECK_EQUAL(232u, batch.GetEntryOffset(3));
 
         batch.Commit(kMemDefault);
-        CHECK_EQUAL(0u, Address(hierarchy) % 64);
-        CHECK_EQUAL(Address(hierarchy) + sizeof(Hierarchy), Address(hierarchy->positions));
-        CHECK_EQUAL(Address(hierarchy) + 192, Address(hierarchy->parents));
-        CHECK_EQUAL(0u, Address(hierarchy->weights) % alignof(double));
+        CHECK_EQUAL(0u, BatchTestAddress(hierarchy) % 64);
+        CHECK_EQUAL(BatchTestAddress(hierarchy) + sizeof(Hierarchy), BatchTestAddress(hierarchy->positions));
+        CHECK_EQUAL(BatchTestAddress(hierarchy) + 192, BatchTestAddress(hierarchy->parents));
+        CHECK_EQUAL(0u, BatchTestAddress(hierarchy->weights) % alignof(double));
         // Every array lies inside the one block.
         memset(hierarchy->positions, 0, 30 * sizeof(float));
         memset(hierarchy->parents, 0, 10 * sizeof(int));
@@ -91,8 +91,8 @@ UNIT_TEST_SUITE(BatchAllocator)
         CHECK_EQUAL(0u, batch.GetEntryOffset(0));
         CHECK_EQUAL(8u, batch.GetEntryOffset(1));
         batch.Commit(kMemDefault);
-        CHECK_EQUAL(0u, Address(bytes) % 16);
-        CHECK_EQUAL(Address(bytes) + 8, Address(values));
+        CHECK_EQUAL(0u, BatchTestAddress(bytes) % 16);
+        CHECK_EQUAL(BatchTestAddress(bytes) + 8, BatchTestAddress(values));
         free_alloc_internal(bytes, kMemDefault);
     }
 
@@ -108,7 +108,7 @@ UNIT_TEST_SUITE(BatchAllocator)
         CHECK_EQUAL(32, batch.GetEntryCount());
         CHECK_NULL(arrays[32]);
         batch.Commit(kMemDefault);
-        CHECK_EQUAL(Address(arrays[0]) + 31 * 8, Address(arrays[31]));
+        CHECK_EQUAL(BatchTestAddress(arrays[0]) + 31 * 8, BatchTestAddress(arrays[31]));
         free_alloc_internal(arrays[0], kMemDefault);
     }
 

@@ -36,7 +36,7 @@ void OnWorkerThread(std::function<void()> function)
     worker.Run();
 }
 
-void Fill(void* p, size_t size, unsigned char seed)
+void FillPattern(void* p, size_t size, unsigned char seed)
 {
     for (size_t i = 0; i < size; ++i)
         static_cast<unsigned char*>(p)[i] = static_cast<unsigned char>(seed + i * 7);
@@ -281,7 +281,7 @@ UNIT_TEST_SUITE(DualThreadAllocator)
     TEST_FIXTURE(DualThreadFixture, ReallocateOnWorker_MovesAMainHeapBlockIntoTheThreadHeap_AndQueuesTheOld)
     {
         void* p = allocator.Allocate(1000, 16);
-        Fill(p, 1000, 3);
+        FillPattern(p, 1000, 3);
         const size_t held = mainHeap.GetAllocatedMemorySize();
         void* moved = nullptr;
         OnWorkerThread([&] { moved = allocator.Reallocate(p, 3000, 16); });
@@ -310,7 +310,7 @@ UNIT_TEST_SUITE(DualThreadAllocator)
     TEST_FIXTURE(DualThreadFixture, Reallocate_BucketBlocks_StayInTheBucketOrMoveToTheHeap)
     {
         void* p = allocator.Allocate(20, 16);
-        Fill(p, 20, 9);
+        FillPattern(p, 20, 9);
         CHECK_EQUAL(p, allocator.Reallocate(p, 30, 16));
 
         void* grown = allocator.Reallocate(p, 100, 16);
@@ -320,7 +320,7 @@ UNIT_TEST_SUITE(DualThreadAllocator)
 
         // Too large or too aligned for a bucket: into this thread's heap,
         // with the bucket's capacity copied.
-        Fill(grown, 112, 5);
+        FillPattern(grown, 112, 5);
         void* inHeap = allocator.Reallocate(grown, 500, 16);
         CHECK(mainHeap.Contains(inHeap));
         CHECK(HasFill(inHeap, 112, 5));
@@ -328,7 +328,7 @@ UNIT_TEST_SUITE(DualThreadAllocator)
         allocator.Deallocate(inHeap);
 
         void* small = allocator.Allocate(40, 16);
-        Fill(small, 40, 1);
+        FillPattern(small, 40, 1);
         void* aligned = allocator.Reallocate(small, 40, 64);
         CHECK(mainHeap.Contains(aligned));
         CHECK_EQUAL(0u, reinterpret_cast<uintptr_t>(aligned) % 64);
@@ -366,7 +366,7 @@ UNIT_TEST_SUITE(DualThreadAllocator)
                                           const size_t size = (i % 2) ? 16 + i % 48 : 300;
                                           unsigned char* own =
                                               static_cast<unsigned char*>(allocator.Allocate(size, 16));
-                                          Fill(own, size, static_cast<unsigned char>(index));
+                                          FillPattern(own, size, static_cast<unsigned char>(index));
                                           if (!HasFill(own, size, static_cast<unsigned char>(index)))
                                               atomic_fetch_add_explicit(&corrupted, 1, Kavex::memory_order_seq_cst);
                                           allocator.Deallocate(own);

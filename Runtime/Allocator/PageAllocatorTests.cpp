@@ -12,7 +12,7 @@ namespace
 {
 const char* const kLimitError = "TestQueue Page Allocator out of memory. Maximum allowed memory: 256.0 MB";
 
-uintptr_t Address(const void* p)
+uintptr_t PageTestAddress(const void* p)
 {
     return reinterpret_cast<uintptr_t>(p);
 }
@@ -50,26 +50,26 @@ UNIT_TEST_SUITE(PageAllocator)
         CHECK_EQUAL(0u, pages.GetUsedSize());
         CHECK_EQUAL(1, source.GetPageCount());
         const char* first = pages.GetCurrentPage();
-        CHECK_EQUAL(0u, Address(first) % 64);
+        CHECK_EQUAL(0u, PageTestAddress(first) % 64);
 
         char* a = static_cast<char*>(pages.Allocate(100));
         char* b = static_cast<char*>(pages.Allocate(28));
-        CHECK_EQUAL(Address(first), Address(a));
-        CHECK_EQUAL(Address(a + 100), Address(b));
+        CHECK_EQUAL(PageTestAddress(first), PageTestAddress(a));
+        CHECK_EQUAL(PageTestAddress(a + 100), PageTestAddress(b));
         CHECK(pages.Allocate(32768 - 128) != nullptr);
         CHECK_EQUAL(1, source.GetPageCount());
 
         // One byte more than is left starts a page of the default size.
         char* c = static_cast<char*>(pages.Allocate(1));
         CHECK_EQUAL(2, source.GetPageCount());
-        CHECK_EQUAL(Address(pages.GetCurrentPage()), Address(c));
+        CHECK_EQUAL(PageTestAddress(pages.GetCurrentPage()), PageTestAddress(c));
         CHECK_EQUAL(32768u, pages.GetPageSize());
 
         // A larger request gets a page of exactly its size.
         char* d = static_cast<char*>(pages.Allocate(40000));
         CHECK_EQUAL(40000u, pages.GetPageSize());
         CHECK_EQUAL(40000u, pages.GetUsedSize());
-        CHECK_EQUAL(Address(pages.GetCurrentPage()), Address(d));
+        CHECK_EQUAL(PageTestAddress(pages.GetCurrentPage()), PageTestAddress(d));
         CHECK_EQUAL(3, source.GetPageCount());
 
         source.Clear();
@@ -113,7 +113,7 @@ UNIT_TEST_SUITE(PageAllocator)
         CHECK_EQUAL(0u, pages.GetPageSize());
         char* p = static_cast<char*>(pages.Allocate(16));
         CHECK_NOT_NULL(p);
-        CHECK_EQUAL(Address(pages.GetCurrentPage()), Address(p));
+        CHECK_EQUAL(PageTestAddress(pages.GetCurrentPage()), PageTestAddress(p));
         CHECK_EQUAL(32768u, pages.GetPageSize());
     }
 }

@@ -54,7 +54,7 @@ StackAllocator* CreateThreadStack(size_t size)
     return new (memory) StackAllocator(size, kMemTempOverflow, "ALLOC_TEMP_THREAD");
 }
 
-uintptr_t Address(const void* p)
+uintptr_t StackTestAddress(const void* p)
 {
     return reinterpret_cast<uintptr_t>(p);
 }
@@ -88,7 +88,7 @@ UNIT_TEST_SUITE(StackAllocatorTests)
         for (int align = 2; align <= 64; align *= 2)
         {
             void* p = stack.Allocate(1, align);
-            CHECK_EQUAL(0u, Address(p) % align);
+            CHECK_EQUAL(0u, StackTestAddress(p) % align);
             CHECK(stack.TryDeallocate(p));
         }
         // The header is two 32-bit words even with 64-bit pointers: at
@@ -100,7 +100,7 @@ UNIT_TEST_SUITE(StackAllocatorTests)
         CHECK_EQUAL(16, c - b);
         // Above 8 the header area is the alignment.
         char* d = static_cast<char*>(stack.Allocate(8, 32));
-        CHECK_EQUAL(0u, Address(d) % 32);
+        CHECK_EQUAL(0u, StackTestAddress(d) % 32);
         CHECK(d - (c + 8) >= 32);
         CHECK(d - (c + 8) < 64);
         stack.FreeAllAllocations();
@@ -151,14 +151,14 @@ UNIT_TEST_SUITE(StackAllocatorTests)
         CHECK_EQUAL(2, stack.GetNumberOfAllocations());
         // b's space stays occupied below c.
         void* d = stack.Allocate(32, 16);
-        CHECK(Address(d) > Address(c));
+        CHECK(StackTestAddress(d) > StackTestAddress(c));
         CHECK(stack.TryDeallocate(d));
 
         // Freeing c takes back b as well: the next allocation lands where b
         // was.
         CHECK(stack.TryDeallocate(c));
         void* e = stack.Allocate(32, 16);
-        CHECK_EQUAL(Address(b), Address(e));
+        CHECK_EQUAL(StackTestAddress(b), StackTestAddress(e));
         CHECK(stack.TryDeallocate(e));
 
         // In allocation order: the counters drop at once, the block empties
@@ -183,13 +183,13 @@ UNIT_TEST_SUITE(StackAllocatorTests)
         char* b = static_cast<char*>(stack.Allocate(16, 16));
         memset(b, 0x3C, 16);
 
-        CHECK_EQUAL(Address(b), Address(stack.Reallocate(b, 100, 16)));
+        CHECK_EQUAL(StackTestAddress(b), StackTestAddress(stack.Reallocate(b, 100, 16)));
         CHECK_EQUAL(116u, stack.GetAllocatedMemorySize());
         CHECK_EQUAL(100u, stack.GetPtrSize(b));
         CHECK_EQUAL(116u, stack.GetPeakAllocatedMemorySize());
 
         // Shrinking at an alignment the address meets stays in place.
-        CHECK_EQUAL(Address(a), Address(stack.Reallocate(a, 8, 16)));
+        CHECK_EQUAL(StackTestAddress(a), StackTestAddress(stack.Reallocate(a, 8, 16)));
         CHECK_EQUAL(8u, stack.GetPtrSize(a));
         CHECK_EQUAL(108u, stack.GetAllocatedMemorySize());
 
@@ -263,8 +263,8 @@ UNIT_TEST_SUITE(StackAllocatorTests)
         CHECK_EQUAL(2u, g_Walked.size());
         if (g_Walked.size() == 2)
         {
-            CHECK_EQUAL(Address(c), Address(g_Walked[0]));
-            CHECK_EQUAL(Address(a), Address(g_Walked[1]));
+            CHECK_EQUAL(StackTestAddress(c), StackTestAddress(g_Walked[0]));
+            CHECK_EQUAL(StackTestAddress(a), StackTestAddress(g_Walked[1]));
         }
 
         stack.FreeAllAllocations();

@@ -15,7 +15,7 @@
 
 namespace
 {
-const float kInf = HUGE_VALF;
+const float kAabbInf = HUGE_VALF;
 const float kNaN = std::nanf("");
 
 bool SameBits(const Vector3f& a, const Vector3f& b)
@@ -158,7 +158,7 @@ UNIT_TEST_SUITE(BoundingVolumes)
         const Case cases[] = {
             {MinMaxAABB(Vector3f::infinityVec, Vector3f(1, 1, 1)), false},
             {MinMaxAABB(Vector3f(0, 0, 0), -Vector3f::infinityVec), false},
-            {MinMaxAABB(Vector3f(kInf, kInf, 0), Vector3f(-kInf, -kInf, 0)), true},
+            {MinMaxAABB(Vector3f(kAabbInf, kAabbInf, 0), Vector3f(-kAabbInf, -kAabbInf, 0)), true},
             {MinMaxAABB(-Vector3f::infinityVec, Vector3f::infinityVec), true},
             {MinMaxAABB(Vector3f(2, 2, 2), Vector3f(1, 1, 1)), true},
         };

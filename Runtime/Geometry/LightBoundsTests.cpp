@@ -31,7 +31,7 @@ const Plane kNearPlane(Vector3f(0, 0, -1), -1.0f);
 const Vector3f kSlice[8] = {Vector3f(-1, -1, 1), Vector3f(1, -1, 1), Vector3f(1, 1, 1), Vector3f(-1, 1, 1),
                             Vector3f(-3, -3, 5), Vector3f(3, -3, 5), Vector3f(3, 3, 5), Vector3f(-3, 3, 5)};
 
-const Vector3f kSquare[4] = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(2, 2, 0), Vector3f(0, 2, 0)};
+const Vector3f kLightSquare[4] = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(2, 2, 0), Vector3f(0, 2, 0)};
 
 bool InsideExpanded(const MinMaxAABB& box, const Vector3f& p, float margin)
 {
@@ -61,7 +61,7 @@ UNIT_TEST_SUITE(LightBounds)
         CHECK_EQUAL(1, crossingCount);
 
         // Straddling: the crossings join the output and the crossing list.
-        CHECK(ClipPolysByPlane(4, kSquare, rightOfOne, &count, out, &crossingCount, crossings));
+        CHECK(ClipPolysByPlane(4, kLightSquare, rightOfOne, &count, out, &crossingCount, crossings));
         const Vector3f clipped[4] = {Vector3f(1, 0, 0), Vector3f(2, 0, 0), Vector3f(2, 2, 0), Vector3f(1, 2, 0)};
         CHECK_EQUAL(4, count);
         CHECK_ARRAY_EQUAL(clipped, out, 4);
@@ -88,10 +88,10 @@ UNIT_TEST_SUITE(LightBounds)
         // Wholly behind, and too few vertices wherever they are.
         const Plane farRight(Vector3f(1, 0, 0), -10.0f);
         count = 77;
-        CHECK(!ClipPolysByPlane(4, kSquare, farRight, &count, out, &crossingCount, crossings));
+        CHECK(!ClipPolysByPlane(4, kLightSquare, farRight, &count, out, &crossingCount, crossings));
         CHECK_EQUAL(0, count);
         count = 77;
-        CHECK(!ClipPolysByPlane(2, kSquare + 1, rightOfOne, &count, out, &crossingCount, crossings));
+        CHECK(!ClipPolysByPlane(2, kLightSquare + 1, rightOfOne, &count, out, &crossingCount, crossings));
         CHECK_EQUAL(0, count);
         CHECK_EQUAL(3, crossingCount);
     }
@@ -104,7 +104,7 @@ UNIT_TEST_SUITE(LightBounds)
         uint8_t crossingCount = 254;
         Vector3f out[8];
         uint8_t count;
-        CHECK(ClipPolysByPlane(4, kSquare, rightOfOne, &count, out, &crossingCount, crossings));
+        CHECK(ClipPolysByPlane(4, kLightSquare, rightOfOne, &count, out, &crossingCount, crossings));
         CHECK_EQUAL(4, count);
         CHECK_EQUAL(255, crossingCount);
         CHECK_EQUAL(Vector3f(1, 0, 0), crossings[254]);
@@ -117,7 +117,7 @@ UNIT_TEST_SUITE(LightBounds)
         Vector3f out[8];
         int8_t sides[4];
 
-        CHECK_EQUAL(4, ClipPolygonAgainstPlane(4, kSquare, rightOfOne, sides, out));
+        CHECK_EQUAL(4, ClipPolygonAgainstPlane(4, kLightSquare, rightOfOne, sides, out));
         const Vector3f clipped[4] = {Vector3f(1, 0, 0), Vector3f(2, 0, 0), Vector3f(2, 2, 0), Vector3f(1, 2, 0)};
         CHECK_ARRAY_EQUAL(clipped, out, 4);
         const int8_t squareSides[4] = {-1, 1, 1, -1};

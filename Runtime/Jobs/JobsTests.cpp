@@ -224,7 +224,7 @@ void ScheduleByCall(ScheduleCall call, JobFence& fence, Counter& counter)
     dispatcher.KickJobs();
 }
 
-int CountThreadsNamed(const char* name)
+int CountJobThreadsNamed(const char* name)
 {
     int count = 0;
     DIR* tasks = opendir("/proc/self/task");
@@ -494,8 +494,8 @@ INTEGRATION_TEST_SUITE(JobsTests)
         CHECK_EQUAL(expected, JobSystem::GetJobQueueThreadCount());
         // Each worker names itself as it starts; on a timeout the check shows
         // how many did.
-        if (!WaitUntil([expected] { return CountThreadsNamed("Worker Thread") == expected; }))
-            CHECK_EQUAL(expected, CountThreadsNamed("Worker Thread"));
+        if (!WaitUntil([expected] { return CountJobThreadsNamed("Worker Thread") == expected; }))
+            CHECK_EQUAL(expected, CountJobThreadsNamed("Worker Thread"));
     }
 }
 

@@ -38,7 +38,7 @@ enum Variant
 {
     kQSort,
     kQSortFast,
-    kSingleJob,
+    kSingleSortJob,
     kMultiThreaded,
     kFastMultiThreaded
 };
@@ -51,7 +51,7 @@ void SortWith(Variant variant, Record* first, Record* last, int* calls = nullptr
     {
         case kQSort: QSort(first, last, less); return;
         case kQSortFast: QSortFast(first, last, less, RecordEqual()); return;
-        case kSingleJob: QSortSingleJob(fence, first, last, less, JobFence(), &g_SortMarker); break;
+        case kSingleSortJob: QSortSingleJob(fence, first, last, less, JobFence(), &g_SortMarker); break;
         case kMultiThreaded: QSortMultiThreaded(fence, first, last, less, JobFence(), &g_SortMarker); break;
         case kFastMultiThreaded:
             QSortFastMultiThreaded(fence, first, last, less, RecordEqual(), JobFence(), &g_SortMarker);
@@ -109,7 +109,7 @@ bool IsStable(const std::vector<Record>& records)
 
 void AddVariants(Testing::TestCaseEmitter<Variant, Input, int>& testCase, std::initializer_list<int> counts)
 {
-    for (Variant variant : {kQSort, kQSortFast, kSingleJob, kMultiThreaded, kFastMultiThreaded})
+    for (Variant variant : {kQSort, kQSortFast, kSingleSortJob, kMultiThreaded, kFastMultiThreaded})
         for (Input input : {kRandom, kSorted, kReversed, kFewKeys, kAllEqual, kOrganPipe})
             for (int count : counts)
                 testCase.WithValues(variant, input, count);

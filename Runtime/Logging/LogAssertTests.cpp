@@ -73,15 +73,15 @@ struct SeenEntry
     std::string strippedStackTrace;
     LogType type = kLogTypeLog;
 };
-SeenEntry g_Seen;
+SeenEntry g_SeenEntry;
 
-void RecordEntry(const DebugStringToFileData& data, LogType type, bool)
+void RecordLogEntry(const DebugStringToFileData& data, LogType type, bool)
 {
-    g_Seen.seen = true;
-    g_Seen.tracesNotNull = data.stackTrace != nullptr && data.strippedStackTrace != nullptr;
-    g_Seen.stackTrace = data.stackTrace != nullptr ? data.stackTrace : "";
-    g_Seen.strippedStackTrace = data.strippedStackTrace != nullptr ? data.strippedStackTrace : "";
-    g_Seen.type = type;
+    g_SeenEntry.seen = true;
+    g_SeenEntry.tracesNotNull = data.stackTrace != nullptr && data.strippedStackTrace != nullptr;
+    g_SeenEntry.stackTrace = data.stackTrace != nullptr ? data.stackTrace : "";
+    g_SeenEntry.strippedStackTrace = data.strippedStackTrace != nullptr ? data.strippedStackTrace : "";
+    g_SeenEntry.type = type;
 }
 
 void LogFromCallback(const DebugStringToFileData&, LogType, bool)
@@ -181,15 +181,15 @@ UNIT_TEST_SUITE(LogEntry)
 
     TEST_FIXTURE(LogCaptureFixture, NoStackTraceFlag_LeavesBothTracesEmptyButPresent)
     {
-        GlobalCallbacks::Get().logMessage.Register(RecordEntry);
+        GlobalCallbacks::Get().logMessage.Register(RecordLogEntry);
         SetStackTraceLogType(kStackTraceLogFull);
-        g_Seen = SeenEntry();
+        g_SeenEntry = SeenEntry();
         DebugStringToFile("Hello", 0, "Foo.cpp", 1, static_cast<LogMessageFlags>(kLogFlagLog | kLogFlagNoStackTrace));
-        GlobalCallbacks::Get().logMessage.Unregister(RecordEntry);
-        CHECK(g_Seen.seen);
-        CHECK(g_Seen.tracesNotNull);
-        CHECK_EQUAL("", g_Seen.stackTrace);
-        CHECK_EQUAL("", g_Seen.strippedStackTrace);
+        GlobalCallbacks::Get().logMessage.Unregister(RecordLogEntry);
+        CHECK(g_SeenEntry.seen);
+        CHECK(g_SeenEntry.tracesNotNull);
+        CHECK_EQUAL("", g_SeenEntry.stackTrace);
+        CHECK_EQUAL("", g_SeenEntry.strippedStackTrace);
     }
 
     TEST_FIXTURE(LogCaptureFixture, Preprocessor_SuppliesTracesAndMayReplaceTheSource)

@@ -17,6 +17,7 @@
 #include "Runtime/Testing/MultiThreadedTestFixture.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Threads/ThreadTestUtility.h"
 
 extern char** environ;
 
@@ -255,6 +256,21 @@ private:
 
             SetStackTraceLogType(kLogTypeLog, toB ? kStackTraceLogScriptOnly : kStackTraceLogNone);
 
+            // The first two rounds wait until the loggers have gone through
+            // every handler installed (both entry handlers among them), so
+            // that the handlers are known to be in use while they are taken
+            // out, however the threads were scheduled.
+            if (round < 2)
+            {
+                const int entry = toB ? kEntryB : kEntryA;
+                m_HandlersSeen &= WaitUntil([entry] {
+                    return atomic_load_explicit(&g_Calls[entry], Kavex::memory_order_relaxed) > 0 &&
+                           atomic_load_explicit(&g_Calls[kCleanA], Kavex::memory_order_relaxed) > 0 &&
+                           atomic_load_explicit(&g_Calls[kCleanB], Kavex::memory_order_relaxed) > 0 &&
+                           atomic_load_explicit(&g_Calls[kToConsole], Kavex::memory_order_relaxed) > 0;
+                });
+            }
+
             RemoveCleanLogEntryHandler(CleanA);
             MarkRemoved(kCleanA);
             RemoveCleanLogEntryHandler(CleanB);
@@ -275,6 +291,11 @@ private:
         }
     }
 
+public:
+    // False when a wait for the handlers to be called timed out.
+    bool m_HandlersSeen = true;
+
+private:
     LogEntryHandler m_PreviousEntryHandler;
     StackTraceLogType m_PreviousMode;
     volatile Kavex::atomic_word m_LoggersStarted;
@@ -342,6 +363,7 @@ UNIT_TEST_SUITE(LogThreadSafety)
         {
             HandlerChurn churn;
             churn.Run();
+            CHECK(churn.m_HandlersSeen);
         }
         CHECK_EQUAL(0, atomic_load_explicit(&g_CallsAfterRemoval, Kavex::memory_order_acquire));
         // The handlers were in use while the loggers ran.

@@ -41,7 +41,7 @@ struct CurveReadStandIn
 };
 
 // Records the names and versions a writer hands over, keys included.
-struct RecordingTransfer
+struct CurveRecordingTransfer
 {
     std::vector<std::string> names;
     std::vector<int> versions;
@@ -447,7 +447,7 @@ UNIT_TEST_SUITE(AnimationCurve)
     TEST(Write_FieldNamesAndVersions)
     {
         FloatCurve curve = MakeCurve({Key(0, 0)});
-        RecordingTransfer recorder;
+        CurveRecordingTransfer recorder;
         curve.Transfer(recorder);
         const std::vector<std::string> expected = {"m_Curve",       "time",           "value",          "inSlope",
                                                    "outSlope",      "<align>",        "m_PreInfinity",  "m_PostInfinity",

@@ -41,7 +41,7 @@ Quaternionf ReferenceProduct(const Quaternionf& a, const Quaternionf& b)
 }
 
 // Equal bits, or NaN on both sides: the payload of a NaN is not pinned.
-bool SameFloat(float a, float b)
+bool SameQuaternionFloat(float a, float b)
 {
     return FloatAsBits(a) == FloatAsBits(b) || (a != a && b != b);
 }
@@ -168,7 +168,7 @@ UNIT_TEST_SUITE(QuaternionMath)
             const Quaternionf expected = ReferenceProduct(a, b);
             const Quaternionf actual = a * b;
             for (int k = 0; k < 4; ++k)
-                failures += !SameFloat(expected[k], actual[k]);
+                failures += !SameQuaternionFloat(expected[k], actual[k]);
         }
         CHECK_EQUAL(0, failures);
         // Exact zeros: -0 results where every term is a negative zero.

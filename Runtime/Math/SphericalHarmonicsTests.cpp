@@ -38,7 +38,7 @@ float Dot4(const Vector4f& a, float x, float y, float z, float w)
     return a.x * x + a.y * y + a.z * z + a.w * w;
 }
 
-struct RecordingTransfer
+struct SHRecordingTransfer
 {
     std::vector<std::string> names;
     std::vector<const float*> addresses;
@@ -212,7 +212,7 @@ UNIT_TEST_SUITE(SphericalHarmonics)
     TEST(Transfer_Names27FloatsInCoefficientOrder)
     {
         SphericalHarmonicsL2 sh = Counting(1.0f);
-        RecordingTransfer transfer;
+        SHRecordingTransfer transfer;
         sh.Transfer(transfer);
         CHECK_EQUAL(27u, transfer.names.size());
         CHECK_EQUAL("sh[ 0]", transfer.names[0]);

@@ -23,16 +23,80 @@ void BreakIfDebuggerPresent();
 void ReportCheckFailure(UnitTest::TestResults& results, const UnitTest::TestDetails& details, const char* text);
 } // namespace Testing
 
+// Every check is written at thousands of call sites: the comparison is
+// inlined there, the message is formatted by a function of its own that is
+// never inlined, so a test file costs the compiler one formatter per pair of
+// types instead of one stream per check.
+#define KAVEX_CHECK_FAILURE_PATH __attribute__((noinline, cold))
+
 namespace UnitTest
 {
+namespace CheckFailure
+{
+template<typename Expected, typename Actual>
+KAVEX_CHECK_FAILURE_PATH void NotEqual(TestResults& results, const Expected& expected, const Actual& actual,
+                                       const TestDetails& details)
+{
+    MemoryOutStream stream;
+    stream << "Expected " << Stringify(expected) << " but was " << Stringify(actual);
+    Testing::ReportCheckFailure(results, details, stream.GetText());
+}
+
+template<typename Expected, typename Actual>
+KAVEX_CHECK_FAILURE_PATH void Equal(TestResults& results, const Expected& expected, const Actual& actual,
+                                    const TestDetails& details)
+{
+    MemoryOutStream stream;
+    stream << "Expected not equal to " << Stringify(expected) << " but was " << Stringify(actual);
+    Testing::ReportCheckFailure(results, details, stream.GetText());
+}
+
+template<typename Expected, typename Actual, typename Tolerance>
+KAVEX_CHECK_FAILURE_PATH void NotClose(TestResults& results, const Expected& expected, const Actual& actual,
+                                       const Tolerance& tolerance, const TestDetails& details)
+{
+    MemoryOutStream stream;
+    stream << "Expected " << Stringify(expected) << " +/- " << Stringify(tolerance) << " but was " << Stringify(actual);
+    Testing::ReportCheckFailure(results, details, stream.GetText());
+}
+
+template<typename Expected, typename Actual>
+KAVEX_CHECK_FAILURE_PATH void ArrayNotEqual(TestResults& results, const Expected& expected, const Actual& actual,
+                                            int count, const TestDetails& details)
+{
+    MemoryOutStream stream;
+    stream << "Expected [ ";
+    for (int i = 0; i < count; ++i)
+        stream << Stringify(expected[i]) << " ";
+    stream << "] but was [ ";
+    for (int i = 0; i < count; ++i)
+        stream << Stringify(actual[i]) << " ";
+    stream << "]";
+    Testing::ReportCheckFailure(results, details, stream.GetText());
+}
+
+template<typename Expected, typename Actual, typename Tolerance>
+KAVEX_CHECK_FAILURE_PATH void ArrayNotClose(TestResults& results, const Expected& expected, const Actual& actual,
+                                            int count, const Tolerance& tolerance, const TestDetails& details)
+{
+    MemoryOutStream stream;
+    stream << "Expected [ ";
+    for (int i = 0; i < count; ++i)
+        stream << Stringify(expected[i]) << " ";
+    stream << "] +/- " << Stringify(tolerance) << " but was [ ";
+    for (int i = 0; i < count; ++i)
+        stream << Stringify(actual[i]) << " ";
+    stream << "]";
+    Testing::ReportCheckFailure(results, details, stream.GetText());
+}
+} // namespace CheckFailure
+
 template<typename Expected, typename Actual>
 bool CheckEqual(TestResults& results, const Expected& expected, const Actual& actual, const TestDetails& details)
 {
     if (expected == actual)
         return true;
-    MemoryOutStream stream;
-    stream << "Expected " << Stringify(expected) << " but was " << Stringify(actual);
-    Testing::ReportCheckFailure(results, details, stream.GetText());
+    CheckFailure::NotEqual(results, expected, actual, details);
     return false;
 }
 
@@ -46,9 +110,7 @@ bool CheckNotEqual(TestResults& results, const Expected& expected, const Actual&
 {
     if (!(expected == actual))
         return true;
-    MemoryOutStream stream;
-    stream << "Expected not equal to " << Stringify(expected) << " but was " << Stringify(actual);
-    Testing::ReportCheckFailure(results, details, stream.GetText());
+    CheckFailure::Equal(results, expected, actual, details);
     return false;
 }
 
@@ -59,9 +121,7 @@ bool CheckClose(TestResults& results, const Expected& expected, const Actual& ac
     // Ordered comparisons, so that a NaN on either side fails.
     if (actual >= expected - tolerance && actual <= expected + tolerance)
         return true;
-    MemoryOutStream stream;
-    stream << "Expected " << Stringify(expected) << " +/- " << Stringify(tolerance) << " but was " << Stringify(actual);
-    Testing::ReportCheckFailure(results, details, stream.GetText());
+    CheckFailure::NotClose(results, expected, actual, tolerance, details);
     return false;
 }
 
@@ -74,15 +134,7 @@ bool CheckArrayEqual(TestResults& results, const Expected& expected, const Actua
         equal &= (expected[i] == actual[i]);
     if (equal)
         return true;
-    MemoryOutStream stream;
-    stream << "Expected [ ";
-    for (int i = 0; i < count; ++i)
-        stream << Stringify(expected[i]) << " ";
-    stream << "] but was [ ";
-    for (int i = 0; i < count; ++i)
-        stream << Stringify(actual[i]) << " ";
-    stream << "]";
-    Testing::ReportCheckFailure(results, details, stream.GetText());
+    CheckFailure::ArrayNotEqual(results, expected, actual, count, details);
     return false;
 }
 
@@ -95,56 +147,90 @@ bool CheckArrayClose(TestResults& results, const Expected& expected, const Actua
         close &= (actual[i] >= expected[i] - tolerance && actual[i] <= expected[i] + tolerance);
     if (close)
         return true;
-    MemoryOutStream stream;
-    stream << "Expected [ ";
-    for (int i = 0; i < count; ++i)
-        stream << Stringify(expected[i]) << " ";
-    stream << "] +/- " << Stringify(tolerance) << " but was [ ";
-    for (int i = 0; i < count; ++i)
-        stream << Stringify(actual[i]) << " ";
-    stream << "]";
-    Testing::ReportCheckFailure(results, details, stream.GetText());
+    CheckFailure::ArrayNotClose(results, expected, actual, count, tolerance, details);
     return false;
 }
 } // namespace UnitTest
 
 #pragma GCC diagnostic pop
 
+namespace Testing
+{
 // The details of a check point at the check's own file and line while
 // keeping the running test's identity.
-#define KAVEX_CHECK_DETAILS()                                                                                      \
-    UnitTest::TestDetails(UnitTest::CurrentTest::Details()->testName, UnitTest::CurrentTest::Details()->suiteName, \
-                          __FILE__, __LINE__)
+UnitTest::TestDetails CheckDetails(const char* file, int line);
+void ReportCheckFailureAt(const char* file, int line, const char* text);
 
-#define CHECK(value)                                                                                       \
-    do                                                                                                     \
-    {                                                                                                      \
-        if (!(value))                                                                                      \
-            Testing::ReportCheckFailure(*UnitTest::CurrentTest::Results(), KAVEX_CHECK_DETAILS(), #value); \
+// What the check macros call. A call site passes its file and line as plain
+// values; the details are built here, once per pair of types rather than once
+// per check, which keeps the sanitizers from giving every check of a test its
+// own instrumented stack slot.
+template<typename Expected, typename Actual>
+__attribute__((noinline)) bool CheckEqualAt(const Expected& expected, const Actual& actual, const char* file, int line)
+{
+    return UnitTest::CheckEqual(*UnitTest::CurrentTest::Results(), expected, actual, CheckDetails(file, line));
+}
+
+template<typename Expected, typename Actual>
+__attribute__((noinline)) bool CheckNotEqualAt(const Expected& expected, const Actual& actual, const char* file,
+                                               int line)
+{
+    return UnitTest::CheckNotEqual(*UnitTest::CurrentTest::Results(), expected, actual, CheckDetails(file, line));
+}
+
+template<typename Expected, typename Actual, typename Tolerance>
+__attribute__((noinline)) bool CheckCloseAt(const Expected& expected, const Actual& actual, const Tolerance& tolerance,
+                                            const char* file, int line)
+{
+    return UnitTest::CheckClose(*UnitTest::CurrentTest::Results(), expected, actual, tolerance,
+                                CheckDetails(file, line));
+}
+
+template<typename Expected, typename Actual>
+__attribute__((noinline)) bool CheckArrayEqualAt(const Expected& expected, const Actual& actual, int count,
+                                                 const char* file, int line)
+{
+    return UnitTest::CheckArrayEqual(*UnitTest::CurrentTest::Results(), expected, actual, count,
+                                     CheckDetails(file, line));
+}
+
+template<typename Expected, typename Actual, typename Tolerance>
+__attribute__((noinline)) bool CheckArrayCloseAt(const Expected& expected, const Actual& actual, int count,
+                                                 const Tolerance& tolerance, const char* file, int line)
+{
+    return UnitTest::CheckArrayClose(*UnitTest::CurrentTest::Results(), expected, actual, count, tolerance,
+                                     CheckDetails(file, line));
+}
+} // namespace Testing
+
+#define KAVEX_CHECK_DETAILS() Testing::CheckDetails(__FILE__, __LINE__)
+
+#define CHECK(value)                                                 \
+    do                                                               \
+    {                                                                \
+        if (!(value))                                                \
+            Testing::ReportCheckFailureAt(__FILE__, __LINE__, #value); \
     } while (0)
 
-#define CHECK_MSG(value, message)                                                                           \
-    do                                                                                                      \
-    {                                                                                                       \
-        if (!(value))                                                                                       \
-            Testing::ReportCheckFailure(*UnitTest::CurrentTest::Results(), KAVEX_CHECK_DETAILS(), message); \
+#define CHECK_MSG(value, message)                                     \
+    do                                                                \
+    {                                                                 \
+        if (!(value))                                                 \
+            Testing::ReportCheckFailureAt(__FILE__, __LINE__, message); \
     } while (0)
 
-#define CHECK_EQUAL(expected, actual) \
-    UnitTest::CheckEqual(*UnitTest::CurrentTest::Results(), (expected), (actual), KAVEX_CHECK_DETAILS())
+#define CHECK_EQUAL(expected, actual) Testing::CheckEqualAt((expected), (actual), __FILE__, __LINE__)
 
-#define CHECK_NOT_EQUAL(unexpected, actual) \
-    UnitTest::CheckNotEqual(*UnitTest::CurrentTest::Results(), (unexpected), (actual), KAVEX_CHECK_DETAILS())
+#define CHECK_NOT_EQUAL(unexpected, actual) Testing::CheckNotEqualAt((unexpected), (actual), __FILE__, __LINE__)
 
 #define CHECK_CLOSE(expected, actual, tolerance) \
-    UnitTest::CheckClose(*UnitTest::CurrentTest::Results(), (expected), (actual), (tolerance), KAVEX_CHECK_DETAILS())
+    Testing::CheckCloseAt((expected), (actual), (tolerance), __FILE__, __LINE__)
 
 #define CHECK_ARRAY_EQUAL(expected, actual, count) \
-    UnitTest::CheckArrayEqual(*UnitTest::CurrentTest::Results(), (expected), (actual), (count), KAVEX_CHECK_DETAILS())
+    Testing::CheckArrayEqualAt((expected), (actual), (count), __FILE__, __LINE__)
 
-#define CHECK_ARRAY_CLOSE(expected, actual, count, tolerance)                                                \
-    UnitTest::CheckArrayClose(*UnitTest::CurrentTest::Results(), (expected), (actual), (count), (tolerance), \
-                              KAVEX_CHECK_DETAILS())
+#define CHECK_ARRAY_CLOSE(expected, actual, count, tolerance) \
+    Testing::CheckArrayCloseAt((expected), (actual), (count), (tolerance), __FILE__, __LINE__)
 
 #define CHECK_NULL(value) CHECK_MSG((value) == nullptr, "Expected null: " #value)
 #define CHECK_NOT_NULL(value) CHECK_MSG((value) != nullptr, "Expected not null: " #value)

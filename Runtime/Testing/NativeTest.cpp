@@ -86,6 +86,17 @@ void ReportCheckFailure(UnitTest::TestResults& results, const UnitTest::TestDeta
     results.OnTestFailure(details, text);
 }
 
+UnitTest::TestDetails CheckDetails(const char* file, int line)
+{
+    const UnitTest::TestDetails* running = UnitTest::CurrentTest::Details();
+    return UnitTest::TestDetails(running->testName, running->suiteName, file, line);
+}
+
+void ReportCheckFailureAt(const char* file, int line, const char* text)
+{
+    ReportCheckFailure(*UnitTest::CurrentTest::Results(), CheckDetails(file, line), text);
+}
+
 void ReportFixtureException(const UnitTest::TestDetails& details, bool constructed, const char* what)
 {
     UnitTest::MemoryOutStream stream;

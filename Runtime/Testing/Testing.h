@@ -27,21 +27,44 @@ inline const char* GetSuiteCategory()
 
 #define KAVEX_EXPAND(...) __VA_ARGS__
 
-#define KAVEX_TEST_SUITE(Name, Category)               \
-    namespace Suite##Name##k##Category##TestCategory   \
-    {                                                  \
-        namespace UnitTestSuite                        \
-        {                                              \
-        inline const char* GetSuiteName()              \
-        {                                              \
-            return #Name;                              \
-        }                                              \
-        inline const char* GetSuiteCategory()          \
-        {                                              \
-            return Testing::k##Category##TestCategory; \
-        }                                              \
-        }                                              \
-    }                                                  \
+namespace Testing
+{
+// A suite is named by a type rather than by functions, so that one
+// translation unit may open the same suite more than once (test files are
+// compiled several to a unit): a typedef may be repeated, a function
+// definition may not.
+template<const char* Category, char... Name>
+struct SuiteTag
+{
+    static constexpr char kName[sizeof...(Name) + 1] = {Name..., '\0'};
+    static const char* GetSuiteName() { return kName; }
+    static const char* GetSuiteCategory() { return Category; }
+};
+
+constexpr char SuiteNameChar(const char* name, unsigned length, unsigned i)
+{
+    return i < length ? name[i] : '\0';
+}
+} // namespace Testing
+
+// The first 64 characters of a suite name, padded with zeros, as template
+// arguments.
+#define KAVEX_SUITE_CHAR(s, i) Testing::SuiteNameChar(s, sizeof(s) - 1, i)
+#define KAVEX_SUITE_CHARS4(s, i) \
+    KAVEX_SUITE_CHAR(s, i), KAVEX_SUITE_CHAR(s, i + 1), KAVEX_SUITE_CHAR(s, i + 2), KAVEX_SUITE_CHAR(s, i + 3)
+#define KAVEX_SUITE_CHARS16(s, i) \
+    KAVEX_SUITE_CHARS4(s, i), KAVEX_SUITE_CHARS4(s, i + 4), KAVEX_SUITE_CHARS4(s, i + 8), KAVEX_SUITE_CHARS4(s, i + 12)
+#define KAVEX_SUITE_CHARS64(s) \
+    KAVEX_SUITE_CHARS16(s, 0), KAVEX_SUITE_CHARS16(s, 16), KAVEX_SUITE_CHARS16(s, 32), KAVEX_SUITE_CHARS16(s, 48)
+
+// Tests inside the suite find UnitTestSuite::GetSuiteName() and
+// GetSuiteCategory() in the tag; outside every suite, in the namespace above.
+#define KAVEX_TEST_SUITE(Name, Category)                                                                    \
+    namespace Suite##Name##k##Category##TestCategory                                                        \
+    {                                                                                                       \
+        static_assert(sizeof(#Name) <= 65, "a suite name has at most 64 characters");                       \
+        typedef Testing::SuiteTag<Testing::k##Category##TestCategory, KAVEX_SUITE_CHARS64(#Name)> UnitTestSuite; \
+    }                                                                                                       \
     namespace Suite##Name##k##Category##TestCategory
 
 #define UNIT_TEST_SUITE(Name) KAVEX_TEST_SUITE(Name, Unit)

@@ -15,7 +15,7 @@
 
 namespace
 {
-int RemoveOne(const char* path, const struct stat*, int, FTW*)
+int RemoveTreeEntry(const char* path, const struct stat*, int, FTW*)
 {
     return remove(path);
 }
@@ -35,7 +35,7 @@ public:
     ~TemporaryFolderFixture()
     {
         GetFileSystem().SetCurrentDirectory(m_Previous);
-        nftw(m_Root.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+        nftw(m_Root.c_str(), RemoveTreeEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
 
     core::string Path(const char* relative) const { return m_Root + "/" + relative; }

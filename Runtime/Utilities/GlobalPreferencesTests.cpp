@@ -10,7 +10,7 @@
 
 namespace
 {
-int RemoveOne(const char* path, const struct stat*, int, FTW*)
+int RemovePreferencesEntry(const char* path, const struct stat*, int, FTW*)
 {
     return remove(path);
 }
@@ -36,7 +36,7 @@ public:
             setenv("XDG_CONFIG_HOME", m_Saved.c_str(), 1);
         else
             unsetenv("XDG_CONFIG_HOME");
-        nftw(m_Root.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+        nftw(m_Root.c_str(), RemovePreferencesEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
 
     void WriteStore(const char* text)

@@ -10,7 +10,7 @@ const uint8_t kSample[16] = {0x00, 0x12, 0x23, 0x45, 0x56, 0x78, 0x90, 0xab,
                              0xcd, 0xef, 0xf0, 0xaa, 0xd1, 0xe2, 0xf3, 0xcd};
 
 // Records what a transfer visits, as a binary stream would.
-struct RecordingTransfer
+struct HashRecordingTransfer
 {
     std::vector<core::string> names;
     std::vector<uint8_t> bytes;
@@ -136,7 +136,7 @@ UNIT_TEST_SUITE(Hash128)
     TEST(Transfer_VisitsSixteenNamedBytesInOrder)
     {
         Hash128 hash(kSample, 16);
-        RecordingTransfer transfer;
+        HashRecordingTransfer transfer;
         hash.Transfer(transfer);
         CHECK_EQUAL(16u, transfer.names.size());
         CHECK_EQUAL(core::string("bytes[0]"), transfer.names[0]);

@@ -5,7 +5,7 @@
 
 namespace
 {
-struct PathCase
+struct NormalizationCase
 {
     const char* input;
     const char* expected;
@@ -16,7 +16,7 @@ UNIT_TEST_SUITE(PathNameNormalization)
 {
     TEST(RemoveMountpoint_StripsEveryWindowsMountForm)
     {
-        const PathCase cases[] = {
+        const NormalizationCase cases[] = {
             {"X:\\foo\\bar", "/foo/bar"},
             {"X:foo/bar", "foo/bar"},
             {"\\\\server\\sharename\\foo\\bar", "/foo/bar"},
@@ -29,7 +29,7 @@ UNIT_TEST_SUITE(PathNameNormalization)
             {"//server", "server"},
             {"", ""},
         };
-        for (const PathCase& c : cases)
+        for (const NormalizationCase& c : cases)
             CHECK_EQUAL(c.expected, RemoveMountpoint(c.input));
     }
 
@@ -154,11 +154,11 @@ UNIT_TEST_SUITE(PathNameNormalization)
 
     TEST(MakeFileNameValid_RepairsOrGivesEmpty)
     {
-        const PathCase cases[] = {
+        const NormalizationCase cases[] = {
             {"  a?b.", "a_b_"}, {"name..", "name._"}, {".hidden", ""}, {"con.txt", ""}, {"   ", ""},
             {"ok.txt", "ok.txt"}, {"a/b", "a_b"},    {"", ""},
         };
-        for (const PathCase& c : cases)
+        for (const NormalizationCase& c : cases)
         {
             const core::string repaired = MakeFileNameValid(c.input);
             CHECK_EQUAL(c.expected, repaired);
@@ -169,7 +169,7 @@ UNIT_TEST_SUITE(PathNameNormalization)
 
     TEST(EncodePath_And_DecodePath)
     {
-        const PathCase encode[] = {
+        const NormalizationCase encode[] = {
             {"Hello World/Foo.txt?x=1", "hello world-foo_2etxt"},
             {"a//b", "a-b"},
             {"a%2Fb", "a-b"},
@@ -181,13 +181,13 @@ UNIT_TEST_SUITE(PathNameNormalization)
             {"%2", "_252"},
             {"", ""},
         };
-        for (const PathCase& c : encode)
+        for (const NormalizationCase& c : encode)
             CHECK_EQUAL(c.expected, EncodePath(c.input));
 
-        const PathCase decode[] = {
+        const NormalizationCase decode[] = {
             {"a_2fb", "a/b"}, {"a-b", "a-b"}, {"a_zzb", "a b"}, {"a_", "a "}, {"_e9", "\xE9"}, {"_41_42", "AB"},
         };
-        for (const PathCase& c : decode)
+        for (const NormalizationCase& c : decode)
             CHECK_EQUAL(c.expected, DecodePath(c.input));
     }
 }

@@ -17,7 +17,7 @@ struct Words
 {
     uint32_t v[4];
 };
-Words Store(const math::int4& x)
+Words StoreLanes(const math::int4& x)
 {
     Words out;
     math::vstore4i(reinterpret_cast<int*>(out.v), x);
@@ -27,7 +27,7 @@ struct Floats
 {
     float v[4];
 };
-Floats Store(const math::float4& x)
+Floats StoreLanes(const math::float4& x)
 {
     Floats out;
     math::vstore4f(out.v, x);
@@ -41,9 +41,9 @@ void CheckLanesFollowTheirRand(RandN& lanes, Rand (&reference)[4], int draws)
     for (int d = 0; d < draws; ++d)
     {
         const math::int4 drawn = lanes.Get();
-        const Words ints = Store(drawn);
-        const Floats floats = Store(RandN::GetFloatFromInt(drawn));
-        const Words bytes = Store(RandN::GetByteFromInt(drawn));
+        const Words ints = StoreLanes(drawn);
+        const Floats floats = StoreLanes(RandN::GetFloatFromInt(drawn));
+        const Words bytes = StoreLanes(RandN::GetByteFromInt(drawn));
         for (int k = 0; k < 4; ++k)
         {
             const uint32_t expected = reference[k].Get();
@@ -267,8 +267,8 @@ UNIT_TEST_SUITE(RandomGenerator)
         const RandState states[4] = {s555, s555, s555, s555};
         RandN lanes;
         lanes.SetLaneStates(states);
-        const Floats first = Store(RandN::GetFloatFromInt(lanes.Get()));
-        const Floats second = Store(RandN::GetFloatFromInt(lanes.Get()));
+        const Floats first = StoreLanes(RandN::GetFloatFromInt(lanes.Get()));
+        const Floats second = StoreLanes(RandN::GetFloatFromInt(lanes.Get()));
         for (int k = 0; k < 4; ++k)
         {
             CHECK_EQUAL(0.97641218f, first.v[k]);
@@ -297,8 +297,8 @@ UNIT_TEST_SUITE(RandomGenerator)
         for (int i = 0; i < 8; i += 4)
         {
             const math::int4 v(int(values[i]), int(values[i + 1]), int(values[i + 2]), int(values[i + 3]));
-            const Floats f = Store(RandN::GetFloatFromInt(v));
-            const Words b = Store(RandN::GetByteFromInt(v));
+            const Floats f = StoreLanes(RandN::GetFloatFromInt(v));
+            const Words b = StoreLanes(RandN::GetByteFromInt(v));
             for (int k = 0; k < 4; ++k)
             {
                 CHECK_EQUAL(FloatAsBits(Rand::GetFloatFromInt(values[i + k])), FloatAsBits(f.v[k]));
