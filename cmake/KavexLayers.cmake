@@ -50,6 +50,18 @@ function(kavex_link target scope)
   endif()
 endfunction()
 
+# The files of a library are compiled several to a unit: they share most of
+# their headers and templates, which one unit parses and optimises once. So
+# names private to a file (unnamed namespaces, statics) must differ between
+# the files of a library, and a file that opens a namespace for what follows
+# it opts out with SKIP_UNITY_BUILD_INCLUSION. A fixture in an unnamed
+# namespace is seen from another file of the unit, which is what
+# -Wsubobject-linkage would warn about.
+function(kavex_batch_sources target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endfunction()
+
 # kavex_layer(<name> PATHS <path prefixes...> [DEPENDS <layers...>])
 # PATHS name the files of the layer (a folder, or a file stem ending in ".",
 # the longest prefix wins); its sources are added by the folders'
@@ -59,6 +71,7 @@ function(kavex_layer name)
   add_library(${name} STATIC)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   kavex_target_flags(${name})
+  kavex_batch_sources(${name})
   kavex_link(${name} PUBLIC ${ARG_DEPENDS})
   set(closure ${name})
   foreach(dep IN LISTS ARG_DEPENDS)
@@ -72,15 +85,11 @@ function(kavex_layer name)
 endfunction()
 
 # kavex_test_library(<name> <layer>): the native tests of <layer>.
-# Test files are compiled several to a unit: they share most of their headers
-# and templates, which one unit parses and optimises once. A fixture in an
-# unnamed namespace is then seen from another file of the unit, which is
-# what -Wsubobject-linkage would warn about.
+
 function(kavex_test_library name layer)
   add_library(${name} STATIC)
   kavex_target_flags(${name})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  kavex_batch_sources(${name})
   kavex_link(${name} PUBLIC ${layer} KavexTesting)
   get_property(closure GLOBAL PROPERTY KAVEX_LAYER_CLOSURE_${layer})
   get_property(testing GLOBAL PROPERTY KAVEX_LAYER_CLOSURE_KavexTesting)

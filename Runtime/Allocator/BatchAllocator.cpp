@@ -7,9 +7,9 @@
 
 namespace
 {
-const char* const kSource = "Runtime/Allocator/BatchAllocator";
+const char* const kBatchSource = "Runtime/Allocator/BatchAllocator";
 
-size_t AlignUp(size_t value, size_t align)
+size_t BatchAlignUp(size_t value, size_t align)
 {
     return (value + align - 1) & ~(align - 1);
 }
@@ -21,7 +21,7 @@ void BatchAllocator::AllocateInternal(void** target, int parent, size_t elementS
 {
     if (m_NumAllocations >= kMaxEntries)
     {
-        DebugStringToFile("BatchAllocator cannot plan more than 32 allocations", 0, kSource, __LINE__, kLogFlagAssert);
+        DebugStringToFile("BatchAllocator cannot plan more than 32 allocations", 0, kBatchSource, __LINE__, kLogFlagAssert);
         // A refused structure stays visibly unallocated.
         if (parent == -1)
             *target = nullptr;
@@ -31,7 +31,7 @@ void BatchAllocator::AllocateInternal(void** target, int parent, size_t elementS
     entry.target = target;
     entry.parent = parent;
     entry.size = elementSize * count;
-    entry.offset = AlignUp(m_TotalSize, align);
+    entry.offset = BatchAlignUp(m_TotalSize, align);
     m_TotalSize = entry.offset + entry.size;
     m_Alignment = ((align - 1) | (m_Alignment - 1)) + 1;
     ++m_NumAllocations;
@@ -39,7 +39,7 @@ void BatchAllocator::AllocateInternal(void** target, int parent, size_t elementS
 
 void BatchAllocator::PadToCacheLine()
 {
-    m_TotalSize = AlignUp(m_TotalSize, kCacheLineSize);
+    m_TotalSize = BatchAlignUp(m_TotalSize, kCacheLineSize);
     if (m_Alignment < kCacheLineSize)
         m_Alignment = kCacheLineSize;
 }
@@ -47,7 +47,7 @@ void BatchAllocator::PadToCacheLine()
 void BatchAllocator::Commit(const MemLabelId& label)
 {
     char* block =
-        static_cast<char*>(malloc_internal(m_TotalSize, m_Alignment, label, kAllocateOptionNone, kSource, __LINE__));
+        static_cast<char*>(malloc_internal(m_TotalSize, m_Alignment, label, kAllocateOptionNone, kBatchSource, __LINE__));
     for (int i = 0; i < m_NumAllocations; ++i)
     {
         const Entry& entry = m_Allocations[i];

@@ -9,7 +9,7 @@
 
 namespace
 {
-const char* const kSource = "Runtime/Allocator/PageAllocator";
+const char* const kPageSource = "Runtime/Allocator/PageAllocator";
 } // namespace
 
 AtomicPageAllocator::AtomicPageAllocator(const char* name, const MemLabelId& label)
@@ -27,7 +27,7 @@ void* AtomicPageAllocator::AllocatePage(size_t size)
     const int index = atomic_fetch_add_explicit(&m_PageCount, 1, Kavex::memory_order_seq_cst);
     if (index < kMaxPages)
     {
-        void* page = malloc_internal(size, 64, m_Label, kAllocateOptionNone, kSource, __LINE__);
+        void* page = malloc_internal(size, 64, m_Label, kAllocateOptionNone, kPageSource, __LINE__);
         m_Pages[index] = page;
         return page;
     }
@@ -37,7 +37,7 @@ void* AtomicPageAllocator::AllocatePage(size_t size)
     char message[256];
     snprintf(message, sizeof(message), "%s Page Allocator out of memory. Maximum allowed memory: %s", m_Name,
              "256.0 MB");
-    DebugStringToFile(message, 0, kSource, __LINE__, kLogFlagError);
+    DebugStringToFile(message, 0, kPageSource, __LINE__, kLogFlagError);
     return nullptr;
 }
 

@@ -10,7 +10,7 @@ namespace
 {
 const float kParallelEpsilon = 1e-6f;
 
-inline float SignedDistance(const Plane& plane, const Vector3f& p)
+inline float CullSignedDistance(const Plane& plane, const Vector3f& p)
 {
     return ((plane.normal.x * p.x + plane.normal.y * p.y) + plane.normal.z * p.z) + plane.distance;
 }
@@ -18,7 +18,7 @@ inline float SignedDistance(const Plane& plane, const Vector3f& p)
 // Outside only when s + r < 0: touching from outside, and NaN, keep the box.
 inline bool IsOutside(const AABB& box, const Plane& plane)
 {
-    const float s = SignedDistance(plane, box.m_Center);
+    const float s = CullSignedDistance(plane, box.m_Center);
     const float r = std::fabs(plane.normal.x) * box.m_Extent.x + std::fabs(plane.normal.y) * box.m_Extent.y +
                     std::fabs(plane.normal.z) * box.m_Extent.z;
     return s + r < 0.0f;
@@ -149,7 +149,7 @@ float PointDistanceToFrustum(const Vector4f& point, const Plane* planes, int cou
     float best = -Vector3f::infinity;
     for (int i = 0; i < count; ++i)
     {
-        const float s = SignedDistance(planes[i], p);
+        const float s = CullSignedDistance(planes[i], p);
         if (s < 0.0f && s > best)
             best = s;
     }
@@ -163,7 +163,7 @@ bool IntersectRayPlaneOriented(const Ray& ray, const Plane& plane, float& outT)
         return false;
     if (std::fabs(v) <= kParallelEpsilon)
         return false;
-    outT = -(SignedDistance(plane, ray.m_Origin)) / v;
+    outT = -(CullSignedDistance(plane, ray.m_Origin)) / v;
     return outT > 0.0f;
 }
 
@@ -177,7 +177,7 @@ float RayDistanceToFrustumOriented(const Ray& ray, const Plane* planes, int coun
         const float v = Dot(plane.normal, ray.m_Direction);
         if (v > 0.0f || std::fabs(v) <= kParallelEpsilon)
             continue;
-        const float t = -SignedDistance(plane, ray.m_Origin) / v;
+        const float t = -CullSignedDistance(plane, ray.m_Origin) / v;
         if (t > 0.0f && t < best)
         {
             best = t;
