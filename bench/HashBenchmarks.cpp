@@ -1,5 +1,6 @@
 // Our CRC-32, hash entry points and codec wrappers beside the libraries they
-// stand for: zlib's crc32, libxxhash, XXH64 and direct LZ4 and liblzma calls.
+// stand for: zlib's crc32, libxxhash, XXH64 and direct LZ4 and liblzma calls,
+// and our time over the library's for each pair.
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include <lzma.h>
 #include <xxhash.h>
 #include <zlib.h>
+
+#include "BenchmarkRatios.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -205,4 +208,14 @@ BENCHMARK(BM_LZ4Decompress_Ours);
 BENCHMARK(BM_LZ4Decompress_Library);
 BENCHMARK(BM_LzmaDecompress_Ours);
 BENCHMARK(BM_LzmaDecompress_Library);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return bench::RunAndPrintRatios(argc, argv,
+                                    {{"BM_CRC32_Ours", "BM_CRC32_Zlib"},
+                                     {"BM_XXH32_Ours<4096>", "BM_XXH32_Library<4096>"},
+                                     {"BM_XXH32_Ours<27>", "BM_XXH32_Library<27>"},
+                                     {"BM_LZ4Compress_Ours", "BM_LZ4Compress_Library"},
+                                     {"BM_LZ4Decompress_Ours", "BM_LZ4Decompress_Library"},
+                                     {"BM_LzmaDecompress_Ours", "BM_LzmaDecompress_Library"}});
+}
