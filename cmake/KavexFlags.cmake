@@ -10,7 +10,7 @@ function(kavex_target_flags target)
   target_compile_options(${target} PRIVATE
     -O2 -g1 -msse3 -mcx16 -ffp-contract=off
     -Wall -Wextra
-    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
+    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/= -fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.
     $<$<COMPILE_LANGUAGE:CXX>:-fno-strict-aliasing>)
   target_compile_definitions(${target} PRIVATE $<$<OR:$<BOOL:${KAVEX_SANITIZE}>,$<BOOL:${KAVEX_TSAN}>>:ENABLE_ASSERTIONS=1>)
   if(KAVEX_SANITIZE)
