@@ -17,9 +17,9 @@ for dir in build build-asan; do
 done
 # The thread and job queue stress suites fit the budget in the normal build only.
 echo "=== thread and job stress tests in build"
-ctest --test-dir build --output-on-failure -R '^NativeTests\.(ThreadsStress|JobQueueStress)$' || status=1
+ctest --test-dir build --output-on-failure -j "$jobs" -R '^NativeTests\.(ThreadsStress|JobQueueStress)$' || status=1
 # The unit and integration categories whole and the lock-free stress entries
 # under ThreadSanitizer: the entries labelled tsan.
 echo "=== tests in build-tsan"
-ctest --test-dir build-tsan --output-on-failure -L tsan || status=1
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L tsan || status=1
 exit $status

@@ -6,9 +6,18 @@ set(CMAKE_CXX_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "" FORCE)
 # build, so that sanitizer reports and stack traces name source lines.
 # The math code is bit-exact:
 # SSE3 without contraction, never -march=native, -mfma or -ffast-math.
+# The sanitizer builds optimise at -O1: their instrumentation roughly doubles
+# the work of -O2, and they exist to find faults, which the normal build's
+# -O2 run of the same tests complements.
+if(KAVEX_SANITIZE OR KAVEX_TSAN)
+  set(KAVEX_OPTIMIZATION -O1)
+else()
+  set(KAVEX_OPTIMIZATION -O2)
+endif()
+
 function(kavex_target_flags target)
   target_compile_options(${target} PRIVATE
-    -O2 -g1 -msse3 -mcx16 -ffp-contract=off
+    ${KAVEX_OPTIMIZATION} -g1 -msse3 -mcx16 -ffp-contract=off
     -Wall -Wextra
     -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/= -fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.
     $<$<COMPILE_LANGUAGE:CXX>:-fno-strict-aliasing>)
