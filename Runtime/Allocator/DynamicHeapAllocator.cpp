@@ -10,6 +10,18 @@
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Threads/Thread.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Spare memory is still allocated as far as the system allocator knows: it
+// is poisoned while it waits, so that a use after free of a large block or
+// a pool is still caught.
+#define KAVEX_POISON_SPARE(p, bytes) ASAN_POISON_MEMORY_REGION(p, bytes)
+#define KAVEX_UNPOISON_SPARE(p, bytes) ASAN_UNPOISON_MEMORY_REGION(p, bytes)
+#else
+#define KAVEX_POISON_SPARE(p, bytes) ((void)(p), (void)(bytes))
+#define KAVEX_UNPOISON_SPARE(p, bytes) ((void)(p), (void)(bytes))
+#endif
+
 namespace
 {
 const char* const kDynamicHeapAllocatorSource = "Runtime/Allocator/DynamicHeapAllocator";
@@ -186,6 +198,7 @@ void* DynamicHeapAllocator<LLAllocator>::ObtainSystemMemory(size_t minBytes, siz
         m_SpareBytes -= bytes;
         --m_SpareBlockCount;
         memmove(&m_SpareBlocks[best], &m_SpareBlocks[best + 1], (m_SpareBlockCount - best) * sizeof(SpareBlock));
+        KAVEX_UNPOISON_SPARE(memory, bytes);
         return memory;
     }
     bytes = minBytes;
@@ -209,6 +222,7 @@ void DynamicHeapAllocator<LLAllocator>::RetireSystemMemory(void* memory, size_t 
     }
     while (m_SpareBlockCount == kMaxSpareBlocks || m_SpareBytes + bytes > kMaxSpareBytes)
     {
+        KAVEX_UNPOISON_SPARE(m_SpareBlocks[0].m_Memory, m_SpareBlocks[0].m_Bytes);
         MemoryManager::LowLevelFree(m_SpareBlocks[0].m_Memory, m_SpareBlocks[0].m_Bytes);
         m_SpareBytes -= m_SpareBlocks[0].m_Bytes;
         --m_SpareBlockCount;
@@ -218,6 +232,7 @@ void DynamicHeapAllocator<LLAllocator>::RetireSystemMemory(void* memory, size_t 
     m_SpareBlocks[m_SpareBlockCount].m_Bytes = bytes;
     ++m_SpareBlockCount;
     m_SpareBytes += bytes;
+    KAVEX_POISON_SPARE(memory, bytes);
 }
 
 template<class LLAllocator>
@@ -225,7 +240,10 @@ void DynamicHeapAllocator<LLAllocator>::ReleaseSpareBlocks()
 {
     Mutex::AutoLock lock(m_DHAMutex);
     for (int i = 0; i < m_SpareBlockCount; ++i)
+    {
+        KAVEX_UNPOISON_SPARE(m_SpareBlocks[i].m_Memory, m_SpareBlocks[i].m_Bytes);
         MemoryManager::LowLevelFree(m_SpareBlocks[i].m_Memory, m_SpareBlocks[i].m_Bytes);
+    }
     m_SpareBlockCount = 0;
     m_SpareBytes = 0;
 }
