@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/LargePageAdvice.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -182,7 +183,8 @@ DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
 }
 
 template<class LLAllocator>
-void* DynamicHeapAllocator<LLAllocator>::ObtainSystemMemory(size_t minBytes, size_t maxBytes, size_t& bytes)
+void* DynamicHeapAllocator<LLAllocator>::ObtainSystemMemory(size_t minBytes, size_t maxBytes, bool forLargeAllocation,
+                                                            size_t& bytes)
 {
     int best = -1;
     for (int i = 0; i < m_SpareBlockCount; ++i)
@@ -209,6 +211,10 @@ void* DynamicHeapAllocator<LLAllocator>::ObtainSystemMemory(size_t minBytes, siz
         ReleaseSpareBlocks();
         memory = MemoryManager::LowLevelAllocate(minBytes);
     }
+    // A large allocation is the caller's to fill, so large pages cost it
+    // no extra memory; a pool may stay sparse and keeps small pages.
+    if (memory != nullptr && forLargeAllocation && minBytes >= kLargePageAdviceMinimum)
+        AdviseLargePages(memory, minBytes);
     return memory;
 }
 
@@ -382,13 +388,13 @@ void* DynamicHeapAllocator<LLAllocator>::CreatePoolAndAllocate(PoolList& list, s
 {
     size_t poolSize = m_RequestedPoolSize;
     size_t obtained;
-    void* memory = ObtainSystemMemory(poolSize, poolSize, obtained);
+    void* memory = ObtainSystemMemory(poolSize, poolSize, false, obtained);
     while (memory == nullptr)
     {
         poolSize /= 2;
         if (poolSize <= 2 * size)
             return nullptr;
-        memory = ObtainSystemMemory(poolSize, poolSize, obtained);
+        memory = ObtainSystemMemory(poolSize, poolSize, false, obtained);
     }
 
     PoolElement* element = static_cast<PoolElement*>(MemoryManager::LowLevelAllocate(sizeof(PoolElement)));
@@ -424,7 +430,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t size, int align)
     void* memory = nullptr;
     for (int attempt = 1; memory == nullptr; ++attempt)
     {
-        memory = ObtainSystemMemory(allocatedBytes, acceptedBytes, systemBytes);
+        memory = ObtainSystemMemory(allocatedBytes, acceptedBytes, true, systemBytes);
         if (memory != nullptr)
             break;
         if (attempt == kLargeAllocationAttempts)

@@ -31,7 +31,9 @@ class BucketAllocator;
 // that doubles (a hash map's growth) does on every cycle. Spare memory is
 // counted nowhere: the reserved size follows the live pools and large
 // allocations as before. A refusal of system memory first gives every spare
-// block back and asks again; so does the destructor.
+// block back and asks again; so does the destructor. Fresh memory of a
+// large allocation of 4 MB or more asks for large pages, so that faulting
+// it in takes a fault per 2 MB instead of per 4 KB.
 template<class LLAllocator>
 class DynamicHeapAllocator : public BaseAllocator
 {
@@ -137,7 +139,8 @@ private:
     // System memory of at least minBytes and at most maxBytes, a spare block
     // (the best fit) when one fits, else fresh; bytes receives its size.
     // Null when the system refuses even with every spare block given back.
-    void* ObtainSystemMemory(size_t minBytes, size_t maxBytes, size_t& bytes);
+    // Fresh memory for a large allocation is advised into large pages.
+    void* ObtainSystemMemory(size_t minBytes, size_t maxBytes, bool forLargeAllocation, size_t& bytes);
     // Keeps the memory as a spare block, or gives it back when it is too
     // large to keep.
     void RetireSystemMemory(void* memory, size_t bytes);
