@@ -113,6 +113,10 @@ void BM_Find(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * keys.size());
 }
 
+// Ours over absl::flat_hash_map for a million int keys inserted into a
+// fresh map.
+const double kInsertMillionIntsGoal = 1.3;
+
 typedef core::hash_map<int, int> OurIntMap;
 typedef std::unordered_map<int, int> StdIntMap;
 typedef absl::flat_hash_map<int, int> AbslIntMap;
@@ -152,6 +156,10 @@ int main(int argc, char** argv)
                 auto name = [&](const char* map) { return std::string(operation) + "<" + map + ">/" + size; };
                 for (int anchor = 1; anchor <= 2; ++anchor)
                     pairs.push_back({name(kinds[0]), name(kinds[anchor])});
+                // Inserting a million int keys is mostly growth: its goal is
+                // printed on its line.
+                if (std::string(operation) == "BM_Insert" && &kinds == &keyKinds[0] && std::string(size) == "1000000")
+                    pairs.back().goal = kInsertMillionIntsGoal;
             }
     bench::PrintRatios(
         reporter, pairs,

@@ -4,11 +4,24 @@
 #include <cstring>
 
 #include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/LargePageAdvice.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Threads/Thread.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Spare memory is still allocated as far as the system allocator knows: it
+// is poisoned while it waits, so that a use after free of a large block or
+// a pool is still caught.
+#define KAVEX_POISON_SPARE(p, bytes) ASAN_POISON_MEMORY_REGION(p, bytes)
+#define KAVEX_UNPOISON_SPARE(p, bytes) ASAN_UNPOISON_MEMORY_REGION(p, bytes)
+#else
+#define KAVEX_POISON_SPARE(p, bytes) ((void)(p), (void)(bytes))
+#define KAVEX_UNPOISON_SPARE(p, bytes) ((void)(p), (void)(bytes))
+#endif
 
 namespace
 {
@@ -136,7 +149,7 @@ DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(unsigned int poolIncreme
                                                         const char* name)
     : BaseAllocator(name), m_BucketAllocator(bucketAllocator != nullptr ? AsBaseAllocator(bucketAllocator) : nullptr),
       m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_RequestedPoolSize(poolIncrementSize),
-      m_FirstLargeAllocation(nullptr)
+      m_FirstLargeAllocation(nullptr), m_SpareBlockCount(0), m_SpareBytes(0)
 {
     InitList(m_SmallTLSFPools);
     InitList(m_LargeTLSFPools);
@@ -163,9 +176,96 @@ DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
     {
         LargeAllocations* allocation = m_FirstLargeAllocation;
         m_FirstLargeAllocation = allocation->m_Next;
-        MemoryManager::LowLevelFree(allocation->m_Memory, allocation->m_AllocatedBytes);
+        MemoryManager::LowLevelFree(allocation->m_Memory, allocation->m_SystemBytes);
         MemoryManager::LowLevelFree(allocation, sizeof(LargeAllocations));
     }
+    ReleaseSpareBlocks();
+}
+
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::ObtainSystemMemory(size_t minBytes, size_t maxBytes, bool forLargeAllocation,
+                                                            size_t& bytes)
+{
+    int best = -1;
+    for (int i = 0; i < m_SpareBlockCount; ++i)
+    {
+        const size_t spare = m_SpareBlocks[i].m_Bytes;
+        if (spare >= minBytes && spare <= maxBytes && (best < 0 || spare < m_SpareBlocks[best].m_Bytes))
+            best = i;
+    }
+    if (best >= 0)
+    {
+        void* memory = m_SpareBlocks[best].m_Memory;
+        bytes = m_SpareBlocks[best].m_Bytes;
+        m_SpareBytes -= bytes;
+        --m_SpareBlockCount;
+        memmove(&m_SpareBlocks[best], &m_SpareBlocks[best + 1], (m_SpareBlockCount - best) * sizeof(SpareBlock));
+        KAVEX_UNPOISON_SPARE(memory, bytes);
+        return memory;
+    }
+    bytes = minBytes;
+    void* memory = MemoryManager::LowLevelAllocate(minBytes);
+    if (memory == nullptr && m_SpareBlockCount != 0)
+    {
+        // Memory kept back must never be the reason a request fails.
+        ReleaseSpareBlocks();
+        memory = MemoryManager::LowLevelAllocate(minBytes);
+    }
+    // A large allocation is the caller's to fill, so large pages cost it
+    // no extra memory; a pool may stay sparse and keeps small pages.
+    if (memory != nullptr && forLargeAllocation && minBytes >= kLargePageAdviceMinimum)
+        AdviseLargePages(memory, minBytes);
+    return memory;
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::RetireSystemMemory(void* memory, size_t bytes)
+{
+    if (bytes > kMaxSpareBytes)
+    {
+        MemoryManager::LowLevelFree(memory, bytes);
+        return;
+    }
+    while (m_SpareBlockCount == kMaxSpareBlocks || m_SpareBytes + bytes > kMaxSpareBytes)
+    {
+        KAVEX_UNPOISON_SPARE(m_SpareBlocks[0].m_Memory, m_SpareBlocks[0].m_Bytes);
+        MemoryManager::LowLevelFree(m_SpareBlocks[0].m_Memory, m_SpareBlocks[0].m_Bytes);
+        m_SpareBytes -= m_SpareBlocks[0].m_Bytes;
+        --m_SpareBlockCount;
+        memmove(&m_SpareBlocks[0], &m_SpareBlocks[1], m_SpareBlockCount * sizeof(SpareBlock));
+    }
+    m_SpareBlocks[m_SpareBlockCount].m_Memory = memory;
+    m_SpareBlocks[m_SpareBlockCount].m_Bytes = bytes;
+    ++m_SpareBlockCount;
+    m_SpareBytes += bytes;
+    KAVEX_POISON_SPARE(memory, bytes);
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::ReleaseSpareBlocks()
+{
+    Mutex::AutoLock lock(m_DHAMutex);
+    for (int i = 0; i < m_SpareBlockCount; ++i)
+    {
+        KAVEX_UNPOISON_SPARE(m_SpareBlocks[i].m_Memory, m_SpareBlocks[i].m_Bytes);
+        MemoryManager::LowLevelFree(m_SpareBlocks[i].m_Memory, m_SpareBlocks[i].m_Bytes);
+    }
+    m_SpareBlockCount = 0;
+    m_SpareBytes = 0;
+}
+
+template<class LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::GetSpareMemorySize() const
+{
+    Mutex::AutoLock lock(m_DHAMutex);
+    return m_SpareBytes;
+}
+
+template<class LLAllocator>
+int DynamicHeapAllocator<LLAllocator>::GetSpareBlockCount() const
+{
+    Mutex::AutoLock lock(m_DHAMutex);
+    return m_SpareBlockCount;
 }
 
 template<class LLAllocator>
@@ -287,13 +387,14 @@ void* DynamicHeapAllocator<LLAllocator>::CreatePoolAndAllocate(PoolList& list, s
                                                                PoolElement*& pool)
 {
     size_t poolSize = m_RequestedPoolSize;
-    void* memory = MemoryManager::LowLevelAllocate(poolSize);
+    size_t obtained;
+    void* memory = ObtainSystemMemory(poolSize, poolSize, false, obtained);
     while (memory == nullptr)
     {
         poolSize /= 2;
         if (poolSize <= 2 * size)
             return nullptr;
-        memory = MemoryManager::LowLevelAllocate(poolSize);
+        memory = ObtainSystemMemory(poolSize, poolSize, false, obtained);
     }
 
     PoolElement* element = static_cast<PoolElement*>(MemoryManager::LowLevelAllocate(sizeof(PoolElement)));
@@ -304,7 +405,7 @@ void* DynamicHeapAllocator<LLAllocator>::CreatePoolAndAllocate(PoolList& list, s
         // A pool too small for its control structure, or that cannot serve the
         // request it was made for, would only sit empty: give it back.
         MemoryManager::LowLevelFree(element, sizeof(PoolElement));
-        MemoryManager::LowLevelFree(memory, poolSize);
+        RetireSystemMemory(memory, poolSize);
         return nullptr;
     }
 
@@ -322,10 +423,14 @@ template<class LLAllocator>
 void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t size, int align)
 {
     const size_t allocatedBytes = AllocationHeader::CalculateNeededAllocationSize(size, static_cast<size_t>(align));
+    // A spare block up to a quarter larger than needed serves; the rest of
+    // it stays unused while the block lives.
+    const size_t acceptedBytes = allocatedBytes + allocatedBytes / 4;
+    size_t systemBytes = 0;
     void* memory = nullptr;
     for (int attempt = 1; memory == nullptr; ++attempt)
     {
-        memory = MemoryManager::LowLevelAllocate(allocatedBytes);
+        memory = ObtainSystemMemory(allocatedBytes, acceptedBytes, true, systemBytes);
         if (memory != nullptr)
             break;
         if (attempt == kLargeAllocationAttempts)
@@ -344,7 +449,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t size, int align)
         static_cast<LargeAllocations*>(MemoryManager::LowLevelAllocate(sizeof(LargeAllocations)));
     if (allocation == nullptr)
     {
-        MemoryManager::LowLevelFree(memory, allocatedBytes);
+        RetireSystemMemory(memory, systemBytes);
         return nullptr;
     }
     void* p = AllocationHeader::Init(memory, size, align);
@@ -352,6 +457,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t size, int align)
     allocation->m_ReturnedPtr = p;
     allocation->m_AllocatedBytes = allocatedBytes;
     allocation->m_RequestedSize = size;
+    allocation->m_SystemBytes = systemBytes;
     m_TotalReservedBytes += size;
     {
         Mutex::AutoLock lock(m_DHAMutex);
@@ -397,7 +503,7 @@ void DynamicHeapAllocator<LLAllocator>::ReleaseLarge(LargeAllocations* allocatio
             m_FirstLargeAllocation = allocation->m_Next;
     }
     m_TotalReservedBytes -= allocation->m_RequestedSize;
-    MemoryManager::LowLevelFree(allocation->m_Memory, allocation->m_AllocatedBytes);
+    RetireSystemMemory(allocation->m_Memory, allocation->m_SystemBytes);
     MemoryManager::LowLevelFree(allocation, sizeof(LargeAllocations));
 }
 
@@ -407,7 +513,7 @@ void DynamicHeapAllocator<LLAllocator>::DestroyPool(PoolElement* pool)
     Unlink(pool);
     tlsf_destroy(pool->m_TlsfPool);
     m_TotalReservedBytes -= pool->m_Size;
-    MemoryManager::LowLevelFree(pool->m_Memory, pool->m_Size);
+    RetireSystemMemory(pool->m_Memory, pool->m_Size);
     MemoryManager::LowLevelFree(pool, sizeof(PoolElement));
 }
 

@@ -22,6 +22,18 @@ class BucketAllocator;
 // Every block carries the allocation header; pool blocks count their usable
 // size (TLSF block - header - padding), large allocations their requested
 // size.
+//
+// Spare blocks: the system memory of a dead pool or a freed large
+// allocation is kept back, up to kMaxSpareBlocks blocks and kMaxSpareBytes
+// bytes (the oldest go first), and serves the next pool or large allocation
+// that fits it. Memory the system has just faulted in is then used again
+// instead of being unmapped and faulted in afresh, which is what a table
+// that doubles (a hash map's growth) does on every cycle. Spare memory is
+// counted nowhere: the reserved size follows the live pools and large
+// allocations as before. A refusal of system memory first gives every spare
+// block back and asks again; so does the destructor. Fresh memory of a
+// large allocation of 4 MB or more asks for large pages, so that faulting
+// it in takes a fault per 2 MB instead of per 4 KB.
 template<class LLAllocator>
 class DynamicHeapAllocator : public BaseAllocator
 {
@@ -83,6 +95,15 @@ public:
         int size;
     };
     static void ValidateTlsfAllocation(void* ptr, size_t size, int used, void* user);
+
+    // How much spare memory the heap may keep back.
+    static const int kMaxSpareBlocks = 8;
+    static const size_t kMaxSpareBytes = 64u * 1024u * 1024u;
+    // Spare memory kept back now; for tests and the memory overview.
+    size_t GetSpareMemorySize() const;
+    int GetSpareBlockCount() const;
+    // Gives every spare block back to the system.
+    void ReleaseSpareBlocks();
     static void FreeBlockCount(void* ptr, size_t size, int used, void* user);
     static void UsedBlockCount(void* ptr, size_t size, int used, void* user);
 
@@ -94,6 +115,13 @@ private:
         void* m_ReturnedPtr;
         size_t m_AllocatedBytes;
         size_t m_RequestedSize;
+        size_t m_SystemBytes; // the memory's real size: a spare block may be larger than needed
+    };
+
+    struct SpareBlock
+    {
+        void* m_Memory;
+        size_t m_Bytes;
     };
 
     static void InitList(PoolList& list);
@@ -108,6 +136,15 @@ private:
     LargeAllocations* FindLarge(const void* p, LargeAllocations** previous) const;
     void RaisePeak();
 
+    // System memory of at least minBytes and at most maxBytes, a spare block
+    // (the best fit) when one fits, else fresh; bytes receives its size.
+    // Null when the system refuses even with every spare block given back.
+    // Fresh memory for a large allocation is advised into large pages.
+    void* ObtainSystemMemory(size_t minBytes, size_t maxBytes, bool forLargeAllocation, size_t& bytes);
+    // Keeps the memory as a spare block, or gives it back when it is too
+    // large to keep.
+    void RetireSystemMemory(void* memory, size_t bytes);
+
     // Bucket allocator calls, kept together (see the .cpp).
     static BaseAllocator* AsBaseAllocator(BucketAllocator* bucketAllocator);
     void* BucketAllocate(size_t size, int align);
@@ -120,4 +157,7 @@ private:
     bool m_UseLocking;
     size_t m_RequestedPoolSize;
     LargeAllocations* m_FirstLargeAllocation;
+    SpareBlock m_SpareBlocks[kMaxSpareBlocks]; // oldest first
+    int m_SpareBlockCount;
+    size_t m_SpareBytes;
 };

@@ -204,6 +204,84 @@ UNIT_TEST_SUITE(DynamicHeapAllocator)
         CHECK_EQUAL(0u, heap.GetAllocatedMemorySize());
     }
 
+    // System memory of a freed large allocation or a dead pool stays as a
+    // spare block and serves the next request that fits it; the figures do
+    // not see it.
+    TEST_FIXTURE(HeapFixture, SpareBlocks_ServeTheNextFittingRequest_OutsideTheFigures)
+    {
+        const size_t need = 200000 + 16 + 11; // size + align + 11
+        void* large = heap.Allocate(200000, 16);
+        heap.Deallocate(large);
+        CHECK_EQUAL(0u, heap.GetReservedMemorySize());
+        CHECK_EQUAL(0u, heap.GetAllocatedMemorySize());
+        CHECK_EQUAL(0u, heap.GetBookKeepingMemorySize());
+        CHECK(!heap.Contains(large));
+        CHECK_EQUAL(1, heap.GetSpareBlockCount());
+        CHECK_EQUAL(need, heap.GetSpareMemorySize());
+
+        // Needing up to a quarter less takes the spare block, with figures of
+        // its own size.
+        void* again = heap.Allocate(161000, 16);
+        CHECK(again == large);
+        CHECK_EQUAL(0, heap.GetSpareBlockCount());
+        CHECK_EQUAL(161000u, heap.GetReservedMemorySize());
+        CHECK_EQUAL(161000u, heap.GetPtrSize(again));
+        CHECK_EQUAL(size_t(16 + 11), heap.GetBookKeepingMemorySize());
+        Fill(again, 161000, 3);
+        heap.Deallocate(again);
+        // A much smaller need gets memory of its own.
+        void* smaller = heap.Allocate(150000, 16);
+        CHECK(smaller != large);
+        CHECK_EQUAL(1, heap.GetSpareBlockCount());
+        heap.Deallocate(smaller);
+        CHECK_EQUAL(2, heap.GetSpareBlockCount());
+
+        // A pool that dies leaves its memory; the next pool is made in it.
+        void* small = heap.Allocate(1024, 16);
+        void* const poolMemory = heap.FindPoolFromPtr(small)->m_Memory;
+        heap.Deallocate(small);
+        CHECK_EQUAL(0u, heap.GetReservedMemorySize());
+        CHECK_EQUAL(3, heap.GetSpareBlockCount());
+        small = heap.Allocate(2048, 16);
+        CHECK(heap.FindPoolFromPtr(small)->m_Memory == poolMemory);
+        CHECK_EQUAL(kPoolSize, heap.GetReservedMemorySize());
+        CHECK_EQUAL(2, heap.GetSpareBlockCount());
+        heap.Deallocate(small);
+
+        heap.ReleaseSpareBlocks();
+        CHECK_EQUAL(0, heap.GetSpareBlockCount());
+        CHECK_EQUAL(0u, heap.GetSpareMemorySize());
+        CHECK(heap.CheckIntegrity());
+    }
+
+    // Freed blocks in the given sizes (MB), in order: what stays spare.
+    PARAMETRIC_TEST_SOURCE(SpareBlocks_KeepTheNewestWithinTheLimits, (std::vector<int>, int, int))
+    {
+        testCase.WithName("nine blocks, the oldest goes").WithValues(std::vector<int>(9, 1), 8, 8);
+        testCase.WithName("bytes over the limit, the oldest go").WithValues(std::vector<int>{30, 20, 30, 30}, 2, 60);
+        testCase.WithName("a block over the limit is not kept").WithValues(std::vector<int>{10, 65}, 1, 10);
+        testCase.WithName("exactly the limit").WithValues(std::vector<int>{32, 32}, 2, 64);
+    }
+    PARAMETRIC_TEST(SpareBlocks_KeepTheNewestWithinTheLimits, (std::vector<int> sizes, int blocks, int megabytes))
+    {
+        const size_t kMB = 1024 * 1024;
+        const size_t overhead = 16 + 11; // the need of a block beyond its size at alignment 16
+        Heap heap(kPoolSize, 0, true, nullptr, "TestHeap");
+        std::vector<void*> live;
+        for (int size : sizes)
+            live.push_back(heap.Allocate(size * kMB - overhead, 16));
+        for (void* p : live)
+            heap.Deallocate(p);
+        CHECK_EQUAL(blocks, heap.GetSpareBlockCount());
+        CHECK_EQUAL(megabytes * kMB, heap.GetSpareMemorySize());
+        CHECK_EQUAL(0u, heap.GetReservedMemorySize());
+        // The newest block is still there when it was kept: its own size
+        // takes it.
+        void* last = heap.Allocate(sizes.back() * kMB - overhead, 16);
+        CHECK_EQUAL(sizes.back() <= 64 ? blocks - 1 : blocks, heap.GetSpareBlockCount());
+        heap.Deallocate(last);
+    }
+
     TEST(SplitLimit_SeparatesSmallAndLargeRequestsIntoTheirOwnPools)
     {
         Heap split(kPoolSize, 1024, false, nullptr, "TestHeap");

@@ -328,6 +328,9 @@ void RunNativeTestsIfRequiredAndExit()
     if (run)
         RunAllCategories(filter, categories, startTime);
 
+    // A parametric test's cases are tests of their own only once its
+    // instances exist; the listing names them as the run prints them.
+    ParametricTestBase::CreateAllTestInstances();
     ListTests(filter, categories);
     fflush(stdout);
     exit(0);

@@ -11,11 +11,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 
 #include <rapidjson/document.h>
 
+#include "Runtime/Testing/NativeTest.h"
+#include "Runtime/Testing/TestFilter.h"
 #include "Runtime/Testing/Testing.h"
 
 extern char** environ;
@@ -187,6 +192,47 @@ std::map<std::string, std::string> AutomationResults(const std::string& out)
     return results;
 }
 
+// "[Suite] Name" of every test a listing prints. Names are taken to end at
+// the line's end: a case name that holds a line break is cut there.
+std::multiset<std::string> ListedNames(const std::string& out)
+{
+    std::multiset<std::string> names;
+    for (size_t pos = out.find("\n\t["); pos != std::string::npos; pos = out.find("\n\t[", pos + 1))
+    {
+        const size_t end = out.find('\n', pos + 1);
+        names.insert(out.substr(pos + 2, end == std::string::npos ? std::string::npos : end - pos - 2));
+    }
+    return names;
+}
+
+// "[Suite] Name" of every test a console run prints a result line for: the
+// suite column is padded by at least two spaces and the name by four, while
+// the summary of ignored tests puts a single space after the bracket.
+std::multiset<std::string> RunNames(const std::string& out)
+{
+    std::multiset<std::string> names;
+    for (size_t pos = out.find("\n["); pos != std::string::npos; pos = out.find("\n[", pos + 1))
+    {
+        const size_t close = out.find(']', pos);
+        const size_t end = out.find('\n', pos + 1);
+        if (close == std::string::npos || close > end || out.compare(close + 1, 2, "  ") != 0)
+            continue;
+        const size_t nameStart = out.find_first_not_of(' ', close + 1);
+        const size_t nameEnd = std::min(out.find("    ", nameStart), end);
+        names.insert(out.substr(pos + 1, close - pos) + " " + out.substr(nameStart, nameEnd - nameStart));
+    }
+    return names;
+}
+
+// Prints what only one side has, so that a failure names the tests.
+void PrintDifference(const char* side, const std::multiset<std::string>& a, const std::multiset<std::string>& b)
+{
+    std::vector<std::string> only;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(only));
+    for (size_t i = 0; i < only.size() && i < 20; ++i)
+        printf("only %s: %s\n", side, only[i].c_str());
+}
+
 const std::vector<std::string> kRunFixtureUnitTests = {
     "-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture", "WithoutSuite", "-nativeTestsCategory", "unit"};
 } // namespace
@@ -339,17 +385,20 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
 
     TEST(List_PrintsFilesAndTestsWithoutRunningThem)
     {
-        PlayerRun run = RunPlayer({"-listNativeTests", "RunnerFixture", "-nativeTestsCategory", "unit", "integration"});
+        // The suite part alone: the catalogue's own checks have cases named
+        // after the fixture suites.
+        PlayerRun run = RunPlayer({"-listNativeTests", "RunnerFixture.", "-nativeTestsCategory", "unit", "integration"});
         CHECK_EQUAL(0, run.status);
         CHECK(Contains(run.out, "--------- unit Tests:\n  Runtime/Testing/RunnerFixtureTests.cpp\n"
                                 "\t[RunnerFixture] Passes\n\t[RunnerFixture] FailsCheckEqual\n"));
         CHECK(Contains(run.out, "--------- integration Tests:\n  Runtime/Testing/RunnerFixtureTests.cpp\n"
                                 "\t[RunnerFixtureIntegration] Passes\n1 test\n"));
-        // Parametric cases exist only once tests run; disabled tests are not
-        // listed.
-        CHECK(!Contains(run.out, "ComparesValues"));
+        // Parametric cases are listed by their case names, after the
+        // file's plain tests; disabled tests are not listed.
+        CHECK(Contains(run.out, "\t[RunnerFixture] PrintsWithFullOutput\n\t[RunnerFixture] ComparesValues(1, 2)\n"
+                                "\t[RunnerFixture] ComparesValues(Named)\n\t[RunnerFixture] ComparesValues(6, 5)\n"));
         CHECK(!Contains(run.out, "DISABLED_NotRun"));
-        CHECK(Contains(run.out, "\n11 tests\n"));
+        CHECK(Contains(run.out, "\n14 tests\n"));
         CHECK(!Contains(run.out, "Running NativeTests"));
 
         // Without patterns the default passes leave out performance and stress.
@@ -361,8 +410,60 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         CHECK(Contains(all.out, "--------- regression Tests:"));
         CHECK(!Contains(all.out, "--------- performance Tests:"));
         CHECK(!Contains(all.out, "--------- stress Tests:"));
-        CHECK(!Contains(all.out, "RunnerFixture"));
+        CHECK(!Contains(all.out, "\t[RunnerFixture"));
         CHECK_EQUAL(all.out, defaults.out);
+    }
+
+    TEST(List_NamesTheTestsTheRunRuns_InTheFixtureCatalogue)
+    {
+        // Plain, parametric (named and unnamed cases), failing, crashing,
+        // disabled and known-to-fail tests.
+        PlayerRun list = RunPlayer({"-listNativeTests", "RunnerFixture", "-nativeTestsCategory", "unit"});
+        PlayerRun run = RunPlayer(kRunFixtureUnitTests);
+        const std::multiset<std::string> listed = ListedNames(list.out);
+        std::multiset<std::string> ran = RunNames(run.out);
+        ran.erase("[DefaultSuite] WithoutSuite"); // the stand-in the run makes; the listing names no test without suite
+        CHECK_EQUAL(14u, listed.size());
+        CHECK_EQUAL(1u, listed.count("[RunnerFixture] ComparesValues(Named)"));
+        CHECK(listed == ran);
+        PrintDifference("listed", listed, ran);
+        PrintDifference("run", ran, listed);
+    }
+
+    TEST(List_NamesEveryTestOfTheCatalogueThatARunSelects)
+    {
+        // This process runs tests, so its list holds every parametric case;
+        // a listing in a fresh process must name the same tests, once each.
+        const char* fixtures = getenv("KAVEX_TEST_RUNNER_FIXTURES");
+        const std::string fixturesEntry = std::string("KAVEX_TEST_RUNNER_FIXTURES=") + (fixtures ? fixtures : "0");
+        PlayerRun list = RunPlayer(
+            {"-listNativeTests", "-nativeTestsCategory", "unit", "integration", "performance", "stress", "regression"},
+            {fixturesEntry});
+        CHECK_EQUAL(0, list.status);
+
+        // Each test as the listing prints it, line breaks of case names
+        // included.
+        std::map<std::string, int> selected;
+        size_t selectedCount = 0, parametric = 0;
+        Testing::TestFilter filter{std::vector<core::string>(), std::vector<core::string>()};
+        for (UnitTest::Test* test = UnitTest::Test::GetTestList().GetHead(); test != nullptr; test = test->m_nextTest)
+        {
+            if (dynamic_cast<Testing::NoCategoryTest*>(test) != nullptr || !filter(test))
+                continue;
+            ++selected[std::string("\n\t[") + test->m_details.suiteName + "] " + test->m_details.testName + "\n"];
+            ++selectedCount;
+            parametric += strchr(test->m_details.testName, '(') != nullptr;
+        }
+        CHECK(parametric > 100);
+        CHECK_EQUAL(static_cast<int>(selectedCount), CountOccurrences(list.out, "\n\t["));
+        int mismatches = 0;
+        for (const auto& entry : selected)
+        {
+            const int listed = CountOccurrences(list.out, entry.first);
+            if (listed != entry.second && ++mismatches <= 20)
+                printf("listed %d times, selected %d times:%s", listed, entry.second, entry.first.c_str());
+        }
+        CHECK_EQUAL(0, mismatches);
     }
 
     TEST(EngineStartFailure_ExitsWith255)

@@ -381,8 +381,16 @@ public:
     {
         const size_t buckets = size_t(newMask) / kGranule + 1;
         node* array = AllocateArray(buckets);
-        for (node *n = m_Buckets, *end = EndNode(); n != end; ++n)
+        node* const end = EndNode();
+        // The old array is read in order, the new one written at scattered
+        // homes: each node's home is fetched a few nodes ahead, so that the
+        // cache misses of a large table overlap instead of queueing up. The
+        // nodes still land in array order, in the slots they always took.
+        const ptrdiff_t ahead = bucket_count() > kPrefetchFromBuckets ? kPrefetchDistance : 0;
+        for (node* n = m_Buckets; n != end; ++n)
         {
+            if (ahead != 0 && end - n > ahead && hash_map_detail::IsLive(n[ahead].hash))
+                __builtin_prefetch(array + (n[ahead].hash & newMask) / kGranule, 1);
             if (!hash_map_detail::IsLive(n->hash))
                 continue;
             node* slot = FirstEmpty(array, newMask, n->hash);
@@ -396,6 +404,14 @@ public:
     }
 
 private:
+    // Growth fetches new homes this many old nodes ahead, from tables of
+    // more than kPrefetchFromBuckets buckets (smaller ones sit in cache).
+    enum
+    {
+        kPrefetchDistance = 16,
+        kPrefetchFromBuckets = 16384
+    };
+
     // The largest mask a 32-bit hash can address.
     static constexpr uint32_t kMaxMask = hash_map_detail::kStoredHashMask;
 

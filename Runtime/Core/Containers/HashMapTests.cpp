@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -912,5 +913,101 @@ UNIT_TEST_SUITE(HashMapProbing)
         CHECK_EQUAL(64u, a.bucket_count());
         a.insert(IntElement(2000, 0));
         CHECK_EQUAL(128u, a.bucket_count());
+    }
+
+    // The placement rules run by hand on a plain array of stored hashes:
+    // triangular walks, the first deleted slot reused, the two-thirds budget,
+    // doubling that re-places live slots in array order and drops deleted
+    // ones.
+    struct PlacementModel
+    {
+        std::vector<uint32_t> hashes = std::vector<uint32_t>(1, core::hash_map_detail::kEmptyHash);
+        std::vector<int> keys = std::vector<int>(1, 0);
+        size_t budget = 0;
+
+        size_t Walk(uint32_t stored, int key, bool& found) const
+        {
+            const size_t mask = hashes.size() - 1;
+            size_t index = (stored / 4) & mask, reusable = SIZE_MAX;
+            for (size_t step = 1;; ++step)
+            {
+                found = hashes[index] == stored && keys[index] == key;
+                if (found || hashes[index] == core::hash_map_detail::kEmptyHash)
+                    return found || reusable == SIZE_MAX ? index : reusable;
+                if (hashes[index] == core::hash_map_detail::kDeletedHash && reusable == SIZE_MAX)
+                    reusable = index;
+                index = (index + step) & mask;
+            }
+        }
+        void Grow()
+        {
+            const size_t buckets = hashes.size() == 1 ? 64 : hashes.size() * 2;
+            std::vector<uint32_t> oldHashes(buckets, core::hash_map_detail::kEmptyHash);
+            std::vector<int> oldKeys(buckets);
+            oldHashes.swap(hashes);
+            oldKeys.swap(keys);
+            size_t live = 0;
+            for (size_t i = 0; i < oldHashes.size(); ++i)
+            {
+                if (!core::hash_map_detail::IsLive(oldHashes[i]))
+                    continue;
+                bool found;
+                const size_t slot = Walk(oldHashes[i], oldKeys[i], found);
+                hashes[slot] = oldHashes[i];
+                keys[slot] = oldKeys[i];
+                ++live;
+            }
+            budget = buckets * 2 / 3 - live;
+        }
+        void Insert(int key)
+        {
+            if (budget == 0)
+                Grow();
+            const uint32_t stored = core::hash<int>()(key) & core::hash_map_detail::kStoredHashMask;
+            bool found;
+            const size_t slot = Walk(stored, key, found);
+            if (found)
+                return;
+            if (hashes[slot] == core::hash_map_detail::kEmptyHash)
+                --budget;
+            hashes[slot] = stored;
+            keys[slot] = key;
+        }
+        void Erase(int key)
+        {
+            bool found;
+            const size_t slot = Walk(core::hash<int>()(key) & core::hash_map_detail::kStoredHashMask, key, found);
+            if (found)
+                hashes[slot] = core::hash_map_detail::kDeletedHash;
+        }
+    };
+
+    // Large tables grow along another path (their new homes are fetched
+    // ahead); the nodes must still land where the rules put them.
+    TEST(Growth_OfLargeTables_PlacesEveryNodeWhereTheRulesPutIt)
+    {
+        core::hash_map<int, int> map;
+        PlacementModel model;
+        for (int i = 0; i < 100000; ++i)
+        {
+            const int key = static_cast<int>(static_cast<uint32_t>(i) * 2654435761u);
+            map.insert(std::make_pair(key, i));
+            model.Insert(key);
+            if (i % 5 == 4) // deleted markers for the growths to drop
+            {
+                const int erased = static_cast<int>(static_cast<uint32_t>(i - 2) * 2654435761u);
+                map.erase(erased);
+                model.Erase(erased);
+            }
+        }
+        CHECK_EQUAL(model.hashes.size(), map.bucket_count());
+        std::vector<int> expected, actual;
+        for (size_t i = 0; i < model.hashes.size(); ++i)
+            if (core::hash_map_detail::IsLive(model.hashes[i]))
+                expected.push_back(model.keys[i]);
+        for (const auto& element : map)
+            actual.push_back(element.first);
+        CHECK_EQUAL(expected.size(), actual.size());
+        CHECK(expected == actual);
     }
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -221,35 +222,89 @@ UNIT_TEST_SUITE(Compression)
     {
         testCase.WithValues(core::string("header only"));
         testCase.WithValues(core::string("truncated"));
-        testCase.WithValues(core::string("stored size larger"));
-        testCase.WithValues(core::string("stored size smaller"));
+        testCase.WithValues(core::string("truncated, larger destination"));
+        testCase.WithValues(core::string("no end mark, larger destination"));
         testCase.WithValues(core::string("bad properties"));
         testCase.WithValues(core::string("corrupt"));
     }
     PARAMETRIC_TEST_FIXTURE(Codecs, Lzma_MemoryRefusesDamagedBlocks, (core::string damage))
     {
         const std::vector<uint8_t> data = PatternData(64 * 1024);
-        std::vector<uint8_t> packed = LzmaEncode(data, true);
+        std::vector<uint8_t> packed = LzmaEncode(data, damage != "no end mark, larger destination");
         size_t sourceSize = packed.size();
         size_t capacity = data.size();
         if (damage == "header only")
             sourceSize = 4;
         else if (damage == "truncated")
             sourceSize = packed.size() / 2;
-        else if (damage == "stored size larger")
+        else if (damage == "truncated, larger destination")
+        {
+            sourceSize = packed.size() / 2;
+            capacity = data.size() + 100;
+        }
+        else if (damage == "no end mark, larger destination")
             capacity = data.size() + 1;
-        else if (damage == "stored size smaller")
-            capacity = data.size() - 1;
         else if (damage == "bad properties")
             packed[0] = 225;
         else
             for (size_t i = 20; i < packed.size(); i += 7)
                 packed[i] ^= 0x5A;
-        std::vector<uint8_t> back(data.size() + 1);
+        std::vector<uint8_t> back(data.size() + 100);
         const size_t sourceBefore = sourceSize, capacityBefore = capacity;
         CHECK(!lzma->DecompressMemory(packed.data(), &sourceSize, back.data(), &capacity));
         CHECK_EQUAL(sourceBefore, sourceSize);
         CHECK_EQUAL(capacityBefore, capacity);
+    }
+
+    // Decoding stops at the end mark or at a full destination, whichever
+    // comes first; the caller learns how much was produced and consumed.
+    PARAMETRIC_TEST_SOURCE(Lzma_MemoryStopsAtEndMarkOrFullDestination, (core::string, int, int, int))
+    {
+        // Block: "hello" with an end mark, or 200 KiB of pattern data with or
+        // without one. Capacity relative to the decoded size; expected bytes
+        // produced relative to it too.
+        testCase.WithName("hello, exact capacity").WithValues(core::string("hello"), 0, 0, 1);
+        testCase.WithName("hello, capacity 105").WithValues(core::string("hello"), 100, 0, 1);
+        testCase.WithName("hello, capacity 3").WithValues(core::string("hello"), -2, -2, 0);
+        testCase.WithName("hello, capacity 0").WithValues(core::string("hello"), -5, -5, 0);
+        testCase.WithName("end mark, larger capacity").WithValues(core::string("end mark"), 4096, 0, 1);
+        testCase.WithName("end mark, smaller capacity").WithValues(core::string("end mark"), -1000, -1000, 0);
+        testCase.WithName("no end mark, smaller capacity").WithValues(core::string("no end mark"), -1, -1, 0);
+    }
+    PARAMETRIC_TEST_FIXTURE(Codecs, Lzma_MemoryStopsAtEndMarkOrFullDestination,
+                            (core::string block, int extraCapacity, int expectedShortfall, int consumesAll))
+    {
+        // 5 property bytes (lc 3, lp 0, pb 2; 64 KiB dictionary) and "hello"
+        // with its end mark.
+        static const uint8_t kHello[] = {0x5d, 0x00, 0x00, 0x01, 0x00, 0x00, 0x34, 0x19, 0x49, 0xee,
+                                         0x8e, 0x68, 0x21, 0xff, 0xff, 0xff, 0xb9, 0xe0, 0x00, 0x00};
+        std::vector<uint8_t> data, packed;
+        if (block == "hello")
+        {
+            data.assign({'h', 'e', 'l', 'l', 'o'});
+            packed.assign(kHello, kHello + sizeof(kHello));
+        }
+        else
+        {
+            data = PatternData(200 * 1024);
+            packed = LzmaEncode(data, block == "end mark");
+        }
+        const size_t packedSize = packed.size();
+        packed.push_back(0xAB); // bytes after the stream are never consumed
+
+        const size_t capacity = data.size() + extraCapacity;
+        std::vector<uint8_t> back(capacity + 1, 0xEE);
+        size_t sourceSize = packed.size();
+        size_t backSize = capacity;
+        CHECK(lzma->DecompressMemory(packed.data(), &sourceSize, back.data(), &backSize));
+        const size_t expected = data.size() + expectedShortfall;
+        CHECK_EQUAL(expected, backSize);
+        CHECK(std::equal(data.begin(), data.begin() + expected, back.begin()));
+        CHECK_EQUAL(0xEE, back[capacity]); // nothing written past the capacity
+        if (consumesAll)
+            CHECK_EQUAL(packedSize, sourceSize);
+        else
+            CHECK(sourceSize <= packedSize);
     }
 
     PARAMETRIC_TEST_SOURCE(Lzma_StreamInPiecesMatchesWhole, (int, int))

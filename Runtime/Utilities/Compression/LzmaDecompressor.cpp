@@ -99,9 +99,13 @@ struct LzmaDecoder
 
     // Decodes until the output is full, the input is used up or the end
     // mark is read. With finish set, a full output must also be the end of
-    // the stream. False on damaged data.
+    // the stream. False on damaged data. A full output is followed by one
+    // look for an end mark right behind it. With anyStopAtFullOutput that
+    // look only counts when it finds the mark: what it read otherwise stays
+    // unconsumed and anything it found wrong is left for a later caller,
+    // since decoding has stopped before those bytes.
     bool Decode(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, bool finish, size_t& consumed,
-                size_t& produced, LzmaStatus& status)
+                size_t& produced, LzmaStatus& status, bool anyStopAtFullOutput = false)
     {
         consumed = 0;
         produced = 0;
@@ -122,13 +126,20 @@ struct LzmaDecoder
             if (ret != LZMA_OK || stream.avail_in + stream.avail_out == before)
                 break;
         }
+        size_t uncounted = 0; // input read by a look that found no end mark
         if (ret == LZMA_OK && stream.avail_out == 0)
         {
             // A stream that ends exactly at the end of the output reports
             // its end on the next call.
+            const size_t availInBefore = stream.avail_in;
             ret = lzma_code(&stream, LZMA_RUN);
             if (ret == LZMA_BUF_ERROR)
                 ret = LZMA_OK;
+            if (ret != LZMA_STREAM_END && anyStopAtFullOutput)
+            {
+                uncounted = availInBefore - stream.avail_in;
+                ret = LZMA_OK;
+            }
         }
         if (ret == LZMA_OK && stream.avail_out == 0 && finish)
         {
@@ -142,7 +153,7 @@ struct LzmaDecoder
                 return false;
             stream.avail_out = 0;
         }
-        consumed = inSize - stream.avail_in;
+        consumed = inSize - stream.avail_in - uncounted;
         produced = outSize - stream.avail_out;
         if (ret == LZMA_STREAM_END)
         {
@@ -164,28 +175,50 @@ struct LzmaStreamState
 };
 } // namespace
 
+namespace
+{
+// One memory block into a destination of the given capacity. With
+// fillsCapacity the block must decode to exactly that many bytes, ending
+// there with or without an end mark; otherwise decoding stops at the end
+// mark or at a full destination, whichever comes first, and only input
+// that runs out before either is refused.
+bool DecodeBlock(const uint8_t* in, size_t inSize, uint8_t* out, size_t capacity, bool fillsCapacity, size_t& consumed,
+                 size_t& produced)
+{
+    // Back references never reach past the output, so the dictionary need
+    // not be larger than the destination whatever the properties claim.
+    const uint32_t limit = capacity < LzmaDecompressor::kMaxStreamDictionarySize
+                               ? static_cast<uint32_t>(capacity)
+                               : LzmaDecompressor::kMaxStreamDictionarySize;
+    LzmaDecoder decoder;
+    if (!decoder.Init(in, limit, fillsCapacity ? capacity : UINT64_MAX))
+        return false;
+    LzmaStatus status;
+    const bool ok = decoder.Decode(in + kPropertySize, inSize - kPropertySize, out, capacity, false, consumed, produced,
+                                   status, !fillsCapacity);
+    decoder.Free();
+    if (!ok)
+        return false;
+    if (fillsCapacity)
+        return produced == capacity && status == kLzmaStatusFinishedWithMark;
+    return status != kLzmaStatusNeedsMoreInput;
+}
+} // namespace
+
 bool LzmaDecompressor::DecompressMemory(const void* source, size_t* sourceSize, void* destination,
                                         size_t* destinationSize) const
 {
     if (*sourceSize < kPropertySize)
         return false;
     const uint8_t* in = static_cast<const uint8_t*>(source);
-    // Back references never reach past the output, so the dictionary need
-    // not be larger than the block whatever the properties claim.
-    const size_t capacity = *destinationSize;
-    const uint32_t limit =
-        capacity < kMaxStreamDictionarySize ? static_cast<uint32_t>(capacity) : kMaxStreamDictionarySize;
-    LzmaDecoder decoder;
-    if (!decoder.Init(in, limit, capacity))
-        return false;
+    uint8_t* out = static_cast<uint8_t*>(destination);
     size_t consumed, produced;
-    LzmaStatus status;
-    const bool ok = decoder.Decode(in + kPropertySize, *sourceSize - kPropertySize, static_cast<uint8_t*>(destination),
-                                   capacity, false, consumed, produced, status);
-    decoder.Free();
-    // The block's stored size is the destination size: a stream that ends
-    // before it, or whose input runs out first, is damaged data.
-    if (!ok || produced != capacity || status != kLzmaStatusFinishedWithMark)
+    // Most callers know the decoded size and give exactly that much room:
+    // decoded as a block of that size, the consumed count ends at the
+    // block's last byte also without an end mark. Any other block is
+    // decoded again in the mode that may stop anywhere.
+    if (!DecodeBlock(in, *sourceSize, out, *destinationSize, true, consumed, produced) &&
+        !DecodeBlock(in, *sourceSize, out, *destinationSize, false, consumed, produced))
         return false;
     *sourceSize = consumed + kPropertySize;
     *destinationSize = produced;

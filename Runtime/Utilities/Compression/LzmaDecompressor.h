@@ -10,8 +10,12 @@ class LzmaDecompressor : public Decompressor
 {
 public:
     CompressionType GetType() const override { return kCompressionLzma; }
-    // Decodes exactly *destinationSize bytes: a block that ends early, or
-    // whose input ends first, is refused.
+    // Decodes until the end mark or until *destinationSize bytes are
+    // produced, whichever comes first, and answers the bytes produced and
+    // consumed. It does not check that the block filled the destination:
+    // a caller that knows the decoded size compares it. Damaged data, and
+    // input that ends before either stop, give false with both sizes
+    // unchanged.
     bool DecompressMemory(const void* source, size_t* sourceSize, void* destination,
                           size_t* destinationSize) const override;
     bool DecompressStreamInit(void** state) const override;
