@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/BucketAllocator.h"
 #include "Runtime/Allocator/DualThreadAllocator.h"
@@ -124,6 +125,7 @@ MemoryManager::MemoryManager()
     {
         m_AllocatorMap[i].allocator = m_FallbackAllocator;
         m_AllocatorMap[i].threadLabel = static_cast<MemLabelIdentifier>(0);
+        m_AllocatorMap[i].smallBlocksToBuckets = false;
         atomic_store_explicit(&m_AllocatorMap[i].largestAllocation, 0, Kavex::memory_order_seq_cst);
     }
 
@@ -161,6 +163,20 @@ void* MemoryManager::Allocate(size_t size, size_t align, const MemLabelId& label
         if (p != nullptr)
             return p;
         return Allocate(size, align, kMemTempOverflow, options, file, line);
+    }
+
+    // Small blocks of the labels that a dual-thread allocator serves go to
+    // the bucket allocator directly, as that allocator would send them; a
+    // refusal leaves the request to it (and its heaps).
+    if (RoutesSmallBlocksToBuckets(label) && !IsTemporaryIdentifier(label.identifier) &&
+        size <= m_BucketAllocator->GetMaxBucketSize() && alignment <= BucketAllocator::kMaxAlignment)
+    {
+        if (void* p = m_BucketAllocator->AllocateSmall(size, static_cast<int>(alignment)))
+        {
+            // The bucket's header records the size as asked.
+            RegisterAllocationOfSize(p, size, size, label, "Allocate", file, line);
+            return p;
+        }
     }
 
     BaseAllocator* allocator = GetAllocator(label);
@@ -290,6 +306,12 @@ void MemoryManager::Deallocate(void* p, const MemLabelId& label)
     if (IsTemporaryIdentifier(label.identifier))
     {
         m_AllocatorMap[label.identifier].allocator->Deallocate(p);
+        return;
+    }
+    if (RoutesSmallBlocksToBuckets(label) && m_BucketAllocator->ContainsBlock(p))
+    {
+        RegisterDeallocationOfSize(p, AllocationHeader::GetRequestedSize(p), label, "Deallocate");
+        m_BucketAllocator->DeallocateSmall(p);
         return;
     }
     BaseAllocator* allocator = GetAllocator(label);
@@ -502,6 +524,12 @@ void MemoryManager::RegisterAllocation(void* p, size_t size, const MemLabelId& l
 {
     BaseAllocator* allocator = GetAllocator(label);
     const size_t requested = allocator != nullptr ? allocator->GetRequestedPtrSize(p) : size;
+    RegisterAllocationOfSize(p, requested, size, label, function, file, line);
+}
+
+void MemoryManager::RegisterAllocationOfSize(void* p, size_t requested, size_t size, const MemLabelId& label,
+                                             const char* function, const char* file, int line)
+{
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
     {
         LabelInfo& info = m_AllocatorMap[label.identifier];
@@ -525,6 +553,12 @@ void MemoryManager::RegisterDeallocation(void* p, const MemLabelId& label, const
         return;
     BaseAllocator* allocator = GetAllocator(label);
     const size_t requested = allocator != nullptr ? allocator->GetRequestedPtrSize(p) : 0;
+    RegisterDeallocationOfSize(p, requested, label, function);
+}
+
+void MemoryManager::RegisterDeallocationOfSize(void* p, size_t requested, const MemLabelId& label,
+                                               const char* function)
+{
     if (MemoryProfiler::s_MemoryProfiler != nullptr)
         MemoryProfiler::s_MemoryProfiler->UnregisterAllocation(p, requested, label);
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
@@ -759,7 +793,7 @@ void MemoryManager::RegisterDualThreadAllocator(int index, const char* name, con
     m_MainAllocators[index] = main;
     m_ThreadAllocators[index] = thread;
     m_Allocators[index] =
-        CreatePreallocated<DualHeapAllocator>(name, static_cast<BucketAllocator*>(m_BucketAllocator), main, thread);
+        CreatePreallocated<DualHeapAllocator>(name, m_BucketAllocator, main, thread);
 }
 
 void MemoryManager::InitializeDefaultAllocators()
@@ -796,8 +830,12 @@ void MemoryManager::InitializeDefaultAllocators()
     allocators[kLabelAllocatorTempThread] = m_Allocators[0];
     for (int i = 0; i < kMemLabelCount; ++i)
     {
-        m_AllocatorMap[i].allocator = allocators[kLabelRoutes[i].allocator];
+        const LabelAllocator route = kLabelRoutes[i].allocator;
+        m_AllocatorMap[i].allocator = allocators[route];
         m_AllocatorMap[i].threadLabel = kLabelRoutes[i].threadLabel;
+        m_AllocatorMap[i].smallBlocksToBuckets =
+            route == kLabelAllocatorDefault || route == kLabelAllocatorGfx || route == kLabelAllocatorCacheObjects ||
+            route == kLabelAllocatorTypeTree || route == kLabelAllocatorProfiler;
     }
 }
 
@@ -862,7 +900,10 @@ void MemoryManager::ThreadCleanup()
         m_BucketAllocator = nullptr;
     }
     for (int i = 0; i < kMemLabelCount; ++i)
+    {
         m_AllocatorMap[i].allocator = m_FallbackAllocator;
+        m_AllocatorMap[i].smallBlocksToBuckets = false;
+    }
 }
 
 void MemoryManager::ThreadTempAllocFrameMaintenance()
