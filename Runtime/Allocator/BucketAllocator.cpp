@@ -158,6 +158,7 @@ struct CacheSlot
     ThreadCache* cache;
 };
 const int kCacheSlots = 8;
+const size_t kCacheLineSize = 64;
 __thread CacheSlot t_CacheSlots[kCacheSlots];
 // Set while the thread ends: from then on it works on the shared lists.
 __thread bool t_CachesClosed = false;
@@ -232,12 +233,16 @@ BucketAllocator::BucketAllocator(const char* name, size_t blockSize, size_t buck
                                             ? maxLargeBlocks
                                             : static_cast<size_t>(kMaxLargeBlocksLimit))),
       m_Buckets(nullptr), m_BucketsCount(static_cast<int>(bucketsCount)), m_ThreadCaches(nullptr),
-      m_NextLiveAllocator(nullptr), m_OwnersFence(true)
+      m_NextLiveAllocator(nullptr), m_HasPageIndexTable(false), m_OwnersFence(true)
 {
     // The page cursor is a signed 32-bit offset: a large block it cannot
     // address is refused, which leaves the allocator unable to grow.
     if (largeBlockSize > static_cast<size_t>(INT_MAX) - kPageSize)
         m_MaxLargeBlocks = 0;
+    // The unused first page of each large block holds the table when it
+    // lies inside the block and has room for every page.
+    m_HasPageIndexTable = bucketsCount <= 256 && largeBlockSize >= 2 * static_cast<size_t>(kPageSize) &&
+                          largeBlockSize / kPageSize <= static_cast<size_t>(kPageSize - kPageIndexTableOffset);
 
     m_Buckets = static_cast<Buckets**>(KAVEX_MALLOC(kMemDynamicArray, sizeof(Buckets*) * bucketsCount));
     for (int i = 0; i < m_BucketsCount; ++i)
@@ -311,6 +316,27 @@ uint32_t BucketAllocator::GetPageBucketSize(const void* p)
     return *reinterpret_cast<const uint32_t*>(page);
 }
 
+uint8_t* BucketAllocator::PageIndexTable(const LargeBlock& block)
+{
+    return reinterpret_cast<uint8_t*>(block.firstPage + kPageIndexTableOffset);
+}
+
+int BucketAllocator::GetBucketIndexForBlock(const void* p) const
+{
+    if (m_HasPageIndexTable)
+    {
+        const char* address = static_cast<const char*>(p);
+        const int count = atomic_load_explicit(&m_LargeBlockCount, Kavex::memory_order_acquire);
+        for (int i = 0; i < count; ++i)
+        {
+            const LargeBlock& block = m_LargeBlocks[i];
+            if (block.start <= address && address < block.end)
+                return PageIndexTable(block)[(address - block.firstPage) / kPageSize];
+        }
+    }
+    return GetBucketIndexForSize(GetPageBucketSize(p));
+}
+
 BucketAllocator::Buckets* BucketAllocator::GetBucketForPtr(const void* p) const
 {
     // A block never crosses its page, so the caller's pointer finds the page
@@ -354,6 +380,9 @@ bool BucketAllocator::AddMoreBuckets(Buckets* bucket)
     if (static_cast<long long>(cursor) < static_cast<long long>(m_LargeBlockSize))
     {
         char* page = m_LargeBlocks[index].firstPage + ((cursor - kPageSize) & ~0xff);
+        if (m_HasPageIndexTable)
+            PageIndexTable(m_LargeBlocks[index])[(page - m_LargeBlocks[index].firstPage) / kPageSize] =
+                static_cast<uint8_t>(GetBucketIndexForSize(bucket->bucketSize));
         atomic_fetch_add_explicit(&bucket->pageCount, 1, Kavex::memory_order_seq_cst);
         AddBlockToBuckets(bucket, page, kPageSize);
         return true;
@@ -479,10 +508,15 @@ BucketAllocator::ThreadCache* BucketAllocator::AcquireThreadCache()
     if (cache == nullptr)
     {
         // The system heap: a cache must not allocate through the manager.
-        const size_t size = sizeof(ThreadCache) + sizeof(ThreadCache::Bin) * static_cast<size_t>(m_BucketsCount);
-        cache = static_cast<ThreadCache*>(calloc(1, size));
+        // Whole cache lines of its own, so that threads never write a line
+        // that another thread's cache shares.
+        const size_t size = (sizeof(ThreadCache) + sizeof(ThreadCache::Bin) * static_cast<size_t>(m_BucketsCount) +
+                             kCacheLineSize - 1) &
+                            ~(kCacheLineSize - 1);
+        cache = static_cast<ThreadCache*>(aligned_alloc(kCacheLineSize, size));
         if (cache == nullptr)
             return nullptr;
+        memset(static_cast<void*>(cache), 0, size);
         cache->next = atomic_load_explicit(&m_ThreadCaches, Kavex::memory_order_relaxed);
         atomic_store_explicit(&m_ThreadCaches, cache, Kavex::memory_order_release);
     }
@@ -714,7 +748,7 @@ void* BucketAllocator::AllocateSmall(size_t size, int align)
 void BucketAllocator::DeallocateSmall(void* p)
 {
     char* const block = static_cast<char*>(GetBlockStart(p));
-    const int bucketIndex = GetBucketIndexForSize(GetPageBucketSize(p));
+    const int bucketIndex = GetBucketIndexForBlock(p);
     ThreadCache* cache = FindThreadCache();
     if (__builtin_expect(cache == nullptr, 0))
     {

@@ -43,6 +43,9 @@ public:
         // Blocks start this far into a page; the page's first word holds the
         // bucket size.
         kPageHeaderSize = 16,
+        // Where the page index table starts in a large block's unused page
+        // (its first word stays 0, as in a page no bucket was given).
+        kPageIndexTableOffset = 16,
         kMaxAlignment = 16,
         // The page cursor keeps the index of the current large block in its
         // low 8 bits.
@@ -145,6 +148,11 @@ public:
 
 private:
     int GetBucketIndexForSize(size_t size) const;
+    // The bucket of a block from the page index table, which threads only
+    // read once a page is carved; the page's own first word shares its
+    // cache line with the page's first block, which some thread writes.
+    int GetBucketIndexForBlock(const void* p) const;
+    static uint8_t* PageIndexTable(const LargeBlock& block);
     ThreadCache* FindThreadCache();
     ThreadCache* FindThreadCacheSlow();
     ThreadCache* AcquireThreadCache();
@@ -183,6 +191,10 @@ private:
     ThreadCache* m_ThreadCaches; // atomic
     // The next live allocator, in the chain the cache registry keeps.
     BucketAllocator* m_NextLiveAllocator;
+    // Each large block's page at the first boundary, which no bucket gets,
+    // holds from kPageIndexTableOffset on one byte per page: the index of
+    // the bucket the page was given to.
+    bool m_HasPageIndexTable;
     // A thread entering its cache fences for real (no process-wide barrier).
     bool m_OwnersFence;
 };
