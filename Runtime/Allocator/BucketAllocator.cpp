@@ -1,4 +1,5 @@
 #include "Runtime/Allocator/BucketAllocator.h"
+#include "Runtime/Allocator/BucketAllocatorThreadCache.h"
 
 #include <climits>
 #include <cstdlib>
@@ -30,37 +31,7 @@ int HighestBit(uint32_t value)
     return result;
 }
 
-// A free block's first word is its free-list link, and a thread whose view
-// of the free list is stale may still read that link while the block's new
-// owner writes the header over it. Storing the first 8 bytes of the header
-// as one atomic word keeps that benign race defined. The caller's own bytes
-// start 12 or more bytes into the block and never overlap the link.
-void* WriteBlockHeader(void* blockStart, size_t size, int align)
-{
-    const size_t padding = AllocationHeader::GetRequiredPadding(blockStart, static_cast<size_t>(align));
-    uint64_t* head = static_cast<uint64_t*>(blockStart);
-    uint64_t word;
-    if (padding != 0)
-    {
-        // Blocks are 16-byte aligned: the padding is exactly the 4 bytes that
-        // hold its own length.
-        const uint32_t sizeWord = static_cast<uint32_t>(size << 1) | 1u;
-        word = static_cast<uint64_t>(padding) | (static_cast<uint64_t>(sizeWord) << 32);
-    }
-    else
-    {
-        // The upper half belongs to the profiler header; keep it.
-        const uint32_t sizeWord = static_cast<uint32_t>(size << 1);
-        word = (atomic_load_explicit(head, Kavex::memory_order_relaxed) & 0xffffffff00000000ull) | sizeWord;
-    }
-    atomic_store_explicit(head, word, Kavex::memory_order_relaxed);
-    return static_cast<char*>(blockStart) + padding + AllocationHeader::kHeaderSize;
-}
 
-void* GetBlockStart(const void* p)
-{
-    return AllocationHeader::GetRawPtr(p);
-}
 
 // Raises peak to at least value and returns the peak.
 intptr_t RaiseToAtLeast(Kavex::atomic_pointer_word* peak, intptr_t value)
@@ -73,95 +44,28 @@ intptr_t RaiseToAtLeast(Kavex::atomic_pointer_word* peak, intptr_t value)
     return current < value ? value : current;
 }
 
-// A free block is a link of a chain: its first word is the shared free
-// list's link (only a chain's first block is in the list, and a thread with
-// a stale view of the list may read that word at any time), the word at
-// kChainNextOffset the next block of the chain (null after the last), and
-// in a chain's first block the word at kChainLengthOffset the chain's
-// length. All three lie within the smallest stride of 32 bytes; the chain
-// words are touched only by the thread that holds the chain.
-const size_t kChainNextOffset = 16;
-const size_t kChainLengthOffset = 24;
-static_assert(sizeof(void*) <= 8 && kChainLengthOffset + sizeof(intptr_t) <= 32,
-              "the chain words must fit the smallest block stride of 32 bytes");
 
-char* ChainNext(const char* block)
-{
-    return *reinterpret_cast<char* const*>(block + kChainNextOffset);
-}
-void SetChainNext(char* block, char* next)
-{
-    *reinterpret_cast<char**>(block + kChainNextOffset) = next;
-}
-intptr_t ChainLength(const char* block)
-{
-    return *reinterpret_cast<const intptr_t*>(block + kChainLengthOffset);
-}
-void SetChainLength(char* block, intptr_t length)
-{
-    *reinterpret_cast<intptr_t*>(block + kChainLengthOffset) = length;
-}
-AtomicNode* AsNode(char* block)
-{
-    return reinterpret_cast<AtomicNode*>(block);
-}
-char* AsBlock(AtomicNode* node)
-{
-    return reinterpret_cast<char*>(node);
-}
-
-// Keeps the compiler from moving memory accesses across it; no instruction.
-inline void CompilerBarrier()
-{
-    atomic_thread_fence(Kavex::memory_order_acq_rel);
-}
 } // namespace
 
-// One thread's share of one allocator. The bins are the owning thread's
-// alone while it is inside a call (insideCall set); outside, a thread that
-// steals for an empty bucket may take their blocks (see
-// StealFromOtherCaches). The caches of an allocator are made on the system
-// heap (they must not allocate through the memory manager) and freed by
-// its destructor.
-struct BucketAllocator::ThreadCache
-{
-    struct Bin
-    {
-        char* head; // a chain of free blocks, null when empty
-        intptr_t length;
-        // Blocks this thread took minus blocks it freed (negative when it
-        // frees what others allocated): written by the owner only, or by
-        // the thread that returns the cache, under the registry lock; read
-        // by sums on any thread.
-        Kavex::atomic_pointer_word net;
-        // A net above the mark may make a new peak of the bucket: the mark
-        // is the net at the last check plus the room the peak left then.
-        intptr_t peakMark;
-    };
-
-    ThreadCache* next; // the allocator's chain; fixed once published
-    Kavex::atomic_word inUse; // a thread holds it; changed under the registry lock
-    Kavex::atomic_word insideCall;
-    Kavex::atomic_word stealPending;
-    Bin bins[1]; // one a bucket
-};
 
 namespace
 {
 typedef BucketAllocator::ThreadCache ThreadCache;
+using namespace bucket_detail;
 
-// The caches a thread holds, by allocator identifier (identifiers are never
-// reused, so the slot of a destroyed allocator never matches again).
-struct CacheSlot
-{
-    int allocatorIdentifier; // 0: free
-    ThreadCache* cache;
-};
-const int kCacheSlots = 8;
 const size_t kCacheLineSize = 64;
-__thread CacheSlot t_CacheSlots[kCacheSlots];
+
 // Set while the thread ends: from then on it works on the shared lists.
 __thread bool t_CachesClosed = false;
+} // namespace
+
+namespace bucket_detail
+{
+__thread CacheSlot t_CacheSlots[kCacheSlots];
+} // namespace bucket_detail
+
+namespace
+{
 
 // Shared by all bucket allocators: the live allocators (so that a thread
 // can tell whether a slot's allocator still exists), the key whose exit
@@ -197,24 +101,6 @@ CacheRegistry& Registry()
     return *registry;
 }
 
-void EnterCache(ThreadCache* cache, bool ownersFence)
-{
-    atomic_store_explicit(&cache->insideCall, 1, Kavex::memory_order_relaxed);
-    if (__builtin_expect(ownersFence, 0))
-        Kavex::FullMemoryBarrier();
-    else
-        CompilerBarrier();
-    // A stealer that set the flag before this thread came in either saw it
-    // inside and leaves its bins alone, or takes from them now: wait until
-    // it is done.
-    while (__builtin_expect(atomic_load_explicit(&cache->stealPending, Kavex::memory_order_acquire) != 0, 0))
-        Kavex::AtomicPause();
-}
-
-void LeaveCache(ThreadCache* cache)
-{
-    atomic_store_explicit(&cache->insideCall, 0, Kavex::memory_order_release);
-}
 } // namespace
 
 BucketAllocator::Buckets::Buckets(uint32_t size, uint32_t realSize)
@@ -305,10 +191,6 @@ BucketAllocator::~BucketAllocator()
     KAVEX_FREE(kMemDynamicArray, m_Buckets);
 }
 
-int BucketAllocator::GetBucketIndexForSize(size_t size) const
-{
-    return size == 0 ? 0 : static_cast<int>((size - 1) >> m_BucketGranularityBitShift);
-}
 
 uint32_t BucketAllocator::GetPageBucketSize(const void* p)
 {
@@ -316,26 +198,6 @@ uint32_t BucketAllocator::GetPageBucketSize(const void* p)
     return *reinterpret_cast<const uint32_t*>(page);
 }
 
-uint8_t* BucketAllocator::PageIndexTable(const LargeBlock& block)
-{
-    return reinterpret_cast<uint8_t*>(block.firstPage + kPageIndexTableOffset);
-}
-
-int BucketAllocator::GetBucketIndexForBlock(const void* p) const
-{
-    if (m_HasPageIndexTable)
-    {
-        const char* address = static_cast<const char*>(p);
-        const int count = atomic_load_explicit(&m_LargeBlockCount, Kavex::memory_order_acquire);
-        for (int i = 0; i < count; ++i)
-        {
-            const LargeBlock& block = m_LargeBlocks[i];
-            if (block.start <= address && address < block.end)
-                return PageIndexTable(block)[(address - block.firstPage) / kPageSize];
-        }
-    }
-    return GetBucketIndexForSize(GetPageBucketSize(p));
-}
 
 BucketAllocator::Buckets* BucketAllocator::GetBucketForPtr(const void* p) const
 {
@@ -457,14 +319,14 @@ bool BucketAllocator::GrowBucket(Buckets* bucket)
     return AddMoreBuckets(bucket);
 }
 
-BucketAllocator::ThreadCache* BucketAllocator::FindThreadCache()
+inline __attribute__((always_inline)) BucketAllocator::ThreadCache* BucketAllocator::FindThreadCache()
 {
     if (__builtin_expect(t_CacheSlots[0].allocatorIdentifier == m_AllocatorIdentifier, 1))
         return t_CacheSlots[0].cache;
     return FindThreadCacheSlow();
 }
 
-BucketAllocator::ThreadCache* BucketAllocator::FindThreadCacheSlow()
+__attribute__((noinline)) BucketAllocator::ThreadCache* BucketAllocator::FindThreadCacheSlow()
 {
     for (int i = 1; i < kCacheSlots; ++i)
         if (t_CacheSlots[i].allocatorIdentifier == m_AllocatorIdentifier)
@@ -599,7 +461,7 @@ intptr_t BucketAllocator::SumUsedBlocks(int bucketIndex) const
     return total < 0 ? 0 : total;
 }
 
-void BucketAllocator::RaisePeak(int bucketIndex, intptr_t* mark, intptr_t net)
+__attribute__((noinline)) void BucketAllocator::RaisePeak(int bucketIndex, intptr_t* mark, intptr_t net)
 {
     const intptr_t used = SumUsedBlocks(bucketIndex);
     const intptr_t peak = RaiseToAtLeast(&m_Buckets[bucketIndex]->peakUsedBlockCount, used);
@@ -610,7 +472,7 @@ void BucketAllocator::RaisePeak(int bucketIndex, intptr_t* mark, intptr_t net)
 
 // Called from inside the cache when its bin is empty: a chain from the
 // shared list, a new page, or at last the blocks other threads hold.
-char* BucketAllocator::RefillCache(ThreadCache* cache, int bucketIndex)
+__attribute__((noinline)) char* BucketAllocator::RefillCache(ThreadCache* cache, int bucketIndex)
 {
     Buckets* bucket = m_Buckets[bucketIndex];
     ThreadCache::Bin& bin = cache->bins[bucketIndex];
@@ -634,7 +496,7 @@ char* BucketAllocator::RefillCache(ThreadCache* cache, int bucketIndex)
 // (its blocks are in use then, and it leaves the call soon) or will see the
 // mark on entry and wait, and moves the bins of the owners outside to the
 // shared list. Only the bins of the bucket asked for are taken.
-bool BucketAllocator::StealFromOtherCaches(ThreadCache* self, int bucketIndex)
+__attribute__((noinline)) bool BucketAllocator::StealFromOtherCaches(ThreadCache* self, int bucketIndex)
 {
     CacheRegistry& registry = Registry();
     Mutex::AutoLock lock(registry.mutex);
@@ -677,7 +539,7 @@ bool BucketAllocator::StealFromOtherCaches(ThreadCache* self, int bucketIndex)
     return stole;
 }
 
-void* BucketAllocator::AllocateShared(int bucketIndex, size_t size, int align)
+__attribute__((noinline)) void* BucketAllocator::AllocateShared(int bucketIndex, size_t size, int align)
 {
     Buckets* bucket = m_Buckets[bucketIndex];
     char* block = PopSharedChain(bucket);
@@ -747,7 +609,7 @@ void* BucketAllocator::AllocateSmall(size_t size, int align)
 
 void BucketAllocator::DeallocateSmall(void* p)
 {
-    char* const block = static_cast<char*>(GetBlockStart(p));
+    char* const block = static_cast<char*>(AllocationHeader::GetRawPtr(p));
     const int bucketIndex = GetBucketIndexForBlock(p);
     ThreadCache* cache = FindThreadCache();
     if (__builtin_expect(cache == nullptr, 0))
@@ -800,7 +662,7 @@ void* BucketAllocator::Reallocate(void* p, size_t size, int align)
         return nullptr;
     }
 
-    void* blockStart = GetBlockStart(p);
+    void* blockStart = AllocationHeader::GetRawPtr(p);
     const uint32_t bucketSize = GetPageBucketSize(p);
     // An alignment above 16 cannot be met in place; Allocate refuses it too.
     if (bucketSize < size || align > kMaxAlignment)

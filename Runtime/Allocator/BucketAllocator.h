@@ -111,6 +111,11 @@ public:
     // (size at most GetMaxBucketSize(), alignment at most 16) to hold.
     void* AllocateSmall(size_t size, int align);
     void DeallocateSmall(void* p);
+    // The fast paths alone, inline in BucketAllocatorThreadCache.h: null or
+    // false when the call needs more than the calling thread's cache (then
+    // AllocateSmall or DeallocateSmall does it).
+    inline void* TryAllocateFromThreadCache(size_t size, int align);
+    inline bool TryDeallocateToThreadCache(void* p);
     // Contains without the virtual call.
     bool ContainsBlock(const void* p) const
     {
@@ -147,12 +152,12 @@ public:
     static uint32_t GetPageBucketSize(const void* p);
 
 private:
-    int GetBucketIndexForSize(size_t size) const;
+    inline int GetBucketIndexForSize(size_t size) const;
     // The bucket of a block from the page index table, which threads only
     // read once a page is carved; the page's own first word shares its
     // cache line with the page's first block, which some thread writes.
-    int GetBucketIndexForBlock(const void* p) const;
-    static uint8_t* PageIndexTable(const LargeBlock& block);
+    inline int GetBucketIndexForBlock(const void* p) const;
+    static inline uint8_t* PageIndexTable(const LargeBlock& block);
     ThreadCache* FindThreadCache();
     ThreadCache* FindThreadCacheSlow();
     ThreadCache* AcquireThreadCache();

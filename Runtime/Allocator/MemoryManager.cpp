@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/BucketAllocator.h"
+#include "Runtime/Allocator/BucketAllocatorThreadCache.h"
 #include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
@@ -21,6 +22,10 @@
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
+
+// The steps every labelled allocation and free takes, inlined into the
+// entry points.
+#define KAVEX_ALLOCATOR_INLINE inline __attribute__((always_inline))
 
 namespace
 {
@@ -93,10 +98,19 @@ void LogDeallocationToConsole(void* p, size_t size, const char* function)
 
 size_t MemoryManager::m_RegisteredGfxDriverMemory = 0;
 
+namespace
+{
+__attribute__((noinline, cold)) MemoryManager& CreateMemoryManager()
+{
+    s_MemoryManager = CreatePreallocated<MemoryManager>();
+    return *s_MemoryManager;
+}
+} // namespace
+
 MemoryManager& GetMemoryManager()
 {
-    if (s_MemoryManager == nullptr)
-        s_MemoryManager = CreatePreallocated<MemoryManager>();
+    if (__builtin_expect(s_MemoryManager == nullptr, 0))
+        return CreateMemoryManager();
     return *s_MemoryManager;
 }
 
@@ -133,7 +147,7 @@ MemoryManager::MemoryManager()
     m_DeallocationLogCallbacks.Register(LogDeallocationToConsole);
 }
 
-bool MemoryManager::CheckOverflow(size_t size, size_t align, AllocateOptions options)
+KAVEX_ALLOCATOR_INLINE bool MemoryManager::CheckOverflow(size_t size, size_t align, AllocateOptions options)
 {
     // Every block must also fit the 31-bit size word of its header; bigger
     // requests are refused rather than truncated.
@@ -147,6 +161,25 @@ bool MemoryManager::CheckOverflow(size_t size, size_t align, AllocateOptions opt
 
 void* MemoryManager::Allocate(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
                               const char* file, int line)
+{
+    // The common case first: a small block from the calling thread's cache
+    // (alignments up to 16 all round to 16).
+    if (__builtin_expect(m_IsInitialized && RoutesSmallBlocksToBuckets(label) &&
+                             !IsTemporaryIdentifier(label.identifier) &&
+                             size - 1 < m_BucketAllocator->GetMaxBucketSize() && align <= 16,
+                         1))
+    {
+        if (void* p = m_BucketAllocator->TryAllocateFromThreadCache(size, 16))
+        {
+            RegisterAllocationOfSize(p, size, size, label, "Allocate", file, line);
+            return p;
+        }
+    }
+    return AllocateThroughRoutes(size, align, label, options, file, line);
+}
+
+void* MemoryManager::AllocateThroughRoutes(size_t size, size_t align, const MemLabelId& label,
+                                           AllocateOptions options, const char* file, int line)
 {
     if (size == 0)
         size = 1;
@@ -289,6 +322,22 @@ void* MemoryManager::Reallocate(void* p, size_t size, size_t align, const MemLab
 
 void MemoryManager::Deallocate(void* p, const MemLabelId& label)
 {
+    // The common case first: a bucket block of a label that a dual-thread
+    // allocator serves, which that allocator would free into the buckets.
+    if (__builtin_expect(m_IsInitialized && RoutesSmallBlocksToBuckets(label) &&
+                             !IsTemporaryIdentifier(label.identifier) && m_BucketAllocator->ContainsBlock(p),
+                         1))
+    {
+        RegisterDeallocationOfSize(p, AllocationHeader::GetRequestedSize(p), label, "Deallocate");
+        if (__builtin_expect(!m_BucketAllocator->TryDeallocateToThreadCache(p), 0))
+            m_BucketAllocator->DeallocateSmall(p);
+        return;
+    }
+    DeallocateThroughRoutes(p, label);
+}
+
+void MemoryManager::DeallocateThroughRoutes(void* p, const MemLabelId& label)
+{
     if (p == nullptr)
         return;
     if (!m_IsInitialized)
@@ -306,12 +355,6 @@ void MemoryManager::Deallocate(void* p, const MemLabelId& label)
     if (IsTemporaryIdentifier(label.identifier))
     {
         m_AllocatorMap[label.identifier].allocator->Deallocate(p);
-        return;
-    }
-    if (RoutesSmallBlocksToBuckets(label) && m_BucketAllocator->ContainsBlock(p))
-    {
-        RegisterDeallocationOfSize(p, AllocationHeader::GetRequestedSize(p), label, "Deallocate");
-        m_BucketAllocator->DeallocateSmall(p);
         return;
     }
     BaseAllocator* allocator = GetAllocator(label);
@@ -527,7 +570,7 @@ void MemoryManager::RegisterAllocation(void* p, size_t size, const MemLabelId& l
     RegisterAllocationOfSize(p, requested, size, label, function, file, line);
 }
 
-void MemoryManager::RegisterAllocationOfSize(void* p, size_t requested, size_t size, const MemLabelId& label,
+KAVEX_ALLOCATOR_INLINE void MemoryManager::RegisterAllocationOfSize(void* p, size_t requested, size_t size, const MemLabelId& label,
                                              const char* function, const char* file, int line)
 {
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
@@ -543,8 +586,8 @@ void MemoryManager::RegisterAllocationOfSize(void* p, size_t requested, size_t s
     }
     if (MemoryProfiler::s_MemoryProfiler != nullptr)
         MemoryProfiler::s_MemoryProfiler->RegisterAllocation(p, label, file, line, requested);
-    if (m_LogAllocations && size >= m_LogAllocationsThreshold)
-        m_AllocationLogCallbacks.Invoke(p, size, function, file, line);
+    if (__builtin_expect(m_LogAllocations, 0) && size >= m_LogAllocationsThreshold)
+        InvokeAllocationLog(p, size, function, file, line);
 }
 
 void MemoryManager::RegisterDeallocation(void* p, const MemLabelId& label, const char* function)
@@ -556,15 +599,25 @@ void MemoryManager::RegisterDeallocation(void* p, const MemLabelId& label, const
     RegisterDeallocationOfSize(p, requested, label, function);
 }
 
-void MemoryManager::RegisterDeallocationOfSize(void* p, size_t requested, const MemLabelId& label,
+KAVEX_ALLOCATOR_INLINE void MemoryManager::RegisterDeallocationOfSize(void* p, size_t requested, const MemLabelId& label,
                                                const char* function)
 {
     if (MemoryProfiler::s_MemoryProfiler != nullptr)
         MemoryProfiler::s_MemoryProfiler->UnregisterAllocation(p, requested, label);
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
         AddToLabelCounters(label.identifier, 0 - requested, 0 - size_t(1));
-    if (m_LogAllocations && requested >= m_LogAllocationsThreshold)
-        m_DeallocationLogCallbacks.Invoke(p, requested, function);
+    if (__builtin_expect(m_LogAllocations, 0) && requested >= m_LogAllocationsThreshold)
+        InvokeDeallocationLog(p, requested, function);
+}
+
+KAVEX_ALLOCATOR_INLINE void MemoryManager::InvokeAllocationLog(void* p, size_t size, const char* function, const char* file, int line)
+{
+    m_AllocationLogCallbacks.Invoke(p, size, function, file, line);
+}
+
+void MemoryManager::InvokeDeallocationLog(void* p, size_t size, const char* function)
+{
+    m_DeallocationLogCallbacks.Invoke(p, size, function);
 }
 
 void MemoryManager::AddToLabelCounters(MemLabelIdentifier identifier, size_t bytes, size_t count)

@@ -142,6 +142,14 @@ private:
     static void RetireCounterShardAtThreadExit(void* shard);
     size_t SumLabelCounter(bool bytes, MemLabelIdentifier identifier) const;
 
+    // Allocate and Deallocate past their fast paths (a small block from or
+    // to the calling thread's bucket cache): every route by label.
+    __attribute__((noinline)) void* AllocateThroughRoutes(size_t size, size_t align, const MemLabelId& label,
+                                                          AllocateOptions options, const char* file, int line);
+    __attribute__((noinline)) void DeallocateThroughRoutes(void* p, const MemLabelId& label);
+    __attribute__((noinline)) void InvokeAllocationLog(void* p, size_t size, const char* function, const char* file,
+                                                       int line);
+    __attribute__((noinline)) void InvokeDeallocationLog(void* p, size_t size, const char* function);
     bool CheckOverflow(size_t size, size_t align, AllocateOptions options);
     size_t SumOverAllocators(size_t (BaseAllocator::*size)() const);
     void OutOfMemoryError(size_t size, size_t align, const MemLabelId& label, int line, const char* file);
