@@ -714,15 +714,21 @@ size_t BucketAllocator::GetUsedBlockCountOfBucket(int bucketIndex) const
     // Under the registry lock no cache is being returned, so the sum sees
     // each cache's count once.
     Mutex::AutoLock lock(Registry().mutex);
-    return static_cast<size_t>(SumUsedBlocks(bucketIndex));
+    const intptr_t used = SumUsedBlocks(bucketIndex);
+    // A sum taken while threads hand blocks to each other may also catch an
+    // allocation before the free that preceded it; the peak takes what was
+    // read, so that it never reads below a used count read before.
+    RaiseToAtLeast(&m_Buckets[bucketIndex]->peakUsedBlockCount, used);
+    return static_cast<size_t>(used);
 }
 
 size_t BucketAllocator::GetPeakUsedBlockCountOfBucket(int bucketIndex) const
 {
     Mutex::AutoLock lock(Registry().mutex);
     const intptr_t used = SumUsedBlocks(bucketIndex);
-    const intptr_t peak = atomic_load_explicit(&m_Buckets[bucketIndex]->peakUsedBlockCount, Kavex::memory_order_seq_cst);
-    return static_cast<size_t>(peak > used ? peak : used);
+    // The peak takes what this read sees, so that successive reads never
+    // go down and never fall below a used count read before.
+    return static_cast<size_t>(RaiseToAtLeast(&m_Buckets[bucketIndex]->peakUsedBlockCount, used));
 }
 
 size_t BucketAllocator::GetAllocatedMemorySize() const

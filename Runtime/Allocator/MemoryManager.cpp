@@ -710,7 +710,10 @@ size_t MemoryManager::SumLabelCounter(bool bytes, MemLabelIdentifier identifier)
     size_t total = RelaxedLoad(bytes ? m_RetiredCounters.bytes[identifier] : m_RetiredCounters.count[identifier]);
     for (const LabelCounterShard* shard = m_LiveCounterShards; shard != nullptr; shard = shard->next)
         total += RelaxedLoad(bytes ? shard->bytes[identifier] : shard->count[identifier]);
-    return total;
+    // The shards are read one after the other while their threads go on: a
+    // free can be seen before the allocation it undoes, which would read as
+    // a negative figure.
+    return static_cast<intptr_t>(total) < 0 ? 0 : total;
 }
 
 void MemoryManager::OutOfMemoryError(size_t size, size_t align, const MemLabelId& label, int line, const char* file)
