@@ -225,8 +225,8 @@ const unsigned kHandoffCapacity = 256; // a power of two
 struct MixedStep
 {
     unsigned size;
-    bool job;      // kMemTempJobAlloc, else kMemDefault
-    bool handOff;  // the block is freed by the next thread
+    bool job;     // kMemTempJobAlloc, else kMemDefault
+    bool handOff; // the block is freed by the next thread
 };
 
 struct MixedPattern
@@ -399,7 +399,10 @@ BENCHMARK_TEMPLATE(TempScopesOnEngineThreads, Glibc)
     ->Name("TempScopes8/glibc")
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(MixedOnEngineThreads, KavexMixed)->Name("Mixed8/Kavex")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(MixedOnEngineThreads, KavexMixed)
+    ->Name("Mixed8/Kavex")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(MixedOnEngineThreads, AnchorMixed<Glibc>)
     ->Name("Mixed8/glibc")
     ->UseManualTime()

@@ -31,8 +31,6 @@ int HighestBit(uint32_t value)
     return result;
 }
 
-
-
 // Raises peak to at least value and returns the peak.
 intptr_t RaiseToAtLeast(Kavex::atomic_pointer_word* peak, intptr_t value)
 {
@@ -44,12 +42,6 @@ intptr_t RaiseToAtLeast(Kavex::atomic_pointer_word* peak, intptr_t value)
     return current < value ? value : current;
 }
 
-
-} // namespace
-
-
-namespace
-{
 typedef BucketAllocator::ThreadCache ThreadCache;
 using namespace bucket_detail;
 
@@ -191,13 +183,11 @@ BucketAllocator::~BucketAllocator()
     KAVEX_FREE(kMemDynamicArray, m_Buckets);
 }
 
-
 uint32_t BucketAllocator::GetPageBucketSize(const void* p)
 {
     const uintptr_t page = reinterpret_cast<uintptr_t>(p) & ~static_cast<uintptr_t>(kPageMask);
     return *reinterpret_cast<const uint32_t*>(page);
 }
-
 
 BucketAllocator::Buckets* BucketAllocator::GetBucketForPtr(const void* p) const
 {

@@ -576,12 +576,14 @@ UNIT_TEST_SUITE(BucketAllocatorThreadCaches)
         CHECK_EQUAL(1u, PagesOf(blocks).size());
         const uintptr_t page = PageOf(blocks[0]);
 
-        RunOnThreadAndJoin([&] {
-            for (void* p : blocks)
-                allocator.Deallocate(p);
-            // Counted at once, although the allocating thread counted them.
-            CHECK_EQUAL(0u, allocator.GetUsedBlockCountOfBucket(0));
-        });
+        RunOnThreadAndJoin(
+            [&]
+            {
+                for (void* p : blocks)
+                    allocator.Deallocate(p);
+                // Counted at once, although the allocating thread counted them.
+                CHECK_EQUAL(0u, allocator.GetUsedBlockCountOfBucket(0));
+            });
         CHECK_EQUAL(0u, allocator.GetAllocatedMemorySize());
         CHECK_EQUAL(341u * 16u, allocator.GetPeakAllocatedMemorySize());
 
@@ -607,17 +609,19 @@ UNIT_TEST_SUITE(BucketAllocatorThreadCaches)
     {
         BucketAllocator allocator("TestBucketAlloc", 16, 4, kTwoPageLargeBlock, 1);
         std::vector<void*> kept;
-        RunOnThreadAndJoin([&] {
-            // Every block of both pages; all but 50 go back to the cache
-            // of this thread, which ends holding them.
-            std::vector<void*> blocks = AllocateUntilRefused(allocator, 16, 10000);
-            CHECK_EQUAL(kBlocksInTwoPages, blocks.size());
-            kept.assign(blocks.begin(), blocks.begin() + 50);
-            for (size_t i = 50; i < blocks.size(); ++i)
-                allocator.Deallocate(blocks[i]);
-            if (callsThreadCleanup)
-                allocator.ThreadCleanup();
-        });
+        RunOnThreadAndJoin(
+            [&]
+            {
+                // Every block of both pages; all but 50 go back to the cache
+                // of this thread, which ends holding them.
+                std::vector<void*> blocks = AllocateUntilRefused(allocator, 16, 10000);
+                CHECK_EQUAL(kBlocksInTwoPages, blocks.size());
+                kept.assign(blocks.begin(), blocks.begin() + 50);
+                for (size_t i = 50; i < blocks.size(); ++i)
+                    allocator.Deallocate(blocks[i]);
+                if (callsThreadCleanup)
+                    allocator.ThreadCleanup();
+            });
         CHECK_EQUAL(50u, allocator.GetUsedBlockCountOfBucket(0));
         CHECK_EQUAL(50u * 16u, allocator.GetAllocatedMemorySize());
         CHECK_EQUAL(kBlocksInTwoPages * 16u, allocator.GetPeakAllocatedMemorySize());
@@ -639,16 +643,18 @@ UNIT_TEST_SUITE(BucketAllocatorThreadCaches)
         std::vector<void*> kept;
         kept.reserve(40);
         const size_t bucketBefore = manager.GetTotalAllocatedMemory();
-        RunOnThreadAndJoin([&] {
-            std::vector<void*> blocks;
-            for (int i = 0; i < 300; ++i)
-                blocks.push_back(KAVEX_MALLOC(kMemDefault, 8 + i % 120));
-            // 40 stay allocated, the others are parked in this thread's
-            // cache when it ends.
-            kept.assign(blocks.begin(), blocks.begin() + 40);
-            for (size_t i = 40; i < blocks.size(); ++i)
-                KAVEX_FREE(kMemDefault, blocks[i]);
-        });
+        RunOnThreadAndJoin(
+            [&]
+            {
+                std::vector<void*> blocks;
+                for (int i = 0; i < 300; ++i)
+                    blocks.push_back(KAVEX_MALLOC(kMemDefault, 8 + i % 120));
+                // 40 stay allocated, the others are parked in this thread's
+                // cache when it ends.
+                kept.assign(blocks.begin(), blocks.begin() + 40);
+                for (size_t i = 40; i < blocks.size(); ++i)
+                    KAVEX_FREE(kMemDefault, blocks[i]);
+            });
         size_t keptBytes = 0;
         for (int i = 0; i < 40; ++i)
             keptBytes += 8 + i % 120;
@@ -667,7 +673,8 @@ UNIT_TEST_SUITE(BucketAllocatorThreadCaches)
         std::vector<void*> workerBlocks;
         std::vector<void*> mainBlocks;
         ParkedThread worker(
-            [&] {
+            [&]
+            {
                 workerBlocks = AllocateUntilRefused(allocator, 16, 10000);
                 // Fewer than a cache keeps: none of them reach the shared list.
                 for (int i = 0; i < 60; ++i)
@@ -676,7 +683,8 @@ UNIT_TEST_SUITE(BucketAllocatorThreadCaches)
                     workerBlocks.pop_back();
                 }
             },
-            [&] {
+            [&]
+            {
                 // Now the main thread's cache holds the 60: this thread gets
                 // them back from it.
                 std::vector<void*> again = AllocateUntilRefused(allocator, 16, 10000);

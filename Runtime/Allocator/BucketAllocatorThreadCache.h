@@ -33,7 +33,7 @@ struct BucketAllocator::ThreadCache
         intptr_t peakMark;
     };
 
-    ThreadCache* next; // the allocator's chain; fixed once published
+    ThreadCache* next;        // the allocator's chain; fixed once published
     Kavex::atomic_word inUse; // a thread holds it; changed under the registry lock
     Kavex::atomic_word insideCall;
     Kavex::atomic_word stealPending;

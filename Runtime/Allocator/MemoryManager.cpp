@@ -178,8 +178,8 @@ void* MemoryManager::Allocate(size_t size, size_t align, const MemLabelId& label
     return AllocateThroughRoutes(size, align, label, options, file, line);
 }
 
-void* MemoryManager::AllocateThroughRoutes(size_t size, size_t align, const MemLabelId& label,
-                                           AllocateOptions options, const char* file, int line)
+void* MemoryManager::AllocateThroughRoutes(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                                           const char* file, int line)
 {
     if (size == 0)
         size = 1;
@@ -570,8 +570,9 @@ void MemoryManager::RegisterAllocation(void* p, size_t size, const MemLabelId& l
     RegisterAllocationOfSize(p, requested, size, label, function, file, line);
 }
 
-KAVEX_ALLOCATOR_INLINE void MemoryManager::RegisterAllocationOfSize(void* p, size_t requested, size_t size, const MemLabelId& label,
-                                             const char* function, const char* file, int line)
+KAVEX_ALLOCATOR_INLINE void MemoryManager::RegisterAllocationOfSize(void* p, size_t requested, size_t size,
+                                                                    const MemLabelId& label, const char* function,
+                                                                    const char* file, int line)
 {
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
     {
@@ -599,8 +600,8 @@ void MemoryManager::RegisterDeallocation(void* p, const MemLabelId& label, const
     RegisterDeallocationOfSize(p, requested, label, function);
 }
 
-KAVEX_ALLOCATOR_INLINE void MemoryManager::RegisterDeallocationOfSize(void* p, size_t requested, const MemLabelId& label,
-                                               const char* function)
+KAVEX_ALLOCATOR_INLINE void MemoryManager::RegisterDeallocationOfSize(void* p, size_t requested,
+                                                                      const MemLabelId& label, const char* function)
 {
     if (MemoryProfiler::s_MemoryProfiler != nullptr)
         MemoryProfiler::s_MemoryProfiler->UnregisterAllocation(p, requested, label);
@@ -610,7 +611,7 @@ KAVEX_ALLOCATOR_INLINE void MemoryManager::RegisterDeallocationOfSize(void* p, s
         InvokeDeallocationLog(p, requested, function);
 }
 
-KAVEX_ALLOCATOR_INLINE void MemoryManager::InvokeAllocationLog(void* p, size_t size, const char* function, const char* file, int line)
+void MemoryManager::InvokeAllocationLog(void* p, size_t size, const char* function, const char* file, int line)
 {
     m_AllocationLogCallbacks.Invoke(p, size, function, file, line);
 }
@@ -620,7 +621,7 @@ void MemoryManager::InvokeDeallocationLog(void* p, size_t size, const char* func
     m_DeallocationLogCallbacks.Invoke(p, size, function);
 }
 
-void MemoryManager::AddToLabelCounters(MemLabelIdentifier identifier, size_t bytes, size_t count)
+KAVEX_ALLOCATOR_INLINE void MemoryManager::AddToLabelCounters(MemLabelIdentifier identifier, size_t bytes, size_t count)
 {
     LabelCounterShard* shard = static_cast<LabelCounterShard*>(t_CounterShard);
     if (__builtin_expect(shard == nullptr, 0))
@@ -848,8 +849,7 @@ void MemoryManager::RegisterDualThreadAllocator(int index, const char* name, con
                                                               nullptr, threadName);
     m_MainAllocators[index] = main;
     m_ThreadAllocators[index] = thread;
-    m_Allocators[index] =
-        CreatePreallocated<DualHeapAllocator>(name, m_BucketAllocator, main, thread);
+    m_Allocators[index] = CreatePreallocated<DualHeapAllocator>(name, m_BucketAllocator, main, thread);
 }
 
 void MemoryManager::InitializeDefaultAllocators()
@@ -889,9 +889,9 @@ void MemoryManager::InitializeDefaultAllocators()
         const LabelAllocator route = kLabelRoutes[i].allocator;
         m_AllocatorMap[i].allocator = allocators[route];
         m_AllocatorMap[i].threadLabel = kLabelRoutes[i].threadLabel;
-        m_AllocatorMap[i].smallBlocksToBuckets =
-            route == kLabelAllocatorDefault || route == kLabelAllocatorGfx || route == kLabelAllocatorCacheObjects ||
-            route == kLabelAllocatorTypeTree || route == kLabelAllocatorProfiler;
+        m_AllocatorMap[i].smallBlocksToBuckets = route == kLabelAllocatorDefault || route == kLabelAllocatorGfx ||
+                                                 route == kLabelAllocatorCacheObjects ||
+                                                 route == kLabelAllocatorTypeTree || route == kLabelAllocatorProfiler;
     }
 }
 

@@ -120,8 +120,8 @@ private:
         return label.identifier >= 0 && label.identifier < kMemLabelCount &&
                m_AllocatorMap[label.identifier].smallBlocksToBuckets;
     }
-    void RegisterAllocationOfSize(void* p, size_t requested, size_t size, const MemLabelId& label,
-                                  const char* function, const char* file, int line);
+    void RegisterAllocationOfSize(void* p, size_t requested, size_t size, const MemLabelId& label, const char* function,
+                                  const char* file, int line);
     void RegisterDeallocationOfSize(void* p, size_t requested, const MemLabelId& label, const char* function);
 
     // The bytes and block counts of every label, kept per thread: each

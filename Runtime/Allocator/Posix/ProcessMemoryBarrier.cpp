@@ -9,8 +9,7 @@
 // when it is switched in. It needs a registration by the process first.
 bool PrepareProcessWideMemoryBarrier()
 {
-    static const bool registered =
-        syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    static const bool registered = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
     return registered;
 }
 
