@@ -1,12 +1,16 @@
 #include "Runtime/Allocator/BucketAllocator.h"
+#include "Runtime/Allocator/BucketAllocatorThreadCache.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/ProcessMemoryBarrier.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Threads/ThreadSpecificValue.h"
 
 namespace
 {
@@ -27,53 +31,73 @@ int HighestBit(uint32_t value)
     return result;
 }
 
-// A free block's first word is its free-list link, and a thread whose view
-// of the free list is stale may still read that link while the block's new
-// owner writes the header over it. Storing the first 8 bytes of the header
-// as one atomic word keeps that benign race defined. The caller's own bytes
-// start 12 or more bytes into the block and never overlap the link.
-void* WriteBlockHeader(void* blockStart, size_t size, int align)
+// Raises peak to at least value and returns the peak.
+intptr_t RaiseToAtLeast(Kavex::atomic_pointer_word* peak, intptr_t value)
 {
-    const size_t padding = AllocationHeader::GetRequiredPadding(blockStart, static_cast<size_t>(align));
-    uint64_t* head = static_cast<uint64_t*>(blockStart);
-    uint64_t word;
-    if (padding != 0)
-    {
-        // Blocks are 16-byte aligned: the padding is exactly the 4 bytes that
-        // hold its own length.
-        const uint32_t sizeWord = static_cast<uint32_t>(size << 1) | 1u;
-        word = static_cast<uint64_t>(padding) | (static_cast<uint64_t>(sizeWord) << 32);
-    }
-    else
-    {
-        // The upper half belongs to the profiler header; keep it.
-        const uint32_t sizeWord = static_cast<uint32_t>(size << 1);
-        word = (atomic_load_explicit(head, Kavex::memory_order_relaxed) & 0xffffffff00000000ull) | sizeWord;
-    }
-    atomic_store_explicit(head, word, Kavex::memory_order_relaxed);
-    return static_cast<char*>(blockStart) + padding + AllocationHeader::kHeaderSize;
-}
-
-void* GetBlockStart(const void* p)
-{
-    return AllocationHeader::GetRawPtr(p);
-}
-
-// Raises peak to at least value.
-void RaiseToAtLeast(Kavex::atomic_word* peak, Kavex::atomic_word value)
-{
-    Kavex::atomic_word current = atomic_load_explicit(peak, Kavex::memory_order_seq_cst);
+    intptr_t current = atomic_load_explicit(peak, Kavex::memory_order_relaxed);
     while (current < value && !atomic_compare_exchange_weak_explicit(peak, &current, value, Kavex::memory_order_seq_cst,
-                                                                     Kavex::memory_order_seq_cst))
+                                                                     Kavex::memory_order_relaxed))
     {
     }
+    return current < value ? value : current;
 }
 
-static_assert(sizeof(AtomicNode) <= 32, "the free-list link must fit the smallest block stride of 32 bytes");
+typedef BucketAllocator::ThreadCache ThreadCache;
+using namespace bucket_detail;
+
+const size_t kCacheLineSize = 64;
+
+// Set while the thread ends: from then on it works on the shared lists.
+__thread bool t_CachesClosed = false;
+} // namespace
+
+namespace bucket_detail
+{
+__thread CacheSlot t_CacheSlots[kCacheSlots];
+} // namespace bucket_detail
+
+namespace
+{
+
+// Shared by all bucket allocators: the live allocators (so that a thread
+// can tell whether a slot's allocator still exists), the key whose exit
+// hook returns a thread's caches, and the lock that guards both, the
+// caches' inUse and every return or steal of cached blocks.
+struct CacheRegistry
+{
+    CacheRegistry() : liveAllocators(nullptr), hasExitKey(false), exitKey(0), ownersFence(true)
+    {
+#if !defined(__SANITIZE_THREAD__)
+        // The thread sanitizer does not see the barrier's effect; under it
+        // the owners fence for real.
+        ownersFence = !PrepareProcessWideMemoryBarrier();
+#endif
+    }
+
+    Mutex mutex;
+    BucketAllocator* liveAllocators;
+    bool hasExitKey;
+    uint32_t exitKey;
+    // Without the process-wide barrier a thread entering its cache fences
+    // itself, so that a stealer sees it inside.
+    bool ownersFence;
+};
+
+alignas(CacheRegistry) unsigned char s_RegistryStorage[sizeof(CacheRegistry)];
+
+// Made on first use and never destroyed: threads may end after static
+// destruction began.
+CacheRegistry& Registry()
+{
+    static CacheRegistry* registry = new (s_RegistryStorage) CacheRegistry();
+    return *registry;
+}
+
 } // namespace
 
 BucketAllocator::Buckets::Buckets(uint32_t size, uint32_t realSize)
-    : usedBlockCount(0), pageCount(0), peakUsedBlockCount(0), canGrow(1), bucketSize(size), realBlockSize(realSize)
+    : sharedUsedBlockCount(0), pageCount(0), peakUsedBlockCount(0), canGrow(1), bucketSize(size),
+      realBlockSize(realSize)
 {
 }
 
@@ -86,12 +110,17 @@ BucketAllocator::BucketAllocator(const char* name, size_t blockSize, size_t buck
       m_MaxLargeBlocks(static_cast<int>(maxLargeBlocks < static_cast<size_t>(kMaxLargeBlocksLimit)
                                             ? maxLargeBlocks
                                             : static_cast<size_t>(kMaxLargeBlocksLimit))),
-      m_Buckets(nullptr), m_BucketsCount(static_cast<int>(bucketsCount))
+      m_Buckets(nullptr), m_BucketsCount(static_cast<int>(bucketsCount)), m_ThreadCaches(nullptr),
+      m_NextLiveAllocator(nullptr), m_HasPageIndexTable(false), m_OwnersFence(true)
 {
     // The page cursor is a signed 32-bit offset: a large block it cannot
     // address is refused, which leaves the allocator unable to grow.
     if (largeBlockSize > static_cast<size_t>(INT_MAX) - kPageSize)
         m_MaxLargeBlocks = 0;
+    // The unused first page of each large block holds the table when it
+    // lies inside the block and has room for every page.
+    m_HasPageIndexTable = bucketsCount <= 256 && largeBlockSize >= 2 * static_cast<size_t>(kPageSize) &&
+                          largeBlockSize / kPageSize <= static_cast<size_t>(kPageSize - kPageIndexTableOffset);
 
     m_Buckets = static_cast<Buckets**>(KAVEX_MALLOC(kMemDynamicArray, sizeof(Buckets*) * bucketsCount));
     for (int i = 0; i < m_BucketsCount; ++i)
@@ -109,10 +138,42 @@ BucketAllocator::BucketAllocator(const char* name, size_t blockSize, size_t buck
         for (int i = 0; i < m_BucketsCount; ++i)
             atomic_store_explicit(&m_Buckets[i]->canGrow, 0, Kavex::memory_order_seq_cst);
     }
+
+    CacheRegistry& registry = Registry();
+    Mutex::AutoLock lock(registry.mutex);
+    m_OwnersFence = registry.ownersFence;
+    m_NextLiveAllocator = registry.liveAllocators;
+    registry.liveAllocators = this;
 }
 
 BucketAllocator::~BucketAllocator()
 {
+    {
+        // Threads still holding a slot for this allocator find it gone and
+        // never touch its caches again.
+        CacheRegistry& registry = Registry();
+        Mutex::AutoLock lock(registry.mutex);
+        for (BucketAllocator** link = &registry.liveAllocators; *link != nullptr; link = &(*link)->m_NextLiveAllocator)
+        {
+            if (*link == this)
+            {
+                *link = m_NextLiveAllocator;
+                break;
+            }
+        }
+        for (int i = 0; i < kCacheSlots; ++i)
+            if (t_CacheSlots[i].allocatorIdentifier == m_AllocatorIdentifier)
+                t_CacheSlots[i].allocatorIdentifier = 0;
+        ThreadCache* cache = atomic_load_explicit(&m_ThreadCaches, Kavex::memory_order_acquire);
+        while (cache != nullptr)
+        {
+            ThreadCache* next = cache->next;
+            free(cache);
+            cache = next;
+        }
+        m_ThreadCaches = nullptr;
+    }
+
     for (int i = 0; i < m_BucketsCount; ++i)
         KAVEX_DELETE(m_Buckets[i], kMemDefault);
     const int largeBlockCount = atomic_load_explicit(&m_LargeBlockCount, Kavex::memory_order_seq_cst);
@@ -120,11 +181,6 @@ BucketAllocator::~BucketAllocator()
         MemoryManager::LowLevelFree(m_LargeBlocks[i].start, m_LargeBlockSize);
     KAVEX_FREE(kMemDefault, m_LargeBlocks);
     KAVEX_FREE(kMemDynamicArray, m_Buckets);
-}
-
-int BucketAllocator::GetBucketIndexForSize(size_t size) const
-{
-    return size == 0 ? 0 : static_cast<int>((size - 1) >> m_BucketGranularityBitShift);
 }
 
 uint32_t BucketAllocator::GetPageBucketSize(const void* p)
@@ -176,6 +232,9 @@ bool BucketAllocator::AddMoreBuckets(Buckets* bucket)
     if (static_cast<long long>(cursor) < static_cast<long long>(m_LargeBlockSize))
     {
         char* page = m_LargeBlocks[index].firstPage + ((cursor - kPageSize) & ~0xff);
+        if (m_HasPageIndexTable)
+            PageIndexTable(m_LargeBlocks[index])[(page - m_LargeBlocks[index].firstPage) / kPageSize] =
+                static_cast<uint8_t>(GetBucketIndexForSize(bucket->bucketSize));
         atomic_fetch_add_explicit(&bucket->pageCount, 1, Kavex::memory_order_seq_cst);
         AddBlockToBuckets(bucket, page, kPageSize);
         return true;
@@ -199,76 +258,387 @@ void BucketAllocator::AddBlockToBuckets(Buckets* bucket, void* page, int pageSiz
     char* const pageStart = static_cast<char*>(page);
     *reinterpret_cast<uint32_t*>(pageStart) = bucket->bucketSize;
 
-    // Link the page's blocks into one chain first, then publish it with one
-    // swap.
+    // Cut the page's blocks into chains of a cache's batch, link the chains
+    // into one list, then publish it with one swap.
     const uint32_t stride = bucket->realBlockSize;
     char* const last = pageStart + pageSize - stride;
-    AtomicNode* first = nullptr;
-    AtomicNode* previous = nullptr;
+    char* firstChain = nullptr;
+    char* lastChain = nullptr;
+    char* chainTail = nullptr;
+    intptr_t chainLength = 0;
     for (char* block = pageStart + kPageHeaderSize; block <= last; block += stride)
     {
-        AtomicNode* node = reinterpret_cast<AtomicNode*>(block);
-        if (previous == nullptr)
-            first = node;
+        SetChainNext(block, nullptr);
+        if (chainLength == 0 || chainLength == kCacheBatch)
+        {
+            if (lastChain != nullptr)
+            {
+                SetChainLength(lastChain, chainLength);
+                atomic_node_detail::StoreNext(AsNode(lastChain), AsNode(block));
+            }
+            else
+                firstChain = block;
+            lastChain = block;
+            chainLength = 0;
+        }
         else
-            atomic_node_detail::StoreNext(previous, node);
-        previous = node;
+            SetChainNext(chainTail, block);
+        chainTail = block;
+        ++chainLength;
     }
-    if (first != nullptr)
-        bucket->freeList.PushAll(first, previous);
+    if (firstChain == nullptr)
+        return;
+    SetChainLength(lastChain, chainLength);
+    bucket->freeList.PushAll(AsNode(firstChain), AsNode(lastChain));
+}
+
+char* BucketAllocator::PopSharedChain(Buckets* bucket)
+{
+    return AsBlock(bucket->freeList.Pop());
+}
+
+bool BucketAllocator::GrowBucket(Buckets* bucket)
+{
+    if (atomic_load_explicit(&bucket->canGrow, Kavex::memory_order_seq_cst) == 0)
+        return false;
+    const int pageCount = atomic_load_explicit(&bucket->pageCount, Kavex::memory_order_seq_cst);
+    Mutex::AutoLock lock(bucket->growMutex);
+    // Another thread may have added a page while this one waited.
+    if (pageCount != atomic_load_explicit(&bucket->pageCount, Kavex::memory_order_seq_cst))
+        return true;
+    return AddMoreBuckets(bucket);
+}
+
+inline __attribute__((always_inline)) BucketAllocator::ThreadCache* BucketAllocator::FindThreadCache()
+{
+    if (__builtin_expect(t_CacheSlots[0].allocatorIdentifier == m_AllocatorIdentifier, 1))
+        return t_CacheSlots[0].cache;
+    return FindThreadCacheSlow();
+}
+
+__attribute__((noinline)) BucketAllocator::ThreadCache* BucketAllocator::FindThreadCacheSlow()
+{
+    for (int i = 1; i < kCacheSlots; ++i)
+        if (t_CacheSlots[i].allocatorIdentifier == m_AllocatorIdentifier)
+            return t_CacheSlots[i].cache;
+    if (t_CachesClosed)
+        return nullptr;
+    return AcquireThreadCache();
+}
+
+BucketAllocator::ThreadCache* BucketAllocator::AcquireThreadCache()
+{
+    CacheRegistry& registry = Registry();
+    Mutex::AutoLock lock(registry.mutex);
+    if (!registry.hasExitKey)
+    {
+        if (!thread_specific::CreateKey(&registry.exitKey, ReturnThreadCachesAtThreadExit))
+            return nullptr; // no way to return a cache at thread exit: work without one
+        registry.hasExitKey = true;
+    }
+
+    // A free slot, or one whose allocator is gone.
+    int slot = -1;
+    for (int i = 0; i < kCacheSlots && slot < 0; ++i)
+    {
+        const int identifier = t_CacheSlots[i].allocatorIdentifier;
+        bool live = false;
+        for (BucketAllocator* a = registry.liveAllocators; a != nullptr && !live && identifier != 0;
+             a = a->m_NextLiveAllocator)
+            live = a->m_AllocatorIdentifier == identifier;
+        if (!live)
+            slot = i;
+    }
+    if (slot < 0)
+        return nullptr;
+    if (thread_specific::GetKeyValue(registry.exitKey) == 0 && !thread_specific::SetKeyValue(registry.exitKey, 1))
+        return nullptr;
+
+    ThreadCache* cache = atomic_load_explicit(&m_ThreadCaches, Kavex::memory_order_acquire);
+    while (cache != nullptr && atomic_load_explicit(&cache->inUse, Kavex::memory_order_relaxed) != 0)
+        cache = cache->next;
+    if (cache == nullptr)
+    {
+        // The system heap: a cache must not allocate through the manager.
+        // Whole cache lines of its own, so that threads never write a line
+        // that another thread's cache shares.
+        const size_t size = (sizeof(ThreadCache) + sizeof(ThreadCache::Bin) * static_cast<size_t>(m_BucketsCount) +
+                             kCacheLineSize - 1) &
+                            ~(kCacheLineSize - 1);
+        cache = static_cast<ThreadCache*>(aligned_alloc(kCacheLineSize, size));
+        if (cache == nullptr)
+            return nullptr;
+        memset(static_cast<void*>(cache), 0, size);
+        cache->next = atomic_load_explicit(&m_ThreadCaches, Kavex::memory_order_relaxed);
+        atomic_store_explicit(&m_ThreadCaches, cache, Kavex::memory_order_release);
+    }
+    atomic_store_explicit(&cache->inUse, 1, Kavex::memory_order_relaxed);
+    t_CacheSlots[slot].allocatorIdentifier = m_AllocatorIdentifier;
+    t_CacheSlots[slot].cache = cache;
+    return cache;
+}
+
+// With the registry lock held: the cache's blocks go back to the shared
+// lists and its counts to the shared counts; it waits for another thread.
+void BucketAllocator::ReturnThreadCache(ThreadCache* cache)
+{
+    for (int i = 0; i < m_BucketsCount; ++i)
+    {
+        ThreadCache::Bin& bin = cache->bins[i];
+        Buckets* bucket = m_Buckets[i];
+        if (bin.head != nullptr)
+        {
+            SetChainLength(bin.head, bin.length);
+            bucket->freeList.Push(AsNode(bin.head));
+        }
+        bin.head = nullptr;
+        bin.length = 0;
+        bin.peakMark = 0;
+        // Cleared before the shared count takes it, so that a sum that
+        // runs meanwhile may miss it but never counts it twice.
+        const intptr_t net = atomic_load_explicit(&bin.net, Kavex::memory_order_relaxed);
+        atomic_store_explicit(&bin.net, 0, Kavex::memory_order_relaxed);
+        atomic_fetch_add_explicit(&bucket->sharedUsedBlockCount, net, Kavex::memory_order_seq_cst);
+    }
+    atomic_store_explicit(&cache->inUse, 0, Kavex::memory_order_relaxed);
+}
+
+void BucketAllocator::ThreadCleanup()
+{
+    CacheRegistry& registry = Registry();
+    Mutex::AutoLock lock(registry.mutex);
+    for (int i = 0; i < kCacheSlots; ++i)
+    {
+        if (t_CacheSlots[i].allocatorIdentifier != m_AllocatorIdentifier)
+            continue;
+        ReturnThreadCache(t_CacheSlots[i].cache);
+        t_CacheSlots[i].allocatorIdentifier = 0;
+        t_CacheSlots[i].cache = nullptr;
+    }
+}
+
+void BucketAllocator::ReturnThreadCachesAtThreadExit(void*)
+{
+    t_CachesClosed = true;
+    CacheRegistry& registry = Registry();
+    Mutex::AutoLock lock(registry.mutex);
+    for (int i = 0; i < kCacheSlots; ++i)
+    {
+        const int identifier = t_CacheSlots[i].allocatorIdentifier;
+        if (identifier == 0)
+            continue;
+        for (BucketAllocator* a = registry.liveAllocators; a != nullptr; a = a->m_NextLiveAllocator)
+        {
+            if (a->m_AllocatorIdentifier == identifier)
+            {
+                a->ReturnThreadCache(t_CacheSlots[i].cache);
+                break;
+            }
+        }
+        t_CacheSlots[i].allocatorIdentifier = 0;
+        t_CacheSlots[i].cache = nullptr;
+    }
+}
+
+intptr_t BucketAllocator::SumUsedBlocks(int bucketIndex) const
+{
+    intptr_t total = atomic_load_explicit(&m_Buckets[bucketIndex]->sharedUsedBlockCount, Kavex::memory_order_seq_cst);
+    for (const ThreadCache* cache = atomic_load_explicit(&m_ThreadCaches, Kavex::memory_order_acquire);
+         cache != nullptr; cache = cache->next)
+        total += atomic_load_explicit(&cache->bins[bucketIndex].net, Kavex::memory_order_relaxed);
+    // A sum taken while blocks move between threads may catch a free
+    // before the allocation it undoes.
+    return total < 0 ? 0 : total;
+}
+
+__attribute__((noinline)) void BucketAllocator::RaisePeak(int bucketIndex, intptr_t* mark, intptr_t net)
+{
+    const intptr_t used = SumUsedBlocks(bucketIndex);
+    const intptr_t peak = RaiseToAtLeast(&m_Buckets[bucketIndex]->peakUsedBlockCount, used);
+    // While the other threads stand still, the bucket's count passes its
+    // peak exactly when this thread's net passes the mark.
+    *mark = net + (peak - used);
+}
+
+// Called from inside the cache when its bin is empty: a chain from the
+// shared list, a new page, or at last the blocks other threads hold.
+__attribute__((noinline)) char* BucketAllocator::RefillCache(ThreadCache* cache, int bucketIndex)
+{
+    Buckets* bucket = m_Buckets[bucketIndex];
+    ThreadCache::Bin& bin = cache->bins[bucketIndex];
+    for (;;)
+    {
+        if (char* chain = PopSharedChain(bucket))
+        {
+            bin.head = chain;
+            bin.length = ChainLength(chain);
+            return chain;
+        }
+        if (!GrowBucket(bucket) && !StealFromOtherCaches(cache, bucketIndex))
+            return nullptr;
+    }
+}
+
+// A bucket that cannot grow any more must still serve the blocks that
+// threads hold in their caches, as if they had been in the shared list all
+// along: a stealer marks every other cache, makes sure through the
+// process-wide barrier that each owner either shows itself inside a call
+// (its blocks are in use then, and it leaves the call soon) or will see the
+// mark on entry and wait, and moves the bins of the owners outside to the
+// shared list. Only the bins of the bucket asked for are taken.
+__attribute__((noinline)) bool BucketAllocator::StealFromOtherCaches(ThreadCache* self, int bucketIndex)
+{
+    CacheRegistry& registry = Registry();
+    Mutex::AutoLock lock(registry.mutex);
+    ThreadCache* const first = atomic_load_explicit(&m_ThreadCaches, Kavex::memory_order_acquire);
+    bool anyOther = false;
+    for (ThreadCache* cache = first; cache != nullptr; cache = cache->next)
+    {
+        if (cache == self || atomic_load_explicit(&cache->inUse, Kavex::memory_order_relaxed) == 0)
+            continue;
+        atomic_store_explicit(&cache->stealPending, 1, Kavex::memory_order_relaxed);
+        anyOther = true;
+    }
+    if (!anyOther)
+        return false;
+    if (registry.ownersFence)
+        Kavex::FullMemoryBarrier();
+    else
+        ProcessWideMemoryBarrier();
+
+    bool stole = false;
+    Buckets* bucket = m_Buckets[bucketIndex];
+    for (ThreadCache* cache = first; cache != nullptr; cache = cache->next)
+    {
+        if (cache == self || atomic_load_explicit(&cache->inUse, Kavex::memory_order_relaxed) == 0)
+            continue;
+        if (atomic_load_explicit(&cache->insideCall, Kavex::memory_order_acquire) == 0)
+        {
+            ThreadCache::Bin& bin = cache->bins[bucketIndex];
+            if (bin.head != nullptr)
+            {
+                SetChainLength(bin.head, bin.length);
+                bucket->freeList.Push(AsNode(bin.head));
+                bin.head = nullptr;
+                bin.length = 0;
+                stole = true;
+            }
+        }
+        atomic_store_explicit(&cache->stealPending, 0, Kavex::memory_order_release);
+    }
+    return stole;
+}
+
+__attribute__((noinline)) void* BucketAllocator::AllocateShared(int bucketIndex, size_t size, int align)
+{
+    Buckets* bucket = m_Buckets[bucketIndex];
+    char* block = PopSharedChain(bucket);
+    while (block == nullptr)
+    {
+        if (!GrowBucket(bucket) && !StealFromOtherCaches(nullptr, bucketIndex))
+            return nullptr;
+        block = PopSharedChain(bucket);
+    }
+    const intptr_t length = ChainLength(block);
+    if (length > 1)
+    {
+        char* rest = ChainNext(block);
+        SetChainLength(rest, length - 1);
+        bucket->freeList.Push(AsNode(rest));
+    }
+    atomic_fetch_add_explicit(&bucket->sharedUsedBlockCount, 1, Kavex::memory_order_seq_cst);
+    RaiseToAtLeast(&bucket->peakUsedBlockCount, SumUsedBlocks(bucketIndex));
+    return WriteBlockHeader(block, size, align);
+}
+
+void BucketAllocator::DeallocateShared(int bucketIndex, void* blockStart)
+{
+    Buckets* bucket = m_Buckets[bucketIndex];
+    char* block = static_cast<char*>(blockStart);
+    SetChainNext(block, nullptr);
+    SetChainLength(block, 1);
+    bucket->freeList.Push(AsNode(block));
+    atomic_fetch_sub_explicit(&bucket->sharedUsedBlockCount, 1, Kavex::memory_order_seq_cst);
 }
 
 void* BucketAllocator::Allocate(size_t size, int align)
 {
     if (align > kMaxAlignment || size > m_MaxBucketSize)
         return nullptr;
+    return AllocateSmall(size, align);
+}
 
-    Buckets* bucket = m_Buckets[GetBucketIndexForSize(size)];
-    AtomicNode* block = bucket->freeList.Pop();
-    while (block == nullptr)
+void* BucketAllocator::AllocateSmall(size_t size, int align)
+{
+    const int bucketIndex = GetBucketIndexForSize(size);
+    ThreadCache* cache = FindThreadCache();
+    if (__builtin_expect(cache == nullptr, 0))
+        return AllocateShared(bucketIndex, size, align);
+
+    EnterCache(cache, m_OwnersFence);
+    ThreadCache::Bin& bin = cache->bins[bucketIndex];
+    char* block = bin.head;
+    if (__builtin_expect(block == nullptr, 0))
     {
-        if (atomic_load_explicit(&bucket->canGrow, Kavex::memory_order_seq_cst) == 0)
+        block = RefillCache(cache, bucketIndex);
+        if (block == nullptr)
+        {
+            LeaveCache(cache);
             return nullptr;
-        const int pageCount = atomic_load_explicit(&bucket->pageCount, Kavex::memory_order_seq_cst);
-        bucket->growMutex.Lock();
-        if (pageCount == atomic_load_explicit(&bucket->pageCount, Kavex::memory_order_seq_cst))
-        {
-            const bool grown = AddMoreBuckets(bucket);
-            bucket->growMutex.Unlock();
-            if (!grown)
-                return nullptr;
         }
-        else
-        {
-            // Another thread added a page while this one waited.
-            bucket->growMutex.Unlock();
-        }
-        block = bucket->freeList.Pop();
     }
-
-    RaiseToAtLeast(&bucket->peakUsedBlockCount,
-                   atomic_fetch_add_explicit(&bucket->usedBlockCount, 1, Kavex::memory_order_seq_cst) + 1);
+    bin.head = ChainNext(block);
+    --bin.length;
+    const intptr_t net = atomic_load_explicit(&bin.net, Kavex::memory_order_relaxed) + 1;
+    atomic_store_explicit(&bin.net, net, Kavex::memory_order_relaxed);
+    if (__builtin_expect(net > bin.peakMark, 0))
+        RaisePeak(bucketIndex, &bin.peakMark, net);
+    LeaveCache(cache);
     return WriteBlockHeader(block, size, align);
 }
 
-void BucketAllocator::DeallocateToBucket(void* p)
+void BucketAllocator::DeallocateSmall(void* p)
 {
-    void* blockStart = GetBlockStart(p);
-    Buckets* bucket = GetBucketForPtr(p);
-    bucket->freeList.Push(static_cast<AtomicNode*>(blockStart));
-    atomic_fetch_sub_explicit(&bucket->usedBlockCount, 1, Kavex::memory_order_seq_cst);
+    char* const block = static_cast<char*>(AllocationHeader::GetRawPtr(p));
+    const int bucketIndex = GetBucketIndexForBlock(p);
+    ThreadCache* cache = FindThreadCache();
+    if (__builtin_expect(cache == nullptr, 0))
+    {
+        DeallocateShared(bucketIndex, block);
+        return;
+    }
+
+    EnterCache(cache, m_OwnersFence);
+    ThreadCache::Bin& bin = cache->bins[bucketIndex];
+    SetChainNext(block, bin.head);
+    bin.head = block;
+    if (__builtin_expect(++bin.length > kCacheLimit, 0))
+    {
+        // Hand the newest batch back in one swap.
+        char* tail = block;
+        for (int i = 1; i < kCacheBatch; ++i)
+            tail = ChainNext(tail);
+        bin.head = ChainNext(tail);
+        bin.length -= kCacheBatch;
+        SetChainNext(tail, nullptr);
+        SetChainLength(block, kCacheBatch);
+        m_Buckets[bucketIndex]->freeList.Push(AsNode(block));
+    }
+    atomic_store_explicit(&bin.net, atomic_load_explicit(&bin.net, Kavex::memory_order_relaxed) - 1,
+                          Kavex::memory_order_relaxed);
+    LeaveCache(cache);
 }
 
 void BucketAllocator::Deallocate(void* p)
 {
-    DeallocateToBucket(p);
+    DeallocateSmall(p);
 }
 
 bool BucketAllocator::TryDeallocate(void* p)
 {
-    if (!Contains(p))
+    if (!ContainsBlock(p))
         return false;
-    DeallocateToBucket(p);
+    DeallocateSmall(p);
     return true;
 }
 
@@ -282,7 +652,7 @@ void* BucketAllocator::Reallocate(void* p, size_t size, int align)
         return nullptr;
     }
 
-    void* blockStart = GetBlockStart(p);
+    void* blockStart = AllocationHeader::GetRawPtr(p);
     const uint32_t bucketSize = GetPageBucketSize(p);
     // An alignment above 16 cannot be met in place; Allocate refuses it too.
     if (bucketSize < size || align > kMaxAlignment)
@@ -291,7 +661,7 @@ void* BucketAllocator::Reallocate(void* p, size_t size, int align)
         if (moved == nullptr)
             return nullptr;
         memcpy(moved, p, bucketSize < size ? bucketSize : size);
-        DeallocateToBucket(p);
+        DeallocateSmall(p);
         return moved;
     }
 
@@ -309,19 +679,12 @@ void* BucketAllocator::Reallocate(void* p, size_t size, int align)
 
 bool BucketAllocator::Contains(const void* p) const
 {
-    const char* address = static_cast<const char*>(p);
-    const int count = atomic_load_explicit(&m_LargeBlockCount, Kavex::memory_order_seq_cst);
-    for (int i = 0; i < count; ++i)
-    {
-        if (m_LargeBlocks[i].start <= address && address < m_LargeBlocks[i].end)
-            return true;
-    }
-    return false;
+    return ContainsBlock(p);
 }
 
 size_t BucketAllocator::GetPtrSize(const void* p) const
 {
-    if (!Contains(p))
+    if (!ContainsBlock(p))
         return 0;
     return GetPageBucketSize(p);
 }
@@ -336,12 +699,33 @@ ProfilerAllocationHeader* BucketAllocator::GetProfilerHeader(const void* p) cons
     return AllocationHeader::GetProfilerHeader(p);
 }
 
+size_t BucketAllocator::GetUsedBlockCountOfBucket(int bucketIndex) const
+{
+    // Under the registry lock no cache is being returned, so the sum sees
+    // each cache's count once.
+    Mutex::AutoLock lock(Registry().mutex);
+    const intptr_t used = SumUsedBlocks(bucketIndex);
+    // A sum taken while threads hand blocks to each other may also catch an
+    // allocation before the free that preceded it; the peak takes what was
+    // read, so that it never reads below a used count read before.
+    RaiseToAtLeast(&m_Buckets[bucketIndex]->peakUsedBlockCount, used);
+    return static_cast<size_t>(used);
+}
+
+size_t BucketAllocator::GetPeakUsedBlockCountOfBucket(int bucketIndex) const
+{
+    Mutex::AutoLock lock(Registry().mutex);
+    const intptr_t used = SumUsedBlocks(bucketIndex);
+    // The peak takes what this read sees, so that successive reads never
+    // go down and never fall below a used count read before.
+    return static_cast<size_t>(RaiseToAtLeast(&m_Buckets[bucketIndex]->peakUsedBlockCount, used));
+}
+
 size_t BucketAllocator::GetAllocatedMemorySize() const
 {
     size_t total = 0;
     for (int i = 0; i < m_BucketsCount; ++i)
-        total += static_cast<size_t>(m_Buckets[i]->bucketSize) *
-                 static_cast<size_t>(atomic_load_explicit(&m_Buckets[i]->usedBlockCount, Kavex::memory_order_seq_cst));
+        total += static_cast<size_t>(m_Buckets[i]->bucketSize) * GetUsedBlockCountOfBucket(i);
     return total;
 }
 
@@ -349,9 +733,7 @@ size_t BucketAllocator::GetPeakAllocatedMemorySize() const
 {
     size_t total = 0;
     for (int i = 0; i < m_BucketsCount; ++i)
-        total +=
-            static_cast<size_t>(m_Buckets[i]->bucketSize) *
-            static_cast<size_t>(atomic_load_explicit(&m_Buckets[i]->peakUsedBlockCount, Kavex::memory_order_seq_cst));
+        total += static_cast<size_t>(m_Buckets[i]->bucketSize) * GetPeakUsedBlockCountOfBucket(i);
     return total;
 }
 

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "Runtime/Testing/MultiThreadedTestFixture.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -421,5 +425,317 @@ STRESS_TEST_SUITE(BucketAllocatorStressTests)
         threads.Run();
         CHECK_EQUAL(0, threads.GetFailures());
         CHECK_EQUAL(before, GetMemoryManager().GetAllocatedMemory(kMemDefault));
+    }
+}
+
+namespace
+{
+// Runs a function on an engine thread and waits until the thread is gone.
+template<typename Function>
+void RunOnThreadAndJoin(Function function)
+{
+    struct Call
+    {
+        static void* Entry(void* data)
+        {
+            (*static_cast<Function*>(data))();
+            return nullptr;
+        }
+    };
+    Thread thread;
+    thread.Run(Call::Entry, &function);
+    thread.WaitForExit(false);
+}
+
+// A thread that runs a first step, parks until released, then runs a second
+// step and ends; its caches stay in place while it is parked.
+struct ParkedThread
+{
+    template<typename First, typename Second>
+    ParkedThread(First first, Second second) : m_First(first), m_Second(second)
+    {
+        m_Thread.Run(Entry, this);
+        m_Parked.WaitForSignal();
+    }
+    ~ParkedThread() { Finish(); }
+    void Finish()
+    {
+        if (m_Finished)
+            return;
+        m_Finished = true;
+        m_Release.Signal();
+        m_Thread.WaitForExit(false);
+    }
+
+private:
+    static void* Entry(void* data)
+    {
+        ParkedThread* self = static_cast<ParkedThread*>(data);
+        self->m_First();
+        self->m_Parked.Signal();
+        self->m_Release.WaitForSignal();
+        self->m_Second();
+        return nullptr;
+    }
+
+    std::function<void()> m_First;
+    std::function<void()> m_Second;
+    Semaphore m_Parked;
+    Semaphore m_Release;
+    Thread m_Thread;
+    bool m_Finished = false;
+};
+
+std::set<uintptr_t> PagesOf(const std::vector<void*>& blocks)
+{
+    std::set<uintptr_t> pages;
+    for (void* p : blocks)
+        pages.insert(PageOf(p));
+    return pages;
+}
+
+// 16-byte blocks in a two-page allocator: 682 of them in all.
+const size_t kBlocksInTwoPages = 2 * 341;
+} // namespace
+
+namespace
+{
+// Pairs of threads: the even one allocates blocks of every bucket and hands
+// them to the odd one, which frees them, so the counts of the two caches
+// move in opposite directions all the time.
+class HandOverBlocks : public MultiThreadedTestFixture
+{
+public:
+    HandOverBlocks(BucketAllocator& allocator, int blocksPerProducer)
+        : MultiThreadedTestFixture(4, -1), m_Allocator(allocator), m_BlocksPerProducer(blocksPerProducer),
+          m_ProducersDone(0)
+    {
+    }
+
+    void ThreadFunc(unsigned long threadIndex) override
+    {
+        Lane& lane = m_Lanes[threadIndex / 2];
+        if (threadIndex % 2 == 0)
+        {
+            for (int i = 0; i < m_BlocksPerProducer; ++i)
+            {
+                void* p = m_Allocator.Allocate(1 + (i * 7) % 64, 16);
+                Mutex::AutoLock lock(lane.mutex);
+                lane.blocks.push_back(p);
+            }
+            atomic_fetch_add_explicit(&m_ProducersDone, 1, Kavex::memory_order_seq_cst);
+            return;
+        }
+        for (;;)
+        {
+            std::vector<void*> taken;
+            {
+                Mutex::AutoLock lock(lane.mutex);
+                taken.swap(lane.blocks);
+            }
+            for (void* p : taken)
+                m_Allocator.Deallocate(p);
+            if (taken.empty() && atomic_load_explicit(&m_ProducersDone, Kavex::memory_order_seq_cst) == 2)
+            {
+                Mutex::AutoLock lock(lane.mutex);
+                if (lane.blocks.empty())
+                    return;
+            }
+        }
+    }
+
+    bool Finished() const { return atomic_load_explicit(&m_ProducersDone, Kavex::memory_order_seq_cst) == 2; }
+
+private:
+    struct Lane
+    {
+        Mutex mutex;
+        std::vector<void*> blocks;
+    };
+    BucketAllocator& m_Allocator;
+    int m_BlocksPerProducer;
+    int m_ProducersDone;
+    Lane m_Lanes[2];
+};
+
+void* RunHandOver(void* fixture)
+{
+    static_cast<HandOverBlocks*>(fixture)->Run();
+    return nullptr;
+}
+} // namespace
+
+UNIT_TEST_SUITE(BucketAllocatorThreadCaches)
+{
+    TEST(BlocksFreedOnAnotherThread_CountAsFreed_AndAreServedAgainFromTheirPage)
+    {
+        BucketAllocator allocator("TestBucketAlloc", 16, 4, 1024 * 1024, 1);
+        std::vector<void*> blocks;
+        for (int i = 0; i < 341; ++i)
+            blocks.push_back(allocator.Allocate(16, 16));
+        CHECK_EQUAL(1u, PagesOf(blocks).size());
+        const uintptr_t page = PageOf(blocks[0]);
+
+        RunOnThreadAndJoin(
+            [&]
+            {
+                for (void* p : blocks)
+                    allocator.Deallocate(p);
+                // Counted at once, although the allocating thread counted them.
+                CHECK_EQUAL(0u, allocator.GetUsedBlockCountOfBucket(0));
+            });
+        CHECK_EQUAL(0u, allocator.GetAllocatedMemorySize());
+        CHECK_EQUAL(341u * 16u, allocator.GetPeakAllocatedMemorySize());
+
+        // The freeing thread's cache came back when it ended: the page holds
+        // all of them again, and only the next block needs a new page.
+        std::vector<void*> again;
+        for (int i = 0; i < 341; ++i)
+            again.push_back(allocator.Allocate(16, 16));
+        CHECK_EQUAL(1u, PagesOf(again).size());
+        CHECK_EQUAL(page, PageOf(again[0]));
+        void* next = allocator.Allocate(16, 16);
+        CHECK(PageOf(next) != page);
+        CHECK_EQUAL(342u * 16u, allocator.GetAllocatedMemorySize());
+    }
+
+    PARAMETRIC_TEST_SOURCE(ThreadEndingWithCachedBlocks_GivesBackItsBlocksAndCounts, (bool))
+    {
+        testCase.WithValues(true);
+        testCase.WithValues(false);
+    }
+
+    PARAMETRIC_TEST(ThreadEndingWithCachedBlocks_GivesBackItsBlocksAndCounts, (bool callsThreadCleanup))
+    {
+        BucketAllocator allocator("TestBucketAlloc", 16, 4, kTwoPageLargeBlock, 1);
+        std::vector<void*> kept;
+        RunOnThreadAndJoin(
+            [&]
+            {
+                // Every block of both pages; all but 50 go back to the cache
+                // of this thread, which ends holding them.
+                std::vector<void*> blocks = AllocateUntilRefused(allocator, 16, 10000);
+                CHECK_EQUAL(kBlocksInTwoPages, blocks.size());
+                kept.assign(blocks.begin(), blocks.begin() + 50);
+                for (size_t i = 50; i < blocks.size(); ++i)
+                    allocator.Deallocate(blocks[i]);
+                if (callsThreadCleanup)
+                    allocator.ThreadCleanup();
+            });
+        CHECK_EQUAL(50u, allocator.GetUsedBlockCountOfBucket(0));
+        CHECK_EQUAL(50u * 16u, allocator.GetAllocatedMemorySize());
+        CHECK_EQUAL(kBlocksInTwoPages * 16u, allocator.GetPeakAllocatedMemorySize());
+
+        std::vector<void*> again = AllocateUntilRefused(allocator, 16, 10000);
+        CHECK_EQUAL(kBlocksInTwoPages - 50u, again.size());
+        for (void* p : again)
+            allocator.Deallocate(p);
+        for (void* p : kept)
+            allocator.Deallocate(p);
+        CHECK_EQUAL(0u, allocator.GetAllocatedMemorySize());
+    }
+
+    TEST(ThreadEndingWithCachedBlocks_LabelStatisticsAreExactOnceItIsGone)
+    {
+        MemoryManager& manager = GetMemoryManager();
+        const size_t bytesBefore = manager.GetAllocatedMemory(kMemDefault);
+        const int countBefore = manager.GetAllocCount(kMemDefault);
+        std::vector<void*> kept;
+        kept.reserve(40);
+        const size_t bucketBefore = manager.GetTotalAllocatedMemory();
+        RunOnThreadAndJoin(
+            [&]
+            {
+                std::vector<void*> blocks;
+                for (int i = 0; i < 300; ++i)
+                    blocks.push_back(KAVEX_MALLOC(kMemDefault, 8 + i % 120));
+                // 40 stay allocated, the others are parked in this thread's
+                // cache when it ends.
+                kept.assign(blocks.begin(), blocks.begin() + 40);
+                for (size_t i = 40; i < blocks.size(); ++i)
+                    KAVEX_FREE(kMemDefault, blocks[i]);
+            });
+        size_t keptBytes = 0;
+        for (int i = 0; i < 40; ++i)
+            keptBytes += 8 + i % 120;
+        CHECK_EQUAL(bytesBefore + keptBytes, manager.GetAllocatedMemory(kMemDefault));
+        CHECK_EQUAL(countBefore + 40, manager.GetAllocCount(kMemDefault));
+        for (void* p : kept)
+            KAVEX_FREE(kMemDefault, p);
+        CHECK_EQUAL(bytesBefore, manager.GetAllocatedMemory(kMemDefault));
+        CHECK_EQUAL(countBefore, manager.GetAllocCount(kMemDefault));
+        CHECK_EQUAL(bucketBefore, manager.GetTotalAllocatedMemory());
+    }
+
+    TEST(OutOfPages_TakesTheBlocksAParkedThreadHoldsInItsCache_BothWays)
+    {
+        BucketAllocator allocator("TestBucketAlloc", 16, 4, kTwoPageLargeBlock, 1);
+        std::vector<void*> workerBlocks;
+        std::vector<void*> mainBlocks;
+        ParkedThread worker(
+            [&]
+            {
+                workerBlocks = AllocateUntilRefused(allocator, 16, 10000);
+                // Fewer than a cache keeps: none of them reach the shared list.
+                for (int i = 0; i < 60; ++i)
+                {
+                    allocator.Deallocate(workerBlocks.back());
+                    workerBlocks.pop_back();
+                }
+            },
+            [&]
+            {
+                // Now the main thread's cache holds the 60: this thread gets
+                // them back from it.
+                std::vector<void*> again = AllocateUntilRefused(allocator, 16, 10000);
+                CHECK_EQUAL(60u, again.size());
+                workerBlocks.insert(workerBlocks.end(), again.begin(), again.end());
+            });
+
+        // Without taking from the parked thread's cache the allocator would
+        // refuse at once: it has no page left.
+        mainBlocks = AllocateUntilRefused(allocator, 16, 10000);
+        CHECK_EQUAL(60u, mainBlocks.size());
+        CHECK_EQUAL(kBlocksInTwoPages * 16u, allocator.GetAllocatedMemorySize());
+        for (void* p : mainBlocks)
+            allocator.Deallocate(p);
+
+        worker.Finish();
+        CHECK_EQUAL(kBlocksInTwoPages, workerBlocks.size());
+        std::set<void*> distinct(workerBlocks.begin(), workerBlocks.end());
+        CHECK_EQUAL(kBlocksInTwoPages, distinct.size());
+        for (void* p : workerBlocks)
+            allocator.Deallocate(p);
+        CHECK_EQUAL(0u, allocator.GetAllocatedMemorySize());
+    }
+
+    TEST(StatisticsReadWhileOtherThreadsAllocate_StayWithinBounds_AndAreExactOnceTheyStop)
+    {
+        BucketAllocator allocator("TestBucketAlloc", 16, 4, 1024 * 1024, 4);
+        HandOverBlocks threads(allocator, 20000);
+        Thread runner;
+        runner.Run(RunHandOver, &threads);
+
+        // Never negative (a huge figure), never above what the pages hold,
+        // and the peak never goes down nor falls below a used count seen.
+        bool ok = true;
+        size_t lastPeak = 0;
+        int reads = 0;
+        while (!threads.Finished() || reads < 100)
+        {
+            const size_t reserved = allocator.GetReservedMemorySize();
+            const size_t used = allocator.GetAllocatedMemorySize();
+            const size_t peak = allocator.GetPeakAllocatedMemorySize();
+            ok = ok && used <= reserved && peak <= reserved && peak >= used && peak >= lastPeak;
+            for (int b = 0; b < allocator.GetBucketsCount(); ++b)
+                ok = ok && allocator.GetUsedBlockCountOfBucket(b) <= reserved / 16;
+            lastPeak = peak;
+            ++reads;
+        }
+        runner.WaitForExit(false);
+        CHECK(ok);
+        CHECK_EQUAL(0u, allocator.GetAllocatedMemorySize());
+        for (int b = 0; b < allocator.GetBucketsCount(); ++b)
+            CHECK_EQUAL(0u, allocator.GetUsedBlockCountOfBucket(b));
     }
 }

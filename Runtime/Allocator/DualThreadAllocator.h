@@ -110,7 +110,10 @@ private:
     {
         return current == m_MainAllocator ? m_ThreadAllocator : m_MainAllocator;
     }
-    bool IsBucketBlock(const void* p) const { return m_BucketAllocator != nullptr && m_BucketAllocator->Contains(p); }
+    bool IsBucketBlock(const void* p) const
+    {
+        return m_BucketAllocator != nullptr && m_BucketAllocator->ContainsBlock(p);
+    }
     bool FitsBucket(size_t size, int align) const
     {
         return m_BucketAllocator != nullptr && align <= BucketAllocator::kMaxAlignment &&
@@ -139,7 +142,7 @@ void* DualThreadAllocator<UnderlyingAllocator>::Allocate(size_t size, int align)
 {
     if (FitsBucket(size, align))
     {
-        if (void* p = m_BucketAllocator->Allocate(size, align))
+        if (void* p = m_BucketAllocator->AllocateSmall(size, align))
             return p;
     }
     UnderlyingAllocator* current = GetCurrentAllocator();
@@ -157,7 +160,7 @@ bool DualThreadAllocator<UnderlyingAllocator>::TryDeallocate(void* p)
 {
     if (IsBucketBlock(p))
     {
-        m_BucketAllocator->Deallocate(p);
+        m_BucketAllocator->DeallocateSmall(p);
         return true;
     }
     UnderlyingAllocator* current = GetCurrentAllocator();
@@ -196,7 +199,7 @@ void* DualThreadAllocator<UnderlyingAllocator>::Reallocate(void* p, size_t size,
             return nullptr;
         const size_t bucketSize = BucketAllocator::GetPageBucketSize(p);
         memcpy(moved, p, bucketSize < size ? bucketSize : size);
-        m_BucketAllocator->Deallocate(p);
+        m_BucketAllocator->DeallocateSmall(p);
         return moved;
     }
 

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <map>
 
+#include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/BucketAllocator.h"
+#include "Runtime/Allocator/BucketAllocatorThreadCache.h"
 #include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
@@ -20,6 +22,10 @@
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
+
+// The steps every labelled allocation and free takes, inlined into the
+// entry points.
+#define KAVEX_ALLOCATOR_INLINE inline __attribute__((always_inline))
 
 namespace
 {
@@ -92,10 +98,19 @@ void LogDeallocationToConsole(void* p, size_t size, const char* function)
 
 size_t MemoryManager::m_RegisteredGfxDriverMemory = 0;
 
+namespace
+{
+__attribute__((noinline, cold)) MemoryManager& CreateMemoryManager()
+{
+    s_MemoryManager = CreatePreallocated<MemoryManager>();
+    return *s_MemoryManager;
+}
+} // namespace
+
 MemoryManager& GetMemoryManager()
 {
-    if (s_MemoryManager == nullptr)
-        s_MemoryManager = CreatePreallocated<MemoryManager>();
+    if (__builtin_expect(s_MemoryManager == nullptr, 0))
+        return CreateMemoryManager();
     return *s_MemoryManager;
 }
 
@@ -124,6 +139,7 @@ MemoryManager::MemoryManager()
     {
         m_AllocatorMap[i].allocator = m_FallbackAllocator;
         m_AllocatorMap[i].threadLabel = static_cast<MemLabelIdentifier>(0);
+        m_AllocatorMap[i].smallBlocksToBuckets = false;
         atomic_store_explicit(&m_AllocatorMap[i].largestAllocation, 0, Kavex::memory_order_seq_cst);
     }
 
@@ -131,7 +147,7 @@ MemoryManager::MemoryManager()
     m_DeallocationLogCallbacks.Register(LogDeallocationToConsole);
 }
 
-bool MemoryManager::CheckOverflow(size_t size, size_t align, AllocateOptions options)
+KAVEX_ALLOCATOR_INLINE bool MemoryManager::CheckOverflow(size_t size, size_t align, AllocateOptions options)
 {
     // Every block must also fit the 31-bit size word of its header; bigger
     // requests are refused rather than truncated.
@@ -145,6 +161,25 @@ bool MemoryManager::CheckOverflow(size_t size, size_t align, AllocateOptions opt
 
 void* MemoryManager::Allocate(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
                               const char* file, int line)
+{
+    // The common case first: a small block from the calling thread's cache
+    // (alignments up to 16 all round to 16).
+    if (__builtin_expect(m_IsInitialized && RoutesSmallBlocksToBuckets(label) &&
+                             !IsTemporaryIdentifier(label.identifier) &&
+                             size - 1 < m_BucketAllocator->GetMaxBucketSize() && align <= 16,
+                         1))
+    {
+        if (void* p = m_BucketAllocator->TryAllocateFromThreadCache(size, 16))
+        {
+            RegisterAllocationOfSize(p, size, size, label, "Allocate", file, line);
+            return p;
+        }
+    }
+    return AllocateThroughRoutes(size, align, label, options, file, line);
+}
+
+void* MemoryManager::AllocateThroughRoutes(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                                           const char* file, int line)
 {
     if (size == 0)
         size = 1;
@@ -161,6 +196,20 @@ void* MemoryManager::Allocate(size_t size, size_t align, const MemLabelId& label
         if (p != nullptr)
             return p;
         return Allocate(size, align, kMemTempOverflow, options, file, line);
+    }
+
+    // Small blocks of the labels that a dual-thread allocator serves go to
+    // the bucket allocator directly, as that allocator would send them; a
+    // refusal leaves the request to it (and its heaps).
+    if (RoutesSmallBlocksToBuckets(label) && !IsTemporaryIdentifier(label.identifier) &&
+        size <= m_BucketAllocator->GetMaxBucketSize() && alignment <= BucketAllocator::kMaxAlignment)
+    {
+        if (void* p = m_BucketAllocator->AllocateSmall(size, static_cast<int>(alignment)))
+        {
+            // The bucket's header records the size as asked.
+            RegisterAllocationOfSize(p, size, size, label, "Allocate", file, line);
+            return p;
+        }
     }
 
     BaseAllocator* allocator = GetAllocator(label);
@@ -272,6 +321,22 @@ void* MemoryManager::Reallocate(void* p, size_t size, size_t align, const MemLab
 }
 
 void MemoryManager::Deallocate(void* p, const MemLabelId& label)
+{
+    // The common case first: a bucket block of a label that a dual-thread
+    // allocator serves, which that allocator would free into the buckets.
+    if (__builtin_expect(m_IsInitialized && RoutesSmallBlocksToBuckets(label) &&
+                             !IsTemporaryIdentifier(label.identifier) && m_BucketAllocator->ContainsBlock(p),
+                         1))
+    {
+        RegisterDeallocationOfSize(p, AllocationHeader::GetRequestedSize(p), label, "Deallocate");
+        if (__builtin_expect(!m_BucketAllocator->TryDeallocateToThreadCache(p), 0))
+            m_BucketAllocator->DeallocateSmall(p);
+        return;
+    }
+    DeallocateThroughRoutes(p, label);
+}
+
+void MemoryManager::DeallocateThroughRoutes(void* p, const MemLabelId& label)
 {
     if (p == nullptr)
         return;
@@ -502,6 +567,13 @@ void MemoryManager::RegisterAllocation(void* p, size_t size, const MemLabelId& l
 {
     BaseAllocator* allocator = GetAllocator(label);
     const size_t requested = allocator != nullptr ? allocator->GetRequestedPtrSize(p) : size;
+    RegisterAllocationOfSize(p, requested, size, label, function, file, line);
+}
+
+KAVEX_ALLOCATOR_INLINE void MemoryManager::RegisterAllocationOfSize(void* p, size_t requested, size_t size,
+                                                                    const MemLabelId& label, const char* function,
+                                                                    const char* file, int line)
+{
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
     {
         LabelInfo& info = m_AllocatorMap[label.identifier];
@@ -515,8 +587,8 @@ void MemoryManager::RegisterAllocation(void* p, size_t size, const MemLabelId& l
     }
     if (MemoryProfiler::s_MemoryProfiler != nullptr)
         MemoryProfiler::s_MemoryProfiler->RegisterAllocation(p, label, file, line, requested);
-    if (m_LogAllocations && size >= m_LogAllocationsThreshold)
-        m_AllocationLogCallbacks.Invoke(p, size, function, file, line);
+    if (__builtin_expect(m_LogAllocations, 0) && size >= m_LogAllocationsThreshold)
+        InvokeAllocationLog(p, size, function, file, line);
 }
 
 void MemoryManager::RegisterDeallocation(void* p, const MemLabelId& label, const char* function)
@@ -525,15 +597,31 @@ void MemoryManager::RegisterDeallocation(void* p, const MemLabelId& label, const
         return;
     BaseAllocator* allocator = GetAllocator(label);
     const size_t requested = allocator != nullptr ? allocator->GetRequestedPtrSize(p) : 0;
+    RegisterDeallocationOfSize(p, requested, label, function);
+}
+
+KAVEX_ALLOCATOR_INLINE void MemoryManager::RegisterDeallocationOfSize(void* p, size_t requested,
+                                                                      const MemLabelId& label, const char* function)
+{
     if (MemoryProfiler::s_MemoryProfiler != nullptr)
         MemoryProfiler::s_MemoryProfiler->UnregisterAllocation(p, requested, label);
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
         AddToLabelCounters(label.identifier, 0 - requested, 0 - size_t(1));
-    if (m_LogAllocations && requested >= m_LogAllocationsThreshold)
-        m_DeallocationLogCallbacks.Invoke(p, requested, function);
+    if (__builtin_expect(m_LogAllocations, 0) && requested >= m_LogAllocationsThreshold)
+        InvokeDeallocationLog(p, requested, function);
 }
 
-void MemoryManager::AddToLabelCounters(MemLabelIdentifier identifier, size_t bytes, size_t count)
+void MemoryManager::InvokeAllocationLog(void* p, size_t size, const char* function, const char* file, int line)
+{
+    m_AllocationLogCallbacks.Invoke(p, size, function, file, line);
+}
+
+void MemoryManager::InvokeDeallocationLog(void* p, size_t size, const char* function)
+{
+    m_DeallocationLogCallbacks.Invoke(p, size, function);
+}
+
+KAVEX_ALLOCATOR_INLINE void MemoryManager::AddToLabelCounters(MemLabelIdentifier identifier, size_t bytes, size_t count)
 {
     LabelCounterShard* shard = static_cast<LabelCounterShard*>(t_CounterShard);
     if (__builtin_expect(shard == nullptr, 0))
@@ -623,7 +711,10 @@ size_t MemoryManager::SumLabelCounter(bool bytes, MemLabelIdentifier identifier)
     size_t total = RelaxedLoad(bytes ? m_RetiredCounters.bytes[identifier] : m_RetiredCounters.count[identifier]);
     for (const LabelCounterShard* shard = m_LiveCounterShards; shard != nullptr; shard = shard->next)
         total += RelaxedLoad(bytes ? shard->bytes[identifier] : shard->count[identifier]);
-    return total;
+    // The shards are read one after the other while their threads go on: a
+    // free can be seen before the allocation it undoes, which would read as
+    // a negative figure.
+    return static_cast<intptr_t>(total) < 0 ? 0 : total;
 }
 
 void MemoryManager::OutOfMemoryError(size_t size, size_t align, const MemLabelId& label, int line, const char* file)
@@ -758,8 +849,7 @@ void MemoryManager::RegisterDualThreadAllocator(int index, const char* name, con
                                                               nullptr, threadName);
     m_MainAllocators[index] = main;
     m_ThreadAllocators[index] = thread;
-    m_Allocators[index] =
-        CreatePreallocated<DualHeapAllocator>(name, static_cast<BucketAllocator*>(m_BucketAllocator), main, thread);
+    m_Allocators[index] = CreatePreallocated<DualHeapAllocator>(name, m_BucketAllocator, main, thread);
 }
 
 void MemoryManager::InitializeDefaultAllocators()
@@ -796,8 +886,12 @@ void MemoryManager::InitializeDefaultAllocators()
     allocators[kLabelAllocatorTempThread] = m_Allocators[0];
     for (int i = 0; i < kMemLabelCount; ++i)
     {
-        m_AllocatorMap[i].allocator = allocators[kLabelRoutes[i].allocator];
+        const LabelAllocator route = kLabelRoutes[i].allocator;
+        m_AllocatorMap[i].allocator = allocators[route];
         m_AllocatorMap[i].threadLabel = kLabelRoutes[i].threadLabel;
+        m_AllocatorMap[i].smallBlocksToBuckets = route == kLabelAllocatorDefault || route == kLabelAllocatorGfx ||
+                                                 route == kLabelAllocatorCacheObjects ||
+                                                 route == kLabelAllocatorTypeTree || route == kLabelAllocatorProfiler;
     }
 }
 
@@ -862,7 +956,10 @@ void MemoryManager::ThreadCleanup()
         m_BucketAllocator = nullptr;
     }
     for (int i = 0; i < kMemLabelCount; ++i)
+    {
         m_AllocatorMap[i].allocator = m_FallbackAllocator;
+        m_AllocatorMap[i].smallBlocksToBuckets = false;
+    }
 }
 
 void MemoryManager::ThreadTempAllocFrameMaintenance()

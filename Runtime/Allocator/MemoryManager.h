@@ -11,6 +11,7 @@
 #include "Runtime/Threads/Mutex.h"
 
 class BaseAllocator;
+class BucketAllocator;
 
 // Options of one allocation request.
 enum AllocateOptions : uint32_t
@@ -109,8 +110,19 @@ private:
     {
         BaseAllocator* allocator;
         MemLabelIdentifier threadLabel; // 0: none
-        size_t largestAllocation;       // atomic; only grows, through a compare-exchange
+        // The allocator is a dual-thread allocator over the bucket
+        // allocator: small blocks go to the bucket allocator directly.
+        bool smallBlocksToBuckets;
+        size_t largestAllocation; // atomic; only grows, through a compare-exchange
     };
+    bool RoutesSmallBlocksToBuckets(const MemLabelId& label) const
+    {
+        return label.identifier >= 0 && label.identifier < kMemLabelCount &&
+               m_AllocatorMap[label.identifier].smallBlocksToBuckets;
+    }
+    void RegisterAllocationOfSize(void* p, size_t requested, size_t size, const MemLabelId& label, const char* function,
+                                  const char* file, int line);
+    void RegisterDeallocationOfSize(void* p, size_t requested, const MemLabelId& label, const char* function);
 
     // The bytes and block counts of every label, kept per thread: each
     // thread adds to its own shard without a locked instruction, and the
@@ -130,6 +142,14 @@ private:
     static void RetireCounterShardAtThreadExit(void* shard);
     size_t SumLabelCounter(bool bytes, MemLabelIdentifier identifier) const;
 
+    // Allocate and Deallocate past their fast paths (a small block from or
+    // to the calling thread's bucket cache): every route by label.
+    __attribute__((noinline)) void* AllocateThroughRoutes(size_t size, size_t align, const MemLabelId& label,
+                                                          AllocateOptions options, const char* file, int line);
+    __attribute__((noinline)) void DeallocateThroughRoutes(void* p, const MemLabelId& label);
+    __attribute__((noinline)) void InvokeAllocationLog(void* p, size_t size, const char* function, const char* file,
+                                                       int line);
+    __attribute__((noinline)) void InvokeDeallocationLog(void* p, size_t size, const char* function);
     bool CheckOverflow(size_t size, size_t align, AllocateOptions options);
     size_t SumOverAllocators(size_t (BaseAllocator::*size)() const);
     void OutOfMemoryError(size_t size, size_t align, const MemLabelId& label, int line, const char* file);
@@ -142,7 +162,7 @@ private:
     bool m_MainThreadAllocatorsReady;
     bool m_IsInitialized;
     BaseAllocator* m_ThreadTempAllocator;
-    BaseAllocator* m_BucketAllocator;
+    BucketAllocator* m_BucketAllocator;
     BaseAllocator* m_FallbackAllocator;
     BaseAllocator* m_Allocators[kMaxAllocators];
     BaseAllocator* m_MainAllocators[kMaxAllocators];
