@@ -93,7 +93,52 @@ private:
     bool m_WasInside;
     int m_PreviousLowest;
 };
-const int kConsumerDecrement = static_cast<int>(0x80000001u);
+
+// A queue entry is a ticket: a bare queue node whose data words name one use
+// of a group, {group, version}. The ticket is live while that use has not
+// started (the tag still reads version - 2); from then on it is spent for
+// good, because the tag only grows. Whoever takes a live ticket steals the
+// group as a waiter would; a spent ticket is dropped. The group itself never
+// waits for its ticket, so the thread that completes a group recycles it at
+// once, and its lines stay with that thread.
+inline void SetTicket(AtomicNode* ticket, JobGroup* group, int version)
+{
+    atomic_store_explicit(&ticket->data[0], static_cast<void*>(group), Kavex::memory_order_relaxed);
+    atomic_store_explicit(&ticket->data[1], reinterpret_cast<void*>(static_cast<intptr_t>(version)),
+                          Kavex::memory_order_relaxed);
+    atomic_store_explicit(&ticket->data[2], static_cast<void*>(nullptr), Kavex::memory_order_relaxed);
+}
+
+inline JobGroup* TicketGroup(const AtomicNode* ticket)
+{
+    return static_cast<JobGroup*>(atomic_load_explicit(&ticket->data[0], Kavex::memory_order_relaxed));
+}
+
+inline int TicketVersion(const AtomicNode* ticket)
+{
+    return static_cast<int>(
+        reinterpret_cast<intptr_t>(atomic_load_explicit(&ticket->data[1], Kavex::memory_order_relaxed)));
+}
+
+// Groups are never freed while a queue runs, so a ticket's group may be read
+// through a stale view of the queue.
+inline bool TicketLive(const AtomicNode* ticket)
+{
+    return TicketGroup(ticket)->list.Tag() == TicketVersion(ticket) - 2;
+}
+
+bool IsSpentTicket(const AtomicNode* carrier, void*)
+{
+    return !TicketLive(carrier);
+}
+
+// What a worker takes: a live ticket, or a spent one with more behind it. A
+// lone spent ticket stays for the next scheduling thread to reuse, so an
+// idle worker writes nothing that the scheduling thread reads.
+bool IsWorkerTicket(const AtomicNode* carrier, void*)
+{
+    return TicketLive(carrier) || atomic_node_detail::LoadNext(carrier) != nullptr;
+}
 
 // The count word changes by atomic adds that wrap like unsigned numbers
 // (the queue-reference bit is bit 31); the new value is returned.
@@ -166,8 +211,8 @@ JobGroup* NewGroupWithNode()
     group->completionArgument = nullptr;
     group->dependency = JobGroupID();
     group->jobCount = 0;
-    // The node travels through the group queue, which frees the node it
-    // holds as its dummy when destroyed: so it is one of the queue's nodes.
+    // The node carries the group through the group pool and links the
+    // groups of a batch.
     AtomicNode* node = AllocateAtomicNode(kMemThread);
     node->next = nullptr;
     node->data[0] = group;
@@ -389,8 +434,7 @@ JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobQueuePriority priority)
     }
     else
     {
-        group->count |= JobGroup::kQueueReference;
-        m_GroupQueue->Enqueue(group->node);
+        m_GroupQueue->Enqueue(NewTicket(group, tag + 2));
     }
     Wake(static_cast<unsigned>(jobs));
 
@@ -414,24 +458,73 @@ JobGroupID JobQueue::ScheduleJobsForEach(void (*fn)(void*, unsigned), void* user
 
 void JobQueue::EnqueueAll(JobGroup* first, JobGroup* last)
 {
+    // Batch groups hold their queue reference until this walk has read their
+    // links; waiters may have taken some of them already, and those get no
+    // ticket (it would be spent).
     int jobs = 0;
+    AtomicNode* ticketFirst = nullptr;
+    AtomicNode* ticketLast = nullptr;
     JobGroup* group = first;
     for (;;)
     {
         jobs += group->jobCount;
-        if (group == last)
-            break;
-        AtomicNode* next = atomic_node_detail::LoadNext(group->node);
-        if (next == nullptr)
-            break;
-        JobGroup* nextGroup = GroupOfNode(next);
+        int tag;
+        if (group->list.Load(tag) != nullptr && (tag & 1) == 0)
+        {
+            AtomicNode* ticket = NewTicket(group, tag + 2);
+            if (ticketLast != nullptr)
+                atomic_node_detail::StoreNext(ticketLast, ticket);
+            else
+                ticketFirst = ticket;
+            ticketLast = ticket;
+        }
+        JobGroup* nextGroup = nullptr;
+        if (group != last)
+        {
+            AtomicNode* next = atomic_node_detail::LoadNext(group->node);
+            if (next != nullptr)
+                nextGroup = GroupOfNode(next);
+        }
+        DropQueueReference(group);
         if (nextGroup == nullptr)
             break;
         group = nextGroup;
     }
     Kavex::AtomicAdd(&m_PendingJobCount, jobs);
-    m_GroupQueue->EnqueueAll(first->node, group->node);
+    if (ticketFirst != nullptr)
+        m_GroupQueue->EnqueueAll(ticketFirst, ticketLast);
     Wake(static_cast<unsigned>(jobs));
+}
+
+AtomicNode* JobQueue::NewTicket(JobGroup* group, int version)
+{
+    // A spent ticket at the head is most often the one this thread queued
+    // for the group it has just run itself: taking it back keeps the queue's
+    // lines and the node on this thread.
+    AtomicNode* ticket = m_GroupQueue->DequeueIf(IsSpentTicket, nullptr);
+    if (ticket == nullptr)
+        ticket = m_TicketPool->Pop();
+    if (ticket == nullptr)
+        ticket = AllocateAtomicNode(kMemThread);
+    SetTicket(ticket, group, version);
+    return ticket;
+}
+
+void JobQueue::TakeTicket(AtomicNode* ticket)
+{
+    JobGroup* group = TicketGroup(ticket);
+    const int version = TicketVersion(ticket);
+    m_TicketPool->Push(ticket);
+    int tag;
+    JobInfo* head = static_cast<JobInfo*>(group->list.Load(tag));
+    if (head != nullptr && tag == version - 2)
+        Steal(group, head, tag, 1);
+}
+
+bool JobQueue::HasQueuedWork() const
+{
+    const AtomicNode* first = m_GroupQueue->PeekFirst();
+    return first != nullptr && IsWorkerTicket(first, nullptr);
 }
 
 bool JobQueue::HasJobGroupCompleted(JobGroupID id)
@@ -521,20 +614,21 @@ void JobQueue::DropQueueReference(JobGroup* group)
 
 bool JobQueue::ExecuteJobFromQueue()
 {
-    AtomicNode* node = m_GroupQueue->Dequeue();
-    if (node == nullptr)
+    // The queue hands back another node than the one enqueued, carrying the
+    // ticket's data.
+    AtomicNode* ticket = m_GroupQueue->Dequeue();
+    if (ticket == nullptr)
         return false;
-    // The queue hands back another node than the one enqueued; it carries
-    // the group's data and becomes the group's own.
-    JobGroup* group = GroupOfNode(node);
-    group->node = node;
+    TakeTicket(ticket);
+    return true;
+}
 
-    int tag;
-    JobInfo* head = static_cast<JobInfo*>(group->list.Load(tag));
-    if (head != nullptr && (tag & 1) == 0)
-        Steal(group, head, tag, kConsumerDecrement);
-    else
-        DropQueueReference(group);
+bool JobQueue::ExecuteWorkerJobFromQueue()
+{
+    AtomicNode* ticket = m_GroupQueue->DequeueIf(IsWorkerTicket, nullptr);
+    if (ticket == nullptr)
+        return false;
+    TakeTicket(ticket);
     return true;
 }
 
@@ -559,8 +653,6 @@ int JobQueue::Steal(JobGroup* group, JobInfo* head, int tag, int decrement)
             return -1;
         }
     }
-    if ((static_cast<uint32_t>(decrement) & kQueueReferenceBit) != 0)
-        DropQueueReference(group);
     return 0;
 }
 
@@ -714,7 +806,7 @@ int JobQueue::Exec(JobInfo* job, int version, int decrement)
 
 JobQueue::JobQueue(unsigned workerCount, unsigned long tempAllocatorSize, int firstProcessor, int flags,
                    const char* profilerGroupName, const char* threadName)
-    : m_HighPriorityStack(nullptr), m_GroupQueue(nullptr), m_SentinelGroupID(), m_WorkerCount(workerCount),
+    : m_HighPriorityStack(nullptr), m_GroupQueue(nullptr), m_TicketPool(nullptr), m_SentinelGroupID(), m_WorkerCount(workerCount),
       m_Threads(nullptr), m_WakeCount(0), m_WakeMaximum(static_cast<int>(workerCount)), m_PendingJobCount(0),
       m_ActiveWorkerCount(0), m_ShutdownMode(kShutdownNone), m_ProfilerSlots(nullptr), m_NextProfilerSlot(-1),
       m_ProfilerGroupName(profilerGroupName), m_ThreadName(threadName)
@@ -722,6 +814,7 @@ JobQueue::JobQueue(unsigned workerCount, unsigned long tempAllocatorSize, int fi
     PROFILER_BEGIN(&kProfileCreateJobQueue);
     m_HighPriorityStack = CreateAtomicStack();
     m_GroupQueue = CreateAtomicQueue(kMemThread);
+    m_TicketPool = CreateAtomicStack();
 
     JobGroup* sentinel = CreateGroup(0, JobGroupID());
     m_SentinelGroupID = GetJobGroupID(sentinel);
@@ -782,6 +875,8 @@ void JobQueue::Shutdown(ShutdownMode mode)
 
     DestroyAtomicQueue(m_GroupQueue, kMemThread);
     m_GroupQueue = nullptr;
+    DestroyAtomicStack(m_TicketPool);
+    m_TicketPool = nullptr;
     DestroyAtomicStack(m_HighPriorityStack);
     m_HighPriorityStack = nullptr;
     if (m_ProfilerSlots != nullptr)
@@ -791,28 +886,29 @@ void JobQueue::Shutdown(ShutdownMode mode)
 
 void JobQueue::ReleaseAbandonedWork()
 {
-    // Groups still queued: those whose jobs never started go back to the
-    // pools as if completed (nobody may wait on them any more), those that
-    // ran elsewhere lose their queue reference as a worker would drop it.
-    // Either way the queue keeps none of the groups' nodes, so destroying it
-    // frees only its own dummy.
-    while (AtomicNode* node = m_GroupQueue->Dequeue())
+    // Groups still queued whose jobs never started go back to the pools as
+    // if completed (nobody may wait on them any more); spent tickets are
+    // dropped. Destroying the queue then frees only its dummy.
+    while (AtomicNode* ticket = m_GroupQueue->Dequeue())
     {
-        JobGroup* group = GroupOfNode(node);
-        group->node = node;
+        JobGroup* group = TicketGroup(ticket);
+        const int version = TicketVersion(ticket);
+        FreeAtomicNode(ticket, kMemThread);
         int tag;
         JobInfo* head = static_cast<JobInfo*>(group->list.Load(tag));
-        if (head != nullptr && (tag & 1) == 0 && group->list.Clear(head, tag) != nullptr)
+        if (head != nullptr && tag == version - 2 && group->list.Clear(head, tag) != nullptr)
         {
             g_JobPool->PushAll(head, group->lastJob);
             group->list.Touch(tag + 2);
             group->count = 0;
-            g_GroupPool->Push(node);
+            g_GroupPool->Push(group->node);
         }
-        else
-        {
-            DropQueueReference(group);
-        }
+    }
+    for (AtomicNode* ticket = m_TicketPool->PopAll(); ticket != nullptr;)
+    {
+        AtomicNode* next = atomic_node_detail::LoadNext(ticket);
+        FreeAtomicNode(ticket, kMemThread);
+        ticket = next;
     }
     // Jobs left on the stack never run; their records go back to the pool.
     AtomicNode* first = m_HighPriorityStack->PopAll();
@@ -900,7 +996,7 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
             HandleProfilerFrames(slot);
         if (ExecuteJobFromHighPriorityStack())
             continue;
-        if (ExecuteJobFromQueue())
+        if (ExecuteWorkerJobFromQueue())
             continue;
         if (GetShutdownMode() == kShutdownWaitForAllJobs)
             break;
@@ -933,7 +1029,7 @@ bool JobQueue::SpinUntilWorkOrTimeout()
         // has just scheduled usually takes it itself, more cheaply.
         for (int i = 0; i < 32; ++i)
             PauseAWhile();
-        if (!m_HighPriorityStack->IsEmpty() || !m_GroupQueue->IsEmpty() || GetShutdownMode() != kShutdownNone)
+        if (!m_HighPriorityStack->IsEmpty() || HasQueuedWork() || GetShutdownMode() != kShutdownNone)
             return true;
     } while (MonotonicNanoseconds() < deadline);
     return false;
