@@ -187,8 +187,106 @@ inline void LinkBatchNode(AtomicNode* previous, AtomicNode* next)
     atomic_store_explicit(&previous->next, next, Kavex::memory_order_release);
 }
 
+// Each thread keeps the group and the job record that it freed last and
+// takes them first: a thread that schedules work and runs it itself, as a
+// waiting thread does, then never writes the heads of the shared pools,
+// which every worker writes too. A thread keeps one only while the pool has
+// others to give, so no thread has to allocate for want of a kept one. The
+// stock goes back to the pools when the thread exits, and the calling
+// thread's when the pools end.
+__thread AtomicNode* t_StockedGroup = nullptr;
+__thread JobInfo* t_StockedJob = nullptr;
+__thread bool t_StockReturnArmed = false;
+
+void FreeGroupAndNode(AtomicNode* node)
+{
+    JobGroup* group = GroupOfNode(node);
+    group->~JobGroup();
+    free_alloc_internal(group, kMemThread);
+    FreeAtomicNode(node, kMemThread);
+}
+
+void FreeJobRecord(JobInfo* job)
+{
+    job->~JobInfo();
+    free_alloc_internal(job, kMemThread);
+}
+
+void ReturnStock()
+{
+    AtomicNode* group = t_StockedGroup;
+    JobInfo* job = t_StockedJob;
+    t_StockedGroup = nullptr;
+    t_StockedJob = nullptr;
+    // Pools that have ended freed everything they held; what a thread kept
+    // is freed here instead.
+    if (group != nullptr)
+    {
+        if (JobQueue::g_GroupPool != nullptr)
+            JobQueue::g_GroupPool->Push(group);
+        else
+            FreeGroupAndNode(group);
+    }
+    if (job != nullptr)
+    {
+        if (JobQueue::g_JobPool != nullptr)
+            JobQueue::g_JobPool->Push(job);
+        else
+            FreeJobRecord(job);
+    }
+}
+
+struct StockReturner
+{
+    ~StockReturner() { ReturnStock(); }
+};
+
+void ArmStockReturn()
+{
+    static thread_local StockReturner returner;
+    (void)&returner;
+    t_StockReturnArmed = true;
+}
+
+void RecycleGroup(AtomicNode* node)
+{
+    if (t_StockedGroup == nullptr && t_StockReturnArmed && !JobQueue::g_GroupPool->IsEmpty())
+        t_StockedGroup = node;
+    else
+        JobQueue::g_GroupPool->Push(node);
+}
+
+void RecycleJob(JobInfo* job)
+{
+    if (t_StockedJob == nullptr && t_StockReturnArmed && !JobQueue::g_JobPool->IsEmpty())
+        t_StockedJob = job;
+    else
+        JobQueue::g_JobPool->Push(job);
+}
+
+AtomicNode* TakeGroupNode()
+{
+    AtomicNode* node = t_StockedGroup;
+    if (node != nullptr)
+    {
+        t_StockedGroup = nullptr;
+        return node;
+    }
+    if (!t_StockReturnArmed)
+        ArmStockReturn();
+    return JobQueue::g_GroupPool->Pop();
+}
+
 JobInfo* NewJobRecord()
 {
+    JobInfo* stocked = t_StockedJob;
+    if (stocked != nullptr)
+    {
+        t_StockedJob = nullptr;
+        return stocked;
+    }
+    if (!t_StockReturnArmed)
+        ArmStockReturn();
     AtomicNode* node = JobQueue::g_JobPool->Pop();
     if (node != nullptr)
         return static_cast<JobInfo*>(node);
@@ -225,20 +323,17 @@ JobGroup* NewGroupWithNode()
 void FreePools()
 {
     // Only once every queue has stopped: nobody may read a pooled item.
+    ReturnStock();
     for (AtomicNode* node = JobQueue::g_GroupPool->PopAll(); node != nullptr;)
     {
         AtomicNode* next = node->next;
-        JobGroup* group = GroupOfNode(node);
-        group->~JobGroup();
-        free_alloc_internal(group, kMemThread);
-        FreeAtomicNode(node, kMemThread);
+        FreeGroupAndNode(node);
         node = next;
     }
     for (AtomicNode* node = JobQueue::g_JobPool->PopAll(); node != nullptr;)
     {
         AtomicNode* next = node->next;
-        static_cast<JobInfo*>(node)->~JobInfo();
-        free_alloc_internal(node, kMemThread);
+        FreeJobRecord(static_cast<JobInfo*>(node));
         node = next;
     }
 }
@@ -263,7 +358,7 @@ void SignalSemaphore(void* semaphore)
 
 JobGroup* JobQueue::CreateGroup(unsigned jobCount, JobGroupID dependency)
 {
-    AtomicNode* node = g_GroupPool->Pop();
+    AtomicNode* node = TakeGroupNode();
     JobGroup* group;
     if (node != nullptr)
     {
@@ -751,7 +846,7 @@ int JobQueue::Exec(JobInfo* job, int version, int decrement)
         }
         else if (remaining != 0)
         {
-            g_JobPool->Push(job);
+            RecycleJob(job);
             return 0;
         }
     }
@@ -796,8 +891,8 @@ int JobQueue::Exec(JobInfo* job, int version, int decrement)
         g_JobPool->PushAll(freeFirst, freeLast);
 
     if (count == 0)
-        g_GroupPool->Push(group->node);
-    g_JobPool->Push(job);
+        RecycleGroup(group->node);
+    RecycleJob(job);
     return 1;
 }
 
