@@ -397,11 +397,13 @@ JobGroup* JobQueue::CreateGroup(unsigned jobCount, JobGroupID dependency)
             first = job;
         last = job;
     }
+    last->SetNext(nullptr);
     group->lastJob = last;
     // The list of a pooled group is empty at an even tag; the jobs go on
     // at that tag. Stale identifiers of earlier uses read the word, so it
-    // is written atomically even though no new identifier exists yet.
-    group->list.Add(first, last, group->list.Tag());
+    // is written atomically even though no new identifier exists yet; they
+    // only ever act at their own, older tags, so the words need no swap.
+    group->list.Store(first, group->list.Tag());
     return group;
 }
 
@@ -520,8 +522,11 @@ JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobQueuePriority priority)
     {
         JobInfo* last = group->lastJob;
         const JobGroupID dependency = group->dependency;
-        // Running from here on: the jobs belong to this thread.
-        group->list.Clear(head, tag);
+        // Running from here on: the jobs belong to this thread. Nobody else
+        // may change the list yet (only stale identifiers read it), so the
+        // words are stored rather than swapped; the head first, so that the
+        // running tag never shows beside the jobs.
+        group->list.Store(nullptr, tag + 1);
         if (IsRealDependency(dependency))
             ScheduleDependencies(group, head, last);
         else
@@ -903,7 +908,7 @@ JobQueue::JobQueue(unsigned workerCount, unsigned long tempAllocatorSize, int fi
                    const char* profilerGroupName, const char* threadName)
     : m_HighPriorityStack(nullptr), m_GroupQueue(nullptr), m_TicketPool(nullptr), m_SentinelGroupID(), m_WorkerCount(workerCount),
       m_Threads(nullptr), m_WakeCount(0), m_WakeMaximum(static_cast<int>(workerCount)), m_PendingJobCount(0),
-      m_ActiveWorkerCount(0), m_ShutdownMode(kShutdownNone), m_ProfilerSlots(nullptr), m_NextProfilerSlot(-1),
+      m_ActiveWorkerCount(0), m_SpinningWorkerCount(0), m_ShutdownMode(kShutdownNone), m_ProfilerSlots(nullptr), m_NextProfilerSlot(-1),
       m_ProfilerGroupName(profilerGroupName), m_ThreadName(threadName)
 {
     PROFILER_BEGIN(&kProfileCreateJobQueue);
@@ -1027,6 +1032,12 @@ void JobQueue::Wake(unsigned n)
     if (n > m_WorkerCount)
         n = m_WorkerCount;
     Kavex::FullMemoryBarrier();
+    // A spinning worker takes one of the new jobs without a wake-up: it
+    // looks again after it stops spinning (see SpinUntilWorkOrTimeout).
+    if (n > 0 && atomic_load_explicit(&m_SpinningWorkerCount, Kavex::memory_order_seq_cst) > 0)
+        --n;
+    if (n == 0)
+        return;
     int start;
     int end;
     for (;;)
@@ -1047,20 +1058,22 @@ void JobQueue::Wake(unsigned n)
     }
 }
 
-void JobQueue::TakeWakeUnit()
+bool JobQueue::TakeWakeUnit()
 {
     int count;
     for (;;)
     {
         count = atomic_load_explicit(&m_WakeCount, Kavex::memory_order_relaxed);
         if (count == INT_MIN + 1)
-            return;
+            return false;
         if (Kavex::AtomicCompareExchange(&m_WakeCount, count - 1, count))
             break;
     }
-    if (count <= 0)
+    const bool slept = count <= 0;
+    if (slept)
         m_WakeSemaphore.WaitForSignal();
     Kavex::FullMemoryBarrier();
+    return slept;
 }
 
 void* JobQueue::WorkLoop(void* argument)
@@ -1089,9 +1102,7 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
     {
         if (slot != nullptr && atomic_load_explicit(&slot->frame, Kavex::memory_order_relaxed) >= 0)
             HandleProfilerFrames(slot);
-        if (ExecuteJobFromHighPriorityStack())
-            continue;
-        if (ExecuteWorkerJobFromQueue())
+        if (ExecuteJobFromHighPriorityStack() || ExecuteWorkerJobFromQueue())
             continue;
         if (GetShutdownMode() == kShutdownWaitForAllJobs)
             break;
@@ -1102,8 +1113,14 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
             sched_yield();
             continue;
         }
-        if (SpinUntilWorkOrTimeout())
+        if (SpinUntilWorkOrTimeout(slot))
+        {
+            // More than this worker's one job may have come while it was
+            // the spinner, whose presence kept those wake-ups back.
+            if (GetPendingJobCount() > 1)
+                Wake(1);
             continue;
+        }
         if (slot != nullptr)
             PROFILER_BEGIN(&gWaitForJobs);
         Kavex::AtomicDecrement(&m_ActiveWorkerCount);
@@ -1115,19 +1132,41 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
     Kavex::AtomicDecrement(&m_ActiveWorkerCount);
 }
 
-bool JobQueue::SpinUntilWorkOrTimeout()
+bool JobQueue::HasVisibleWork(const WorkerProfilerInfo* slot) const
 {
-    const int64_t deadline = MonotonicNanoseconds() + kSpinBeforeSleepNanoseconds;
-    do
+    return !m_HighPriorityStack->IsEmpty() || HasQueuedWork() || GetShutdownMode() != kShutdownNone ||
+           (slot != nullptr && atomic_load_explicit(&slot->frame, Kavex::memory_order_relaxed) >= 0);
+}
+
+bool JobQueue::SpinUntilWorkOrTimeout(const WorkerProfilerInfo* slot)
+{
+    // One spinner at a time: the others sleep at once, so idle workers do
+    // not take processor time from the threads that schedule the work. A
+    // spinner that sees work, even work that another thread then takes,
+    // spins anew: while work keeps coming, one worker stays at hand and the
+    // scheduling threads rarely pay for a wake-up.
+    if (!Kavex::AtomicCompareExchange(&m_SpinningWorkerCount, 1, 0))
+        return HasVisibleWork(slot);
+    int64_t now = MonotonicNanoseconds();
+    const int64_t deadline = now + kSpinBeforeSleepNanoseconds;
+    bool found = false;
+    while (now < deadline)
     {
         // Long pauses between looks: a thread that waits for the work it
         // has just scheduled usually takes it itself, more cheaply.
         for (int i = 0; i < 32; ++i)
             PauseAWhile();
-        if (!m_HighPriorityStack->IsEmpty() || HasQueuedWork() || GetShutdownMode() != kShutdownNone)
-            return true;
-    } while (MonotonicNanoseconds() < deadline);
-    return false;
+        if (HasVisibleWork(slot))
+        {
+            found = true;
+            break;
+        }
+        now = MonotonicNanoseconds();
+    }
+    // Wake skips one wake-up while a spinner is seen; the look after the
+    // full barrier of this decrement finds any job whose wake-up it skipped.
+    Kavex::AtomicDecrement(&m_SpinningWorkerCount);
+    return found || HasVisibleWork(slot);
 }
 
 void JobQueue::OnProfilerFrameChanged(unsigned frame)

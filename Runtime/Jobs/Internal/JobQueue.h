@@ -208,8 +208,9 @@ public:
 private:
     void ProcessJobs(WorkerProfilerInfo* slot);
     void HandleProfilerFrames(WorkerProfilerInfo* slot);
-    void TakeWakeUnit();
-    bool SpinUntilWorkOrTimeout();
+    bool TakeWakeUnit();
+    bool SpinUntilWorkOrTimeout(const WorkerProfilerInfo* slot);
+    bool HasVisibleWork(const WorkerProfilerInfo* slot) const;
     void ReleaseAbandonedWork();
 
     void EnqueueAll(JobGroup* first, JobGroup* last);
@@ -241,6 +242,8 @@ private:
     Semaphore m_WakeSemaphore;
     alignas(64) volatile int m_PendingJobCount;
     alignas(64) volatile int m_ActiveWorkerCount;
+    // Workers looking for work before they sleep: at most one at a time.
+    volatile int m_SpinningWorkerCount;
     volatile int m_ShutdownMode;
     WorkerProfilerInfo* m_ProfilerSlots;
     volatile int m_NextProfilerSlot;
