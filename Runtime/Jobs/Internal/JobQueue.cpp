@@ -179,9 +179,10 @@ inline void SetNodeData(AtomicNode* node, int index, void* value)
 }
 
 // A dequeuer with a stale view of the group queue may read the link of a
-// node that has since been pooled and chained into a batch, and then the
-// data words of the node it points to: a release store makes that read see
-// the new node's initialised words. (Its swap then fails.)
+// node that has since been pooled and chained into a batch of groups or of
+// tickets, and then the data words of the node it points to: a release
+// store makes that read see the new node's initialised words. (Its swap
+// then fails.)
 inline void LinkBatchNode(AtomicNode* previous, AtomicNode* next)
 {
     atomic_store_explicit(&previous->next, next, Kavex::memory_order_release);
@@ -573,7 +574,7 @@ void JobQueue::EnqueueAll(JobGroup* first, JobGroup* last)
         {
             AtomicNode* ticket = NewTicket(group, tag + 2);
             if (ticketLast != nullptr)
-                atomic_node_detail::StoreNext(ticketLast, ticket);
+                LinkBatchNode(ticketLast, ticket);
             else
                 ticketFirst = ticket;
             ticketLast = ticket;
