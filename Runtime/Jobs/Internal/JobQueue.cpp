@@ -45,6 +45,10 @@ const uint32_t kQueueReferenceBit = 0x80000000u;
 // then costs neither a wake-up nor a sleep.
 const int64_t kSpinBeforeSleepNanoseconds = 50 * 1000;
 
+// How long the spinning worker lets work that it sees stand before it takes
+// it (see SpinUntilWorkOrTimeout).
+const int64_t kSpinnerGraceNanoseconds = 2 * 1000;
+
 inline int64_t MonotonicNanoseconds()
 {
     timespec now;
@@ -1157,12 +1161,22 @@ bool JobQueue::SpinUntilWorkOrTimeout(const WorkerProfilerInfo* slot)
         // has just scheduled usually takes it itself, more cheaply.
         for (int i = 0; i < 32; ++i)
             PauseAWhile();
+        now = MonotonicNanoseconds();
         if (HasVisibleWork(slot))
         {
-            found = true;
-            break;
+            // Work that a thread is about to wait for is usually taken by
+            // that thread at once; the spinner takes only what is still
+            // there a moment later, so it seldom snatches a job from under
+            // its waiter, who would then have to wait for it.
+            const int64_t look = now + kSpinnerGraceNanoseconds;
+            while ((now = MonotonicNanoseconds()) < look)
+                PauseAWhile();
+            if (HasVisibleWork(slot))
+            {
+                found = true;
+                break;
+            }
         }
-        now = MonotonicNanoseconds();
     }
     // Wake skips one wake-up while a spinner is seen; the look after the
     // full barrier of this decrement finds any job whose wake-up it skipped.
