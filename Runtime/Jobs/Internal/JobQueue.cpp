@@ -1037,9 +1037,12 @@ void JobQueue::Wake(unsigned n)
     if (n > m_WorkerCount)
         n = m_WorkerCount;
     Kavex::FullMemoryBarrier();
-    // A spinning worker takes one of the new jobs without a wake-up: it
-    // looks again after it stops spinning (see SpinUntilWorkOrTimeout).
-    if (n > 0 && atomic_load_explicit(&m_SpinningWorkerCount, Kavex::memory_order_seq_cst) > 0)
+    // A spinning worker takes one of the new jobs without a wake-up. Taking
+    // the spinner's word claims it for this one job: later calls wake
+    // sleepers, and the claimed spinner stops and looks for work (see
+    // SpinUntilWorkOrTimeout).
+    if (n > 0 && atomic_load_explicit(&m_SpinningWorkerCount, Kavex::memory_order_relaxed) == 1 &&
+        Kavex::AtomicCompareExchange(&m_SpinningWorkerCount, 0, 1))
         --n;
     if (n == 0)
         return;
@@ -1119,13 +1122,7 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
             continue;
         }
         if (SpinUntilWorkOrTimeout(slot))
-        {
-            // More than this worker's one job may have come while it was
-            // the spinner, whose presence kept those wake-ups back.
-            if (GetPendingJobCount() > 1)
-                Wake(1);
             continue;
-        }
         if (slot != nullptr)
             PROFILER_BEGIN(&gWaitForJobs);
         Kavex::AtomicDecrement(&m_ActiveWorkerCount);
@@ -1162,6 +1159,8 @@ bool JobQueue::SpinUntilWorkOrTimeout(const WorkerProfilerInfo* slot)
         for (int i = 0; i < 32; ++i)
             PauseAWhile();
         now = MonotonicNanoseconds();
+        if (atomic_load_explicit(&m_SpinningWorkerCount, Kavex::memory_order_acquire) == 0)
+            return true; // claimed by a Wake: work was published for it
         if (HasVisibleWork(slot))
         {
             // Work that a thread is about to wait for is usually taken by
@@ -1178,9 +1177,10 @@ bool JobQueue::SpinUntilWorkOrTimeout(const WorkerProfilerInfo* slot)
             }
         }
     }
-    // Wake skips one wake-up while a spinner is seen; the look after the
-    // full barrier of this decrement finds any job whose wake-up it skipped.
-    Kavex::AtomicDecrement(&m_SpinningWorkerCount);
+    // Either this worker gives up the word, or a Wake has claimed it and
+    // the worker looks for the job whose wake-up that call skipped.
+    if (!Kavex::AtomicCompareExchange(&m_SpinningWorkerCount, 0, 1))
+        return true;
     return found || HasVisibleWork(slot);
 }
 
