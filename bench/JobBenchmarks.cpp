@@ -126,9 +126,9 @@ int main(int argc, char** argv)
     // high-priority stack does; normal priority goes through the group
     // queue that the workers serve.
     bench::PrintRatios(reporter,
-                       {{"BM_EmptyJob_Jobs/1/real_time", "BM_EmptyJob_TbbTaskGroup/real_time", 1.2},
-                        {"BM_EmptyJob_Jobs/0/real_time", "BM_EmptyJob_TbbTaskGroup/real_time"},
-                        {"BM_ForEach_Jobs/real_time", "BM_ForEach_TbbParallelFor/real_time", 1.1}},
+                       {{"BM_EmptyJob_Jobs/0/real_time", "BM_EmptyJob_TbbTaskGroup/real_time", 1.5},
+                        {"BM_EmptyJob_Jobs/1/real_time", "BM_EmptyJob_TbbTaskGroup/real_time", 1.0},
+                        {"BM_ForEach_Jobs/real_time", "BM_ForEach_TbbParallelFor/real_time", 1.0}},
                        "\nours / anchor (real time, lower is better):");
     printf("  %d worker threads beside the calling thread\n", JobSystem::GetJobQueueThreadCount());
     JobSystem::DestroyJobSystem();

@@ -49,7 +49,19 @@ void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
     atomic_store_explicit(&previous->next, first, Kavex::memory_order_release);
 }
 
+const AtomicNode* AtomicQueue::PeekFirst() const
+{
+    const AtomicNode* dummy =
+        reinterpret_cast<const AtomicNode*>(atomic_load_explicit(&m_Head.lo, Kavex::memory_order_acquire));
+    return atomic_load_explicit(&dummy->next, Kavex::memory_order_acquire);
+}
+
 AtomicNode* AtomicQueue::Dequeue()
+{
+    return DequeueIf(nullptr, nullptr);
+}
+
+AtomicNode* AtomicQueue::DequeueIf(bool (*accept)(const AtomicNode* carrier, void* context), void* context)
 {
     Kavex::DoubleWord current = DoubleWordLoad(&m_Head);
     for (;;)
@@ -72,6 +84,15 @@ AtomicNode* AtomicQueue::Dequeue()
         void* data0 = atomic_load_explicit(&next->data[0], Kavex::memory_order_relaxed);
         void* data1 = atomic_load_explicit(&next->data[1], Kavex::memory_order_relaxed);
         void* data2 = atomic_load_explicit(&next->data[2], Kavex::memory_order_relaxed);
+        if (accept != nullptr && !accept(next, context))
+        {
+            // A refusal counts only for the element that is still first.
+            const Kavex::DoubleWord now = DoubleWordLoad(&m_Head);
+            if (now.lo == current.lo && now.hi == current.hi)
+                return nullptr;
+            current = now;
+            continue;
+        }
         if (DoubleWordCompareExchange(&m_Head, &current, MakeWord(next, WordTag(current) + 1)))
         {
             atomic_store_explicit(&head->data[0], data0, Kavex::memory_order_relaxed);

@@ -30,6 +30,19 @@ public:
     // exchange and its link store.
     AtomicNode* Dequeue();
 
+    // The node that carries the oldest element's data while it is still
+    // queued, or null when empty. A snapshot for hints: the element may be
+    // taken and its node reused at any moment, so only its data words and
+    // link may be read, atomically.
+    const AtomicNode* PeekFirst() const;
+
+    // As Dequeue, but takes the oldest element only when accept(carrier,
+    // context) is true, asked of the queued node that carries it before it
+    // is taken. The answer must not turn from true to false while the
+    // element stays queued (or be a mere preference): a refused element
+    // stays first. Null when empty or refused.
+    AtomicNode* DequeueIf(bool (*accept)(const AtomicNode* carrier, void* context), void* context);
+
     const MemLabelId& GetLabel() const { return m_Label; }
 
     AtomicQueue(const AtomicQueue&) = delete;

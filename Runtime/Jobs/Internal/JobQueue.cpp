@@ -45,6 +45,10 @@ const uint32_t kQueueReferenceBit = 0x80000000u;
 // then costs neither a wake-up nor a sleep.
 const int64_t kSpinBeforeSleepNanoseconds = 50 * 1000;
 
+// How long the spinning worker lets work that it sees stand before it takes
+// it (see SpinUntilWorkOrTimeout).
+const int64_t kSpinnerGraceNanoseconds = 2 * 1000;
+
 inline int64_t MonotonicNanoseconds()
 {
     timespec now;
@@ -93,7 +97,52 @@ private:
     bool m_WasInside;
     int m_PreviousLowest;
 };
-const int kConsumerDecrement = static_cast<int>(0x80000001u);
+
+// A queue entry is a ticket: a bare queue node whose data words name one use
+// of a group, {group, version}. The ticket is live while that use has not
+// started (the tag still reads version - 2); from then on it is spent for
+// good, because the tag only grows. Whoever takes a live ticket steals the
+// group as a waiter would; a spent ticket is dropped. The group itself never
+// waits for its ticket, so the thread that completes a group recycles it at
+// once, and its lines stay with that thread.
+inline void SetTicket(AtomicNode* ticket, JobGroup* group, int version)
+{
+    atomic_store_explicit(&ticket->data[0], static_cast<void*>(group), Kavex::memory_order_relaxed);
+    atomic_store_explicit(&ticket->data[1], reinterpret_cast<void*>(static_cast<intptr_t>(version)),
+                          Kavex::memory_order_relaxed);
+    atomic_store_explicit(&ticket->data[2], static_cast<void*>(nullptr), Kavex::memory_order_relaxed);
+}
+
+inline JobGroup* TicketGroup(const AtomicNode* ticket)
+{
+    return static_cast<JobGroup*>(atomic_load_explicit(&ticket->data[0], Kavex::memory_order_relaxed));
+}
+
+inline int TicketVersion(const AtomicNode* ticket)
+{
+    return static_cast<int>(
+        reinterpret_cast<intptr_t>(atomic_load_explicit(&ticket->data[1], Kavex::memory_order_relaxed)));
+}
+
+// Groups are never freed while a queue runs, so a ticket's group may be read
+// through a stale view of the queue.
+inline bool TicketLive(const AtomicNode* ticket)
+{
+    return TicketGroup(ticket)->list.Tag() == TicketVersion(ticket) - 2;
+}
+
+bool IsSpentTicket(const AtomicNode* carrier, void*)
+{
+    return !TicketLive(carrier);
+}
+
+// What a worker takes: a live ticket, or a spent one with more behind it. A
+// lone spent ticket stays for the next scheduling thread to reuse, so an
+// idle worker writes nothing that the scheduling thread reads.
+bool IsWorkerTicket(const AtomicNode* carrier, void*)
+{
+    return TicketLive(carrier) || atomic_node_detail::LoadNext(carrier) != nullptr;
+}
 
 // The count word changes by atomic adds that wrap like unsigned numbers
 // (the queue-reference bit is bit 31); the new value is returned.
@@ -134,16 +183,115 @@ inline void SetNodeData(AtomicNode* node, int index, void* value)
 }
 
 // A dequeuer with a stale view of the group queue may read the link of a
-// node that has since been pooled and chained into a batch, and then the
-// data words of the node it points to: a release store makes that read see
-// the new node's initialised words. (Its swap then fails.)
+// node that has since been pooled and chained into a batch of groups or of
+// tickets, and then the data words of the node it points to: a release
+// store makes that read see the new node's initialised words. (Its swap
+// then fails.)
 inline void LinkBatchNode(AtomicNode* previous, AtomicNode* next)
 {
     atomic_store_explicit(&previous->next, next, Kavex::memory_order_release);
 }
 
+// Each thread keeps the group and the job record that it freed last and
+// takes them first: a thread that schedules work and runs it itself, as a
+// waiting thread does, then never writes the heads of the shared pools,
+// which every worker writes too. A thread keeps one only while the pool has
+// others to give, so no thread has to allocate for want of a kept one. The
+// stock goes back to the pools when the thread exits, and the calling
+// thread's when the pools end.
+__thread AtomicNode* t_StockedGroup = nullptr;
+__thread JobInfo* t_StockedJob = nullptr;
+__thread bool t_StockReturnArmed = false;
+
+void FreeGroupAndNode(AtomicNode* node)
+{
+    JobGroup* group = GroupOfNode(node);
+    group->~JobGroup();
+    free_alloc_internal(group, kMemThread);
+    FreeAtomicNode(node, kMemThread);
+}
+
+void FreeJobRecord(JobInfo* job)
+{
+    job->~JobInfo();
+    free_alloc_internal(job, kMemThread);
+}
+
+void ReturnStock()
+{
+    AtomicNode* group = t_StockedGroup;
+    JobInfo* job = t_StockedJob;
+    t_StockedGroup = nullptr;
+    t_StockedJob = nullptr;
+    // Pools that have ended freed everything they held; what a thread kept
+    // is freed here instead.
+    if (group != nullptr)
+    {
+        if (JobQueue::g_GroupPool != nullptr)
+            JobQueue::g_GroupPool->Push(group);
+        else
+            FreeGroupAndNode(group);
+    }
+    if (job != nullptr)
+    {
+        if (JobQueue::g_JobPool != nullptr)
+            JobQueue::g_JobPool->Push(job);
+        else
+            FreeJobRecord(job);
+    }
+}
+
+struct StockReturner
+{
+    ~StockReturner() { ReturnStock(); }
+};
+
+void ArmStockReturn()
+{
+    static thread_local StockReturner returner;
+    (void)&returner;
+    t_StockReturnArmed = true;
+}
+
+void RecycleGroup(AtomicNode* node)
+{
+    if (t_StockedGroup == nullptr && t_StockReturnArmed && !JobQueue::g_GroupPool->IsEmpty())
+        t_StockedGroup = node;
+    else
+        JobQueue::g_GroupPool->Push(node);
+}
+
+void RecycleJob(JobInfo* job)
+{
+    if (t_StockedJob == nullptr && t_StockReturnArmed && !JobQueue::g_JobPool->IsEmpty())
+        t_StockedJob = job;
+    else
+        JobQueue::g_JobPool->Push(job);
+}
+
+AtomicNode* TakeGroupNode()
+{
+    AtomicNode* node = t_StockedGroup;
+    if (node != nullptr)
+    {
+        t_StockedGroup = nullptr;
+        return node;
+    }
+    if (!t_StockReturnArmed)
+        ArmStockReturn();
+    return JobQueue::g_GroupPool->Pop();
+}
+
 JobInfo* NewJobRecord()
 {
+    JobInfo* stocked = t_StockedJob;
+    if (stocked != nullptr)
+    {
+        t_StockedJob = nullptr;
+        return stocked;
+    }
+    if (!t_StockReturnArmed)
+        ArmStockReturn();
     AtomicNode* node = JobQueue::g_JobPool->Pop();
     if (node != nullptr)
         return static_cast<JobInfo*>(node);
@@ -166,8 +314,8 @@ JobGroup* NewGroupWithNode()
     group->completionArgument = nullptr;
     group->dependency = JobGroupID();
     group->jobCount = 0;
-    // The node travels through the group queue, which frees the node it
-    // holds as its dummy when destroyed: so it is one of the queue's nodes.
+    // The node carries the group through the group pool and links the
+    // groups of a batch.
     AtomicNode* node = AllocateAtomicNode(kMemThread);
     node->next = nullptr;
     node->data[0] = group;
@@ -180,20 +328,17 @@ JobGroup* NewGroupWithNode()
 void FreePools()
 {
     // Only once every queue has stopped: nobody may read a pooled item.
+    ReturnStock();
     for (AtomicNode* node = JobQueue::g_GroupPool->PopAll(); node != nullptr;)
     {
         AtomicNode* next = node->next;
-        JobGroup* group = GroupOfNode(node);
-        group->~JobGroup();
-        free_alloc_internal(group, kMemThread);
-        FreeAtomicNode(node, kMemThread);
+        FreeGroupAndNode(node);
         node = next;
     }
     for (AtomicNode* node = JobQueue::g_JobPool->PopAll(); node != nullptr;)
     {
         AtomicNode* next = node->next;
-        static_cast<JobInfo*>(node)->~JobInfo();
-        free_alloc_internal(node, kMemThread);
+        FreeJobRecord(static_cast<JobInfo*>(node));
         node = next;
     }
 }
@@ -218,7 +363,7 @@ void SignalSemaphore(void* semaphore)
 
 JobGroup* JobQueue::CreateGroup(unsigned jobCount, JobGroupID dependency)
 {
-    AtomicNode* node = g_GroupPool->Pop();
+    AtomicNode* node = TakeGroupNode();
     JobGroup* group;
     if (node != nullptr)
     {
@@ -257,11 +402,13 @@ JobGroup* JobQueue::CreateGroup(unsigned jobCount, JobGroupID dependency)
             first = job;
         last = job;
     }
+    last->SetNext(nullptr);
     group->lastJob = last;
     // The list of a pooled group is empty at an even tag; the jobs go on
     // at that tag. Stale identifiers of earlier uses read the word, so it
-    // is written atomically even though no new identifier exists yet.
-    group->list.Add(first, last, group->list.Tag());
+    // is written atomically even though no new identifier exists yet; they
+    // only ever act at their own, older tags, so the words need no swap.
+    group->list.Store(first, group->list.Tag());
     return group;
 }
 
@@ -380,8 +527,11 @@ JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobQueuePriority priority)
     {
         JobInfo* last = group->lastJob;
         const JobGroupID dependency = group->dependency;
-        // Running from here on: the jobs belong to this thread.
-        group->list.Clear(head, tag);
+        // Running from here on: the jobs belong to this thread. Nobody else
+        // may change the list yet (only stale identifiers read it), so the
+        // words are stored rather than swapped; the head first, so that the
+        // running tag never shows beside the jobs.
+        group->list.Store(nullptr, tag + 1);
         if (IsRealDependency(dependency))
             ScheduleDependencies(group, head, last);
         else
@@ -389,8 +539,7 @@ JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobQueuePriority priority)
     }
     else
     {
-        group->count |= JobGroup::kQueueReference;
-        m_GroupQueue->Enqueue(group->node);
+        m_GroupQueue->Enqueue(NewTicket(group, tag + 2));
     }
     Wake(static_cast<unsigned>(jobs));
 
@@ -414,24 +563,73 @@ JobGroupID JobQueue::ScheduleJobsForEach(void (*fn)(void*, unsigned), void* user
 
 void JobQueue::EnqueueAll(JobGroup* first, JobGroup* last)
 {
+    // Batch groups hold their queue reference until this walk has read their
+    // links; waiters may have taken some of them already, and those get no
+    // ticket (it would be spent).
     int jobs = 0;
+    AtomicNode* ticketFirst = nullptr;
+    AtomicNode* ticketLast = nullptr;
     JobGroup* group = first;
     for (;;)
     {
         jobs += group->jobCount;
-        if (group == last)
-            break;
-        AtomicNode* next = atomic_node_detail::LoadNext(group->node);
-        if (next == nullptr)
-            break;
-        JobGroup* nextGroup = GroupOfNode(next);
+        int tag;
+        if (group->list.Load(tag) != nullptr && (tag & 1) == 0)
+        {
+            AtomicNode* ticket = NewTicket(group, tag + 2);
+            if (ticketLast != nullptr)
+                LinkBatchNode(ticketLast, ticket);
+            else
+                ticketFirst = ticket;
+            ticketLast = ticket;
+        }
+        JobGroup* nextGroup = nullptr;
+        if (group != last)
+        {
+            AtomicNode* next = atomic_node_detail::LoadNext(group->node);
+            if (next != nullptr)
+                nextGroup = GroupOfNode(next);
+        }
+        DropQueueReference(group);
         if (nextGroup == nullptr)
             break;
         group = nextGroup;
     }
     Kavex::AtomicAdd(&m_PendingJobCount, jobs);
-    m_GroupQueue->EnqueueAll(first->node, group->node);
+    if (ticketFirst != nullptr)
+        m_GroupQueue->EnqueueAll(ticketFirst, ticketLast);
     Wake(static_cast<unsigned>(jobs));
+}
+
+AtomicNode* JobQueue::NewTicket(JobGroup* group, int version)
+{
+    // A spent ticket at the head is most often the one this thread queued
+    // for the group it has just run itself: taking it back keeps the queue's
+    // lines and the node on this thread.
+    AtomicNode* ticket = m_GroupQueue->DequeueIf(IsSpentTicket, nullptr);
+    if (ticket == nullptr)
+        ticket = m_TicketPool->Pop();
+    if (ticket == nullptr)
+        ticket = AllocateAtomicNode(kMemThread);
+    SetTicket(ticket, group, version);
+    return ticket;
+}
+
+void JobQueue::TakeTicket(AtomicNode* ticket)
+{
+    JobGroup* group = TicketGroup(ticket);
+    const int version = TicketVersion(ticket);
+    m_TicketPool->Push(ticket);
+    int tag;
+    JobInfo* head = static_cast<JobInfo*>(group->list.Load(tag));
+    if (head != nullptr && tag == version - 2)
+        Steal(group, head, tag, 1);
+}
+
+bool JobQueue::HasQueuedWork() const
+{
+    const AtomicNode* first = m_GroupQueue->PeekFirst();
+    return first != nullptr && IsWorkerTicket(first, nullptr);
 }
 
 bool JobQueue::HasJobGroupCompleted(JobGroupID id)
@@ -521,20 +719,21 @@ void JobQueue::DropQueueReference(JobGroup* group)
 
 bool JobQueue::ExecuteJobFromQueue()
 {
-    AtomicNode* node = m_GroupQueue->Dequeue();
-    if (node == nullptr)
+    // The queue hands back another node than the one enqueued, carrying the
+    // ticket's data.
+    AtomicNode* ticket = m_GroupQueue->Dequeue();
+    if (ticket == nullptr)
         return false;
-    // The queue hands back another node than the one enqueued; it carries
-    // the group's data and becomes the group's own.
-    JobGroup* group = GroupOfNode(node);
-    group->node = node;
+    TakeTicket(ticket);
+    return true;
+}
 
-    int tag;
-    JobInfo* head = static_cast<JobInfo*>(group->list.Load(tag));
-    if (head != nullptr && (tag & 1) == 0)
-        Steal(group, head, tag, kConsumerDecrement);
-    else
-        DropQueueReference(group);
+bool JobQueue::ExecuteWorkerJobFromQueue()
+{
+    AtomicNode* ticket = m_GroupQueue->DequeueIf(IsWorkerTicket, nullptr);
+    if (ticket == nullptr)
+        return false;
+    TakeTicket(ticket);
     return true;
 }
 
@@ -559,8 +758,6 @@ int JobQueue::Steal(JobGroup* group, JobInfo* head, int tag, int decrement)
             return -1;
         }
     }
-    if ((static_cast<uint32_t>(decrement) & kQueueReferenceBit) != 0)
-        DropQueueReference(group);
     return 0;
 }
 
@@ -659,7 +856,7 @@ int JobQueue::Exec(JobInfo* job, int version, int decrement)
         }
         else if (remaining != 0)
         {
-            g_JobPool->Push(job);
+            RecycleJob(job);
             return 0;
         }
     }
@@ -704,8 +901,8 @@ int JobQueue::Exec(JobInfo* job, int version, int decrement)
         g_JobPool->PushAll(freeFirst, freeLast);
 
     if (count == 0)
-        g_GroupPool->Push(group->node);
-    g_JobPool->Push(job);
+        RecycleGroup(group->node);
+    RecycleJob(job);
     return 1;
 }
 
@@ -714,14 +911,15 @@ int JobQueue::Exec(JobInfo* job, int version, int decrement)
 
 JobQueue::JobQueue(unsigned workerCount, unsigned long tempAllocatorSize, int firstProcessor, int flags,
                    const char* profilerGroupName, const char* threadName)
-    : m_HighPriorityStack(nullptr), m_GroupQueue(nullptr), m_SentinelGroupID(), m_WorkerCount(workerCount),
+    : m_HighPriorityStack(nullptr), m_GroupQueue(nullptr), m_TicketPool(nullptr), m_SentinelGroupID(), m_WorkerCount(workerCount),
       m_Threads(nullptr), m_WakeCount(0), m_WakeMaximum(static_cast<int>(workerCount)), m_PendingJobCount(0),
-      m_ActiveWorkerCount(0), m_ShutdownMode(kShutdownNone), m_ProfilerSlots(nullptr), m_NextProfilerSlot(-1),
+      m_ActiveWorkerCount(0), m_SpinningWorkerCount(0), m_ShutdownMode(kShutdownNone), m_ProfilerSlots(nullptr), m_NextProfilerSlot(-1),
       m_ProfilerGroupName(profilerGroupName), m_ThreadName(threadName)
 {
     PROFILER_BEGIN(&kProfileCreateJobQueue);
     m_HighPriorityStack = CreateAtomicStack();
     m_GroupQueue = CreateAtomicQueue(kMemThread);
+    m_TicketPool = CreateAtomicStack();
 
     JobGroup* sentinel = CreateGroup(0, JobGroupID());
     m_SentinelGroupID = GetJobGroupID(sentinel);
@@ -782,6 +980,8 @@ void JobQueue::Shutdown(ShutdownMode mode)
 
     DestroyAtomicQueue(m_GroupQueue, kMemThread);
     m_GroupQueue = nullptr;
+    DestroyAtomicStack(m_TicketPool);
+    m_TicketPool = nullptr;
     DestroyAtomicStack(m_HighPriorityStack);
     m_HighPriorityStack = nullptr;
     if (m_ProfilerSlots != nullptr)
@@ -791,28 +991,29 @@ void JobQueue::Shutdown(ShutdownMode mode)
 
 void JobQueue::ReleaseAbandonedWork()
 {
-    // Groups still queued: those whose jobs never started go back to the
-    // pools as if completed (nobody may wait on them any more), those that
-    // ran elsewhere lose their queue reference as a worker would drop it.
-    // Either way the queue keeps none of the groups' nodes, so destroying it
-    // frees only its own dummy.
-    while (AtomicNode* node = m_GroupQueue->Dequeue())
+    // Groups still queued whose jobs never started go back to the pools as
+    // if completed (nobody may wait on them any more); spent tickets are
+    // dropped. Destroying the queue then frees only its dummy.
+    while (AtomicNode* ticket = m_GroupQueue->Dequeue())
     {
-        JobGroup* group = GroupOfNode(node);
-        group->node = node;
+        JobGroup* group = TicketGroup(ticket);
+        const int version = TicketVersion(ticket);
+        FreeAtomicNode(ticket, kMemThread);
         int tag;
         JobInfo* head = static_cast<JobInfo*>(group->list.Load(tag));
-        if (head != nullptr && (tag & 1) == 0 && group->list.Clear(head, tag) != nullptr)
+        if (head != nullptr && tag == version - 2 && group->list.Clear(head, tag) != nullptr)
         {
             g_JobPool->PushAll(head, group->lastJob);
             group->list.Touch(tag + 2);
             group->count = 0;
-            g_GroupPool->Push(node);
+            g_GroupPool->Push(group->node);
         }
-        else
-        {
-            DropQueueReference(group);
-        }
+    }
+    for (AtomicNode* ticket = m_TicketPool->PopAll(); ticket != nullptr;)
+    {
+        AtomicNode* next = atomic_node_detail::LoadNext(ticket);
+        FreeAtomicNode(ticket, kMemThread);
+        ticket = next;
     }
     // Jobs left on the stack never run; their records go back to the pool.
     AtomicNode* first = m_HighPriorityStack->PopAll();
@@ -836,6 +1037,15 @@ void JobQueue::Wake(unsigned n)
     if (n > m_WorkerCount)
         n = m_WorkerCount;
     Kavex::FullMemoryBarrier();
+    // A spinning worker takes one of the new jobs without a wake-up. Taking
+    // the spinner's word claims it for this one job: later calls wake
+    // sleepers, and the claimed spinner stops and looks for work (see
+    // SpinUntilWorkOrTimeout).
+    if (n > 0 && atomic_load_explicit(&m_SpinningWorkerCount, Kavex::memory_order_relaxed) == 1 &&
+        Kavex::AtomicCompareExchange(&m_SpinningWorkerCount, 0, 1))
+        --n;
+    if (n == 0)
+        return;
     int start;
     int end;
     for (;;)
@@ -856,20 +1066,22 @@ void JobQueue::Wake(unsigned n)
     }
 }
 
-void JobQueue::TakeWakeUnit()
+bool JobQueue::TakeWakeUnit()
 {
     int count;
     for (;;)
     {
         count = atomic_load_explicit(&m_WakeCount, Kavex::memory_order_relaxed);
         if (count == INT_MIN + 1)
-            return;
+            return false;
         if (Kavex::AtomicCompareExchange(&m_WakeCount, count - 1, count))
             break;
     }
-    if (count <= 0)
+    const bool slept = count <= 0;
+    if (slept)
         m_WakeSemaphore.WaitForSignal();
     Kavex::FullMemoryBarrier();
+    return slept;
 }
 
 void* JobQueue::WorkLoop(void* argument)
@@ -898,9 +1110,7 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
     {
         if (slot != nullptr && atomic_load_explicit(&slot->frame, Kavex::memory_order_relaxed) >= 0)
             HandleProfilerFrames(slot);
-        if (ExecuteJobFromHighPriorityStack())
-            continue;
-        if (ExecuteJobFromQueue())
+        if (ExecuteJobFromHighPriorityStack() || ExecuteWorkerJobFromQueue())
             continue;
         if (GetShutdownMode() == kShutdownWaitForAllJobs)
             break;
@@ -911,7 +1121,7 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
             sched_yield();
             continue;
         }
-        if (SpinUntilWorkOrTimeout())
+        if (SpinUntilWorkOrTimeout(slot))
             continue;
         if (slot != nullptr)
             PROFILER_BEGIN(&gWaitForJobs);
@@ -924,19 +1134,54 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
     Kavex::AtomicDecrement(&m_ActiveWorkerCount);
 }
 
-bool JobQueue::SpinUntilWorkOrTimeout()
+bool JobQueue::HasVisibleWork(const WorkerProfilerInfo* slot) const
 {
-    const int64_t deadline = MonotonicNanoseconds() + kSpinBeforeSleepNanoseconds;
-    do
+    return !m_HighPriorityStack->IsEmpty() || HasQueuedWork() || GetShutdownMode() != kShutdownNone ||
+           (slot != nullptr && atomic_load_explicit(&slot->frame, Kavex::memory_order_relaxed) >= 0);
+}
+
+bool JobQueue::SpinUntilWorkOrTimeout(const WorkerProfilerInfo* slot)
+{
+    // One spinner at a time: the others sleep at once, so idle workers do
+    // not take processor time from the threads that schedule the work. A
+    // spinner that sees work, even work that another thread then takes,
+    // spins anew: while work keeps coming, one worker stays at hand and the
+    // scheduling threads rarely pay for a wake-up.
+    if (!Kavex::AtomicCompareExchange(&m_SpinningWorkerCount, 1, 0))
+        return HasVisibleWork(slot);
+    int64_t now = MonotonicNanoseconds();
+    const int64_t deadline = now + kSpinBeforeSleepNanoseconds;
+    bool found = false;
+    while (now < deadline)
     {
         // Long pauses between looks: a thread that waits for the work it
         // has just scheduled usually takes it itself, more cheaply.
         for (int i = 0; i < 32; ++i)
             PauseAWhile();
-        if (!m_HighPriorityStack->IsEmpty() || !m_GroupQueue->IsEmpty() || GetShutdownMode() != kShutdownNone)
-            return true;
-    } while (MonotonicNanoseconds() < deadline);
-    return false;
+        now = MonotonicNanoseconds();
+        if (atomic_load_explicit(&m_SpinningWorkerCount, Kavex::memory_order_acquire) == 0)
+            return true; // claimed by a Wake: work was published for it
+        if (HasVisibleWork(slot))
+        {
+            // Work that a thread is about to wait for is usually taken by
+            // that thread at once; the spinner takes only what is still
+            // there a moment later, so it seldom snatches a job from under
+            // its waiter, who would then have to wait for it.
+            const int64_t look = now + kSpinnerGraceNanoseconds;
+            while ((now = MonotonicNanoseconds()) < look)
+                PauseAWhile();
+            if (HasVisibleWork(slot))
+            {
+                found = true;
+                break;
+            }
+        }
+    }
+    // Either this worker gives up the word, or a Wake has claimed it and
+    // the worker looks for the job whose wake-up that call skipped.
+    if (!Kavex::AtomicCompareExchange(&m_SpinningWorkerCount, 0, 1))
+        return true;
+    return found || HasVisibleWork(slot);
 }
 
 void JobQueue::OnProfilerFrameChanged(unsigned frame)

@@ -61,7 +61,8 @@ static_assert(sizeof(JobInfo) == 40, "JobInfo is its 32-byte node and the group 
 // identifier of an earlier use reads as completed.
 struct JobGroup
 {
-    // Bit 31 of count: the group queue still holds the group's node.
+    // Bit 31 of count: a batch group waits for ScheduleGroups to walk its
+    // chain; whoever brings the count word to zero recycles the group.
     static const int32_t kQueueReference = static_cast<int32_t>(0x80000000u);
 
     AtomicList list;
@@ -172,6 +173,8 @@ public:
 
     bool ExecuteOneJob();
     bool ExecuteJobFromHighPriorityStack();
+    // Takes the oldest queued entry, also one whose group has started
+    // elsewhere (then nothing runs); false when the queue was empty.
     bool ExecuteJobFromQueue();
 
     // Helps until the group has completed.
@@ -205,11 +208,16 @@ public:
 private:
     void ProcessJobs(WorkerProfilerInfo* slot);
     void HandleProfilerFrames(WorkerProfilerInfo* slot);
-    void TakeWakeUnit();
-    bool SpinUntilWorkOrTimeout();
+    bool TakeWakeUnit();
+    bool SpinUntilWorkOrTimeout(const WorkerProfilerInfo* slot);
+    bool HasVisibleWork(const WorkerProfilerInfo* slot) const;
     void ReleaseAbandonedWork();
 
     void EnqueueAll(JobGroup* first, JobGroup* last);
+    AtomicNode* NewTicket(JobGroup* group, int version);
+    void TakeTicket(AtomicNode* ticket);
+    bool ExecuteWorkerJobFromQueue();
+    bool HasQueuedWork() const;
     int Exec(JobInfo* job, int version, int decrement);
     int Steal(JobGroup* group, JobInfo* head, int tag, int decrement);
     void ScheduleDependencies(JobGroup* group, JobInfo* first, JobInfo* last);
@@ -224,7 +232,8 @@ private:
     bool HelpWithOneJob();
 
     AtomicStack* m_HighPriorityStack;
-    AtomicQueue* m_GroupQueue;
+    AtomicQueue* m_GroupQueue; // tickets, see JobQueue.cpp
+    AtomicStack* m_TicketPool; // spare ticket nodes of this queue
     JobGroupID m_SentinelGroupID;
     unsigned m_WorkerCount;
     Thread* m_Threads;
@@ -233,6 +242,8 @@ private:
     Semaphore m_WakeSemaphore;
     alignas(64) volatile int m_PendingJobCount;
     alignas(64) volatile int m_ActiveWorkerCount;
+    // Workers looking for work before they sleep: at most one at a time.
+    volatile int m_SpinningWorkerCount;
     volatile int m_ShutdownMode;
     WorkerProfilerInfo* m_ProfilerSlots;
     volatile int m_NextProfilerSlot;

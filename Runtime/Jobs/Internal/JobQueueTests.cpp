@@ -394,6 +394,139 @@ UNIT_TEST_SUITE(JobQueueTests)
         queue.Shutdown(JobQueue::kShutdownWaitForAllJobs);
     }
 
+    // A queue entry names one use of a group. Here the entry of the first
+    // use is still queued behind another when the group, completed by its
+    // waiter, is taken for a second use: taking that entry must run nothing,
+    // and the second use runs once, in its own turn.
+    TEST_FIXTURE(QueueWithoutWorkers, QueuedEntryOfARecycledGroup_RunsNothingAndTheNewUseRunsOnceInOrder)
+    {
+        std::vector<int> order;
+        struct Step
+        {
+            std::vector<int>* order;
+            int id;
+            static void Run(void* data)
+            {
+                Step* step = static_cast<Step*>(data);
+                step->order->push_back(step->id);
+            }
+        } first{&order, 1}, recycled{&order, 2}, second{&order, 3};
+
+        queue.ScheduleJob(Step::Run, &first, queue.GetSentinelGroupID(), JobQueue::kNormalPriority);
+        const JobGroupID old = queue.ScheduleJob(Step::Run, &recycled, queue.GetSentinelGroupID(),
+                                                 JobQueue::kNormalPriority);
+        queue.WaitForJobGroup(old);
+        const JobGroupID reused =
+            queue.ScheduleJob(Step::Run, &second, queue.GetSentinelGroupID(), JobQueue::kNormalPriority);
+        CHECK(reused.group == old.group);
+        CHECK_EQUAL(old.version + 2, reused.version);
+        CHECK(JobQueue::HasJobGroupCompleted(old));
+        CHECK(!JobQueue::HasJobGroupCompleted(reused));
+
+        CHECK(queue.ExecuteOneJob()); // the first job
+        CHECK(queue.ExecuteOneJob()); // the recycled group's old entry
+        const int expectedBefore[] = {2, 1};
+        CHECK_EQUAL(2u, order.size());
+        if (order.size() == 2)
+            CHECK_ARRAY_EQUAL(expectedBefore, order.data(), 2);
+        CHECK(!JobQueue::HasJobGroupCompleted(reused));
+
+        CHECK(queue.ExecuteOneJob());
+        CHECK(!queue.ExecuteOneJob());
+        const int expected[] = {2, 1, 3};
+        CHECK_EQUAL(3u, order.size());
+        if (order.size() == 3)
+            CHECK_ARRAY_EQUAL(expected, order.data(), 3);
+        CHECK(JobQueue::HasJobGroupCompleted(reused));
+        queue.WaitForJobGroup(old);
+        CHECK_EQUAL(3u, order.size());
+    }
+
+    // Jobs that a thread schedules and never waits for are run by the
+    // workers, however many of them sleep, also right after the scheduling
+    // thread ran its own work and when several come at once (each must find
+    // a worker of its own: they only finish together).
+    TEST(Wake_WorkScheduledWithoutWaiting_ReachesAWorkerOfItsOwn)
+    {
+        const int workerCounts[] = {1, 2, 4};
+        for (int workers : workerCounts)
+        {
+            JobQueue queue(static_cast<unsigned>(workers), 32 * 1024, -1, 2, "TestGroup", "kJobQueueTypeName");
+            for (int round = 0; round < 3; ++round)
+            {
+                // Round 0 meets every worker asleep, the later rounds follow
+                // work that this thread ran itself.
+                if (round == 0)
+                    SleepMilliseconds(5);
+                CountingJob own;
+                queue.WaitForJobGroup(
+                    queue.ScheduleJob(CountingJob::Run, &own, queue.GetSentinelGroupID(), JobQueue::kNormalPriority));
+                CHECK_EQUAL(1, LoadInt(&own.runs));
+
+                std::vector<BlockingJob> held(static_cast<size_t>(workers));
+                std::vector<JobGroupID> ids;
+                for (BlockingJob& job : held)
+                    ids.push_back(queue.ScheduleJob(BlockingJob::Run, &job, queue.GetSentinelGroupID(),
+                                                    round == 2 ? JobQueue::kHighPriority : JobQueue::kNormalPriority));
+                CHECK(WaitUntil([&held] {
+                    for (BlockingJob& job : held)
+                        if (LoadInt(&job.started) == 0)
+                            return false;
+                    return true;
+                }));
+                for (BlockingJob& job : held)
+                    StoreInt(&job.release, 1);
+                for (const JobGroupID& id : ids)
+                    CHECK(WaitUntil([id] { return JobQueue::HasJobGroupCompleted(id); }));
+                for (BlockingJob& job : held)
+                    CHECK_EQUAL(1, LoadInt(&job.finished));
+            }
+            queue.Shutdown(JobQueue::kShutdownWaitForAllJobs);
+        }
+    }
+
+    // A dependent group scheduled while a worker completes its dependency:
+    // it is attached behind the running group or pushed once that group has
+    // completed, and in either case runs once, after it.
+    TEST(Dependency_CompletingOnAWorkerWhileTheDependentIsScheduled_RunsTheDependentOnceAfterIt)
+    {
+        JobQueue queue(2, 32 * 1024, -1, 2, "TestGroup", "kJobQueueTypeName");
+        struct Pair
+        {
+            volatile int first = 0;
+            volatile int secondSawFirst = -1;
+            volatile int secondRuns = 0;
+            static void First(void* data) { StoreInt(&static_cast<Pair*>(data)->first, 1); }
+            static void Second(void* data)
+            {
+                Pair* pair = static_cast<Pair*>(data);
+                StoreInt(&pair->secondSawFirst, LoadInt(&pair->first));
+                IncrementInt(&pair->secondRuns);
+            }
+        };
+        const JobQueue::JobQueuePriority priorities[] = {JobQueue::kNormalPriority, JobQueue::kHighPriority};
+        for (JobQueue::JobQueuePriority priority : priorities)
+        {
+            for (int i = 0; i < 2000; ++i)
+            {
+                Pair pair;
+                const JobGroupID first =
+                    queue.ScheduleJob(Pair::First, &pair, queue.GetSentinelGroupID(), JobQueue::kHighPriority);
+                // Let a worker take it, sometimes.
+                for (int spin = 0; spin < (i % 64) * 8; ++spin)
+                    AtomicList::Relax();
+                const JobGroupID second = queue.ScheduleJob(Pair::Second, &pair, first, priority);
+                queue.WaitForJobGroup(second);
+                CHECK_EQUAL(1, LoadInt(&pair.secondSawFirst));
+                CHECK_EQUAL(1, LoadInt(&pair.secondRuns));
+                CHECK(JobQueue::HasJobGroupCompleted(first));
+                if (LoadInt(&pair.secondRuns) != 1)
+                    break;
+            }
+        }
+        queue.Shutdown(JobQueue::kShutdownWaitForAllJobs);
+    }
+
     TEST(Wake_NeverStoresMoreUnitsThanWorkers)
     {
         JobQueue queue(2, 32 * 1024, -1, 2, "TestGroup", "kJobQueueTypeName");
