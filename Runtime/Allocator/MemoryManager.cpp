@@ -115,7 +115,7 @@ MemoryManager& GetMemoryManager()
 }
 
 MemoryManager::MemoryManager()
-    : m_NumAllocators(0), m_LogAllocations(false), m_MainThreadAllocatorsReady(false), m_IsInitialized(false),
+    : m_NumAllocators(0), m_LogAllocations(0), m_MainThreadAllocatorsReady(false), m_IsInitialized(false),
       m_ThreadTempAllocator(nullptr), m_BucketAllocator(nullptr), m_FallbackAllocator(nullptr),
       m_NextFreeCustomAllocatorIndex(0), m_LogAllocationsThreshold(0), m_LiveCounterShards(nullptr),
       m_SpareCounterShards(nullptr)
@@ -383,7 +383,7 @@ void MemoryManager::Deallocate(void* p)
     {
         const size_t size = allocator->GetRequestedPtrSize(p);
         MemoryProfiler::s_MemoryProfiler->UnregisterAllocation(p, size, kMemDefault);
-        if (m_LogAllocations)
+        if (atomic_load_explicit(&m_LogAllocations, Kavex::memory_order_acquire) != 0)
         {
             const size_t total = GetTotalAllocatedMemory();
             printf_console("Deallocate (%p): %11d\tTotal: %.2fMB (%zu)\n", p, -static_cast<int>(size),
@@ -553,13 +553,13 @@ size_t MemoryManager::GetLargestAlloc(const MemLabelId& label) const
 
 void MemoryManager::StartLoggingAllocations(size_t threshold)
 {
-    m_LogAllocations = true;
-    m_LogAllocationsThreshold = threshold;
+    atomic_store_explicit(&m_LogAllocationsThreshold, threshold, Kavex::memory_order_relaxed);
+    atomic_store_explicit(&m_LogAllocations, 1, Kavex::memory_order_release);
 }
 
 void MemoryManager::StopLoggingAllocations()
 {
-    m_LogAllocations = false;
+    atomic_store_explicit(&m_LogAllocations, 0, Kavex::memory_order_release);
 }
 
 void MemoryManager::RegisterAllocation(void* p, size_t size, const MemLabelId& label, const char* function,
@@ -587,7 +587,8 @@ KAVEX_ALLOCATOR_INLINE void MemoryManager::RegisterAllocationOfSize(void* p, siz
     }
     if (MemoryProfiler::s_MemoryProfiler != nullptr)
         MemoryProfiler::s_MemoryProfiler->RegisterAllocation(p, label, file, line, requested);
-    if (__builtin_expect(m_LogAllocations, 0) && size >= m_LogAllocationsThreshold)
+    if (__builtin_expect(atomic_load_explicit(&m_LogAllocations, Kavex::memory_order_acquire) != 0, 0) &&
+        size >= atomic_load_explicit(&m_LogAllocationsThreshold, Kavex::memory_order_relaxed))
         InvokeAllocationLog(p, size, function, file, line);
 }
 
@@ -607,7 +608,8 @@ KAVEX_ALLOCATOR_INLINE void MemoryManager::RegisterDeallocationOfSize(void* p, s
         MemoryProfiler::s_MemoryProfiler->UnregisterAllocation(p, requested, label);
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
         AddToLabelCounters(label.identifier, 0 - requested, 0 - size_t(1));
-    if (__builtin_expect(m_LogAllocations, 0) && requested >= m_LogAllocationsThreshold)
+    if (__builtin_expect(atomic_load_explicit(&m_LogAllocations, Kavex::memory_order_acquire) != 0, 0) &&
+        requested >= atomic_load_explicit(&m_LogAllocationsThreshold, Kavex::memory_order_relaxed))
         InvokeDeallocationLog(p, requested, function);
 }
 

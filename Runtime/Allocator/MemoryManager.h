@@ -158,7 +158,9 @@ private:
                                      size_t mainSplit, const char* threadName, size_t threadPool, size_t threadSplit);
 
     int m_NumAllocators;
-    bool m_LogAllocations;
+    // Switched on and off by one thread while any thread allocates: the
+    // threshold is stored first and read after the flag.
+    volatile Kavex::atomic_word m_LogAllocations;
     bool m_MainThreadAllocatorsReady;
     bool m_IsInitialized;
     BaseAllocator* m_ThreadTempAllocator;
@@ -170,7 +172,7 @@ private:
     Mutex m_CustomAllocatorMutex;
     uintptr_t m_CustomAllocators[kMaxCustomAllocators];
     int m_NextFreeCustomAllocatorIndex;
-    size_t m_LogAllocationsThreshold;
+    volatile size_t m_LogAllocationsThreshold;
     LabelInfo m_AllocatorMap[kMemLabelCount];
     mutable Mutex m_CounterShardMutex;
     LabelCounterShard* m_LiveCounterShards;

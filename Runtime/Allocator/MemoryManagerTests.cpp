@@ -90,10 +90,49 @@ public:
 // Allocated during static initialisation, before the memory manager routes
 // labels: served by the fallback heap.
 int* const g_EarlyBlock = new int(42);
+
+// One thread switches the allocation log on and off while others allocate
+// and free with their labels. The threshold is above every size used, so
+// nothing is logged; the figures come back to where they were.
+class LogSwitchWhileAllocating : public MultiThreadedTestFixture
+{
+public:
+    LogSwitchWhileAllocating() : MultiThreadedTestFixture(3, -1) {}
+
+    void ThreadFunc(unsigned long threadIndex) override
+    {
+        MemoryManager& manager = GetMemoryManager();
+        if (threadIndex == 0)
+        {
+            for (int i = 0; i < 2000; ++i)
+            {
+                manager.StartLoggingAllocations(~static_cast<size_t>(0));
+                manager.StopLoggingAllocations();
+            }
+            return;
+        }
+        for (int i = 0; i < 20000; ++i)
+        {
+            void* p = KAVEX_MALLOC(kMemDefault, 16 + (i % 8) * 16);
+            KAVEX_FREE(kMemDefault, p);
+        }
+    }
+};
 } // namespace
 
 INTEGRATION_TEST_SUITE(MemoryManager)
 {
+    TEST(SwitchingTheAllocationLogWhileThreadsAllocate_LogsNothingBelowTheThreshold)
+    {
+        MemoryManager& manager = GetMemoryManager();
+        const size_t before = manager.GetAllocatedMemory(kMemDefault);
+        {
+            LogSwitchWhileAllocating run;
+            run.Run();
+        }
+        CHECK_EQUAL(before, manager.GetAllocatedMemory(kMemDefault));
+    }
+
     TEST(BlockFromBeforeStartUp_IsServedByTheFallbackAndFreedAfterIt)
     {
         CHECK_EQUAL(GetMemoryManager().GetFallbackAllocator(),
