@@ -143,9 +143,35 @@ bool MemoryManager::CheckOverflow(size_t size, size_t align, AllocateOptions opt
     return false;
 }
 
+typedef TLSAllocator<StackAllocator> ThreadTempAllocator;
+const size_t kTempFastPathSizeLimit = size_t(1) << 30;
+
+inline void* MemoryManager::TryAllocateTemp(size_t size, size_t align)
+{
+    // Nearly every request asks for at most the smallest alignment, which
+    // makes the stack's arithmetic constant; others take the full path.
+    // Below 2^30 a size passes the overflow check.
+    if (align - 1 >= 16 || size >= kTempFastPathSizeLimit || !m_IsInitialized)
+        return nullptr;
+    StackAllocator* stack = ThreadTempAllocator::GetCurrentAllocator();
+    if (stack == nullptr)
+        return nullptr;
+    return stack->AllocateInBlock(size != 0 ? size : 1, 16);
+}
+
+inline bool MemoryManager::TryDeallocateTemp(void* p)
+{
+    StackAllocator* stack = ThreadTempAllocator::GetCurrentAllocator();
+    return stack != nullptr && m_IsInitialized && stack->FreeNewest(p);
+}
+
 void* MemoryManager::Allocate(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
                               const char* file, int line)
 {
+    if (label.identifier == kMemTempAllocId)
+        if (void* p = TryAllocateTemp(size, align))
+            return p;
+
     if (size == 0)
         size = 1;
     if (!CheckOverflow(size, align, options))
@@ -273,6 +299,8 @@ void* MemoryManager::Reallocate(void* p, size_t size, size_t align, const MemLab
 
 void MemoryManager::Deallocate(void* p, const MemLabelId& label)
 {
+    if (label.identifier == kMemTempAllocId && TryDeallocateTemp(p))
+        return;
     if (p == nullptr)
         return;
     if (!m_IsInitialized)
@@ -746,7 +774,6 @@ static_assert(sizeof(kLabelRoutes) / sizeof(kLabelRoutes[0]) == kMemLabelCount, 
 
 typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
 typedef DualThreadAllocator<HeapAllocator> DualHeapAllocator;
-typedef TLSAllocator<StackAllocator> ThreadTempAllocator;
 
 void MemoryManager::RegisterDualThreadAllocator(int index, const char* name, const char* mainName, size_t mainPool,
                                                 size_t mainSplit, const char* threadName, size_t threadPool,
@@ -907,10 +934,32 @@ void MemoryManager::FrameMaintenance(bool cleanup)
 
 // Free functions
 
+namespace
+{
+// The full paths behind the free functions' temporary fast paths, out of
+// line and with the callers' own arguments, so that those stay small and
+// end in a jump here.
+__attribute__((noinline)) void* AllocateThroughManager(size_t size, size_t align, const MemLabelId& label,
+                                                       AllocateOptions options, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+}
+
+__attribute__((noinline)) void DeallocateThroughManager(void* p, const MemLabelId& label)
+{
+    GetMemoryManager().Deallocate(p, label);
+}
+} // namespace
+
 void* malloc_internal(size_t size, size_t align, const MemLabelId& label, AllocateOptions options, const char* file,
                       int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    // Tried here as well as in Allocate, so that the common temporary
+    // request costs no more than this small function.
+    if (label.identifier == kMemTempAllocId && s_MemoryManager != nullptr)
+        if (void* p = s_MemoryManager->TryAllocateTemp(size, align))
+            return p;
+    return AllocateThroughManager(size, align, label, options, file, line);
 }
 
 void* calloc_internal(size_t count, size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
@@ -938,7 +987,9 @@ void* realloc_internal(void* p, size_t size, size_t align, const MemLabelId& lab
 
 void free_alloc_internal(void* p, const MemLabelId& label)
 {
-    GetMemoryManager().Deallocate(p, label);
+    if (label.identifier == kMemTempAllocId && s_MemoryManager != nullptr && s_MemoryManager->TryDeallocateTemp(p))
+        return;
+    DeallocateThroughManager(p, label);
 }
 
 void free_internal(void* p)

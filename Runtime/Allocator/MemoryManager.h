@@ -46,6 +46,14 @@ public:
     void Deallocate(void* p, const MemLabelId& label);
     void Deallocate(void* p);
 
+    // The common kMemTempAlloc requests, served by the calling thread's own
+    // stack without a virtual call: an allocation that fits the stack (null
+    // otherwise, with nothing changed) and the free of the stack's newest
+    // block (false for any other block). Allocate and Deallocate try these
+    // first; every other case takes their full path.
+    void* TryAllocateTemp(size_t size, size_t align);
+    bool TryDeallocateTemp(void* p);
+
     BaseAllocator* GetAllocator(const MemLabelId& label);
     BaseAllocator* GetAllocatorContainingPtr(const void* p);
     MemLabelId GetCorrespondingThreadLabel(MemLabelId label) const;
