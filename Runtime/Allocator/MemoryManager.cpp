@@ -144,32 +144,14 @@ bool MemoryManager::CheckOverflow(size_t size, size_t align, AllocateOptions opt
 }
 
 typedef TLSAllocator<StackAllocator> ThreadTempAllocator;
-const size_t kTempFastPathSizeLimit = size_t(1) << 30;
 
-inline void* MemoryManager::TryAllocateTemp(size_t size, size_t align)
-{
-    // Nearly every request asks for at most the smallest alignment, which
-    // makes the stack's arithmetic constant; others take the full path.
-    // Below 2^30 a size passes the overflow check.
-    if (align - 1 >= 16 || size >= kTempFastPathSizeLimit || !m_IsInitialized)
-        return nullptr;
-    StackAllocator* stack = ThreadTempAllocator::GetCurrentAllocator();
-    if (stack == nullptr)
-        return nullptr;
-    return stack->AllocateInBlock(size != 0 ? size : 1, 16);
-}
-
-inline bool MemoryManager::TryDeallocateTemp(void* p)
-{
-    StackAllocator* stack = ThreadTempAllocator::GetCurrentAllocator();
-    return stack != nullptr && m_IsInitialized && stack->FreeNewest(p);
-}
+bool MemoryManager::s_TempStacksServe = false;
 
 void* MemoryManager::Allocate(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
                               const char* file, int line)
 {
     if (label.identifier == kMemTempAllocId)
-        if (void* p = TryAllocateTemp(size, align))
+        if (void* p = temp_stack::TryAllocate(size, align))
             return p;
 
     if (size == 0)
@@ -299,7 +281,7 @@ void* MemoryManager::Reallocate(void* p, size_t size, size_t align, const MemLab
 
 void MemoryManager::Deallocate(void* p, const MemLabelId& label)
 {
-    if (label.identifier == kMemTempAllocId && TryDeallocateTemp(p))
+    if (label.identifier == kMemTempAllocId && temp_stack::TryFree(p))
         return;
     if (p == nullptr)
         return;
@@ -840,6 +822,7 @@ void MemoryManager::InitializeMainThreadAllocators()
 
     m_MainThreadAllocatorsReady = true;
     m_IsInitialized = true;
+    s_TempStacksServe = true;
     MemoryProfiler::StaticInitialize();
 }
 
@@ -873,6 +856,7 @@ void MemoryManager::ThreadCleanup()
     // The main thread ends: everything is served by the fallback heap again.
     m_ThreadTempAllocator = nullptr;
     m_IsInitialized = false;
+    s_TempStacksServe = false;
     for (int i = m_NumAllocators - 1; i >= 0; --i)
     {
         m_Allocators[i]->~BaseAllocator();
@@ -934,32 +918,10 @@ void MemoryManager::FrameMaintenance(bool cleanup)
 
 // Free functions
 
-namespace
-{
-// The full paths behind the free functions' temporary fast paths, out of
-// line and with the callers' own arguments, so that those stay small and
-// end in a jump here.
-__attribute__((noinline)) void* AllocateThroughManager(size_t size, size_t align, const MemLabelId& label,
-                                                       AllocateOptions options, const char* file, int line)
+void* malloc_internal_full(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                           const char* file, int line)
 {
     return GetMemoryManager().Allocate(size, align, label, options, file, line);
-}
-
-__attribute__((noinline)) void DeallocateThroughManager(void* p, const MemLabelId& label)
-{
-    GetMemoryManager().Deallocate(p, label);
-}
-} // namespace
-
-void* malloc_internal(size_t size, size_t align, const MemLabelId& label, AllocateOptions options, const char* file,
-                      int line)
-{
-    // Tried here as well as in Allocate, so that the common temporary
-    // request costs no more than this small function.
-    if (label.identifier == kMemTempAllocId && s_MemoryManager != nullptr)
-        if (void* p = s_MemoryManager->TryAllocateTemp(size, align))
-            return p;
-    return AllocateThroughManager(size, align, label, options, file, line);
 }
 
 void* calloc_internal(size_t count, size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
@@ -985,11 +947,9 @@ void* realloc_internal(void* p, size_t size, size_t align, const MemLabelId& lab
     return GetMemoryManager().Reallocate(p, size, align, label, options, file, line);
 }
 
-void free_alloc_internal(void* p, const MemLabelId& label)
+void free_alloc_internal_full(void* p, const MemLabelId& label)
 {
-    if (label.identifier == kMemTempAllocId && s_MemoryManager != nullptr && s_MemoryManager->TryDeallocateTemp(p))
-        return;
-    DeallocateThroughManager(p, label);
+    GetMemoryManager().Deallocate(p, label);
 }
 
 void free_internal(void* p)

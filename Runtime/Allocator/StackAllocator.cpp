@@ -18,7 +18,7 @@ int OverflowAlignment(int align)
 
 StackAllocator::StackAllocator(size_t blockSize, MemLabelId overflowLabel, const char* name)
     : BaseAllocator(name), m_Block(nullptr), m_BlockEnd(nullptr), m_BlockSize(0), m_RequestedBlockSize(0), m_OverflowLabel(overflowLabel),
-      m_LastAlloc(nullptr), m_Top(nullptr)
+      m_LastAlloc(nullptr), m_NextAtFastAlignment(0)
 {
     blockSize = std::min(blockSize, kMaxBlockSize);
     m_Block = static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize));
@@ -26,7 +26,7 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelId overflowLabel, const
     m_BlockSize = m_Block != nullptr ? blockSize : 0;
     m_RequestedBlockSize = blockSize;
     m_BlockEnd = m_Block + m_BlockSize;
-    m_Top = m_Block;
+    SetTop(m_Block);
     Publish(m_TotalReservedBytes, m_BlockSize);
 }
 
@@ -82,7 +82,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
 
     char* block = static_cast<char*>(p);
     const size_t oldSize = GetSizeFromHeader(p);
-    const uintptr_t alignedTop = AlignUp(reinterpret_cast<uintptr_t>(m_Top), static_cast<size_t>(align));
+    const uintptr_t alignedTop = AlignUp(reinterpret_cast<uintptr_t>(GetTop()), static_cast<size_t>(align));
     const uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
     const size_t freeSpace = alignedTop < blockEnd ? blockEnd - alignedTop : 0;
     const bool aligned = (reinterpret_cast<uintptr_t>(p) & static_cast<uintptr_t>(align - 1)) == 0;
@@ -91,7 +91,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
     {
         WriteSizeWord(p, static_cast<uint32_t>(size << 1) | (ReadSizeWord(p) & 1u));
         if (block == m_LastAlloc)
-            m_Top = block + size;
+            SetTop(block + size);
         Publish(m_TotalRequestedBytes, m_TotalRequestedBytes + size - oldSize);
         m_PeakRequestedBytes = std::max(m_PeakRequestedBytes, m_TotalRequestedBytes);
         return p;
@@ -134,7 +134,7 @@ void StackAllocator::TakeBackFreedRun(char* first)
     while (last != nullptr && IsFreed(last))
         last = GetPrevious(last);
     m_LastAlloc = last;
-    m_Top = last != nullptr ? last + GetSizeFromHeader(last) : m_Block;
+    SetTop(GetTop());
 }
 
 bool StackAllocator::Contains(const void* p) const
@@ -170,7 +170,7 @@ void StackAllocator::FreeAllAllocations()
         }
     }
     m_LastAlloc = nullptr;
-    m_Top = m_Block;
+    SetTop(m_Block);
 }
 
 bool StackAllocator::ResizeBlock(size_t size)
@@ -193,7 +193,7 @@ bool StackAllocator::ResizeBlock(size_t size)
     }
     m_BlockSize = size;
     m_BlockEnd = m_Block + size;
-    m_Top = m_Block;
+    SetTop(m_Block);
     Publish(m_TotalReservedBytes, size);
     return true;
 }

@@ -55,54 +55,63 @@ public:
     // changes. align is a power of two.
     void* AllocateInBlock(size_t size, size_t align)
     {
+        if (align == kFastAlignment)
+            return AllocateInBlockAtFastAlignment(size);
         // Sizes up to kMaxAllocationSize cannot wrap the address below.
         if (size > kMaxAllocationSize)
             return nullptr;
-        const uintptr_t alignedTop = AlignUp(reinterpret_cast<uintptr_t>(m_Top), align);
+        const uintptr_t alignedTop = AlignUp(reinterpret_cast<uintptr_t>(GetTop()), align);
         const uintptr_t end = alignedTop + AlignUp(kHeaderSize, align) + AlignUp(size, align);
         if (end > reinterpret_cast<uintptr_t>(m_BlockEnd))
             return nullptr;
-
-        char* p = reinterpret_cast<char*>(alignedTop + AlignUp(kHeaderSize, align));
-        const uint32_t previous = m_LastAlloc != nullptr ? static_cast<uint32_t>(m_LastAlloc - m_Block) : 0;
-        WriteHeader(p, previous, static_cast<uint32_t>(size << 1));
-        m_LastAlloc = p;
-        m_Top = p + size;
-
-        const size_t requested = m_TotalRequestedBytes + size;
-        Publish(m_TotalRequestedBytes, requested);
-        m_PeakRequestedBytes = requested > m_PeakRequestedBytes ? requested : m_PeakRequestedBytes;
-        PublishCount(m_NumAllocations + 1);
+        char* p = PushAllocation(reinterpret_cast<char*>(alignedTop + AlignUp(kHeaderSize, align)), size);
+        SetTop(p + size);
         return p;
+    }
+
+    // AllocateInBlock at alignment 16, the memory manager's smallest: the
+    // address is m_NextAtFastAlignment, kept ready by every change of the
+    // top, so only the size is aligned here.
+    void* AllocateInBlockAtFastAlignment(size_t size)
+    {
+        if (size > kMaxAllocationSize)
+            return nullptr;
+        const uintptr_t p = m_NextAtFastAlignment;
+        const uintptr_t alignedSize = AlignUp(size, kFastAlignment);
+        if (p + alignedSize > reinterpret_cast<uintptr_t>(m_BlockEnd))
+            return nullptr;
+        // p is aligned, so the next address is the aligned end plus the
+        // header area.
+        m_NextAtFastAlignment = p + alignedSize + kFastAlignment;
+        return PushAllocation(reinterpret_cast<char*>(p), size);
     }
 
     // Deallocate when p is the newest allocation: false, with nothing
     // changed, for any other pointer (null included). The newest
-    // allocation's size is the distance to the top, and its freed flag is
-    // not set: its header lies above the top from now on, where nothing
-    // reads it.
+    // allocation's freed flag is not set: its header lies above the top
+    // from now on, where nothing reads it.
     bool FreeNewest(void* p)
     {
         if (p != m_LastAlloc || p == nullptr)
             return false;
-        ReleaseCounters(static_cast<size_t>(m_Top - m_LastAlloc));
-        uint32_t previousOffset;
-        memcpy(&previousOffset, static_cast<const char*>(p) - 8, 4);
+        const uint64_t header = ReadHeader(p);
+        ReleaseCounters(static_cast<size_t>(header >> 33));
+        const uint32_t previousOffset = static_cast<uint32_t>(header);
         if (previousOffset == 0)
         {
             m_LastAlloc = nullptr;
-            m_Top = m_Block;
+            SetTop(m_Block);
             return true;
         }
         char* previous = m_Block + previousOffset;
-        const uint32_t previousSizeWord = ReadSizeWord(previous);
-        if ((previousSizeWord & 1u) != 0)
+        const uint64_t previousHeader = ReadHeader(previous);
+        if ((previousHeader & (uint64_t(1) << 32)) != 0)
         {
             TakeBackFreedRun(previous);
             return true;
         }
         m_LastAlloc = previous;
-        m_Top = previous + (previousSizeWord >> 1);
+        SetTop(previous + (previousHeader >> 33));
         return true;
     }
 
@@ -142,6 +151,30 @@ private:
         return (value + align - 1) & ~static_cast<uintptr_t>(align - 1);
     }
 
+    // The alignment whose next address is kept ready; its header area is
+    // the alignment itself.
+    static constexpr size_t kFastAlignment = 16;
+
+    // The end of the newest allocation, the block start when it is empty.
+    char* GetTop() const { return m_LastAlloc != nullptr ? m_LastAlloc + GetSizeFromHeader(m_LastAlloc) : m_Block; }
+    void SetTop(const char* top)
+    {
+        m_NextAtFastAlignment = AlignUp(reinterpret_cast<uintptr_t>(top), kFastAlignment) + kFastAlignment;
+    }
+    // Makes p, which the caller placed at or above the top, the newest
+    // allocation; the caller moves the top.
+    char* PushAllocation(char* p, size_t size)
+    {
+        const uint32_t previous = m_LastAlloc != nullptr ? static_cast<uint32_t>(m_LastAlloc - m_Block) : 0;
+        WriteHeader(p, previous, static_cast<uint32_t>(size << 1));
+        m_LastAlloc = p;
+        const size_t requested = m_TotalRequestedBytes + size;
+        Publish(m_TotalRequestedBytes, requested);
+        m_PeakRequestedBytes = requested > m_PeakRequestedBytes ? requested : m_PeakRequestedBytes;
+        PublishCount(m_NumAllocations + 1);
+        return p;
+    }
+
     // Only the owning thread changes the counters, so a relaxed store of
     // the new value is enough for readers on other threads to see whole
     // values; the owner's own plain reads race with nothing.
@@ -162,7 +195,14 @@ private:
         return word;
     }
     static void WriteSizeWord(void* p, uint32_t word) { memcpy(static_cast<char*>(p) - 4, &word, 4); }
-    // Both words in one store: previous first, as on a little-endian machine.
+    // Both words in one access: previous first, as on a little-endian
+    // machine, so the size word is the upper half.
+    static uint64_t ReadHeader(const void* p)
+    {
+        uint64_t header;
+        memcpy(&header, static_cast<const char*>(p) - 8, 8);
+        return header;
+    }
     static void WriteHeader(void* p, uint32_t previous, uint32_t sizeWord)
     {
         static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the header words are stored as one 64-bit word");
@@ -202,6 +242,7 @@ private:
     size_t m_RequestedBlockSize;
     MemLabelId m_OverflowLabel;
     char* m_LastAlloc;
-    // The end of the newest allocation, the block start when it is empty.
-    char* m_Top;
+    // Where an allocation at kFastAlignment goes: the top rounded up to it,
+    // plus its header area.
+    uintptr_t m_NextAtFastAlignment;
 };
