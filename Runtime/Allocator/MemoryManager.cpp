@@ -833,8 +833,12 @@ void MemoryManager::ThreadInitialize(size_t tempSize)
     if (m_ThreadTempAllocator == nullptr)
         return;
 
+    // Every thread's stack object on cache lines of its own: each one is
+    // written on every temporary request of its thread.
+    const size_t kCacheLine = 64;
+    const size_t objectSize = (sizeof(StackAllocator) + kCacheLine - 1) & ~(kCacheLine - 1);
     void* memory =
-        malloc_internal(sizeof(StackAllocator), 16, kMemManager, kAllocateOptionNone, kMemoryManagerSource, __LINE__);
+        malloc_internal(objectSize, kCacheLine, kMemManager, kAllocateOptionNone, kMemoryManagerSource, __LINE__);
     const MemLabelId overflow = Thread::CurrentThreadIsMainThread() ? kMemTempJobAlloc : kMemTempOverflow;
     StackAllocator* stack = new (memory) StackAllocator(tempSize, overflow, "ALLOC_TEMP_THREAD");
     m_ThreadTempAllocator->ThreadInitialize(stack);

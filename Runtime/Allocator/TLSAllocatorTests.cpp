@@ -183,12 +183,13 @@ INTEGRATION_TEST_SUITE(ThreadTempAllocation)
         };
         for (const int* order : orders)
         {
-            const size_t before = OverflowAllocated();
             int inStack = 0;
             bool sizesExact = true, counted = true, emptied = false, restarted = false, freedOverflow = false;
             RunOnEngineThread(4096,
                               [&](StackAllocator& stack)
                               {
+                                  // Measured here: starting the thread allocates too.
+                                  const size_t before = OverflowAllocated();
                                   void* blocks[kBlocks];
                                   size_t expected = 0;
                                   for (int i = 0; i < kBlocks; ++i)
