@@ -19,11 +19,12 @@
 // above them is freed. Requests that do not fit go straight to the
 // allocator of the overflow label.
 //
-// The end of the newest allocation is kept as the top, so that the common
-// requests (an allocation that fits, the free of the newest allocation)
-// are a few loads and stores each; AllocateInBlock and FreeNewest are those
-// paths, inline for the memory manager, and the virtual entry points go
-// through them too.
+// The address that the next allocation at alignment 16 (the memory
+// manager's smallest) gets is kept ready, so that the common requests (such
+// an allocation when it fits, the free of the newest allocation) are a few
+// loads and stores each. AllocateInBlockAtFastAlignment and FreeNewest are
+// those paths, inline for the memory manager; the virtual entry points go
+// through them too. Only the owning thread calls any of them.
 class StackAllocator final : public BaseAllocator
 {
 public:
