@@ -159,9 +159,17 @@ KAVEX_ALLOCATOR_INLINE bool MemoryManager::CheckOverflow(size_t size, size_t ali
     return false;
 }
 
+typedef TLSAllocator<StackAllocator> ThreadTempAllocator;
+
+bool MemoryManager::s_TempStacksServe = false;
+
 void* MemoryManager::Allocate(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
                               const char* file, int line)
 {
+    if (label.identifier == kMemTempAllocId)
+        if (void* p = temp_stack::TryAllocate(size, align))
+            return p;
+
     // The common case first: a small block from the calling thread's cache
     // (alignments up to 16 all round to 16).
     if (__builtin_expect(m_IsInitialized && RoutesSmallBlocksToBuckets(label) &&
@@ -322,6 +330,8 @@ void* MemoryManager::Reallocate(void* p, size_t size, size_t align, const MemLab
 
 void MemoryManager::Deallocate(void* p, const MemLabelId& label)
 {
+    if (label.identifier == kMemTempAllocId && temp_stack::TryFree(p))
+        return;
     // The common case first: a bucket block of a label that a dual-thread
     // allocator serves, which that allocator would free into the buckets.
     if (__builtin_expect(m_IsInitialized && RoutesSmallBlocksToBuckets(label) &&
@@ -839,7 +849,6 @@ static_assert(sizeof(kLabelRoutes) / sizeof(kLabelRoutes[0]) == kMemLabelCount, 
 
 typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
 typedef DualThreadAllocator<HeapAllocator> DualHeapAllocator;
-typedef TLSAllocator<StackAllocator> ThreadTempAllocator;
 
 void MemoryManager::RegisterDualThreadAllocator(int index, const char* name, const char* mainName, size_t mainPool,
                                                 size_t mainSplit, const char* threadName, size_t threadPool,
@@ -909,6 +918,7 @@ void MemoryManager::InitializeMainThreadAllocators()
 
     m_MainThreadAllocatorsReady = true;
     m_IsInitialized = true;
+    s_TempStacksServe = true;
     MemoryProfiler::StaticInitialize();
 }
 
@@ -919,8 +929,12 @@ void MemoryManager::ThreadInitialize(size_t tempSize)
     if (m_ThreadTempAllocator == nullptr)
         return;
 
+    // Every thread's stack object on cache lines of its own: each one is
+    // written on every temporary request of its thread.
+    const size_t kCacheLine = 64;
+    const size_t objectSize = (sizeof(StackAllocator) + kCacheLine - 1) & ~(kCacheLine - 1);
     void* memory =
-        malloc_internal(sizeof(StackAllocator), 16, kMemManager, kAllocateOptionNone, kMemoryManagerSource, __LINE__);
+        malloc_internal(objectSize, kCacheLine, kMemManager, kAllocateOptionNone, kMemoryManagerSource, __LINE__);
     const MemLabelId overflow = Thread::CurrentThreadIsMainThread() ? kMemTempJobAlloc : kMemTempOverflow;
     StackAllocator* stack = new (memory) StackAllocator(tempSize, overflow, "ALLOC_TEMP_THREAD");
     m_ThreadTempAllocator->ThreadInitialize(stack);
@@ -942,6 +956,7 @@ void MemoryManager::ThreadCleanup()
     // The main thread ends: everything is served by the fallback heap again.
     m_ThreadTempAllocator = nullptr;
     m_IsInitialized = false;
+    s_TempStacksServe = false;
     for (int i = m_NumAllocators - 1; i >= 0; --i)
     {
         m_Allocators[i]->~BaseAllocator();
@@ -1006,8 +1021,8 @@ void MemoryManager::FrameMaintenance(bool cleanup)
 
 // Free functions
 
-void* malloc_internal(size_t size, size_t align, const MemLabelId& label, AllocateOptions options, const char* file,
-                      int line)
+void* malloc_internal_full(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                           const char* file, int line)
 {
     return GetMemoryManager().Allocate(size, align, label, options, file, line);
 }
@@ -1035,7 +1050,7 @@ void* realloc_internal(void* p, size_t size, size_t align, const MemLabelId& lab
     return GetMemoryManager().Reallocate(p, size, align, label, options, file, line);
 }
 
-void free_alloc_internal(void* p, const MemLabelId& label)
+void free_alloc_internal_full(void* p, const MemLabelId& label)
 {
     GetMemoryManager().Deallocate(p, label);
 }

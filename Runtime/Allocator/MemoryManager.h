@@ -6,6 +6,8 @@
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
@@ -46,6 +48,11 @@ public:
                      AllocateOptions options = kAllocateOptionNone, const char* file = nullptr, int line = 0);
     void Deallocate(void* p, const MemLabelId& label);
     void Deallocate(void* p);
+
+    // True while the threads' temp stacks serve kMemTempAlloc: from the
+    // main thread's allocators' start-up to its clean-up, as the
+    // initialised flag. Read by the inline temporary paths below.
+    static bool s_TempStacksServe;
 
     BaseAllocator* GetAllocator(const MemLabelId& label);
     BaseAllocator* GetAllocatorContainingPtr(const void* p);
@@ -189,13 +196,58 @@ private:
 // Builds the manager on first use, inside a static block, without the heap.
 MemoryManager& GetMemoryManager();
 
-void* malloc_internal(size_t size, size_t align, const MemLabelId& label, AllocateOptions options, const char* file,
-                      int line);
+// The common kMemTempAlloc requests, served by the calling thread's own
+// stack inline at the call: an allocation of at most the smallest alignment
+// that fits the stack (null otherwise, with nothing changed) and the free of
+// the stack's newest block (false for any other block). Every other case,
+// and a thread without a stack, takes the memory manager's full path; the
+// results are the same either way.
+namespace temp_stack
+{
+// Below this a size passes the manager's overflow check at any alignment
+// up to 16.
+const size_t kFastPathSizeLimit = size_t(1) << 30;
+
+inline void* TryAllocate(size_t size, size_t align)
+{
+    if (align - 1 >= 16 || size >= kFastPathSizeLimit)
+        return nullptr;
+    StackAllocator* stack = TLSAllocator<StackAllocator>::GetCurrentAllocator();
+    if (stack == nullptr || !MemoryManager::s_TempStacksServe)
+        return nullptr;
+    return stack->AllocateInBlockAtFastAlignment(size != 0 ? size : 1);
+}
+
+inline bool TryFree(void* p)
+{
+    StackAllocator* stack = TLSAllocator<StackAllocator>::GetCurrentAllocator();
+    return stack != nullptr && MemoryManager::s_TempStacksServe && stack->FreeNewest(p);
+}
+} // namespace temp_stack
+
+// The full paths of malloc_internal and free_alloc_internal.
+void* malloc_internal_full(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                           const char* file, int line);
+void free_alloc_internal_full(void* p, const MemLabelId& label);
+
+inline void* malloc_internal(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                             const char* file, int line)
+{
+    if (label.identifier == kMemTempAllocId)
+        if (void* p = temp_stack::TryAllocate(size, align))
+            return p;
+    return malloc_internal_full(size, align, label, options, file, line);
+}
 void* calloc_internal(size_t count, size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
                       const char* file, int line);
 void* realloc_internal(void* p, size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
                        const char* file, int line);
-void free_alloc_internal(void* p, const MemLabelId& label);
+inline void free_alloc_internal(void* p, const MemLabelId& label)
+{
+    if (label.identifier == kMemTempAllocId && temp_stack::TryFree(p))
+        return;
+    free_alloc_internal_full(p, label);
+}
 void free_internal(void* p);
 
 void register_external_gfx_allocation(void* p, size_t size, size_t relatedID, const char* file, int line);

@@ -9,11 +9,6 @@ namespace
 {
 ProfilerInformation gTempAllocOverflow("TempAlloc.Overflow", "Internal");
 
-uintptr_t AlignUp(uintptr_t value, size_t align)
-{
-    return (value + align - 1) & ~static_cast<uintptr_t>(align - 1);
-}
-
 // The overflow heaps expect the memory manager's smallest alignment.
 int OverflowAlignment(int align)
 {
@@ -22,14 +17,16 @@ int OverflowAlignment(int align)
 } // namespace
 
 StackAllocator::StackAllocator(size_t blockSize, MemLabelId overflowLabel, const char* name)
-    : BaseAllocator(name), m_Block(nullptr), m_BlockSize(0), m_RequestedBlockSize(0), m_OverflowLabel(overflowLabel),
-      m_LastAlloc(nullptr)
+    : BaseAllocator(name), m_Block(nullptr), m_BlockEnd(nullptr), m_BlockSize(0), m_RequestedBlockSize(0), m_OverflowLabel(overflowLabel),
+      m_LastAlloc(nullptr), m_NextAtFastAlignment(0)
 {
     blockSize = std::min(blockSize, kMaxBlockSize);
     m_Block = static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize));
     // Without a block every request overflows.
     m_BlockSize = m_Block != nullptr ? blockSize : 0;
     m_RequestedBlockSize = blockSize;
+    m_BlockEnd = m_Block + m_BlockSize;
+    SetTop(m_Block);
     Publish(m_TotalReservedBytes, m_BlockSize);
 }
 
@@ -71,24 +68,9 @@ void* StackAllocator::OverflowReallocate(void* p, size_t size, int align)
 
 void* StackAllocator::Allocate(size_t size, int align)
 {
-    const uintptr_t alignedTop = AlignUp(reinterpret_cast<uintptr_t>(GetTop()), static_cast<size_t>(align));
-    const size_t offset = alignedTop - reinterpret_cast<uintptr_t>(m_Block);
-    const size_t headerArea = AlignUp(kHeaderSize, static_cast<size_t>(align));
-    if (offset >= m_BlockSize || size > kMaxAllocationSize ||
-        m_BlockSize - offset < headerArea + AlignUp(size, static_cast<size_t>(align)))
-        return OverflowAllocate(size, align);
-
-    char* p = reinterpret_cast<char*>(alignedTop) + headerArea;
-    const uint32_t previous = m_LastAlloc != nullptr ? static_cast<uint32_t>(m_LastAlloc - m_Block) : 0;
-    memcpy(p - 8, &previous, 4);
-    WriteSizeWord(p, static_cast<uint32_t>(size << 1));
-    m_LastAlloc = p;
-
-    Publish(m_TotalRequestedBytes, m_TotalRequestedBytes + size);
-    Publish(m_BookKeepingMemoryUsage, m_BookKeepingMemoryUsage + kHeaderSize);
-    m_PeakRequestedBytes = std::max(m_PeakRequestedBytes, m_TotalRequestedBytes);
-    ++m_NumAllocations;
-    return p;
+    if (void* p = AllocateInBlock(size, static_cast<size_t>(align)))
+        return p;
+    return OverflowAllocate(size, align);
 }
 
 void* StackAllocator::Reallocate(void* p, size_t size, int align)
@@ -108,6 +90,8 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
         size <= kMaxAllocationSize)
     {
         WriteSizeWord(p, static_cast<uint32_t>(size << 1) | (ReadSizeWord(p) & 1u));
+        if (block == m_LastAlloc)
+            SetTop(block + size);
         Publish(m_TotalRequestedBytes, m_TotalRequestedBytes + size - oldSize);
         m_PeakRequestedBytes = std::max(m_PeakRequestedBytes, m_TotalRequestedBytes);
         return p;
@@ -128,16 +112,9 @@ void StackAllocator::Deallocate(void* p)
     TryDeallocate(p);
 }
 
-void StackAllocator::ReleaseCounters(const void* p)
-{
-    Publish(m_TotalRequestedBytes, m_TotalRequestedBytes - GetSizeFromHeader(p));
-    Publish(m_BookKeepingMemoryUsage, m_BookKeepingMemoryUsage - kHeaderSize);
-    --m_NumAllocations;
-}
-
 bool StackAllocator::TryDeallocate(void* p)
 {
-    if (p == nullptr)
+    if (p == nullptr || FreeNewest(p))
         return true;
     if (!InBlock(p))
     {
@@ -145,19 +122,19 @@ bool StackAllocator::TryDeallocate(void* p)
             overflow->Deallocate(p);
         return true;
     }
-
-    ReleaseCounters(p);
+    // Out of order: the space stays taken until everything above is freed.
+    ReleaseCounters(GetSizeFromHeader(p));
     WriteSizeWord(p, ReadSizeWord(p) | 1u);
-    if (p == m_LastAlloc)
-    {
-        // Take back this allocation and every one below it that was freed
-        // out of order.
-        char* last = GetPrevious(p);
-        while (last != nullptr && IsFreed(last))
-            last = GetPrevious(last);
-        m_LastAlloc = last;
-    }
     return true;
+}
+
+void StackAllocator::TakeBackFreedRun(char* first)
+{
+    char* last = GetPrevious(first);
+    while (last != nullptr && IsFreed(last))
+        last = GetPrevious(last);
+    m_LastAlloc = last;
+    SetTop(GetTop());
 }
 
 bool StackAllocator::Contains(const void* p) const
@@ -188,11 +165,12 @@ void StackAllocator::FreeAllAllocations()
     {
         if (!IsFreed(p))
         {
-            ReleaseCounters(p);
+            ReleaseCounters(GetSizeFromHeader(p));
             WriteSizeWord(p, ReadSizeWord(p) | 1u);
         }
     }
     m_LastAlloc = nullptr;
+    SetTop(m_Block);
 }
 
 bool StackAllocator::ResizeBlock(size_t size)
@@ -214,6 +192,8 @@ bool StackAllocator::ResizeBlock(size_t size)
         m_Block = block;
     }
     m_BlockSize = size;
+    m_BlockEnd = m_Block + size;
+    SetTop(m_Block);
     Publish(m_TotalReservedBytes, size);
     return true;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -58,6 +59,112 @@ uintptr_t StackTestAddress(const void* p)
 {
     return reinterpret_cast<uintptr_t>(p);
 }
+
+uintptr_t AlignUp(uintptr_t value, size_t align)
+{
+    return (value + align - 1) & ~static_cast<uintptr_t>(align - 1);
+}
+
+// The layout rules written out plainly, to check the allocator's kept top
+// and ready address against: a chain of allocations from the oldest, each
+// at the top rounded up to its alignment plus a header area of 8 rounded up
+// to it; a free of the newest takes back every freed one below it.
+class StackModel
+{
+public:
+    StackModel(uintptr_t block, size_t blockSize) : m_Block(block), m_End(block + blockSize) {}
+
+    struct Entry
+    {
+        uintptr_t address;
+        size_t size;
+        bool freed;
+    };
+
+    uintptr_t Top() const { return m_Chain.empty() ? m_Block : m_Chain.back().address + m_Chain.back().size; }
+    // The address an allocation gets, or 0 when it does not fit.
+    uintptr_t Place(size_t size, size_t align) const
+    {
+        const size_t offset = AlignUp(Top(), align) - m_Block;
+        const size_t blockSize = m_End - m_Block;
+        const size_t needed = AlignUp(8, align) + AlignUp(size, align);
+        if (offset >= blockSize || blockSize - offset < needed)
+            return 0;
+        return m_Block + offset + AlignUp(8, align);
+    }
+    void Push(uintptr_t p, size_t size)
+    {
+        m_Chain.push_back({p, size, false});
+        m_Peak = std::max(m_Peak, Allocated());
+    }
+    int Find(uintptr_t p) const
+    {
+        for (size_t i = 0; i < m_Chain.size(); ++i)
+            if (m_Chain[i].address == p && !m_Chain[i].freed)
+                return static_cast<int>(i);
+        return -1;
+    }
+    void Free(int index)
+    {
+        m_Chain[index].freed = true;
+        while (!m_Chain.empty() && m_Chain.back().freed)
+            m_Chain.pop_back();
+    }
+    // The in-place rule of a reallocation at alignment 16.
+    bool ResizesInPlace(int index, size_t size) const
+    {
+        const Entry& e = m_Chain[index];
+        const uintptr_t alignedTop = AlignUp(Top(), 16);
+        const size_t freeSpace = alignedTop < m_End ? m_End - alignedTop : 0;
+        const bool newest = index + 1 == static_cast<int>(m_Chain.size());
+        return (e.size >= size || newest) && e.address % 16 == 0 && freeSpace + e.size > size;
+    }
+    void Resize(int index, size_t size)
+    {
+        m_Chain[index].size = size;
+        m_Peak = std::max(m_Peak, Allocated());
+    }
+    size_t Allocated() const
+    {
+        size_t total = 0;
+        for (const Entry& e : m_Chain)
+            total += e.freed ? 0 : e.size;
+        return total;
+    }
+    int Count() const
+    {
+        int count = 0;
+        for (const Entry& e : m_Chain)
+            count += e.freed ? 0 : 1;
+        return count;
+    }
+    std::vector<uintptr_t> LiveNewestFirst() const
+    {
+        std::vector<uintptr_t> live;
+        for (auto it = m_Chain.rbegin(); it != m_Chain.rend(); ++it)
+            if (!it->freed)
+                live.push_back(it->address);
+        return live;
+    }
+    const std::vector<Entry>& Chain() const { return m_Chain; }
+    size_t Peak() const { return m_Peak; }
+
+private:
+    uintptr_t m_Block;
+    uintptr_t m_End;
+    std::vector<Entry> m_Chain;
+    size_t m_Peak = 0;
+};
+
+struct Lcg
+{
+    uint32_t state;
+    uint32_t Next(uint32_t range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % range;
+    }
+};
 } // namespace
 
 UNIT_TEST_SUITE(StackAllocatorTests)
@@ -306,6 +413,124 @@ UNIT_TEST_SUITE(StackAllocatorTests)
         // With the block empty a requested size applies at once.
         stack.SetRequestedSize(1024);
         CHECK_EQUAL(1024u, stack.GetBlockSize());
+    }
+
+    // Allocations at mixed alignments through both entry points, frees
+    // newest first and out of order, reallocations in place and moved: every
+    // address, counter and the chain follow the plain model, and an
+    // allocation that does not fit changes nothing in the block.
+    TEST(RandomRequests_FollowTheModelOfTheLayout)
+    {
+        const size_t kBlockSize = 2048;
+        StackAllocator stack(kBlockSize, kMemTempOverflow, "ModelStack");
+        // The block comes from the system's malloc, aligned to 16: the first
+        // allocation sits behind one header area.
+        char* first = static_cast<char*>(stack.Allocate(1, 16));
+        CHECK_EQUAL(0u, Address(first) % 16);
+        stack.TryDeallocate(first);
+        StackModel model(Address(first) - 16, kBlockSize);
+
+        const size_t alignments[] = {16, 16, 16, 8, 32, 64};
+        std::vector<void*> overflowed;
+        Lcg random = {2024u};
+        bool agrees = true;
+        int step = 0;
+        for (; step < 4000 && agrees; ++step)
+        {
+            const uint32_t action = random.Next(100);
+            const std::vector<StackModel::Entry>& chain = model.Chain();
+            if (action < 45 || model.Count() == 0)
+            {
+                const size_t size = 1 + random.Next(300);
+                const size_t align = alignments[random.Next(6)];
+                const uintptr_t expected = model.Place(size, align);
+                const bool fast = align == 16 && random.Next(2) == 0;
+                void* p = fast ? stack.AllocateInBlockAtFastAlignment(size) : stack.Allocate(size, align);
+                if (expected != 0)
+                {
+                    agrees &= Address(p) == expected;
+                    model.Push(expected, size);
+                }
+                else if (fast)
+                    agrees &= p == nullptr;
+                else
+                {
+                    agrees &= stack.IsOverflowAllocation(p);
+                    overflowed.push_back(p);
+                }
+            }
+            else if (action < 80)
+            {
+                // The newest allocation most of the time, else any live one.
+                int index = static_cast<int>(chain.size()) - 1;
+                if (random.Next(10) < 3)
+                    do
+                        index = static_cast<int>(random.Next(static_cast<uint32_t>(chain.size())));
+                    while (chain[index].freed);
+                void* p = reinterpret_cast<void*>(chain[index].address);
+                const bool newest = index + 1 == static_cast<int>(chain.size());
+                agrees &= stack.FreeNewest(p) == newest;
+                if (!newest)
+                    agrees &= stack.TryDeallocate(p);
+                model.Free(index);
+            }
+            else
+            {
+                int index;
+                do
+                    index = static_cast<int>(random.Next(static_cast<uint32_t>(chain.size())));
+                while (chain[index].freed);
+                const StackModel::Entry old = chain[index];
+                const size_t size = 1 + random.Next(400);
+                static_cast<char*>(reinterpret_cast<void*>(old.address))[0] = static_cast<char>(step);
+                void* q = stack.Reallocate(reinterpret_cast<void*>(old.address), size, 16);
+                agrees &= static_cast<char*>(q)[0] == static_cast<char>(step);
+                if (model.ResizesInPlace(index, size))
+                {
+                    agrees &= Address(q) == old.address;
+                    model.Resize(index, size);
+                }
+                else
+                {
+                    const uintptr_t expected = model.Place(size, 16);
+                    if (expected != 0)
+                    {
+                        agrees &= Address(q) == expected;
+                        model.Push(expected, size);
+                    }
+                    else
+                    {
+                        agrees &= stack.IsOverflowAllocation(q);
+                        overflowed.push_back(q);
+                    }
+                    model.Free(model.Find(old.address));
+                }
+            }
+            agrees &= stack.GetAllocatedMemorySize() == model.Allocated();
+            agrees &= stack.GetNumberOfAllocations() == model.Count();
+            agrees &= stack.GetBookKeepingMemorySize() == StackAllocator::kHeaderSize * static_cast<size_t>(model.Count());
+            agrees &= stack.IsEmpty() == model.Chain().empty();
+        }
+        CHECK(agrees);
+        CHECK_EQUAL(4000, step);
+        CHECK_EQUAL(model.Peak(), stack.GetPeakAllocatedMemorySize());
+        CHECK(overflowed.size() > 50); // the block was full often enough
+
+        g_Walked.clear();
+        stack.WalkAllocations(RecordWalk);
+        const std::vector<uintptr_t> live = model.LiveNewestFirst();
+        CHECK_EQUAL(live.size(), g_Walked.size());
+        for (size_t i = 0; i < live.size() && i < g_Walked.size(); ++i)
+            CHECK_EQUAL(live[i], Address(g_Walked[i]));
+
+        for (void* p : overflowed)
+            stack.TryDeallocate(p);
+        stack.FreeAllAllocations();
+        // Empty again: the next allocation at either entry starts the block.
+        CHECK_EQUAL(Address(first), Address(stack.AllocateInBlockAtFastAlignment(5)));
+        stack.FreeAllAllocations();
+        CHECK_EQUAL(Address(first), Address(stack.Allocate(5, 16)));
+        stack.FreeAllAllocations();
     }
 
     TEST(ThreadTempAllocator_ServesOnlyThreadsWithTheirOwnStack)

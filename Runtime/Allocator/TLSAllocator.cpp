@@ -10,7 +10,7 @@ template<class UnderlyingAllocator>
 int TLSAllocator<UnderlyingAllocator>::s_NumberOfInstances = 0;
 
 template<class UnderlyingAllocator>
-ThreadSpecificValue<UnderlyingAllocator*> TLSAllocator<UnderlyingAllocator>::m_UniqueThreadAllocator;
+__thread UnderlyingAllocator* TLSAllocator<UnderlyingAllocator>::s_ThreadAllocator = nullptr;
 
 template<class UnderlyingAllocator>
 TLSAllocator<UnderlyingAllocator>::TLSAllocator(const char* name) : BaseAllocator(name)
@@ -107,7 +107,7 @@ template<class UnderlyingAllocator>
 void TLSAllocator<UnderlyingAllocator>::ThreadInitialize(BaseAllocator* allocator)
 {
     UnderlyingAllocator* threadAllocator = static_cast<UnderlyingAllocator*>(allocator);
-    m_UniqueThreadAllocator = threadAllocator;
+    s_ThreadAllocator = threadAllocator;
 
     Mutex::AutoLock lock(g_AllocatorTableLock);
     // A thread beyond the table's capacity works normally but is missing
@@ -126,7 +126,7 @@ template<class UnderlyingAllocator>
 void TLSAllocator<UnderlyingAllocator>::ThreadCleanup()
 {
     UnderlyingAllocator* allocator = GetCurrentAllocator();
-    m_UniqueThreadAllocator = nullptr;
+    s_ThreadAllocator = nullptr;
     if (allocator == nullptr)
         return;
 

@@ -2,7 +2,6 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/ThreadSpecificValue.h"
 
 class StackAllocator;
 
@@ -11,8 +10,8 @@ extern Mutex g_AllocatorTableLock;
 
 // The one allocator registered for temporary memory. It owns no memory: each
 // request goes to the calling thread's own allocator, found with one
-// thread-specific read and no lock. A table of every thread's allocator
-// serves the statistics. The thread-specific value is shared by the class,
+// thread-local read and no lock. A table of every thread's allocator
+// serves the statistics. The thread-local pointer is shared by the class,
 // so only one instance may exist; only TLSAllocator<StackAllocator> is
 // built.
 template<class UnderlyingAllocator>
@@ -51,7 +50,10 @@ public:
     size_t GetRequestedPtrSize(const void* p) const override;
     void WalkAllocations(WalkAllocationsCallback callback) const override;
 
-    UnderlyingAllocator* GetCurrentAllocator() const { return m_UniqueThreadAllocator; }
+    // The calling thread's allocator, null when it has none: one load of
+    // the thread's own storage, so the memory manager's temporary path can
+    // reach the stack without a virtual call.
+    static UnderlyingAllocator* GetCurrentAllocator() { return s_ThreadAllocator; }
     static int GetNumberOfInstances() { return s_NumberOfInstances; }
 
 private:
@@ -61,7 +63,11 @@ private:
     UnderlyingAllocator* m_ThreadTempAllocators[kMaxThreadTempAllocators];
 
     static int s_NumberOfInstances;
-    static ThreadSpecificValue<UnderlyingAllocator*> m_UniqueThreadAllocator;
+    // A plain thread-local, not a thread-specific value: the engine's
+    // thread-specific values are built on the same storage, and this one is
+    // read on every temporary allocation, where the value's slot lookup
+    // would cost a load and a test more.
+    static __thread UnderlyingAllocator* s_ThreadAllocator;
 };
 
 extern template class TLSAllocator<StackAllocator>;
