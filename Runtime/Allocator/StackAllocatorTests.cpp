@@ -426,9 +426,9 @@ UNIT_TEST_SUITE(StackAllocatorTests)
         // The block comes from the system's malloc, aligned to 16: the first
         // allocation sits behind one header area.
         char* first = static_cast<char*>(stack.Allocate(1, 16));
-        CHECK_EQUAL(0u, Address(first) % 16);
+        CHECK_EQUAL(0u, StackTestAddress(first) % 16);
         stack.TryDeallocate(first);
-        StackModel model(Address(first) - 16, kBlockSize);
+        StackModel model(StackTestAddress(first) - 16, kBlockSize);
 
         const size_t alignments[] = {16, 16, 16, 8, 32, 64};
         std::vector<void*> overflowed;
@@ -448,7 +448,7 @@ UNIT_TEST_SUITE(StackAllocatorTests)
                 void* p = fast ? stack.AllocateInBlockAtFastAlignment(size) : stack.Allocate(size, align);
                 if (expected != 0)
                 {
-                    agrees &= Address(p) == expected;
+                    agrees &= StackTestAddress(p) == expected;
                     model.Push(expected, size);
                 }
                 else if (fast)
@@ -487,7 +487,7 @@ UNIT_TEST_SUITE(StackAllocatorTests)
                 agrees &= static_cast<char*>(q)[0] == static_cast<char>(step);
                 if (model.ResizesInPlace(index, size))
                 {
-                    agrees &= Address(q) == old.address;
+                    agrees &= StackTestAddress(q) == old.address;
                     model.Resize(index, size);
                 }
                 else
@@ -495,7 +495,7 @@ UNIT_TEST_SUITE(StackAllocatorTests)
                     const uintptr_t expected = model.Place(size, 16);
                     if (expected != 0)
                     {
-                        agrees &= Address(q) == expected;
+                        agrees &= StackTestAddress(q) == expected;
                         model.Push(expected, size);
                     }
                     else
@@ -521,15 +521,15 @@ UNIT_TEST_SUITE(StackAllocatorTests)
         const std::vector<uintptr_t> live = model.LiveNewestFirst();
         CHECK_EQUAL(live.size(), g_Walked.size());
         for (size_t i = 0; i < live.size() && i < g_Walked.size(); ++i)
-            CHECK_EQUAL(live[i], Address(g_Walked[i]));
+            CHECK_EQUAL(live[i], StackTestAddress(g_Walked[i]));
 
         for (void* p : overflowed)
             stack.TryDeallocate(p);
         stack.FreeAllAllocations();
         // Empty again: the next allocation at either entry starts the block.
-        CHECK_EQUAL(Address(first), Address(stack.AllocateInBlockAtFastAlignment(5)));
+        CHECK_EQUAL(StackTestAddress(first), StackTestAddress(stack.AllocateInBlockAtFastAlignment(5)));
         stack.FreeAllAllocations();
-        CHECK_EQUAL(Address(first), Address(stack.Allocate(5, 16)));
+        CHECK_EQUAL(StackTestAddress(first), StackTestAddress(stack.Allocate(5, 16)));
         stack.FreeAllAllocations();
     }
 
