@@ -446,5 +446,12 @@ int main(int argc, char** argv)
                            {"Mixed8/Kavex/manual_time", "Mixed8/glibc/manual_time", 1.0},
                            {"Mixed8/Kavex/manual_time", "Mixed8/mimalloc/manual_time", 1.5},
                        });
+    // How our small blocks scale: items per second at 8 threads over 1
+    // thread, higher is better.
+    double one, eight;
+    if (reporter.ItemRate("SmallBlocks/Kavex/real_time/threads:1", one) &&
+        reporter.ItemRate("SmallBlocks/Kavex/real_time/threads:8", eight))
+        printf("  SmallBlocks/Kavex throughput, 8 threads over 1 thread %.2fx (goal at least 5.00x%s)\n",
+               eight / one, eight / one >= 5.0 ? "" : ", missed");
     return 0;
 }

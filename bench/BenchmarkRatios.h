@@ -28,12 +28,19 @@ public:
         {
             if (run.error_occurred)
                 continue;
+            auto itemRate = run.counters.find("items_per_second");
             if (run.run_type == Run::RT_Iteration)
+            {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                if (itemRate != run.counters.end())
+                    itemRates[run.benchmark_name()] = itemRate->second;
+            }
             else if (run.run_type == Run::RT_Aggregate)
             {
                 realAggregates[run.run_name.str()][run.aggregate_name] = run.GetAdjustedRealTime();
                 cpuAggregates[run.run_name.str()][run.aggregate_name] = run.GetAdjustedCPUTime();
+                if (run.aggregate_name == "median" && itemRate != run.counters.end())
+                    itemRates[run.run_name.str()] = itemRate->second;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -86,8 +93,20 @@ public:
         return min > 0 && median > 0;
     }
 
+    // Items per second of a run (the median where it was repeated), for
+    // benchmarks that count the items they process.
+    bool ItemRate(const std::string& name, double& rate) const
+    {
+        auto found = itemRates.find(name);
+        if (found == itemRates.end())
+            return false;
+        rate = found->second;
+        return rate > 0;
+    }
+
     typedef std::map<std::string, std::map<std::string, double>> Aggregates;
     std::map<std::string, double> times;
+    std::map<std::string, double> itemRates;
     Aggregates realAggregates;
     Aggregates cpuAggregates;
 };
