@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // The interface of every allocator the memory manager routes labels to, with
 // the common counters. Counters are sizes, so they take the width of size_t.
@@ -22,11 +23,11 @@ public:
     virtual size_t GetPtrSize(const void* p) const = 0;
     virtual bool IsAssigned() const { return true; }
     virtual bool CheckIntegrity() { return true; }
-    virtual size_t GetAllocatedMemorySize() const { return m_TotalRequestedBytes; }
-    virtual size_t GetReservedMemorySize() const { return m_TotalReservedBytes; }
-    virtual size_t GetPeakAllocatedMemorySize() const { return m_PeakRequestedBytes; }
-    virtual size_t GetBookKeepingMemorySize() const { return m_BookKeepingMemoryUsage; }
-    virtual int GetNumberOfAllocations() const { return m_NumAllocations; }
+    virtual size_t GetAllocatedMemorySize() const { return ReadCounter(m_TotalRequestedBytes); }
+    virtual size_t GetReservedMemorySize() const { return ReadCounter(m_TotalReservedBytes); }
+    virtual size_t GetPeakAllocatedMemorySize() const { return ReadCounter(m_PeakRequestedBytes); }
+    virtual size_t GetBookKeepingMemorySize() const { return ReadCounter(m_BookKeepingMemoryUsage); }
+    virtual int GetNumberOfAllocations() const { return ReadCounter(m_NumAllocations); }
     virtual void GetFreeBlockCount(int*, int) {}
     virtual void GetUsedBlockCount(int*, int) {}
     virtual void ThreadInitialize(BaseAllocator*) {}
@@ -49,6 +50,25 @@ public:
     BaseAllocator& operator=(const BaseAllocator&) = delete;
 
 protected:
+    // The counters have one writer at a time (an allocator changes them under
+    // its own lock) and are read from any thread without it: each is read and
+    // written whole, never torn.
+    template<typename T>
+    static T ReadCounter(const T& counter)
+    {
+        return atomic_load_explicit(&counter, Kavex::memory_order_relaxed);
+    }
+    template<typename T>
+    static void StoreCounter(T& counter, T value)
+    {
+        atomic_store_explicit(&counter, value, Kavex::memory_order_relaxed);
+    }
+    template<typename T, typename D>
+    static void AddToCounter(T& counter, D delta)
+    {
+        StoreCounter(counter, static_cast<T>(counter + static_cast<T>(delta)));
+    }
+
     const char* m_Name;
     int m_AllocatorIdentifier;
     int m_NumAllocations;

@@ -318,7 +318,7 @@ template<class LLAllocator>
 void DynamicHeapAllocator<LLAllocator>::RaisePeak()
 {
     if (m_TotalRequestedBytes > m_PeakRequestedBytes)
-        m_PeakRequestedBytes = m_TotalRequestedBytes;
+        StoreCounter(m_PeakRequestedBytes, m_TotalRequestedBytes);
 }
 
 template<class LLAllocator>
@@ -375,9 +375,9 @@ void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
 
     ++pool->m_AllocationCount;
     void* p = AllocationHeader::Init(block, size, align);
-    m_TotalRequestedBytes += PoolBlockUsableSize(p);
-    m_BookKeepingMemoryUsage += kPoolBlockBookKeeping;
-    ++m_NumAllocations;
+    AddToCounter(m_TotalRequestedBytes, PoolBlockUsableSize(p));
+    AddToCounter(m_BookKeepingMemoryUsage, kPoolBlockBookKeeping);
+    AddToCounter(m_NumAllocations, 1);
     RaisePeak();
     return p;
 }
@@ -413,7 +413,7 @@ void* DynamicHeapAllocator<LLAllocator>::CreatePoolAndAllocate(PoolList& list, s
     element->m_Memory = memory;
     element->m_Size = poolSize;
     element->m_AllocationCount = 0;
-    m_TotalReservedBytes += poolSize;
+    AddToCounter(m_TotalReservedBytes, poolSize);
     PushFront(list, element);
     pool = element;
     return block;
@@ -458,15 +458,15 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t size, int align)
     allocation->m_AllocatedBytes = allocatedBytes;
     allocation->m_RequestedSize = size;
     allocation->m_SystemBytes = systemBytes;
-    m_TotalReservedBytes += size;
+    AddToCounter(m_TotalReservedBytes, size);
     {
         Mutex::AutoLock lock(m_DHAMutex);
         allocation->m_Next = m_FirstLargeAllocation;
         m_FirstLargeAllocation = allocation;
     }
-    m_TotalRequestedBytes += size;
-    m_BookKeepingMemoryUsage += allocatedBytes - size;
-    ++m_NumAllocations;
+    AddToCounter(m_TotalRequestedBytes, size);
+    AddToCounter(m_BookKeepingMemoryUsage, allocatedBytes - size);
+    AddToCounter(m_NumAllocations, 1);
     RaisePeak();
     return p;
 }
@@ -492,9 +492,9 @@ DynamicHeapAllocator<LLAllocator>::FindLarge(const void* p, LargeAllocations** p
 template<class LLAllocator>
 void DynamicHeapAllocator<LLAllocator>::ReleaseLarge(LargeAllocations* allocation, LargeAllocations* previous)
 {
-    m_TotalRequestedBytes -= allocation->m_RequestedSize;
-    m_BookKeepingMemoryUsage -= allocation->m_AllocatedBytes - allocation->m_RequestedSize;
-    --m_NumAllocations;
+    AddToCounter(m_TotalRequestedBytes, 0 - (allocation->m_RequestedSize));
+    AddToCounter(m_BookKeepingMemoryUsage, 0 - (allocation->m_AllocatedBytes - allocation->m_RequestedSize));
+    AddToCounter(m_NumAllocations, -1);
     {
         Mutex::AutoLock lock(m_DHAMutex);
         if (previous != nullptr)
@@ -502,7 +502,7 @@ void DynamicHeapAllocator<LLAllocator>::ReleaseLarge(LargeAllocations* allocatio
         else
             m_FirstLargeAllocation = allocation->m_Next;
     }
-    m_TotalReservedBytes -= allocation->m_RequestedSize;
+    AddToCounter(m_TotalReservedBytes, 0 - (allocation->m_RequestedSize));
     RetireSystemMemory(allocation->m_Memory, allocation->m_SystemBytes);
     MemoryManager::LowLevelFree(allocation, sizeof(LargeAllocations));
 }
@@ -512,7 +512,7 @@ void DynamicHeapAllocator<LLAllocator>::DestroyPool(PoolElement* pool)
 {
     Unlink(pool);
     tlsf_destroy(pool->m_TlsfPool);
-    m_TotalReservedBytes -= pool->m_Size;
+    AddToCounter(m_TotalReservedBytes, 0 - (pool->m_Size));
     RetireSystemMemory(pool->m_Memory, pool->m_Size);
     MemoryManager::LowLevelFree(pool, sizeof(PoolElement));
 }
@@ -534,9 +534,9 @@ bool DynamicHeapAllocator<LLAllocator>::TryDeallocate(void* p)
     ConditionalLock lock(m_DHAMutex, m_UseLocking);
     if (PoolElement* pool = FindPoolFromPtr(p))
     {
-        m_TotalRequestedBytes -= PoolBlockUsableSize(p);
-        m_BookKeepingMemoryUsage -= kPoolBlockBookKeeping;
-        --m_NumAllocations;
+        AddToCounter(m_TotalRequestedBytes, 0 - (PoolBlockUsableSize(p)));
+        AddToCounter(m_BookKeepingMemoryUsage, 0 - (kPoolBlockBookKeeping));
+        AddToCounter(m_NumAllocations, -1);
         tlsf_free(pool->m_TlsfPool, AllocationHeader::GetRawPtr(p));
         if (--pool->m_AllocationCount == 0)
             DestroyPool(pool);
@@ -619,9 +619,9 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* p, size_t size, int al
             if (contentsEnd > needed)
                 tlsf_realloc_align(pool->m_TlsfPool, block, align, needed);
             void* resized = AllocationHeader::Init(block, size, align);
-            m_TotalRequestedBytes += PoolBlockUsableSize(resized);
+            AddToCounter(m_TotalRequestedBytes, PoolBlockUsableSize(resized));
             RaisePeak();
-            m_TotalRequestedBytes -= oldUsable;
+            AddToCounter(m_TotalRequestedBytes, 0 - (oldUsable));
             return resized;
         }
         oldSize = oldUsable;
