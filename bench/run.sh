@@ -33,10 +33,11 @@ for program in "${programs[@]}"; do
     continue
   fi
   # The table comes first: its heading, its rule and a row per run (a name,
-  # then times with units). What follows the last of them is the ratios.
+  # then times with units, or percentages in the spread rows of repeated
+  # runs). What follows the last of them is the ratios.
   printf '%s\n' "$output" | awk '
     { line[NR] = $0 }
-    /^Benchmark +Time/ || /^-+$/ || /^[^ ].* +[0-9.]+ +(ns|us|ms|s) +[0-9.]+ +(ns|us|ms|s)( |$)/ { last = NR }
+    /^Benchmark +Time/ || /^-+$/ || /^[^ ].* +[0-9.]+ *(ns|us|ms|s|%) +[0-9.]+ *(ns|us|ms|s|%)( |$)/ { last = NR }
     END { for (i = last + 1; i <= NR; ++i) if (line[i] != "") print line[i] }'
 done
 exit $status
