@@ -42,14 +42,6 @@ public:
         m_Word.lo = reinterpret_cast<uintptr_t>(head);
         m_Word.hi = static_cast<uint32_t>(tag);
     }
-    // For a list that other threads may read but never change: stores the
-    // two words one after the other, each atomically. A reader that pairs
-    // them takes the pair as unchecked, as with Load.
-    void Store(AtomicNode* head, int tag)
-    {
-        atomic_store_explicit(&m_Word.lo, reinterpret_cast<uintptr_t>(head), Kavex::memory_order_release);
-        atomic_store_explicit(&m_Word.hi, static_cast<uintptr_t>(static_cast<uint32_t>(tag)), Kavex::memory_order_release);
-    }
     // From exactly {head, tag} to {null, tag + 1}; head on success, else null.
     AtomicNode* Clear(AtomicNode* head, int tag);
 

@@ -45,10 +45,6 @@ const uint32_t kQueueReferenceBit = 0x80000000u;
 // then costs neither a wake-up nor a sleep.
 const int64_t kSpinBeforeSleepNanoseconds = 50 * 1000;
 
-// How long the spinning worker lets work that it sees stand before it takes
-// it (see SpinUntilWorkOrTimeout).
-const int64_t kSpinnerGraceNanoseconds = 2 * 1000;
-
 inline int64_t MonotonicNanoseconds()
 {
     timespec now;
@@ -402,13 +398,11 @@ JobGroup* JobQueue::CreateGroup(unsigned jobCount, JobGroupID dependency)
             first = job;
         last = job;
     }
-    last->SetNext(nullptr);
     group->lastJob = last;
     // The list of a pooled group is empty at an even tag; the jobs go on
     // at that tag. Stale identifiers of earlier uses read the word, so it
-    // is written atomically even though no new identifier exists yet; they
-    // only ever act at their own, older tags, so the words need no swap.
-    group->list.Store(first, group->list.Tag());
+    // is written atomically even though no new identifier exists yet.
+    group->list.Add(first, last, group->list.Tag());
     return group;
 }
 
@@ -527,11 +521,8 @@ JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobQueuePriority priority)
     {
         JobInfo* last = group->lastJob;
         const JobGroupID dependency = group->dependency;
-        // Running from here on: the jobs belong to this thread. Nobody else
-        // may change the list yet (only stale identifiers read it), so the
-        // words are stored rather than swapped; the head first, so that the
-        // running tag never shows beside the jobs.
-        group->list.Store(nullptr, tag + 1);
+        // Running from here on: the jobs belong to this thread.
+        group->list.Clear(head, tag);
         if (IsRealDependency(dependency))
             ScheduleDependencies(group, head, last);
         else
@@ -913,7 +904,7 @@ JobQueue::JobQueue(unsigned workerCount, unsigned long tempAllocatorSize, int fi
                    const char* profilerGroupName, const char* threadName)
     : m_HighPriorityStack(nullptr), m_GroupQueue(nullptr), m_TicketPool(nullptr), m_SentinelGroupID(), m_WorkerCount(workerCount),
       m_Threads(nullptr), m_WakeCount(0), m_WakeMaximum(static_cast<int>(workerCount)), m_PendingJobCount(0),
-      m_ActiveWorkerCount(0), m_SpinningWorkerCount(0), m_ShutdownMode(kShutdownNone), m_ProfilerSlots(nullptr), m_NextProfilerSlot(-1),
+      m_ActiveWorkerCount(0), m_ShutdownMode(kShutdownNone), m_ProfilerSlots(nullptr), m_NextProfilerSlot(-1),
       m_ProfilerGroupName(profilerGroupName), m_ThreadName(threadName)
 {
     PROFILER_BEGIN(&kProfileCreateJobQueue);
@@ -1037,15 +1028,6 @@ void JobQueue::Wake(unsigned n)
     if (n > m_WorkerCount)
         n = m_WorkerCount;
     Kavex::FullMemoryBarrier();
-    // A spinning worker takes one of the new jobs without a wake-up. Taking
-    // the spinner's word claims it for this one job: later calls wake
-    // sleepers, and the claimed spinner stops and looks for work (see
-    // SpinUntilWorkOrTimeout).
-    if (n > 0 && atomic_load_explicit(&m_SpinningWorkerCount, Kavex::memory_order_relaxed) == 1 &&
-        Kavex::AtomicCompareExchange(&m_SpinningWorkerCount, 0, 1))
-        --n;
-    if (n == 0)
-        return;
     int start;
     int end;
     for (;;)
@@ -1066,22 +1048,20 @@ void JobQueue::Wake(unsigned n)
     }
 }
 
-bool JobQueue::TakeWakeUnit()
+void JobQueue::TakeWakeUnit()
 {
     int count;
     for (;;)
     {
         count = atomic_load_explicit(&m_WakeCount, Kavex::memory_order_relaxed);
         if (count == INT_MIN + 1)
-            return false;
+            return;
         if (Kavex::AtomicCompareExchange(&m_WakeCount, count - 1, count))
             break;
     }
-    const bool slept = count <= 0;
-    if (slept)
+    if (count <= 0)
         m_WakeSemaphore.WaitForSignal();
     Kavex::FullMemoryBarrier();
-    return slept;
 }
 
 void* JobQueue::WorkLoop(void* argument)
@@ -1110,7 +1090,9 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
     {
         if (slot != nullptr && atomic_load_explicit(&slot->frame, Kavex::memory_order_relaxed) >= 0)
             HandleProfilerFrames(slot);
-        if (ExecuteJobFromHighPriorityStack() || ExecuteWorkerJobFromQueue())
+        if (ExecuteJobFromHighPriorityStack())
+            continue;
+        if (ExecuteWorkerJobFromQueue())
             continue;
         if (GetShutdownMode() == kShutdownWaitForAllJobs)
             break;
@@ -1121,7 +1103,7 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
             sched_yield();
             continue;
         }
-        if (SpinUntilWorkOrTimeout(slot))
+        if (SpinUntilWorkOrTimeout())
             continue;
         if (slot != nullptr)
             PROFILER_BEGIN(&gWaitForJobs);
@@ -1134,54 +1116,19 @@ void JobQueue::ProcessJobs(WorkerProfilerInfo* slot)
     Kavex::AtomicDecrement(&m_ActiveWorkerCount);
 }
 
-bool JobQueue::HasVisibleWork(const WorkerProfilerInfo* slot) const
+bool JobQueue::SpinUntilWorkOrTimeout()
 {
-    return !m_HighPriorityStack->IsEmpty() || HasQueuedWork() || GetShutdownMode() != kShutdownNone ||
-           (slot != nullptr && atomic_load_explicit(&slot->frame, Kavex::memory_order_relaxed) >= 0);
-}
-
-bool JobQueue::SpinUntilWorkOrTimeout(const WorkerProfilerInfo* slot)
-{
-    // One spinner at a time: the others sleep at once, so idle workers do
-    // not take processor time from the threads that schedule the work. A
-    // spinner that sees work, even work that another thread then takes,
-    // spins anew: while work keeps coming, one worker stays at hand and the
-    // scheduling threads rarely pay for a wake-up.
-    if (!Kavex::AtomicCompareExchange(&m_SpinningWorkerCount, 1, 0))
-        return HasVisibleWork(slot);
-    int64_t now = MonotonicNanoseconds();
-    const int64_t deadline = now + kSpinBeforeSleepNanoseconds;
-    bool found = false;
-    while (now < deadline)
+    const int64_t deadline = MonotonicNanoseconds() + kSpinBeforeSleepNanoseconds;
+    do
     {
         // Long pauses between looks: a thread that waits for the work it
         // has just scheduled usually takes it itself, more cheaply.
         for (int i = 0; i < 32; ++i)
             PauseAWhile();
-        now = MonotonicNanoseconds();
-        if (atomic_load_explicit(&m_SpinningWorkerCount, Kavex::memory_order_acquire) == 0)
-            return true; // claimed by a Wake: work was published for it
-        if (HasVisibleWork(slot))
-        {
-            // Work that a thread is about to wait for is usually taken by
-            // that thread at once; the spinner takes only what is still
-            // there a moment later, so it seldom snatches a job from under
-            // its waiter, who would then have to wait for it.
-            const int64_t look = now + kSpinnerGraceNanoseconds;
-            while ((now = MonotonicNanoseconds()) < look)
-                PauseAWhile();
-            if (HasVisibleWork(slot))
-            {
-                found = true;
-                break;
-            }
-        }
-    }
-    // Either this worker gives up the word, or a Wake has claimed it and
-    // the worker looks for the job whose wake-up that call skipped.
-    if (!Kavex::AtomicCompareExchange(&m_SpinningWorkerCount, 0, 1))
-        return true;
-    return found || HasVisibleWork(slot);
+        if (!m_HighPriorityStack->IsEmpty() || HasQueuedWork() || GetShutdownMode() != kShutdownNone)
+            return true;
+    } while (MonotonicNanoseconds() < deadline);
+    return false;
 }
 
 void JobQueue::OnProfilerFrameChanged(unsigned frame)

@@ -208,9 +208,8 @@ public:
 private:
     void ProcessJobs(WorkerProfilerInfo* slot);
     void HandleProfilerFrames(WorkerProfilerInfo* slot);
-    bool TakeWakeUnit();
-    bool SpinUntilWorkOrTimeout(const WorkerProfilerInfo* slot);
-    bool HasVisibleWork(const WorkerProfilerInfo* slot) const;
+    void TakeWakeUnit();
+    bool SpinUntilWorkOrTimeout();
     void ReleaseAbandonedWork();
 
     void EnqueueAll(JobGroup* first, JobGroup* last);
@@ -242,8 +241,6 @@ private:
     Semaphore m_WakeSemaphore;
     alignas(64) volatile int m_PendingJobCount;
     alignas(64) volatile int m_ActiveWorkerCount;
-    // Workers looking for work before they sleep: at most one at a time.
-    volatile int m_SpinningWorkerCount;
     volatile int m_ShutdownMode;
     WorkerProfilerInfo* m_ProfilerSlots;
     volatile int m_NextProfilerSlot;
