@@ -27,7 +27,7 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelId overflowLabel, const
     m_RequestedBlockSize = blockSize;
     m_BlockEnd = m_Block + m_BlockSize;
     SetTop(m_Block);
-    Publish(m_TotalReservedBytes, m_BlockSize);
+    StoreCounter(m_TotalReservedBytes, m_BlockSize);
 }
 
 StackAllocator::~StackAllocator()
@@ -92,8 +92,9 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
         WriteSizeWord(p, static_cast<uint32_t>(size << 1) | (ReadSizeWord(p) & 1u));
         if (block == m_LastAlloc)
             SetTop(block + size);
-        Publish(m_TotalRequestedBytes, m_TotalRequestedBytes + size - oldSize);
-        m_PeakRequestedBytes = std::max(m_PeakRequestedBytes, m_TotalRequestedBytes);
+        StoreCounter(m_TotalRequestedBytes, m_TotalRequestedBytes + size - oldSize);
+        if (m_TotalRequestedBytes > m_PeakRequestedBytes)
+            StoreCounter(m_PeakRequestedBytes, m_TotalRequestedBytes);
         return p;
     }
 
@@ -194,7 +195,7 @@ bool StackAllocator::ResizeBlock(size_t size)
     m_BlockSize = size;
     m_BlockEnd = m_Block + size;
     SetTop(m_Block);
-    Publish(m_TotalReservedBytes, size);
+    StoreCounter(m_TotalReservedBytes, size);
     return true;
 }
 

@@ -42,8 +42,6 @@ public:
     size_t GetRequestedPtrSize(const void* p) const override { return GetSizeFromHeader(p); }
     // The thread allocator sums these from other threads while the owner
     // goes on allocating: each reads the owner's last published value.
-    size_t GetAllocatedMemorySize() const override { return ReadPublished(m_TotalRequestedBytes); }
-    size_t GetReservedMemorySize() const override { return ReadPublished(m_TotalReservedBytes); }
     // 8 bytes of header for every live allocation.
     size_t GetBookKeepingMemorySize() const override
     {
@@ -162,6 +160,9 @@ private:
     {
         m_NextAtFastAlignment = AlignUp(reinterpret_cast<uintptr_t>(top), kFastAlignment) + kFastAlignment;
     }
+    // Only the owning thread changes the counters (StoreCounter), so readers
+    // on other threads see whole values; the owner's own plain reads race
+    // with nothing.
     // Makes p, which the caller placed at or above the top, the newest
     // allocation; the caller moves the top.
     char* PushAllocation(char* p, size_t size)
@@ -170,24 +171,12 @@ private:
         WriteHeader(p, previous, static_cast<uint32_t>(size << 1));
         m_LastAlloc = p;
         const size_t requested = m_TotalRequestedBytes + size;
-        Publish(m_TotalRequestedBytes, requested);
-        m_PeakRequestedBytes = requested > m_PeakRequestedBytes ? requested : m_PeakRequestedBytes;
-        PublishCount(m_NumAllocations + 1);
+        StoreCounter(m_TotalRequestedBytes, requested);
+        if (requested > m_PeakRequestedBytes)
+            StoreCounter(m_PeakRequestedBytes, requested);
+        StoreCounter(m_NumAllocations, m_NumAllocations + 1);
         return p;
     }
-
-    // Only the owning thread changes the counters, so a relaxed store of
-    // the new value is enough for readers on other threads to see whole
-    // values; the owner's own plain reads race with nothing.
-    static void Publish(size_t& counter, size_t value)
-    {
-        atomic_store_explicit(&counter, value, Kavex::memory_order_relaxed);
-    }
-    static size_t ReadPublished(const size_t& counter)
-    {
-        return atomic_load_explicit(&counter, Kavex::memory_order_relaxed);
-    }
-    void PublishCount(int count) { atomic_store_explicit(&m_NumAllocations, count, Kavex::memory_order_relaxed); }
 
     static uint32_t ReadSizeWord(const void* p)
     {
@@ -229,8 +218,8 @@ private:
     // Counter changes of one allocation of that size taken out of use.
     void ReleaseCounters(size_t size)
     {
-        Publish(m_TotalRequestedBytes, m_TotalRequestedBytes - size);
-        PublishCount(m_NumAllocations - 1);
+        StoreCounter(m_TotalRequestedBytes, m_TotalRequestedBytes - size);
+        StoreCounter(m_NumAllocations, m_NumAllocations - 1);
     }
     // The newest allocation was freed and the one below it, first, was
     // freed out of order: takes back the whole run of freed allocations.

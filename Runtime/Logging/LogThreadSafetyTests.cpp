@@ -15,6 +15,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/MultiThreadedTestFixture.h"
+#include "Runtime/Testing/TestFileText.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/ThreadTestUtility.h"
@@ -67,28 +68,6 @@ public:
 private:
     volatile Kavex::atomic_word m_Ready;
 };
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::string contents;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return contents;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        contents.append(buffer, n);
-    fclose(file);
-    return contents;
-}
-
-int CountOf(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 
 // Runs this player with the arguments, its own environment less the log
 // variables, plus the given entries; standard output and error go to the
@@ -331,14 +310,14 @@ UNIT_TEST_SUITE(LogThreadSafety)
         const int status = RunSelf({"-batchmode", "-runNativeTests", "LogThreadSafety.FirstLineChild_"},
                                    {std::string(kFirstLineChildVariable) + "=1", "HOME=", "XDG_CONFIG_HOME=" + root},
                                    root + "/out", root + "/err");
-        const std::string log = ReadWholeFile(logPath);
-        const std::string err = ReadWholeFile(root + "/err");
+        const std::string log = Testing::ReadWholeFile(logPath);
+        const std::string err = Testing::ReadWholeFile(root + "/err");
         CHECK_EQUAL(0, status);
         // A second open would truncate the file under the first one's lines.
         for (unsigned i = 0; i < kFirstLineThreads; ++i)
-            CHECK_EQUAL(1, CountOf(log, "first line of thread " + std::to_string(i) + "\n"));
-        CHECK_EQUAL(1, CountOf(log, "All OK\n"));
-        CHECK_EQUAL(0, CountOf(log + err, "ThreadSanitizer"));
+            CHECK_EQUAL(1, Testing::CountOccurrences(log, "first line of thread " + std::to_string(i) + "\n"));
+        CHECK_EQUAL(1, Testing::CountOccurrences(log, "All OK\n"));
+        CHECK_EQUAL(0, Testing::CountOccurrences(log + err, "ThreadSanitizer"));
         CHECK_EQUAL("", err);
         remove(logPath.c_str());
         rmdir((root + "/kavex3d").c_str());

@@ -21,6 +21,7 @@
 
 #include "Runtime/Testing/NativeTest.h"
 #include "Runtime/Testing/TestFilter.h"
+#include "Runtime/Testing/TestFileText.h"
 #include "Runtime/Testing/Testing.h"
 
 extern char** environ;
@@ -33,20 +34,6 @@ struct PlayerRun
     std::string out;
     std::string err;
 };
-
-std::string ReadFile(const char* path)
-{
-    std::string contents;
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr)
-        return contents;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        contents.append(buffer, n);
-    fclose(file);
-    return contents;
-}
 
 std::string MakeTempPath(const char* stem)
 {
@@ -119,18 +106,10 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments,
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     close(pipeFds[0]);
-    run.err = ReadFile(errPath.c_str());
+    run.err = Testing::ReadWholeFile(errPath);
     unlink(errPath.c_str());
     unlink(errPath.substr(0, errPath.size() - 4).c_str());
     return run;
-}
-
-int CountOccurrences(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + part.size()))
-        ++count;
-    return count;
 }
 
 bool Contains(const std::string& text, const std::string& part)
@@ -292,19 +271,19 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         CHECK(Contains(run.out, "CHECK_EQUAL(1, 2);\n"));
         CHECK(Contains(run.out, "\t\t=>"));
         // The same check failing twice is reported once.
-        CHECK_EQUAL(1, CountOccurrences(run.out, "CHECK(i < 0);\n\t\t"));
+        CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "CHECK(i < 0);\n\t\t"));
         CHECK(Contains(run.out, "Unhandled exception: test crashed"));
         CHECK(Contains(run.out, "\tUNEXPECTED Error: fixture error"));
         CHECK(Contains(run.out, "\tEXPECTED Error: \n"));
         CHECK(Contains(run.out, "DOES NOT HAVE AN ASSOCIATED SUITE, PLEASE USE A SPECIFIC SUITE"));
         CHECK(!Contains(run.out, "announced line"));
         CHECK(!Contains(run.out, "line kept off the console"));
-        CHECK_EQUAL(1, CountOccurrences(run.out, "line shown on the console\n"));
+        CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "line shown on the console\n"));
 
         CHECK(Contains(run.out, "\n2 tests were IGNORED!\n"));
         CHECK(Contains(run.out, "[RunnerFixture] DISABLED_NotRun: No reason given\n"));
         CHECK(Contains(run.out, "[RunnerFixture] KnownToFail: fails on purpose (case 1234)\n"));
-        CHECK_EQUAL(1, CountOccurrences(run.out, "\tFAILED: FailsCheckEqual [RunnerFixture]\n"));
+        CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "\tFAILED: FailsCheckEqual [RunnerFixture]\n"));
         CHECK(Contains(run.out, "Ran 15 tests with 7 failures in "));
         CHECK(Contains(run.out, "\n7 failures!\nRunning NativeTests: Completed!\n"));
     }
@@ -312,10 +291,10 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
     TEST(LogFileDash_WritesEveryLineOnceToStandardOutput)
     {
         PlayerRun run = RunPlayer(kRunFixtureUnitTests);
-        CHECK_EQUAL(1, CountOccurrences(run.out, "Running NativeTests\n"));
-        CHECK_EQUAL(1, CountOccurrences(run.out, "RunsAfterCrash"));
-        CHECK_EQUAL(1, CountOccurrences(run.out, "Running NativeTests: Completed!\n"));
-        CHECK_EQUAL(1, CountOccurrences(run.out, "--------- unit Tests:\n"));
+        CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "Running NativeTests\n"));
+        CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "RunsAfterCrash"));
+        CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "Running NativeTests: Completed!\n"));
+        CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "--------- unit Tests:\n"));
     }
 
     TEST(LogFile_SendsConsoleToTheFileAndEchoesToStandardOutput)
@@ -323,20 +302,20 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         const std::string logPath = MakeTempPath(".log");
         PlayerRun run = RunPlayer({"-batchmode", "-logfile", logPath, "-runNativeTests", "RunnerFixture.Passes",
                                    "-nativeTestsCategory", "unit"});
-        const std::string log = ReadFile(logPath.c_str());
+        const std::string log = Testing::ReadWholeFile(logPath);
         unlink(logPath.c_str());
         unlink(logPath.substr(0, logPath.size() - 4).c_str());
 
         CHECK_EQUAL(0, run.status);
-        CHECK_EQUAL(1, CountOccurrences(log, "All OK\n"));
-        CHECK_EQUAL(1, CountOccurrences(run.out, "All OK\n"));
+        CHECK_EQUAL(1, Testing::CountOccurrences(log, "All OK\n"));
+        CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "All OK\n"));
     }
 
     TEST(NoMatchingTest_RunsNothingAndSucceeds)
     {
         PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "NoSuchTestAnywhere"});
         CHECK_EQUAL(0, run.status);
-        CHECK_EQUAL(5, CountOccurrences(run.out, "Ran 0 tests with 0 failures"));
+        CHECK_EQUAL(5, Testing::CountOccurrences(run.out, "Ran 0 tests with 0 failures"));
         CHECK(Contains(run.out, "All OK\n"));
     }
 
@@ -455,11 +434,11 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
             parametric += strchr(test->m_details.testName, '(') != nullptr;
         }
         CHECK(parametric > 100);
-        CHECK_EQUAL(static_cast<int>(selectedCount), CountOccurrences(list.out, "\n\t["));
+        CHECK_EQUAL(static_cast<int>(selectedCount), Testing::CountOccurrences(list.out, "\n\t["));
         int mismatches = 0;
         for (const auto& entry : selected)
         {
-            const int listed = CountOccurrences(list.out, entry.first);
+            const int listed = Testing::CountOccurrences(list.out, entry.first);
             if (listed != entry.second && ++mismatches <= 20)
                 printf("listed %d times, selected %d times:%s", listed, entry.second, entry.first.c_str());
         }
@@ -568,18 +547,18 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
                                                     "-nativeTestsCategory", "unit"};
         PlayerRun run = RunPlayer(arguments, {"KAVEX_TEST_RUNNER_FIXTURES=1", "KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1",
                                               "HOME=" + home, "XDG_CONFIG_HOME="});
-        const std::string log = ReadFile((home + "/.config/kavex3d/Player.log").c_str());
+        const std::string log = Testing::ReadWholeFile(home + "/.config/kavex3d/Player.log");
         CHECK_EQUAL(0, run.status);
-        CHECK_EQUAL(1, CountOccurrences(log, "All OK\n"));
+        CHECK_EQUAL(1, Testing::CountOccurrences(log, "All OK\n"));
         // The runner echoes its lines to the standard output it started with.
-        CHECK_EQUAL(1, CountOccurrences(run.out, "All OK\n"));
+        CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "All OK\n"));
         CHECK_EQUAL("", run.err);
 
         const std::string custom = home + "/custom.log";
         PlayerRun customRun = RunPlayer(arguments, {"KAVEX_TEST_RUNNER_FIXTURES=1", "KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1",
                                                     "HOME=" + home, "XDG_CONFIG_HOME=", "KAVEX_LOG_FILE=" + custom});
         CHECK_EQUAL(0, customRun.status);
-        CHECK_EQUAL(1, CountOccurrences(ReadFile(custom.c_str()), "All OK\n"));
+        CHECK_EQUAL(1, Testing::CountOccurrences(Testing::ReadWholeFile(custom), "All OK\n"));
         RemoveTree(home);
     }
 
@@ -612,10 +591,10 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
             environment.push_back("KAVEX_TEST_RUNNER_FIXTURES=1");
             PlayerRun run = RunPlayer(arguments, environment);
             CHECK_EQUAL(0, run.status);
-            CHECK_EQUAL(1, CountOccurrences(run.err, c.report));
-            CHECK_EQUAL(1, CountOccurrences(run.out, "All OK\n"));
-            CHECK_EQUAL(1, CountOccurrences(run.out, "Running NativeTests: Completed!\n"));
-            if (CountOccurrences(run.out, "All OK\n") != 1)
+            CHECK_EQUAL(1, Testing::CountOccurrences(run.err, c.report));
+            CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "All OK\n"));
+            CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "Running NativeTests: Completed!\n"));
+            if (Testing::CountOccurrences(run.out, "All OK\n") != 1)
                 printf("%s: %s\n", c.what, run.out.c_str());
         }
     }
@@ -627,7 +606,7 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-cleanedLogFile", cleaned, "-runNativeTests",
                                    "RunnerFixture.LogsUnexpectedError", "-nativeTestsCategory", "unit"});
         CHECK_EQUAL(1, run.status);
-        const std::string log = ReadFile(cleaned.c_str());
+        const std::string log = Testing::ReadWholeFile(cleaned);
         CHECK(Contains(log, "fixture error\n\n"));
         CHECK(!Contains(log, "Filename:"));
         RemoveTree(home);
