@@ -173,7 +173,9 @@ void AsyncReadManagerThreaded::WaitDone(AsyncReadCommand* command)
     command->waiting = true;
     m_QueueMutex.Unlock();
     command->doneSemaphore.WaitForSignal();
-    Mutex::AutoLock lock(m_QueueMutex);
+    // Without the manager's lock: the thread that signalled read `waiting`
+    // for the last time before it signalled, and the manager may be gone
+    // by now when the signal came from its destruction.
     command->waiting = false;
 }
 

@@ -13,8 +13,9 @@
 
 // One read of `size` bytes at `offset` of a file, handed to the read
 // manager. Owned by the caller, who keeps it alive and its fields unchanged
-// from the request until the status has left kInProgress; only `status` and
-// `waiting` are written by the manager, under its queue mutex.
+// from the request until the status has left kInProgress. The manager
+// writes only `status` (under its queue mutex) and `waiting` (set under it
+// by WaitDone, cleared by the waiter once woken).
 struct AsyncReadCommand
 {
     enum Status : int32_t
