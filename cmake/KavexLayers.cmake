@@ -123,7 +123,7 @@ kavex_layer(KavexFileSystem
   PATHS Runtime/VirtualFileSystem Runtime/Utilities/File. Runtime/Utilities/FileUtilities.
         Runtime/Utilities/GlobalPreferences.
   DEPENDS KavexUtilities)
-kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs)
+kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
 
 kavex_test_library(KavexExternalTests KavexUtilities)
