@@ -122,6 +122,7 @@ kavex_layer(KavexMath PATHS Runtime/Math Runtime/Geometry DEPENDS KavexUtilities
 kavex_layer(KavexFileSystem
   PATHS Runtime/VirtualFileSystem Runtime/Utilities/File. Runtime/Utilities/FileUtilities.
         Runtime/Utilities/GlobalPreferences.
+        PlatformDependent/Linux/LocalFileSystemLinux.
   DEPENDS KavexUtilities)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)

@@ -1,64 +1,61 @@
 #pragma once
 
+#include <cstdint>
+
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
-// The local disk through POSIX calls. Absolute paths begin with a slash.
-// The current directory and the application path are process-wide.
+// The platform-neutral layer of the local-disk handler: it accepts every
+// path, owns the process-wide current directory and application path, and
+// decides what an absolute path is. The queries that only a platform can
+// answer give neutral results here (empty text, no error, no disk space);
+// the operations that touch the disk are left to the platform subclass.
+//
+// The two process-wide paths hold at most kMaxPathLength characters. A
+// longer path is refused and the stored one stays: a cut path would name a
+// different folder. Both are guarded by one lock, so they may be read and
+// set from any thread.
 class LocalFileSystemHandler : public FileSystemHandler
 {
 public:
-    static core::string CurrentDirectory();
-    static core::string SetCurrentDirectory(const core::string& path);
-    static void SetApplicationPath(const char* path);
-
-    bool Open(FileEntryData& entry, FilePermission permission, FileAutoBehavior behavior) override;
-    bool Read(FileEntryData& entry, uint64_t offset, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool Write(FileEntryData& entry, uint64_t offset, uint64_t size, const void* buffer,
-               uint64_t* bytesWritten) override;
-    bool Write(FileEntryData& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten) override;
-    bool Close(FileEntryData& entry) override;
-    bool Seek(FileEntryData& entry, int64_t offset, FileOrigin origin) override;
-    uint64_t Position(const FileEntryData& entry) const override;
-    bool SetLength(FileEntryData& entry, uint64_t length) override;
-    uint64_t Size(const FileEntryData& entry) const override;
-
+    // Always true: the local disk is the handler of last resort.
     bool CanHandle(const char* path) const override;
+    // An absolute path unchanged, otherwise joined to the current directory
+    // with one '/'. Nothing is normalised.
     core::string ToAbsolute(const char* path) const override;
+    // True when path is given and begins with '/'.
     bool IsAbsoluteFilePath(const char* path) const override;
+    // Points both handler references of the entry at this handler.
     void InitializeFileEntry(FileEntryData& entry) override;
     void DestroyFileEntry(FileEntryData& entry) override;
+    // "Local".
     const char* Name() const override;
-
-    bool Parent(const FileEntryData& entry, core::string& parentPath) const override;
-    const char* Filename(const FileEntryData& entry) const override;
-    bool IsDir(const FileEntryData& entry) const override;
-    bool IsHidden(const FileEntryData& entry) const override;
-    bool IsSymLink(const FileEntryData& entry) const override;
-    DateTime LastModified(const FileEntryData& entry) const override;
-    bool IsLocked(const FileEntryData& entry) override;
-    bool SetFlags(FileEntryData& entry, uint32_t mask, uint32_t flags) override;
-    bool CreateAsFile(FileEntryData& entry) override;
-    bool CreateAsDir(FileEntryData& entry) override;
-    bool Delete(FileEntryData& entry, bool recursive) override;
-    bool Target(const FileEntryData& entry, FileSystemEntry& target) const override;
-    bool Lock(FileEntryData& entry, FileLockMode mode) override;
-    bool AtomicMove(FileEntryData& source, FileEntryData& destination) override;
+    // False when flag is set; otherwise whether the entry exists.
     bool MakeLocal(FileEntryData& entry, bool flag) override;
-    bool Enumerate(const char* path, dynamic_array<FileEntryInfo>* list, bool recursive, void** cookie,
-                   FileEnumerationFlag flags) const override;
-    bool Touch(FileEntryData& entry) override;
-    bool Exists(const FileEntryData& entry) const override;
 
-    virtual core::string GetApplicationPath() const;
-    virtual core::string GetApplicationFolder() const;
+    // The running application's path, its folder and the folders derived
+    // from them; the per-user folders. Empty text here.
+    virtual core::string GetApplicationPath() const = 0;
+    virtual core::string GetApplicationFolder() const = 0;
     virtual core::string GetApplicationManagedPath() const;
     virtual core::string GetApplicationContentsPath() const;
+    // GetApplicationPath() here.
     virtual core::string GetExecutablePath() const;
     virtual core::string GetUserAppCacheFolder() const;
     virtual core::string GetUserAppDataFolder() const;
     virtual core::string GetUserConfigFolder() const;
+    // The text and code of the last failure; empty and kFileSystemErrorNone.
     virtual core::string LastErrorMessage() const;
     virtual FileSystemError LastError() const;
+    // Fills bytes with the space available at path; false, bytes untouched,
+    // when that cannot be told (always here).
     virtual bool GetAvailableDiskSpace(const char* path, uint64_t& bytes) const;
+
+    static core::string CurrentDirectory();
+    // Returns the previous directory. A path longer than kMaxPathLength is
+    // refused: the directory stays as it was.
+    static core::string SetCurrentDirectory(const core::string& path);
+    static core::string ApplicationPathSetting();
+    // False, with nothing stored, for a path longer than kMaxPathLength.
+    static bool SetApplicationPath(const char* path);
 };
