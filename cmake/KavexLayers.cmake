@@ -123,8 +123,9 @@ kavex_layer(KavexFileSystem
   PATHS Runtime/VirtualFileSystem Runtime/File Runtime/Misc/SelectDataFolder. Runtime/Utilities/File.
         Runtime/Utilities/FileUtilities.
         Runtime/Utilities/GlobalPreferences.
+        PlatformDependent/Linux/LocalFileSystemLinux.
   DEPENDS KavexUtilities)
-kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs)
+kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
 
 kavex_test_library(KavexExternalTests KavexUtilities)
