@@ -17,6 +17,7 @@ struct StreamedResource
     uint64_t m_Offset;     // of the first byte in that file
     uint64_t m_Size;       // in bytes
 
+    static const char* GetTypeString() { return "StreamedResource"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
@@ -34,10 +35,8 @@ inline bool operator!=(const StreamedResource& a, const StreamedResource& b)
 template<class TransferFunction>
 void StreamedResource::Transfer(TransferFunction& transfer)
 {
-    // Every field, and the string's array, carry flag value 1: hidden from
-    // inspectors.
-    const TransferMetaFlags kFieldFlags = static_cast<TransferMetaFlags>(1);
-    transfer.Transfer(m_Source, "m_Source", kFieldFlags);
-    transfer.Transfer(m_Offset, "m_Offset", kFieldFlags);
-    transfer.Transfer(m_Size, "m_Size", kFieldFlags);
+    // Hidden from inspectors, the string's array with it.
+    transfer.Transfer(m_Source, "m_Source", kHideInEditorMask);
+    transfer.Transfer(m_Offset, "m_Offset", kHideInEditorMask);
+    transfer.Transfer(m_Size, "m_Size", kHideInEditorMask);
 }
