@@ -1,6 +1,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
 static ProfilerInformation gAsyncReadSyncRequest("AsyncReadManager.SyncRequest", kProfilerLoading);
@@ -30,6 +31,32 @@ void StoreCommandStatus(AsyncReadCommand* command, AsyncReadCommand::Status stat
     atomic_store_explicit(word, static_cast<int32_t>(status), Kavex::memory_order_release);
 }
 
+// How long a waiter looks at its command's status, and the idle worker at
+// the queue, before they block on a semaphore. A hot-cache read of a
+// megabyte takes well under the waiter's budget; the worker's budget covers
+// the gap between a loader's waits and its next requests. Either way a
+// wake-up through the kernel costs more than the wait it saves.
+const uint64_t kWaiterSpinNanoseconds = 200 * 1000;
+const uint64_t kWorkerSpinNanoseconds = 50 * 1000;
+
+// Spins until `done` holds or the budget has passed; true when it held.
+template<class Condition>
+bool SpinUntil(Condition done, uint64_t budgetNanoseconds)
+{
+    const uint64_t start = GetMonotonicTicks();
+    for (;;)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            if (done())
+                return true;
+            Kavex::AtomicPause();
+        }
+        if (MonotonicTicksToNanoseconds(GetMonotonicTicks() - start) >= budgetNanoseconds)
+            return done();
+    }
+}
+
 AsyncReadCommand::Status ReadCommandFromFile(File* file, AsyncReadCommand* command)
 {
     if (file == nullptr)
@@ -41,7 +68,7 @@ AsyncReadCommand::Status ReadCommandFromFile(File* file, AsyncReadCommand* comma
 
 AsyncReadManagerThreaded::AsyncReadManagerThreaded(const MemLabelId& label)
     : m_PendingCommands(label), m_Cache(label), m_CurrentProfilerFrame(kNoProfilerFrame),
-      m_RequestedProfilerFrame(kNoProfilerFrame)
+      m_RequestedProfilerFrame(kNoProfilerFrame), m_PendingCount(0)
 {
     m_PendingCommands.reserve(kPendingReserve);
     m_Thread.SetName("AsyncReadManager");
@@ -113,12 +140,18 @@ void AsyncReadManagerThreaded::ThreadEntry()
 
     while (!m_Thread.IsQuitSignaled())
     {
-        m_WorkSemaphore.WaitForSignal();
+        // Requests that come while the worker spins are taken without a
+        // sleep; their semaphore signals then wake it later to an empty
+        // queue, which costs one look.
+        if (!SpinUntil([this] { return atomic_load_explicit(&m_PendingCount, Kavex::memory_order_acquire) != 0; },
+                       kWorkerSpinNanoseconds))
+            m_WorkSemaphore.WaitForSignal();
         FollowProfilerFrame();
         {
             Mutex::AutoLock lock(m_QueueMutex);
             commands.assign(m_PendingCommands.begin(), m_PendingCommands.end());
             m_PendingCommands.resize_uninitialized(0);
+            atomic_store_explicit(&m_PendingCount, 0, Kavex::memory_order_relaxed);
         }
         for (size_t i = 0; i < commands.size(); ++i)
         {
@@ -156,13 +189,16 @@ void AsyncReadManagerThreaded::Request(AsyncReadCommand* command)
         }
         StoreCommandStatus(command, AsyncReadCommand::kInProgress);
         m_PendingCommands.push_back(command);
+        atomic_store_explicit(&m_PendingCount, static_cast<int32_t>(m_PendingCommands.size()),
+                              Kavex::memory_order_release);
     }
     m_WorkSemaphore.Signal();
 }
 
 void AsyncReadManagerThreaded::WaitDone(AsyncReadCommand* command)
 {
-    if (LoadCommandStatus(command) != AsyncReadCommand::kInProgress)
+    if (SpinUntil([command] { return LoadCommandStatus(command) != AsyncReadCommand::kInProgress; },
+                  kWaiterSpinNanoseconds))
         return;
     m_QueueMutex.Lock();
     if (LoadCommandStatus(command) != AsyncReadCommand::kInProgress)

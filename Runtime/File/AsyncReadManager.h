@@ -107,6 +107,9 @@ private:
     Mutex m_FileCacheMutex;
     volatile int32_t m_CurrentProfilerFrame;   // the worker's own; -1 for none
     volatile int32_t m_RequestedProfilerFrame; // written by the profiler's thread
+    // The size of the pending list, written under the queue mutex, read
+    // without it by the idle worker.
+    volatile int32_t m_PendingCount;
 };
 
 // The process's one manager. InitializeAsyncReadManager creates it (an
