@@ -34,8 +34,9 @@ void StoreCommandStatus(AsyncReadCommand* command, AsyncReadCommand::Status stat
 // How long a waiter looks at its command's status, and the idle worker at
 // the queue, before they block on a semaphore. A hot-cache read of a
 // megabyte takes well under the waiter's budget; the worker's budget covers
-// the gap between a loader's waits and its next requests. Either way a
-// wake-up through the kernel costs more than the wait it saves.
+// the gap between a loader's waits and its next requests. Within them a
+// read costs no wake-up through the kernel, which on a loaded machine takes
+// longer than the read.
 const uint64_t kWaiterSpinNanoseconds = 200 * 1000;
 const uint64_t kWorkerSpinNanoseconds = 50 * 1000;
 
@@ -68,7 +69,7 @@ AsyncReadCommand::Status ReadCommandFromFile(File* file, AsyncReadCommand* comma
 
 AsyncReadManagerThreaded::AsyncReadManagerThreaded(const MemLabelId& label)
     : m_PendingCommands(label), m_Cache(label), m_CurrentProfilerFrame(kNoProfilerFrame),
-      m_RequestedProfilerFrame(kNoProfilerFrame), m_PendingCount(0)
+      m_RequestedProfilerFrame(kNoProfilerFrame), m_PendingCount(0), m_WorkerSleeping(false)
 {
     m_PendingCommands.reserve(kPendingReserve);
     m_Thread.SetName("AsyncReadManager");
@@ -140,12 +141,7 @@ void AsyncReadManagerThreaded::ThreadEntry()
 
     while (!m_Thread.IsQuitSignaled())
     {
-        // Requests that come while the worker spins are taken without a
-        // sleep; their semaphore signals then wake it later to an empty
-        // queue, which costs one look.
-        if (!SpinUntil([this] { return atomic_load_explicit(&m_PendingCount, Kavex::memory_order_acquire) != 0; },
-                       kWorkerSpinNanoseconds))
-            m_WorkSemaphore.WaitForSignal();
+        WaitForWork();
         FollowProfilerFrame();
         {
             Mutex::AutoLock lock(m_QueueMutex);
@@ -168,6 +164,27 @@ void AsyncReadManagerThreaded::ThreadEntry()
     profiler_cleanup_thread(this);
 }
 
+void AsyncReadManagerThreaded::WaitForWork()
+{
+    if (SpinUntil(
+            [this] {
+                return atomic_load_explicit(&m_PendingCount, Kavex::memory_order_acquire) != 0 ||
+                       m_Thread.IsQuitSignaled();
+            },
+            kWorkerSpinNanoseconds))
+        return;
+    {
+        // Decided under the queue mutex, where Request looks at the flag:
+        // a request either is seen here or finds the worker asleep and
+        // signals it.
+        Mutex::AutoLock lock(m_QueueMutex);
+        if (m_PendingCommands.size() != 0)
+            return;
+        m_WorkerSleeping = true;
+    }
+    m_WorkSemaphore.WaitForSignal();
+}
+
 void AsyncReadManagerThreaded::SetStatusInternal(AsyncReadCommand* command, AsyncReadCommand::Status status)
 {
     Mutex::AutoLock lock(m_QueueMutex);
@@ -178,6 +195,7 @@ void AsyncReadManagerThreaded::SetStatusInternal(AsyncReadCommand* command, Asyn
 
 void AsyncReadManagerThreaded::Request(AsyncReadCommand* command)
 {
+    bool wake = false;
     {
         Mutex::AutoLock lock(m_QueueMutex);
         if (m_Thread.IsQuitSignaled())
@@ -191,8 +209,11 @@ void AsyncReadManagerThreaded::Request(AsyncReadCommand* command)
         m_PendingCommands.push_back(command);
         atomic_store_explicit(&m_PendingCount, static_cast<int32_t>(m_PendingCommands.size()),
                               Kavex::memory_order_release);
+        wake = m_WorkerSleeping;
+        m_WorkerSleeping = false;
     }
-    m_WorkSemaphore.Signal();
+    if (wake)
+        m_WorkSemaphore.Signal();
 }
 
 void AsyncReadManagerThreaded::WaitDone(AsyncReadCommand* command)

@@ -94,6 +94,9 @@ private:
     friend struct AsyncReadManagerTestAccess;
 
     void ThreadEntry();
+    // Returns once a request may be pending, the profiler frame may have
+    // changed or the worker is asked to quit: spins a while, then sleeps.
+    void WaitForWork();
     void FollowProfilerFrame();
     // Reads through the cache under the file cache mutex; kFailed without
     // reading once the worker was asked to quit.
@@ -110,6 +113,11 @@ private:
     // The size of the pending list, written under the queue mutex, read
     // without it by the idle worker.
     volatile int32_t m_PendingCount;
+    // Under the queue mutex: the worker blocks, or is about to block, on the
+    // work semaphore; the next request clears it and signals. Requests that
+    // find the worker awake do not signal, so the semaphore never piles up
+    // wake-ups that would each cost the worker an idle spin.
+    bool m_WorkerSleeping;
 };
 
 // The process's one manager. InitializeAsyncReadManager creates it (an
