@@ -239,6 +239,38 @@ INTEGRATION_TEST_SUITE(AsyncReadManager)
         CHECK_EQUAL(AsyncReadCommand::kCompleted, command.status);
     }
 
+    TEST_FIXTURE(AsyncReadManagerFixture, LongIdlesAndLongReads_EndInASleepThatIsWoken)
+    {
+        MakeFile(0);
+        unsigned char buffer[16];
+        AsyncReadCommand command;
+        Prepare(command, PathOf(0), 3, sizeof(buffer), buffer);
+
+        // A worker idle far longer than it spins is asleep: each request
+        // must wake it.
+        for (int i = 0; i < 3; ++i)
+        {
+            Thread::Sleep(0.005);
+            m_Manager.Request(&command);
+            m_Manager.WaitDone(&command);
+            CHECK_EQUAL(AsyncReadCommand::kCompleted, command.status);
+        }
+
+        // A read held up far longer than a waiter spins: the waiter sleeps
+        // and the end of the read wakes it.
+        Mutex& cacheLock = AsyncReadManagerTestAccess::FileCacheMutex(m_Manager);
+        cacheLock.Lock();
+        m_Manager.Request(&command);
+        AsyncReadWaiter waiter = {&m_Manager, &command};
+        Thread waiterThread;
+        waiterThread.Run(AsyncReadWaiter::Run, &waiter);
+        Thread::Sleep(0.005);
+        cacheLock.Unlock();
+        waiterThread.WaitForExit(false);
+        CHECK_EQUAL(AsyncReadCommand::kCompleted, command.status);
+        CHECK(HoldsRange(buffer, 0, 3, sizeof(buffer)));
+    }
+
     TEST_FIXTURE(AsyncReadManagerFixture, MissingFile_FailsAndIsOpenedAgainOnceCreated)
     {
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Could not open file");
