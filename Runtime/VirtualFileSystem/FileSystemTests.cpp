@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "PlatformDependent/Linux/LocalFileSystemLinux.h"
 #include "Runtime/Testing/FileSystemChecks.h"
 #include "Runtime/Testing/TestFixtureWithFileSystemSupport.h"
 #include "Runtime/Testing/Testing.h"
@@ -41,6 +42,7 @@ INTEGRATION_TEST_SUITE(FileSystem)
     {
         FileSystem& fileSystem = GetFileSystem();
         FileSystemHandler* local = fileSystem.LocalFileSystem();
+        CHECK(dynamic_cast<LocalFileSystemLinux*>(local) != nullptr); // the platform's own disk handler
         CHECK(fileSystem.GetHandlerForPath("/any/path") == local);
         CHECK(fileSystem.GetHandlerForPath("fake:/inner/x") == local);
         CHECK(fileSystem.GetHandlerForPath("mem:/x") == local); // the memory file system is not mounted
