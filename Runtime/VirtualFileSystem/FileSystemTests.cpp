@@ -7,6 +7,8 @@
 #include "Runtime/Testing/FileSystemChecks.h"
 #include "Runtime/Testing/TestFixtureWithFileSystemSupport.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemTestHandler.h"
@@ -27,6 +29,28 @@ public:
 
     FileSystemTestHandler first;
     FileSystemTestHandler second;
+};
+
+// Looks a claimed path up over and over while the main thread mounts and
+// unmounts its handler; every answer must be that handler or the root.
+struct LookupRace
+{
+    FileSystemHandler* mounted;
+    FileSystemHandler* root;
+    volatile Kavex::atomic_word stop;
+    volatile Kavex::atomic_word wrongAnswers;
+
+    static void* Look(void* userData)
+    {
+        LookupRace& race = *static_cast<LookupRace*>(userData);
+        while (Kavex::atomic_load_explicit(&race.stop, Kavex::memory_order_acquire) == 0)
+        {
+            const FileSystemEntry entry("fake:/race");
+            if (entry.m_handler != race.mounted && entry.m_handler != race.root)
+                Kavex::atomic_fetch_add_explicit(&race.wrongAnswers, 1, Kavex::memory_order_relaxed);
+        }
+        return nullptr;
+    }
 };
 
 unsigned FolderMode(const core::string& path)
@@ -64,6 +88,23 @@ INTEGRATION_TEST_SUITE(FileSystem)
         CHECK(fileSystem.UnmountHandler(&first));
         CHECK(fileSystem.GetHandlerForPath("fake:/inner/x") == local);
         CHECK(!fileSystem.IsAbsoluteFilePath("fake:/x"));
+    }
+
+    TEST_FIXTURE(MountFixture, HandlerLookup_IsSafeWhileOtherThreadsMountAndUnmount)
+    {
+        LookupRace race = {&first, GetFileSystem().LocalFileSystem(), 0, 0};
+        Thread readers[3];
+        for (Thread& reader : readers)
+            reader.Run(LookupRace::Look, &race);
+        for (int i = 0; i < 2000; ++i)
+        {
+            CHECK(GetFileSystem().MountHandler(&first));
+            CHECK(GetFileSystem().UnmountHandler(&first));
+        }
+        Kavex::atomic_store_explicit(&race.stop, 1, Kavex::memory_order_release);
+        for (Thread& reader : readers)
+            reader.WaitForExit(false);
+        CHECK_EQUAL(0, static_cast<int>(Kavex::atomic_load_explicit(&race.wrongAnswers, Kavex::memory_order_relaxed)));
     }
 
     TEST_FIXTURE(MountFixture, MountedHandlers_ServeEntriesDeletesAndListings)
