@@ -120,7 +120,8 @@ kavex_layer(KavexUtilities
 kavex_layer(KavexJobs PATHS Runtime/Jobs DEPENDS KavexUtilities)
 kavex_layer(KavexMath PATHS Runtime/Math Runtime/Geometry DEPENDS KavexUtilities)
 kavex_layer(KavexFileSystem
-  PATHS Runtime/VirtualFileSystem Runtime/Utilities/File. Runtime/Utilities/FileUtilities.
+  PATHS Runtime/VirtualFileSystem Runtime/File Runtime/Misc/SelectDataFolder. Runtime/Utilities/File.
+        Runtime/Utilities/FileUtilities.
         Runtime/Utilities/GlobalPreferences.
         PlatformDependent/Linux/LocalFileSystemLinux.
   DEPENDS KavexUtilities)

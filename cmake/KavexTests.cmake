@@ -60,3 +60,7 @@ kavex_native_tests(NativeTests.StreamBufferStress CATEGORY stress
 # The job queue's stress forms over 1 to 64 workers.
 kavex_native_tests(NativeTests.JobQueueStress CATEGORY stress
   FILTER JobQueueFunctionalStressTests JobQueueRandomStressTests LABELS stress)
+
+# The asynchronous read manager's worker, waiters and shutdown under
+# ThreadSanitizer.
+kavex_native_tests(NativeTests.AsyncReadManager CATEGORY integration FILTER AsyncReadManager LABELS tsan)

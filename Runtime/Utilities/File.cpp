@@ -62,7 +62,9 @@ bool File::OpenFileSystemEntry(const FileSystemEntry& entry, Permission permissi
         --budget;
         if (budget < 2)
         {
-            Close();
+            // Nothing was opened, so there is no close to report.
+            Release();
+            m_Reserved = 0;
             return false;
         }
         Thread::Sleep(kRetryPause);

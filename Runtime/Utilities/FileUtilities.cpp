@@ -202,14 +202,14 @@ bool MoveFileOrDirectoryRetriableOperation::Execute()
 {
     FileSystemEntry source = AbsoluteEntry(from);
     FileSystemEntry target = AbsoluteEntry(to);
-    return source.AtomicMove(target);
+    return source.Move(target, kCopyMoveFlagOverwrite);
 }
 
 bool MoveReplaceFileOperation::Execute()
 {
     FileSystemEntry source = AbsoluteEntry(from);
     FileSystemEntry target = AbsoluteEntry(to);
-    return source.AtomicMove(target);
+    return source.Move(target, kCopyMoveFlagOverwrite);
 }
 
 bool MoveFileOrDirectory(const core::string& from, const core::string& to)

@@ -33,7 +33,7 @@ public:
         memcpy(m_Bytes + sizeof(pathLength), entry.m_path, pathLength);
         if (value != nullptr)
             memcpy(m_Bytes + sizeof(pathLength) + pathLength, value, sizeof(Value));
-        profiler_begin_object(&m_Marker, 0);
+        profiler_begin_object_with_metadata(&m_Marker, 0, m_Bytes, m_Length);
         m_Began = true;
     }
     ~FileSampleMetadata()

@@ -11,15 +11,10 @@
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/HandlerChain.h"
 
-// The platform's local disk handler, and the handlers of the memory file
-// system and the data archive, where this build has them.
-#if __has_include("PlatformDependent/Linux/LocalFileSystemLinux.h")
 #include "PlatformDependent/Linux/LocalFileSystemLinux.h"
-typedef LocalFileSystemLinux PlatformLocalFileSystem;
-#else
-#include "Runtime/VirtualFileSystem/LocalFileSystemHandler.h"
-typedef LocalFileSystemHandler PlatformLocalFileSystem;
-#endif
+
+// The handlers of the memory file system and the data archive, where this
+// build has them.
 #if __has_include("Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h")
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 #define KAVEX_HAS_MEMORY_FILE_SYSTEM 1
@@ -96,7 +91,7 @@ FileSystem::FileSystem()
       m_MemoryMountCount(0),
       m_DataChain(nullptr)
 {
-    m_LocalHandler = KAVEX_NEW(PlatformLocalFileSystem, kMemFile)();
+    m_LocalHandler = KAVEX_NEW(LocalFileSystemLinux, kMemFile)();
     m_RootHandler = m_LocalHandler;
 #if KAVEX_HAS_MEMORY_FILE_SYSTEM
     m_MemoryFileSystem = KAVEX_NEW(MemoryFileSystem, kMemFile)(kMemoryFileSystemMountPoint);
