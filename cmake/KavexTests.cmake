@@ -65,3 +65,7 @@ kavex_native_tests(NativeTests.JobQueueStress CATEGORY stress
 # under ThreadSanitizer.
 kavex_native_tests(NativeTests.MemoryFileStress CATEGORY stress
   FILTER RingBufferMemoryFileDataStress LABELS "stress;tsan")
+
+# The asynchronous read manager's worker, waiters and shutdown under
+# ThreadSanitizer.
+kavex_native_tests(NativeTests.AsyncReadManager CATEGORY integration FILTER AsyncReadManager LABELS tsan)

@@ -16,6 +16,11 @@ public:
 
     static void StaticInitialize() {}
 
+    // The bytes accounted to the allocation root in the profiler header of
+    // the block at `ptr`; 0 when the block has no header or its root is gone
+    // (always, until blocks carry headers).
+    static size_t GetRelatedMemorySize(const void* /*ptr*/) { return 0; }
+
     AllocationRootWithSalt GetCurrentRootReference() const { return kNoRoot; }
     bool PushAllocationRoot(const MemLabelId&, bool) { return false; }
     void PopAllocationRoot() {}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+class Object;
 
 // The profiler's groups, in their fixed order.
 enum ProfilerGroup : int32_t
@@ -51,8 +54,9 @@ public:
     };
 
     ProfilerInformation(const char* name, const char* group) : m_Name(name), m_Group(group), m_Flags(kNone) {}
-    ProfilerInformation(const char* name, ProfilerGroup group, Flags flags)
-        : m_Name(name), m_Group(GetProfilerGroupName(group)), m_Flags(flags)
+    // Flags are the marker bits above, as an integer so that 0 reads plainly.
+    ProfilerInformation(const char* name, ProfilerGroup group, int flags = kNone)
+        : m_Name(name), m_Group(GetProfilerGroupName(group)), m_Flags(static_cast<Flags>(flags))
     {
     }
 
@@ -67,9 +71,54 @@ private:
     Flags m_Flags;
 };
 
-// Sampling entry points; no-ops until the profiler records samples.
+// Sampling entry points; no-ops until the profiler records samples. A sample
+// is tagged with the object it concerns, by instance ID or pointer (0 or null
+// for none).
 inline void profiler_begin_object(ProfilerInformation*, ProfilerID) {}
+inline void profiler_begin_object(ProfilerInformation*, const Object*) {}
 inline void profiler_end(ProfilerInformation*) {}
+
+// Begins a sample that carries `length` bytes of metadata. The caller keeps
+// the bytes alive until it has ended the sample and frees them afterwards.
+inline void profiler_begin_object_with_metadata(ProfilerInformation*, ProfilerID, const void* /*bytes*/,
+                                                size_t /*length*/)
+{
+}
+
+// A thread that the profiler tells when the profiler frame changes, so that
+// the thread closes its own frame and opens the next.
+class IProfilerThreadListener
+{
+public:
+    virtual ~IProfilerThreadListener() {}
+    // Called by the profiler on any thread; the listener hands the frame
+    // over to its own thread(s) without blocking.
+    virtual void OnProfilerFrameChanged(unsigned frameIndex) = 0;
+};
+
+// Registers the calling thread under a group and a name and adds the
+// listener (once; null for none) to the profiler's listeners.
+// profiler_cleanup_thread undoes both on the same thread.
+inline void profiler_initialize_thread(const char* /*groupName*/, const char* /*threadName*/,
+                                       IProfilerThreadListener* /*listener*/)
+{
+}
+inline void profiler_cleanup_thread(IProfilerThreadListener* /*listener*/) {}
+
+// Separate profiling of the calling thread: switched on and off, and its
+// frames opened (in a profiler mode) and closed (with the frame index they
+// end). Nothing happens while no profiler is enabled.
+inline void profiler_set_active_separate_thread(bool /*active*/) {}
+inline void profiler_begin_frame_separate_thread(int /*mode*/) {}
+inline void profiler_end_frame_separate_thread(int /*frameIndex*/) {}
+
+// The memory profiler's object statistics: live objects per type,
+// persistent and other objects, game objects, and the lists of live assets.
+// Register and unregister each live object once; the change of persistence
+// is reported on the main thread, by instance ID.
+inline void profiler_register_object(Object*) {}
+inline void profiler_unregister_object(Object*) {}
+inline void profiler_change_persistancy(int /*instanceID*/, bool /*oldValue*/, bool /*newValue*/) {}
 
 #define PROFILER_BEGIN(info) ((void)(info))
 #define PROFILER_END(info) ((void)(info))

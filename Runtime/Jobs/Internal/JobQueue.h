@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/AtomicList.h"
 #include "Runtime/Threads/AtomicNode.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
@@ -105,7 +106,7 @@ static_assert(sizeof(JobGroup) == 80 && alignof(JobGroup) == 16,
 // The engine's lock-free job scheduler: jobs of high priority on a LIFO
 // stack, groups of normal priority in a FIFO queue, both served by the
 // queue's worker threads and by threads that wait for a group.
-class JobQueue
+class JobQueue : public IProfilerThreadListener
 {
 public:
     enum JobQueuePriority
@@ -136,10 +137,10 @@ public:
 
     JobQueue(unsigned workerCount, unsigned long tempAllocatorSize, int firstProcessor, int flags,
              const char* profilerGroupName, const char* threadName);
-    virtual ~JobQueue();
+    ~JobQueue() override;
 
     // Called by the profiler on every listener when its frame changes.
-    virtual void OnProfilerFrameChanged(unsigned frame);
+    void OnProfilerFrameChanged(unsigned frame) override;
 
     // Stops and joins the workers; only the first call acts.
     void Shutdown(ShutdownMode mode);
