@@ -3,6 +3,7 @@
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
+#include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 #include "Runtime/VirtualFileSystem/Posix/LocalFileSystemTestFixture.h"
 
 using LocalFileSystemTesting::EntryFor;
@@ -190,6 +191,31 @@ UNIT_TEST_SUITE(FileSystemCopyMove)
         CHECK(single.Move(arrived, kCopyMoveFlagNone));
         CHECK(!m_Other.Exists("single"));
         CHECK_EQUAL(std::string("single"), Contents("arrived"));
+    }
+
+    // From the local disk into the memory file system: no rename crosses
+    // handlers, so the move copies through accessors and then deletes.
+    TEST_FIXTURE(CopyMoveFixture, Move_FromTheDiskIntoMemory)
+    {
+        MemoryFileSystem* memory = GetFileSystem().MountMemoryFileSystem();
+        CHECK(memory != nullptr);
+        MakeTenFiles(*this, "ten");
+        FileSystemEntry parent = EntryFor("mem://parentDirectory");
+        CHECK(parent.CreateAsDir());
+        FileSystemEntry ten = Here("ten"), target = EntryFor("mem://parentDirectory/target");
+        CHECK(target.m_handler != ten.m_handler);
+        CHECK(ten.Move(target, kCopyMoveFlagReplaceWithBackup));
+        CHECK(!Exists("ten") && !Exists("ten.tmp"));
+
+        dynamic_array<FileEntryInfo> list(kMemDynamicArray);
+        CHECK(GetFileSystem().Enumerate("mem://parentDirectory/target", &list, false, kEnumerateAll));
+        CHECK_EQUAL(10u, list.size());
+        uint64_t bytes = 0;
+        for (const FileEntryInfo& info : list)
+            bytes += EntryFor(info.m_path).Size();
+        CHECK_EQUAL(5u * 1024u, bytes);
+        GetFileSystem().Delete("mem://parentDirectory", true);
+        GetFileSystem().UnmountMemoryFileSystem();
     }
 
     TEST_FIXTURE(CopyMoveFixture, Move_OntoAnExistingNonEmptyFolderChangesNothing)
