@@ -68,7 +68,7 @@ core::string EncodeTrashPath(const core::string& path)
     return encoded;
 }
 
-bool WriteAll(int descriptor, const core::string& text)
+bool WriteWholeTrashInfo(int descriptor, const core::string& text)
 {
     size_t done = 0;
     while (done < text.size())
@@ -123,7 +123,7 @@ core::string ReserveTrashName(const core::string& infoFolder, const core::string
             error = errno;
             return core::string();
         }
-        const bool written = WriteAll(descriptor, info);
+        const bool written = WriteWholeTrashInfo(descriptor, info);
         const bool closed = close(descriptor) == 0;
         if (!written || !closed)
         {

@@ -315,6 +315,20 @@ UNIT_TEST_SUITE(FileSystemCopyMove)
         CHECK(m_Other.IsFile("b.txt"));
     }
 
+    // A file that cannot be deleted stays the only copy: the one just made
+    // is removed again.
+    TEST_FIXTURE(CopyMoveFixture, MoveByCopying_KeepsOnlyAFileSourceItCannotDelete)
+    {
+        FaultyLocalFileSystem faulty(Root());
+        faulty.m_FailDeleteOf = "/pinned";
+        MountedHandler mounted(faulty);
+        MakeFile("pinned", "data");
+        FileSystemEntry source = Here("pinned"), destination = There("pinned");
+        CHECK(!source.Move(destination, kCopyMoveFlagReplaceWithBackup));
+        CHECK_EQUAL(std::string("data"), Contents("pinned"));
+        CHECK(!m_Other.Exists("pinned"));
+    }
+
     // The source tree is moved aside and then deleted; when the deletion
     // stops half-way, the source is copied back from the complete copy.
     TEST_FIXTURE(CopyMoveFixture, MoveByCopying_CopiesBackASourceItCannotDelete)

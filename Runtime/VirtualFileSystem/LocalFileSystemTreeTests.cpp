@@ -36,7 +36,7 @@ public:
     }
 };
 
-std::string Joined(const std::vector<std::string>& names)
+std::string JoinedListing(const std::vector<std::string>& names)
 {
     std::string text;
     for (const std::string& name : names)
@@ -70,7 +70,7 @@ UNIT_TEST_SUITE(LocalFileSystemTree)
         MakeFile("t/.f_h");
         MakeFile("t/d/f_in");
         MakeFile("t/.d_h/f_in");
-        CHECK_EQUAL(std::string(expected), Joined(SortedList("t", recursive, flags)));
+        CHECK_EQUAL(std::string(expected), JoinedListing(SortedList("t", recursive, flags)));
     }
 
     TEST_FIXTURE(LocalTreeFixture, Enumerate_SkipsBlockListedAndTemporaryNames)
@@ -83,14 +83,14 @@ UNIT_TEST_SUITE(LocalFileSystemTree)
         for (const char* name : folders)
             MakeFolder(std::string("b/") + name);
         CHECK_EQUAL(std::string("b/__blah.txt b/__blah.txt.tmp b/afile.txt"),
-                    Joined(SortedList("b", true, kSkipBlacklist)));
+                    JoinedListing(SortedList("b", true, kSkipBlacklist)));
 
         MakeFolder("t");
         MakeFile("t/tmp.txt");
         MakeFile("t/blah.txt.tmp");
         MakeFile("t/blah.txt.tMP");
         MakeFolder("t/test.tmp");
-        CHECK_EQUAL(std::string("t/test.tmp t/tmp.txt"), Joined(SortedList("t", false, kSkipTmp)));
+        CHECK_EQUAL(std::string("t/test.tmp t/tmp.txt"), JoinedListing(SortedList("t", false, kSkipTmp)));
     }
 
     TEST_FIXTURE(LocalTreeFixture, Enumerate_FillsElementsAndGoesDepthFirst)
@@ -153,8 +153,8 @@ UNIT_TEST_SUITE(LocalFileSystemTree)
         MakeFile("top/sibling");
         const std::string name(kMaxPathLength - Path(deep).size(), 'n'); // one character too many with the '/'
         MakeFile(deep + "/" + name);
-        CHECK_EQUAL(std::string("FAILED"), Joined(List("top", true, kEnumerateAll)));
-        CHECK_EQUAL(std::string("FAILED"), Joined(List(deep, false, kEnumerateAll)));
+        CHECK_EQUAL(std::string("FAILED"), JoinedListing(List("top", true, kEnumerateAll)));
+        CHECK_EQUAL(std::string("FAILED"), JoinedListing(List(deep, false, kEnumerateAll)));
 
         FileSystemEntry top = Entry("top");
         CHECK(!m_Local.Delete(top, true));
@@ -169,7 +169,7 @@ UNIT_TEST_SUITE(LocalFileSystemTree)
         MakeLink("..", "c/a/up");
         MakeLink(Path("c"), "c/a/root");
         MakeLink(".", "c/self");
-        CHECK_EQUAL(std::string("c/a c/a/file c/a/root c/a/up c/self"), Joined(SortedList("c", true, kEnumerateAll)));
+        CHECK_EQUAL(std::string("c/a c/a/file c/a/root c/a/up c/self"), JoinedListing(SortedList("c", true, kEnumerateAll)));
     }
 
     TEST_FIXTURE(LocalTreeFixture, Delete_FilesTreesAndLinks)
