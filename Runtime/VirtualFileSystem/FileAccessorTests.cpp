@@ -213,4 +213,27 @@ INTEGRATION_TEST_SUITE(FileAccessor)
         CHECK_EQUAL(std::string("payload"), std::string(text));
         CHECK(accessor.Close());
     }
+
+    TEST(SampleMetadata_IsLengthPathAndValueInMachineOrder)
+    {
+        const uint64_t size = 0x0102030405060708ull;
+        uint8_t bytes[32];
+        memset(bytes, 0xEE, sizeof(bytes));
+        CHECK_EQUAL(4u + 5u + 8u, WrittenFileSampleMetadataSize("/a/bc", sizeof(size)));
+        WriteFileSampleMetadata(bytes, "/a/bc", &size, sizeof(size));
+        uint32_t length = 0;
+        memcpy(&length, bytes, 4);
+        CHECK_EQUAL(5u, length);
+        CHECK_EQUAL(0, memcmp(bytes + 4, "/a/bc", 5)); // no terminator
+        uint64_t value = 0;
+        memcpy(&value, bytes + 9, 8);
+        CHECK_EQUAL(size, value);
+        CHECK_EQUAL(0xEE, bytes[17]); // nothing written past the end
+
+        // An open carries the path alone.
+        CHECK_EQUAL(4u, WrittenFileSampleMetadataSize("", 0));
+        WriteFileSampleMetadata(bytes, "", nullptr, 0);
+        memcpy(&length, bytes, 4);
+        CHECK_EQUAL(0u, length);
+    }
 }
