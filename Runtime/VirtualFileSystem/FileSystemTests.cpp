@@ -53,7 +53,7 @@ struct LookupRace
     }
 };
 
-unsigned FolderMode(const core::string& path)
+unsigned CreatedFolderMode(const core::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? (info.st_mode & 0777u) : 0u;
@@ -190,7 +190,7 @@ INTEGRATION_TEST_SUITE(FileSystem)
         CHECK_EQUAL(base + "/kavex3d", folder);
         const char* levels[] = {"/fresh", "/fresh/xdg", "/fresh/xdg/config", "/fresh/xdg/config/kavex3d"};
         for (const char* level : levels)
-            CHECK_MSG(0700u == FolderMode(GetTemporaryRoot() + level), level);
+            CHECK_MSG(0700u == CreatedFolderMode(GetTemporaryRoot() + level), level);
         // The user's home stands in when the variable is unset or relative.
         setenv("XDG_CONFIG_HOME", "relative/config", 1);
         CHECK_EQUAL(GetTemporaryRoot() + "/home/.config/kavex3d", GetFileSystem().GetUserConfigFolder());
