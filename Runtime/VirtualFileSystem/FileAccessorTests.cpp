@@ -8,6 +8,7 @@
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystemTestHandler.h"
+#include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 
 namespace
 {
@@ -163,6 +164,14 @@ INTEGRATION_TEST_SUITE(FileAccessor)
         FileAccessor other;
         CHECK(other.Open(entry, kReadPermission, kNormalBehavior));
         CheckSeeksOfATenByteFile(other, "test handler");
+
+        MemoryFileSystem memory("seek:/");
+        char digits[] = "0123456789";
+        CHECK(memory.CreateFileFromData("seek:/ten.txt", digits, 10, false));
+        FileSystemEntry inMemory("seek:/ten.txt", memory);
+        FileAccessor fromMemory;
+        CHECK(fromMemory.Open(inMemory, kReadPermission, kNormalBehavior));
+        CheckSeeksOfATenByteFile(fromMemory, "memory");
     }
 
     TEST_FIXTURE(AccessorFixture, FailedOpens_StillMarkTheAccessorOpened)
