@@ -61,6 +61,11 @@ kavex_native_tests(NativeTests.StreamBufferStress CATEGORY stress
 kavex_native_tests(NativeTests.JobQueueStress CATEGORY stress
   FILTER JobQueueFunctionalStressTests JobQueueRandomStressTests LABELS stress)
 
+# The memory files' ring buffer between a writer and a reader thread, also
+# under ThreadSanitizer.
+kavex_native_tests(NativeTests.MemoryFileStress CATEGORY stress
+  FILTER RingBufferMemoryFileDataStress LABELS "stress;tsan")
+
 # The asynchronous read manager's worker, waiters and shutdown under
 # ThreadSanitizer.
 kavex_native_tests(NativeTests.AsyncReadManager CATEGORY integration FILTER AsyncReadManager LABELS tsan)

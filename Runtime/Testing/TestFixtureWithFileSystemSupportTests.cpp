@@ -49,7 +49,7 @@ public:
     bool expectedFailure = false;
 };
 
-core::string Variable(const char* name)
+core::string EnvironmentValue(const char* name)
 {
     const char* value = getenv(name);
     return core::string(value != nullptr ? value : "<unset>");
@@ -63,7 +63,7 @@ INTEGRATION_TEST_SUITE(TestFileSystemFixture)
         const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "TMPDIR"};
         core::string before[5];
         for (int i = 0; i < 5; ++i)
-            before[i] = Variable(names[i]);
+            before[i] = EnvironmentValue(names[i]);
         const core::string directoryBefore = GetFileSystem().CurrentDirectory();
         core::string root;
         {
@@ -73,7 +73,7 @@ INTEGRATION_TEST_SUITE(TestFileSystemFixture)
             CHECK_EQUAL(root, GetFileSystem().CurrentDirectory());
             for (int i = 0; i < 5; ++i)
             {
-                const core::string value = Variable(names[i]);
+                const core::string value = EnvironmentValue(names[i]);
                 CHECK_MSG(value.find(root + "/") == 0, names[i]);
                 CHECK_MSG(IsDirectoryCreated(value), names[i]);
             }
@@ -81,7 +81,7 @@ INTEGRATION_TEST_SUITE(TestFileSystemFixture)
             CHECK_EQUAL(root + "/home/.config/kavex3d", GetFileSystem().GetUserConfigFolder());
         }
         for (int i = 0; i < 5; ++i)
-            CHECK_EQUAL(before[i], Variable(names[i]));
+            CHECK_EQUAL(before[i], EnvironmentValue(names[i]));
         CHECK_EQUAL(directoryBefore, GetFileSystem().CurrentDirectory());
         CHECK(!IsPathCreated(root));
     }

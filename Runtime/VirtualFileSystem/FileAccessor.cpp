@@ -12,6 +12,20 @@ extern ProfilerInformation gFileOpenProfile;
 extern ProfilerInformation gFileReadProfile;
 extern ProfilerInformation gFileSeekProfile;
 
+size_t WrittenFileSampleMetadataSize(const char* path, size_t valueSize)
+{
+    return sizeof(uint32_t) + strlen(path) + valueSize;
+}
+
+void WriteFileSampleMetadata(uint8_t* out, const char* path, const void* value, size_t valueSize)
+{
+    const uint32_t pathLength = static_cast<uint32_t>(strlen(path));
+    memcpy(out, &pathLength, sizeof(pathLength));
+    memcpy(out + sizeof(pathLength), path, pathLength);
+    if (valueSize > 0)
+        memcpy(out + sizeof(pathLength) + pathLength, value, valueSize);
+}
+
 namespace
 {
 // The metadata of one sample: the 32-bit path length in the machine's byte
@@ -26,14 +40,11 @@ public:
     {
         if (!marker.IsEnabled())
             return;
-        const uint32_t pathLength = static_cast<uint32_t>(strlen(entry.m_path));
-        m_Length = sizeof(pathLength) + pathLength + (value != nullptr ? sizeof(Value) : 0);
+        const size_t valueSize = value != nullptr ? sizeof(Value) : 0;
+        m_Length = WrittenFileSampleMetadataSize(entry.m_path, valueSize);
         m_Bytes = static_cast<uint8_t*>(KAVEX_MALLOC(kMemTempAlloc, m_Length));
-        memcpy(m_Bytes, &pathLength, sizeof(pathLength));
-        memcpy(m_Bytes + sizeof(pathLength), entry.m_path, pathLength);
-        if (value != nullptr)
-            memcpy(m_Bytes + sizeof(pathLength) + pathLength, value, sizeof(Value));
-        profiler_begin_object(&m_Marker, 0);
+        WriteFileSampleMetadata(m_Bytes, entry.m_path, value, valueSize);
+        profiler_begin_object_with_metadata(&m_Marker, 0, m_Bytes, m_Length);
         m_Began = true;
     }
     ~FileSampleMetadata()

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/VirtualFileSystem/FileEntryData.h"
 #include "Runtime/VirtualFileSystem/FileSystemTypes.h"
 
 class FileSystemEntry;
+
+// The metadata of a sampled call: the path's length as 32 bits in the
+// machine's byte order, the path's bytes without terminator, then the call's
+// value (the requested size as 64 bits unsigned, the seek offset as 64 bits
+// signed; nothing for an open). Writes WrittenFileSampleMetadataSize bytes.
+size_t WrittenFileSampleMetadataSize(const char* path, size_t valueSize);
+void WriteFileSampleMetadata(uint8_t* out, const char* path, const void* value, size_t valueSize);
 
 // The engine's handle on one open file: its own copy of the file's entry
 // data, and whether it was opened. Every call is exactly one call of the

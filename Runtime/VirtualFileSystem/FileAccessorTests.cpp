@@ -8,6 +8,7 @@
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystemTestHandler.h"
+#include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 
 namespace
 {
@@ -163,6 +164,14 @@ INTEGRATION_TEST_SUITE(FileAccessor)
         FileAccessor other;
         CHECK(other.Open(entry, kReadPermission, kNormalBehavior));
         CheckSeeksOfATenByteFile(other, "test handler");
+
+        MemoryFileSystem memory("seek:/");
+        char digits[] = "0123456789";
+        CHECK(memory.CreateFileFromData("seek:/ten.txt", digits, 10, false));
+        FileSystemEntry inMemory("seek:/ten.txt", memory);
+        FileAccessor fromMemory;
+        CHECK(fromMemory.Open(inMemory, kReadPermission, kNormalBehavior));
+        CheckSeeksOfATenByteFile(fromMemory, "memory");
     }
 
     TEST_FIXTURE(AccessorFixture, FailedOpens_StillMarkTheAccessorOpened)
@@ -212,5 +221,28 @@ INTEGRATION_TEST_SUITE(FileAccessor)
         CHECK(accessor.Read(7, text, &read));
         CHECK_EQUAL(std::string("payload"), std::string(text));
         CHECK(accessor.Close());
+    }
+
+    TEST(SampleMetadata_IsLengthPathAndValueInMachineOrder)
+    {
+        const uint64_t size = 0x0102030405060708ull;
+        uint8_t bytes[32];
+        memset(bytes, 0xEE, sizeof(bytes));
+        CHECK_EQUAL(4u + 5u + 8u, WrittenFileSampleMetadataSize("/a/bc", sizeof(size)));
+        WriteFileSampleMetadata(bytes, "/a/bc", &size, sizeof(size));
+        uint32_t length = 0;
+        memcpy(&length, bytes, 4);
+        CHECK_EQUAL(5u, length);
+        CHECK_EQUAL(0, memcmp(bytes + 4, "/a/bc", 5)); // no terminator
+        uint64_t value = 0;
+        memcpy(&value, bytes + 9, 8);
+        CHECK_EQUAL(size, value);
+        CHECK_EQUAL(0xEE, bytes[17]); // nothing written past the end
+
+        // An open carries the path alone.
+        CHECK_EQUAL(4u, WrittenFileSampleMetadataSize("", 0));
+        WriteFileSampleMetadata(bytes, "", nullptr, 0);
+        memcpy(&length, bytes, 4);
+        CHECK_EQUAL(0u, length);
     }
 }

@@ -11,23 +11,10 @@
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/HandlerChain.h"
 
-// The platform's local disk handler, and the handlers of the memory file
-// system and the data archive, where this build has them.
-#if __has_include("PlatformDependent/Linux/LocalFileSystemLinux.h")
 #include "PlatformDependent/Linux/LocalFileSystemLinux.h"
-typedef LocalFileSystemLinux PlatformLocalFileSystem;
-#else
-#include "Runtime/VirtualFileSystem/LocalFileSystemHandler.h"
-typedef LocalFileSystemHandler PlatformLocalFileSystem;
-#endif
-#if __has_include("Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h")
-#include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
-#define KAVEX_HAS_MEMORY_FILE_SYSTEM 1
-#endif
-#if __has_include("Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h")
+
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
-#define KAVEX_HAS_ARCHIVE_FILE_SYSTEM 1
-#endif
+#include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 
 ProfilerInformation gFileOpenProfile("File.Open", kProfilerFileIO, ProfilerInformation::kNone);
 ProfilerInformation gFileReadProfile("File.Read", kProfilerFileIO, ProfilerInformation::kNone);
@@ -96,21 +83,15 @@ FileSystem::FileSystem()
       m_MemoryMountCount(0),
       m_DataChain(nullptr)
 {
-    m_LocalHandler = KAVEX_NEW(PlatformLocalFileSystem, kMemFile)();
+    m_LocalHandler = KAVEX_NEW(LocalFileSystemLinux, kMemFile)();
     m_RootHandler = m_LocalHandler;
-#if KAVEX_HAS_MEMORY_FILE_SYSTEM
     m_MemoryFileSystem = KAVEX_NEW(MemoryFileSystem, kMemFile)(kMemoryFileSystemMountPoint);
-#endif
 }
 
 FileSystem::~FileSystem()
 {
-#if KAVEX_HAS_MEMORY_FILE_SYSTEM
     KAVEX_DELETE(m_MemoryFileSystem, kMemFile);
-#endif
-#if KAVEX_HAS_ARCHIVE_FILE_SYSTEM
     KAVEX_DELETE(m_ArchiveHandler, kMemFile);
-#endif
     KAVEX_DELETE(m_DataChain, kMemFile);
     KAVEX_DELETE(m_LocalHandler, kMemFile);
 }
@@ -155,9 +136,7 @@ MemoryFileSystem* FileSystem::MountMemoryFileSystem()
     Mutex::AutoLock lock(m_MemoryMountMutex);
     if (m_MemoryMountCount++ <= 0)
     {
-#if KAVEX_HAS_MEMORY_FILE_SYSTEM
         MountHandler(m_MemoryFileSystem);
-#endif
     }
     return m_MemoryFileSystem;
 }
@@ -167,9 +146,7 @@ void FileSystem::UnmountMemoryFileSystem()
     Mutex::AutoLock lock(m_MemoryMountMutex);
     if (--m_MemoryMountCount == 0)
     {
-#if KAVEX_HAS_MEMORY_FILE_SYSTEM
         UnmountHandler(m_MemoryFileSystem);
-#endif
     }
 }
 
@@ -181,7 +158,6 @@ bool FileSystem::MountDataFolderFileSystem(const core::string& dataFolder, const
         printf_console("Player data archive not found at `%s`, using local filesystem\n", archivePath.c_str());
         return false;
     }
-#if KAVEX_HAS_ARCHIVE_FILE_SYSTEM
     {
         FileSystemWriteLock lock(m_Lock);
         if (m_ArchiveHandler == nullptr)
@@ -198,11 +174,6 @@ bool FileSystem::MountDataFolderFileSystem(const core::string& dataFolder, const
         return false;
     }
     return true;
-#else
-    (void)dataFolder;
-    printf_console("Failed to install Player data archive: %s!", archivePath.c_str());
-    return false;
-#endif
 }
 
 core::string FileSystem::ToAbsolute(const char* path) const

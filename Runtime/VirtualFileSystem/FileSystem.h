@@ -89,13 +89,16 @@ public:
     // False, with bytes untouched, when the path's disk cannot be asked.
     bool GetAvailableDiskSpace(const char* path, uint64_t& bytes) const;
 
+    // The process's instance comes from Start. Another one (a test's) has
+    // handlers of its own, but its entries are still chosen by the
+    // process's instance.
+    FileSystem();
+    // Destroys the owned handlers.
+    ~FileSystem();
     FileSystem(const FileSystem&) = delete;
     FileSystem& operator=(const FileSystem&) = delete;
-    // Destroys the owned handlers; only Shutdown calls it.
-    ~FileSystem();
 
 private:
-    FileSystem();
 
     FileSystemHandler* m_RootHandler;
     LocalFileSystemHandler* m_LocalHandler;

@@ -130,19 +130,21 @@ bool CopyEntry(FileSystemEntry& source, FileSystemEntry& destination, FileSystem
     if (source.m_handler == nullptr || destination.m_handler == nullptr)
         return false;
 
-    const core::string sourcePath = CanonicalPath(source);
+    // Resolving paths costs a walk of every component, so a file is only
+    // resolved when something is at its destination: a missing destination
+    // can be neither the source nor hold it.
     const bool isDir = source.m_handler->IsDir(source);
+    const bool destinationExists = destination.m_handler->Exists(destination);
+    const bool resolve = isDir || destinationExists;
+    const core::string sourcePath = resolve ? CanonicalPath(source) : core::string();
+    const core::string destinationPath = resolve ? CanonicalPath(destination) : core::string();
     // Checked before the overwrite below, which would otherwise delete the
     // source together with the destination that holds it.
-    if (isDir || (flags & kCopyMoveFlagOverwrite))
-    {
-        const core::string destinationPath = CanonicalPath(destination);
-        if (IsWithin(sourcePath, destinationPath) || (isDir && (flags & kCopyMoveFlagOverwrite) &&
-                                                      IsWithin(destinationPath, sourcePath)))
-            return false;
-    }
+    if (resolve && (IsWithin(sourcePath, destinationPath) ||
+                    ((flags & kCopyMoveFlagOverwrite) && IsWithin(destinationPath, sourcePath))))
+        return false;
 
-    if (flags & kCopyMoveFlagOverwrite)
+    if ((flags & kCopyMoveFlagOverwrite) && destinationExists)
         destination.m_handler->Delete(destination, true);
 
     if (isDir)
@@ -182,9 +184,6 @@ bool CopyEntry(FileSystemEntry& source, FileSystemEntry& destination, FileSystem
 
     if ((flags & kCopyMoveFlagSkipExisting) && destination.m_handler->Exists(destination))
         return true;
-    // Opening the destination for writing empties it: never the source.
-    if (CanonicalPath(destination) == sourcePath)
-        return false;
     if (!destination.m_handler->Exists(destination))
         created.Add(destination); // before writing: a part-written file is ours too
 

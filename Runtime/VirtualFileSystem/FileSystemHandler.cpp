@@ -102,7 +102,7 @@ bool FileSystemHandler::CreateFileWithContentAtomically(const FileEntryData& ent
 
 namespace
 {
-bool EqualsIgnoringAsciiCase(const char* a, const char* b)
+bool ListedNameEqualsIgnoringCase(const char* a, const char* b)
 {
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
     {
@@ -132,9 +132,9 @@ bool IsSkippedByEnumerationFlags(const char* name, bool isDir, bool isHidden, Fi
 
     const size_t length = strlen(name);
     if ((bits & kSkipBlacklist) &&
-        (name[0] == '.' || EqualsIgnoringAsciiCase(name, "cvs") || (length > 0 && name[length - 1] == '~')))
+        (name[0] == '.' || ListedNameEqualsIgnoringCase(name, "cvs") || (length > 0 && name[length - 1] == '~')))
         return true;
-    if ((bits & kSkipTmp) && !isDir && length >= 4 && EqualsIgnoringAsciiCase(name + length - 4, ".tmp"))
+    if ((bits & kSkipTmp) && !isDir && length >= 4 && ListedNameEqualsIgnoringCase(name + length - 4, ".tmp"))
         return true;
     return false;
 }

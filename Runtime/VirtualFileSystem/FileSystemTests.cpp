@@ -1,13 +1,19 @@
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "PlatformDependent/Linux/LocalFileSystemLinux.h"
 #include "Runtime/Testing/FileSystemChecks.h"
 #include "Runtime/Testing/TestFixtureWithFileSystemSupport.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemTestHandler.h"
 #include "Runtime/VirtualFileSystem/HandlerChain.h"
 
@@ -28,7 +34,29 @@ public:
     FileSystemTestHandler second;
 };
 
-unsigned FolderMode(const core::string& path)
+// Looks a claimed path up over and over while the main thread mounts and
+// unmounts its handler; every answer must be that handler or the root.
+struct LookupRace
+{
+    FileSystemHandler* mounted;
+    FileSystemHandler* root;
+    volatile Kavex::atomic_word stop;
+    volatile Kavex::atomic_word wrongAnswers;
+
+    static void* Look(void* userData)
+    {
+        LookupRace& race = *static_cast<LookupRace*>(userData);
+        while (Kavex::atomic_load_explicit(&race.stop, Kavex::memory_order_acquire) == 0)
+        {
+            const FileSystemEntry entry("fake:/race");
+            if (entry.m_handler != race.mounted && entry.m_handler != race.root)
+                Kavex::atomic_fetch_add_explicit(&race.wrongAnswers, 1, Kavex::memory_order_relaxed);
+        }
+        return nullptr;
+    }
+};
+
+unsigned CreatedFolderMode(const core::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? (info.st_mode & 0777u) : 0u;
@@ -41,6 +69,7 @@ INTEGRATION_TEST_SUITE(FileSystem)
     {
         FileSystem& fileSystem = GetFileSystem();
         FileSystemHandler* local = fileSystem.LocalFileSystem();
+        CHECK(dynamic_cast<LocalFileSystemLinux*>(local) != nullptr); // the platform's own disk handler
         CHECK(fileSystem.GetHandlerForPath("/any/path") == local);
         CHECK(fileSystem.GetHandlerForPath("fake:/inner/x") == local);
         CHECK(fileSystem.GetHandlerForPath("mem:/x") == local); // the memory file system is not mounted
@@ -62,6 +91,23 @@ INTEGRATION_TEST_SUITE(FileSystem)
         CHECK(fileSystem.UnmountHandler(&first));
         CHECK(fileSystem.GetHandlerForPath("fake:/inner/x") == local);
         CHECK(!fileSystem.IsAbsoluteFilePath("fake:/x"));
+    }
+
+    TEST_FIXTURE(MountFixture, HandlerLookup_IsSafeWhileOtherThreadsMountAndUnmount)
+    {
+        LookupRace race = {&first, GetFileSystem().LocalFileSystem(), 0, 0};
+        Thread readers[3];
+        for (Thread& reader : readers)
+            reader.Run(LookupRace::Look, &race);
+        for (int i = 0; i < 2000; ++i)
+        {
+            CHECK(GetFileSystem().MountHandler(&first));
+            CHECK(GetFileSystem().UnmountHandler(&first));
+        }
+        Kavex::atomic_store_explicit(&race.stop, 1, Kavex::memory_order_release);
+        for (Thread& reader : readers)
+            reader.WaitForExit(false);
+        CHECK_EQUAL(0, static_cast<int>(Kavex::atomic_load_explicit(&race.wrongAnswers, Kavex::memory_order_relaxed)));
     }
 
     TEST_FIXTURE(MountFixture, MountedHandlers_ServeEntriesDeletesAndListings)
@@ -147,7 +193,7 @@ INTEGRATION_TEST_SUITE(FileSystem)
         CHECK_EQUAL(base + "/kavex3d", folder);
         const char* levels[] = {"/fresh", "/fresh/xdg", "/fresh/xdg/config", "/fresh/xdg/config/kavex3d"};
         for (const char* level : levels)
-            CHECK_MSG(0700u == FolderMode(GetTemporaryRoot() + level), level);
+            CHECK_MSG(0700u == CreatedFolderMode(GetTemporaryRoot() + level), level);
         // The user's home stands in when the variable is unset or relative.
         setenv("XDG_CONFIG_HOME", "relative/config", 1);
         CHECK_EQUAL(GetTemporaryRoot() + "/home/.config/kavex3d", GetFileSystem().GetUserConfigFolder());
@@ -189,6 +235,72 @@ INTEGRATION_TEST_SUITE(FileSystem)
         CHECK(!application.empty());
         fileSystem.SetApplicationPath(overlong.c_str());
         CHECK_EQUAL(application, fileSystem.GetApplicationPath());
+    }
+
+    TEST(MemoryFileSystem_IsMountedWhileAnyoneCountsOnIt)
+    {
+        FileSystem& fileSystem = GetFileSystem();
+        FileSystemHandler* local = fileSystem.LocalFileSystem();
+        CHECK(fileSystem.GetHandlerForPath("mem:/x") == local);
+        MemoryFileSystem* memory = fileSystem.MountMemoryFileSystem();
+        CHECK(memory != nullptr);
+        CHECK(fileSystem.MountMemoryFileSystem() == memory);
+        CHECK(fileSystem.GetHandlerForPath("mem:/x") == memory);
+        CHECK(fileSystem.GetHandlerForPath("/x") == local);
+        fileSystem.UnmountMemoryFileSystem();
+        CHECK(fileSystem.GetHandlerForPath("mem:/x") == memory);
+        fileSystem.UnmountMemoryFileSystem();
+        CHECK(fileSystem.GetHandlerForPath("mem:/x") == local);
+    }
+
+    TEST_FIXTURE(TestFixtureWithFileSystemSupport, DataArchive_ServesItsFilesInFrontOfTheLocalDisk)
+    {
+        const core::string data = GetTemporaryRoot() + "/Data";
+        const core::string archive = data + "/" kDataArchiveFileName;
+        CreateFile("Data/outside.txt", "from the disk");
+        CreateFile("Data/both.txt", "from the disk");
+        ArchiveFileSystem::NamedContents files;
+        files.push_back(std::make_pair(core::string("inside.txt"), core::string("from the archive")));
+        files.push_back(std::make_pair(core::string("both.txt"), core::string("from the archive")));
+        CHECK(ArchiveFileSystem::WriteArchive(archive.c_str(), files));
+
+        // A file system of the test's own, so the process's root stays.
+        FileSystem fileSystem;
+        CHECK(fileSystem.MountDataFolderFileSystem(data, archive));
+        FileSystemHandler* root = fileSystem.GetHandlerForPath((data + "/inside.txt").c_str());
+        CHECK_EQUAL(std::string("Chain"), std::string(root->Name()));
+        CHECK(fileSystem.GetHandlerForPath("/anywhere") == root);
+
+        struct Case
+        {
+            const char* name;
+            const char* handler; // the one that serves the file once it is open
+            const char* contents;
+        };
+        const Case cases[] = {
+            {"inside.txt", "Archive", "from the archive"},
+            {"outside.txt", "Local", "from the disk"},
+            {"both.txt", "Archive", "from the archive"}, // the archive is asked first
+        };
+        for (const Case& c : cases)
+        {
+            FileSystemEntry entry((data + "/" + c.name).c_str(), *root);
+            CHECK_MSG(entry.Exists(), c.name);
+            FileAccessor accessor;
+            CHECK_MSG(accessor.Open(entry, kReadPermission, kNormalBehavior), c.name);
+            CHECK_EQUAL(std::string(c.handler), std::string(accessor.GetEntry().m_handler->Name()));
+            char text[32] = {};
+            uint64_t read = 0;
+            CHECK_MSG(accessor.Read(sizeof(text) - 1, text, &read), c.name);
+            CHECK_EQUAL(std::string(c.contents), std::string(text));
+        }
+        CHECK(!FileSystemEntry((data + "/missing.txt").c_str(), *root).Exists());
+
+        // A second archive that does not hold together is refused; the chain
+        // made by the first stays in place.
+        CreateFile("Data/damaged.kavex3d", "not an archive");
+        CHECK(!fileSystem.MountDataFolderFileSystem(data, data + "/damaged.kavex3d"));
+        CHECK(fileSystem.GetHandlerForPath("/anywhere") == root);
     }
 
     TEST_FIXTURE(TestFixtureWithFileSystemSupport, MissingDataArchive_LeavesTheLocalDiskAsRoot)

@@ -16,7 +16,7 @@ namespace
 {
 const uint64_t kUnreachableOffset = uint64_t(1) << 63;
 
-std::string ReadAll(LocalFileSystemPosix& handler, FileEntryData& entry)
+std::string ReadAllThroughHandler(LocalFileSystemPosix& handler, FileEntryData& entry)
 {
     std::string text;
     char buffer[64];
@@ -215,7 +215,7 @@ UNIT_TEST_SUITE(LocalFileSystem)
         CHECK(m_Local.SetLength(entry, 3));
         CHECK_EQUAL(3u, m_Local.Size(entry));
         CHECK(m_Local.Seek(entry, 0, kFileOriginBegin));
-        CHECK_EQUAL(std::string("012"), ReadAll(m_Local, entry));
+        CHECK_EQUAL(std::string("012"), ReadAllThroughHandler(m_Local, entry));
         CHECK(m_Local.Close(entry));
 
         FileSystemEntry missing = Entry("missing");

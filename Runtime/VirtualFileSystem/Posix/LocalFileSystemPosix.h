@@ -122,7 +122,7 @@ public:
 
     static FileSystemError ConvertErrnoToFileSystemError(int errorNumber);
 
-    static const uint64_t kCopyChunkSize = 65536;
+    static constexpr uint64_t kCopyChunkSize = 65536;
 
 protected:
     // The copy through this handler's reads and writes, for subclasses

@@ -219,9 +219,9 @@ bool LocalFileSystemPosix::IsLocked(const FileEntryData& entry)
         return locked;
     }
 
-    FileEntryData probe(entry);
-    probe.m_handler = this;
-    probe.m_dataHandler = this;
+    // A second entry of its own, so the probe's lock never touches the
+    // caller's open file.
+    FileSystemEntry probe(entry.m_path, *this);
     if (!Open(probe, kReadPermission, kNormalBehavior))
         return true; // a file that cannot be read counts as locked
     const int descriptor = LockDescriptorOf(probe);
@@ -244,10 +244,8 @@ bool LocalFileSystemPosix::CopyByChunks(FileEntryData& from, FileEntryData& to)
     if (SameFile(from.m_path, to.m_path))
         return false;
 
-    FileEntryData reader(from);
-    FileEntryData writer(to);
-    reader.m_handler = writer.m_handler = this;
-    reader.m_dataHandler = writer.m_dataHandler = this;
+    FileSystemEntry reader(from.m_path, *this);
+    FileSystemEntry writer(to.m_path, *this);
     if (!Open(reader, kReadPermission, kNormalBehavior))
         return false;
     if (!Open(writer, kWritePermission, kNormalBehavior))
