@@ -123,14 +123,17 @@ kavex_layer(KavexUtilities
 kavex_layer(KavexJobs PATHS Runtime/Jobs DEPENDS KavexUtilities)
 kavex_layer(KavexMath PATHS Runtime/Math Runtime/Geometry DEPENDS KavexUtilities)
 kavex_layer(KavexFileSystem
-  PATHS Runtime/VirtualFileSystem Runtime/Utilities/File. Runtime/Utilities/FileUtilities.
+  PATHS Runtime/VirtualFileSystem Runtime/File Runtime/Misc/SelectDataFolder. Runtime/Utilities/File.
+        Runtime/Utilities/FileUtilities.
         Runtime/Utilities/GlobalPreferences.
+        PlatformDependent/Linux/LocalFileSystemLinux.
+        Runtime/Misc/SystemInfoFolders. PlatformDependent/Linux/SystemInfoFolders.
   DEPENDS KavexUtilities)
 kavex_layer(KavexBaseClasses
   PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/Serialize/PersistentManager.
         Runtime/Serialize/AwakeFromLoadQueue.
   DEPENDS KavexFileSystem KavexMath)
-kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs)
+kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
 
 kavex_test_library(KavexExternalTests KavexUtilities)
