@@ -48,6 +48,11 @@ public:
         void SetComponentPtr(Kavex::Component* newComponent);
         Kavex::Component* GetComponentPtr() const { return component; }
         uint32_t GetTypeIndex() const { return static_cast<uint32_t>(typeIndex); }
+
+        // Stored as its reference alone; reading recomputes the type index.
+        static const char* GetTypeString() { return "ComponentPair"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer);
     };
     static_assert(sizeof(ComponentPair) == 2 * sizeof(void*), "a pair has its natural size");
 
@@ -127,7 +132,7 @@ public:
     T& GetComponent() const
     {
         T* component = QueryComponent<T>();
-        KAVEX_ASSERT(component != nullptr);
+        Assert(component != nullptr);
         return *component;
     }
     // The transform: the first entry in Transform's range, never assumed to
@@ -283,10 +288,6 @@ public:
 };
 
 GameObjectManager& GetGameObjectManager();
-
-// Delivers a message to one object by its own type, without the execution
-// restriction check.
-void SendMessageDirect(Object& object, const MessageIdentifier& message, MessageData& data);
 
 bool IsWorldPlaying();
 void SetIsWorldPlaying(bool value);
