@@ -43,10 +43,15 @@ Object::~Object()
     Assert(!m_MonoReference.HasTarget());
 }
 
+// Object has a virtual table, so offsetof is only conditionally supported;
+// g++ gives the member's offset after the table pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 size_t Object::GetOffsetOfInstanceIdMember()
 {
     return offsetof(Object, m_InstanceID);
 }
+#pragma GCC diagnostic pop
 
 MemLabelId Object::GetMemoryLabel() const
 {

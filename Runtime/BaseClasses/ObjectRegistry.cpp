@@ -10,6 +10,8 @@
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 // The map from instance ID to object is read without a lock by the main
@@ -50,7 +52,7 @@ public:
     {
         if (InstanceIdToObjectPtrHashMap::IsReservedKey(instanceID) || instanceID == 0)
         {
-            AssertFormatMsg(false, "instance ID %d cannot be registered", instanceID);
+            ErrorString(Format("Instance ID %d is reserved and cannot be registered", instanceID));
             return;
         }
         ms_IDToPointer->insert(std::make_pair(instanceID, object));
@@ -215,7 +217,7 @@ Object* Object::Produce(const Kavex::Type* type, int instanceID, MemLabelId labe
         return nullptr;
     if (InstanceIdToObjectPtrHashMap::IsReservedKey(instanceID))
     {
-        AssertFormatMsg(false, "instance ID %d cannot be given to an object", instanceID);
+        ErrorString(Format("Instance ID %d is reserved and cannot be given to an object", instanceID));
         return nullptr;
     }
     Object* object = type->GetFactory()(label, mode);

@@ -31,9 +31,9 @@ struct RTTI
 
     // typeIndex of every type the index build has not numbered (stripped
     // types and deserialization stubs stay so for ever).
-    static const uint32_t DefaultTypeIndex = 0x80000000u;
+    static constexpr uint32_t DefaultTypeIndex = 0x80000000u;
     // Slots of the runtime type array: no build numbers more types.
-    static const uint32_t kMaxRuntimeTypeCount = 1024;
+    static constexpr uint32_t kMaxRuntimeTypeCount = 1024;
 
     struct DerivedFromInfo
     {

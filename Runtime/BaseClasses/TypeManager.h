@@ -72,7 +72,7 @@ public:
     };
 
     // The empty-slot key of the ID tables: -1 can never be registered.
-    static const int kEmptyPersistentTypeID = -1;
+    static constexpr int kEmptyPersistentTypeID = -1;
 
     explicit TypeManager(RTTI::RuntimeTypeArray& runtimeTypes);
     ~TypeManager();

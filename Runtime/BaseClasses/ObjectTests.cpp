@@ -1,0 +1,195 @@
+#include <cstring>
+
+#include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/Testing/Testing.h"
+
+namespace
+{
+// Everything of the flag word outside the hide flags.
+struct FlagWordOutsideHideFlags
+{
+    MemLabelIdentifier label;
+    bool persistent;
+    bool animationMark;
+    uint32_t typeIndex;
+
+    explicit FlagWordOutsideHideFlags(const Object& object)
+        : label(object.GetMemoryLabelIdentifier()), persistent(object.IsPersistent()),
+          animationMark(object.GetAnimationMark()), typeIndex(object.GetRuntimeTypeIndex())
+    {
+    }
+    bool operator==(const FlagWordOutsideHideFlags& other) const
+    {
+        return label == other.label && persistent == other.persistent && animationMark == other.animationMark &&
+               typeIndex == other.typeIndex;
+    }
+};
+
+// Saves and restores the global execution restrictions.
+struct ExecutionRestrictionsFixture
+{
+    ExecutionRestrictions saved = GetExecutionRestrictions();
+    ~ExecutionRestrictionsFixture() { SetExecutionRestrictions(saved); }
+};
+} // namespace
+
+UNIT_TEST_SUITE(Object)
+{
+    TEST_FIXTURE(ObjectTestFixture, Construction_LeavesTheObjectUnnumberedUntilRegistered)
+    {
+        ObjectTestDerived* object = BaseObjectInternal::NewObject<ObjectTestDerived>(kMemBaseObject,
+                                                                                     kObjectCreationDefault);
+        CHECK_EQUAL(0, object->GetInstanceID());
+        CHECK_EQUAL(0, static_cast<int>(object->GetHideFlags()));
+        CHECK(!object->IsPersistent());
+        CHECK_EQUAL(static_cast<uint32_t>(Object::kUncomputedTypeIndex), object->GetRuntimeTypeIndex());
+        CHECK(object->GetType() == nullptr);
+        CHECK(!object->IsDerivedFrom(TypeOf<Object>()));
+        CHECK_EQUAL(kMemBaseObjectId, object->GetMemoryLabelIdentifier());
+        CHECK_EQUAL(-1, object->GetProfilerListIndex());
+
+        Object::AllocateAndAssignInstanceID(object);
+        Track(object);
+        CHECK(object->GetInstanceID() < 0 && object->GetInstanceID() % 2 == 0);
+        CHECK_EQUAL(TypeOf<ObjectTestDerived>(), object->GetType());
+        CHECK_EQUAL(TypeOf<ObjectTestDerived>()->GetRuntimeTypeIndex(), object->GetRuntimeTypeIndex());
+    }
+
+    PARAMETRIC_TEST_SOURCE(SetHideFlags_KeepsTheLowSevenBitsOnly, (int, int))
+    {
+        testCase.WithValues(1, 1);
+        testCase.WithValues(64, 64);
+        testCase.WithValues(127, 127);
+        testCase.WithValues(200, 72);
+        testCase.WithValues(128, 0);
+    }
+    PARAMETRIC_TEST(SetHideFlags_KeepsTheLowSevenBitsOnly, (int given, int stored))
+    {
+        ObjectTestFixture fixture;
+        ObjectTestBase* object = fixture.Make<ObjectTestBase>();
+        object->SetAnimationMark(true);
+        const FlagWordOutsideHideFlags before(*object);
+        object->SetHideFlags(static_cast<Object::HideFlags>(given));
+        CHECK_EQUAL(stored, static_cast<int>(object->GetHideFlags()));
+        CHECK(before == FlagWordOutsideHideFlags(*object));
+        object->SetHideFlags(Object::kHideFlagsNone);
+        CHECK(before == FlagWordOutsideHideFlags(*object));
+        object->SetAnimationMark(false);
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, SetIsPersistent_ChangesOnlyItsBit)
+    {
+        ObjectTestBase* object = Make<ObjectTestBase>();
+        object->SetHideFlags(Object::kHideAndDontSave);
+        object->SetIsPersistent(true);
+        object->SetIsPersistent(true);
+        CHECK(object->IsPersistent());
+        CHECK_EQUAL(61, static_cast<int>(object->GetHideFlags()));
+        object->SetIsPersistent(false);
+        CHECK(!object->IsPersistent());
+        CHECK_EQUAL(TypeOf<ObjectTestBase>(), object->GetType());
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, IsDerivedFrom_HoldsForTheClassAndItsBasesOnly)
+    {
+        ObjectTestBase* base = Make<ObjectTestBase>();
+        ObjectTestDerived* derived = Make<ObjectTestDerived>();
+        struct Case
+        {
+            Object* object;
+            const Kavex::Type* type;
+            bool derives;
+        } cases[] = {
+            {derived, TypeOf<ObjectTestDerived>(), true}, {derived, TypeOf<ObjectTestBase>(), true},
+            {derived, TypeOf<EditorExtension>(), true},   {derived, TypeOf<Object>(), true},
+            {derived, TypeOf<ObjectTestSibling>(), false}, {base, TypeOf<ObjectTestDerived>(), false},
+            {base, TypeOf<ObjectTestBase>(), true},       {base, TypeOf<NamedObject>(), false},
+        };
+        for (const Case& c : cases)
+            CHECK_EQUAL(c.derives, c.object->IsDerivedFrom(c.type));
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, Names_PlainObjectsHaveTheEmptyName)
+    {
+        ObjectTestBase* object = Make<ObjectTestBase>();
+        object->SetName("ignored");
+        CHECK_EQUAL("", core::string(object->GetName()));
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, InstanceIDOffset_ReadsTheIDFromTheObjectsBytes)
+    {
+        ObjectTestBase* object = Make<ObjectTestBase>();
+        int stored = 0;
+        memcpy(&stored, reinterpret_cast<const char*>(static_cast<Object*>(object)) + Object::GetOffsetOfInstanceIdMember(),
+               sizeof(stored));
+        CHECK_EQUAL(object->GetInstanceID(), stored);
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, ScriptingWrapper_AttachAndDetachKeepBothSidesInStep)
+    {
+        ObjectTestBase* object = Make<ObjectTestBase>();
+        const int handlesBefore = ScriptingGCHandle::GetLiveHandleCountForTesting();
+
+        object->SetCachedScriptingObject(nullptr);
+        CHECK(!object->HasScriptingHandle());
+        CHECK(!object->RevertWeakHandle());
+
+        ScriptingObject wrapper;
+        object->SetCachedScriptingObject(&wrapper);
+        CHECK_EQUAL(static_cast<Object*>(object), wrapper.cachedPtr);
+        CHECK_EQUAL(&wrapper, object->GetCachedScriptingObject());
+        CHECK_EQUAL(GCHANDLE_STRONG, object->GetScriptingHandle().GetWeakness());
+
+        object->SetCachedScriptingObject(nullptr);
+        CHECK(wrapper.cachedPtr == nullptr);
+        CHECK(!object->HasScriptingHandle());
+        CHECK_EQUAL(handlesBefore, ScriptingGCHandle::GetLiveHandleCountForTesting());
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, WeakHandle_RevertsWhileTheWrapperLives)
+    {
+        ObjectTestBase* object = Make<ObjectTestBase>();
+        ScriptingObject wrapper;
+        object->SetCachedScriptingObject(&wrapper);
+        object->SetupWeakHandle();
+        CHECK_EQUAL(GCHANDLE_WEAK, object->GetScriptingHandle().GetWeakness());
+        CHECK(wrapper.cachedPtr == nullptr);
+
+        CHECK(object->RevertWeakHandle());
+        CHECK_EQUAL(GCHANDLE_STRONG, object->GetScriptingHandle().GetWeakness());
+        CHECK_EQUAL(static_cast<Object*>(object), wrapper.cachedPtr);
+        object->SetCachedScriptingObject(nullptr);
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, WeakHandle_CollectedWrapperLeavesNoHandle)
+    {
+        ObjectTestBase* object = Make<ObjectTestBase>();
+        const int handlesBefore = ScriptingGCHandle::GetLiveHandleCountForTesting();
+        ScriptingObject wrapper;
+        object->SetCachedScriptingObject(&wrapper);
+        object->SetupWeakHandle();
+        ScriptingGCHandle::CollectObjectForTesting(&wrapper);
+
+        CHECK(!object->RevertWeakHandle());
+        CHECK(!object->HasScriptingHandle());
+        CHECK_EQUAL(handlesBefore, ScriptingGCHandle::GetLiveHandleCountForTesting());
+    }
+
+    TEST_FIXTURE(ExecutionRestrictionsFixture, SetExecutionRestrictions_ReturnsThePreviousSet)
+    {
+        SetExecutionRestrictions(kNoRestriction);
+        CHECK_EQUAL(kNoRestriction, SetExecutionRestrictions(kDisableImmediateDestruction));
+        CHECK_EQUAL(kDisableImmediateDestruction,
+                    SetExecutionRestrictions(static_cast<ExecutionRestrictions>(kDisableImmediateDestruction |
+                                                                                kDisableSendMessage)));
+        CHECK_EQUAL(5, static_cast<int>(GetExecutionRestrictions()));
+    }
+
+    TEST(Factories_OfAbstractClassesProduceNothing)
+    {
+        CHECK((ProduceHelper<EditorExtension, true>::Produce(kMemBaseObject, kObjectCreationDefault)) == nullptr);
+        CHECK(TypeOf<EditorExtension>()->GetFactory()(kMemBaseObject, kObjectCreationDefault) == nullptr);
+        CHECK_EQUAL(18, TypeOf<EditorExtension>()->GetPersistentTypeID());
+        CHECK(TypeOf<EditorExtension>()->GetBaseClass() == TypeOf<Object>());
+    }
+}
