@@ -70,9 +70,9 @@ public:
         kPassInProgressMask = 1 | 2 | 4 | 8
     };
 
-    static const uint8_t kActiveNotComputed = 255;
-    static const uint64_t kDefaultCullSceneMask = 0x8000000000000000ull;
-    static const int kLayerCount = 32;
+    static constexpr uint8_t kActiveNotComputed = 255;
+    static constexpr uint64_t kDefaultCullSceneMask = 0x8000000000000000ull;
+    static constexpr int kLayerCount = 32;
 
     GameObject(MemLabelId label, ObjectCreationMode mode);
 

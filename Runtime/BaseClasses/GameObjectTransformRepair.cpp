@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameObjectTransformRepair.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/RectTransform.h"
