@@ -6,5 +6,6 @@ target_sources(KavexBaseClasses PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectSerialization.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectTransformRepair.cpp)
 target_sources(KavexBaseClassesTests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/GameObjectActivationTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectTestClasses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectTests.cpp)
