@@ -62,6 +62,7 @@ public:
     void DeallocateEntry(EventEntry* entry);
     // Entries taken from the pool and not yet returned.
     int GetLiveEntryCount() const { return m_LiveEntries; }
+    int GetBlockSize() const { return m_Pool.GetBlockSize(); }
 
     static void StaticInitialize(void* userData);
     static void StaticDestroy(void* userData);

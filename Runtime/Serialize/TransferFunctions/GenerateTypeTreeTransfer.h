@@ -27,15 +27,17 @@ public:
         node->name = name;
         node->type = typeName;
         node->metaFlags = metaFlags | m_MetaFlags;
-        node->version = m_Version;
+        node->version = 1;
         m_MetaFlags = 0;
         m_Stack.push_back(node);
     }
-    void EndTransfer()
+    void EndTransfer() { m_Stack.resize_uninitialized(m_Stack.size() - 1); }
+    // The version of the record being described, recorded on its node.
+    void SetVersion(int version)
     {
-        m_Stack.back()->version = m_Version;
-        m_Stack.resize_uninitialized(m_Stack.size() - 1);
-        m_Version = 1;
+        m_Version = version;
+        if (!m_Stack.empty())
+            m_Stack.back()->version = version;
     }
     // The node just begun has a fixed size.
     void SetByteSize(int size) { m_Stack.back()->byteSize = size; }

@@ -52,6 +52,13 @@ public:
         m_Stack.resize_uninitialized(m_Stack.size() - 1);
         m_DidRead = true;
     }
+    // Versions are those the stored type tree recorded for the record being
+    // read (1 when it recorded none).
+    int GetStoredVersion() const { return m_Stack.empty() ? m_Tree.Root().version : m_Stack.back().node->version; }
+    bool IsVersionSmallerOrEqual(int version) const { return GetStoredVersion() <= version; }
+    bool IsOldVersion(int version) const { return GetStoredVersion() == version; }
+    bool IsCurrentVersion() const { return GetStoredVersion() == m_Version; }
+
     // Whether the last field asked for was in the stored data.
     bool DidReadLastProperty() const { return m_DidRead; }
 
