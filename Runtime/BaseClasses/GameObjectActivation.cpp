@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Transform/Transform.h"
 
 // Every walk of a hierarchy here is iterative: hierarchies may be deep, and
@@ -13,25 +14,6 @@
 // started from; each transform has one parent, so such a walk visits every
 // transform at most once. The activation pass also meets a loop as a game
 // object already in the pass, which it reports and skips.
-
-// Components queued by an activation pass and woken after it, in the order
-// they were queued. (Stands in for the persistent manager's awake queue,
-// whose interface it has, until that exists.)
-class AwakeFromLoadQueue
-{
-public:
-    explicit AwakeFromLoadQueue(MemLabelId label) : m_Objects(label) {}
-    void Add(Object& object, const void*, bool, AwakeFromLoadMode) { m_Objects.push_back(PPtr<Object>(&object)); }
-    void AwakeFromLoad(AwakeFromLoadMode mode, bool)
-    {
-        for (size_t i = 0; i < m_Objects.size(); ++i)
-            if (Object* object = Object::IDToPointer(m_Objects[i].GetInstanceID()))
-                object->AwakeFromLoad(mode);
-    }
-
-private:
-    dynamic_array<PPtr<Object> > m_Objects;
-};
 
 namespace
 {
