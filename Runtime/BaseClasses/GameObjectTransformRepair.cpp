@@ -60,6 +60,16 @@ void MergeTransformComponents(Transform& source, Transform& target, bool copyLoc
     // Scenes and their root lists are not part of this form of the hierarchy:
     // a transform belongs to no scene, so there are no roots to move.
 
+    // A target below the source first leaves it, so that it can take the
+    // source's place instead of staying under a transform that goes away.
+    if (target.m_Father == &source)
+    {
+        Transform::TransformComList::iterator it = source.Find(&target);
+        if (it != source.m_Children.end())
+            source.m_Children.erase(it);
+        target.m_Father = nullptr;
+    }
+
     if (Transform* parent = source.m_Father)
     {
         source.m_Father = nullptr;
@@ -218,6 +228,11 @@ void GameObject::ReplaceTransformComponentInternal(Transform* replacement)
 
     m_Component[0].SetComponentPtr(replacement);
 
+    // The runtime values of the slot are the old transform's; here they live
+    // in the transforms themselves.
+    replacement->SetLocalPositionWithoutNotification(current->GetLocalPosition());
+    replacement->SetLocalRotationWithoutNotification(current->GetLocalRotation());
+    replacement->SetLocalScaleWithoutNotification(current->GetLocalScale());
     replacement->ApplyRuntimeToSerializedData();
     if (IsExactlyRectTransform(*replacement))
     {
