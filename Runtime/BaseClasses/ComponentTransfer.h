@@ -66,6 +66,8 @@ void TransferImmediateReference(TransferFunction& transfer, T*& pointer, const c
             if constexpr (TransferFunction::IsSafeBinaryRead())
                 if (!transfer.DidReadLastProperty())
                     return;
+            if (transfer.HasError())
+                return; // the bytes read are not a reference
             const int instanceID = reference.GetInstanceID();
             pointer = ImmediateReferenceOfType<T>(ResolveImmediateReference(instanceID, transfer.GetFlags()), instanceID);
         }

@@ -84,28 +84,49 @@ void GameObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(kGameObjectVersion);
-    TransferComponents(transfer);
 
+    if constexpr (TransferFunction::IsReading())
+    {
+        // A stream found broken on the way changes nothing: the fields read
+        // after the break would be bytes of other fields.
+        const Container previousComponents(m_Component, kMemTempAlloc);
+        const uint16_t previousTag = m_Tag;
+        const bool previousActive = m_IsActive;
+
+        TransferComponents(transfer);
+        uint32_t layer = static_cast<uint32_t>(m_Layer);
+        transfer.Transfer(layer, "m_Layer");
+        core::string name(m_Name.c_str(), kMemString);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(m_Tag, "m_Tag");
+        transfer.Transfer(m_IsActive, "m_IsActive");
+
+        if (transfer.HasError())
+        {
+            m_Component = previousComponents;
+            m_Tag = previousTag;
+            m_IsActive = previousActive;
+            return;
+        }
+        SetLayerFromStorage(layer);
+        if (strcmp(name.c_str(), m_Name.c_str()) != 0)
+            m_Name.assign(name.c_str(), GetMemoryLabel());
+        if constexpr (TransferFunction::IsSafeBinaryRead())
+            if (transfer.IsVersionSmallerOrEqual(kLastImplicitlyActiveVersion) && IsPersistent())
+                m_IsActive = true;
+        return;
+    }
+
+    TransferComponents(transfer);
     uint32_t layer = static_cast<uint32_t>(m_Layer);
     transfer.Transfer(layer, "m_Layer");
-    if constexpr (TransferFunction::IsReading())
-        SetLayerFromStorage(layer);
-
     if constexpr (!TransferFunction::IsRemapPPtrTransfer())
     {
         core::string name(m_Name.c_str(), kMemString);
         transfer.Transfer(name, "m_Name");
-        if constexpr (TransferFunction::IsReading())
-            if (strcmp(name.c_str(), m_Name.c_str()) != 0)
-                m_Name.assign(name.c_str(), GetMemoryLabel());
     }
-
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
-
-    if constexpr (TransferFunction::IsSafeBinaryRead())
-        if (transfer.IsVersionSmallerOrEqual(kLastImplicitlyActiveVersion) && IsPersistent())
-            m_IsActive = true;
 }
 
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(GameObject);

@@ -8,5 +8,6 @@ target_sources(KavexBaseClasses PRIVATE
 target_sources(KavexBaseClassesTests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectActivationTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectTestClasses.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameObjectSerializationTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectTransformRepairTests.cpp)
