@@ -1,11 +1,13 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 
+#include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
+KAVEX_REGISTER_ATTRIBUTES(ObjectTestSibling, ObjectTestMarkerAttribute{7})
 KAVEX_IMPLEMENT_REGISTER_CLASS(ObjectTestBase, kObjectTestBaseID, kTypeNoFlags);
 KAVEX_IMPLEMENT_REGISTER_CLASS(ObjectTestDerived, kObjectTestDerivedID, kTypeNoFlags);
 KAVEX_IMPLEMENT_REGISTER_CLASS(ObjectTestSibling, kObjectTestSiblingID, kTypeNoFlags);

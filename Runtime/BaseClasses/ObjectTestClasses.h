@@ -16,6 +16,12 @@ enum
     kObjectTestNamedID = 990005
 };
 
+// Carried by ObjectTestSibling alone (argument 7).
+struct ObjectTestMarkerAttribute
+{
+    int value;
+};
+
 class ObjectTestBase : public EditorExtension
 {
     KAVEX_DECLARE_OBJECT(ObjectTestBase, EditorExtension);
