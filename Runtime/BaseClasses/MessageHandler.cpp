@@ -131,8 +131,8 @@ MessageForwarder* MessageHandler::PrepareForwarder(const Kavex::Type* type)
     // whether or not that type registers itself.
     size_t length = static_cast<size_t>(typeIndex) + 1;
     if (m_BaseType != nullptr && m_BaseType->GetDescendantCount() != 0)
-        length = std::max(length, static_cast<size_t>(m_BaseType->GetRuntimeTypeIndex()) +
-                                      m_BaseType->GetDescendantCount());
+        length =
+            std::max(length, static_cast<size_t>(m_BaseType->GetRuntimeTypeIndex()) + m_BaseType->GetDescendantCount());
     if (m_Forwarders.size() < length)
         m_Forwarders.resize(length);
     return &m_Forwarders[typeIndex];

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/MessageIdentifierTestFixtures.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Testing/Testing.h"
@@ -24,6 +25,45 @@ class MessageTestClass2 : public MessageTestClass0
 class MessageTestOtherRoot
 {
 };
+
+// Engine classes whose class hook registers a callback with the engine's
+// handler at start-up; the derived class inherits it.
+class MessageTestObject : public Object
+{
+    KAVEX_DECLARE_OBJECT(MessageTestObject, Object);
+
+public:
+    MessageTestObject(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+
+    static void InitializeClass()
+    {
+        MessageHandler::Get()->RegisterMessageCallback(TypeOf<MessageTestObject>(), kLevelWasLoaded, OnLevelWasLoaded,
+                                                       TypeOf<int>());
+    }
+    static void OnLevelWasLoaded(void* receiver, int, MessageData& data)
+    {
+        static_cast<MessageTestObject*>(receiver)->m_LoadedLevel = data.GetData<int>();
+    }
+
+    int m_LoadedLevel = -1;
+
+protected:
+    ~MessageTestObject() override {}
+};
+
+class MessageTestDerivedObject : public MessageTestObject
+{
+    KAVEX_DECLARE_OBJECT(MessageTestDerivedObject, MessageTestObject);
+
+public:
+    MessageTestDerivedObject(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+
+protected:
+    ~MessageTestDerivedObject() override {}
+};
+
+KAVEX_IMPLEMENT_REGISTER_CLASS(MessageTestObject, 913101, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(MessageTestDerivedObject, 913102, kTypeNoFlags);
 
 namespace
 {
@@ -49,19 +89,19 @@ void RecordMessageCall(const char* callback, void* receiver, int messageID, Mess
     gMessageCall.valueType = data.type;
     ++gMessageCall.calls;
 }
-void CallbackA(void* receiver, int messageID, MessageData& data)
+void MessageTestCallbackA(void* receiver, int messageID, MessageData& data)
 {
     RecordMessageCall("A", receiver, messageID, data);
 }
-void CallbackB(void* receiver, int messageID, MessageData& data)
+void MessageTestCallbackB(void* receiver, int messageID, MessageData& data)
 {
     RecordMessageCall("B", receiver, messageID, data);
 }
-void AllMessagesCallback(void* receiver, int messageID, MessageData& data)
+void MessageTestAllMessagesCallback(void* receiver, int messageID, MessageData& data)
 {
     RecordMessageCall("All", receiver, messageID, data);
 }
-bool CanHandleOneMessage(void* receiver, int messageID, MessageData& data)
+bool MessageTestCanHandleOne(void* receiver, int messageID, MessageData& data)
 {
     RecordMessageCall("CanHandle", receiver, messageID, data);
     return messageID == gCanHandleMessageID;
@@ -104,9 +144,8 @@ public:
     {
         return std::string("The message: ") + message.messageName +
                " in the class with type index: " + std::to_string(class1Index) +
-               " uses a parameter type that is different from the message's parameter type: " +
-               registered->GetName() + " != " +
-               (message.parameterType != nullptr ? message.parameterType->GetName() : "null") + ".";
+               " uses a parameter type that is different from the message's parameter type: " + registered->GetName() +
+               " != " + (message.parameterType != nullptr ? message.parameterType->GetName() : "null") + ".";
     }
 
     RTTI::RuntimeTypeArray m_RuntimeTypes;
@@ -133,8 +172,7 @@ UNIT_TEST_SUITE(MessageHandler)
         testCase.WithName("FiveSetTo8False").WithValues(5, 8, false, std::vector<uint32_t>{0x1fu});
         testCase.WithName("FortySetTo10").WithValues(40, 10, false, std::vector<uint32_t>{0x3ffu});
         testCase.WithName("FortySetTo64False").WithValues(40, 64, false, std::vector<uint32_t>{0xffffffffu, 0xffu});
-        testCase.WithName("FortyClearTo64True")
-            .WithValues(40, 64, true, std::vector<uint32_t>{0u, 0xffffff00u});
+        testCase.WithName("FortyClearTo64True").WithValues(40, 64, true, std::vector<uint32_t>{0u, 0xffffff00u});
         testCase.WithName("ThirtyThreeSetToZero").WithValues(33, 0, false, std::vector<uint32_t>{});
         testCase.WithName("SameCountKeepsBits").WithValues(7, 7, false, std::vector<uint32_t>{0x7fu});
     }
@@ -160,7 +198,7 @@ UNIT_TEST_SUITE(MessageHandler)
 
     TEST_FIXTURE(MessageHandlerFixture, RegisterMessageCallback_OnlyThatTypeAndMessageAreHandled)
     {
-        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), kTransformChanged, CallbackA);
+        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), kTransformChanged, MessageTestCallbackA);
         m_Handler.ResolveCallbacks();
 
         CHECK(m_Handler.HasMessageCallback(class1Index, kTransformChanged));
@@ -185,11 +223,11 @@ UNIT_TEST_SUITE(MessageHandler)
     TEST_FIXTURE(MessageHandlerFixture, RegisterMessageCallback_SizesTableToBaseSubtreeAndOutsiders)
     {
         CHECK_EQUAL(0u, m_Handler.GetForwarderCount());
-        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass0>(), kTransformChanged, CallbackA);
+        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass0>(), kTransformChanged, MessageTestCallbackA);
         CHECK(m_Handler.GetForwarderCount() >= class0Index + 3);
         CHECK(m_Handler.GetForwarderCount() > class2Index);
 
-        m_Handler.RegisterMessageCallback(TypeOf<MessageTestOtherRoot>(), kLayerChanged, CallbackB);
+        m_Handler.RegisterMessageCallback(TypeOf<MessageTestOtherRoot>(), kLayerChanged, MessageTestCallbackB);
         CHECK_EQUAL(std::max(class0Index + 3, otherIndex + 1), m_Handler.GetForwarderCount());
         m_Handler.ResolveCallbacks();
         CHECK(m_Handler.HasMessageCallback(otherIndex, kLayerChanged));
@@ -200,7 +238,8 @@ UNIT_TEST_SUITE(MessageHandler)
     // scripts; options 0 and 4 are never offered.
     TEST_FIXTURE(MessageHandlerFixture, RegisterAllMessagesCallback_HandlesExactlyTheScriptMessages)
     {
-        m_Handler.RegisterAllMessagesCallback(TypeOf<MessageTestClass1>(), AllMessagesCallback, CanHandleOneMessage);
+        m_Handler.RegisterAllMessagesCallback(TypeOf<MessageTestClass1>(), MessageTestAllMessagesCallback,
+                                              MessageTestCanHandleOne);
         m_Handler.ResolveCallbacks();
 
         CHECK(m_Handler.HasMessageCallback(class1Index, kStayTrigger));
@@ -218,7 +257,8 @@ UNIT_TEST_SUITE(MessageHandler)
     // decides for this receiver, and is asked with an empty value.
     TEST_FIXTURE(MessageHandlerFixture, WillHandleMessage_AllMessagesCallback_AsksCanHandleForScriptMessagesOnly)
     {
-        m_Handler.RegisterAllMessagesCallback(TypeOf<MessageTestClass1>(), AllMessagesCallback, CanHandleOneMessage);
+        m_Handler.RegisterAllMessagesCallback(TypeOf<MessageTestClass1>(), MessageTestAllMessagesCallback,
+                                              MessageTestCanHandleOne);
         m_Handler.ResolveCallbacks();
         int receiver = 0;
         gCanHandleMessageID = kEnterTrigger.messageID;
@@ -237,8 +277,10 @@ UNIT_TEST_SUITE(MessageHandler)
 
     TEST_FIXTURE(MessageHandlerFixture, HandleMessage_ReachesOwnCallbackElseAllMessagesWithTheValue)
     {
-        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), kLevelWasLoaded, CallbackA, TypeOf<int>());
-        m_Handler.RegisterAllMessagesCallback(TypeOf<MessageTestClass2>(), AllMessagesCallback, CanHandleOneMessage);
+        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), kLevelWasLoaded, MessageTestCallbackA,
+                                          TypeOf<int>());
+        m_Handler.RegisterAllMessagesCallback(TypeOf<MessageTestClass2>(), MessageTestAllMessagesCallback,
+                                              MessageTestCanHandleOne);
         m_Handler.ResolveCallbacks();
         int receiver = 0;
 
@@ -266,9 +308,10 @@ UNIT_TEST_SUITE(MessageHandler)
     // all-messages pair is inherited too.
     TEST_FIXTURE(MessageHandlerFixture, ResolveCallbacks_InheritsFromBases_OwnCallbackTakesPrecedence)
     {
-        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass0>(), kTransformChanged, CallbackA);
-        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), kTransformChanged, CallbackB);
-        m_Handler.RegisterAllMessagesCallback(TypeOf<MessageTestClass0>(), AllMessagesCallback, CanHandleOneMessage);
+        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass0>(), kTransformChanged, MessageTestCallbackA);
+        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), kTransformChanged, MessageTestCallbackB);
+        m_Handler.RegisterAllMessagesCallback(TypeOf<MessageTestClass0>(), MessageTestAllMessagesCallback,
+                                              MessageTestCanHandleOne);
         m_Handler.ResolveCallbacks();
 
         struct Expectation
@@ -283,8 +326,7 @@ UNIT_TEST_SUITE(MessageHandler)
             CHECK(m_Handler.HasMessageCallback(expected.typeIndex, kEnterTrigger));
             CHECK(!m_Handler.HasMessageCallback(expected.typeIndex, kLayerChanged));
             MessageData data;
-            m_Handler.GetMessageForwarder(expected.typeIndex)
-                .HandleMessage(nullptr, kTransformChanged.messageID, data);
+            m_Handler.GetMessageForwarder(expected.typeIndex).HandleMessage(nullptr, kTransformChanged.messageID, data);
             CHECK_EQUAL(expected.callback, gMessageCall.callback);
             m_Handler.GetMessageForwarder(expected.typeIndex).HandleMessage(nullptr, kEnterTrigger.messageID, data);
             CHECK_EQUAL("All", gMessageCall.callback);
@@ -307,7 +349,7 @@ UNIT_TEST_SUITE(MessageHandler)
         if (!handled)
             ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
                                          ParameterTypeError(*message, registered).c_str());
-        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), *message, CallbackA, registered);
+        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), *message, MessageTestCallbackA, registered);
         m_Handler.ResolveCallbacks();
 
         CHECK_EQUAL(handled, m_Handler.HasMessageCallback(class1Index, *message));
@@ -319,9 +361,9 @@ UNIT_TEST_SUITE(MessageHandler)
     // forwarder at once and the bits only at the next ResolveCallbacks.
     TEST_FIXTURE(MessageHandlerFixture, RegisterAfterResolve_SeenByForwarderNotByBitsUntilResolvedAgain)
     {
-        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), kTransformChanged, CallbackA);
+        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), kTransformChanged, MessageTestCallbackA);
         m_Handler.ResolveCallbacks();
-        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass2>(), kLayerChanged, CallbackB);
+        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass2>(), kLayerChanged, MessageTestCallbackB);
 
         CHECK(m_Handler.WillHandleMessage(nullptr, class2Index, kLayerChanged));
         CHECK(!m_Handler.HasMessageCallback(class2Index, kLayerChanged));
@@ -333,7 +375,7 @@ UNIT_TEST_SUITE(MessageHandler)
 
     TEST_FIXTURE(MessageHandlerFixture, DeliverMessage_OnlyWhenTheBitIsSet)
     {
-        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), kTransformChanged, CallbackA);
+        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), kTransformChanged, MessageTestCallbackA);
         int receiver = 0;
         MessageData data;
         data.SetData(7, TypeOf<int>());
@@ -353,7 +395,7 @@ UNIT_TEST_SUITE(MessageHandler)
 
     TEST_FIXTURE(MessageHandlerFixture, Cleanup_EmptiesTheHandler_RegistrationWorksAgain)
     {
-        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), kTransformChanged, CallbackA);
+        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), kTransformChanged, MessageTestCallbackA);
         m_Handler.ResolveCallbacks();
 
         m_Handler.Cleanup();
@@ -364,7 +406,7 @@ UNIT_TEST_SUITE(MessageHandler)
         CHECK(!m_Handler.HasMessageCallback(class1Index, kTransformChanged));
 
         m_Handler.Initialize(&m_Registry, TypeOf<MessageTestClass0>());
-        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass2>(), kTransformChanged, CallbackB);
+        m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass2>(), kTransformChanged, MessageTestCallbackB);
         m_Handler.ResolveCallbacks();
         CHECK(!m_Handler.HasMessageCallback(class1Index, kTransformChanged));
         CHECK(m_Handler.HasMessageCallback(class2Index, kTransformChanged));
@@ -388,6 +430,31 @@ UNIT_TEST_SUITE(MessageHandler)
         data.SetData(1.0f, TypeOf<float>());
         CHECK(!CheckMessageDataType(kLevelWasLoaded.messageID, data));
         CHECK(CheckMessageDataType(kJointBreak.messageID, data));
+    }
+
+    // The engine's handler as start-up leaves it: messages numbered, the
+    // callbacks of the class hooks resolved with inheritance, delivery by
+    // the type index in the object's flag word.
+    TEST(SendMessageDirect_EngineHandler_DeliversByTheObjectsType)
+    {
+        MessageTestObject* object = Object::Produce<MessageTestObject>();
+        MessageTestDerivedObject* derived = Object::Produce<MessageTestDerivedObject>();
+        MessageData data;
+        data.SetData(5, TypeOf<int>());
+
+        SendMessageDirect(*object, kLevelWasLoaded, data);
+        data.SetData(6, TypeOf<int>());
+        SendMessageDirect(*derived, kLevelWasLoaded, data);
+        CHECK_EQUAL(5, object->m_LoadedLevel);
+        CHECK_EQUAL(6, derived->m_LoadedLevel);
+
+        data.SetData(7, TypeOf<int>());
+        SendMessageDirect(*object, kLayerChanged, data);
+        CHECK_EQUAL(5, object->m_LoadedLevel);
+        CHECK(!MessageHandler::Get()->HasMessageCallback(TypeOf<Object>()->GetRuntimeTypeIndex(), kLevelWasLoaded));
+
+        DestroySingleObject(derived);
+        DestroySingleObject(object);
     }
 
     // The value word is pointer-wide: a pointer above 4 GiB survives.

@@ -48,7 +48,7 @@ bool ByMessageOptimizationSorter::Compare(const MessageIdentifier* a, const Mess
 
 namespace
 {
-bool SameScriptParameterName(const char* a, const char* b)
+bool SameMessageScriptParameterName(const char* a, const char* b)
 {
     if (a == nullptr || b == nullptr)
         return a == b;
@@ -57,7 +57,7 @@ bool SameScriptParameterName(const char* a, const char* b)
 
 // Logs each difference of a later definition from the first definition of
 // the same name, independently, in a fixed order.
-void ReportConflicts(const MessageIdentifier& reference, const MessageIdentifier& other)
+void ReportMessageConflicts(const MessageIdentifier& reference, const MessageIdentifier& other)
 {
     const core::string name(other.messageName, kMemString);
     const core::string definitionText = "There are conflicting definitions of the message: " + name +
@@ -65,7 +65,7 @@ void ReportConflicts(const MessageIdentifier& reference, const MessageIdentifier
                                         "that message.";
     if (reference.parameterType != other.parameterType)
         ErrorString(definitionText);
-    if (!SameScriptParameterName(reference.scriptParameterName, other.scriptParameterName))
+    if (!SameMessageScriptParameterName(reference.scriptParameterName, other.scriptParameterName))
         ErrorString(definitionText);
     if (reference.options != other.options)
         ErrorString("There are conflicting options of the message: " + name);
@@ -93,7 +93,7 @@ void MessageIdentifier::CheckIntegrity()
             if (found == firstDefinitions.end())
                 firstDefinitions.insert(Entry(std::move(name), message));
             else
-                ReportConflicts(*found->second, *message);
+                ReportMessageConflicts(*found->second, *message);
         }
     }
 

@@ -45,8 +45,7 @@ public:
     // the global list (which the first identifier creates). The texts are
     // static and not owned.
     explicit MessageIdentifier(const char* name, Options options = kNoOptions,
-                               const Kavex::Type* parameterType = nullptr,
-                               const char* scriptParameterName = nullptr);
+                               const Kavex::Type* parameterType = nullptr, const char* scriptParameterName = nullptr);
 
     MessageIdentifier(const MessageIdentifier&) = delete;
     MessageIdentifier& operator=(const MessageIdentifier&) = delete;

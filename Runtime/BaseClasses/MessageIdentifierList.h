@@ -13,6 +13,8 @@
 #error "define KAVEX_MESSAGE before including the message list"
 #endif
 
+// One row per message reads as a table.
+// clang-format off
 #define KAVEX_MSG_NONE MessageIdentifier::kNoOptions
 #define KAVEX_MSG_SCRIPTS MessageIdentifier::kSendToScripts
 #define KAVEX_MSG_SKIP_DISABLED MessageIdentifier::kSkipDisabledBehaviours
@@ -110,6 +112,8 @@ KAVEX_MESSAGE(kMasterServerEvent, "OnMasterServerEvent", KAVEX_MSG_SCRIPTS, int,
 KAVEX_MESSAGE(kPlayerConnected, "OnPlayerConnected", KAVEX_MSG_SCRIPTS, int, "NetworkPlayer")
 KAVEX_MESSAGE(kPlayerDisconnected, "OnPlayerDisconnected", KAVEX_MSG_SCRIPTS, int, "NetworkPlayer")
 KAVEX_MESSAGE(kServerInitialized, "OnServerInitialized", KAVEX_MSG_SCRIPTS, int, "NetworkPlayer")
+
+// clang-format on
 
 #undef KAVEX_MSG_NONE
 #undef KAVEX_MSG_SCRIPTS

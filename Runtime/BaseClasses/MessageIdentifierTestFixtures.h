@@ -18,7 +18,8 @@
 class PrivateMessageListFixture
 {
 public:
-    PrivateMessageListFixture() : m_SavedList(gRegisteredMessageIdentifiers), m_SavedOptimizedCount(gOptimizedMessageCount)
+    PrivateMessageListFixture()
+        : m_SavedList(gRegisteredMessageIdentifiers), m_SavedOptimizedCount(gOptimizedMessageCount)
     {
         gRegisteredMessageIdentifiers = nullptr;
         gOptimizedMessageCount = 0;

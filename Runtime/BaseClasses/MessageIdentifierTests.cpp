@@ -140,8 +140,7 @@ UNIT_TEST_SUITE(MessageIdentifier)
             CHECK(m_LogEntries.front().find(kConflictingDefinitionText) != std::string::npos);
             CHECK(m_LogEntries.back().find(kConflictingOptionsText) != std::string::npos);
         }
-        CHECK(reference.messageID >= 0 && conflicting.messageID >= 0 &&
-              reference.messageID != conflicting.messageID);
+        CHECK(reference.messageID >= 0 && conflicting.messageID >= 0 && reference.messageID != conflicting.messageID);
         CHECK(reference.parameterType == TypeOf<int>());
     }
 
