@@ -21,6 +21,7 @@
 #   KavexBaseClasses  the object model: types, objects and their registry,
 #                     references, game objects and components, the transfer
 #                     of objects and the persistent manager over them
+#   KavexPlayerCore   the engine's start-up and shutdown sequence
 #   KavexTesting      the native test host: runner, reporter, fixtures
 #
 # Each layer's native tests live in a test library of their own
@@ -123,14 +124,18 @@ kavex_layer(KavexUtilities
 kavex_layer(KavexJobs PATHS Runtime/Jobs DEPENDS KavexUtilities)
 kavex_layer(KavexMath PATHS Runtime/Math Runtime/Geometry DEPENDS KavexUtilities)
 kavex_layer(KavexFileSystem
-  PATHS Runtime/VirtualFileSystem Runtime/Utilities/File. Runtime/Utilities/FileUtilities.
+  PATHS Runtime/VirtualFileSystem Runtime/File Runtime/Misc/SelectDataFolder. Runtime/Utilities/File.
+        Runtime/Utilities/FileUtilities.
         Runtime/Utilities/GlobalPreferences.
+        PlatformDependent/Linux/LocalFileSystemLinux.
+        Runtime/Misc/SystemInfoFolders. PlatformDependent/Linux/SystemInfoFolders.
   DEPENDS KavexUtilities)
 kavex_layer(KavexBaseClasses
   PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/Serialize/PersistentManager.
         Runtime/Serialize/AwakeFromLoadQueue.
   DEPENDS KavexFileSystem KavexMath)
-kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs)
+kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. DEPENDS KavexBaseClasses)
+kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
 
 kavex_test_library(KavexExternalTests KavexUtilities)
@@ -140,6 +145,7 @@ kavex_test_library(KavexJobsTests KavexJobs)
 kavex_test_library(KavexMathTests KavexMath)
 kavex_test_library(KavexFileSystemTests KavexFileSystem)
 kavex_test_library(KavexBaseClassesTests KavexBaseClasses)
+kavex_test_library(KavexPlayerCoreTests KavexPlayerCore)
 kavex_test_library(KavexTestingTests KavexTesting)
 
 add_executable(KavexPlayer)

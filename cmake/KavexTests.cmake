@@ -60,3 +60,12 @@ kavex_native_tests(NativeTests.StreamBufferStress CATEGORY stress
 # The job queue's stress forms over 1 to 64 workers.
 kavex_native_tests(NativeTests.JobQueueStress CATEGORY stress
   FILTER JobQueueFunctionalStressTests JobQueueRandomStressTests LABELS stress)
+
+# The memory files' ring buffer between a writer and a reader thread, also
+# under ThreadSanitizer.
+kavex_native_tests(NativeTests.MemoryFileStress CATEGORY stress
+  FILTER RingBufferMemoryFileDataStress LABELS "stress;tsan")
+
+# The asynchronous read manager's worker, waiters and shutdown under
+# ThreadSanitizer.
+kavex_native_tests(NativeTests.AsyncReadManager CATEGORY integration FILTER AsyncReadManager LABELS tsan)

@@ -8,6 +8,7 @@
 #include "Runtime/Testing/NativeTestRunner.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 static void ApplyLogOptions()
 {
@@ -28,6 +29,7 @@ int PlayerMain(int argc, const char** argv)
 {
     SetupArgv(argc, argv);
     MemoryManager::StaticInitialize();
+    FileSystem::Start();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     ApplyLogOptions();
     RunNativeTestsIfRequiredAndExit();

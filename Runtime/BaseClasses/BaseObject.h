@@ -4,11 +4,13 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/InstanceIDToObjectMap.h"
 #include "Runtime/BaseClasses/ObjectCreationMode.h"
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/Assertions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class GenerateTypeTreeTransfer;
@@ -185,7 +187,17 @@ public:
 
     // The live object of an ID, or null; loads nothing. IDs 0, -1 and -2 are
     // never live. Main thread.
-    static Object* IDToPointer(int instanceID);
+    static Object* IDToPointer(int instanceID)
+    {
+        // Objects registered by other threads wait until the main thread
+        // moves them in; without any, this is one map probe. The count is
+        // only a hint (the slow path takes the creation lock, which orders
+        // the pending list), so it is read relaxed and the map's fields can
+        // stay in registers across a loop of lookups.
+        if (Kavex::atomic_load_explicit(&ms_PendingInsertCount, Kavex::memory_order_relaxed) != 0)
+            return IDToPointerAfterPendingInserts(instanceID);
+        return ms_IDToPointer->Lookup(instanceID);
+    }
     // The same from any thread, under the creation lock.
     static Object* IDToPointerThreadSafe(int instanceID);
     template<class T>
@@ -237,10 +249,19 @@ public:
     // Used by the destruction steps.
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
 
+    // The map from instance ID to live object. Written only by the main
+    // thread under the creation lock; read by the main thread without it.
+    static InstanceIdToObjectPtrHashMap* ms_IDToPointer;
+    // Objects registered by other threads and not yet in the map; also
+    // non-zero while there is no map, so that one test guards the lookup.
+    static volatile int32_t ms_PendingInsertCount;
+
 protected:
     virtual ~Object();
 
 private:
+    static Object* IDToPointerAfterPendingInserts(int instanceID);
+
     friend void delete_object_internal_step1(Object* object);
     friend void delete_object_internal_step2(Object* object);
     friend class ObjectRegistry;

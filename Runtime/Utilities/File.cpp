@@ -13,7 +13,7 @@ const int kRetryAttempts = 6;
 const double kRetryPause = 0.2;
 } // namespace
 
-File::File() : m_Entry(nullptr), m_Accessor(nullptr), m_Position(0), m_Path(kMemString), m_Reserved(0)
+File::File() : m_Entry(nullptr), m_Accessor(nullptr), m_Position(0), m_Path(kMemString), m_Reserved(0), m_Locked(false)
 {
 }
 
@@ -32,6 +32,9 @@ void File::Release()
     }
     if (m_Entry != nullptr)
     {
+        if (m_Locked)
+            m_Entry->Lock(kNoLock);
+        m_Locked = false;
         KAVEX_DELETE(m_Entry, kMemResource);
         m_Entry = nullptr;
     }
@@ -39,7 +42,7 @@ void File::Release()
 
 bool File::Open(const core::string& path, Permission permission, int behavior)
 {
-    const FileSystemEntry entry(GetFileSystem().ToAbsolute(path));
+    const FileSystemEntry entry(GetFileSystem().ToAbsolute(path.c_str()));
     return OpenFileSystemEntry(entry, permission, behavior);
 }
 
@@ -59,7 +62,9 @@ bool File::OpenFileSystemEntry(const FileSystemEntry& entry, Permission permissi
         --budget;
         if (budget < 2)
         {
-            Close();
+            // Nothing was opened, so there is no close to report.
+            Release();
+            m_Reserved = 0;
             return false;
         }
         Thread::Sleep(kRetryPause);
@@ -126,7 +131,12 @@ bool File::SetFileLength(uint64_t length)
 
 bool File::Lock(LockMode mode, bool)
 {
-    return m_Entry->Lock(mode, nullptr);
+    // The lock is the entry's own, never waited for; the flag lets closing
+    // release it.
+    const bool ok = m_Entry->Lock(mode);
+    if (ok)
+        m_Locked = mode != kNoLock;
+    return ok;
 }
 
 core::string File::GetCurrentDirectory()

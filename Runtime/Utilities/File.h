@@ -8,6 +8,10 @@
 class FileSystemEntry;
 class FileAccessor;
 
+// The lock operations of File::Lock.
+const FileLockMode kFileLockExclusive = kExclusive;
+const FileLockMode kFileLockUnlock = kNoLock;
+
 // One open file of the file system, read and written sequentially or at
 // explicit positions. The object keeps its own running position. Not
 // synchronised: one thread uses a File at a time.
@@ -56,4 +60,5 @@ private:
     uint64_t m_Position;
     core::string m_Path;
     int32_t m_Reserved;
+    bool m_Locked; // the entry holds a lock that closing releases
 };

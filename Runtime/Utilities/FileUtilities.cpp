@@ -19,7 +19,7 @@ const rlim_t kOpenFileLimit = 10240;
 
 FileSystemEntry AbsoluteEntry(const core::string& path)
 {
-    return FileSystemEntry(GetFileSystem().ToAbsolute(path));
+    return FileSystemEntry(GetFileSystem().ToAbsolute(path.c_str()));
 }
 
 bool GetFolderContents(const core::string& folder, FileEnumerationFlag flag, bool recursive,
@@ -27,18 +27,18 @@ bool GetFolderContents(const core::string& folder, FileEnumerationFlag flag, boo
 {
     const FileSystemEntry entry = AbsoluteEntry(folder);
     dynamic_array<FileEntryInfo> entries;
-    GetFileSystem().Enumerate(entry.Path(), entries, recursive, flag);
+    GetFileSystem().Enumerate(entry.Path(), &entries, recursive, flag);
     const core::string current = GetFileSystem().CurrentDirectory();
     for (const FileEntryInfo& info : entries)
     {
         switch (mode)
         {
-            case kFullPath: paths.insert(core::string(info.path)); break;
+            case kFullPath: paths.insert(core::string(info.m_path)); break;
             case kRelativeToBasePath:
-                paths.insert(core::string(SkipPathPrefix(info.path, basePath.c_str(), basePath.size(), true)));
+                paths.insert(core::string(SkipPathPrefix(info.m_path, basePath.c_str(), basePath.size(), true)));
                 break;
             case kRelativeToCurrentDirectory:
-                paths.insert(core::string(SkipPathPrefix(info.path, current.c_str(), current.size(), true)));
+                paths.insert(core::string(SkipPathPrefix(info.m_path, current.c_str(), current.size(), true)));
                 break;
             default: break;
         }
@@ -78,7 +78,7 @@ bool IsParentDirectoryCreated(const core::string& path)
 bool IsDirectoryEmpty(const core::string& path)
 {
     dynamic_array<FileEntryInfo> entries;
-    GetFileSystem().Enumerate(PathToAbsolutePath(path), entries, false, kFileEnumerationAll);
+    GetFileSystem().Enumerate(PathToAbsolutePath(path).c_str(), &entries, false, kEnumerateAll);
     return entries.empty();
 }
 
@@ -99,7 +99,7 @@ bool IsFileOrDirectoryInUse(const core::string& path)
 
 bool IsAbsoluteFilePath(const core::string& path)
 {
-    return GetFileSystem().IsAbsoluteFilePath(path);
+    return GetFileSystem().IsAbsoluteFilePath(path.c_str());
 }
 
 uint64_t GetFileLength(const core::string& path)
@@ -182,12 +182,12 @@ bool CreateFileAtPath(const core::string& path)
 
 bool DeleteFile(const core::string& path)
 {
-    return GetFileSystem().Delete(PathToAbsolutePath(path), false);
+    return GetFileSystem().Delete(PathToAbsolutePath(path).c_str(), false);
 }
 
 bool DeleteFileOrDirectory(const core::string& path)
 {
-    return GetFileSystem().Delete(PathToAbsolutePath(path), true);
+    return GetFileSystem().Delete(PathToAbsolutePath(path).c_str(), true);
 }
 
 bool DeleteFileOrDirectoryIfExists(const char* path, bool recursive)
@@ -200,16 +200,16 @@ bool DeleteFileOrDirectoryIfExists(const char* path, bool recursive)
 
 bool MoveFileOrDirectoryRetriableOperation::Execute()
 {
-    const FileSystemEntry source = AbsoluteEntry(from);
-    const FileSystemEntry target = AbsoluteEntry(to);
-    return source.Move(target, kFileSystemCopyMoveReplaceExisting);
+    FileSystemEntry source = AbsoluteEntry(from);
+    FileSystemEntry target = AbsoluteEntry(to);
+    return source.Move(target, kCopyMoveFlagOverwrite);
 }
 
 bool MoveReplaceFileOperation::Execute()
 {
-    const FileSystemEntry source = AbsoluteEntry(from);
-    const FileSystemEntry target = AbsoluteEntry(to);
-    return source.Move(target, kFileSystemCopyMoveReplaceExisting);
+    FileSystemEntry source = AbsoluteEntry(from);
+    FileSystemEntry target = AbsoluteEntry(to);
+    return source.Move(target, kCopyMoveFlagOverwrite);
 }
 
 bool MoveFileOrDirectory(const core::string& from, const core::string& to)
@@ -236,7 +236,7 @@ bool MoveReplaceFile(const core::string& from, const core::string& to)
 
 bool ReadBufferFromFile(dynamic_array<uint8_t>& buffer, const core::string& path)
 {
-    const FileSystemEntry entry = AbsoluteEntry(path);
+    FileSystemEntry entry = AbsoluteEntry(path);
     const size_t size = static_cast<size_t>(entry.Size());
     FileAccessor accessor;
     if (!accessor.Open(entry, kReadPermission, kNormalBehavior))
@@ -254,7 +254,7 @@ bool ReadBufferFromFile(dynamic_array<uint8_t>& buffer, const core::string& path
 
 bool ReadStringFromFile(core::string& output, const core::string& path)
 {
-    const FileSystemEntry entry = AbsoluteEntry(path);
+    FileSystemEntry entry = AbsoluteEntry(path);
     FileAccessor accessor;
     if (!accessor.Open(entry, kReadPermission, kNormalBehavior))
         return false;
@@ -274,7 +274,7 @@ bool ReadStringFromFile(core::string& output, const core::string& path)
 
 bool ReadFromFile(const core::string& path, void* destination, uint64_t position, uint32_t count)
 {
-    const FileSystemEntry entry(path);
+    FileSystemEntry entry(path);
     FileAccessor accessor;
     if (!accessor.Open(entry, kReadPermission, kNormalBehavior))
         return false;
@@ -286,7 +286,7 @@ bool ReadFromFile(const core::string& path, void* destination, uint64_t position
 
 bool WriteBytesToFile(const void* data, uint32_t count, const core::string& path)
 {
-    const FileSystemEntry entry = AbsoluteEntry(path);
+    FileSystemEntry entry = AbsoluteEntry(path);
     FileAccessor accessor;
     if (!accessor.Open(entry, kWritePermission, kNormalBehavior))
         return false;
@@ -352,7 +352,7 @@ bool IsDirectoryWritable(const core::string& folder)
 
 core::string PathToAbsolutePath(const core::string& path)
 {
-    return GetFileSystem().ToAbsolute(path);
+    return GetFileSystem().ToAbsolute(path.c_str());
 }
 
 core::string GetProjectRelativePath(const core::string& path)
@@ -384,13 +384,13 @@ bool GetFolderContentsAtPath(const core::string& folder, FileEnumerationFlag fla
 bool GetFolderContentsAtPath(const core::string& folder, std::set<core::string>& paths, FolderContentsPathMode mode,
                              const core::string& basePath)
 {
-    return GetFolderContents(folder, kFileEnumerationAll, false, paths, mode, basePath);
+    return GetFolderContents(folder, kEnumerateAll, false, paths, mode, basePath);
 }
 
 bool GetDeepFolderContentsAtPath(const core::string& folder, std::set<core::string>& paths,
                                  FolderContentsPathMode mode, const core::string& basePath)
 {
-    return GetFolderContents(folder, kFileEnumerationAll, true, paths, mode, basePath);
+    return GetFolderContents(folder, kEnumerateAll, true, paths, mode, basePath);
 }
 
 core::string GetApplicationPath()
@@ -430,7 +430,7 @@ core::string GetUserConfigFolder()
 
 void SetApplicationPath(const core::string& path)
 {
-    GetFileSystem().SetApplicationPath(path);
+    GetFileSystem().SetApplicationPath(path.c_str());
 }
 
 void SetupFileLimits()

@@ -12,6 +12,9 @@
 // function says "raw", its path is first made absolute against the file
 // system's current directory.
 
+// Lists everything.
+const FileEnumerationFlag kFileEnumerationAll = kEnumerateAll;
+
 enum FolderContentsPathMode
 {
     kRelativeToCurrentDirectory = 0,

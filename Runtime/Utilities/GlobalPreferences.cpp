@@ -1,7 +1,5 @@
 #include "Runtime/Utilities/GlobalPreferences.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,9 +10,11 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
 const char* const kPrefsAppID = "com.kavex.StandalonePlayer";
 
@@ -111,33 +111,11 @@ bool Parse(const core::string& text, PreferenceMap& map)
     return true;
 }
 
+// A missing store is no error: it only has no values yet.
 bool ReadWholeFile(const core::string& path, core::string& text, bool& missing)
 {
-    missing = false;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-    {
-        missing = errno == ENOENT;
-        return false;
-    }
-    char buffer[4096];
-    bool ok = true;
-    for (;;)
-    {
-        const ssize_t count = read(fd, buffer, sizeof(buffer));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-        {
-            ok = false;
-            break;
-        }
-        if (count == 0)
-            break;
-        text.append(buffer, static_cast<size_t>(count));
-    }
-    close(fd);
-    return ok;
+    missing = !IsFileCreated(path);
+    return !missing && ReadStringFromFile(text, path);
 }
 
 // The stored preferences. A file that cannot be read or parsed gives none
@@ -164,38 +142,12 @@ PreferenceMap Load()
     return map;
 }
 
-bool MakeFolder(const core::string& path)
-{
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
-    const core::string parent = DeleteLastPathNameComponent(path);
-    if (!parent.empty() && parent != path && !MakeFolder(parent))
-        return false;
-    return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int fd, const core::string& text)
-{
-    size_t done = 0;
-    while (done < text.size())
-    {
-        const ssize_t count = write(fd, text.c_str() + done, text.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += static_cast<size_t>(count);
-    }
-    return true;
-}
-
 // Writes the whole store to a private temporary file beside the store and
 // renames it into place, so that readers see the old file or the new one.
 bool Save(const PreferenceMap& map)
 {
     const core::string path = GetGlobalPreferencesPath();
-    if (path.empty() || !MakeFolder(DeleteLastPathNameComponent(path)))
+    if (path.empty() || !IsDirectoryCreated(DeleteLastPathNameComponent(path)))
         return false;
 
     core::string text(kHeader);
@@ -203,15 +155,19 @@ bool Save(const PreferenceMap& map)
     for (const PreferenceMap::value_type& entry : map)
         text += Escape(entry.first) + "=" + Escape(entry.second) + "\n";
 
+    // Made private before anything is written to it; writing keeps its mode.
     core::string temporary = path + ".XXXXXX";
-    const int fd = mkostemp(temporary.begin(), O_CLOEXEC); // mode 0600
+    const int fd = mkostemp(temporary.begin(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok && rename(temporary.c_str(), path.c_str()) == 0)
+    const bool privateFile = fchmod(fd, 0600) == 0;
+    close(fd);
+    FileSystemEntry temporaryEntry(temporary.c_str());
+    FileSystemEntry store(path.c_str());
+    if (privateFile && WriteBytesToFile(text.c_str(), static_cast<uint32_t>(text.size()), temporary) &&
+        temporaryEntry.AtomicMove(store))
         return true;
-    unlink(temporary.c_str());
+    temporaryEntry.Delete(false);
     return false;
 }
 
@@ -230,7 +186,7 @@ core::string GetGlobalPreferencesPath()
     const core::string folder = GetFileSystem().GetUserConfigFolder();
     if (folder.empty())
         return folder;
-    return AppendPathName(AppendPathName(folder, "kavex"), core::string(kPrefsAppID) + ".prefs");
+    return AppendPathName(folder, core::string(kPrefsAppID) + ".prefs");
 }
 
 core::string GetGlobalPreference(const char* key)

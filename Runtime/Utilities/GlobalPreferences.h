@@ -4,7 +4,7 @@
 
 // Machine-wide settings of the player, shared by every game: text values
 // under a key, and flags stored as "yes" and "no". They live in one file of
-// the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config), owned by
+// the engine's config root, ${XDG_CONFIG_HOME:-~/.config}/kavex3d, owned by
 // the user alone; every write replaces the file at once.
 
 // The identifier the store is named after.

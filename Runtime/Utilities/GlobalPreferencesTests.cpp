@@ -42,7 +42,7 @@ public:
     void WriteStore(const char* text)
     {
         const core::string path = GetGlobalPreferencesPath();
-        mkdir((m_Root + "/kavex").c_str(), 0700);
+        mkdir((m_Root + "/kavex3d").c_str(), 0700);
         FILE* file = fopen(path.c_str(), "wb");
         fputs(text, file);
         fclose(file);
@@ -60,7 +60,7 @@ INTEGRATION_TEST_SUITE(GlobalPreferences)
 {
     TEST_FIXTURE(PreferencesFixture, Store_LivesUnderTheConfigFolderAndIsPrivate)
     {
-        CHECK_EQUAL(m_Root + "/kavex/com.kavex.StandalonePlayer.prefs", GetGlobalPreferencesPath());
+        CHECK_EQUAL(m_Root + "/kavex3d/com.kavex.StandalonePlayer.prefs", GetGlobalPreferencesPath());
         SetGlobalPreference("key", "value");
         struct stat info;
         CHECK(stat(GetGlobalPreferencesPath().c_str(), &info) == 0);

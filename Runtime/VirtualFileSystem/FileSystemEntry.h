@@ -4,53 +4,99 @@
 
 #include "Runtime/Core/Containers/StringFwd.h"
 #include "Runtime/Utilities/DateTime.h"
+#include "Runtime/Utilities/Hash128.h"
+#include "Runtime/Utilities/KavexGUID.h"
+#include "Runtime/VirtualFileSystem/FileEntryData.h"
 #include "Runtime/VirtualFileSystem/FileSystemTypes.h"
 
 class FileSystemHandler;
 class FileAccessor;
 
-// A path (forward slashes, copied on construction) bound to the handler that
-// serves it. A path longer than kMaxPathLength is bound to no handler rather
-// than cut, so that it never names a different entry; every operation of an
-// unbound entry answers false (or 0).
-class FileSystemEntry
+// One file or directory of the virtual file system: a path bound to the
+// handler that serves it, chosen when the path is set and kept even when
+// handlers are mounted or unmounted later (the entry must not outlive it).
+// The path lives inside the entry, so entries allocate nothing.
+//
+// An entry without a handler is unset: every query answers false, zero or a
+// default value and no operation touches a file. A path longer than
+// kMaxPathLength leaves the entry unset, with an empty path and
+// kFileSystemErrorPathTooLong: it is never cut and used.
+//
+// Failures are results (false, 0, default values); the reason is in
+// m_error. Entries carry no lock: one entry is used by one thread at a time.
+class FileSystemEntry : public FileEntryData
 {
 public:
-    FileSystemEntry();
+    FileSystemEntry() {}
     explicit FileSystemEntry(const char* path);
     explicit FileSystemEntry(const core::string& path);
-    // A copy names the same path; a lock stays with the original.
-    FileSystemEntry(const FileSystemEntry& other);
+    // Served by the given handler; the file system is not asked.
+    FileSystemEntry(const char* path, FileSystemHandler& handler);
+    explicit FileSystemEntry(const FileEntryData& data) : FileEntryData(data) {}
+    FileSystemEntry(const FileSystemEntry& other) : FileEntryData(other) {}
     FileSystemEntry& operator=(const FileSystemEntry& other);
-    ~FileSystemEntry();
 
-    void Set(const char* path);
-    const char* Path() const { return m_Path; }
-    FileSystemHandler* Handler() const { return m_Handler; }
+    // Same handlers and byte-wise the same path.
+    bool operator==(const FileSystemEntry& other) const;
+    bool operator!=(const FileSystemEntry& other) const { return !(*this == other); }
+
+    // Points the entry at another path, with the handler the file system
+    // chooses for it. False when the path was refused or has no handler.
+    bool Set(const char* path);
+    const char* Path() const { return m_path; }
+    bool IsSet() const { return m_handler != nullptr; }
+    FileEntryData& Data() { return *this; }
+    const FileEntryData& Data() const { return *this; }
+    // Just after the last '/' of the path (else the last '\'), or the whole
+    // path; no handler is asked.
+    const char* Filename() const;
 
     bool Exists() const;
     bool IsDir() const;
-    bool FolderExists() const;
-    bool CreateAsDir() const;
-    bool CreateAsFile() const;
-    bool Delete(bool recursive) const;
-    uint64_t Size() const;
-    DateTime LastModified() const;
-    bool Touch() const;
-    bool IsSymLink() const;
-    bool Target(FileSystemEntry& target) const;
-    bool SetFlags(uint32_t mask, uint32_t values) const;
     bool IsHidden() const;
+    bool IsSymLink() const;
     bool IsLocked() const;
-    // Takes or releases an advisory lock without blocking; with an accessor
-    // the lock is taken on its open file, otherwise on one the entry keeps.
-    bool Lock(FileLockMode mode, FileAccessor* accessor);
-    bool Move(const FileSystemEntry& target, FileSystemCopyMoveFlags flags) const;
+    DateTime LastModified() const;
+    bool Target(FileSystemEntry& target) const;
+    KavexGUID GetAssetGUID() const;
+    // Asked of the data handler; 0 without one.
+    uint64_t Size() const;
+    // A handler, a directory, and then it exists.
+    bool FolderExists() const;
+    // Whether the local disk holds something at this path, whatever serves
+    // the entry.
+    bool IsLocal() const;
+    // hash becomes zero first; false for a local entry.
+    bool HasFastHash(Hash128& hash) const;
 
-    // Handler state: the descriptor that holds this entry's own lock.
-    int m_LockDescriptor;
+    bool CreateAsFile() const;
+    bool CreateAsDir() const;
+    bool Delete(bool recursive) const;
+    bool MoveToTrash() const;
+    bool Touch() const;
+    // Clears the attribute bits in mask, then sets those in flags.
+    bool SetFlags(uint32_t mask, uint32_t flags) const;
+    bool MakeLocal(bool flag) const;
+
+    // Takes (kExclusive) or releases (kNoLock) the advisory lock without
+    // waiting. With an accessor, the accessor reads and writes the locked
+    // file afterwards; it is not marked opened, so closing or destroying it
+    // leaves the file to this entry, and unlocking releases it.
+    bool Lock(FileLockMode mode, FileAccessor* accessor = nullptr);
+    // *parent becomes the entry of the parent path. parent must be given.
+    bool Parent(FileSystemEntry* parent) const;
+    // The handler's rename, for entries of the same handlers; otherwise
+    // kFileSystemErrorCrossDevice.
+    bool AtomicMove(FileSystemEntry& destination);
+
+    // Whole files and trees, also across handlers.
+    bool CopyTo(FileSystemEntry& destination, FileSystemCopyMoveFlags flags);
+    bool Move(FileSystemEntry& destination, FileSystemCopyMoveFlags flags);
+    bool MoveByCopying(FileSystemEntry& destination, FileSystemCopyMoveFlags flags);
 
 private:
-    char m_Path[kMaxPathLength + 1];
-    FileSystemHandler* m_Handler;
+    void Reset();
+    // An entry is a handle: operations that change the file, not the entry,
+    // work on const entries too. Handlers only record m_error in it.
+    FileEntryData& Mutable() const { return const_cast<FileSystemEntry&>(*this); }
 };

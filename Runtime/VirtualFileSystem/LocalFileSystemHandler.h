@@ -1,43 +1,61 @@
 #pragma once
 
+#include <cstdint>
+
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
-// The local disk through POSIX calls. Absolute paths begin with a slash.
+// The platform-neutral layer of the local-disk handler: it accepts every
+// path, owns the process-wide current directory and application path, and
+// decides what an absolute path is. The queries that only a platform can
+// answer give neutral results here (empty text, no error, no disk space);
+// the operations that touch the disk are left to the platform subclass.
+//
+// The two process-wide paths hold at most kMaxPathLength characters. A
+// longer path is refused and the stored one stays: a cut path would name a
+// different folder. Both are guarded by one lock, so they may be read and
+// set from any thread.
 class LocalFileSystemHandler : public FileSystemHandler
 {
 public:
-    bool ClaimsPath(const char* path) const override;
+    // Always true: the local disk is the handler of last resort.
+    bool CanHandle(const char* path) const override;
+    // An absolute path unchanged, otherwise joined to the current directory
+    // with one '/'. Nothing is normalised.
+    core::string ToAbsolute(const char* path) const override;
+    // True when path is given and begins with '/'.
     bool IsAbsoluteFilePath(const char* path) const override;
-    core::string ToAbsolute(const char* path, const char* currentDirectory) const override;
+    // Points both handler references of the entry at this handler.
+    void InitializeFileEntry(FileEntryData& entry) override;
+    void DestroyFileEntry(FileEntryData& entry) override;
+    // "Local".
+    const char* Name() const override;
+    // False when flag is set; otherwise whether the entry exists.
+    bool MakeLocal(FileEntryData& entry, bool flag) override;
 
-    bool Exists(const FileSystemEntry& entry) override;
-    bool IsDir(const FileSystemEntry& entry) override;
-    bool CreateAsDir(const FileSystemEntry& entry) override;
-    bool CreateAsFile(const FileSystemEntry& entry) override;
-    bool Delete(const FileSystemEntry& entry, bool recursive) override;
-    uint64_t Size(const FileSystemEntry& entry) override;
-    DateTime LastModified(const FileSystemEntry& entry) override;
-    bool Touch(const FileSystemEntry& entry) override;
-    bool IsSymLink(const FileSystemEntry& entry) override;
-    bool Target(const FileSystemEntry& entry, FileSystemEntry& target) override;
-    bool SetFlags(const FileSystemEntry& entry, uint32_t mask, uint32_t values) override;
-    bool IsHidden(const FileSystemEntry& entry) override;
-    bool IsLocked(const FileSystemEntry& entry) override;
-    bool Lock(FileSystemEntry& entry, FileLockMode mode, FileAccessor* accessor) override;
-    bool Move(const FileSystemEntry& from, const FileSystemEntry& to, FileSystemCopyMoveFlags flags) override;
-    bool Enumerate(const char* path, dynamic_array<FileEntryInfo>& entries, bool recursive,
-                   FileEnumerationFlag flag) override;
-    void ReleaseEntry(FileSystemEntry& entry) override;
+    // The running application's path, its folder and the folders derived
+    // from them; the per-user folders. Empty text here.
+    virtual core::string GetApplicationPath() const = 0;
+    virtual core::string GetApplicationFolder() const = 0;
+    virtual core::string GetApplicationManagedPath() const;
+    virtual core::string GetApplicationContentsPath() const;
+    // GetApplicationPath() here.
+    virtual core::string GetExecutablePath() const;
+    virtual core::string GetUserAppCacheFolder() const;
+    virtual core::string GetUserAppDataFolder() const;
+    virtual core::string GetUserConfigFolder() const;
+    // The text and code of the last failure; empty and kFileSystemErrorNone.
+    virtual core::string LastErrorMessage() const;
+    virtual FileSystemError LastError() const;
+    // Fills bytes with the space available at path; false, bytes untouched,
+    // when that cannot be told (always here).
+    virtual bool GetAvailableDiskSpace(const char* path, uint64_t& bytes) const;
 
-    bool Open(FileAccessor& accessor, const FileSystemEntry& entry, FilePermission permission,
-              FileAutoBehavior behavior) override;
-    bool Close(FileAccessor& accessor) override;
-    bool Read(FileAccessor& accessor, uint64_t size, void* buffer, uint64_t* actual) override;
-    bool Read(FileAccessor& accessor, uint64_t position, uint64_t size, void* buffer, uint64_t* actual) override;
-    bool Write(FileAccessor& accessor, uint64_t size, const void* data, uint64_t* actual) override;
-    bool Write(FileAccessor& accessor, uint64_t position, uint64_t size, const void* data,
-               uint64_t* actual) override;
-    bool SetLength(FileAccessor& accessor, uint64_t length) override;
-
-    core::string LastErrorMessage() const override;
+    static core::string CurrentDirectory();
+    // Returns the previous directory. A path longer than kMaxPathLength is
+    // refused: the directory stays as it was.
+    static core::string SetCurrentDirectory(const core::string& path);
+    static core::string ApplicationPathSetting();
+    // False, with nothing stored, for a path longer than kMaxPathLength.
+    static bool SetApplicationPath(const char* path);
 };
