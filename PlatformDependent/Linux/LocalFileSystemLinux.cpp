@@ -182,7 +182,10 @@ core::string LocalFileSystemLinux::GetTrashFolder() const
 
 bool LocalFileSystemLinux::MoveToTrash(FileEntryData& entry)
 {
-    const core::string original = ToAbsolute(entry.m_path);
+    core::string original = ToAbsolute(entry.m_path);
+    // "dir/" names the directory itself.
+    while (original.size() > 1 && original.c_str()[original.size() - 1] == '/')
+        original = core::string(original.c_str(), original.size() - 1);
     struct stat info;
     if (original.size() > kMaxPathLength)
     {

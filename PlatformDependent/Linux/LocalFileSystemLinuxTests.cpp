@@ -145,7 +145,7 @@ UNIT_TEST_SUITE(LocalFileSystemLinux)
         CHECK_EQUAL(std::string("second"), Contents("home/.local/share/Trash/files/my file.txt.2"));
         CHECK(IsFile("home/.local/share/Trash/info/my file.txt.2.trashinfo"));
 
-        FileSystemEntry folder = Entry("docs");
+        FileSystemEntry folder = Entry("docs/");
         CHECK(m_Local.MoveToTrash(folder));
         CHECK(IsFolder("home/.local/share/Trash/files/docs"));
         CHECK_EQUAL(0700u, LinuxFolderMode(Path("home/.local/share/Trash/files")));
