@@ -152,7 +152,7 @@ DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(unsigned int poolIncreme
       m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_RequestedPoolSize(poolIncrementSize),
       m_FirstLargeAllocation(nullptr), m_SpareBlockCount(0), m_SpareBytes(0), m_SystemMemoryBudget(SIZE_MAX),
       m_SystemMemoryInUse(0), m_PoolRangeCount(0), m_HasThreadCaches(false), m_OwnersFence(true), m_Caches(nullptr),
-      m_NextCachingHeap(nullptr)
+      m_Depots(nullptr), m_NextCachingHeap(nullptr)
 {
     InitList(m_SmallTLSFPools);
     InitList(m_LargeTLSFPools);

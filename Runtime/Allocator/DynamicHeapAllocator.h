@@ -12,7 +12,8 @@ class BucketAllocator;
 namespace heap_cache
 {
 struct Cache;
-}
+struct Depot;
+} // namespace heap_cache
 
 // The general-purpose heap: fixed-size pools, each one TLSF heap, for requests
 // below a quarter of the pool size, and plain system blocks ("large
@@ -218,6 +219,7 @@ private:
     static void ReturnThreadCachesAtThreadExit();
     bool StealCachedBlocks();
     void ReleaseChain(void* chain);
+    void* TakeAllBatches();
     void FoldNetCounts(heap_cache::Cache* cache);
     void RaisePeakFromCache(heap_cache::Cache* cache);
     void RaisePeakAndMark(heap_cache::Cache* cache);
@@ -253,6 +255,7 @@ private:
     // Every cache ever made for this heap, newest first; published once,
     // kept until the destructor, so sums walk the chain without a lock.
     heap_cache::Cache* m_Caches; // atomic
+    heap_cache::Depot* m_Depots; // one a class
     // The next live heap with caches, in the chain the thread-exit hook
     // walks (under the registry lock).
     DynamicHeapAllocator* m_NextCachingHeap;

@@ -8,6 +8,8 @@
 //     returner under the registry lock;
 //   - a cache's nets and peak mark: its owner alone (a cache is returned on
 //     its owner's thread);
+//   - the depot of a class (batches handed back by full classes): whoever
+//     holds its spin lock;
 //   - the heap's counters: under the heap mutex. A block that leaves a
 //     cache for its pool without passing through the counters (a batch
 //     handed back, a steal) leaves the owner's net as it was: the counters
@@ -174,6 +176,9 @@ size_t DynamicHeapAllocator<LLAllocator>::GetCachedMemorySize() const
     for (const heap_cache::Cache* cache = atomic_load_explicit(&m_Caches, Kavex::memory_order_acquire);
          cache != nullptr; cache = cache->next)
         total += static_cast<size_t>(atomic_load_explicit(&cache->cachedBytes, Kavex::memory_order_relaxed));
+    if (m_Depots != nullptr)
+        for (int i = 0; i < heap_cache::kClassCount; ++i)
+            total += static_cast<size_t>(atomic_load_explicit(&m_Depots[i].bytes, Kavex::memory_order_relaxed));
     return total;
 }
 
@@ -226,6 +231,11 @@ void DynamicHeapAllocator<LLAllocator>::EnableThreadCaches()
         return;
     if (!thread_cache_registry::AddThreadExitCallback(ReturnThreadCachesAtThreadExit))
         return;
+    const size_t depotBytes = sizeof(heap_cache::Depot) * heap_cache::kClassCount;
+    m_Depots = static_cast<heap_cache::Depot*>(aligned_alloc(alignof(heap_cache::Depot), depotBytes));
+    if (m_Depots == nullptr)
+        return;
+    memset(static_cast<void*>(m_Depots), 0, depotBytes);
     Mutex::AutoLock registryLock(thread_cache_registry::GetMutex());
     m_OwnersFence = thread_cache_registry::OwnersMustFence();
     m_NextCachingHeap = g_CachingHeaps<LLAllocator>;
@@ -289,15 +299,35 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromThreadCache(size_t size, in
             return nullptr;
     }
     EnterCache(cache, m_OwnersFence);
-    Bin& bin = cache->bins[cls];
-    void* const p = bin.head;
+    Bin* from = &cache->bins[cls];
+    void* p = from->head;
+    // The pools give a block some bytes beyond its class, which often
+    // carry its usable size into the next class when it is freed: a class
+    // that runs dry serves from the next one first, so that both stay in
+    // balance instead of one filling up while the other refills.
+    if (__builtin_expect(p == nullptr && cls + 1 < kClassCount, 0))
+    {
+        from = &cache->bins[cls + 1];
+        p = from->head;
+    }
     if (__builtin_expect(p == nullptr, 0))
     {
-        LeaveCache(cache);
-        return RefillAndAllocate(cache, size, align, cls, rounded);
+        Bin& own = cache->bins[cls];
+        int count = 0;
+        intptr_t bytes = 0;
+        p = PopBatch(m_Depots[cls], count, bytes);
+        if (p == nullptr)
+        {
+            LeaveCache(cache);
+            return RefillAndAllocate(cache, size, align, cls, rounded);
+        }
+        own.head = p;
+        own.count = count;
+        AddToNet(cache->cachedBytes, bytes);
+        from = &own;
     }
-    bin.head = NextBlock(p);
-    --bin.count;
+    from->head = NextBlock(p);
+    --from->count;
     AddToNet(cache->cachedBytes, -static_cast<intptr_t>(PoolBlockUsableSize(p)));
     // The header moves with the padding of the new alignment; the usable
     // size is counted as it is now.
@@ -379,21 +409,25 @@ bool DynamicHeapAllocator<LLAllocator>::DeallocateToThreadCache(void* p)
         bin.count >= ClassLimit(cls) ||
         static_cast<size_t>(atomic_load_explicit(&cache->cachedBytes, Kavex::memory_order_relaxed)) + usable >
             kMostCachedBytes;
+    int chainCount = 0;
+    intptr_t chainBytes = 0;
     if (__builtin_expect(full, 0))
     {
         // Hand the older half of the class back in one batch; the net keeps
-        // them out of the figures until it is folded in below.
+        // them out of the figures, in the depot or in the pools.
         const int keep = bin.count / 2;
         void** link = &bin.head;
         for (int i = 0; i < keep; ++i)
             link = static_cast<void**>(*link);
         chain = *link;
         *link = nullptr;
-        intptr_t bytes = 0;
         for (void* b = chain; b != nullptr; b = NextBlock(b))
-            bytes += static_cast<intptr_t>(PoolBlockUsableSize(b));
+        {
+            chainBytes += static_cast<intptr_t>(PoolBlockUsableSize(b));
+            ++chainCount;
+        }
         bin.count = keep;
-        AddToNet(cache->cachedBytes, -bytes);
+        AddToNet(cache->cachedBytes, -chainBytes);
     }
     const bool cached =
         static_cast<size_t>(atomic_load_explicit(&cache->cachedBytes, Kavex::memory_order_relaxed)) + usable <=
@@ -408,6 +442,8 @@ bool DynamicHeapAllocator<LLAllocator>::DeallocateToThreadCache(void* p)
         AddToNet(cache->netBlocks, -1);
     }
     LeaveCache(cache);
+    if (chain != nullptr && PushBatch(m_Depots[cls], chain, chainCount, chainBytes))
+        chain = nullptr;
     if (chain == nullptr && cached)
         return true;
 
@@ -434,16 +470,23 @@ void DynamicHeapAllocator<LLAllocator>::ReleaseChain(void* chain)
 }
 
 // With the registry lock held, on the cache's own thread: its blocks go
-// back to their pools and its nets into the counters; it waits for the
-// next thread.
+// to the depot, or back to their pools when it is full, and its nets into
+// the counters; it waits for the next thread.
 template<class LLAllocator>
 void DynamicHeapAllocator<LLAllocator>::ReturnThreadCache(heap_cache::Cache* cache)
 {
     using namespace heap_cache;
     Mutex::AutoLock lock(m_DHAMutex);
-    for (Bin& bin : cache->bins)
+    for (int cls = 0; cls < kClassCount; ++cls)
     {
-        ReleaseChain(bin.head);
+        Bin& bin = cache->bins[cls];
+        if (bin.head == nullptr)
+            continue;
+        intptr_t bytes = 0;
+        for (void* b = bin.head; b != nullptr; b = NextBlock(b))
+            bytes += static_cast<intptr_t>(PoolBlockUsableSize(b));
+        if (!PushBatch(m_Depots[cls], bin.head, bin.count, bytes))
+            ReleaseChain(bin.head);
         bin.head = nullptr;
         bin.count = 0;
     }
@@ -539,11 +582,35 @@ bool DynamicHeapAllocator<LLAllocator>::StealCachedBlocks()
             atomic_store_explicit(&cache->stealPending, 0, Kavex::memory_order_release);
         }
     }
-    if (stolen == nullptr)
+    void* const batches = TakeAllBatches();
+    if (stolen == nullptr && batches == nullptr)
         return false;
     Mutex::AutoLock lock(m_DHAMutex);
     ReleaseChain(stolen);
+    ReleaseChain(batches);
     return true;
+}
+
+// Every batch of every depot, as one chain.
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::TakeAllBatches()
+{
+    using namespace heap_cache;
+    void* all = nullptr;
+    for (int cls = 0; cls < kClassCount; ++cls)
+    {
+        int count;
+        intptr_t bytes;
+        while (void* chain = PopBatch(m_Depots[cls], count, bytes))
+        {
+            void* tail = chain;
+            while (NextBlock(tail) != nullptr)
+                tail = NextBlock(tail);
+            SetNextBlock(tail, all);
+            all = chain;
+        }
+    }
+    return all;
 }
 
 template<class LLAllocator>
@@ -573,5 +640,7 @@ void DynamicHeapAllocator<LLAllocator>::DestroyThreadCaches()
         cache = next;
     }
     atomic_store_explicit(&m_Caches, static_cast<Cache*>(nullptr), Kavex::memory_order_relaxed);
+    free(m_Depots);
+    m_Depots = nullptr;
     m_HasThreadCaches = false;
 }

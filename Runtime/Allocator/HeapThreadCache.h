@@ -30,7 +30,9 @@ enum
     kBytesInAFullClass = 16384,
     // Bytes a cache keeps at most over all its classes.
     kMostCachedBytes = 512 * 1024,
-    kCacheSlots = 8
+    kCacheSlots = 8,
+    // Batches a class of the depot holds at most.
+    kDepotBatches = 8
 };
 
 inline int HighestBitOf(size_t value)
@@ -105,6 +107,81 @@ struct Cache
     Kavex::atomic_pointer_word cachedBytes; // usable bytes in the bins
     Bin bins[kClassCount];
 };
+
+// Batches that full classes of the caches handed back, one depot a class,
+// shared by the threads of a heap: a full class hands its older half here
+// and an empty class takes a batch, neither under the heap's mutex. Blocks
+// here are cached blocks like those in a bin: the heap's counters hold
+// them and the nets of the threads that cached them take them out, so no
+// figure changes when a batch moves. A few instructions under a spin lock.
+struct alignas(64) Depot
+{
+    Kavex::atomic_word lock;
+    int batches;
+    Kavex::atomic_pointer_word bytes; // read by GetCachedMemorySize without the lock
+    void* chains; // the first blocks of the batches, linked through kChainNextOffset
+};
+
+// A batch is a chain of blocks linked through their first word; its first
+// block also holds, behind that link, the next batch of the depot, the
+// batch's block count and its usable bytes. Blocks are above 128 bytes.
+const size_t kChainNextOffset = 8;
+const size_t kChainCountOffset = 16;
+const size_t kChainBytesOffset = 24;
+
+inline intptr_t& ChainWord(void* block, size_t offset)
+{
+    return *reinterpret_cast<intptr_t*>(static_cast<char*>(block) + offset);
+}
+
+inline void LockDepot(Depot& depot)
+{
+    while (atomic_exchange_explicit(&depot.lock, 1, Kavex::memory_order_acquire) != 0)
+        while (atomic_load_explicit(&depot.lock, Kavex::memory_order_relaxed) != 0)
+            Kavex::AtomicPause();
+}
+
+inline void UnlockDepot(Depot& depot)
+{
+    atomic_store_explicit(&depot.lock, 0, Kavex::memory_order_release);
+}
+
+// False when the depot is full.
+inline bool PushBatch(Depot& depot, void* chain, int count, intptr_t bytes)
+{
+    ChainWord(chain, kChainCountOffset) = count;
+    ChainWord(chain, kChainBytesOffset) = bytes;
+    LockDepot(depot);
+    const bool room = depot.batches < kDepotBatches;
+    if (room)
+    {
+        ChainWord(chain, kChainNextOffset) = reinterpret_cast<intptr_t>(depot.chains);
+        depot.chains = chain;
+        ++depot.batches;
+        atomic_store_explicit(&depot.bytes, atomic_load_explicit(&depot.bytes, Kavex::memory_order_relaxed) + bytes,
+                              Kavex::memory_order_relaxed);
+    }
+    UnlockDepot(depot);
+    return room;
+}
+
+// Null when the depot is empty.
+inline void* PopBatch(Depot& depot, int& count, intptr_t& bytes)
+{
+    LockDepot(depot);
+    void* chain = depot.chains;
+    if (chain != nullptr)
+    {
+        depot.chains = reinterpret_cast<void*>(ChainWord(chain, kChainNextOffset));
+        --depot.batches;
+        count = static_cast<int>(ChainWord(chain, kChainCountOffset));
+        bytes = ChainWord(chain, kChainBytesOffset);
+        atomic_store_explicit(&depot.bytes, atomic_load_explicit(&depot.bytes, Kavex::memory_order_relaxed) - bytes,
+                              Kavex::memory_order_relaxed);
+    }
+    UnlockDepot(depot);
+    return chain;
+}
 
 // The caches a thread holds, by heap identifier (identifiers are never
 // reused, so the slot of a destroyed heap never matches again).
