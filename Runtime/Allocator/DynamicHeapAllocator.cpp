@@ -332,7 +332,7 @@ void DynamicHeapAllocator<LLAllocator>::RaisePeak()
 {
     // The counter still holds the cached blocks, which the caches' nets
     // take out again.
-    const size_t total = m_TotalRequestedBytes + static_cast<size_t>(SumCacheNetBytes());
+    const size_t total = CachedFigure(m_TotalRequestedBytes, SumCacheNetBytes());
     if (total > m_PeakRequestedBytes)
         StoreCounter(m_PeakRequestedBytes, total);
 }

@@ -78,7 +78,11 @@ public:
     ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override;
     size_t GetRequestedPtrSize(const void* p) const override;
     bool ValidateIntegrity(const void*) const override { return true; }
+    // With thread caches these take the heap mutex; a read also raises the
+    // peak to what it saw, so that the peak never reads below a figure
+    // read before.
     size_t GetAllocatedMemorySize() const override;
+    size_t GetPeakAllocatedMemorySize() const override;
     size_t GetBookKeepingMemorySize() const override;
     int GetNumberOfAllocations() const override;
     // Gives the calling thread's cache back to the heap.
@@ -197,6 +201,7 @@ private:
     // The heap's figure plus the caches' net counts.
     intptr_t SumCacheNetBytes() const;
     intptr_t SumCacheNetBlocks() const;
+    static size_t CachedFigure(const size_t& counter, intptr_t net);
 
     // Pool ranges (see the class comment): a word per pool, start / 16 in
     // the low kRangeAddressBits bits and size / 16 above them; 0 when free.

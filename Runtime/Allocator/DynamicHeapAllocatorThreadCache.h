@@ -4,7 +4,7 @@
 //
 // Who writes what:
 //   - a cache's bins and cached bytes: its owner inside a call
-//     (EnterCache), or, while the owner is outside, a stealer or the
+//     (EnterHeapCache), or, while the owner is outside, a stealer or the
 //     returner under the registry lock;
 //   - a cache's nets and peak mark: its owner alone (a cache is returned on
 //     its owner's thread);
@@ -28,7 +28,7 @@
 
 namespace heap_cache
 {
-__thread Slot t_Slots[kCacheSlots];
+__thread Slot t_Slots[kThreadSlots];
 } // namespace heap_cache
 
 namespace
@@ -140,14 +140,35 @@ intptr_t DynamicHeapAllocator<LLAllocator>::SumCacheNetBlocks() const
 }
 
 // Under the mutex no batch moves between a cache and the pools, so the
-// counters and the nets read together match.
+// counters and the nets read together match; only the owners' own calls
+// move the nets meanwhile. A sum taken while blocks move between threads
+// may catch a free before the allocation it undoes: it reads 0, never a
+// wrapped figure.
+template<class LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::CachedFigure(const size_t& counter, intptr_t net)
+{
+    const intptr_t total = static_cast<intptr_t>(ReadCounter(counter)) + net;
+    return total < 0 ? 0 : static_cast<size_t>(total);
+}
+
 template<class LLAllocator>
 size_t DynamicHeapAllocator<LLAllocator>::GetAllocatedMemorySize() const
 {
     if (!m_HasThreadCaches)
         return ReadCounter(m_TotalRequestedBytes);
     Mutex::AutoLock lock(m_DHAMutex);
-    return ReadCounter(m_TotalRequestedBytes) + static_cast<size_t>(SumCacheNetBytes());
+    const_cast<DynamicHeapAllocator*>(this)->RaisePeak();
+    return CachedFigure(m_TotalRequestedBytes, SumCacheNetBytes());
+}
+
+template<class LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::GetPeakAllocatedMemorySize() const
+{
+    if (!m_HasThreadCaches)
+        return ReadCounter(m_PeakRequestedBytes);
+    Mutex::AutoLock lock(m_DHAMutex);
+    const_cast<DynamicHeapAllocator*>(this)->RaisePeak();
+    return ReadCounter(m_PeakRequestedBytes);
 }
 
 template<class LLAllocator>
@@ -156,7 +177,7 @@ size_t DynamicHeapAllocator<LLAllocator>::GetBookKeepingMemorySize() const
     if (!m_HasThreadCaches)
         return ReadCounter(m_BookKeepingMemoryUsage);
     Mutex::AutoLock lock(m_DHAMutex);
-    return ReadCounter(m_BookKeepingMemoryUsage) + static_cast<size_t>(SumCacheNetBlocks()) * kPoolBlockBookKeeping;
+    return CachedFigure(m_BookKeepingMemoryUsage, SumCacheNetBlocks() * static_cast<intptr_t>(kPoolBlockBookKeeping));
 }
 
 template<class LLAllocator>
@@ -165,7 +186,8 @@ int DynamicHeapAllocator<LLAllocator>::GetNumberOfAllocations() const
     if (!m_HasThreadCaches)
         return ReadCounter(m_NumAllocations);
     Mutex::AutoLock lock(m_DHAMutex);
-    return ReadCounter(m_NumAllocations) + static_cast<int>(SumCacheNetBlocks());
+    const intptr_t total = ReadCounter(m_NumAllocations) + SumCacheNetBlocks();
+    return total < 0 ? 0 : static_cast<int>(total);
 }
 
 template<class LLAllocator>
@@ -208,7 +230,7 @@ template<class LLAllocator>
 void DynamicHeapAllocator<LLAllocator>::RaisePeakAndMark(heap_cache::Cache* cache)
 {
     RaisePeak();
-    const size_t total = m_TotalRequestedBytes + static_cast<size_t>(SumCacheNetBytes());
+    const size_t total = CachedFigure(m_TotalRequestedBytes, SumCacheNetBytes());
     cache->peakMark = atomic_load_explicit(&cache->netBytes, Kavex::memory_order_relaxed) +
                       static_cast<intptr_t>(m_PeakRequestedBytes - total);
 }
@@ -252,7 +274,7 @@ __attribute__((noinline)) heap_cache::Cache* DynamicHeapAllocator<LLAllocator>::
     Mutex::AutoLock registryLock(thread_cache_registry::GetMutex());
     // A free slot, or one whose heap is gone.
     int slot = -1;
-    for (int i = 0; i < kCacheSlots && slot < 0; ++i)
+    for (int i = 0; i < kThreadSlots && slot < 0; ++i)
     {
         const int identifier = t_Slots[i].heapIdentifier;
         bool live = false;
@@ -298,7 +320,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromThreadCache(size_t size, in
         if (cache == nullptr)
             return nullptr;
     }
-    EnterCache(cache, m_OwnersFence);
+    EnterHeapCache(cache, m_OwnersFence);
     Bin* from = &cache->bins[cls];
     void* p = from->head;
     // The pools give a block some bytes beyond its class, which often
@@ -318,7 +340,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromThreadCache(size_t size, in
         p = PopBatch(m_Depots[cls], count, bytes);
         if (p == nullptr)
         {
-            LeaveCache(cache);
+            LeaveHeapCache(cache);
             return RefillAndAllocate(cache, size, align, cls, rounded);
         }
         own.head = p;
@@ -335,7 +357,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromThreadCache(size_t size, in
     AddToNet(cache->netBytes, static_cast<intptr_t>(PoolBlockUsableSize(block)));
     AddToNet(cache->netBlocks, 1);
     const bool mayPeak = atomic_load_explicit(&cache->netBytes, Kavex::memory_order_relaxed) > cache->peakMark;
-    LeaveCache(cache);
+    LeaveHeapCache(cache);
     if (__builtin_expect(mayPeak, 0))
         RaisePeakFromCache(cache);
     return block;
@@ -344,8 +366,8 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromThreadCache(size_t size, in
 // The class is empty: one lock serves the request and fills half the class.
 template<class LLAllocator>
 __attribute__((noinline)) void* DynamicHeapAllocator<LLAllocator>::RefillAndAllocate(heap_cache::Cache* cache,
-                                                                                      size_t size, int align, int cls,
-                                                                                      size_t rounded)
+                                                                                     size_t size, int align, int cls,
+                                                                                     size_t rounded)
 {
     using namespace heap_cache;
     const size_t classSize = ClassSize(cls);
@@ -375,7 +397,7 @@ __attribute__((noinline)) void* DynamicHeapAllocator<LLAllocator>::RefillAndAllo
     FoldNetCounts(cache);
     if (chain != nullptr)
     {
-        EnterCache(cache, m_OwnersFence);
+        EnterHeapCache(cache, m_OwnersFence);
         Bin& bin = cache->bins[cls];
         SetNextBlock(tail, bin.head);
         bin.head = chain;
@@ -383,7 +405,7 @@ __attribute__((noinline)) void* DynamicHeapAllocator<LLAllocator>::RefillAndAllo
         AddToNet(cache->cachedBytes, bytes);
         AddToNet(cache->netBytes, -bytes);
         AddToNet(cache->netBlocks, -count);
-        LeaveCache(cache);
+        LeaveHeapCache(cache);
     }
     RaisePeakAndMark(cache);
     return block;
@@ -402,7 +424,7 @@ bool DynamicHeapAllocator<LLAllocator>::DeallocateToThreadCache(void* p)
     if (cls < 0)
         return false;
 
-    EnterCache(cache, m_OwnersFence);
+    EnterHeapCache(cache, m_OwnersFence);
     Bin& bin = cache->bins[cls];
     void* chain = nullptr;
     const bool full =
@@ -441,7 +463,7 @@ bool DynamicHeapAllocator<LLAllocator>::DeallocateToThreadCache(void* p)
         AddToNet(cache->netBytes, -static_cast<intptr_t>(usable));
         AddToNet(cache->netBlocks, -1);
     }
-    LeaveCache(cache);
+    LeaveHeapCache(cache);
     if (chain != nullptr && PushBatch(m_Depots[cls], chain, chainCount, chainBytes))
         chain = nullptr;
     if (chain == nullptr && cached)

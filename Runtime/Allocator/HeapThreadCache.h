@@ -30,7 +30,7 @@ enum
     kBytesInAFullClass = 16384,
     // Bytes a cache keeps at most over all its classes.
     kMostCachedBytes = 512 * 1024,
-    kCacheSlots = 8,
+    kThreadSlots = 8,
     // Batches a class of the depot holds at most.
     kDepotBatches = 8
 };
@@ -119,7 +119,7 @@ struct alignas(64) Depot
     Kavex::atomic_word lock;
     int batches;
     Kavex::atomic_pointer_word bytes; // read by GetCachedMemorySize without the lock
-    void* chains; // the first blocks of the batches, linked through kChainNextOffset
+    void* chains;                     // the first blocks of the batches, linked through kChainNextOffset
 };
 
 // A batch is a chain of blocks linked through their first word; its first
@@ -190,11 +190,11 @@ struct Slot
     int heapIdentifier; // 0: free
     Cache* cache;
 };
-extern __thread Slot t_Slots[kCacheSlots];
+extern __thread Slot t_Slots[kThreadSlots];
 
 inline Cache* FindCache(int heapIdentifier)
 {
-    for (int i = 0; i < kCacheSlots; ++i)
+    for (int i = 0; i < kThreadSlots; ++i)
         if (t_Slots[i].heapIdentifier == heapIdentifier)
             return t_Slots[i].cache;
     return nullptr;
@@ -209,7 +209,7 @@ inline void SetNextBlock(void* p, void* next)
     *static_cast<void**>(p) = next;
 }
 
-inline void EnterCache(Cache* cache, bool ownersFence)
+inline void EnterHeapCache(Cache* cache, bool ownersFence)
 {
     atomic_store_explicit(&cache->insideCall, 1, Kavex::memory_order_relaxed);
     if (__builtin_expect(ownersFence, 0))
@@ -222,7 +222,7 @@ inline void EnterCache(Cache* cache, bool ownersFence)
         Kavex::AtomicPause();
 }
 
-inline void LeaveCache(Cache* cache)
+inline void LeaveHeapCache(Cache* cache)
 {
     atomic_store_explicit(&cache->insideCall, 0, Kavex::memory_order_release);
 }
