@@ -8,8 +8,8 @@
 //     returner under the registry lock;
 //   - a cache's nets and peak mark: its owner alone (a cache is returned on
 //     its owner's thread);
-//   - the depot of a class (batches handed back by full classes): whoever
-//     holds its spin lock;
+//   - a batch in the depot of a class (handed back by a full class): the
+//     thread that took it out of its slot;
 //   - the heap's counters: under the heap mutex. A block that leaves a
 //     cache for its pool without passing through the counters (a batch
 //     handed back, a steal) leaves the owner's net as it was: the counters

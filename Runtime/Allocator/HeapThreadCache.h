@@ -113,37 +113,24 @@ struct Cache
 // and an empty class takes a batch, neither under the heap's mutex. Blocks
 // here are cached blocks like those in a bin: the heap's counters hold
 // them and the nets of the threads that cached them take them out, so no
-// figure changes when a batch moves. A few instructions under a spin lock.
+// figure changes when a batch moves. Each slot holds one batch; a thread
+// takes a batch whole with one exchange, so it never reads a batch that
+// another thread may own.
 struct alignas(64) Depot
 {
-    Kavex::atomic_word lock;
-    int batches;
-    Kavex::atomic_pointer_word bytes; // read by GetCachedMemorySize without the lock
-    void* chains;                     // the first blocks of the batches, linked through kChainNextOffset
+    void* slots[kDepotBatches];       // atomic; the first blocks of the batches
+    Kavex::atomic_pointer_word bytes; // usable bytes in the slots, for GetCachedMemorySize
 };
 
 // A batch is a chain of blocks linked through their first word; its first
-// block also holds, behind that link, the next batch of the depot, the
-// batch's block count and its usable bytes. Blocks are above 128 bytes.
-const size_t kChainNextOffset = 8;
-const size_t kChainCountOffset = 16;
-const size_t kChainBytesOffset = 24;
+// block also holds, behind that link, the batch's block count and usable
+// bytes. Blocks are above 128 bytes.
+const size_t kChainCountOffset = 8;
+const size_t kChainBytesOffset = 16;
 
 inline intptr_t& ChainWord(void* block, size_t offset)
 {
     return *reinterpret_cast<intptr_t*>(static_cast<char*>(block) + offset);
-}
-
-inline void LockDepot(Depot& depot)
-{
-    while (atomic_exchange_explicit(&depot.lock, 1, Kavex::memory_order_acquire) != 0)
-        while (atomic_load_explicit(&depot.lock, Kavex::memory_order_relaxed) != 0)
-            Kavex::AtomicPause();
-}
-
-inline void UnlockDepot(Depot& depot)
-{
-    atomic_store_explicit(&depot.lock, 0, Kavex::memory_order_release);
 }
 
 // False when the depot is full.
@@ -151,36 +138,36 @@ inline bool PushBatch(Depot& depot, void* chain, int count, intptr_t bytes)
 {
     ChainWord(chain, kChainCountOffset) = count;
     ChainWord(chain, kChainBytesOffset) = bytes;
-    LockDepot(depot);
-    const bool room = depot.batches < kDepotBatches;
-    if (room)
+    for (void*& slot : depot.slots)
     {
-        ChainWord(chain, kChainNextOffset) = reinterpret_cast<intptr_t>(depot.chains);
-        depot.chains = chain;
-        ++depot.batches;
-        atomic_store_explicit(&depot.bytes, atomic_load_explicit(&depot.bytes, Kavex::memory_order_relaxed) + bytes,
-                              Kavex::memory_order_relaxed);
+        void* empty = nullptr;
+        if (atomic_load_explicit(&slot, Kavex::memory_order_relaxed) == nullptr &&
+            atomic_compare_exchange_strong_explicit(&slot, &empty, chain, Kavex::memory_order_release,
+                                                    Kavex::memory_order_relaxed))
+        {
+            atomic_fetch_add_explicit(&depot.bytes, bytes, Kavex::memory_order_relaxed);
+            return true;
+        }
     }
-    UnlockDepot(depot);
-    return room;
+    return false;
 }
 
 // Null when the depot is empty.
 inline void* PopBatch(Depot& depot, int& count, intptr_t& bytes)
 {
-    LockDepot(depot);
-    void* chain = depot.chains;
-    if (chain != nullptr)
+    for (void*& slot : depot.slots)
     {
-        depot.chains = reinterpret_cast<void*>(ChainWord(chain, kChainNextOffset));
-        --depot.batches;
+        if (atomic_load_explicit(&slot, Kavex::memory_order_relaxed) == nullptr)
+            continue;
+        void* chain = atomic_exchange_explicit(&slot, static_cast<void*>(nullptr), Kavex::memory_order_acquire);
+        if (chain == nullptr)
+            continue;
         count = static_cast<int>(ChainWord(chain, kChainCountOffset));
         bytes = ChainWord(chain, kChainBytesOffset);
-        atomic_store_explicit(&depot.bytes, atomic_load_explicit(&depot.bytes, Kavex::memory_order_relaxed) - bytes,
-                              Kavex::memory_order_relaxed);
+        atomic_fetch_add_explicit(&depot.bytes, -bytes, Kavex::memory_order_relaxed);
+        return chain;
     }
-    UnlockDepot(depot);
-    return chain;
+    return nullptr;
 }
 
 // The caches a thread holds, by heap identifier (identifiers are never
