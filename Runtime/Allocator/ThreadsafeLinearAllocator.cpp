@@ -1,8 +1,10 @@
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/ThreadCacheRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/AtomicOps.h"
@@ -30,10 +32,131 @@ void AtomicStore(int* p, int value)
 }
 } // namespace
 
+// Written by the thread that holds it (inUse), read by sums on any thread.
+// A line of its own.
+struct alignas(64) ThreadsafeLinearAllocator::ThreadFrameCounts
+{
+    ThreadFrameCounts* next;
+    Kavex::atomic_word inUse; // changed under the registry lock
+    Kavex::atomic_word counts[kFrameCount];
+};
+
+namespace
+{
+// The counts a thread holds, by allocator identifier (identifiers are
+// never reused, so a destroyed allocator's slot never matches again).
+struct FrameCountSlot
+{
+    int allocatorIdentifier; // 0: free
+    ThreadsafeLinearAllocator::ThreadFrameCounts* counts;
+};
+const int kFrameCountSlots = 4;
+__thread FrameCountSlot t_FrameCountSlots[kFrameCountSlots];
+
+// The live allocators, under the registry lock, for the thread-exit hook.
+ThreadsafeLinearAllocator* g_LiveLinearAllocators = nullptr;
+} // namespace
+
+void ThreadsafeLinearAllocator::CountFrame(uint32_t frame, int delta)
+{
+    for (const FrameCountSlot& slot : t_FrameCountSlots)
+    {
+        if (slot.allocatorIdentifier == m_AllocatorIdentifier)
+        {
+            Kavex::atomic_word& count = slot.counts->counts[frame];
+            atomic_store_explicit(&count, atomic_load_explicit(&count, Kavex::memory_order_relaxed) + delta,
+                                  Kavex::memory_order_relaxed);
+            return;
+        }
+    }
+    if (ThreadFrameCounts* counts = AcquireThreadFrameCounts())
+    {
+        atomic_store_explicit(&counts->counts[frame],
+                              atomic_load_explicit(&counts->counts[frame], Kavex::memory_order_relaxed) + delta,
+                              Kavex::memory_order_relaxed);
+        return;
+    }
+    atomic_fetch_add_explicit(&m_FrameAllocationCount[frame], delta, Kavex::memory_order_seq_cst);
+}
+
+__attribute__((noinline)) ThreadsafeLinearAllocator::ThreadFrameCounts*
+ThreadsafeLinearAllocator::AcquireThreadFrameCounts()
+{
+    if (thread_cache_registry::ThreadIsEnding())
+        return nullptr;
+    Mutex::AutoLock registryLock(thread_cache_registry::GetMutex());
+    // A free slot, or one whose allocator is gone.
+    FrameCountSlot* free = nullptr;
+    for (FrameCountSlot& slot : t_FrameCountSlots)
+    {
+        bool live = false;
+        for (ThreadsafeLinearAllocator* a = g_LiveLinearAllocators;
+             a != nullptr && !live && slot.allocatorIdentifier != 0; a = a->m_NextLiveAllocator)
+            live = a->m_AllocatorIdentifier == slot.allocatorIdentifier;
+        if (!live)
+        {
+            free = &slot;
+            break;
+        }
+    }
+    if (free == nullptr || !thread_cache_registry::ArmThreadExit())
+        return nullptr;
+
+    ThreadFrameCounts* counts = atomic_load_explicit(&m_ThreadFrameCounts, Kavex::memory_order_acquire);
+    while (counts != nullptr && atomic_load_explicit(&counts->inUse, Kavex::memory_order_relaxed) != 0)
+        counts = counts->next;
+    if (counts == nullptr)
+    {
+        // The system heap: the counts must not allocate through the manager.
+        counts = static_cast<ThreadFrameCounts*>(aligned_alloc(alignof(ThreadFrameCounts), sizeof(ThreadFrameCounts)));
+        if (counts == nullptr)
+            return nullptr;
+        memset(static_cast<void*>(counts), 0, sizeof(ThreadFrameCounts));
+        counts->next = atomic_load_explicit(&m_ThreadFrameCounts, Kavex::memory_order_relaxed);
+        atomic_store_explicit(&m_ThreadFrameCounts, counts, Kavex::memory_order_release);
+    }
+    atomic_store_explicit(&counts->inUse, 1, Kavex::memory_order_relaxed);
+    free->allocatorIdentifier = m_AllocatorIdentifier;
+    free->counts = counts;
+    return counts;
+}
+
+// The counts stay in the chain, summed as before; the next thread takes
+// them over.
+void ThreadsafeLinearAllocator::ReleaseThreadFrameCountsAtThreadExit()
+{
+    Mutex::AutoLock registryLock(thread_cache_registry::GetMutex());
+    for (FrameCountSlot& slot : t_FrameCountSlots)
+    {
+        if (slot.allocatorIdentifier == 0)
+            continue;
+        for (ThreadsafeLinearAllocator* a = g_LiveLinearAllocators; a != nullptr; a = a->m_NextLiveAllocator)
+        {
+            if (a->m_AllocatorIdentifier == slot.allocatorIdentifier)
+            {
+                atomic_store_explicit(&slot.counts->inUse, 0, Kavex::memory_order_relaxed);
+                break;
+            }
+        }
+        slot.allocatorIdentifier = 0;
+        slot.counts = nullptr;
+    }
+}
+
+int ThreadsafeLinearAllocator::SumFrameCount(int frame) const
+{
+    int total = atomic_load_explicit(&m_FrameAllocationCount[frame], Kavex::memory_order_seq_cst);
+    for (const ThreadFrameCounts* counts = atomic_load_explicit(&m_ThreadFrameCounts, Kavex::memory_order_acquire);
+         counts != nullptr; counts = counts->next)
+        total += atomic_load_explicit(&counts->counts[frame], Kavex::memory_order_relaxed);
+    return total;
+}
+
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlockCount, const char* name)
     : BaseAllocator(name), m_Blocks(nullptr), m_CurrentBlockIndex(-1), m_NumBlocks(0), m_OverflowAllocationCount(0),
       m_OverflowList(nullptr), m_BlockSize(std::max(blockSize, 0)),
-      m_MaxBlockCount(std::min(std::max(maxBlockCount, 0), int(kMaxBlocks))), m_FrameIndex(0)
+      m_MaxBlockCount(std::min(std::max(maxBlockCount, 0), int(kMaxBlocks))), m_FrameIndex(0),
+      m_ThreadFrameCounts(nullptr), m_NextLiveAllocator(nullptr)
 {
     for (int& count : m_FrameAllocationCount)
         count = 0;
@@ -42,10 +165,41 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlock
     if (m_Blocks == nullptr)
         m_MaxBlockCount = 0;
     SelectFreeBlock();
+
+    // Without the hook threads count on the shared counters.
+    if (thread_cache_registry::AddThreadExitCallback(ReleaseThreadFrameCountsAtThreadExit))
+    {
+        Mutex::AutoLock registryLock(thread_cache_registry::GetMutex());
+        m_NextLiveAllocator = g_LiveLinearAllocators;
+        g_LiveLinearAllocators = this;
+    }
 }
 
 ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
 {
+    {
+        Mutex::AutoLock registryLock(thread_cache_registry::GetMutex());
+        for (ThreadsafeLinearAllocator** link = &g_LiveLinearAllocators; *link != nullptr;
+             link = &(*link)->m_NextLiveAllocator)
+        {
+            if (*link == this)
+            {
+                *link = m_NextLiveAllocator;
+                break;
+            }
+        }
+        for (FrameCountSlot& slot : t_FrameCountSlots)
+            if (slot.allocatorIdentifier == m_AllocatorIdentifier)
+                slot.allocatorIdentifier = 0;
+        ThreadFrameCounts* counts = atomic_load_explicit(&m_ThreadFrameCounts, Kavex::memory_order_acquire);
+        while (counts != nullptr)
+        {
+            ThreadFrameCounts* next = counts->next;
+            free(counts);
+            counts = next;
+        }
+        m_ThreadFrameCounts = nullptr;
+    }
     m_Mutex.Lock();
     const int count = AtomicLoad(&m_NumBlocks);
     for (int i = 0; i < count; ++i)
@@ -103,7 +257,7 @@ void* ThreadsafeLinearAllocator::PlaceAllocation(char* raw, size_t size, int ali
     header->requestedSize = static_cast<uint32_t>(size);
     header->tag = (frame << Header::kFrameShift) | Header::kLiveTag;
     header->placement = (static_cast<uint32_t>(p - raw) << Header::kOffsetShift) | placement;
-    Kavex::AtomicIncrement(&m_FrameAllocationCount[frame]);
+    CountFrame(frame, 1);
     return p;
 }
 
@@ -199,7 +353,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
         return;
     }
     header->tag = (tag & ~static_cast<uint32_t>(Header::kTagMask)) | Header::kFreedTag;
-    Kavex::AtomicDecrement(&m_FrameAllocationCount[tag >> Header::kFrameShift]);
+    CountFrame(tag >> Header::kFrameShift, -1);
 
     const uint32_t placement = header->placement;
     if ((placement & Header::kOverflowFlag) != 0)
@@ -295,7 +449,12 @@ size_t ThreadsafeLinearAllocator::GetReservedMemorySize() const
 void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
 {
     const int next = (m_FrameIndex + 1) % kFrameCount;
-    if (atomic_exchange_explicit(&m_FrameAllocationCount[next], 0, Kavex::memory_order_seq_cst) > 0)
+    // Cleared by taking the sum off the shared part: the frees still to come
+    // of what was counted take the frame's count below zero, as they would
+    // a cleared counter.
+    const int live = SumFrameCount(next);
+    atomic_fetch_add_explicit(&m_FrameAllocationCount[next], -live, Kavex::memory_order_seq_cst);
+    if (live > 0)
         DebugStringToFile("Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not "
                           "allowed and likely a leak",
                           0, kSource, __LINE__, kLogFlagScriptingWarning);

@@ -51,7 +51,9 @@ static_assert(sizeof(ThreadsafeLinearAllocatorHeader) == 12, "the linear allocat
 // blocks takes the lock. Requests that are too large, or that come while
 // every block is busy, go to kMemTempOverflow. Each allocation is stamped
 // with its frame so that frame maintenance can report the ones that live
-// longer than four frames.
+// longer than four frames. The live count of each frame is kept per thread
+// (an allocation counts on its thread, a free on the freeing one) and
+// summed by frame maintenance, so that no two threads write one counter.
 class ThreadsafeLinearAllocator : public BaseAllocator
 {
 public:
@@ -88,6 +90,9 @@ public:
     {
         return atomic_load_explicit(&m_OverflowAllocationCount, Kavex::memory_order_seq_cst);
     }
+
+    // The per-thread counts of live allocations by frame.
+    struct ThreadFrameCounts;
 
 private:
     struct Block
@@ -126,5 +131,18 @@ private:
     int m_MaxBlockCount;
     Mutex m_Mutex;
     int m_FrameIndex;
+    // What threads without counts of their own did, and what frame
+    // maintenance cleared: the live count of a frame is this plus every
+    // thread's count.
     int m_FrameAllocationCount[kFrameCount];
+    // Every thread's counts ever made, newest first; published once and
+    // kept until the destructor, so sums walk the chain without a lock. A
+    // thread that ends leaves its counts for the next thread.
+    ThreadFrameCounts* m_ThreadFrameCounts;         // atomic
+    ThreadsafeLinearAllocator* m_NextLiveAllocator; // under the cache registry's lock
+
+    void CountFrame(uint32_t frame, int delta);
+    ThreadFrameCounts* AcquireThreadFrameCounts();
+    static void ReleaseThreadFrameCountsAtThreadExit();
+    int SumFrameCount(int frame) const;
 };

@@ -352,6 +352,45 @@ INTEGRATION_TEST_SUITE(ThreadsafeLinearAllocator)
         CHECK(allocator.GetCurrentBlockIndex() >= 0);
     }
 
+    PARAMETRIC_TEST_SOURCE(FrameMaintenance_CountsAllocationsAndFreesOfEveryThread, (int, bool))
+    {
+        testCase.WithValues(10, false);
+        testCase.WithValues(9, true);
+    }
+
+    // The counts of a frame are kept per thread: ten allocations of one
+    // thread freed on another, both gone by the time the frames pass,
+    // leave nothing to report; one left over is reported once.
+    PARAMETRIC_TEST(FrameMaintenance_CountsAllocationsAndFreesOfEveryThread, (int freedElsewhere, bool reported))
+    {
+        ThreadsafeLinearAllocator allocator(64 * 1024, 4, "TestJobAlloc");
+        std::vector<void*> blocks;
+        std::thread(
+            [&]
+            {
+                for (int i = 0; i < 10; ++i)
+                    blocks.push_back(allocator.Allocate(100, 16));
+            })
+            .join();
+        std::thread(
+            [&]
+            {
+                for (int i = 0; i < freedElsewhere; ++i)
+                    allocator.Deallocate(blocks[i]);
+            })
+            .join();
+        for (int frame = 0; frame < 3; ++frame)
+            allocator.FrameMaintenance(false);
+        if (reported)
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning, kOldAllocationsWarning);
+        allocator.FrameMaintenance(false);
+        for (int frame = 0; frame < 4; ++frame)
+            allocator.FrameMaintenance(false);
+        for (int i = freedElsewhere; i < 10; ++i)
+            allocator.Deallocate(blocks[i]);
+        CHECK_EQUAL(0u, allocator.GetAllocatedMemorySize());
+    }
+
     TEST(AllocationsFreedOnOtherThreads_KeepTheirContentsAndReturnEveryBlock)
     {
         ThreadsafeLinearAllocator allocator(16384, 4, "TestJobAlloc");
