@@ -111,12 +111,27 @@ public:
     int GetComponentIndex(const Kavex::Component* component) const;
 
     // The first component (lowest index) whose type is the type or derives
-    // from it; null when none does. Touches no component.
+    // from it; null when none does. Touches no component: one subtraction
+    // and one unsigned comparison per entry, four entries a step so that the
+    // end is tested once per four (long lists are the slow case).
     Kavex::Component* QueryComponentByType(const Kavex::Type* type) const
     {
         const uint32_t first = type->GetRuntimeTypeIndex();
         const uint32_t count = type->GetDescendantCount();
-        for (const ComponentPair* pair = m_Component.begin(), *end = m_Component.end(); pair != end; ++pair)
+        const ComponentPair* pair = m_Component.begin();
+        const ComponentPair* const end = m_Component.end();
+        for (; end - pair >= 4; pair += 4)
+        {
+            if (pair[0].GetTypeIndex() - first < count)
+                return pair[0].component;
+            if (pair[1].GetTypeIndex() - first < count)
+                return pair[1].component;
+            if (pair[2].GetTypeIndex() - first < count)
+                return pair[2].component;
+            if (pair[3].GetTypeIndex() - first < count)
+                return pair[3].component;
+        }
+        for (; pair != end; ++pair)
             if (pair->GetTypeIndex() - first < count)
                 return pair->component;
         return nullptr;

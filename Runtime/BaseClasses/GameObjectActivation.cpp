@@ -413,10 +413,10 @@ void GameObject::SetCullSceneMask(uint64_t mask)
 
 uint64_t GameObject::GetCullSceneMask() const
 {
-    Transform* transform = QueryTransform();
-    if (transform == nullptr || transform->GetScene() == nullptr)
-        return ~0ull;
-    return ~0ull; // scenes and their masks come with the player core
+    // The mask of the scene holding the transform; with no transform, or a
+    // transform in no scene, every bit. Transforms belong to no scene yet.
+    // The stored m_CullSceneMask is not what this answers.
+    return ~0ull;
 }
 
 // --- manager ---------------------------------------------------------------

@@ -338,6 +338,17 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         CHECK_EQUAL("GameObjectTestComponent", componentTree.Root().type);
         const TypeTreeNode* back = componentTree.Root().FindChild("m_GameObject");
         CHECK(back != nullptr && back->type == "PPtr<GameObject>");
+
+        // Without the links, neither tree describes them.
+        TypeTree withoutLinks;
+        GenerateTypeTreeTransfer skipping(withoutLinks, kSkipGameObjectComponentLinks);
+        gameObject.VirtualRedirectTransfer(skipping);
+        CHECK_EQUAL(4u, withoutLinks.Root().children.size());
+        CHECK(withoutLinks.Root().FindChild("m_Component") == nullptr);
+        TypeTree componentWithoutLinks;
+        GenerateTypeTreeTransfer skippingComponent(componentWithoutLinks, kSkipGameObjectComponentLinks);
+        gameObject.GetComponentAtIndex(1).VirtualRedirectTransfer(skippingComponent);
+        CHECK(componentWithoutLinks.Root().children.empty());
     }
 
     TEST_FIXTURE(SerializationFixture, TolerantRead_OfTheCurrentForm_MatchesTheStreamedRead)

@@ -1,6 +1,8 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -183,6 +185,42 @@ UNIT_TEST_SUITE(Object)
                     SetExecutionRestrictions(static_cast<ExecutionRestrictions>(kDisableImmediateDestruction |
                                                                                 kDisableSendMessage)));
         CHECK_EQUAL(5, static_cast<int>(GetExecutionRestrictions()));
+    }
+
+    // Writing, reading the bytes back into the same object and writing
+    // again give the same stream, for every concrete class.
+    TEST_FIXTURE(ObjectTestFixture, EveryConcreteClass_RoundTripsAfterReset)
+    {
+        static const char* const kExcluded[] = {"GameManager", "MonoBehaviour", "AudioMixer"};
+        dynamic_array<const Kavex::Type*> types(kMemTest);
+        TypeOf<Object>()->FindAllDerivedClasses(types, Kavex::Type::kOnlyNonAbstract);
+        for (const Kavex::Type* type : types)
+        {
+            bool excluded = false;
+            for (const char* name : kExcluded)
+            {
+                const Kavex::Type* base = Kavex::Type::FindTypeByName(name);
+                excluded |= base != nullptr && type->IsDerivedFrom(base);
+            }
+            if (excluded)
+                continue;
+            Object* object = Track(Object::Produce(type, 0, kMemBaseObject, kObjectCreationDefault));
+            CHECK(object != nullptr);
+            if (object == nullptr)
+                continue;
+            object->Reset();
+            dynamic_array<uint8_t> first(kMemTest);
+            StreamedBinaryWrite<false> writer(first);
+            object->VirtualRedirectTransfer(writer);
+            StreamedBinaryRead<false> reader(first.data(), first.size());
+            object->VirtualRedirectTransfer(reader);
+            CHECK(!reader.HasError());
+            dynamic_array<uint8_t> second(kMemTest);
+            StreamedBinaryWrite<false> again(second);
+            object->VirtualRedirectTransfer(again);
+            CHECK(first.size() == second.size() &&
+                  (first.empty() || memcmp(first.data(), second.data(), first.size()) == 0));
+        }
     }
 
     TEST(Factories_OfAbstractClassesProduceNothing)

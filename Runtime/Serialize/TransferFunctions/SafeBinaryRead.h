@@ -89,6 +89,8 @@ public:
 
     void Align() {}
     bool HasError() const { return m_Error; }
+    // Logs the corruption once; nothing more is read.
+    void MarkAsFailed(const char* what) { Fail(what); }
 
 private:
     struct Frame

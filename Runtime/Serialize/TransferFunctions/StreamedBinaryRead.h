@@ -99,6 +99,13 @@ public:
     size_t GetPosition() const { return m_Position; }
     size_t GetBytesLeft() const { return m_Size - m_Position; }
     bool HasError() const { return m_Error; }
+    // For records that check what they read (a stored count against the
+    // bytes left): logs the corruption once and stops the read.
+    void MarkAsFailed(const char* what)
+    {
+        Fail(what);
+        m_Position = m_Size;
+    }
 
 private:
     template<class T>
