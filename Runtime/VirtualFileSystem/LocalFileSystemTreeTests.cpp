@@ -195,6 +195,23 @@ UNIT_TEST_SUITE(LocalFileSystemTree)
         CHECK(!m_Local.Delete(missing, false));
     }
 
+    // Each child is deleted by the handler that serves it, so a handler
+    // mounted below the tree decides about what it serves.
+    TEST_FIXTURE(LocalTreeFixture, Delete_AsksTheHandlerOfEachChild)
+    {
+        MakeFolders("t/mounted");
+        MakeFile("t/mounted/kept");
+        MakeFile("t/mounted/gone");
+        MakeFile("t/free");
+        FaultyLocalFileSystem mounted(Path("t/mounted"));
+        mounted.m_FailDeleteOf = "/kept";
+        MountedHandler mount(mounted);
+        FileSystemEntry tree = Entry("t");
+        CHECK(!m_Local.Delete(tree, true));
+        CHECK(IsFile("t/mounted/kept"));
+        CHECK(!Exists("t/mounted/gone") && !Exists("t/free"));
+    }
+
     TEST_FIXTURE(LocalTreeFixture, Lock_IsExclusiveBetweenEntries)
     {
         FileSystemEntry first = Entry("locked"), second = Entry("locked");
