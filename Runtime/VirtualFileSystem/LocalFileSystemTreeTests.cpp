@@ -58,8 +58,10 @@ UNIT_TEST_SUITE(LocalFileSystemTree)
         testCase.WithName("SkipHiddenFiles").WithValues(kSkipHiddenFiles, false, "t/.d_h t/d t/f");
         testCase.WithName("SkipHiddenDirectories").WithValues(kSkipHiddenDirectories, true, "t/.f_h t/d t/d/f_in t/f");
         // A skipped directory is not entered.
-        testCase.WithName("SkipDirectoriesRecursive").WithValues(kSkipDirectories, true, "t/.d_h t/.d_h/f_in t/.f_h t/f");
-        testCase.WithName("NoDirectoriesAtAll").WithValues(kSkipDirectories | kSkipHiddenDirectories, true, "t/.f_h t/f");
+        testCase.WithName("SkipDirectoriesRecursive")
+            .WithValues(kSkipDirectories, true, "t/.d_h t/.d_h/f_in t/.f_h t/f");
+        testCase.WithName("NoDirectoriesAtAll")
+            .WithValues(kSkipDirectories | kSkipHiddenDirectories, true, "t/.f_h t/f");
     }
     PARAMETRIC_TEST_FIXTURE(LocalTreeFixture, Enumerate_SkipsByFlags,
                             (FileEnumerationFlag flags, bool recursive, const char* expected))
@@ -169,7 +171,8 @@ UNIT_TEST_SUITE(LocalFileSystemTree)
         MakeLink("..", "c/a/up");
         MakeLink(Path("c"), "c/a/root");
         MakeLink(".", "c/self");
-        CHECK_EQUAL(std::string("c/a c/a/file c/a/root c/a/up c/self"), JoinedListing(SortedList("c", true, kEnumerateAll)));
+        CHECK_EQUAL(std::string("c/a c/a/file c/a/root c/a/up c/self"),
+                    JoinedListing(SortedList("c", true, kEnumerateAll)));
     }
 
     TEST_FIXTURE(LocalTreeFixture, Delete_FilesTreesAndLinks)
