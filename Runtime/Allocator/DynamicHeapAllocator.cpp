@@ -730,8 +730,6 @@ size_t DynamicHeapAllocator<LLAllocator>::GetPtrSize(const void* p) const
         if (bucketSize != 0)
             return bucketSize;
     }
-    if (PoolRangesHold(p))
-        return PoolBlockUsableSize(p);
     ConditionalLock lock(m_DHAMutex, m_UseLocking || !Thread::CurrentThreadIsMainThread());
     if (FindPoolFromPtr(p) != nullptr)
         return PoolBlockUsableSize(p);
