@@ -73,10 +73,12 @@ void AddOwned(Kavex::atomic_word& word, int delta)
                           Kavex::memory_order_relaxed);
 }
 
+// A block count: a free's store releases the thread's last use of the
+// allocation to whoever reuses the block after reading the count.
 void AddOwned(Kavex::atomic_pointer_word& word, intptr_t delta)
 {
     atomic_store_explicit(&word, atomic_load_explicit(&word, Kavex::memory_order_relaxed) + delta,
-                          Kavex::memory_order_relaxed);
+                          Kavex::memory_order_release);
 }
 } // namespace
 
@@ -218,7 +220,7 @@ intptr_t ThreadsafeLinearAllocator::LiveCount(int index) const
     intptr_t total = AtomicLoad(&m_Blocks[index].allocationCount);
     for (const ThreadCounts* counts = atomic_load_explicit(&m_ThreadCounts, Kavex::memory_order_acquire);
          counts != nullptr; counts = counts->next)
-        total += atomic_load_explicit(&counts->blocks[index], Kavex::memory_order_relaxed);
+        total += atomic_load_explicit(&counts->blocks[index], Kavex::memory_order_acquire);
     return total;
 }
 
