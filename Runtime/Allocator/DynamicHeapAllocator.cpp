@@ -658,44 +658,48 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* p, size_t size, int al
         return nullptr;
     }
 
-    ConditionalLock lock(m_DHAMutex, m_UseLocking);
     size_t oldSize;
-    if (PoolElement* pool = FindPoolFromPtr(p))
     {
-        const size_t oldPadding = AllocationHeader::GetPadding(p);
-        const size_t oldUsable = PoolBlockUsableSize(p);
-        const size_t kept = size < oldUsable ? size : oldUsable;
-        const size_t needed = AllocationHeader::CalculateNeededAllocationSize(size, static_cast<size_t>(align));
-        // TLSF keeps (or copies) the block from its start up to the new size.
-        // The contents still sit behind the old header, which lies further in
-        // when the padding shrinks; the block must cover them until they are
-        // moved.
-        const size_t contentsEnd = AllocationHeader::kHeaderSize + oldPadding + kept;
-        uint8_t* block = static_cast<uint8_t*>(tlsf_realloc_align(pool->m_TlsfPool, AllocationHeader::GetRawPtr(p),
-                                                                  align, needed > contentsEnd ? needed : contentsEnd));
-        if (block != nullptr)
+        // Held for the resize in place only: moving the block allocates and
+        // frees through the thread caches, which take the registry lock
+        // before this one.
+        ConditionalLock lock(m_DHAMutex, m_UseLocking);
+        PoolElement* pool = FindPoolFromPtr(p);
+        if (pool == nullptr)
+            oldSize = AllocationHeader::GetRequestedSize(p);
+        else
         {
-            // Move the contents to the new header position before the new
-            // header is written over them.
-            const size_t newPadding = AllocationHeader::GetRequiredPadding(block, static_cast<size_t>(align));
-            if (newPadding != oldPadding)
-                memmove(block + AllocationHeader::kHeaderSize + newPadding,
-                        block + AllocationHeader::kHeaderSize + oldPadding, kept);
-            // Then trim to the new size; an aligned block that is big enough
-            // stays where it is.
-            if (contentsEnd > needed)
-                tlsf_realloc_align(pool->m_TlsfPool, block, align, needed);
-            void* resized = AllocationHeader::Init(block, size, align);
-            AddToCounter(m_TotalRequestedBytes, PoolBlockUsableSize(resized));
-            RaisePeak();
-            AddToCounter(m_TotalRequestedBytes, 0 - (oldUsable));
-            return resized;
+            const size_t oldPadding = AllocationHeader::GetPadding(p);
+            const size_t oldUsable = PoolBlockUsableSize(p);
+            const size_t kept = size < oldUsable ? size : oldUsable;
+            const size_t needed = AllocationHeader::CalculateNeededAllocationSize(size, static_cast<size_t>(align));
+            // TLSF keeps (or copies) the block from its start up to the new size.
+            // The contents still sit behind the old header, which lies further in
+            // when the padding shrinks; the block must cover them until they are
+            // moved.
+            const size_t contentsEnd = AllocationHeader::kHeaderSize + oldPadding + kept;
+            uint8_t* block = static_cast<uint8_t*>(tlsf_realloc_align(
+                pool->m_TlsfPool, AllocationHeader::GetRawPtr(p), align, needed > contentsEnd ? needed : contentsEnd));
+            if (block != nullptr)
+            {
+                // Move the contents to the new header position before the new
+                // header is written over them.
+                const size_t newPadding = AllocationHeader::GetRequiredPadding(block, static_cast<size_t>(align));
+                if (newPadding != oldPadding)
+                    memmove(block + AllocationHeader::kHeaderSize + newPadding,
+                            block + AllocationHeader::kHeaderSize + oldPadding, kept);
+                // Then trim to the new size; an aligned block that is big enough
+                // stays where it is.
+                if (contentsEnd > needed)
+                    tlsf_realloc_align(pool->m_TlsfPool, block, align, needed);
+                void* resized = AllocationHeader::Init(block, size, align);
+                AddToCounter(m_TotalRequestedBytes, PoolBlockUsableSize(resized));
+                RaisePeak();
+                AddToCounter(m_TotalRequestedBytes, 0 - (oldUsable));
+                return resized;
+            }
+            oldSize = oldUsable;
         }
-        oldSize = oldUsable;
-    }
-    else
-    {
-        oldSize = AllocationHeader::GetRequestedSize(p);
     }
 
     void* moved = Allocate(size, align);
@@ -726,8 +730,6 @@ size_t DynamicHeapAllocator<LLAllocator>::GetPtrSize(const void* p) const
         if (bucketSize != 0)
             return bucketSize;
     }
-    if (PoolRangesHold(p))
-        return PoolBlockUsableSize(p);
     ConditionalLock lock(m_DHAMutex, m_UseLocking || !Thread::CurrentThreadIsMainThread());
     if (FindPoolFromPtr(p) != nullptr)
         return PoolBlockUsableSize(p);

@@ -43,8 +43,8 @@ struct Depot;
 // it in takes a fault per 2 MB instead of per 4 KB.
 //
 // Pool ranges: every pool's memory is also entered in a table that any
-// thread reads without the mutex, so that Contains and GetPtrSize answer
-// for pool blocks without locking.
+// thread reads without the mutex, so that Contains answers for pool blocks
+// without locking, and the thread caches find their blocks' pools.
 //
 // Thread caches (EnableThreadCaches, for locking heaps that many threads
 // share): each thread keeps the medium blocks (129 bytes to 32 KB, see
@@ -219,6 +219,7 @@ private:
     void* AllocateFromThreadCache(size_t size, int align, int cls, size_t rounded);
     void* RefillAndAllocate(heap_cache::Cache* cache, size_t size, int align, int cls, size_t rounded);
     bool DeallocateToThreadCache(void* p);
+    size_t LiveBlockUsableSize(const void* p) const;
     heap_cache::Cache* AcquireThreadCache();
     void ReturnThreadCache(heap_cache::Cache* cache);
     static void ReturnThreadCachesAtThreadExit();

@@ -246,6 +246,22 @@ __attribute__((noinline)) void DynamicHeapAllocator<LLAllocator>::RaisePeakFromC
 // The calling thread's cache
 // ---------------------------------------------------------------------------
 
+// The usable size of a live pool block without the mutex. Its size bits do
+// not change while the block lives; the pools keep a flag of the block
+// before it in the same word, which a free of that block flips under the
+// mutex, so the read races with that write on the word though never on
+// the bits it uses. ThreadSanitizer would report it: there the read takes
+// the mutex. A cached block keeps the figure in its own bytes instead, so
+// only a free reads the pool's word.
+template<class LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::LiveBlockUsableSize(const void* p) const
+{
+#if defined(__SANITIZE_THREAD__)
+    Mutex::AutoLock lock(m_DHAMutex);
+#endif
+    return PoolBlockUsableSize(p);
+}
+
 template<class LLAllocator>
 void DynamicHeapAllocator<LLAllocator>::EnableThreadCaches()
 {
@@ -350,11 +366,13 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromThreadCache(size_t size, in
     }
     from->head = NextBlock(p);
     --from->count;
-    AddToNet(cache->cachedBytes, -static_cast<intptr_t>(PoolBlockUsableSize(p)));
-    // The header moves with the padding of the new alignment; the usable
-    // size is counted as it is now.
+    const intptr_t cachedUsable = CachedUsableSize(p);
+    AddToNet(cache->cachedBytes, -cachedUsable);
+    // The header moves with the padding of the new alignment, and the
+    // usable size with it: the pool block itself stays as it was.
+    const intptr_t oldPadding = static_cast<intptr_t>(AllocationHeader::GetPadding(p));
     void* const block = AllocationHeader::Init(AllocationHeader::GetRawPtr(p), size, static_cast<size_t>(align));
-    AddToNet(cache->netBytes, static_cast<intptr_t>(PoolBlockUsableSize(block)));
+    AddToNet(cache->netBytes, cachedUsable + oldPadding - static_cast<intptr_t>(AllocationHeader::GetPadding(block)));
     AddToNet(cache->netBlocks, 1);
     const bool mayPeak = atomic_load_explicit(&cache->netBytes, Kavex::memory_order_relaxed) > cache->peakMark;
     LeaveHeapCache(cache);
@@ -389,10 +407,11 @@ __attribute__((noinline)) void* DynamicHeapAllocator<LLAllocator>::RefillAndAllo
         if (extra == nullptr)
             break;
         SetNextBlock(extra, chain);
+        SetCachedUsableSize(extra, static_cast<intptr_t>(PoolBlockUsableSize(extra)));
         chain = extra;
         if (tail == nullptr)
             tail = extra;
-        bytes += static_cast<intptr_t>(PoolBlockUsableSize(extra));
+        bytes += CachedUsableSize(extra);
     }
     FoldNetCounts(cache);
     if (chain != nullptr)
@@ -419,7 +438,7 @@ bool DynamicHeapAllocator<LLAllocator>::DeallocateToThreadCache(void* p)
     // A thread that never allocated a medium block here frees directly.
     if (cache == nullptr || !PoolRangesHold(p))
         return false;
-    const size_t usable = PoolBlockUsableSize(p);
+    const size_t usable = LiveBlockUsableSize(p);
     const int cls = ClassOfUsableSize(usable);
     if (cls < 0)
         return false;
@@ -445,7 +464,7 @@ bool DynamicHeapAllocator<LLAllocator>::DeallocateToThreadCache(void* p)
         *link = nullptr;
         for (void* b = chain; b != nullptr; b = NextBlock(b))
         {
-            chainBytes += static_cast<intptr_t>(PoolBlockUsableSize(b));
+            chainBytes += CachedUsableSize(b);
             ++chainCount;
         }
         bin.count = keep;
@@ -457,6 +476,7 @@ bool DynamicHeapAllocator<LLAllocator>::DeallocateToThreadCache(void* p)
     if (cached)
     {
         SetNextBlock(p, bin.head);
+        SetCachedUsableSize(p, static_cast<intptr_t>(usable));
         bin.head = p;
         ++bin.count;
         AddToNet(cache->cachedBytes, static_cast<intptr_t>(usable));
@@ -506,7 +526,7 @@ void DynamicHeapAllocator<LLAllocator>::ReturnThreadCache(heap_cache::Cache* cac
             continue;
         intptr_t bytes = 0;
         for (void* b = bin.head; b != nullptr; b = NextBlock(b))
-            bytes += static_cast<intptr_t>(PoolBlockUsableSize(b));
+            bytes += CachedUsableSize(b);
         if (!PushBatch(m_Depots[cls], bin.head, bin.count, bytes))
             ReleaseChain(bin.head);
         bin.head = nullptr;

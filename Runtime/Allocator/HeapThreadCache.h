@@ -128,9 +128,24 @@ struct alignas(64) Depot
 const size_t kChainCountOffset = 8;
 const size_t kChainBytesOffset = 16;
 
+// Every cached block keeps its usable size here, behind the batch words.
+const size_t kCachedUsableOffset = 24;
+
 inline intptr_t& ChainWord(void* block, size_t offset)
 {
     return *reinterpret_cast<intptr_t*>(static_cast<char*>(block) + offset);
+}
+
+static_assert(kCachedUsableOffset + sizeof(intptr_t) <= kUnclassedSize, "the words of a cached block fit every class");
+
+inline intptr_t CachedUsableSize(void* block)
+{
+    return ChainWord(block, kCachedUsableOffset);
+}
+
+inline void SetCachedUsableSize(void* block, intptr_t usable)
+{
+    ChainWord(block, kCachedUsableOffset) = usable;
 }
 
 // False when the depot is full.

@@ -1,6 +1,7 @@
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -33,61 +34,114 @@ void AtomicStore(int* p, int value)
 } // namespace
 
 // Written by the thread that holds it (inUse), read by sums on any thread.
-// A line of its own.
-struct alignas(64) ThreadsafeLinearAllocator::ThreadFrameCounts
+// Lines of its own.
+struct alignas(64) ThreadsafeLinearAllocator::ThreadCounts
 {
-    ThreadFrameCounts* next;
+    ThreadCounts* next;
     Kavex::atomic_word inUse; // changed under the registry lock
-    Kavex::atomic_word counts[kFrameCount];
+    Kavex::atomic_word frames[kFrameCount];
+    // The chunk, the owner's alone; chunkBlock is -1 without one.
+    int chunkBlock;
+    char* chunkPosition;
+    char* chunkEnd;
+    // Allocations minus frees of this thread by block, one for each block
+    // the allocator may have.
+    Kavex::atomic_pointer_word blocks[1];
 };
 
 namespace
 {
 // The counts a thread holds, by allocator identifier (identifiers are
 // never reused, so a destroyed allocator's slot never matches again).
-struct FrameCountSlot
+struct LinearCountSlot
 {
     int allocatorIdentifier; // 0: free
-    ThreadsafeLinearAllocator::ThreadFrameCounts* counts;
+    ThreadsafeLinearAllocator::ThreadCounts* counts;
 };
-const int kFrameCountSlots = 4;
-__thread FrameCountSlot t_FrameCountSlots[kFrameCountSlots];
+const int kLinearCountSlots = 4;
+__thread LinearCountSlot t_LinearCountSlots[kLinearCountSlots];
 
 // The live allocators, under the registry lock, for the thread-exit hook.
 ThreadsafeLinearAllocator* g_LiveLinearAllocators = nullptr;
-} // namespace
 
-void ThreadsafeLinearAllocator::CountFrame(uint32_t frame, int delta)
+// A chunk is this part of a block, or the request when that is larger.
+const int kChunksPerBlock = 64;
+
+void AddOwned(Kavex::atomic_word& word, int delta)
 {
-    for (const FrameCountSlot& slot : t_FrameCountSlots)
-    {
-        if (slot.allocatorIdentifier == m_AllocatorIdentifier)
-        {
-            Kavex::atomic_word& count = slot.counts->counts[frame];
-            atomic_store_explicit(&count, atomic_load_explicit(&count, Kavex::memory_order_relaxed) + delta,
-                                  Kavex::memory_order_relaxed);
-            return;
-        }
-    }
-    if (ThreadFrameCounts* counts = AcquireThreadFrameCounts())
-    {
-        atomic_store_explicit(&counts->counts[frame],
-                              atomic_load_explicit(&counts->counts[frame], Kavex::memory_order_relaxed) + delta,
-                              Kavex::memory_order_relaxed);
-        return;
-    }
-    atomic_fetch_add_explicit(&m_FrameAllocationCount[frame], delta, Kavex::memory_order_seq_cst);
+    atomic_store_explicit(&word, atomic_load_explicit(&word, Kavex::memory_order_relaxed) + delta,
+                          Kavex::memory_order_relaxed);
 }
 
-__attribute__((noinline)) ThreadsafeLinearAllocator::ThreadFrameCounts*
-ThreadsafeLinearAllocator::AcquireThreadFrameCounts()
+// A block count: a free's store releases the thread's last use of the
+// allocation to whoever reuses the block after reading the count.
+void AddOwned(Kavex::atomic_pointer_word& word, intptr_t delta)
+{
+    atomic_store_explicit(&word, atomic_load_explicit(&word, Kavex::memory_order_relaxed) + delta,
+                          Kavex::memory_order_release);
+}
+} // namespace
+
+inline ThreadsafeLinearAllocator::ThreadCounts* ThreadsafeLinearAllocator::FindThreadCounts()
+{
+    for (const LinearCountSlot& slot : t_LinearCountSlots)
+        if (slot.allocatorIdentifier == m_AllocatorIdentifier)
+            return slot.counts;
+    return AcquireThreadCounts();
+}
+
+void ThreadsafeLinearAllocator::CountFrame(ThreadCounts* counts, uint32_t frame, int delta)
+{
+    if (counts != nullptr)
+        AddOwned(counts->frames[frame], delta);
+    else
+        atomic_fetch_add_explicit(&m_FrameAllocationCount[frame], delta, Kavex::memory_order_seq_cst);
+}
+
+void ThreadsafeLinearAllocator::CountBlock(ThreadCounts* counts, int index, int delta)
+{
+    if (counts != nullptr)
+        AddOwned(counts->blocks[index], delta);
+    else
+        atomic_fetch_add_explicit(&m_Blocks[index].allocationCount, delta, Kavex::memory_order_seq_cst);
+}
+
+// A block that nobody holds a chunk of may be reused; while every block is
+// busy, the last holder to leave brings its block back.
+void ThreadsafeLinearAllocator::ReleaseChunkRef(int index)
+{
+    if (Kavex::AtomicDecrement(&m_Blocks[index].chunkRefs) == 0 && AtomicLoad(&m_CurrentBlockIndex) == -1)
+    {
+        m_Mutex.Lock();
+        if (AtomicLoad(&m_CurrentBlockIndex) == -1)
+            TryActivateBlock(index);
+        m_Mutex.Unlock();
+    }
+}
+
+void ThreadsafeLinearAllocator::ReleaseChunk(ThreadCounts* counts)
+{
+    const int index = counts->chunkBlock;
+    if (index < 0)
+        return;
+    counts->chunkBlock = -1;
+    ReleaseChunkRef(index);
+}
+
+__attribute__((noinline)) ThreadsafeLinearAllocator::ThreadCounts* ThreadsafeLinearAllocator::AcquireThreadCounts()
 {
     if (thread_cache_registry::ThreadIsEnding())
         return nullptr;
     Mutex::AutoLock registryLock(thread_cache_registry::GetMutex());
+    // Only an allocator the exit hook knows may hand out counts.
+    bool registered = false;
+    for (ThreadsafeLinearAllocator* a = g_LiveLinearAllocators; a != nullptr && !registered; a = a->m_NextLiveAllocator)
+        registered = a == this;
+    if (!registered)
+        return nullptr;
     // A free slot, or one whose allocator is gone.
-    FrameCountSlot* free = nullptr;
-    for (FrameCountSlot& slot : t_FrameCountSlots)
+    LinearCountSlot* freeSlot = nullptr;
+    for (LinearCountSlot& slot : t_LinearCountSlots)
     {
         bool live = false;
         for (ThreadsafeLinearAllocator* a = g_LiveLinearAllocators;
@@ -95,38 +149,43 @@ ThreadsafeLinearAllocator::AcquireThreadFrameCounts()
             live = a->m_AllocatorIdentifier == slot.allocatorIdentifier;
         if (!live)
         {
-            free = &slot;
+            freeSlot = &slot;
             break;
         }
     }
-    if (free == nullptr || !thread_cache_registry::ArmThreadExit())
+    if (freeSlot == nullptr || !thread_cache_registry::ArmThreadExit())
         return nullptr;
 
-    ThreadFrameCounts* counts = atomic_load_explicit(&m_ThreadFrameCounts, Kavex::memory_order_acquire);
+    ThreadCounts* counts = atomic_load_explicit(&m_ThreadCounts, Kavex::memory_order_acquire);
     while (counts != nullptr && atomic_load_explicit(&counts->inUse, Kavex::memory_order_relaxed) != 0)
         counts = counts->next;
     if (counts == nullptr)
     {
         // The system heap: the counts must not allocate through the manager.
-        counts = static_cast<ThreadFrameCounts*>(aligned_alloc(alignof(ThreadFrameCounts), sizeof(ThreadFrameCounts)));
+        const size_t blocks = m_MaxBlockCount > 0 ? static_cast<size_t>(m_MaxBlockCount) : 1;
+        const size_t bytes =
+            (offsetof(ThreadCounts, blocks) + sizeof(Kavex::atomic_pointer_word) * blocks + alignof(ThreadCounts) - 1) &
+            ~(alignof(ThreadCounts) - 1);
+        counts = static_cast<ThreadCounts*>(aligned_alloc(alignof(ThreadCounts), bytes));
         if (counts == nullptr)
             return nullptr;
-        memset(static_cast<void*>(counts), 0, sizeof(ThreadFrameCounts));
-        counts->next = atomic_load_explicit(&m_ThreadFrameCounts, Kavex::memory_order_relaxed);
-        atomic_store_explicit(&m_ThreadFrameCounts, counts, Kavex::memory_order_release);
+        memset(static_cast<void*>(counts), 0, bytes);
+        counts->chunkBlock = -1;
+        counts->next = atomic_load_explicit(&m_ThreadCounts, Kavex::memory_order_relaxed);
+        atomic_store_explicit(&m_ThreadCounts, counts, Kavex::memory_order_release);
     }
     atomic_store_explicit(&counts->inUse, 1, Kavex::memory_order_relaxed);
-    free->allocatorIdentifier = m_AllocatorIdentifier;
-    free->counts = counts;
+    freeSlot->allocatorIdentifier = m_AllocatorIdentifier;
+    freeSlot->counts = counts;
     return counts;
 }
 
-// The counts stay in the chain, summed as before; the next thread takes
-// them over.
-void ThreadsafeLinearAllocator::ReleaseThreadFrameCountsAtThreadExit()
+// The chunk goes back; the counts stay in the chain, summed as before,
+// and the next thread takes them over.
+void ThreadsafeLinearAllocator::ReleaseThreadCountsAtThreadExit()
 {
     Mutex::AutoLock registryLock(thread_cache_registry::GetMutex());
-    for (FrameCountSlot& slot : t_FrameCountSlots)
+    for (LinearCountSlot& slot : t_LinearCountSlots)
     {
         if (slot.allocatorIdentifier == 0)
             continue;
@@ -134,6 +193,7 @@ void ThreadsafeLinearAllocator::ReleaseThreadFrameCountsAtThreadExit()
         {
             if (a->m_AllocatorIdentifier == slot.allocatorIdentifier)
             {
+                a->ReleaseChunk(slot.counts);
                 atomic_store_explicit(&slot.counts->inUse, 0, Kavex::memory_order_relaxed);
                 break;
             }
@@ -146,17 +206,29 @@ void ThreadsafeLinearAllocator::ReleaseThreadFrameCountsAtThreadExit()
 int ThreadsafeLinearAllocator::SumFrameCount(int frame) const
 {
     int total = atomic_load_explicit(&m_FrameAllocationCount[frame], Kavex::memory_order_seq_cst);
-    for (const ThreadFrameCounts* counts = atomic_load_explicit(&m_ThreadFrameCounts, Kavex::memory_order_acquire);
+    for (const ThreadCounts* counts = atomic_load_explicit(&m_ThreadCounts, Kavex::memory_order_acquire);
          counts != nullptr; counts = counts->next)
-        total += atomic_load_explicit(&counts->counts[frame], Kavex::memory_order_relaxed);
+        total += atomic_load_explicit(&counts->frames[frame], Kavex::memory_order_relaxed);
+    return total;
+}
+
+// Read after the block's chunk holders were seen 0, this counts every
+// allocation placed in the block and maybe not yet every free: it is 0
+// only when nothing in the block is live.
+intptr_t ThreadsafeLinearAllocator::LiveCount(int index) const
+{
+    intptr_t total = AtomicLoad(&m_Blocks[index].allocationCount);
+    for (const ThreadCounts* counts = atomic_load_explicit(&m_ThreadCounts, Kavex::memory_order_acquire);
+         counts != nullptr; counts = counts->next)
+        total += atomic_load_explicit(&counts->blocks[index], Kavex::memory_order_acquire);
     return total;
 }
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlockCount, const char* name)
     : BaseAllocator(name), m_Blocks(nullptr), m_CurrentBlockIndex(-1), m_NumBlocks(0), m_OverflowAllocationCount(0),
       m_OverflowList(nullptr), m_BlockSize(std::max(blockSize, 0)),
-      m_MaxBlockCount(std::min(std::max(maxBlockCount, 0), int(kMaxBlocks))), m_FrameIndex(0),
-      m_ThreadFrameCounts(nullptr), m_NextLiveAllocator(nullptr)
+      m_MaxBlockCount(std::min(std::max(maxBlockCount, 0), int(kMaxBlocks))), m_FrameIndex(0), m_ThreadCounts(nullptr),
+      m_NextLiveAllocator(nullptr)
 {
     for (int& count : m_FrameAllocationCount)
         count = 0;
@@ -167,7 +239,7 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlock
     SelectFreeBlock();
 
     // Without the hook threads count on the shared counters.
-    if (thread_cache_registry::AddThreadExitCallback(ReleaseThreadFrameCountsAtThreadExit))
+    if (thread_cache_registry::AddThreadExitCallback(ReleaseThreadCountsAtThreadExit))
     {
         Mutex::AutoLock registryLock(thread_cache_registry::GetMutex());
         m_NextLiveAllocator = g_LiveLinearAllocators;
@@ -188,17 +260,17 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
                 break;
             }
         }
-        for (FrameCountSlot& slot : t_FrameCountSlots)
+        for (LinearCountSlot& slot : t_LinearCountSlots)
             if (slot.allocatorIdentifier == m_AllocatorIdentifier)
                 slot.allocatorIdentifier = 0;
-        ThreadFrameCounts* counts = atomic_load_explicit(&m_ThreadFrameCounts, Kavex::memory_order_acquire);
+        ThreadCounts* counts = atomic_load_explicit(&m_ThreadCounts, Kavex::memory_order_acquire);
         while (counts != nullptr)
         {
-            ThreadFrameCounts* next = counts->next;
+            ThreadCounts* next = counts->next;
             free(counts);
             counts = next;
         }
-        m_ThreadFrameCounts = nullptr;
+        m_ThreadCounts = nullptr;
     }
     m_Mutex.Lock();
     const int count = AtomicLoad(&m_NumBlocks);
@@ -212,15 +284,16 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
 bool ThreadsafeLinearAllocator::TryActivateBlock(int index)
 {
     Block& block = m_Blocks[index];
-    if (AtomicLoad(&block.allocationCount) != 0)
+    if (AtomicLoad(&block.chunkRefs) != 0)
         return false;
     // A thread that still takes this block for the current one may bump
     // into it at any moment. Once its used bytes are past the end every such
-    // bump fails, so a count read as 0 after that means no allocation is
-    // live in it or can still land in its old contents.
+    // bump fails, so no chunk holder read after that means no chunk is held
+    // in it or can still be taken from its old contents, and every
+    // allocation placed in it is counted.
     if (AtomicLoad(&block.usedSize) <= m_BlockSize)
         AtomicStore(&block.usedSize, m_BlockSize + 1);
-    if (AtomicLoad(&block.allocationCount) != 0)
+    if (AtomicLoad(&block.chunkRefs) != 0 || LiveCount(index) != 0)
         return false;
     AtomicStore(&block.usedSize, 0);
     AtomicStore(&m_CurrentBlockIndex, index);
@@ -243,12 +316,14 @@ bool ThreadsafeLinearAllocator::SelectFreeBlock()
     m_Blocks[count].memory = memory;
     m_Blocks[count].usedSize = 0;
     m_Blocks[count].allocationCount = 0;
+    m_Blocks[count].chunkRefs = 0;
     Kavex::AtomicIncrement(&m_NumBlocks);
     AtomicStore(&m_CurrentBlockIndex, count);
     return true;
 }
 
-void* ThreadsafeLinearAllocator::PlaceAllocation(char* raw, size_t size, int align, uint32_t placement)
+void* ThreadsafeLinearAllocator::PlaceAllocation(char* raw, size_t size, int align, uint32_t placement,
+                                                 ThreadCounts* counts)
 {
     const uintptr_t first = reinterpret_cast<uintptr_t>(raw) + sizeof(Header);
     char* p = reinterpret_cast<char*>((first + align - 1) & ~static_cast<uintptr_t>(align - 1));
@@ -257,7 +332,7 @@ void* ThreadsafeLinearAllocator::PlaceAllocation(char* raw, size_t size, int ali
     header->requestedSize = static_cast<uint32_t>(size);
     header->tag = (frame << Header::kFrameShift) | Header::kLiveTag;
     header->placement = (static_cast<uint32_t>(p - raw) << Header::kOffsetShift) | placement;
-    CountFrame(frame, 1);
+    CountFrame(counts, frame, 1);
     return p;
 }
 
@@ -276,7 +351,7 @@ void* ThreadsafeLinearAllocator::OverflowAllocate(size_t size, int align)
         Kavex::AtomicDecrement(&m_OverflowAllocationCount);
         return nullptr;
     }
-    void* p = PlaceAllocation(raw + sizeof(OverflowLink), size, align, Header::kOverflowFlag);
+    void* p = PlaceAllocation(raw + sizeof(OverflowLink), size, align, Header::kOverflowFlag, FindThreadCounts());
     OverflowLink* link = reinterpret_cast<OverflowLink*>(raw);
     link->address = p;
     Mutex::AutoLock lock(m_OverflowMutex);
@@ -296,6 +371,23 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int align)
     if (needed >= static_cast<size_t>(m_BlockSize))
         return OverflowAllocate(size, align);
 
+    ThreadCounts* const counts = FindThreadCounts();
+    if (counts != nullptr && counts->chunkBlock >= 0)
+    {
+        char* const raw = counts->chunkPosition;
+        if (needed <= static_cast<size_t>(counts->chunkEnd - raw))
+        {
+            counts->chunkPosition = raw + needed;
+            const int index = counts->chunkBlock;
+            AddOwned(counts->blocks[index], 1);
+            return PlaceAllocation(raw, size, align, static_cast<uint32_t>(index), counts);
+        }
+        ReleaseChunk(counts);
+    }
+    // A thread without counts of its own takes the request alone.
+    const int chunk = counts != nullptr ? std::max(static_cast<int>(needed), m_BlockSize / kChunksPerBlock)
+                                        : static_cast<int>(needed);
+
     for (;;)
     {
         const int cur = AtomicLoad(&m_CurrentBlockIndex);
@@ -303,16 +395,32 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int align)
             return OverflowAllocate(size, align);
 
         Block& block = m_Blocks[cur];
-        Kavex::AtomicIncrement(&block.allocationCount);
-        const int end = Kavex::AtomicAdd(&block.usedSize, static_cast<int>(needed));
-        if (end <= m_BlockSize)
-            return PlaceAllocation(block.memory + end - needed, size, align, static_cast<uint32_t>(cur));
+        Kavex::AtomicIncrement(&block.chunkRefs);
+        const int end = Kavex::AtomicAdd(&block.usedSize, chunk);
+        // The bytes from the old end on are this thread's, up to the
+        // block's end: a chunk cut short still serves a request it holds.
+        const int start = end - chunk;
+        const int stop = std::min(end, m_BlockSize);
+        if (start + static_cast<int>(needed) <= stop)
+        {
+            char* const raw = block.memory + start;
+            CountBlock(counts, cur, 1);
+            if (counts != nullptr)
+            {
+                counts->chunkBlock = cur;
+                counts->chunkPosition = raw + needed;
+                counts->chunkEnd = block.memory + stop;
+            }
+            else
+                ReleaseChunkRef(cur);
+            return PlaceAllocation(raw, size, align, static_cast<uint32_t>(cur), counts);
+        }
 
         // The block is full: of the threads that find out, the first one
         // switches blocks and the others retry with its choice.
         if (gTempJobAllocGrow.IsEnabled())
             PROFILER_BEGIN(gTempJobAllocGrow);
-        Kavex::AtomicDecrement(&block.allocationCount);
+        Kavex::AtomicDecrement(&block.chunkRefs);
         bool overflow = false;
         m_Mutex.Lock();
         const int now = AtomicLoad(&m_CurrentBlockIndex);
@@ -353,7 +461,8 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
         return;
     }
     header->tag = (tag & ~static_cast<uint32_t>(Header::kTagMask)) | Header::kFreedTag;
-    CountFrame(tag >> Header::kFrameShift, -1);
+    ThreadCounts* const counts = FindThreadCounts();
+    CountFrame(counts, tag >> Header::kFrameShift, -1);
 
     const uint32_t placement = header->placement;
     if ((placement & Header::kOverflowFlag) != 0)
@@ -375,7 +484,10 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
     }
 
     const int index = static_cast<int>(placement & Header::kBlockIndexMask);
-    if (Kavex::AtomicDecrement(&m_Blocks[index].allocationCount) == 0 && AtomicLoad(&m_CurrentBlockIndex) == -1)
+    CountBlock(counts, index, -1);
+    // While every block is busy, a free may be the one that lets its block
+    // serve again.
+    if (AtomicLoad(&m_CurrentBlockIndex) == -1)
     {
         m_Mutex.Lock();
         if (AtomicLoad(&m_CurrentBlockIndex) == -1)
@@ -436,7 +548,7 @@ size_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const
     size_t total = 0;
     const int count = AtomicLoad(&m_NumBlocks);
     for (int i = 0; i < count; ++i)
-        if (AtomicLoad(&m_Blocks[i].allocationCount) > 0)
+        if (LiveCount(i) > 0)
             total += static_cast<size_t>(std::min(AtomicLoad(&m_Blocks[i].usedSize), m_BlockSize));
     return total;
 }
@@ -465,7 +577,7 @@ void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
     const int count = AtomicLoad(&m_NumBlocks);
     for (int i = 0; i < count; ++i)
     {
-        if (AtomicLoad(&m_Blocks[i].allocationCount) != 0)
+        if (LiveCount(i) != 0)
         {
             DebugStringToFile("Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will "
                               "impact performance",
