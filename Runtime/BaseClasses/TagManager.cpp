@@ -34,13 +34,6 @@ struct TagManagerRootScope
 };
 } // namespace
 
-template<class TransferFunction>
-void SortingLayerEntry::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(name, "name");
-    transfer.Transfer(uniqueID, "uniqueID");
-}
-
 TagManager::TagManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_DefaultLayerIndex(0), m_StringToTag(nullptr), m_TagToString(nullptr),
       m_StringToLayer(nullptr), m_MemoryLabel(kMemResource)
@@ -318,6 +311,7 @@ void TagManager::Transfer(TransferFunction& transfer)
         if constexpr (kTolerant)
             tagsPresent = transfer.DidReadLastProperty();
 
+        uint32_t storedLayers = ~0u; // the layers the stored data names
         bool oldLayerFields = false;
         if constexpr (kTolerant)
             oldLayerFields = transfer.IsOldVersion(1);
@@ -328,16 +322,18 @@ void TagManager::Transfer(TransferFunction& transfer)
                 // Version 1 kept each layer in a field of its own; the
                 // built-in layers' fields are read and ignored.
                 layers.assign(kLayerCount, core::string());
-                layersPresent = false;
+                storedLayers = 0;
                 for (int layer = 0; layer < kLayerCount; ++layer)
                 {
                     const bool builtin = layer < kFirstUserLayer;
                     core::string name;
                     transfer.Transfer(name, Format(builtin ? "Builtin Layer %d" : "User Layer %d", layer).c_str());
                     if (!builtin && transfer.DidReadLastProperty())
+                    {
                         layers[layer] = name;
+                        storedLayers |= 1u << layer;
+                    }
                 }
-                layersPresent = true;
             }
         }
         else
@@ -351,15 +347,20 @@ void TagManager::Transfer(TransferFunction& transfer)
         if constexpr (kTolerant)
             sortingLayersPresent = transfer.DidReadLastProperty();
 
-        if (transfer.IsReading())
+        if constexpr (TransferFunction::IsReading())
         {
+            // A broken stream leaves the defaults alone: nothing of it is
+            // trusted, not even what was read before the break.
             RegisterDefaultTagsAndLayerMasks();
+            if (transfer.HasError())
+                return;
             if (tagsPresent)
                 for (size_t k = 0; k < tags.size(); ++k)
                     RegisterTag(static_cast<uint32_t>(kFirstUserTag + k), tags[k]);
             if (layersPresent)
                 for (size_t layer = kFirstUserLayer; layer < layers.size() && layer < kLayerCount; ++layer)
-                    RegisterLayer(static_cast<uint32_t>(layer), layers[layer]);
+                    if ((storedLayers & (1u << layer)) != 0)
+                        RegisterLayer(static_cast<uint32_t>(layer), layers[layer]);
             if (sortingLayersPresent)
                 m_SortingLayers = sortingLayers;
             AddDefaultLayerIfNeeded();

@@ -19,7 +19,11 @@ struct SortingLayerEntry
 
     static const char* GetTypeString() { return "SortingLayerEntry"; }
     template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "name");
+        transfer.Transfer(uniqueID, "uniqueID");
+    }
 };
 
 // The global manager of three numbering schemes: tag numbers and their
