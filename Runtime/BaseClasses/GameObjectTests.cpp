@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -306,6 +307,32 @@ UNIT_TEST_SUITE(GameObject)
         gameObject.SetComponentAtIndexInternal(PPtr<Kavex::Component>(), 1);
         CHECK(gameObject.GetComponentPtrAtIndex(1) == nullptr);
         gameObject.GetComponentContainerInternal().erase(gameObject.GetComponentContainerInternal().begin() + 1);
+    }
+
+    TEST_FIXTURE(GameObjectFixture, SetComponentAtIndexInternal_LoadsAComponentThatOnlyItsFileHolds)
+    {
+        const core::string path("GameObjectTests/stored");
+        PersistentManager& manager = GetPersistentManager();
+        const int storedID = manager.GetInstanceIDFromPathAndFileID(path, 1);
+        Object* stored = Object::Produce(TypeOf<GameObjectTestPlainComponent>(), storedID, kMemBaseObject,
+                                         kObjectCreationDefault);
+        stored->Reset();
+        CHECK(manager.WriteObject(*stored));
+        UnloadObject(stored);
+        CHECK(Object::IDToPointer(storedID) == nullptr);
+
+        GameObject& gameObject = NewGameObjectWithTransform("go");
+        AddNew<GameObjectTestPlainComponent>(gameObject);
+        const int reads = manager.GetReadCount();
+        gameObject.SetComponentAtIndexInternal(PPtr<Kavex::Component>(storedID), 1);
+        CHECK_EQUAL(reads + 1, manager.GetReadCount());
+        Kavex::Component* loaded = gameObject.GetComponentPtrAtIndex(1);
+        CHECK(loaded != nullptr && loaded->GetInstanceID() == storedID);
+        CHECK_EQUAL(static_cast<int32_t>(TypeOf<GameObjectTestPlainComponent>()->GetRuntimeTypeIndex()),
+                    gameObject.GetComponentContainer()[1].typeIndex);
+        gameObject.GetComponentContainerInternal().erase(gameObject.GetComponentContainerInternal().begin() + 1);
+        DestroySingleObject(loaded);
+        manager.ForgetFile(path);
     }
 
     TEST(ComponentPair_HasItsNaturalSize_AndNullIsTheEmptyPair)
