@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -189,6 +190,41 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         expected.Add<uint32_t>(3).Text(name).Add<uint16_t>(0x1234).Add<uint8_t>(1);
         CHECK(ToVector(bytes) == expected.Get());
         CHECK_EQUAL(20 + 4 + strlen(name) + padding + 3, bytes.size());
+    }
+
+    TEST_FIXTURE(SerializationFixture, InAFile_ReferencesAreStoredAsFileLocalIdentifiers)
+    {
+        const core::string path("GameObjectSerializationTests/file");
+        PersistentManager& manager = GetPersistentManager();
+        const int gameObjectID = manager.GetInstanceIDFromPathAndFileID(path, 10);
+        const int componentID = manager.GetInstanceIDFromPathAndFileID(path, 20);
+        GameObject* gameObject = static_cast<GameObject*>(
+            Object::Produce(TypeOf<GameObject>(), gameObjectID, kMemBaseObject, kObjectCreationDefault));
+        Kavex::Component* component = static_cast<Kavex::Component*>(
+            Object::Produce(TypeOf<GameObjectTestPlainComponent>(), componentID, kMemBaseObject, kObjectCreationDefault));
+        Track(*gameObject);
+        Track(*component);
+        gameObject->Reset();
+        component->Reset();
+        gameObject->AddComponentInternal(component);
+
+        LocalSerializedObjectIdentifier expected;
+        CHECK(manager.InstanceIDToLocalSerializedObjectIdentifier(componentID, expected));
+        const Bytes bytes = Write(*gameObject, kReadWriteFromSerializedFile);
+        ByteBuilder list;
+        list.Add<int32_t>(1).Add<int32_t>(expected.localSerializedFileIndex).Add<int64_t>(20);
+        CHECK(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 16) == list.Get());
+
+        GameObject& copy = NewGameObject("copy");
+        CHECK(Read(copy, bytes, kReadWriteFromSerializedFile));
+        CHECK_EQUAL(component, copy.GetComponentPtrAtIndex(0));
+        copy.GetComponentContainerInternal().clear();
+
+        GameObjectTestPlainComponent& loose = NewComponent<GameObjectTestPlainComponent>();
+        CHECK(Read(loose, Write(*component, kReadWriteFromSerializedFile), kReadWriteFromSerializedFile));
+        CHECK_EQUAL(gameObject, loose.GetGameObjectPtr());
+        GameObject::AddComponentInternal(*gameObject, loose);
+        manager.ForgetFile(path);
     }
 
     TEST_FIXTURE(SerializationFixture, SkippingTheLinks_LeavesOutTheListAndTheBackReference_BothWays)
