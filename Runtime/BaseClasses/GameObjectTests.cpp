@@ -12,7 +12,7 @@ namespace
 typedef std::vector<std::string> Events;
 
 // The events of one label, in order.
-Events EventsOf(const Events& events, const std::string& label)
+Events GameObjectEventsOf(const Events& events, const std::string& label)
 {
     Events result;
     for (const std::string& event : events)
@@ -21,7 +21,7 @@ Events EventsOf(const Events& events, const std::string& label)
     return result;
 }
 
-bool Contains(const Events& events, const std::string& event)
+bool HasGameObjectEvent(const Events& events, const std::string& event)
 {
     return std::find(events.begin(), events.end(), event) != events.end();
 }
@@ -70,8 +70,8 @@ UNIT_TEST_SUITE(GameObject)
         inactive.SetHideFlags(static_cast<Object::HideFlags>(Object::kHideInInspector));
         AddNew<GameObjectTestComponent>(inactive, "a");
         GameObjectTestComponent& b = AddNew<GameObjectTestComponent>(active, "b");
-        CHECK(Contains(events, "a:awake0"));
-        CHECK(Contains(events, "b:awake8"));
+        CHECK(HasGameObjectEvent(events, "a:awake0"));
+        CHECK(HasGameObjectEvent(events, "b:awake8"));
         CHECK(b.IsActive());
         CHECK_EQUAL(static_cast<int>(Object::kHideInInspector),
                     static_cast<int>(inactive.GetComponentAtIndex(1).GetHideFlags()));
@@ -85,7 +85,7 @@ UNIT_TEST_SUITE(GameObject)
         GameObject::AddComponentInternal(gameObject, component);
         CHECK_EQUAL(&gameObject, component.GetGameObjectPtr());
         CHECK_EQUAL(0u, gameObject.GetSupportedMessages());
-        CHECK(EventsOf(events, "c").empty());
+        CHECK(GameObjectEventsOf(events, "c").empty());
     }
 
     TEST_FIXTURE(GameObjectFixture, AddFirstTransform_GoesToTheFrontAndKeepsTheOrderOfTheRest)
@@ -157,12 +157,12 @@ UNIT_TEST_SUITE(GameObject)
         gameObject.SwapComponents(0, 1);
         CHECK_EQUAL(1, gameObject.GetComponentIndex(&transform));
         CHECK_EQUAL(0, gameObject.GetComponentIndex(&enabled));
-        CHECK(EventsOf(events, "enabled") == Events({"enabled:remove", "enabled:add"}));
+        CHECK(GameObjectEventsOf(events, "enabled") == Events({"enabled:remove", "enabled:add"}));
 
         gameObject.SwapComponents(0, 2);
         CHECK_EQUAL(0, gameObject.GetComponentIndex(&disabled));
         CHECK_EQUAL(2, gameObject.GetComponentIndex(&enabled));
-        CHECK(EventsOf(events, "disabled").empty());
+        CHECK(GameObjectEventsOf(events, "disabled").empty());
         CHECK(enabled.IsAddedToManager());
         CHECK(!disabled.IsAddedToManager());
         // The pair's type index moved with its component.
