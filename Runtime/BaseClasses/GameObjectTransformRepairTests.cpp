@@ -106,6 +106,18 @@ UNIT_TEST_SUITE(TransformRepair)
         CHECK(NearlyEqualLocalValue(rect->GetAnchoredPosition().x, 10) && NearlyEqualLocalValue(rect->GetAnchoredPosition().y, 20));
     }
 
+    TEST_FIXTURE(TransformRepairFixture, WhenAnyOtherTypeWins_ALaterPlainTransformReplacesAKeptRectTransform)
+    {
+        dynamic_array<int> ids(kMemTest);
+        GameObject& gameObject = WithTransforms<UI::RectTransform, Transform, UI::RectTransform>(true, ids);
+        CHECK(!gameObject.EnsureUniqueTransform(true, false));
+        CHECK_EQUAL(1, gameObject.GetComponentCount());
+        // After the first change of type every further transform merges into
+        // the kept one.
+        CHECK_EQUAL(ids[1], gameObject.GetComponentAtIndex(0).GetInstanceID());
+        CHECK(gameObject.EnsureUniqueTransform(true, false));
+    }
+
     TEST_FIXTURE(TransformRepairFixture, AMerge_LeavesTheRootActiveStateAsItWas)
     {
         for (int active = 0; active < 2; ++active)
