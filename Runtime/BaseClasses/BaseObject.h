@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -285,6 +286,11 @@ T* Object::IDToPointer(int instanceID)
 // made current while T's constructor runs. Assigns no instance ID.
 namespace BaseObjectInternal
 {
+// When 0 to 255, every new object's block is filled with that byte before
+// its constructor runs, so tests can show fields that construction leaves
+// unset; -1 (the default) fills nothing.
+extern int g_FillNewObjectBlocksForTesting;
+
 template<class T>
 T* NewObject(MemLabelId label, ObjectCreationMode mode)
 {
@@ -293,6 +299,8 @@ T* NewObject(MemLabelId label, ObjectCreationMode mode)
     void* block = malloc_internal(sizeof(T), 16, label, kAllocateOptionNone, __FILE__, __LINE__);
     if (pushedDefault)
         pop_allocation_root();
+    if (g_FillNewObjectBlocksForTesting >= 0)
+        memset(block, g_FillNewObjectBlocksForTesting, sizeof(T));
     MemLabelId rooted = label;
     rooted.rootReference = assign_allocation_root(block, sizeof(T), label, "Objects", T::GetClassStringStatic());
     const bool pushed = push_allocation_root(rooted, false);
