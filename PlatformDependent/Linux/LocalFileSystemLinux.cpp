@@ -1,5 +1,6 @@
 #include "PlatformDependent/Linux/LocalFileSystemLinux.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
@@ -52,8 +54,8 @@ core::string EncodeTrashPath(const core::string& path)
     for (size_t i = 0; i < path.size(); ++i)
     {
         const unsigned char c = static_cast<unsigned char>(path.c_str()[i]);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.' || c == '~' || c == '/';
         if (plain)
             encoded += static_cast<char>(c);
         else
@@ -66,7 +68,7 @@ core::string EncodeTrashPath(const core::string& path)
     return encoded;
 }
 
-bool WriteAll(int descriptor, const core::string& text)
+bool WriteWholeTrashInfo(int descriptor, const core::string& text)
 {
     size_t done = 0;
     while (done < text.size())
@@ -83,8 +85,8 @@ bool WriteAll(int descriptor, const core::string& text)
 
 // Reserves a name in the trash by creating its info file exclusively, so two
 // trashings never pick the same name. Returns the name, or empty.
-core::string ReserveTrashName(const core::string& infoFolder, const core::string& filesFolder,
-                              const core::string& name, const core::string& originalPath, int& error)
+core::string ReserveTrashName(const core::string& infoFolder, const core::string& filesFolder, const core::string& name,
+                              const core::string& originalPath, int& error)
 {
     char deletionDate[32];
     const time_t now = time(nullptr);
@@ -121,7 +123,7 @@ core::string ReserveTrashName(const core::string& infoFolder, const core::string
             error = errno;
             return core::string();
         }
-        const bool written = WriteAll(descriptor, info);
+        const bool written = WriteWholeTrashInfo(descriptor, info);
         const bool closed = close(descriptor) == 0;
         if (!written || !closed)
         {
@@ -133,6 +135,34 @@ core::string ReserveTrashName(const core::string& infoFolder, const core::string
     }
     error = EEXIST;
     return core::string();
+}
+// Copies the bytes from offset on with reads and writes through one buffer
+// of the copy chunk size from the temporary allocator.
+bool CopyRestThroughBuffer(int source, int destination, uint64_t offset, uint64_t size)
+{
+    const uint64_t remaining = size - offset;
+    const size_t chunk = static_cast<size_t>(std::min<uint64_t>(remaining, LocalFileSystemPosix::kCopyChunkSize));
+    void* buffer = KAVEX_MALLOC(kMemTempAlloc, chunk);
+    bool ok = true;
+    while (ok && offset < size)
+    {
+        const ssize_t got = pread(source, buffer, std::min<uint64_t>(chunk, size - offset), static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        ok = got > 0;
+        for (ssize_t put = 0; ok && put < got;)
+        {
+            const ssize_t count = pwrite(destination, static_cast<char*>(buffer) + put, static_cast<size_t>(got - put),
+                                         static_cast<off_t>(offset + put));
+            if (count < 0 && errno == EINTR)
+                continue;
+            ok = count > 0;
+            put += ok ? count : 0;
+        }
+        offset += ok ? static_cast<uint64_t>(got) : 0;
+    }
+    KAVEX_FREE(kMemTempAlloc, buffer);
+    return ok;
 }
 } // namespace
 
@@ -151,7 +181,10 @@ core::string LocalFileSystemLinux::GetTrashFolder() const
 
 bool LocalFileSystemLinux::MoveToTrash(FileEntryData& entry)
 {
-    const core::string original = ToAbsolute(entry.m_path);
+    core::string original = ToAbsolute(entry.m_path);
+    // "dir/" names the directory itself.
+    while (original.size() > 1 && original.c_str()[original.size() - 1] == '/')
+        original = core::string(original.c_str(), original.size() - 1);
     struct stat info;
     if (original.size() > kMaxPathLength)
     {
@@ -219,27 +252,26 @@ bool LocalFileSystemLinux::Copy(FileEntryData& from, FileEntryData& to)
 
     const uint64_t size = static_cast<uint64_t>(sourceInfo.st_size);
     uint64_t copied = 0;
-    bool kernelCopy = true;
-    while (copied < size)
+    bool ok = true;
+    while (ok && copied < size)
     {
-        const ssize_t count = copy_file_range(source, nullptr, destination, nullptr,
-                                              static_cast<size_t>(size - copied), 0);
+        const ssize_t count =
+            copy_file_range(source, nullptr, destination, nullptr, static_cast<size_t>(size - copied), 0);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count <= 0)
+        if (count > 0)
         {
-            // Not between these file systems (or the file shrank): the copy
-            // goes through the handler's own reads and writes instead.
-            kernelCopy = false;
-            break;
+            copied += static_cast<uint64_t>(count);
+            continue;
         }
-        copied += static_cast<uint64_t>(count);
+        // The kernel does not copy between these file systems (or the file
+        // shrank): the rest goes through a buffer, on the same descriptors.
+        ok = CopyRestThroughBuffer(source, destination, copied, size);
+        break;
     }
     close(source);
     const bool closed = close(destination) == 0;
-    if (!kernelCopy)
-        return CopyByChunks(from, to);
-    return closed;
+    return ok && closed;
 }
 
 core::string LocalFileSystemLinux::GetApplicationPath() const

@@ -90,8 +90,7 @@ bool IsWithin(const core::string& outer, const core::string& inner)
     const size_t length = outer.size();
     if (inner.size() < length || strncmp(inner.c_str(), outer.c_str(), length) != 0)
         return false;
-    return inner.size() == length || (length > 0 && outer.c_str()[length - 1] == '/') ||
-           inner.c_str()[length] == '/';
+    return inner.size() == length || (length > 0 && outer.c_str()[length - 1] == '/') || inner.c_str()[length] == '/';
 }
 
 bool CopyFileThroughAccessors(FileSystemEntry& source, FileSystemEntry& destination)
@@ -124,25 +123,27 @@ bool CopyFileThroughAccessors(FileSystemEntry& source, FileSystemEntry& destinat
     return writer.Close() && ok;
 }
 
-bool CopyEntry(FileSystemEntry& source, FileSystemEntry& destination, FileSystemCopyMoveFlags flags,
-               CopyChain& chain, CreatedByCopy& created)
+bool CopyEntry(FileSystemEntry& source, FileSystemEntry& destination, FileSystemCopyMoveFlags flags, CopyChain& chain,
+               CreatedByCopy& created)
 {
     if (source.m_handler == nullptr || destination.m_handler == nullptr)
         return false;
 
-    const core::string sourcePath = CanonicalPath(source);
+    // Resolving paths costs a walk of every component, so a file is only
+    // resolved when something is at its destination: a missing destination
+    // can be neither the source nor hold it.
     const bool isDir = source.m_handler->IsDir(source);
+    const bool destinationExists = destination.m_handler->Exists(destination);
+    const bool resolve = isDir || destinationExists;
+    const core::string sourcePath = resolve ? CanonicalPath(source) : core::string();
+    const core::string destinationPath = resolve ? CanonicalPath(destination) : core::string();
     // Checked before the overwrite below, which would otherwise delete the
     // source together with the destination that holds it.
-    if (isDir || (flags & kCopyMoveFlagOverwrite))
-    {
-        const core::string destinationPath = CanonicalPath(destination);
-        if (IsWithin(sourcePath, destinationPath) || (isDir && (flags & kCopyMoveFlagOverwrite) &&
-                                                      IsWithin(destinationPath, sourcePath)))
-            return false;
-    }
+    if (resolve && (IsWithin(sourcePath, destinationPath) ||
+                    ((flags & kCopyMoveFlagOverwrite) && IsWithin(destinationPath, sourcePath))))
+        return false;
 
-    if (flags & kCopyMoveFlagOverwrite)
+    if ((flags & kCopyMoveFlagOverwrite) && destinationExists)
         destination.m_handler->Delete(destination, true);
 
     if (isDir)
@@ -182,9 +183,6 @@ bool CopyEntry(FileSystemEntry& source, FileSystemEntry& destination, FileSystem
 
     if ((flags & kCopyMoveFlagSkipExisting) && destination.m_handler->Exists(destination))
         return true;
-    // Opening the destination for writing empties it: never the source.
-    if (CanonicalPath(destination) == sourcePath)
-        return false;
     if (!destination.m_handler->Exists(destination))
         created.Add(destination); // before writing: a part-written file is ours too
 
@@ -266,9 +264,9 @@ bool FileSystemEntry::Move(FileSystemEntry& destination, FileSystemCopyMoveFlags
     else
         m_error = kFileSystemErrorCrossDevice;
 
-    const bool needsBackup = (flags & (kCopyMoveFlagOverwrite | kCopyMoveFlagReplaceWithBackup)) ==
-                                 kCopyMoveFlagReplaceWithBackup &&
-                             destination.m_handler->Exists(destination);
+    const bool needsBackup =
+        (flags & (kCopyMoveFlagOverwrite | kCopyMoveFlagReplaceWithBackup)) == kCopyMoveFlagReplaceWithBackup &&
+        destination.m_handler->Exists(destination);
     FileSystemEntry backup;
     if (needsBackup)
     {
@@ -304,8 +302,8 @@ bool FileSystemEntry::Move(FileSystemEntry& destination, FileSystemCopyMoveFlags
     }
     else
         backup.m_error = kFileSystemErrorCrossDevice;
-    LogMoveFailure(kRollBackFailedMessage, kLogFlagError | kLogFlagFatal, *this, destination, backup.Path(),
-                   __FILE__, __LINE__);
+    LogMoveFailure(kRollBackFailedMessage, kLogFlagError | kLogFlagFatal, *this, destination, backup.Path(), __FILE__,
+                   __LINE__);
     return false;
 }
 
@@ -343,8 +341,7 @@ bool FileSystemEntry::MoveByCopying(FileSystemEntry& destination, FileSystemCopy
             if (m_error != kFileSystemErrorCrossDevice && m_error != kFileSystemErrorNotSupported)
             {
                 if (!RemoveCreated(created))
-                    LogMoveFailure(kCleanupFailedMessage, kLogFlagError, *this, destination, "", __FILE__,
-                                   __LINE__);
+                    LogMoveFailure(kCleanupFailedMessage, kLogFlagError, *this, destination, "", __FILE__, __LINE__);
                 return false;
             }
             temporary = *this;
@@ -363,7 +360,7 @@ bool FileSystemEntry::MoveByCopying(FileSystemEntry& destination, FileSystemCopy
     CopyChain backChain;
     CreatedByCopy restored;
     if (!CopyEntry(destination, *this, kCopyMoveFlagSkipExisting, backChain, restored))
-        LogMoveFailure(kRollBackFailedMessage, kLogFlagError | kLogFlagFatal, *this, destination,
-                       destination.Path(), __FILE__, __LINE__);
+        LogMoveFailure(kRollBackFailedMessage, kLogFlagError | kLogFlagFatal, *this, destination, destination.Path(),
+                       __FILE__, __LINE__);
     return false;
 }

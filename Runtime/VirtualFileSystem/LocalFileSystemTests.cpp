@@ -16,7 +16,7 @@ namespace
 {
 const uint64_t kUnreachableOffset = uint64_t(1) << 63;
 
-std::string ReadAll(LocalFileSystemPosix& handler, FileEntryData& entry)
+std::string ReadAllThroughHandler(LocalFileSystemPosix& handler, FileEntryData& entry)
 {
     std::string text;
     char buffer[64];
@@ -64,8 +64,9 @@ UNIT_TEST_SUITE(LocalFileSystem)
         testCase.WithName("AppendAtEnd").WithValues(kAppendPermission, true, kFileSystemErrorNone, "abc");
         testCase.WithName("AppendCreates").WithValues(kAppendPermission, false, kFileSystemErrorNone, "");
     }
-    PARAMETRIC_TEST_FIXTURE(LocalFileSystemFixture, Open_ByPermission,
-                            (FilePermission permission, bool existing, FileSystemError error, const char* contentsAfter))
+    PARAMETRIC_TEST_FIXTURE(
+        LocalFileSystemFixture, Open_ByPermission,
+        (FilePermission permission, bool existing, FileSystemError error, const char* contentsAfter))
     {
         if (existing)
             MakeFile("file", "abc");
@@ -215,7 +216,7 @@ UNIT_TEST_SUITE(LocalFileSystem)
         CHECK(m_Local.SetLength(entry, 3));
         CHECK_EQUAL(3u, m_Local.Size(entry));
         CHECK(m_Local.Seek(entry, 0, kFileOriginBegin));
-        CHECK_EQUAL(std::string("012"), ReadAll(m_Local, entry));
+        CHECK_EQUAL(std::string("012"), ReadAllThroughHandler(m_Local, entry));
         CHECK(m_Local.Close(entry));
 
         FileSystemEntry missing = Entry("missing");

@@ -37,11 +37,6 @@ struct LocalListingChain
 // asks every child, and a linked child can be an ancestor.
 thread_local const LocalListingChain* t_LockProbeChain = nullptr;
 
-int LockDescriptorOf(const FileEntryData& entry)
-{
-    return entry.m_file != nullptr ? static_cast<int>(reinterpret_cast<intptr_t>(entry.m_file) - 1) : -1;
-}
-
 bool SameFile(const char* first, const char* second)
 {
     struct stat a, b;
@@ -166,8 +161,8 @@ bool LocalFileSystemPosix::Lock(FileEntryData& entry, FileLockMode mode)
 {
     if (mode == kNoLock)
     {
-        const int descriptor = LockDescriptorOf(entry);
-        if (descriptor < 0 || flock(descriptor, LOCK_UN) != 0)
+        const OpenFile* file = OpenFileOf(entry);
+        if (file == nullptr || flock(file->descriptor, LOCK_UN) != 0)
             return false;
         return Close(entry);
     }
@@ -178,7 +173,7 @@ bool LocalFileSystemPosix::Lock(FileEntryData& entry, FileLockMode mode)
         return false;
     }
     // A lock is never waited for.
-    if (flock(LockDescriptorOf(entry), static_cast<int>(mode) | LOCK_NB) == 0)
+    if (flock(OpenFileOf(entry)->descriptor, static_cast<int>(mode) | LOCK_NB) == 0)
         return true;
     Close(entry);
     return false;
@@ -219,12 +214,12 @@ bool LocalFileSystemPosix::IsLocked(const FileEntryData& entry)
         return locked;
     }
 
-    FileEntryData probe(entry);
-    probe.m_handler = this;
-    probe.m_dataHandler = this;
+    // A second entry of its own, so the probe's lock never touches the
+    // caller's open file.
+    FileSystemEntry probe(entry.m_path, *this);
     if (!Open(probe, kReadPermission, kNormalBehavior))
         return true; // a file that cannot be read counts as locked
-    const int descriptor = LockDescriptorOf(probe);
+    const int descriptor = OpenFileOf(probe)->descriptor;
     const bool locked = flock(descriptor, LOCK_EX | LOCK_NB) != 0;
     if (!locked)
         flock(descriptor, LOCK_UN);
@@ -244,10 +239,8 @@ bool LocalFileSystemPosix::CopyByChunks(FileEntryData& from, FileEntryData& to)
     if (SameFile(from.m_path, to.m_path))
         return false;
 
-    FileEntryData reader(from);
-    FileEntryData writer(to);
-    reader.m_handler = writer.m_handler = this;
-    reader.m_dataHandler = writer.m_dataHandler = this;
+    FileSystemEntry reader(from.m_path, *this);
+    FileSystemEntry writer(to.m_path, *this);
     if (!Open(reader, kReadPermission, kNormalBehavior))
         return false;
     if (!Open(writer, kWritePermission, kNormalBehavior))

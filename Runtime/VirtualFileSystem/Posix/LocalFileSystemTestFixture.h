@@ -18,6 +18,7 @@
 #include "PlatformDependent/Linux/LocalFileSystemLinux.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Testing/TestFileText.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
 namespace LocalFileSystemTesting
@@ -130,12 +131,8 @@ class LocalFileSystemFixture : public ScratchTree
 {
 public:
     LocalFileSystemFixture()
-        : m_Home("HOME")
-        , m_ConfigHome("XDG_CONFIG_HOME")
-        , m_DataHome("XDG_DATA_HOME")
-        , m_CacheHome("XDG_CACHE_HOME")
-        , m_TemporaryFolder("TMPDIR")
-        , m_PreviousDirectory(LocalFileSystemHandler::CurrentDirectory())
+        : m_Home("HOME"), m_ConfigHome("XDG_CONFIG_HOME"), m_DataHome("XDG_DATA_HOME"), m_CacheHome("XDG_CACHE_HOME"),
+          m_TemporaryFolder("TMPDIR"), m_PreviousDirectory(LocalFileSystemHandler::CurrentDirectory())
     {
         MakeFolder("home");
         MakeFolder("tmp");
@@ -161,4 +158,109 @@ private:
     SavedEnvironmentVariable m_TemporaryFolder;
     core::string m_PreviousDirectory;
 };
+} // namespace LocalFileSystemTesting
+
+namespace LocalFileSystemTesting
+{
+// A local handler that fails chosen operations on paths that contain a
+// marker, and counts its reads. Mounted (MountedHandler) it serves every
+// path below its root, so entries that the file system sets there, children
+// of copies and deletes among them, reach it.
+class FaultyLocalFileSystem : public LocalFileSystemLinux
+{
+public:
+    explicit FaultyLocalFileSystem(const std::string& root) : m_Root(root) {}
+
+    bool CanHandle(const char* path) const override { return strncmp(path, m_Root.c_str(), m_Root.size()) == 0; }
+    bool Delete(FileEntryData& entry, bool recursive) override
+    {
+        if (Matches(entry, m_FailDeleteOf))
+            return false;
+        return LocalFileSystemLinux::Delete(entry, recursive);
+    }
+    bool Write(FileEntryData& entry, uint64_t offset, uint64_t size, const void* buffer,
+               uint64_t* bytesWritten) override
+    {
+        if (Matches(entry, m_FailWriteOf))
+            return FailWrite(entry, bytesWritten);
+        return LocalFileSystemLinux::Write(entry, offset, size, buffer, bytesWritten);
+    }
+    bool Write(FileEntryData& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten) override
+    {
+        if (Matches(entry, m_FailWriteOf))
+            return FailWrite(entry, bytesWritten);
+        return LocalFileSystemLinux::Write(entry, size, buffer, bytesWritten);
+    }
+    bool Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override
+    {
+        ++m_Reads;
+        return LocalFileSystemLinux::Read(entry, size, buffer, bytesRead);
+    }
+    bool AtomicMove(FileEntryData& from, FileEntryData& to) override
+    {
+        if (m_AtomicMoveError != kFileSystemErrorNone)
+        {
+            from.m_error = m_AtomicMoveError;
+            return false;
+        }
+        return LocalFileSystemLinux::AtomicMove(from, to);
+    }
+    bool Open(FileEntryData& entry, FilePermission permission, FileAutoBehavior behavior) override
+    {
+        if (permission == kReadPermission && Matches(entry, m_FailReadOpenOf))
+        {
+            entry.m_handler = this;
+            entry.m_dataHandler = this;
+            entry.m_error = kFileSystemErrorAccessDenied;
+            return false;
+        }
+        return LocalFileSystemLinux::Open(entry, permission, behavior);
+    }
+
+    std::string m_FailDeleteOf;
+    std::string m_FailWriteOf;
+    std::string m_FailReadOpenOf;
+    FileSystemError m_AtomicMoveError = kFileSystemErrorNone;
+    int m_Reads = 0;
+
+private:
+    static bool Matches(const FileEntryData& entry, const std::string& marker)
+    {
+        return !marker.empty() && strstr(entry.m_path, marker.c_str()) != nullptr;
+    }
+    static bool FailWrite(FileEntryData& entry, uint64_t* bytesWritten)
+    {
+        if (bytesWritten != nullptr)
+            *bytesWritten = 0;
+        entry.m_error = kFileSystemErrorOther;
+        return false;
+    }
+
+    std::string m_Root;
+};
+
+// Mounts a handler on the file system for the lifetime of the object.
+class MountedHandler
+{
+public:
+    explicit MountedHandler(FileSystemHandler& handler) : m_Handler(handler)
+    {
+        GetFileSystem().MountHandler(&m_Handler);
+    }
+    ~MountedHandler() { GetFileSystem().UnmountHandler(&m_Handler); }
+    MountedHandler(const MountedHandler&) = delete;
+    MountedHandler& operator=(const MountedHandler&) = delete;
+
+private:
+    FileSystemHandler& m_Handler;
+};
+
+// An entry whose handler the file system chooses, as the engine's own code
+// makes them.
+inline FileSystemEntry EntryFor(const std::string& path)
+{
+    FileSystemEntry entry;
+    entry.Set(path.c_str());
+    return entry;
+}
 } // namespace LocalFileSystemTesting
