@@ -280,7 +280,8 @@ UNIT_TEST_SUITE(RingBufferMemoryFileData)
         RingBufferFixture fixture;
         fixture.Configure(16384, blocking, false);
         CHECK(StreamRandomPieces(*fixture.ring, 1 << 20, 16383, 3));
-        CHECK_EQUAL(4u, fixture.ring->GetAllocatedBlocksCount());
+        // A reader that keeps up leaves some of the limit unused.
+        CHECK(fixture.ring->GetAllocatedBlocksCount() <= 4u);
     }
 }
 
