@@ -455,6 +455,23 @@ UNIT_TEST_SUITE(MemoryFileSystem)
         CHECK(fs.Enumerate("", &list, true, &cookie, kEnumerateAll));
     }
 
+    TEST_FIXTURE(MemoryFileSystemFixture, Enumerate_LeavesOutAPathThatDoesNotFit_NeverCutsIt)
+    {
+        // 1034 characters fit with "mem:/" in front; 1035 do not.
+        const std::string fits(kMaxPathLength - 5, 'a');
+        const std::string tooLong(kMaxPathLength - 4, 'b');
+        fs.FindNodeOrCreate(fits.c_str(), false);
+        fs.FindNodeOrCreate(tooLong.c_str(), false);
+        dynamic_array<FileEntryInfo> list;
+        void* cookie = nullptr;
+        CHECK(!fs.Enumerate("mem:/", &list, false, &cookie, kEnumerateAll));
+        CHECK_EQUAL(1u, list.size());
+        CHECK_EQUAL("mem:/" + fits, std::string(list[0].m_path));
+        // Without the root both fit.
+        CHECK(fs.Enumerate("", &list, false, &cookie, kEnumerateAll));
+        CHECK_EQUAL(3u, list.size());
+    }
+
     TEST_FIXTURE(MemoryFileSystemFixture, FileFromData_IsServedAndLockedInPlace)
     {
         char buffer[] = "borrowed bytes";
