@@ -1,11 +1,15 @@
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
@@ -478,6 +482,42 @@ UNIT_TEST_SUITE(MemoryFileSystem)
         CHECK_EQUAL(std::string("new"), ReadFile("data.bin"));
         fs.Close(reader);
         CHECK_EQUAL(0, fs.GetFileRefCount("missing"));
+    }
+
+    TEST_FIXTURE(MemoryFileSystemFixture, LockedData_UnlocksWhileAnotherThreadWaitsInTheTable)
+    {
+        // An open for writing holds the table and waits for the data that
+        // this thread has locked; unlocking must not need the table.
+        WriteFile("file", "content");
+        void* bytes = nullptr;
+        uint64_t size = 0;
+        CHECK(fs.LockFileData("file", &bytes, &size));
+        volatile Kavex::atomic_word opened = 0;
+        FileSystemEntry writer = Entry("file");
+        Thread thread;
+        struct Opener
+        {
+            MemoryFileSystem* fs;
+            FileSystemEntry* entry;
+            volatile Kavex::atomic_word* opened;
+            static void* Run(void* argument)
+            {
+                Opener* self = static_cast<Opener*>(argument);
+                const bool ok = self->fs->Open(*self->entry, kWritePermission, kNormalBehavior);
+                atomic_store_explicit(self->opened, ok ? 1 : 2, Kavex::memory_order_release);
+                return nullptr;
+            }
+        } opener = {&fs, &writer, &opened};
+        thread.Run(Opener::Run, &opener);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        CHECK_EQUAL(0, atomic_load_explicit(&opened, Kavex::memory_order_acquire));
+        CHECK_EQUAL(std::string("content"), std::string(static_cast<char*>(bytes), static_cast<size_t>(size)));
+        CHECK(fs.UnlockFileData("file", &bytes));
+        thread.WaitForExit(false);
+        CHECK_EQUAL(1, atomic_load_explicit(&opened, Kavex::memory_order_acquire));
+        fs.Close(writer);
+        CHECK_EQUAL(0u, fs.Size(writer));
+        CHECK(!fs.UnlockFileData("file", &bytes));
     }
 
     TEST_FIXTURE(MemoryFileSystemFixture, DeletedOrMovedWhileOpen_TheOpenFileKeepsWorking)
