@@ -13,6 +13,8 @@ namespace
 ExecutionRestrictions gExecutionRestrictions = kNoRestriction;
 }
 
+int BaseObjectInternal::g_FillNewObjectBlocksForTesting = -1;
+
 ExecutionRestrictions GetExecutionRestrictions()
 {
     return gExecutionRestrictions;

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/InstanceIDToObjectMap.h"
 #include "Runtime/BaseClasses/ObjectCreationMode.h"
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/Assertions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class GenerateTypeTreeTransfer;
@@ -185,7 +188,17 @@ public:
 
     // The live object of an ID, or null; loads nothing. IDs 0, -1 and -2 are
     // never live. Main thread.
-    static Object* IDToPointer(int instanceID);
+    static Object* IDToPointer(int instanceID)
+    {
+        // Objects registered by other threads wait until the main thread
+        // moves them in; without any, this is one map probe. The count is
+        // only a hint (the slow path takes the creation lock, which orders
+        // the pending list), so it is read relaxed and the map's fields can
+        // stay in registers across a loop of lookups.
+        if (Kavex::atomic_load_explicit(&ms_PendingInsertCount, Kavex::memory_order_relaxed) != 0)
+            return IDToPointerAfterPendingInserts(instanceID);
+        return ms_IDToPointer->Lookup(instanceID);
+    }
     // The same from any thread, under the creation lock.
     static Object* IDToPointerThreadSafe(int instanceID);
     template<class T>
@@ -237,10 +250,19 @@ public:
     // Used by the destruction steps.
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
 
+    // The map from instance ID to live object. Written only by the main
+    // thread under the creation lock; read by the main thread without it.
+    static InstanceIdToObjectPtrHashMap* ms_IDToPointer;
+    // Objects registered by other threads and not yet in the map; also
+    // non-zero while there is no map, so that one test guards the lookup.
+    static volatile int32_t ms_PendingInsertCount;
+
 protected:
     virtual ~Object();
 
 private:
+    static Object* IDToPointerAfterPendingInserts(int instanceID);
+
     friend void delete_object_internal_step1(Object* object);
     friend void delete_object_internal_step2(Object* object);
     friend class ObjectRegistry;
@@ -264,6 +286,11 @@ T* Object::IDToPointer(int instanceID)
 // made current while T's constructor runs. Assigns no instance ID.
 namespace BaseObjectInternal
 {
+// When 0 to 255, every new object's block is filled with that byte before
+// its constructor runs, so tests can show fields that construction leaves
+// unset; -1 (the default) fills nothing.
+extern int g_FillNewObjectBlocksForTesting;
+
 template<class T>
 T* NewObject(MemLabelId label, ObjectCreationMode mode)
 {
@@ -272,6 +299,8 @@ T* NewObject(MemLabelId label, ObjectCreationMode mode)
     void* block = malloc_internal(sizeof(T), 16, label, kAllocateOptionNone, __FILE__, __LINE__);
     if (pushedDefault)
         pop_allocation_root();
+    if (g_FillNewObjectBlocksForTesting >= 0)
+        memset(block, g_FillNewObjectBlocksForTesting, sizeof(T));
     MemLabelId rooted = label;
     rooted.rootReference = assign_allocation_root(block, sizeof(T), label, "Objects", T::GetClassStringStatic());
     const bool pushed = push_allocation_root(rooted, false);

@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -16,31 +17,34 @@ struct ClassRegistrarList
 };
 ClassRegistrarList gClassRegistrars;
 
-// Until the engine's start-up sequence exists, the ordered initialisation
-// registers and numbers the classes right after the registry is made (order
-// 0), and runs the class hooks afterwards; code that must run between the
-// numbering and the hooks (the message handler's set-up) uses an order
-// between the two.
-void InitializeEngineTypes(void*)
+bool gTypesInitialized = false;
+bool gInitHooksCalled = false;
+bool gPostInitHooksCalled = false;
+bool gCleanupHooksCalled = false;
+
+// The ordered initialisation registers and numbers the classes right after
+// the registry is made (order 0) and runs the class hooks later (order 300),
+// so that code between the two (the message handler's set-up, order 200)
+// finds the types numbered; the start-up sequence asks for the same steps.
+void InitializeEngineTypesAtStartup(void*)
 {
-    RegisterAllClasses();
-    TypeManager::ms_Instance->InitializeAllTypes();
+    InitializeEngineTypesOnce();
 }
 
-void CallClassInitializeHooks(void*)
+void CallClassHooksAtStartup(void*)
 {
-    TypeManager::ms_Instance->CallInitializeTypes();
-    TypeManager::ms_Instance->CallPostInitializeTypes();
+    CallInitializeTypesOnce();
+    CallPostInitializeTypesOnce();
 }
 
-void CallClassCleanupHooks(void*)
+void CallClassCleanupHooksAtShutdown(void*)
 {
-    if (TypeManager::ms_Instance != nullptr)
-        TypeManager::ms_Instance->CleanupAllTypes();
+    CleanupAllTypesOnce();
 }
 
-RegisterRuntimeInitializeAndCleanup gEngineTypesInitializer(InitializeEngineTypes, nullptr, 100);
-RegisterRuntimeInitializeAndCleanup gClassHooksInitializer(CallClassInitializeHooks, CallClassCleanupHooks, 300);
+RegisterRuntimeInitializeAndCleanup gEngineTypesInitializer(InitializeEngineTypesAtStartup, nullptr, 100);
+RegisterRuntimeInitializeAndCleanup gClassHooksInitializer(CallClassHooksAtStartup, CallClassCleanupHooksAtShutdown,
+                                                           300);
 } // namespace
 
 ClassRegistrar::ClassRegistrar(void (*registerFunction)())
@@ -54,4 +58,37 @@ void RegisterAllClasses()
 {
     for (int i = 0; i < gClassRegistrars.count; ++i)
         gClassRegistrars.functions[i]();
+}
+
+void InitializeEngineTypesOnce()
+{
+    if (gTypesInitialized || TypeManager::ms_Instance == nullptr)
+        return;
+    gTypesInitialized = true;
+    RegisterAllClasses();
+    TypeManager::ms_Instance->InitializeAllTypes();
+}
+
+void CallInitializeTypesOnce()
+{
+    if (gInitHooksCalled || TypeManager::ms_Instance == nullptr)
+        return;
+    gInitHooksCalled = true;
+    TypeManager::ms_Instance->CallInitializeTypes();
+}
+
+void CallPostInitializeTypesOnce()
+{
+    if (gPostInitHooksCalled || TypeManager::ms_Instance == nullptr)
+        return;
+    gPostInitHooksCalled = true;
+    TypeManager::ms_Instance->CallPostInitializeTypes();
+}
+
+void CleanupAllTypesOnce()
+{
+    if (gCleanupHooksCalled || !gInitHooksCalled || TypeManager::ms_Instance == nullptr)
+        return;
+    gCleanupHooksCalled = true;
+    TypeManager::ms_Instance->CleanupAllTypes();
 }

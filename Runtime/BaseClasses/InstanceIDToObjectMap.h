@@ -40,12 +40,13 @@ public:
         set_deleted_key(kDeletedKey);
     }
 
-    static bool IsReservedKey(int instanceID) { return instanceID == kEmptyKey || instanceID == kDeletedKey; }
+    // -2 and -1 in one unsigned comparison.
+    static bool IsReservedKey(int instanceID) { return static_cast<uint32_t>(instanceID) + 2u <= 1u; }
 
-    // The object of an ID, or null; ends at once when nothing is live.
+    // The object of an ID, or null.
     Object* Lookup(int instanceID) const
     {
-        if (empty() || IsReservedKey(instanceID))
+        if (IsReservedKey(instanceID))
             return nullptr;
         const_iterator it = find(instanceID);
         return it != end() ? it->second : nullptr;

@@ -20,6 +20,9 @@
 // guarded by the lock, until the main thread's next access moves it in; the
 // thread-safe lookup searches both. A main-thread lookup pays one atomic
 // load of the pending count.
+// The pending count while no map exists: lookups take the slow path.
+const int32_t kNoRegistryPendingCount = 1 << 30;
+
 class ObjectRegistry
 {
 public:
@@ -29,20 +32,19 @@ public:
         Object* object;
     };
 
-    static InstanceIdToObjectPtrHashMap* ms_IDToPointer;
     static dynamic_array<PendingInsert>* ms_Pending;
-    static volatile int32_t ms_PendingCount;
 
     // Main thread: moves what other threads registered into the map.
     static void FlushPending()
     {
-        if (Kavex::atomic_load_explicit(&ms_PendingCount, Kavex::memory_order_acquire) == 0 || !IsMainThread())
+        if (Kavex::atomic_load_explicit(&Object::ms_PendingInsertCount, Kavex::memory_order_acquire) == 0 ||
+            Object::ms_IDToPointer == nullptr || !IsMainThread())
             return;
         AutoLockObjectCreation lock;
         for (const PendingInsert& pending : *ms_Pending)
             InsertIntoMap(pending.instanceID, pending.object);
         ms_Pending->clear();
-        Kavex::atomic_store_explicit(&ms_PendingCount, 0, Kavex::memory_order_release);
+        Kavex::atomic_store_explicit(&Object::ms_PendingInsertCount, 0, Kavex::memory_order_release);
     }
 
     static bool IsMainThread() { return Thread::CurrentThreadIsMainThread(); }
@@ -55,12 +57,12 @@ public:
             ErrorString(Format("Instance ID %d is reserved and cannot be registered", instanceID));
             return;
         }
-        ms_IDToPointer->insert(std::make_pair(instanceID, object));
+        Object::ms_IDToPointer->insert(std::make_pair(instanceID, object));
     }
 
     static void Insert(Object* object)
     {
-        Assert(ms_IDToPointer != nullptr);
+        Assert(Object::ms_IDToPointer != nullptr);
         if (IsMainThread())
         {
             FlushPending();
@@ -69,7 +71,7 @@ public:
         else
         {
             ms_Pending->push_back(PendingInsert{object->GetInstanceID(), object});
-            Kavex::atomic_store_explicit(&ms_PendingCount, static_cast<int32_t>(ms_Pending->size()),
+            Kavex::atomic_store_explicit(&Object::ms_PendingInsertCount, static_cast<int32_t>(ms_Pending->size()),
                                          Kavex::memory_order_release);
         }
         profiler_register_object(object);
@@ -83,17 +85,17 @@ public:
         const int instanceID = object->GetInstanceID();
         Assert(IsMainThread());
         FlushPending();
-        if (ms_IDToPointer == nullptr || InstanceIdToObjectPtrHashMap::IsReservedKey(instanceID) || instanceID == 0)
+        if (Object::ms_IDToPointer == nullptr || InstanceIdToObjectPtrHashMap::IsReservedKey(instanceID) || instanceID == 0)
             return;
-        InstanceIdToObjectPtrHashMap::iterator it = ms_IDToPointer->find(instanceID);
-        if (it != ms_IDToPointer->end() && it->second == object)
-            ms_IDToPointer->erase(it);
+        InstanceIdToObjectPtrHashMap::iterator it = Object::ms_IDToPointer->find(instanceID);
+        if (it != Object::ms_IDToPointer->end() && it->second == object)
+            Object::ms_IDToPointer->erase(it);
         // Not yet moved in (destroyed by a thread that is not the main one).
         for (size_t i = 0; i < ms_Pending->size(); ++i)
             if ((*ms_Pending)[i].object == object)
             {
                 ms_Pending->erase(ms_Pending->begin() + i);
-                Kavex::atomic_store_explicit(&ms_PendingCount, static_cast<int32_t>(ms_Pending->size()),
+                Kavex::atomic_store_explicit(&Object::ms_PendingInsertCount, static_cast<int32_t>(ms_Pending->size()),
                                              Kavex::memory_order_release);
                 break;
             }
@@ -101,18 +103,18 @@ public:
 
     static Object* Lookup(int instanceID)
     {
-        if (ms_IDToPointer == nullptr)
+        if (Object::ms_IDToPointer == nullptr)
             return nullptr;
         FlushPending();
-        return ms_IDToPointer->Lookup(instanceID);
+        return Object::ms_IDToPointer->Lookup(instanceID);
     }
 
     // Creation lock held; any thread.
     static Object* LookupLocked(int instanceID)
     {
-        if (ms_IDToPointer == nullptr)
+        if (Object::ms_IDToPointer == nullptr)
             return nullptr;
-        if (Object* object = ms_IDToPointer->Lookup(instanceID))
+        if (Object* object = Object::ms_IDToPointer->Lookup(instanceID))
             return object;
         for (const PendingInsert& pending : *ms_Pending)
             if (pending.instanceID == instanceID)
@@ -123,19 +125,19 @@ public:
     template<class Visit>
     static void ForEachLive(Visit visit)
     {
-        if (ms_IDToPointer == nullptr)
+        if (Object::ms_IDToPointer == nullptr)
             return;
         FlushPending();
-        for (InstanceIdToObjectPtrHashMap::const_iterator it = ms_IDToPointer->begin(); it != ms_IDToPointer->end();
+        for (InstanceIdToObjectPtrHashMap::const_iterator it = Object::ms_IDToPointer->begin(); it != Object::ms_IDToPointer->end();
              ++it)
             if (it->second != nullptr)
                 visit(it->second);
     }
 };
 
-InstanceIdToObjectPtrHashMap* ObjectRegistry::ms_IDToPointer = nullptr;
+InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
+volatile int32_t Object::ms_PendingInsertCount = kNoRegistryPendingCount;
 dynamic_array<ObjectRegistry::PendingInsert>* ObjectRegistry::ms_Pending = nullptr;
-volatile int32_t ObjectRegistry::ms_PendingCount = 0;
 
 namespace
 {
@@ -242,7 +244,7 @@ Object* Object::Produce(const Kavex::Type* type, int instanceID, MemLabelId labe
 
 // --- Lookups ---
 
-Object* Object::IDToPointer(int instanceID)
+Object* Object::IDToPointerAfterPendingInserts(int instanceID)
 {
     Assert(ObjectRegistry::IsMainThread());
     return ObjectRegistry::Lookup(instanceID);
@@ -393,10 +395,10 @@ void Object::FindObjectsOfTypes(dynamic_array<Object*>& out, const Kavex::Type* 
 
 size_t Object::GetLoadedObjectCount()
 {
-    if (ObjectRegistry::ms_IDToPointer == nullptr)
+    if (Object::ms_IDToPointer == nullptr)
         return 0;
     AutoLockObjectCreation lock;
-    return ObjectRegistry::ms_IDToPointer->size() + ObjectRegistry::ms_Pending->size();
+    return Object::ms_IDToPointer->size() + ObjectRegistry::ms_Pending->size();
 }
 
 void Object::GetLoadedInstanceIDs(dynamic_array<int>& out)
@@ -473,8 +475,9 @@ void DestroyWithoutLoadingButDontDestroyFromFile(int instanceID)
 void Object::StaticInitialize()
 {
     const bool pushed = push_allocation_root(*gBaseObjectManagerRoot, false);
-    ObjectRegistry::ms_IDToPointer = KAVEX_NEW_ALIGNED(InstanceIdToObjectPtrHashMap, kMemBaseObject, 16)(131072);
+    Object::ms_IDToPointer = KAVEX_NEW_ALIGNED(InstanceIdToObjectPtrHashMap, kMemBaseObject, 16)(131072);
     ObjectRegistry::ms_Pending = KAVEX_NEW(dynamic_array<ObjectRegistry::PendingInsert>, kMemBaseObject)(kMemBaseObject);
+    Kavex::atomic_store_explicit(&Object::ms_PendingInsertCount, 0, Kavex::memory_order_release);
     if (pushed)
         pop_allocation_root();
 
@@ -489,8 +492,9 @@ void Object::StaticInitialize()
 
 void Object::StaticDestroy()
 {
-    KAVEX_DELETE(ObjectRegistry::ms_IDToPointer, kMemBaseObject);
-    ObjectRegistry::ms_IDToPointer = nullptr;
+    Kavex::atomic_store_explicit(&Object::ms_PendingInsertCount, kNoRegistryPendingCount, Kavex::memory_order_release);
+    KAVEX_DELETE(Object::ms_IDToPointer, kMemBaseObject);
+    Object::ms_IDToPointer = nullptr;
     KAVEX_DELETE(ObjectRegistry::ms_Pending, kMemBaseObject);
     ObjectRegistry::ms_Pending = nullptr;
 }

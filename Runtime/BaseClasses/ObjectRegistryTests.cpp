@@ -90,6 +90,61 @@ UNIT_TEST_SUITE(ObjectRegistry)
         CHECK(derived != nullptr && derived->threadedAwakeCount == 1 && derived->lastAwakeMode == 2);
     }
 
+    // Off-main-thread creation works for every concrete class but those
+    // whose construction needs the main thread.
+    TEST_FIXTURE(ObjectTestFixture, Produce_OffTheMainThreadWorksForEveryConcreteClass)
+    {
+        static const char* const kMainThreadOnly[] = {
+            "GameManager",   "ProceduralMaterial", "ProceduralTexture", "MonoScript",      "MonoManager",
+            "AudioMixer",    "GUITexture",         "NetworkView",       "Font",            "MovieTexture",
+            "Texture3D",     "AnimatorOverrideController", "AnimationClip"};
+        dynamic_array<const Kavex::Type*> types(kMemTest);
+        TypeOf<Object>()->FindAllDerivedClasses(types, Kavex::Type::kOnlyNonAbstract);
+        struct Loader
+        {
+            const Kavex::Type* type;
+            int instanceID;
+            Object* object = nullptr;
+            static void* Run(void* self)
+            {
+                Loader& loader = *static_cast<Loader*>(self);
+                loader.object = Object::Produce(loader.type, loader.instanceID, kMemBaseObject,
+                                                kObjectCreationNonMainThread);
+                if (loader.object != nullptr)
+                {
+                    loader.object->Reset();
+                    loader.object->AwakeFromLoadThreaded();
+                }
+                return nullptr;
+            }
+        };
+        int instanceID = 2147463646;
+        for (const Kavex::Type* type : types)
+        {
+            bool excluded = false;
+            for (const char* name : kMainThreadOnly)
+            {
+                const Kavex::Type* base = Kavex::Type::FindTypeByName(name);
+                excluded |= base != nullptr && type->IsDerivedFrom(base);
+            }
+            if (excluded)
+                continue;
+            Loader loader = {type, instanceID};
+            instanceID -= 2;
+            Thread thread;
+            thread.Run(Loader::Run, &loader);
+            thread.WaitForExit();
+            CHECK(loader.object != nullptr);
+            if (loader.object == nullptr)
+                continue;
+            Track(loader.object);
+            Object::RegisterInstanceID(loader.object);
+            loader.object->AwakeFromLoad(static_cast<AwakeFromLoadMode>(2));
+            CHECK_EQUAL(loader.object, Object::IDToPointer(loader.instanceID));
+            CHECK_EQUAL(type, loader.object->GetType());
+        }
+    }
+
     // Objects registered by another thread while the main thread keeps
     // looking objects up: the lookups never see a map being rebuilt (the
     // thread sanitizer build checks this), and every object is found after.

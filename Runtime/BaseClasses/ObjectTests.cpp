@@ -1,6 +1,8 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -183,6 +185,84 @@ UNIT_TEST_SUITE(Object)
                     SetExecutionRestrictions(static_cast<ExecutionRestrictions>(kDisableImmediateDestruction |
                                                                                 kDisableSendMessage)));
         CHECK_EQUAL(5, static_cast<int>(GetExecutionRestrictions()));
+    }
+
+    // Writing, reading the bytes back into the same object and writing
+    // again give the same stream, for every concrete class.
+    TEST_FIXTURE(ObjectTestFixture, EveryConcreteClass_RoundTripsAfterReset)
+    {
+        static const char* const kExcluded[] = {"GameManager", "MonoBehaviour", "AudioMixer"};
+        dynamic_array<const Kavex::Type*> types(kMemTest);
+        TypeOf<Object>()->FindAllDerivedClasses(types, Kavex::Type::kOnlyNonAbstract);
+        for (const Kavex::Type* type : types)
+        {
+            bool excluded = false;
+            for (const char* name : kExcluded)
+            {
+                const Kavex::Type* base = Kavex::Type::FindTypeByName(name);
+                excluded |= base != nullptr && type->IsDerivedFrom(base);
+            }
+            if (excluded)
+                continue;
+            Object* object = Track(Object::Produce(type, 0, kMemBaseObject, kObjectCreationDefault));
+            CHECK(object != nullptr);
+            if (object == nullptr)
+                continue;
+            object->Reset();
+            dynamic_array<uint8_t> first(kMemTest);
+            StreamedBinaryWrite<false> writer(first);
+            object->VirtualRedirectTransfer(writer);
+            StreamedBinaryRead<false> reader(first.data(), first.size());
+            object->VirtualRedirectTransfer(reader);
+            CHECK(!reader.HasError());
+            dynamic_array<uint8_t> second(kMemTest);
+            StreamedBinaryWrite<false> again(second);
+            object->VirtualRedirectTransfer(again);
+            CHECK(first.size() == second.size() &&
+                  (first.empty() || memcmp(first.data(), second.data(), first.size()) == 0));
+        }
+    }
+
+    // Construction and Reset set every serialized field: objects built in
+    // memory filled with 0x00 and with 0xFF write the same stream.
+    TEST_FIXTURE(ObjectTestFixture, EveryConcreteClass_InitializesAllItsSerializedFields)
+    {
+        static const char* const kExcluded[] = {"MonoManager", "AudioMixer"};
+        struct FillGuard
+        {
+            ~FillGuard() { BaseObjectInternal::g_FillNewObjectBlocksForTesting = -1; }
+        } guard;
+        dynamic_array<const Kavex::Type*> types(kMemTest);
+        TypeOf<Object>()->FindAllDerivedClasses(types, Kavex::Type::kOnlyNonAbstract);
+        for (const Kavex::Type* type : types)
+        {
+            bool excluded = false;
+            for (const char* name : kExcluded)
+            {
+                const Kavex::Type* base = Kavex::Type::FindTypeByName(name);
+                excluded |= base != nullptr && type->IsDerivedFrom(base);
+            }
+            if (excluded)
+                continue;
+            dynamic_array<uint8_t> streams[2] = {dynamic_array<uint8_t>(kMemTest), dynamic_array<uint8_t>(kMemTest)};
+            const int fills[2] = {0x00, 0xFF};
+            for (int i = 0; i < 2; ++i)
+            {
+                BaseObjectInternal::g_FillNewObjectBlocksForTesting = fills[i];
+                Object* object = Track(Object::Produce(type, 0, kMemBaseObject, kObjectCreationDefault));
+                BaseObjectInternal::g_FillNewObjectBlocksForTesting = -1;
+                CHECK(object != nullptr);
+                if (object == nullptr)
+                    break;
+                object->Reset();
+                StreamedBinaryWrite<false> writer(streams[i]);
+                object->VirtualRedirectTransfer(writer);
+            }
+            const bool same = streams[0].size() == streams[1].size() &&
+                              (streams[0].empty() ||
+                               memcmp(streams[0].data(), streams[1].data(), streams[0].size()) == 0);
+            CHECK_MSG(same, type->GetName());
+        }
     }
 
     TEST(Factories_OfAbstractClassesProduceNothing)

@@ -42,7 +42,7 @@ struct ShiftingRemapper : GenerateIDFunctor
     }
 };
 
-dynamic_array<uint8_t> Write(PPtrHolder& holder, uint32_t flags)
+dynamic_array<uint8_t> WritePPtrHolder(PPtrHolder& holder, uint32_t flags)
 {
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes, flags);
@@ -51,7 +51,7 @@ dynamic_array<uint8_t> Write(PPtrHolder& holder, uint32_t flags)
 }
 
 template<class T>
-T ReadAt(const dynamic_array<uint8_t>& bytes, size_t offset)
+T ReadPPtrField(const dynamic_array<uint8_t>& bytes, size_t offset)
 {
     T value;
     memcpy(&value, bytes.data() + offset, sizeof(T));
@@ -122,10 +122,10 @@ UNIT_TEST_SUITE(PPtr)
     {
         PPtrHolder holder;
         holder.reference = -12345678;
-        dynamic_array<uint8_t> bytes = Write(holder, kNoTransferInstructionFlags);
+        dynamic_array<uint8_t> bytes = WritePPtrHolder(holder, kNoTransferInstructionFlags);
         CHECK_EQUAL(12u, bytes.size());
-        CHECK_EQUAL(-12345678, ReadAt<int32_t>(bytes, 0));
-        CHECK_EQUAL(0, ReadAt<int64_t>(bytes, 4));
+        CHECK_EQUAL(-12345678, ReadPPtrField<int32_t>(bytes, 0));
+        CHECK_EQUAL(0, ReadPPtrField<int64_t>(bytes, 4));
 
         PPtrHolder read;
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
@@ -142,10 +142,10 @@ UNIT_TEST_SUITE(PPtr)
 
         PPtrHolder holder;
         holder.reference = instanceID;
-        dynamic_array<uint8_t> bytes = Write(holder, kReadWriteFromSerializedFile);
+        dynamic_array<uint8_t> bytes = WritePPtrHolder(holder, kReadWriteFromSerializedFile);
         CHECK_EQUAL(12u, bytes.size());
-        CHECK_EQUAL(identifier.localSerializedFileIndex, ReadAt<int32_t>(bytes, 0));
-        CHECK_EQUAL(0x123456789LL, ReadAt<int64_t>(bytes, 4));
+        CHECK_EQUAL(identifier.localSerializedFileIndex, ReadPPtrField<int32_t>(bytes, 0));
+        CHECK_EQUAL(0x123456789LL, ReadPPtrField<int64_t>(bytes, 4));
 
         PPtrHolder read;
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size(), kReadWriteFromSerializedFile);
@@ -154,8 +154,8 @@ UNIT_TEST_SUITE(PPtr)
 
         // An ID no file knows is stored as no object.
         holder.reference = -999994;
-        bytes = Write(holder, kReadWriteFromSerializedFile);
-        CHECK(ReadAt<int32_t>(bytes, 0) == 0 && ReadAt<int64_t>(bytes, 4) == 0);
+        bytes = WritePPtrHolder(holder, kReadWriteFromSerializedFile);
+        CHECK(ReadPPtrField<int32_t>(bytes, 0) == 0 && ReadPPtrField<int64_t>(bytes, 4) == 0);
     }
 
     TEST(SwappedRead_SwapsBothFieldsWhole)
@@ -206,7 +206,7 @@ UNIT_TEST_SUITE(PPtr)
 
         // The tolerant reader reads what the streamed writer wrote.
         holder.reference = -4242;
-        dynamic_array<uint8_t> bytes = Write(holder, kNoTransferInstructionFlags);
+        dynamic_array<uint8_t> bytes = WritePPtrHolder(holder, kNoTransferInstructionFlags);
         PPtrHolder read;
         SafeBinaryRead reader(tree, bytes.data(), bytes.size());
         reader.Transfer(read, "Base");

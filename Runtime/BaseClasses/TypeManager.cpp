@@ -67,8 +67,15 @@ void TypeManager::FatalErrorOnClassIDConflict(int persistentTypeID, const char* 
 
 void TypeManager::RegisterType(const TypeRegistrationDesc& desc)
 {
-    Assert(desc.type != nullptr && desc.init.className != nullptr);
-    Assert(desc.init.persistentTypeID != kEmptyPersistentTypeID);
+    // -1 and the null name are the tables' empty keys.
+    if (desc.type == nullptr || desc.init.className == nullptr ||
+        desc.init.persistentTypeID == kEmptyPersistentTypeID)
+    {
+        ErrorString(Format("A type needs a record, a class name and a persistent type ID other than -1 (%s, %d)",
+                           desc.init.className != nullptr ? desc.init.className : "<null>",
+                           desc.init.persistentTypeID));
+        return;
+    }
     FatalErrorOnClassIDConflict(desc.init.persistentTypeID, desc.init.className);
 
     RTTI& type = *desc.type;
@@ -111,7 +118,8 @@ void TypeManager::RegisterNonObjectType(int persistentTypeID, RTTI* type, const 
 
 void TypeManager::RegisterReservedPersistentTypeID(int persistentTypeID, const char* name)
 {
-    Assert(persistentTypeID != kEmptyPersistentTypeID);
+    if (persistentTypeID == kEmptyPersistentTypeID)
+        return;
     FatalErrorOnClassIDConflict(persistentTypeID, name);
     m_ReservedPersistentTypeIDs[persistentTypeID] = name;
 }
@@ -324,7 +332,9 @@ void TypeManager::FindAllRTTIDerivedTypes(int basePersistentTypeID, dynamic_arra
 
 const RTTI* TypeManager::GetDeserializationRTTIStubForPersistentTypeID(int persistentTypeID)
 {
-    Assert(persistentTypeID != kEmptyPersistentTypeID);
+    // -1 means no type at all.
+    if (persistentTypeID == kEmptyPersistentTypeID)
+        return nullptr;
     m_StubLock.ReadLock();
     IDMap<RTTI*>::const_iterator found = m_StubsByPersistentTypeID.find(persistentTypeID);
     RTTI* stub = found != m_StubsByPersistentTypeID.end() ? found->second : nullptr;

@@ -340,6 +340,26 @@ UNIT_TEST_SUITE(TypeManager)
         Add("Late", nullptr, 41);
     }
 
+    TEST_FIXTURE(PrivateRegistryFixture, RegisterType_RefusesTheTablesEmptyKeys)
+    {
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "A type needs a record, a class name and a persistent type ID other than -1 "
+                                     "(NoID, -1)");
+        Add("NoID", nullptr, -1);
+        RTTI record = KAVEX_UNREGISTERED_RTTI;
+        TypeRegistrationDesc desc = {KAVEX_UNREGISTERED_RTTI, &record, nullptr, nullptr, nullptr};
+        desc.init.className = nullptr;
+        desc.init.persistentTypeID = 50;
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "A type needs a record, a class name and a persistent type ID other than -1 "
+                                     "(<null>, 50)");
+        registry.RegisterType(desc);
+        registry.InitializeAllTypes();
+        CHECK_EQUAL(0u, runtimeTypes.count);
+        CHECK(registry.PersistentTypeIDToRTTI(50) == nullptr);
+        CHECK(registry.GetDeserializationRTTIStubForPersistentTypeID(-1) == nullptr);
+    }
+
     TEST_FIXTURE(PrivateRegistryFixture, DeserializationStub_OnePerIDAndNeverFoundByID)
     {
         const RTTI* stub = registry.GetDeserializationRTTIStubForPersistentTypeID(777);

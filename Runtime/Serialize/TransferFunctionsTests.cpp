@@ -91,6 +91,19 @@ StoredTransferRecord MakeStoredRecord()
     return record;
 }
 
+// A record with a constant string, which every transfer treats as the
+// string it holds.
+struct ConstantStringTransferRecord
+{
+    ConstantString name;
+    static const char* GetTypeString() { return "Named"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(name, "m_Name", kHideInEditorMask);
+    }
+};
+
 template<bool kSwap>
 dynamic_array<uint8_t> WriteRecord(StoredTransferRecord& record)
 {
@@ -125,6 +138,34 @@ UNIT_TEST_SUITE(TransferFunctions)
     {
         CheckRoundTrip<false>();
         CheckRoundTrip<true>();
+    }
+
+    TEST(ConstantString_IsStoredAndDescribedAsAString)
+    {
+        ConstantStringTransferRecord record;
+        record.name.assign("abc", kMemString);
+        dynamic_array<uint8_t> bytes(kMemTest);
+        StreamedBinaryWrite<false> writer(bytes);
+        record.Transfer(writer);
+        const uint8_t expected[] = {3, 0, 0, 0, 'a', 'b', 'c', 0};
+        CHECK(bytes.size() == sizeof(expected) && memcmp(bytes.data(), expected, sizeof(expected)) == 0);
+
+        TypeTree tree;
+        GenerateTypeTreeTransfer generator(tree);
+        generator.Transfer(record, "Base");
+        const TypeTreeNode* name = tree.Root().FindChild("m_Name");
+        CHECK(name != nullptr && name->type == "string" && name->children.size() == 1 &&
+              name->children[0]->name == "Array" && name->children[0]->FindChild("data") != nullptr);
+
+        ConstantStringTransferRecord streamed;
+        StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
+        streamed.Transfer(reader);
+        CHECK_EQUAL("abc", core::string(streamed.name.c_str()));
+
+        ConstantStringTransferRecord tolerant;
+        SafeBinaryRead safe(tree, bytes.data(), bytes.size());
+        safe.Transfer(tolerant, "Base");
+        CHECK_EQUAL("abc", core::string(tolerant.name.c_str()));
     }
 
     TEST(StreamedBinary_SwappedStreamHoldsEightByteNumbersSwappedWhole)

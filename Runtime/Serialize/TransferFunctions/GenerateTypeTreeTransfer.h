@@ -60,6 +60,11 @@ public:
             SetByteSize(static_cast<int>(sizeof(T)));
             EndTransfer();
         }
+        else if constexpr (std::is_same<T, ConstantString>::value)
+        {
+            core::string text(kMemString);
+            Transfer(text, name, metaFlags);
+        }
         else if constexpr (std::is_same<T, core::string>::value)
         {
             BeginTransfer(name, "string", &data, metaFlags);

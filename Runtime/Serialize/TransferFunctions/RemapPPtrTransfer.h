@@ -34,7 +34,8 @@ public:
     template<class T>
     void Transfer(T& data, const char* = nullptr, uint32_t metaFlags = kNoTransferFlags)
     {
-        if constexpr (IsBasicTransferType<T>::value || std::is_same<T, core::string>::value)
+        if constexpr (IsBasicTransferType<T>::value || std::is_same<T, core::string>::value ||
+                      std::is_same<T, ConstantString>::value)
             return;
         else if constexpr (IsSTLStyleArray<T>::value)
             TransferSTLStyleArray(data);

@@ -89,6 +89,8 @@ public:
 
     void Align() {}
     bool HasError() const { return m_Error; }
+    // Logs the corruption once; nothing more is read.
+    void MarkAsFailed(const char* what) { Fail(what); }
 
 private:
     struct Frame
@@ -256,9 +258,16 @@ private:
             else
                 ReadNumber(node, position, data);
         }
+        else if constexpr (std::is_same<T, ConstantString>::value)
+        {
+            core::string text(data.c_str() != nullptr ? data.c_str() : "", kMemString);
+            ReadValue(node, position, text);
+            if (!m_Error)
+                data.assign(text.c_str(), kMemString);
+        }
         else if constexpr (std::is_same<T, core::string>::value)
         {
-            const TypeTreeNode* array = node.FindChild("Array");
+            const TypeTreeNode* array = node.isArray ? &node : node.FindChild("Array");
             if (array == nullptr)
                 return;
             const int32_t length = ReadCount(position, 1);

@@ -25,10 +25,16 @@ public:
     static constexpr bool ConvertEndianess() { return kSwap; }
 
     template<class T>
-    void Transfer(T& data, const char* = nullptr, uint32_t = kNoTransferFlags)
+    void Transfer(T& data, const char* name = nullptr, uint32_t metaFlags = kNoTransferFlags)
     {
         if constexpr (IsBasicTransferType<T>::value)
             ReadBasic(data);
+        else if constexpr (std::is_same<T, ConstantString>::value)
+        {
+            core::string text(kMemString);
+            Transfer(text, name, metaFlags);
+            data.assign(text.c_str(), kMemString);
+        }
         else if constexpr (std::is_same<T, core::string>::value)
         {
             int32_t length = 0;
@@ -99,6 +105,13 @@ public:
     size_t GetPosition() const { return m_Position; }
     size_t GetBytesLeft() const { return m_Size - m_Position; }
     bool HasError() const { return m_Error; }
+    // For records that check what they read (a stored count against the
+    // bytes left): logs the corruption once and stops the read.
+    void MarkAsFailed(const char* what)
+    {
+        Fail(what);
+        m_Position = m_Size;
+    }
 
 private:
     template<class T>

@@ -23,10 +23,15 @@ public:
     static constexpr bool ConvertEndianess() { return kSwap; }
 
     template<class T>
-    void Transfer(T& data, const char* = nullptr, uint32_t = kNoTransferFlags)
+    void Transfer(T& data, const char* name = nullptr, uint32_t metaFlags = kNoTransferFlags)
     {
         if constexpr (IsBasicTransferType<T>::value)
             WriteBasic(data);
+        else if constexpr (std::is_same<T, ConstantString>::value)
+        {
+            core::string text(data.c_str() != nullptr ? data.c_str() : "", kMemString);
+            Transfer(text, name, metaFlags);
+        }
         else if constexpr (std::is_same<T, core::string>::value)
         {
             const int32_t length = static_cast<int32_t>(data.length());

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
@@ -62,6 +63,13 @@ template<class A, class B>
 struct SerializeTypeName<std::pair<A, B>>
 {
     static const char* Get() { return "pair"; }
+};
+
+// A constant string travels as the string it holds.
+template<>
+struct SerializeTypeName<ConstantString>
+{
+    static const char* Get() { return "string"; }
 };
 
 // Numbers, booleans and enums travel as their bytes.
