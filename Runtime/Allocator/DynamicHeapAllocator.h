@@ -49,15 +49,20 @@ struct Depot;
 // Thread caches (EnableThreadCaches, for locking heaps that many threads
 // share): each thread keeps the medium blocks (129 bytes to 32 KB, see
 // HeapThreadCache.h) that it frees, and serves its next requests of their
-// class from them without the mutex; it refills and hands back a class in
-// batches under one lock. A block freed on another thread than the one
-// that allocated it joins the freeing thread's cache. A cached block stays
-// allocated in its pool (which thus stays reserved) but is counted nowhere:
-// the figures read are the heap's counters plus the caches' net counts,
-// exact while no other thread allocates. A thread's cache goes back to the
-// heap when the thread ends (ThreadCleanup, or the thread-exit hook of the
-// cache registry), and a request that finds no pool room takes the blocks
-// of every cache before it becomes a large allocation or fails.
+// class from them without the mutex. A full class hands its older half to
+// the class's depot, which an empty class takes a batch from, neither
+// under the mutex; only when the depot is empty or full does a class
+// refill from or hand back to the pools, a batch under one lock. A block
+// freed on another thread than the one that allocated it joins the freeing
+// thread's cache. A cached block stays allocated in its pool (which thus
+// stays reserved) but is counted nowhere: the figures read are the heap's
+// counters plus the caches' net counts, exact while no other thread
+// allocates. A thread's cache goes back to the depot and the pools when
+// the thread ends (ThreadCleanup, or the thread-exit hook of the cache
+// registry), with its counts, and a request that finds no pool room takes
+// the blocks of every cache and depot before it becomes a large allocation
+// or fails. What is kept is bounded: a class of a cache holds 16 KB or two
+// blocks, a cache 512 KB, a depot eight batches a class.
 template<class LLAllocator>
 class DynamicHeapAllocator : public BaseAllocator
 {

@@ -44,9 +44,14 @@ struct alignas(64) ThreadsafeLinearAllocator::ThreadCounts
     int chunkBlock;
     char* chunkPosition;
     char* chunkEnd;
-    // Allocations minus frees of this thread by block, one for each block
-    // the allocator may have.
-    Kavex::atomic_pointer_word blocks[1];
+    // By block, one for each block the allocator may have: this thread's
+    // allocations minus its frees, and the bytes it handed out.
+    struct BlockCounts
+    {
+        Kavex::atomic_pointer_word live;
+        Kavex::atomic_pointer_word handed;
+    };
+    BlockCounts blocks[1];
 };
 
 namespace
@@ -101,9 +106,18 @@ void ThreadsafeLinearAllocator::CountFrame(ThreadCounts* counts, uint32_t frame,
 void ThreadsafeLinearAllocator::CountBlock(ThreadCounts* counts, int index, int delta)
 {
     if (counts != nullptr)
-        AddOwned(counts->blocks[index], delta);
+        AddOwned(counts->blocks[index].live, delta);
     else
         atomic_fetch_add_explicit(&m_Blocks[index].allocationCount, delta, Kavex::memory_order_seq_cst);
+}
+
+void ThreadsafeLinearAllocator::CountHanded(ThreadCounts* counts, int index, size_t bytes)
+{
+    if (counts != nullptr)
+        AddOwned(counts->blocks[index].handed, static_cast<intptr_t>(bytes));
+    else
+        atomic_fetch_add_explicit(&m_Blocks[index].handedBytes, static_cast<intptr_t>(bytes),
+                                  Kavex::memory_order_relaxed);
 }
 
 // A block that nobody holds a chunk of may be reused; while every block is
@@ -164,7 +178,7 @@ __attribute__((noinline)) ThreadsafeLinearAllocator::ThreadCounts* ThreadsafeLin
         // The system heap: the counts must not allocate through the manager.
         const size_t blocks = m_MaxBlockCount > 0 ? static_cast<size_t>(m_MaxBlockCount) : 1;
         const size_t bytes =
-            (offsetof(ThreadCounts, blocks) + sizeof(Kavex::atomic_pointer_word) * blocks + alignof(ThreadCounts) - 1) &
+            (offsetof(ThreadCounts, blocks) + sizeof(ThreadCounts::BlockCounts) * blocks + alignof(ThreadCounts) - 1) &
             ~(alignof(ThreadCounts) - 1);
         counts = static_cast<ThreadCounts*>(aligned_alloc(alignof(ThreadCounts), bytes));
         if (counts == nullptr)
@@ -220,8 +234,17 @@ intptr_t ThreadsafeLinearAllocator::LiveCount(int index) const
     intptr_t total = AtomicLoad(&m_Blocks[index].allocationCount);
     for (const ThreadCounts* counts = atomic_load_explicit(&m_ThreadCounts, Kavex::memory_order_acquire);
          counts != nullptr; counts = counts->next)
-        total += atomic_load_explicit(&counts->blocks[index], Kavex::memory_order_acquire);
+        total += atomic_load_explicit(&counts->blocks[index].live, Kavex::memory_order_acquire);
     return total;
+}
+
+intptr_t ThreadsafeLinearAllocator::HandedBytes(int index) const
+{
+    intptr_t total = atomic_load_explicit(&m_Blocks[index].handedBytes, Kavex::memory_order_relaxed);
+    for (const ThreadCounts* counts = atomic_load_explicit(&m_ThreadCounts, Kavex::memory_order_acquire);
+         counts != nullptr; counts = counts->next)
+        total += atomic_load_explicit(&counts->blocks[index].handed, Kavex::memory_order_relaxed);
+    return total - atomic_load_explicit(&m_Blocks[index].handedBase, Kavex::memory_order_relaxed);
 }
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlockCount, const char* name)
@@ -295,6 +318,11 @@ bool ThreadsafeLinearAllocator::TryActivateBlock(int index)
         AtomicStore(&block.usedSize, m_BlockSize + 1);
     if (AtomicLoad(&block.chunkRefs) != 0 || LiveCount(index) != 0)
         return false;
+    // Nothing can be handed out of it now: its count of bytes in use starts
+    // again from what the threads have handed out so far.
+    atomic_store_explicit(&block.handedBase,
+                          atomic_load_explicit(&block.handedBase, Kavex::memory_order_relaxed) + HandedBytes(index),
+                          Kavex::memory_order_relaxed);
     AtomicStore(&block.usedSize, 0);
     AtomicStore(&m_CurrentBlockIndex, index);
     return true;
@@ -317,6 +345,8 @@ bool ThreadsafeLinearAllocator::SelectFreeBlock()
     m_Blocks[count].usedSize = 0;
     m_Blocks[count].allocationCount = 0;
     m_Blocks[count].chunkRefs = 0;
+    m_Blocks[count].handedBytes = 0;
+    m_Blocks[count].handedBase = 0;
     Kavex::AtomicIncrement(&m_NumBlocks);
     AtomicStore(&m_CurrentBlockIndex, count);
     return true;
@@ -379,7 +409,8 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int align)
         {
             counts->chunkPosition = raw + needed;
             const int index = counts->chunkBlock;
-            AddOwned(counts->blocks[index], 1);
+            AddOwned(counts->blocks[index].live, 1);
+            AddOwned(counts->blocks[index].handed, static_cast<intptr_t>(needed));
             return PlaceAllocation(raw, size, align, static_cast<uint32_t>(index), counts);
         }
         ReleaseChunk(counts);
@@ -405,6 +436,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int align)
         {
             char* const raw = block.memory + start;
             CountBlock(counts, cur, 1);
+            CountHanded(counts, cur, needed);
             if (counts != nullptr)
             {
                 counts->chunkBlock = cur;
@@ -543,13 +575,21 @@ size_t ThreadsafeLinearAllocator::GetPtrSize(const void* p) const
 
 size_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const
 {
-    // A full block's used bytes run past its end by the requests that did
-    // not fit; those bytes were never handed out.
+    // The bytes handed out of each block with live allocations, or the whole
+    // block once it is full. The used bytes run past the handed ones by the
+    // chunks threads hold and past the end by the requests that did not
+    // fit; neither was handed out.
     size_t total = 0;
     const int count = AtomicLoad(&m_NumBlocks);
     for (int i = 0; i < count; ++i)
-        if (LiveCount(i) > 0)
-            total += static_cast<size_t>(std::min(AtomicLoad(&m_Blocks[i].usedSize), m_BlockSize));
+    {
+        if (LiveCount(i) <= 0)
+            continue;
+        const intptr_t handed = HandedBytes(i);
+        total += AtomicLoad(&m_Blocks[i].usedSize) > m_BlockSize || handed > m_BlockSize
+                     ? static_cast<size_t>(m_BlockSize)
+                     : static_cast<size_t>(handed < 0 ? 0 : handed);
+    }
     return total;
 }
 

@@ -114,6 +114,12 @@ private:
         // once the holders are seen 0, every allocation placed in it is
         // counted.
         int chunkRefs;
+        // Bytes handed out of the block by threads without counts of their
+        // own (atomic), and what every thread had handed out of it when it
+        // was last made current (atomic; written under the lock): the
+        // block's bytes in use are the threads' bytes since then.
+        intptr_t handedBytes;
+        intptr_t handedBase;
     };
 
     // Makes the lowest-indexed idle block current, or a new one; called with
@@ -165,4 +171,6 @@ private:
     void ReleaseChunkRef(int index);
     int SumFrameCount(int frame) const;
     intptr_t LiveCount(int index) const;
+    intptr_t HandedBytes(int index) const;
+    void CountHanded(ThreadCounts* counts, int index, size_t bytes);
 };

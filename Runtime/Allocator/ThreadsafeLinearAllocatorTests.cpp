@@ -467,6 +467,44 @@ INTEGRATION_TEST_SUITE(ThreadsafeLinearAllocator)
         allocator.FrameMaintenance(true);
     }
 
+    // Threads take chunks of a block, but what counts as allocated is what
+    // they handed out: 127 bytes for each 100-byte request at alignment 16.
+    TEST(AllocatedMemorySize_CountsTheBytesHandedOut_NotTheChunksThreadsHold)
+    {
+        ThreadsafeLinearAllocator allocator(64 * 1024, 4, "TestJobAlloc");
+        std::vector<void*> blocks;
+        std::mutex mutex;
+        std::thread first(
+            [&]
+            {
+                for (int i = 0; i < 3; ++i)
+                {
+                    void* p = allocator.Allocate(100, 16);
+                    std::lock_guard<std::mutex> lock(mutex);
+                    blocks.push_back(p);
+                }
+                CHECK_EQUAL(3u * 127u, allocator.GetAllocatedMemorySize());
+            });
+        first.join();
+        std::thread second(
+            [&]
+            {
+                for (int i = 0; i < 2; ++i)
+                {
+                    void* p = allocator.Allocate(100, 16);
+                    std::lock_guard<std::mutex> lock(mutex);
+                    blocks.push_back(p);
+                }
+            });
+        second.join();
+        CHECK_EQUAL(5u * 127u, allocator.GetAllocatedMemorySize());
+        allocator.Deallocate(blocks[0]);
+        CHECK_EQUAL(5u * 127u, allocator.GetAllocatedMemorySize());
+        for (size_t i = 1; i < blocks.size(); ++i)
+            allocator.Deallocate(blocks[i]);
+        CHECK_EQUAL(0u, allocator.GetAllocatedMemorySize());
+    }
+
     TEST(AllocationsFreedOnOtherThreads_KeepTheirContentsAndReturnEveryBlock)
     {
         ThreadsafeLinearAllocator allocator(16384, 4, "TestJobAlloc");
