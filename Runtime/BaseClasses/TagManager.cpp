@@ -36,8 +36,12 @@ struct TagManagerRootScope
 
 TagManager::TagManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_DefaultLayerIndex(0), m_StringToTag(nullptr), m_TagToString(nullptr),
-      m_StringToLayer(nullptr), m_MemoryLabel(kMemResource)
+      m_StringToLayer(nullptr), m_MemoryLabel(nullptr)
 {
+    void* block = KAVEX_MALLOC(kMemResource, sizeof(MemLabelId));
+    MemLabelId root = kMemResource;
+    root.rootReference = assign_allocation_root(block, sizeof(MemLabelId), kMemResource, "LayerTagManager", "");
+    m_MemoryLabel = new (block) MemLabelId(root);
     RegisterDefaultTagsAndLayerMasks();
 }
 
@@ -62,13 +66,18 @@ void TagManager::ThreadedCleanup()
     m_StringToLayer = nullptr;
     for (core::string& layer : m_Layers)
         layer.clear();
+    if (m_MemoryLabel != nullptr)
+    {
+        KAVEX_FREE(kMemResource, m_MemoryLabel);
+        m_MemoryLabel = nullptr;
+    }
 }
 
 void TagManager::EnsureMaps()
 {
     if (m_StringToTag != nullptr)
         return;
-    TagManagerRootScope root(m_MemoryLabel);
+    TagManagerRootScope root(GetRootLabel());
     m_StringToTag = new StringToNumber();
     m_TagToString = new NumberToString();
     m_StringToLayer = new StringToNumber();
@@ -107,7 +116,7 @@ void TagManager::RegisterDefaultTagsAndLayerMasks()
 void TagManager::RegisterTag(uint32_t tag, const core::string& name)
 {
     EnsureMaps();
-    TagManagerRootScope root(m_MemoryLabel);
+    TagManagerRootScope root(GetRootLabel());
     if (!m_StringToTag->insert(std::make_pair(name, tag)).second && !name.empty())
         DebugStringToFile(Format("Default GameObject Tag: %s already registered", name.c_str()), 0, __FILE__,
                           __LINE__, kLogFlagLog, GetInstanceID());
@@ -122,7 +131,7 @@ void TagManager::RegisterLayer(uint32_t layer, const core::string& name)
     if (layer >= kLayerCount)
         return;
     EnsureMaps();
-    TagManagerRootScope root(m_MemoryLabel);
+    TagManagerRootScope root(GetRootLabel());
     if (!m_StringToLayer->insert(std::make_pair(name, layer)).second && !name.empty())
         DebugStringToFile(Format("Default GameObject BitMask: %s already registered", name.c_str()), 0, __FILE__,
                           __LINE__, kLogFlagLog, GetInstanceID());

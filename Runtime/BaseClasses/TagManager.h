@@ -58,7 +58,7 @@ public:
     // Back to the defaults.
     void Reset() override;
     bool ShouldIgnoreInGarbageDependencyTracking() override { return true; }
-    // Frees the maps and empties the layer names.
+    // Frees the maps and the allocation root, and empties the layer names.
     void ThreadedCleanup();
 
     // Clears everything, then tags 0 "Untagged", 1 "Respawn", 2 "Finish",
@@ -112,6 +112,7 @@ private:
     template<class TransferFunction>
     void TransferStoredLayers(TransferFunction& transfer);
     void EnsureMaps();
+    MemLabelId GetRootLabel() const { return m_MemoryLabel != nullptr ? *m_MemoryLabel : kMemResource; }
     // Position of the first sorting layer with that unique ID, or -1.
     int FindSortingLayerByUniqueID(int id) const;
     int FindSortingLayerByName(const core::string& name) const;
@@ -122,7 +123,9 @@ private:
     StringToNumber* m_StringToTag;
     NumberToString* m_TagToString;
     StringToNumber* m_StringToLayer;
-    MemLabelId m_MemoryLabel;
+    // The allocation root "LayerTagManager" the maps are charged to; its
+    // holder block is the root. Null after ThreadedCleanup.
+    MemLabelId* m_MemoryLabel;
 };
 
 // Defined with the class; declared here so that every registration sees it.
