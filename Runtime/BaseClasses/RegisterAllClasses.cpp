@@ -135,10 +135,16 @@ namespace
 // While a class of the table still registers itself statically (before
 // the table's pass), its record is filled already and the table leaves it.
 template<class T>
-void RegisterCoreClassOnce()
+void RegisterCoreClassOnce(int persistentTypeID)
 {
     if (TypeInfoContainer<T>::rtti.persistentTypeID != TypeManager::kEmptyPersistentTypeID)
         return;
+    // The table and the class's own descriptor must agree, or the factory
+    // would make instances of an abstract class (or none of a concrete one).
+    const TypeRegistrationDesc& desc = CoreClassRegistration<T>::Descriptor();
+    AssertMsg(desc.init.persistentTypeID == persistentTypeID, "core class table and descriptor disagree on the ID");
+    AssertMsg(desc.init.isAbstract == ((CoreClassRegistration<T>::kFlags & kTypeIsAbstract) != 0),
+              "core class table and descriptor disagree on abstractness");
     RegisterClass<T>();
 }
 } // namespace
@@ -168,7 +174,7 @@ void RegisterAllClasses()
     // Classes that still declare themselves register first; the table then
     // registers the rest of the core classes, and the modules follow.
     RegisterStaticallyDeclaredClasses();
-#define KAVEX_REGISTER_CORE_CLASS(Type, Stem, PersistentTypeID, Flags) RegisterCoreClassOnce<Type>();
+#define KAVEX_REGISTER_CORE_CLASS(Type, Stem, PersistentTypeID, Flags) RegisterCoreClassOnce<Type>(PersistentTypeID);
 #define KAVEX_REGISTER_STRIPPED_CLASS(Type, PersistentTypeID, Namespace) \
     RegisterStrippedTypeInfo<Type>(PersistentTypeID, #Type, Namespace);
     KAVEX_CORE_CLASS_TABLE(KAVEX_REGISTER_CORE_CLASS, KAVEX_REGISTER_STRIPPED_CLASS)
