@@ -54,8 +54,8 @@ core::string EncodeTrashPath(const core::string& path)
     for (size_t i = 0; i < path.size(); ++i)
     {
         const unsigned char c = static_cast<unsigned char>(path.c_str()[i]);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.' || c == '~' || c == '/';
         if (plain)
             encoded += static_cast<char>(c);
         else
@@ -85,8 +85,8 @@ bool WriteWholeTrashInfo(int descriptor, const core::string& text)
 
 // Reserves a name in the trash by creating its info file exclusively, so two
 // trashings never pick the same name. Returns the name, or empty.
-core::string ReserveTrashName(const core::string& infoFolder, const core::string& filesFolder,
-                              const core::string& name, const core::string& originalPath, int& error)
+core::string ReserveTrashName(const core::string& infoFolder, const core::string& filesFolder, const core::string& name,
+                              const core::string& originalPath, int& error)
 {
     char deletionDate[32];
     const time_t now = time(nullptr);
@@ -152,9 +152,8 @@ bool CopyRestThroughBuffer(int source, int destination, uint64_t offset, uint64_
         ok = got > 0;
         for (ssize_t put = 0; ok && put < got;)
         {
-            const ssize_t count =
-                pwrite(destination, static_cast<char*>(buffer) + put, static_cast<size_t>(got - put),
-                       static_cast<off_t>(offset + put));
+            const ssize_t count = pwrite(destination, static_cast<char*>(buffer) + put, static_cast<size_t>(got - put),
+                                         static_cast<off_t>(offset + put));
             if (count < 0 && errno == EINTR)
                 continue;
             ok = count > 0;
@@ -182,7 +181,10 @@ core::string LocalFileSystemLinux::GetTrashFolder() const
 
 bool LocalFileSystemLinux::MoveToTrash(FileEntryData& entry)
 {
-    const core::string original = ToAbsolute(entry.m_path);
+    core::string original = ToAbsolute(entry.m_path);
+    // "dir/" names the directory itself.
+    while (original.size() > 1 && original.c_str()[original.size() - 1] == '/')
+        original = core::string(original.c_str(), original.size() - 1);
     struct stat info;
     if (original.size() > kMaxPathLength)
     {
@@ -253,8 +255,8 @@ bool LocalFileSystemLinux::Copy(FileEntryData& from, FileEntryData& to)
     bool ok = true;
     while (ok && copied < size)
     {
-        const ssize_t count = copy_file_range(source, nullptr, destination, nullptr,
-                                              static_cast<size_t>(size - copied), 0);
+        const ssize_t count =
+            copy_file_range(source, nullptr, destination, nullptr, static_cast<size_t>(size - copied), 0);
         if (count < 0 && errno == EINTR)
             continue;
         if (count > 0)

@@ -69,7 +69,8 @@ UNIT_TEST_SUITE(LocalFileSystemLinux)
     // a relative XDG value is ignored, as the XDG rules ask.
     PARAMETRIC_TEST_SOURCE(UserConfigFolder_UnderXdgConfigHome, (const char*, const char*, const char*))
     {
-        testCase.WithName("XdgWithMissingParents").WithValues("<root>/x/y/config", "<root>/home", "<root>/x/y/config/kavex3d");
+        testCase.WithName("XdgWithMissingParents")
+            .WithValues("<root>/x/y/config", "<root>/home", "<root>/x/y/config/kavex3d");
         testCase.WithName("NoXdg").WithValues(nullptr, "<root>/home", "<root>/home/.config/kavex3d");
         testCase.WithName("EmptyXdg").WithValues("", "<root>/home", "<root>/home/.config/kavex3d");
         testCase.WithName("RelativeXdg").WithValues("relative", "<root>/home", "<root>/home/.config/kavex3d");
@@ -79,7 +80,8 @@ UNIT_TEST_SUITE(LocalFileSystemLinux)
     PARAMETRIC_TEST_FIXTURE(LocalFileSystemFixture, UserConfigFolder_UnderXdgConfigHome,
                             (const char* xdg, const char* home, const char* expected))
     {
-        auto expand = [this](const char* text) {
+        auto expand = [this](const char* text)
+        {
             std::string value(text);
             return value.compare(0, 6, "<root>") == 0 ? Root() + value.substr(6) : value;
         };
@@ -121,7 +123,8 @@ UNIT_TEST_SUITE(LocalFileSystemLinux)
 
     TEST(ApplicationIdentifier_IsOurOwn)
     {
-        CHECK_EQUAL(std::string("com.kavex.StandalonePlayer"), std::string(LocalFileSystemLinux::kApplicationIdentifier));
+        CHECK_EQUAL(std::string("com.kavex.StandalonePlayer"),
+                    std::string(LocalFileSystemLinux::kApplicationIdentifier));
     }
 
     TEST_FIXTURE(LocalFileSystemFixture, MoveToTrash_KeepsTheEntryAndWhereItCameFrom)
@@ -145,7 +148,7 @@ UNIT_TEST_SUITE(LocalFileSystemLinux)
         CHECK_EQUAL(std::string("second"), Contents("home/.local/share/Trash/files/my file.txt.2"));
         CHECK(IsFile("home/.local/share/Trash/info/my file.txt.2.trashinfo"));
 
-        FileSystemEntry folder = Entry("docs");
+        FileSystemEntry folder = Entry("docs/");
         CHECK(m_Local.MoveToTrash(folder));
         CHECK(IsFolder("home/.local/share/Trash/files/docs"));
         CHECK_EQUAL(0700u, LinuxFolderMode(Path("home/.local/share/Trash/files")));

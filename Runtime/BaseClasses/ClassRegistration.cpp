@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -30,7 +31,7 @@ ClassRegistrar::ClassRegistrar(void (*registerFunction)())
     gClassRegistrars.functions[gClassRegistrars.count++] = registerFunction;
 }
 
-void RegisterAllClasses()
+void RegisterStaticallyDeclaredClasses()
 {
     for (int i = 0; i < gClassRegistrars.count; ++i)
         gClassRegistrars.functions[i]();

@@ -1,6 +1,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
@@ -195,6 +196,9 @@ void AsyncReadManagerThreaded::SetStatusInternal(AsyncReadCommand* command, Asyn
 
 void AsyncReadManagerThreaded::Request(AsyncReadCommand* command)
 {
+    AssertMsg(LoadCommandStatus(command) != AsyncReadCommand::kInProgress,
+              "An asynchronous read command is requested again before its read has ended");
+    AssertMsg(command->buffer != nullptr || command->size == 0, "An asynchronous read command has no buffer");
     bool wake = false;
     {
         Mutex::AutoLock lock(m_QueueMutex);
@@ -238,6 +242,9 @@ void AsyncReadManagerThreaded::WaitDone(AsyncReadCommand* command)
 
 void AsyncReadManagerThreaded::SyncRequest(AsyncReadCommand* command)
 {
+    AssertMsg(LoadCommandStatus(command) != AsyncReadCommand::kInProgress,
+              "A read command is read at once while it is queued");
+    AssertMsg(command->buffer != nullptr || command->size == 0, "A read command has no buffer");
     profiler_begin_object(&gAsyncReadSyncRequest, 0);
     AsyncReadCommand::Status status = AsyncReadCommand::kFailed;
     if (command->reserved == 0)

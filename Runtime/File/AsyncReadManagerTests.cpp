@@ -17,6 +17,11 @@ struct AsyncReadManagerTestAccess
 {
     static Mutex& FileCacheMutex(AsyncReadManagerThreaded& manager) { return manager.m_FileCacheMutex; }
     static bool QuitRequested(AsyncReadManagerThreaded& manager) { return manager.m_Thread.IsQuitSignaled(); }
+    static bool IsWaiting(AsyncReadManagerThreaded& manager, const AsyncReadCommand& command)
+    {
+        Mutex::AutoLock lock(manager.m_QueueMutex);
+        return command.waiting;
+    }
     static size_t QueuedCount(AsyncReadManagerThreaded& manager)
     {
         Mutex::AutoLock lock(manager.m_QueueMutex);
@@ -264,7 +269,8 @@ INTEGRATION_TEST_SUITE(AsyncReadManager)
         AsyncReadWaiter waiter = {&m_Manager, &command};
         Thread waiterThread;
         waiterThread.Run(AsyncReadWaiter::Run, &waiter);
-        Thread::Sleep(0.005);
+        while (!AsyncReadManagerTestAccess::IsWaiting(m_Manager, command))
+            Thread::Sleep(0.001);
         cacheLock.Unlock();
         waiterThread.WaitForExit(false);
         CHECK_EQUAL(AsyncReadCommand::kCompleted, command.status);
@@ -363,6 +369,10 @@ INTEGRATION_TEST_SUITE(AsyncReadManager)
         AsyncReadWaiter waiter = {manager, &commands[kCommands - 1]};
         Thread waiterThread;
         waiterThread.Run(AsyncReadWaiter::Run, &waiter);
+        // Destruction begins only once the waiter blocks: WaitDone on a
+        // manager already gone would be the caller's fault.
+        while (!AsyncReadManagerTestAccess::IsWaiting(*manager, commands[kCommands - 1]))
+            Thread::Sleep(0.001);
         Thread destroyer;
         destroyer.Run(DestroyAsyncReadManager, manager);
         while (!AsyncReadManagerTestAccess::QuitRequested(*manager))

@@ -78,6 +78,9 @@ FileAccessor::~FileAccessor()
 bool FileAccessor::Open(FileSystemEntry& entry, FilePermission permission, FileAutoBehavior behavior)
 {
     FileSampleMetadata sample(gFileOpenProfile, entry, static_cast<const int*>(nullptr));
+    // A file still open here would be lost with its handle.
+    if (m_Opened && m_Entry.m_file != nullptr && m_Entry.m_dataHandler != nullptr)
+        m_Entry.m_dataHandler->Close(m_Entry);
     if (&entry != static_cast<FileEntryData*>(&m_Entry))
         m_Entry = entry;
     m_Entry.m_file = nullptr;

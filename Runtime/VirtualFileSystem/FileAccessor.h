@@ -39,8 +39,8 @@ public:
     FileAccessor& operator=(const FileAccessor&) = delete;
 
     // Marks the accessor opened whatever the result, so Close and the
-    // destructor ask the data handler once it was tried. Callers close an
-    // accessor before opening another file with it.
+    // destructor ask the data handler once it was tried. A file this
+    // accessor still has open is closed first.
     bool Open(FileSystemEntry& entry, FilePermission permission, FileAutoBehavior behavior);
     bool Open(const char* path, FilePermission permission, FileAutoBehavior behavior);
 

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <dirent.h>
 #include <string>
 
 #include "Runtime/Testing/FileSystemChecks.h"
@@ -12,6 +13,18 @@
 
 namespace
 {
+int OpenDescriptorCount()
+{
+    int count = 0;
+    if (DIR* folder = opendir("/proc/self/fd"))
+    {
+        while (readdir(folder) != nullptr)
+            ++count;
+        closedir(folder);
+    }
+    return count;
+}
+
 const float kFiveFloats[5] = {-3.4028235e38f, -1.0f, 0.0f, 42.0f, 3.4028235e38f};
 
 class AccessorFixture : public TestFixtureWithFileSystemSupport
@@ -149,6 +162,14 @@ INTEGRATION_TEST_SUITE(FileAccessor)
         CHECK(accessor.Open(Absolute("sparse.bin").c_str(), kAppendPermission, kNormalBehavior));
         CHECK(accessor.Write(2, "!!", &written));
         CHECK_EQUAL(104u, accessor.Position());
+
+        // Opening again without a close closes the file first: no handle is
+        // left behind however often it happens.
+        const int before = OpenDescriptorCount();
+        for (int i = 0; i < 20; ++i)
+            CHECK(accessor.Open(Absolute("sparse.bin").c_str(), kReadPermission, kNormalBehavior));
+        CHECK(OpenDescriptorCount() <= before + 1);
+        CHECK_EQUAL(104u, accessor.Size());
     }
 
     TEST_FIXTURE(AccessorFixture, SeekFromTheEnd_FollowsPosix)

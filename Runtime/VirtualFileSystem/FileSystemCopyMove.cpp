@@ -90,8 +90,7 @@ bool IsWithin(const core::string& outer, const core::string& inner)
     const size_t length = outer.size();
     if (inner.size() < length || strncmp(inner.c_str(), outer.c_str(), length) != 0)
         return false;
-    return inner.size() == length || (length > 0 && outer.c_str()[length - 1] == '/') ||
-           inner.c_str()[length] == '/';
+    return inner.size() == length || (length > 0 && outer.c_str()[length - 1] == '/') || inner.c_str()[length] == '/';
 }
 
 bool CopyFileThroughAccessors(FileSystemEntry& source, FileSystemEntry& destination)
@@ -124,8 +123,8 @@ bool CopyFileThroughAccessors(FileSystemEntry& source, FileSystemEntry& destinat
     return writer.Close() && ok;
 }
 
-bool CopyEntry(FileSystemEntry& source, FileSystemEntry& destination, FileSystemCopyMoveFlags flags,
-               CopyChain& chain, CreatedByCopy& created)
+bool CopyEntry(FileSystemEntry& source, FileSystemEntry& destination, FileSystemCopyMoveFlags flags, CopyChain& chain,
+               CreatedByCopy& created)
 {
     if (source.m_handler == nullptr || destination.m_handler == nullptr)
         return false;
@@ -265,9 +264,9 @@ bool FileSystemEntry::Move(FileSystemEntry& destination, FileSystemCopyMoveFlags
     else
         m_error = kFileSystemErrorCrossDevice;
 
-    const bool needsBackup = (flags & (kCopyMoveFlagOverwrite | kCopyMoveFlagReplaceWithBackup)) ==
-                                 kCopyMoveFlagReplaceWithBackup &&
-                             destination.m_handler->Exists(destination);
+    const bool needsBackup =
+        (flags & (kCopyMoveFlagOverwrite | kCopyMoveFlagReplaceWithBackup)) == kCopyMoveFlagReplaceWithBackup &&
+        destination.m_handler->Exists(destination);
     FileSystemEntry backup;
     if (needsBackup)
     {
@@ -303,8 +302,8 @@ bool FileSystemEntry::Move(FileSystemEntry& destination, FileSystemCopyMoveFlags
     }
     else
         backup.m_error = kFileSystemErrorCrossDevice;
-    LogMoveFailure(kRollBackFailedMessage, kLogFlagError | kLogFlagFatal, *this, destination, backup.Path(),
-                   __FILE__, __LINE__);
+    LogMoveFailure(kRollBackFailedMessage, kLogFlagError | kLogFlagFatal, *this, destination, backup.Path(), __FILE__,
+                   __LINE__);
     return false;
 }
 
@@ -342,8 +341,7 @@ bool FileSystemEntry::MoveByCopying(FileSystemEntry& destination, FileSystemCopy
             if (m_error != kFileSystemErrorCrossDevice && m_error != kFileSystemErrorNotSupported)
             {
                 if (!RemoveCreated(created))
-                    LogMoveFailure(kCleanupFailedMessage, kLogFlagError, *this, destination, "", __FILE__,
-                                   __LINE__);
+                    LogMoveFailure(kCleanupFailedMessage, kLogFlagError, *this, destination, "", __FILE__, __LINE__);
                 return false;
             }
             temporary = *this;
@@ -362,7 +360,7 @@ bool FileSystemEntry::MoveByCopying(FileSystemEntry& destination, FileSystemCopy
     CopyChain backChain;
     CreatedByCopy restored;
     if (!CopyEntry(destination, *this, kCopyMoveFlagSkipExisting, backChain, restored))
-        LogMoveFailure(kRollBackFailedMessage, kLogFlagError | kLogFlagFatal, *this, destination,
-                       destination.Path(), __FILE__, __LINE__);
+        LogMoveFailure(kRollBackFailedMessage, kLogFlagError | kLogFlagFatal, *this, destination, destination.Path(),
+                       __FILE__, __LINE__);
     return false;
 }

@@ -46,9 +46,10 @@ public:
     {
         bool ok = true;
         for (int i = 0; i < 10; ++i)
-            ok = ok && tree.Contents(relative + "/file" + std::to_string(i)) ==
-                           std::string(i % 2 ? 1024 : 0, char('a' + i)) &&
-                 tree.IsFile(relative + "/file" + std::to_string(i));
+            ok =
+                ok &&
+                tree.Contents(relative + "/file" + std::to_string(i)) == std::string(i % 2 ? 1024 : 0, char('a' + i)) &&
+                tree.IsFile(relative + "/file" + std::to_string(i));
         return ok;
     }
 

@@ -68,9 +68,9 @@ void FileSystemEnumerator::EnumerateBelow(const char* path, std::vector<core::st
         if (!enter[i])
             continue;
         // Only a link can lead back up; any other directory is new.
-        core::string resolved = list[i].m_isSymLink
-                                    ? ResolvedDirectoryPath(list[i].m_path)
-                                    : AppendPathName(chain.back(), GetLastPathNameComponent(core::string(list[i].m_path)));
+        core::string resolved =
+            list[i].m_isSymLink ? ResolvedDirectoryPath(list[i].m_path)
+                                : AppendPathName(chain.back(), GetLastPathNameComponent(core::string(list[i].m_path)));
         bool cycle = false;
         for (const core::string& outer : chain)
             cycle = cycle || outer == resolved;

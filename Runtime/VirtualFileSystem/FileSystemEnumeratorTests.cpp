@@ -65,17 +65,22 @@ UNIT_TEST_SUITE(FileSystemEnumerator)
     // the callback sees.
     PARAMETRIC_TEST_SOURCE(Enumerate_CountsElements, (const char*, std::vector<std::string>, FileEnumerationFlag, int))
     {
-        const std::vector<std::string> flat = {"EmptyFolder/", "OneFile/", "TwoFilesFolder/", "root.txt",
-                                               "OneFile/file.txt", "TwoFilesFolder/first.ext",
+        const std::vector<std::string> flat = {"EmptyFolder/",
+                                               "OneFile/",
+                                               "TwoFilesFolder/",
+                                               "root.txt",
+                                               "OneFile/file.txt",
+                                               "TwoFilesFolder/first.ext",
                                                "TwoFilesFolder/second.ext"};
-        const std::vector<std::string> nested = {"EmptyFolder/", "OneFile/TwoFilesFolder/", "root.txt",
-                                                 "OneFile/file.txt", "OneFile/TwoFilesFolder/first.ext",
-                                                 "OneFile/TwoFilesFolder/second.ext"};
-        const std::vector<std::string> blockListed = {"afile.txt", "__blah.txt", "__blah.txt.tmp", ".ds_store",
-                                                      ".hiddenFile.txt", "file~", "cvs/", ".svn/", ".git/", ".hg/",
-                                                      "folder~/", "cvs/inside"};
+        const std::vector<std::string> nested = {
+            "EmptyFolder/",     "OneFile/TwoFilesFolder/",          "root.txt",
+            "OneFile/file.txt", "OneFile/TwoFilesFolder/first.ext", "OneFile/TwoFilesFolder/second.ext"};
+        const std::vector<std::string> blockListed = {"afile.txt",       "__blah.txt", "__blah.txt.tmp", ".ds_store",
+                                                      ".hiddenFile.txt", "file~",      "cvs/",           ".svn/",
+                                                      ".git/",           ".hg/",       "folder~/",       "cvs/inside"};
         testCase.WithValues("ThreeEmptyFolders", std::vector<std::string>{"a/", "b/", "c/"}, kEnumerateAll, 3);
-        testCase.WithValues("NestedEmptyFolders", std::vector<std::string>{"First/", "Second/Third/"}, kEnumerateAll, 3);
+        testCase.WithValues("NestedEmptyFolders", std::vector<std::string>{"First/", "Second/Third/"}, kEnumerateAll,
+                            3);
         testCase.WithValues("FlatWithoutFiles", flat, kSkipFiles | kSkipHiddenFiles, 3);
         testCase.WithValues("FlatWithoutDirectories", flat, kSkipDirectories | kSkipHiddenDirectories, 1);
         testCase.WithValues("NestedWithoutFiles", nested, kSkipFiles | kSkipHiddenFiles, 3);
@@ -99,7 +104,8 @@ UNIT_TEST_SUITE(FileSystemEnumerator)
         MakeTree({"a/x/deep", "a/y", "b/z", "top"});
         const std::vector<std::string> names = WalkRoot(kEnumerateAll).names;
         CHECK_EQUAL(7u, names.size());
-        auto at = [&names](const char* name) {
+        auto at = [&names](const char* name)
+        {
             for (size_t i = 0; i < names.size(); ++i)
                 if (names[i] == name)
                     return static_cast<int>(i);

@@ -34,6 +34,20 @@ public:
     FileSystemTestHandler second;
 };
 
+// The test handler without its call counters, which are not meant for
+// several threads.
+class UncountedTestHandler : public FileSystemTestHandler
+{
+public:
+    explicit UncountedTestHandler(const char* prefix) : FileSystemTestHandler(prefix) {}
+    void InitializeFileEntry(FileEntryData& entry) override
+    {
+        entry.m_handler = this;
+        entry.m_dataHandler = this;
+    }
+    void DestroyFileEntry(FileEntryData&) override {}
+};
+
 // Looks a claimed path up over and over while the main thread mounts and
 // unmounts its handler; every answer must be that handler or the root.
 struct LookupRace
@@ -95,14 +109,15 @@ INTEGRATION_TEST_SUITE(FileSystem)
 
     TEST_FIXTURE(MountFixture, HandlerLookup_IsSafeWhileOtherThreadsMountAndUnmount)
     {
-        LookupRace race = {&first, GetFileSystem().LocalFileSystem(), 0, 0};
+        UncountedTestHandler racing("fake:");
+        LookupRace race = {&racing, GetFileSystem().LocalFileSystem(), 0, 0};
         Thread readers[3];
         for (Thread& reader : readers)
             reader.Run(LookupRace::Look, &race);
         for (int i = 0; i < 2000; ++i)
         {
-            CHECK(GetFileSystem().MountHandler(&first));
-            CHECK(GetFileSystem().UnmountHandler(&first));
+            CHECK(GetFileSystem().MountHandler(&racing));
+            CHECK(GetFileSystem().UnmountHandler(&racing));
         }
         Kavex::atomic_store_explicit(&race.stop, 1, Kavex::memory_order_release);
         for (Thread& reader : readers)

@@ -53,9 +53,7 @@ void LocalFileSystemHandler::InitializeFileEntry(FileEntryData& entry)
     entry.m_dataHandler = this;
 }
 
-void LocalFileSystemHandler::DestroyFileEntry(FileEntryData&)
-{
-}
+void LocalFileSystemHandler::DestroyFileEntry(FileEntryData&) {}
 
 const char* LocalFileSystemHandler::Name() const
 {

@@ -64,8 +64,9 @@ UNIT_TEST_SUITE(LocalFileSystem)
         testCase.WithName("AppendAtEnd").WithValues(kAppendPermission, true, kFileSystemErrorNone, "abc");
         testCase.WithName("AppendCreates").WithValues(kAppendPermission, false, kFileSystemErrorNone, "");
     }
-    PARAMETRIC_TEST_FIXTURE(LocalFileSystemFixture, Open_ByPermission,
-                            (FilePermission permission, bool existing, FileSystemError error, const char* contentsAfter))
+    PARAMETRIC_TEST_FIXTURE(
+        LocalFileSystemFixture, Open_ByPermission,
+        (FilePermission permission, bool existing, FileSystemError error, const char* contentsAfter))
     {
         if (existing)
             MakeFile("file", "abc");

@@ -58,8 +58,10 @@ UNIT_TEST_SUITE(LocalFileSystemTree)
         testCase.WithName("SkipHiddenFiles").WithValues(kSkipHiddenFiles, false, "t/.d_h t/d t/f");
         testCase.WithName("SkipHiddenDirectories").WithValues(kSkipHiddenDirectories, true, "t/.f_h t/d t/d/f_in t/f");
         // A skipped directory is not entered.
-        testCase.WithName("SkipDirectoriesRecursive").WithValues(kSkipDirectories, true, "t/.d_h t/.d_h/f_in t/.f_h t/f");
-        testCase.WithName("NoDirectoriesAtAll").WithValues(kSkipDirectories | kSkipHiddenDirectories, true, "t/.f_h t/f");
+        testCase.WithName("SkipDirectoriesRecursive")
+            .WithValues(kSkipDirectories, true, "t/.d_h t/.d_h/f_in t/.f_h t/f");
+        testCase.WithName("NoDirectoriesAtAll")
+            .WithValues(kSkipDirectories | kSkipHiddenDirectories, true, "t/.f_h t/f");
     }
     PARAMETRIC_TEST_FIXTURE(LocalTreeFixture, Enumerate_SkipsByFlags,
                             (FileEnumerationFlag flags, bool recursive, const char* expected))
@@ -169,7 +171,8 @@ UNIT_TEST_SUITE(LocalFileSystemTree)
         MakeLink("..", "c/a/up");
         MakeLink(Path("c"), "c/a/root");
         MakeLink(".", "c/self");
-        CHECK_EQUAL(std::string("c/a c/a/file c/a/root c/a/up c/self"), JoinedListing(SortedList("c", true, kEnumerateAll)));
+        CHECK_EQUAL(std::string("c/a c/a/file c/a/root c/a/up c/self"),
+                    JoinedListing(SortedList("c", true, kEnumerateAll)));
     }
 
     TEST_FIXTURE(LocalTreeFixture, Delete_FilesTreesAndLinks)
@@ -193,6 +196,23 @@ UNIT_TEST_SUITE(LocalFileSystemTree)
         CHECK(IsFile("kept/file"));
         CHECK(!m_Local.Delete(missing, true));
         CHECK(!m_Local.Delete(missing, false));
+    }
+
+    // Each child is deleted by the handler that serves it, so a handler
+    // mounted below the tree decides about what it serves.
+    TEST_FIXTURE(LocalTreeFixture, Delete_AsksTheHandlerOfEachChild)
+    {
+        MakeFolders("t/mounted");
+        MakeFile("t/mounted/kept");
+        MakeFile("t/mounted/gone");
+        MakeFile("t/free");
+        FaultyLocalFileSystem mounted(Path("t/mounted"));
+        mounted.m_FailDeleteOf = "/kept";
+        MountedHandler mount(mounted);
+        FileSystemEntry tree = Entry("t");
+        CHECK(!m_Local.Delete(tree, true));
+        CHECK(IsFile("t/mounted/kept"));
+        CHECK(!Exists("t/mounted/gone") && !Exists("t/free"));
     }
 
     TEST_FIXTURE(LocalTreeFixture, Lock_IsExclusiveBetweenEntries)

@@ -52,7 +52,7 @@ void FoldAsciiToLower(core::string& text)
     }
 }
 
-bool StartsWith(const core::string& text, const core::string& prefix)
+bool KeyStartsWith(const core::string& text, const core::string& prefix)
 {
     return text.length() >= prefix.length() && memcmp(text.c_str(), prefix.c_str(), prefix.length()) == 0;
 }
@@ -142,7 +142,7 @@ bool MemoryFileSystem::IsBelow(const core::string& key, const core::string& dire
     if (directoryKey.empty())
         return !key.empty();
     return key.length() > directoryKey.length() && key.c_str()[directoryKey.length()] == '/' &&
-           StartsWith(key, directoryKey);
+           KeyStartsWith(key, directoryKey);
 }
 
 MemoryFileSystem::NodeMap::const_iterator MemoryFileSystem::FirstBelow(const core::string& key) const
@@ -171,21 +171,51 @@ bool MemoryFileSystem::CreateFileFromData(const char* path, void* memory, size_t
 
 bool MemoryFileSystem::LockFileData(const char* path, void** outPointer, uint64_t* outSize)
 {
-    Mutex::AutoLock lock(m_Mutex);
-    Node* node = FindNode(path);
-    if (node == nullptr || node->data == nullptr)
+    MemoryFileData* data = nullptr;
+    core::string key;
+    GetRelativeCaseInsensitivePath(path, key);
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        NodeMap::iterator it = m_Nodes.find(key);
+        if (it == m_Nodes.end() || it->second->data == nullptr)
+            return false;
+        data = it->second->data;
+        data->Retain();
+    }
+    void* bytes = nullptr;
+    if (!data->Lock(&bytes))
+    {
+        data->Release();
         return false;
-    *outSize = node->data->Size();
-    return node->data->Lock(outPointer);
+    }
+    *outSize = data->Size();
+    *outPointer = bytes;
+    Mutex::AutoLock lock(m_LockedMutex);
+    m_Locked.push_back(LockedData{key, bytes, data});
+    return true;
 }
 
 bool MemoryFileSystem::UnlockFileData(const char* path, void** outPointer)
 {
-    Mutex::AutoLock lock(m_Mutex);
-    Node* node = FindNode(path);
-    if (node == nullptr || node->data == nullptr)
+    core::string key;
+    GetRelativeCaseInsensitivePath(path, key);
+    MemoryFileData* data = nullptr;
+    {
+        Mutex::AutoLock lock(m_LockedMutex);
+        for (size_t i = m_Locked.size(); i-- > 0;)
+        {
+            if (m_Locked[i].bytes == *outPointer && m_Locked[i].key == key)
+            {
+                data = m_Locked[i].data;
+                m_Locked.erase(m_Locked.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+    }
+    if (data == nullptr)
         return false;
-    node->data->Unlock(*outPointer);
+    data->Unlock(*outPointer);
+    data->Release();
     return true;
 }
 

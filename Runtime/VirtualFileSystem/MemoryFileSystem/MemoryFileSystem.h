@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Threads/Mutex.h"
@@ -74,10 +75,17 @@ public:
     // the old data. State, flags and sharing are left as they were.
     bool CreateFileFromData(const char* path, void* memory, size_t size, bool takeOwnership);
     // Direct access to a file's bytes (see MemoryFileData::Lock); the data
-    // stays locked until UnlockFileData with the same pointer variable, on
+    // stays locked until UnlockFileData with the same path and pointer, on
     // the same thread. False, outputs untouched, for a missing path or a
-    // directory.
+    // directory. The table's lock is never held while the data's is taken
+    // or held: operations that lock the table and then a file's data (opens
+    // that empty or clone it, sizes) would otherwise deadlock against a
+    // thread that unlocks. While it holds a lock, a thread calls no other
+    // operation of this file system.
     bool LockFileData(const char* path, void** outPointer, uint64_t* outSize);
+    // False when this path has no data locked with that pointer. The data
+    // locked is unlocked even when the path was deleted or given new
+    // contents meanwhile.
     bool UnlockFileData(const char* path, void** outPointer);
     // References to a file's data (nodes and open memory files); 0 for a
     // directory or a missing path.
@@ -158,7 +166,19 @@ private:
     NodeMap::const_iterator FirstBelow(const core::string& key) const;
     static bool IsBelow(const core::string& key, const core::string& directoryKey);
 
+    // Data locked through LockFileData, each with a reference of its own,
+    // until UnlockFileData. Guarded by m_LockedMutex, which is taken last and
+    // never held while another lock is taken.
+    struct LockedData
+    {
+        core::string key;
+        void* bytes;
+        MemoryFileData* data;
+    };
+
     NodeMap m_Nodes;
     mutable Mutex m_Mutex;
     core::string m_Root;
+    std::vector<LockedData> m_Locked;
+    Mutex m_LockedMutex;
 };

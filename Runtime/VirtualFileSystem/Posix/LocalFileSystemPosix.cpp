@@ -1,36 +1,27 @@
 #include "Runtime/VirtualFileSystem/Posix/LocalFileSystemPosix.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
 namespace
 {
-const mode_t kNewFileMode = 0666;    // less the process's umask
+const mode_t kNewFileMode = 0666; // less the process's umask
 const mode_t kNewFolderMode = 0755;
 const mode_t kConfigFolderMode = 0700; // the user's settings are the user's alone
-
-int DescriptorOf(const FileEntryData& entry)
-{
-    return entry.m_file != nullptr ? static_cast<int>(reinterpret_cast<intptr_t>(entry.m_file) - 1) : -1;
-}
-
-void* FileOfDescriptor(int descriptor)
-{
-    return reinterpret_cast<void*>(static_cast<intptr_t>(descriptor) + 1);
-}
 
 bool RecordErrno(FileEntryData& entry)
 {
@@ -44,17 +35,16 @@ bool FitsOffset(uint64_t offset, uint64_t size)
     return offset <= limit && size <= limit - offset;
 }
 
-// Reads until size bytes arrived, the end of the file or an error; the count
-// is what arrived either way.
-bool ReadFully(int descriptor, bool atOffset, uint64_t offset, uint64_t size, void* buffer, uint64_t& done)
+// Reads at offset until size bytes arrived, the end of the file or an
+// error; the count is what arrived either way.
+bool ReadFully(int descriptor, uint64_t offset, uint64_t size, void* buffer, uint64_t& done)
 {
     done = 0;
     char* bytes = static_cast<char*>(buffer);
     while (done < size)
     {
         const size_t request = static_cast<size_t>(std::min<uint64_t>(size - done, SSIZE_MAX));
-        const ssize_t count = atOffset ? pread(descriptor, bytes + done, request, static_cast<off_t>(offset + done))
-                                       : read(descriptor, bytes + done, request);
+        const ssize_t count = pread(descriptor, bytes + done, request, static_cast<off_t>(offset + done));
         if (count < 0)
         {
             if (errno == EINTR)
@@ -68,30 +58,38 @@ bool ReadFully(int descriptor, bool atOffset, uint64_t offset, uint64_t size, vo
     return true;
 }
 
-bool WriteFully(int descriptor, bool atOffset, uint64_t offset, uint64_t size, const void* buffer, uint64_t& done)
+// Writes at offset, or at the end of an append file (where pwrite ignores
+// the offset), and leaves the file's position after what was written.
+bool WriteFully(int descriptor, bool append, uint64_t offset, uint64_t size, const void* buffer, uint64_t& done,
+                uint64_t& position)
 {
     done = 0;
     const char* bytes = static_cast<const char*>(buffer);
-    while (done < size)
+    bool ok = true;
+    while (ok && done < size)
     {
         const size_t request = static_cast<size_t>(std::min<uint64_t>(size - done, SSIZE_MAX));
-        const ssize_t count = atOffset
-                                  ? pwrite(descriptor, bytes + done, request, static_cast<off_t>(offset + done))
-                                  : write(descriptor, bytes + done, request);
-        if (count < 0)
+        const ssize_t count = append ? write(descriptor, bytes + done, request)
+                                     : pwrite(descriptor, bytes + done, request, static_cast<off_t>(offset + done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
         {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (count == 0)
-        {
-            errno = EIO; // no progress and no reason given
-            return false;
+            if (count == 0)
+                errno = EIO; // no progress and no reason given
+            ok = false;
+            break;
         }
         done += static_cast<uint64_t>(count);
     }
-    return true;
+    if (append)
+    {
+        const off_t end = lseek(descriptor, 0, SEEK_CUR); // an append write leaves it at the end
+        position = end >= 0 ? static_cast<uint64_t>(end) : position + done;
+    }
+    else
+        position = offset + done;
+    return ok;
 }
 } // namespace
 
@@ -120,25 +118,27 @@ bool CreateLocalFolderWithParents(const core::string& path, unsigned mode, bool 
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-LocalFileSystemPosix::LocalFileSystemPosix() : m_HomeDirectory(kMemString)
-{
-}
+LocalFileSystemPosix::LocalFileSystemPosix() : m_HomeDirectory(kMemString) {}
 
-LocalFileSystemPosix::~LocalFileSystemPosix()
-{
-}
+LocalFileSystemPosix::~LocalFileSystemPosix() {}
 
 FileSystemError LocalFileSystemPosix::ConvertErrnoToFileSystemError(int errorNumber)
 {
     switch (errorNumber)
     {
-        case 0: return kFileSystemErrorNone;
+        case 0:
+            return kFileSystemErrorNone;
         case EPERM:
-        case EACCES: return kFileSystemErrorAccessDenied;
-        case ENOENT: return kFileSystemErrorNotFound;
-        case EXDEV: return kFileSystemErrorCrossDevice;
-        case ENAMETOOLONG: return kFileSystemErrorPathTooLong;
-        default: return kFileSystemErrorOther;
+        case EACCES:
+            return kFileSystemErrorAccessDenied;
+        case ENOENT:
+            return kFileSystemErrorNotFound;
+        case EXDEV:
+            return kFileSystemErrorCrossDevice;
+        case ENAMETOOLONG:
+            return kFileSystemErrorPathTooLong;
+        default:
+            return kFileSystemErrorOther;
     }
 }
 
@@ -152,14 +152,24 @@ bool LocalFileSystemPosix::Open(FileEntryData& entry, FilePermission permission,
     int flags = O_CLOEXEC;
     switch (permission)
     {
-        case kReadPermission: flags |= O_RDONLY; break;
-        case kWritePermission: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case kReadPermission:
+            flags |= O_RDONLY;
+            break;
+        case kWritePermission:
+            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            break;
         // Never O_TRUNC: an existing file keeps its contents, and there is
         // no second attempt that could empty a file created meanwhile.
-        case kReadWritePermission: flags |= O_RDWR | O_CREAT; break;
+        case kReadWritePermission:
+            flags |= O_RDWR | O_CREAT;
+            break;
         // Every write lands at the end, as in an append stream.
-        case kAppendPermission: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-        default: entry.m_error = kFileSystemErrorOther; return false;
+        case kAppendPermission:
+            flags |= O_WRONLY | O_CREAT | O_APPEND;
+            break;
+        default:
+            entry.m_error = kFileSystemErrorOther;
+            return false;
     }
 
     int descriptor;
@@ -177,43 +187,45 @@ bool LocalFileSystemPosix::Open(FileEntryData& entry, FilePermission permission,
         errno = reason;
         return RecordErrno(entry);
     }
-    if (permission == kAppendPermission)
-        lseek(descriptor, 0, SEEK_END);
-
-    entry.m_file = FileOfDescriptor(descriptor);
+    OpenFile* file = KAVEX_NEW(OpenFile, kMemFile);
+    file->descriptor = descriptor;
+    file->append = permission == kAppendPermission;
+    file->position = file->append ? static_cast<uint64_t>(info.st_size) : 0;
+    entry.m_file = file;
     entry.m_error = kFileSystemErrorNone;
     return true;
 }
 
-bool LocalFileSystemPosix::Read(FileEntryData& entry, uint64_t offset, uint64_t size, void* buffer,
-                                uint64_t* bytesRead)
+bool LocalFileSystemPosix::Read(FileEntryData& entry, uint64_t offset, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    const int descriptor = DescriptorOf(entry);
-    if (descriptor < 0)
+    OpenFile* file = OpenFileOf(entry);
+    if (file == nullptr)
         return false;
     uint64_t done = 0;
-    const bool ok = FitsOffset(offset, size) ? ReadFully(descriptor, true, offset, size, buffer, done)
-                                             : (errno = EINVAL, false);
+    const bool ok =
+        FitsOffset(offset, size) ? ReadFully(file->descriptor, offset, size, buffer, done) : (errno = EINVAL, false);
     if (bytesRead != nullptr)
         *bytesRead = done;
     if (!ok)
         return RecordErrno(entry);
-    lseek(descriptor, static_cast<off_t>(offset + done), SEEK_SET);
+    file->position = offset + done;
     entry.m_error = kFileSystemErrorNone;
     return true;
 }
 
 bool LocalFileSystemPosix::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    const int descriptor = DescriptorOf(entry);
-    if (descriptor < 0)
+    OpenFile* file = OpenFileOf(entry);
+    if (file == nullptr)
         return false;
     uint64_t done = 0;
-    const bool ok = ReadFully(descriptor, false, 0, size, buffer, done);
+    const bool ok = FitsOffset(file->position, size) ? ReadFully(file->descriptor, file->position, size, buffer, done)
+                                                     : (errno = EINVAL, false);
     if (bytesRead != nullptr)
         *bytesRead = done;
     if (!ok)
         return RecordErrno(entry);
+    file->position += done;
     entry.m_error = kFileSystemErrorNone;
     return done > 0;
 }
@@ -221,41 +233,36 @@ bool LocalFileSystemPosix::Read(FileEntryData& entry, uint64_t size, void* buffe
 bool LocalFileSystemPosix::Write(FileEntryData& entry, uint64_t offset, uint64_t size, const void* buffer,
                                  uint64_t* bytesWritten)
 {
-    const int descriptor = DescriptorOf(entry);
-    if (descriptor < 0)
+    OpenFile* file = OpenFileOf(entry);
+    if (file == nullptr)
         return false;
     uint64_t done = 0;
-    const bool ok = FitsOffset(offset, size) ? WriteFully(descriptor, true, offset, size, buffer, done)
-                                             : (errno = EINVAL, false);
+    const bool ok = FitsOffset(offset, size)
+                        ? WriteFully(file->descriptor, file->append, offset, size, buffer, done, file->position)
+                        : (errno = EINVAL, false);
     if (bytesWritten != nullptr)
         *bytesWritten = done;
     if (!ok)
         return RecordErrno(entry);
-    lseek(descriptor, static_cast<off_t>(offset + done), SEEK_SET);
     entry.m_error = kFileSystemErrorNone;
     return true;
 }
 
 bool LocalFileSystemPosix::Write(FileEntryData& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten)
 {
-    const int descriptor = DescriptorOf(entry);
-    if (descriptor < 0)
+    OpenFile* file = OpenFileOf(entry);
+    if (file == nullptr)
         return false;
-    uint64_t done = 0;
-    const bool ok = WriteFully(descriptor, false, 0, size, buffer, done);
-    if (bytesWritten != nullptr)
-        *bytesWritten = done;
-    if (!ok)
-        return RecordErrno(entry);
-    entry.m_error = kFileSystemErrorNone;
-    return true;
+    return Write(entry, file->position, size, buffer, bytesWritten);
 }
 
 bool LocalFileSystemPosix::Close(FileEntryData& entry)
 {
-    const int descriptor = DescriptorOf(entry);
-    if (descriptor < 0)
+    OpenFile* file = OpenFileOf(entry);
+    if (file == nullptr)
         return true;
+    const int descriptor = file->descriptor;
+    KAVEX_DELETE(file, kMemFile);
     entry.m_error = kFileSystemErrorNone;
     entry.m_file = nullptr;
     // The descriptor is gone after close(2) even when it reports EINTR, so
@@ -267,20 +274,30 @@ bool LocalFileSystemPosix::Close(FileEntryData& entry)
 
 bool LocalFileSystemPosix::Seek(FileEntryData& entry, int64_t offset, FileOrigin origin)
 {
-    const int descriptor = DescriptorOf(entry);
-    if (descriptor < 0)
+    OpenFile* file = OpenFileOf(entry);
+    if (file == nullptr)
         return false;
-    const int whence = origin == kFileOriginCurrent ? SEEK_CUR : origin == kFileOriginEnd ? SEEK_END : SEEK_SET;
-    return lseek(descriptor, static_cast<off_t>(offset), whence) >= 0;
+    int64_t base = 0;
+    if (origin == kFileOriginCurrent)
+        base = static_cast<int64_t>(file->position);
+    else if (origin == kFileOriginEnd)
+    {
+        struct stat info;
+        if (fstat(file->descriptor, &info) != 0)
+            return false;
+        base = static_cast<int64_t>(info.st_size);
+    }
+    // As lseek: any position at or past the start, none before it.
+    if ((offset < 0 && base < -offset) || (offset > 0 && base > std::numeric_limits<off_t>::max() - offset))
+        return false;
+    file->position = static_cast<uint64_t>(base + offset);
+    return true;
 }
 
 uint64_t LocalFileSystemPosix::Position(const FileEntryData& entry) const
 {
-    const int descriptor = DescriptorOf(entry);
-    if (descriptor < 0)
-        return 0;
-    const off_t position = lseek(descriptor, 0, SEEK_CUR);
-    return position < 0 ? 0 : static_cast<uint64_t>(position);
+    const OpenFile* file = OpenFileOf(entry);
+    return file != nullptr ? file->position : 0;
 }
 
 bool LocalFileSystemPosix::SetLength(FileEntryData& entry, uint64_t length)

@@ -10,11 +10,11 @@
 // entry, status and link status for the queries, directory listings,
 // advisory whole-file locks and renaming.
 //
-// An open entry keeps its descriptor in m_file (descriptor + 1, so that a
-// null m_file means "not open"); every open entry has a position of its
-// own. Offset reads and writes go through pread and pwrite: they fail when
-// the offset cannot be reached, and leave the position after the bytes
-// that moved, as a seek followed by a transfer would.
+// An open entry's m_file points at its OpenFile: the descriptor and the
+// entry's own position, which this handler keeps rather than the kernel, so
+// every transfer is one pread or pwrite. Offset transfers fail when the
+// offset cannot be reached, and leave the position after the bytes that
+// moved, as a seek followed by a transfer would.
 //
 // Only Open, the Reads, the Writes, Close and AtomicMove record an error in
 // m_error (errno converted by ConvertErrnoToFileSystemError); the other
@@ -61,9 +61,9 @@ public:
     bool Parent(const FileEntryData& entry, core::string& parentPath) const override;
     // After the last '/', else after the last '\', else the whole path.
     const char* Filename(const FileEntryData& entry) const override;
-    bool IsDir(const FileEntryData& entry) const override;      // links followed
-    bool IsHidden(const FileEntryData& entry) const override;   // false here
-    bool IsSymLink(const FileEntryData& entry) const override;  // the path itself
+    bool IsDir(const FileEntryData& entry) const override;     // links followed
+    bool IsHidden(const FileEntryData& entry) const override;  // false here
+    bool IsSymLink(const FileEntryData& entry) const override; // the path itself
     DateTime LastModified(const FileEntryData& entry) const override;
     // Nothing to set on this disk: true when the entry exists.
     bool SetFlags(FileEntryData& entry, uint32_t mask, uint32_t flags) override;
@@ -125,6 +125,16 @@ public:
     static constexpr uint64_t kCopyChunkSize = 65536;
 
 protected:
+    // What an open entry's m_file points at; owned by the entry's open, freed
+    // by Close.
+    struct OpenFile
+    {
+        int descriptor;
+        uint64_t position; // where the next current-position transfer starts
+        bool append;       // every write lands at the end
+    };
+    static OpenFile* OpenFileOf(const FileEntryData& entry) { return static_cast<OpenFile*>(entry.m_file); }
+
     // The copy through this handler's reads and writes, for subclasses
     // whose faster copy cannot serve a pair of files.
     bool CopyByChunks(FileEntryData& from, FileEntryData& to);

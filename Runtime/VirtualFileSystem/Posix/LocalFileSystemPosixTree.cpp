@@ -37,11 +37,6 @@ struct LocalListingChain
 // asks every child, and a linked child can be an ancestor.
 thread_local const LocalListingChain* t_LockProbeChain = nullptr;
 
-int LockDescriptorOf(const FileEntryData& entry)
-{
-    return entry.m_file != nullptr ? static_cast<int>(reinterpret_cast<intptr_t>(entry.m_file) - 1) : -1;
-}
-
 bool SameFile(const char* first, const char* second)
 {
     struct stat a, b;
@@ -166,8 +161,8 @@ bool LocalFileSystemPosix::Lock(FileEntryData& entry, FileLockMode mode)
 {
     if (mode == kNoLock)
     {
-        const int descriptor = LockDescriptorOf(entry);
-        if (descriptor < 0 || flock(descriptor, LOCK_UN) != 0)
+        const OpenFile* file = OpenFileOf(entry);
+        if (file == nullptr || flock(file->descriptor, LOCK_UN) != 0)
             return false;
         return Close(entry);
     }
@@ -178,7 +173,7 @@ bool LocalFileSystemPosix::Lock(FileEntryData& entry, FileLockMode mode)
         return false;
     }
     // A lock is never waited for.
-    if (flock(LockDescriptorOf(entry), static_cast<int>(mode) | LOCK_NB) == 0)
+    if (flock(OpenFileOf(entry)->descriptor, static_cast<int>(mode) | LOCK_NB) == 0)
         return true;
     Close(entry);
     return false;
@@ -224,7 +219,7 @@ bool LocalFileSystemPosix::IsLocked(const FileEntryData& entry)
     FileSystemEntry probe(entry.m_path, *this);
     if (!Open(probe, kReadPermission, kNormalBehavior))
         return true; // a file that cannot be read counts as locked
-    const int descriptor = LockDescriptorOf(probe);
+    const int descriptor = OpenFileOf(probe)->descriptor;
     const bool locked = flock(descriptor, LOCK_EX | LOCK_NB) != 0;
     if (!locked)
         flock(descriptor, LOCK_UN);

@@ -131,12 +131,8 @@ class LocalFileSystemFixture : public ScratchTree
 {
 public:
     LocalFileSystemFixture()
-        : m_Home("HOME")
-        , m_ConfigHome("XDG_CONFIG_HOME")
-        , m_DataHome("XDG_DATA_HOME")
-        , m_CacheHome("XDG_CACHE_HOME")
-        , m_TemporaryFolder("TMPDIR")
-        , m_PreviousDirectory(LocalFileSystemHandler::CurrentDirectory())
+        : m_Home("HOME"), m_ConfigHome("XDG_CONFIG_HOME"), m_DataHome("XDG_DATA_HOME"), m_CacheHome("XDG_CACHE_HOME"),
+          m_TemporaryFolder("TMPDIR"), m_PreviousDirectory(LocalFileSystemHandler::CurrentDirectory())
     {
         MakeFolder("home");
         MakeFolder("tmp");
@@ -175,10 +171,7 @@ class FaultyLocalFileSystem : public LocalFileSystemLinux
 public:
     explicit FaultyLocalFileSystem(const std::string& root) : m_Root(root) {}
 
-    bool CanHandle(const char* path) const override
-    {
-        return strncmp(path, m_Root.c_str(), m_Root.size()) == 0;
-    }
+    bool CanHandle(const char* path) const override { return strncmp(path, m_Root.c_str(), m_Root.size()) == 0; }
     bool Delete(FileEntryData& entry, bool recursive) override
     {
         if (Matches(entry, m_FailDeleteOf))
@@ -250,7 +243,10 @@ private:
 class MountedHandler
 {
 public:
-    explicit MountedHandler(FileSystemHandler& handler) : m_Handler(handler) { GetFileSystem().MountHandler(&m_Handler); }
+    explicit MountedHandler(FileSystemHandler& handler) : m_Handler(handler)
+    {
+        GetFileSystem().MountHandler(&m_Handler);
+    }
     ~MountedHandler() { GetFileSystem().UnmountHandler(&m_Handler); }
     MountedHandler(const MountedHandler&) = delete;
     MountedHandler& operator=(const MountedHandler&) = delete;
