@@ -124,7 +124,10 @@ BENCHMARK(BM_CastDynamicCast);
 
 typedef google::dense_hash_map<int, Object*, InstanceIDHashFunctor> AnchorMap;
 
-// The live IDs in a shuffled order, and the anchor map holding the same.
+const int kLookupObjects = 50000;
+
+// Every live object's ID in a shuffled order, and the anchor map holding
+// the same objects as the registry. A run looks up the first N IDs.
 struct LookupData
 {
     std::vector<int> ids;
@@ -133,6 +136,8 @@ struct LookupData
     {
         anchor.set_empty_key(-1);
         anchor.set_deleted_key(-2);
+        while (Object::GetLoadedObjectCount() < static_cast<size_t>(kLookupObjects))
+            Object::Produce(TypeOf<BenchTransform>(), 0, kMemBaseObject, kObjectCreationDefault);
         dynamic_array<int> live(kMemDefault);
         Object::GetLoadedInstanceIDs(live);
         ids.assign(live.begin(), live.end());
@@ -142,46 +147,42 @@ struct LookupData
     }
 };
 
-LookupData& GetLookupData(int objectCount)
+LookupData& GetLookupData()
 {
-    static std::vector<Object*> extra;
-    while (Object::GetLoadedObjectCount() < static_cast<size_t>(objectCount))
-        extra.push_back(Object::Produce(TypeOf<BenchTransform>(), 0, kMemBaseObject, kObjectCreationDefault));
-    static std::map<int, LookupData*> data;
-    LookupData*& entry = data[objectCount];
-    if (entry == nullptr)
-        entry = new LookupData();
-    return *entry;
+    static LookupData data;
+    return data;
 }
 
 void BM_LookupOurs(benchmark::State& state)
 {
-    LookupData& data = GetLookupData(static_cast<int>(state.range(0)));
+    LookupData& data = GetLookupData();
+    const std::vector<int> ids(data.ids.begin(), data.ids.begin() + state.range(0));
     for (auto _ : state)
     {
         uintptr_t sum = 0;
-        for (int id : data.ids)
+        for (int id : ids)
             sum += reinterpret_cast<uintptr_t>(Object::IDToPointer(id));
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * data.ids.size());
+    state.SetItemsProcessed(state.iterations() * ids.size());
 }
 BENCHMARK(BM_LookupOurs)->Arg(1024)->Arg(50000);
 
 void BM_LookupDenseHashMap(benchmark::State& state)
 {
-    LookupData& data = GetLookupData(static_cast<int>(state.range(0)));
+    LookupData& data = GetLookupData();
+    const std::vector<int> ids(data.ids.begin(), data.ids.begin() + state.range(0));
     for (auto _ : state)
     {
         uintptr_t sum = 0;
-        for (int id : data.ids)
+        for (int id : ids)
         {
             AnchorMap::const_iterator it = data.anchor.find(id);
             sum += reinterpret_cast<uintptr_t>(it != data.anchor.end() ? it->second : nullptr);
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * data.ids.size());
+    state.SetItemsProcessed(state.iterations() * ids.size());
 }
 BENCHMARK(BM_LookupDenseHashMap)->Arg(1024)->Arg(50000);
 
@@ -195,6 +196,7 @@ int main(int argc, char** argv)
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     InitializeEngineTypesOnce();
     MixedObjects();
+    GetLookupData();
     // Ours and the anchor take turns, so that a change of load on the
     // machine falls on both.
     std::vector<char*> arguments(argv, argv + argc);
