@@ -18,6 +18,10 @@
 #   KavexJobs         job queue, job system, background jobs, job sorts
 #   KavexMath         vectors, matrices, SIMD, curves, geometry
 #   KavexFileSystem   virtual file system and the file utilities over it
+#   KavexBaseClasses  the object model: types, objects and their registry,
+#                     references, game objects and components, the transfer
+#                     of objects and the persistent manager over them
+#   KavexPlayerCore   the engine's start-up and shutdown sequence
 #   KavexTesting      the native test host: runner, reporter, fixtures
 #
 # Each layer's native tests live in a test library of their own
@@ -124,7 +128,13 @@ kavex_layer(KavexFileSystem
         Runtime/Utilities/FileUtilities.
         Runtime/Utilities/GlobalPreferences.
         PlatformDependent/Linux/LocalFileSystemLinux.
+        Runtime/Misc/SystemInfoFolders. PlatformDependent/Linux/SystemInfoFolders.
   DEPENDS KavexUtilities)
+kavex_layer(KavexBaseClasses
+  PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/Serialize/PersistentManager.
+        Runtime/Serialize/AwakeFromLoadQueue.
+  DEPENDS KavexFileSystem KavexMath)
+kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. DEPENDS KavexBaseClasses)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
 
@@ -134,6 +144,8 @@ kavex_test_library(KavexUtilitiesTests KavexUtilities)
 kavex_test_library(KavexJobsTests KavexJobs)
 kavex_test_library(KavexMathTests KavexMath)
 kavex_test_library(KavexFileSystemTests KavexFileSystem)
+kavex_test_library(KavexBaseClassesTests KavexBaseClasses)
+kavex_test_library(KavexPlayerCoreTests KavexPlayerCore)
 kavex_test_library(KavexTestingTests KavexTesting)
 
 add_executable(KavexPlayer)

@@ -1,7 +1,6 @@
 #include "Runtime/Misc/SystemInfo.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <sched.h>
 #include <unistd.h>
 #include <cstring>
@@ -59,29 +58,5 @@ int GetProcessorCount()
     }
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<int>(online) : 1;
-}
-
-core::string GetPersistentDataPath()
-{
-    // The same root as the player log and the global preferences.
-    const char* configHome = getenv("XDG_CONFIG_HOME");
-    if (configHome != nullptr && configHome[0] == '/')
-        return core::string(configHome) + "/kavex3d";
-    const char* home = getenv("HOME");
-    if (home == nullptr || home[0] == '\0')
-        return core::string();
-    return core::string(home) + "/.config/kavex3d";
-}
-
-core::string GetTemporaryCachePath()
-{
-    const char* tmp = getenv("TMPDIR");
-    return core::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp");
-}
-
-core::string GetBundleIdentifier()
-{
-    // The identifier the global preferences file is named after.
-    return core::string("com.kavex.StandalonePlayer");
 }
 } // namespace systeminfo

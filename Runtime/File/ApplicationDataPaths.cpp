@@ -6,7 +6,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SelectDataFolder.h"
-#include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Misc/SystemInfoFolders.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"

@@ -5,7 +5,7 @@
 
 #include "Runtime/File/ApplicationDataPaths.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Misc/SystemInfoFolders.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"

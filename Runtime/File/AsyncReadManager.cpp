@@ -1,6 +1,8 @@
 #include "Runtime/File/AsyncReadManager.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/Assertions.h"
+#include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
 static ProfilerInformation gAsyncReadSyncRequest("AsyncReadManager.SyncRequest", kProfilerLoading);
@@ -30,6 +32,33 @@ void StoreCommandStatus(AsyncReadCommand* command, AsyncReadCommand::Status stat
     atomic_store_explicit(word, static_cast<int32_t>(status), Kavex::memory_order_release);
 }
 
+// How long a waiter looks at its command's status, and the idle worker at
+// the queue, before they block on a semaphore. A hot-cache read of a
+// megabyte takes well under the waiter's budget; the worker's budget covers
+// the gap between a loader's waits and its next requests. Within them a
+// read costs no wake-up through the kernel, which on a loaded machine takes
+// longer than the read.
+const uint64_t kWaiterSpinNanoseconds = 200 * 1000;
+const uint64_t kWorkerSpinNanoseconds = 50 * 1000;
+
+// Spins until `done` holds or the budget has passed; true when it held.
+template<class Condition>
+bool SpinUntil(Condition done, uint64_t budgetNanoseconds)
+{
+    const uint64_t start = GetMonotonicTicks();
+    for (;;)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            if (done())
+                return true;
+            Kavex::AtomicPause();
+        }
+        if (MonotonicTicksToNanoseconds(GetMonotonicTicks() - start) >= budgetNanoseconds)
+            return done();
+    }
+}
+
 AsyncReadCommand::Status ReadCommandFromFile(File* file, AsyncReadCommand* command)
 {
     if (file == nullptr)
@@ -41,7 +70,7 @@ AsyncReadCommand::Status ReadCommandFromFile(File* file, AsyncReadCommand* comma
 
 AsyncReadManagerThreaded::AsyncReadManagerThreaded(const MemLabelId& label)
     : m_PendingCommands(label), m_Cache(label), m_CurrentProfilerFrame(kNoProfilerFrame),
-      m_RequestedProfilerFrame(kNoProfilerFrame)
+      m_RequestedProfilerFrame(kNoProfilerFrame), m_PendingCount(0), m_WorkerSleeping(false)
 {
     m_PendingCommands.reserve(kPendingReserve);
     m_Thread.SetName("AsyncReadManager");
@@ -113,12 +142,13 @@ void AsyncReadManagerThreaded::ThreadEntry()
 
     while (!m_Thread.IsQuitSignaled())
     {
-        m_WorkSemaphore.WaitForSignal();
+        WaitForWork();
         FollowProfilerFrame();
         {
             Mutex::AutoLock lock(m_QueueMutex);
             commands.assign(m_PendingCommands.begin(), m_PendingCommands.end());
             m_PendingCommands.resize_uninitialized(0);
+            atomic_store_explicit(&m_PendingCount, 0, Kavex::memory_order_relaxed);
         }
         for (size_t i = 0; i < commands.size(); ++i)
         {
@@ -135,6 +165,27 @@ void AsyncReadManagerThreaded::ThreadEntry()
     profiler_cleanup_thread(this);
 }
 
+void AsyncReadManagerThreaded::WaitForWork()
+{
+    if (SpinUntil(
+            [this] {
+                return atomic_load_explicit(&m_PendingCount, Kavex::memory_order_acquire) != 0 ||
+                       m_Thread.IsQuitSignaled();
+            },
+            kWorkerSpinNanoseconds))
+        return;
+    {
+        // Decided under the queue mutex, where Request looks at the flag:
+        // a request either is seen here or finds the worker asleep and
+        // signals it.
+        Mutex::AutoLock lock(m_QueueMutex);
+        if (m_PendingCommands.size() != 0)
+            return;
+        m_WorkerSleeping = true;
+    }
+    m_WorkSemaphore.WaitForSignal();
+}
+
 void AsyncReadManagerThreaded::SetStatusInternal(AsyncReadCommand* command, AsyncReadCommand::Status status)
 {
     Mutex::AutoLock lock(m_QueueMutex);
@@ -145,6 +196,10 @@ void AsyncReadManagerThreaded::SetStatusInternal(AsyncReadCommand* command, Asyn
 
 void AsyncReadManagerThreaded::Request(AsyncReadCommand* command)
 {
+    AssertMsg(LoadCommandStatus(command) != AsyncReadCommand::kInProgress,
+              "An asynchronous read command is requested again before its read has ended");
+    AssertMsg(command->buffer != nullptr || command->size == 0, "An asynchronous read command has no buffer");
+    bool wake = false;
     {
         Mutex::AutoLock lock(m_QueueMutex);
         if (m_Thread.IsQuitSignaled())
@@ -156,13 +211,19 @@ void AsyncReadManagerThreaded::Request(AsyncReadCommand* command)
         }
         StoreCommandStatus(command, AsyncReadCommand::kInProgress);
         m_PendingCommands.push_back(command);
+        atomic_store_explicit(&m_PendingCount, static_cast<int32_t>(m_PendingCommands.size()),
+                              Kavex::memory_order_release);
+        wake = m_WorkerSleeping;
+        m_WorkerSleeping = false;
     }
-    m_WorkSemaphore.Signal();
+    if (wake)
+        m_WorkSemaphore.Signal();
 }
 
 void AsyncReadManagerThreaded::WaitDone(AsyncReadCommand* command)
 {
-    if (LoadCommandStatus(command) != AsyncReadCommand::kInProgress)
+    if (SpinUntil([command] { return LoadCommandStatus(command) != AsyncReadCommand::kInProgress; },
+                  kWaiterSpinNanoseconds))
         return;
     m_QueueMutex.Lock();
     if (LoadCommandStatus(command) != AsyncReadCommand::kInProgress)
@@ -173,12 +234,17 @@ void AsyncReadManagerThreaded::WaitDone(AsyncReadCommand* command)
     command->waiting = true;
     m_QueueMutex.Unlock();
     command->doneSemaphore.WaitForSignal();
-    Mutex::AutoLock lock(m_QueueMutex);
+    // Without the manager's lock: the thread that signalled read `waiting`
+    // for the last time before it signalled, and the manager may be gone
+    // by now when the signal came from its destruction.
     command->waiting = false;
 }
 
 void AsyncReadManagerThreaded::SyncRequest(AsyncReadCommand* command)
 {
+    AssertMsg(LoadCommandStatus(command) != AsyncReadCommand::kInProgress,
+              "A read command is read at once while it is queued");
+    AssertMsg(command->buffer != nullptr || command->size == 0, "A read command has no buffer");
     profiler_begin_object(&gAsyncReadSyncRequest, 0);
     AsyncReadCommand::Status status = AsyncReadCommand::kFailed;
     if (command->reserved == 0)

@@ -13,8 +13,9 @@
 
 // One read of `size` bytes at `offset` of a file, handed to the read
 // manager. Owned by the caller, who keeps it alive and its fields unchanged
-// from the request until the status has left kInProgress; only `status` and
-// `waiting` are written by the manager, under its queue mutex.
+// from the request until the status has left kInProgress. The manager
+// writes only `status` (under its queue mutex) and `waiting` (set under it
+// by WaitDone, cleared by the waiter once woken).
 struct AsyncReadCommand
 {
     enum Status : int32_t
@@ -93,6 +94,9 @@ private:
     friend struct AsyncReadManagerTestAccess;
 
     void ThreadEntry();
+    // Returns once a request may be pending, the profiler frame may have
+    // changed or the worker is asked to quit: spins a while, then sleeps.
+    void WaitForWork();
     void FollowProfilerFrame();
     // Reads through the cache under the file cache mutex; kFailed without
     // reading once the worker was asked to quit.
@@ -106,6 +110,14 @@ private:
     Mutex m_FileCacheMutex;
     volatile int32_t m_CurrentProfilerFrame;   // the worker's own; -1 for none
     volatile int32_t m_RequestedProfilerFrame; // written by the profiler's thread
+    // The size of the pending list, written under the queue mutex, read
+    // without it by the idle worker.
+    volatile int32_t m_PendingCount;
+    // Under the queue mutex: the worker blocks, or is about to block, on the
+    // work semaphore; the next request clears it and signals. Requests that
+    // find the worker awake do not signal, so the semaphore never piles up
+    // wake-ups that would each cost the worker an idle spin.
+    bool m_WorkerSleeping;
 };
 
 // The process's one manager. InitializeAsyncReadManager creates it (an

@@ -17,6 +17,11 @@ struct AsyncReadManagerTestAccess
 {
     static Mutex& FileCacheMutex(AsyncReadManagerThreaded& manager) { return manager.m_FileCacheMutex; }
     static bool QuitRequested(AsyncReadManagerThreaded& manager) { return manager.m_Thread.IsQuitSignaled(); }
+    static bool IsWaiting(AsyncReadManagerThreaded& manager, const AsyncReadCommand& command)
+    {
+        Mutex::AutoLock lock(manager.m_QueueMutex);
+        return command.waiting;
+    }
     static size_t QueuedCount(AsyncReadManagerThreaded& manager)
     {
         Mutex::AutoLock lock(manager.m_QueueMutex);
@@ -239,6 +244,39 @@ INTEGRATION_TEST_SUITE(AsyncReadManager)
         CHECK_EQUAL(AsyncReadCommand::kCompleted, command.status);
     }
 
+    TEST_FIXTURE(AsyncReadManagerFixture, LongIdlesAndLongReads_EndInASleepThatIsWoken)
+    {
+        MakeFile(0);
+        unsigned char buffer[16];
+        AsyncReadCommand command;
+        Prepare(command, PathOf(0), 3, sizeof(buffer), buffer);
+
+        // A worker idle far longer than it spins is asleep: each request
+        // must wake it.
+        for (int i = 0; i < 3; ++i)
+        {
+            Thread::Sleep(0.005);
+            m_Manager.Request(&command);
+            m_Manager.WaitDone(&command);
+            CHECK_EQUAL(AsyncReadCommand::kCompleted, command.status);
+        }
+
+        // A read held up far longer than a waiter spins: the waiter sleeps
+        // and the end of the read wakes it.
+        Mutex& cacheLock = AsyncReadManagerTestAccess::FileCacheMutex(m_Manager);
+        cacheLock.Lock();
+        m_Manager.Request(&command);
+        AsyncReadWaiter waiter = {&m_Manager, &command};
+        Thread waiterThread;
+        waiterThread.Run(AsyncReadWaiter::Run, &waiter);
+        while (!AsyncReadManagerTestAccess::IsWaiting(m_Manager, command))
+            Thread::Sleep(0.001);
+        cacheLock.Unlock();
+        waiterThread.WaitForExit(false);
+        CHECK_EQUAL(AsyncReadCommand::kCompleted, command.status);
+        CHECK(HoldsRange(buffer, 0, 3, sizeof(buffer)));
+    }
+
     TEST_FIXTURE(AsyncReadManagerFixture, MissingFile_FailsAndIsOpenedAgainOnceCreated)
     {
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Could not open file");
@@ -331,6 +369,10 @@ INTEGRATION_TEST_SUITE(AsyncReadManager)
         AsyncReadWaiter waiter = {manager, &commands[kCommands - 1]};
         Thread waiterThread;
         waiterThread.Run(AsyncReadWaiter::Run, &waiter);
+        // Destruction begins only once the waiter blocks: WaitDone on a
+        // manager already gone would be the caller's fault.
+        while (!AsyncReadManagerTestAccess::IsWaiting(*manager, commands[kCommands - 1]))
+            Thread::Sleep(0.001);
         Thread destroyer;
         destroyer.Run(DestroyAsyncReadManager, manager);
         while (!AsyncReadManagerTestAccess::QuitRequested(*manager))

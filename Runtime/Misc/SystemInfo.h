@@ -14,15 +14,4 @@ core::string GetDeviceModel();
 core::string GetDeviceName();
 // Processors this process may run on; at least 1.
 int GetProcessorCount();
-
-// The base of the application-specific persistent data folders: the
-// player's config root, "kavex3d" under XDG_CONFIG_HOME when that is an
-// absolute path, else under "$HOME/.config"; empty when neither is known.
-core::string GetPersistentDataPath();
-// The base of the application-specific temporary cache folders: TMPDIR, or
-// "/tmp" when it is unset or empty.
-core::string GetTemporaryCachePath();
-// The identifier of this application, stable across runs and builds; it
-// names the application's own data and cache folders.
-core::string GetBundleIdentifier();
 } // namespace systeminfo

@@ -8,6 +8,8 @@
 enum TransferMetaFlags : uint32_t
 {
     kNoTransferFlags = 0,
+    // The field is not shown by inspectors (object references, names).
+    kHideInEditorMask = 1u << 0,
     // Small fixed records (vectors, quaternions, colours) are written on one
     // line by text writers.
     kTransferUsingFlowMappingStyle = 1u << 21,

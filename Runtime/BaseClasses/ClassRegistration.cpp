@@ -1,0 +1,94 @@
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+
+namespace
+{
+// Filled by static constructors before main: zero-initialised, no heap.
+struct ClassRegistrarList
+{
+    enum
+    {
+        kMaxClasses = RTTI::kMaxRuntimeTypeCount
+    };
+    void (*functions[kMaxClasses])();
+    int count;
+};
+ClassRegistrarList gClassRegistrars;
+
+bool gTypesInitialized = false;
+bool gInitHooksCalled = false;
+bool gPostInitHooksCalled = false;
+bool gCleanupHooksCalled = false;
+
+// The ordered initialisation registers and numbers the classes right after
+// the registry is made (order 0) and runs the class hooks later (order 300),
+// so that code between the two (the message handler's set-up, order 200)
+// finds the types numbered; the start-up sequence asks for the same steps.
+void InitializeEngineTypesAtStartup(void*)
+{
+    InitializeEngineTypesOnce();
+}
+
+void CallClassHooksAtStartup(void*)
+{
+    CallInitializeTypesOnce();
+    CallPostInitializeTypesOnce();
+}
+
+void CallClassCleanupHooksAtShutdown(void*)
+{
+    CleanupAllTypesOnce();
+}
+
+RegisterRuntimeInitializeAndCleanup gEngineTypesInitializer(InitializeEngineTypesAtStartup, nullptr, 100);
+RegisterRuntimeInitializeAndCleanup gClassHooksInitializer(CallClassHooksAtStartup, CallClassCleanupHooksAtShutdown,
+                                                           300);
+} // namespace
+
+ClassRegistrar::ClassRegistrar(void (*registerFunction)())
+{
+    if (gClassRegistrars.count >= ClassRegistrarList::kMaxClasses)
+        return;
+    gClassRegistrars.functions[gClassRegistrars.count++] = registerFunction;
+}
+
+void RegisterAllClasses()
+{
+    for (int i = 0; i < gClassRegistrars.count; ++i)
+        gClassRegistrars.functions[i]();
+}
+
+void InitializeEngineTypesOnce()
+{
+    if (gTypesInitialized || TypeManager::ms_Instance == nullptr)
+        return;
+    gTypesInitialized = true;
+    RegisterAllClasses();
+    TypeManager::ms_Instance->InitializeAllTypes();
+}
+
+void CallInitializeTypesOnce()
+{
+    if (gInitHooksCalled || TypeManager::ms_Instance == nullptr)
+        return;
+    gInitHooksCalled = true;
+    TypeManager::ms_Instance->CallInitializeTypes();
+}
+
+void CallPostInitializeTypesOnce()
+{
+    if (gPostInitHooksCalled || TypeManager::ms_Instance == nullptr)
+        return;
+    gPostInitHooksCalled = true;
+    TypeManager::ms_Instance->CallPostInitializeTypes();
+}
+
+void CleanupAllTypesOnce()
+{
+    if (gCleanupHooksCalled || !gInitHooksCalled || TypeManager::ms_Instance == nullptr)
+        return;
+    gCleanupHooksCalled = true;
+    TypeManager::ms_Instance->CleanupAllTypes();
+}

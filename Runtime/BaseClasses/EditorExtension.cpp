@@ -1,0 +1,3 @@
+#include "Runtime/BaseClasses/EditorExtension.h"
+
+KAVEX_IMPLEMENT_REGISTER_CLASS(EditorExtension, 18, kTypeIsAbstract);

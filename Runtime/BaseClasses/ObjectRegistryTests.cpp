@@ -1,0 +1,343 @@
+#include <algorithm>
+
+#include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Format.h"
+
+namespace
+{
+// A file of the in-memory persistent manager, forgotten at the end.
+struct RegistryFileFixture : ObjectTestFixture
+{
+    core::string path = "registry-test-file";
+    ~RegistryFileFixture() { GetPersistentManager().ForgetFile(path); }
+
+    // Stores an object of the file under local ID fileID and unloads it.
+    int StoreUnloaded(int64_t fileID, int value)
+    {
+        const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, fileID);
+        ObjectTestBase* object = Make<ObjectTestBase>(id);
+        object->value = value;
+        GetPersistentManager().WriteObject(*object);
+        UnloadObject(object);
+        return id;
+    }
+};
+
+bool ContainsID(const dynamic_array<int>& ids, int id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+} // namespace
+
+UNIT_TEST_SUITE(ObjectRegistry)
+{
+    TEST_FIXTURE(ObjectTestFixture, InstanceIDs_CountDownByTwoAndSkipWhatOthersTook)
+    {
+        const int first = Make<ObjectTestBase>()->GetInstanceID();
+        const int second = Make<ObjectTestBase>()->GetInstanceID();
+        AllocateNextLowestInstanceID();
+        const int third = Make<ObjectTestBase>()->GetInstanceID();
+        CHECK(first < -10);
+        CHECK_EQUAL(first - 2, second);
+        CHECK_EQUAL(second - 4, third);
+    }
+
+    TEST(Produce_NullTypeAbstractAndFactorylessTypesMakeNothingAndUseNoID)
+    {
+        RTTI factoryless = KAVEX_UNREGISTERED_RTTI;
+        const Kavex::Type* types[] = {nullptr, TypeOf<ObjectTestAbstract>(), TypeOf<EditorExtension>(),
+                                      Kavex::Type::FromRTTI(&factoryless)};
+        const int idBefore = AllocateNextLowestInstanceID();
+        const size_t countBefore = Object::GetLoadedObjectCount();
+        for (const Kavex::Type* type : types)
+        {
+            CHECK(Object::Produce(type, 0, kMemBaseObject, kObjectCreationDefault) == nullptr);
+            CHECK(Object::Produce(type, 4000, kMemBaseObject, kObjectCreationDefault) == nullptr);
+        }
+        CHECK_EQUAL(idBefore - 2, AllocateNextLowestInstanceID());
+        CHECK_EQUAL(countBefore, Object::GetLoadedObjectCount());
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, Produce_OffTheMainThreadIsFoundOnlyOnceRegistered)
+    {
+        struct Loader
+        {
+            Object* object = nullptr;
+            static void* Run(void* self)
+            {
+                Loader& loader = *static_cast<Loader*>(self);
+                loader.object = Object::Produce(TypeOf<ObjectTestDerived>(), 2147463646, kMemBaseObject,
+                                                kObjectCreationNonMainThread);
+                loader.object->Reset();
+                loader.object->AwakeFromLoadThreaded();
+                return nullptr;
+            }
+        } loader;
+        Thread thread;
+        thread.Run(Loader::Run, &loader);
+        thread.WaitForExit();
+        Track(loader.object);
+
+        CHECK(Object::IDToPointer(2147463646) == nullptr);
+        CHECK(InstanceIDToObjectPartiallyLoadedThreadSafe(2147463646, true) == nullptr);
+        Object::RegisterInstanceID(loader.object);
+        loader.object->AwakeFromLoad(static_cast<AwakeFromLoadMode>(2));
+        CHECK_EQUAL(loader.object, Object::IDToPointer(2147463646));
+        ObjectTestDerived* derived = Object::IDToPointer<ObjectTestDerived>(2147463646);
+        CHECK(derived != nullptr && derived->threadedAwakeCount == 1 && derived->lastAwakeMode == 2);
+    }
+
+    // Off-main-thread creation works for every concrete class but those
+    // whose construction needs the main thread.
+    TEST_FIXTURE(ObjectTestFixture, Produce_OffTheMainThreadWorksForEveryConcreteClass)
+    {
+        static const char* const kMainThreadOnly[] = {
+            "GameManager",   "ProceduralMaterial", "ProceduralTexture", "MonoScript",      "MonoManager",
+            "AudioMixer",    "GUITexture",         "NetworkView",       "Font",            "MovieTexture",
+            "Texture3D",     "AnimatorOverrideController", "AnimationClip"};
+        dynamic_array<const Kavex::Type*> types(kMemTest);
+        TypeOf<Object>()->FindAllDerivedClasses(types, Kavex::Type::kOnlyNonAbstract);
+        struct Loader
+        {
+            const Kavex::Type* type;
+            int instanceID;
+            Object* object = nullptr;
+            static void* Run(void* self)
+            {
+                Loader& loader = *static_cast<Loader*>(self);
+                loader.object = Object::Produce(loader.type, loader.instanceID, kMemBaseObject,
+                                                kObjectCreationNonMainThread);
+                if (loader.object != nullptr)
+                {
+                    loader.object->Reset();
+                    loader.object->AwakeFromLoadThreaded();
+                }
+                return nullptr;
+            }
+        };
+        int instanceID = 2147463646;
+        for (const Kavex::Type* type : types)
+        {
+            bool excluded = false;
+            for (const char* name : kMainThreadOnly)
+            {
+                const Kavex::Type* base = Kavex::Type::FindTypeByName(name);
+                excluded |= base != nullptr && type->IsDerivedFrom(base);
+            }
+            if (excluded)
+                continue;
+            Loader loader = {type, instanceID};
+            instanceID -= 2;
+            Thread thread;
+            thread.Run(Loader::Run, &loader);
+            thread.WaitForExit();
+            CHECK(loader.object != nullptr);
+            if (loader.object == nullptr)
+                continue;
+            Track(loader.object);
+            Object::RegisterInstanceID(loader.object);
+            loader.object->AwakeFromLoad(static_cast<AwakeFromLoadMode>(2));
+            CHECK_EQUAL(loader.object, Object::IDToPointer(loader.instanceID));
+            CHECK_EQUAL(type, loader.object->GetType());
+        }
+    }
+
+    // Objects registered by another thread while the main thread keeps
+    // looking objects up: the lookups never see a map being rebuilt (the
+    // thread sanitizer build checks this), and every object is found after.
+    TEST_FIXTURE(ObjectTestFixture, RegistrationFromAnotherThread_NeverRacesMainThreadLookups)
+    {
+        enum
+        {
+            kObjects = 300
+        };
+        struct Creator
+        {
+            int ids[kObjects];
+            volatile int32_t done = 0;
+            static void* Run(void* self)
+            {
+                Creator& creator = *static_cast<Creator*>(self);
+                for (int i = 0; i < kObjects; ++i)
+                    creator.ids[i] = Object::Produce(TypeOf<ObjectTestBase>(), 0, kMemBaseObject,
+                                                     kObjectCreationDefault)
+                                         ->GetInstanceID();
+                Kavex::atomic_store_explicit(&creator.done, 1, Kavex::memory_order_release);
+                return nullptr;
+            }
+        } creator;
+        const int probe = Make<ObjectTestSibling>()->GetInstanceID();
+        Thread thread;
+        thread.Run(Creator::Run, &creator);
+        int lookups = 0;
+        while (Kavex::atomic_load_explicit(&creator.done, Kavex::memory_order_acquire) == 0 || lookups < 100)
+        {
+            CHECK(Object::IDToPointer(probe) != nullptr);
+            CHECK(Object::IDToPointer(probe - 100000) == nullptr);
+            ++lookups;
+        }
+        thread.WaitForExit();
+        for (int id : creator.ids)
+        {
+            Track(Object::IDToPointer(id));
+            CHECK(Object::IDToPointer<ObjectTestBase>(id) != nullptr);
+        }
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, DuplicateID_FirstStaysFoundAndTheSecondsDestructionKeepsIt)
+    {
+        ObjectTestBase* first = Make<ObjectTestBase>(5002);
+        Object* second = Object::Produce(TypeOf<ObjectTestSibling>(), 5002, kMemBaseObject, kObjectCreationDefault);
+        CHECK_EQUAL(static_cast<Object*>(first), Object::IDToPointer(5002));
+
+        DestroySingleObject(second);
+        CHECK_EQUAL(static_cast<Object*>(first), Object::IDToPointer(5002));
+        DestroySingleObject(first);
+        CHECK(Object::IDToPointer(5002) == nullptr);
+    }
+
+    TEST(ReservedIDs_AreNeverLookedUpOrRegistered)
+    {
+        const int reserved[] = {-1, -2};
+        for (int id : reserved)
+        {
+            CHECK(Object::IDToPointer(id) == nullptr);
+            CHECK(Object::IDToPointerThreadSafe(id) == nullptr);
+            CHECK(InstanceIDToObjectPartiallyLoadedThreadSafe(id, true) == nullptr);
+            CHECK(!IsObjectAvailable(id));
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                         Format("Instance ID %d is reserved and cannot be given to an object", id).c_str());
+            CHECK(Object::Produce(TypeOf<ObjectTestBase>(), id, kMemBaseObject, kObjectCreationDefault) == nullptr);
+        }
+        int ids[] = {-1, -2};
+        Object::CheckInstanceIDsLoaded(ids, 2);
+        CHECK(ids[0] == -1 && ids[1] == -2);
+    }
+
+    TEST_FIXTURE(RegistryFileFixture, Lookup_LoadsOnlyPositiveIDsThatAreNotLive)
+    {
+        const int fileObject = StoreUnloaded(7, 41);
+        const int reads = GetPersistentManager().GetReadCount();
+        CHECK(InstanceIDToObjectPartiallyLoadedThreadSafe(0, false) == nullptr);
+        CHECK(InstanceIDToObjectPartiallyLoadedThreadSafe(-100000, false) == nullptr);
+        CHECK_EQUAL(reads, GetPersistentManager().GetReadCount());
+
+        Object* loaded = InstanceIDToObjectPartiallyLoadedThreadSafe(fileObject, false);
+        CHECK(loaded != nullptr && loaded->IsPersistent());
+        CHECK_EQUAL(reads + 1, GetPersistentManager().GetReadCount());
+        CHECK_EQUAL(41, static_cast<ObjectTestBase*>(loaded)->value);
+        CHECK_EQUAL(kDidLoadFromDisk, static_cast<ObjectTestBase*>(loaded)->lastAwakeMode);
+        CHECK_EQUAL(loaded, InstanceIDToObjectPartiallyLoadedThreadSafe(fileObject, false));
+        CHECK_EQUAL(reads + 1, GetPersistentManager().GetReadCount());
+    }
+
+    TEST_FIXTURE(RegistryFileFixture, IsObjectAvailable_AsksTheFileWithoutLoading)
+    {
+        const int fileObject = StoreUnloaded(8, 1);
+        ObjectTestBase* live = Make<ObjectTestBase>();
+        const int destroyed = Make<ObjectTestBase>()->GetInstanceID();
+        DestroySingleObject(Object::IDToPointer(destroyed));
+        const int reads = GetPersistentManager().GetReadCount();
+
+        CHECK(IsObjectAvailable(live->GetInstanceID()));
+        CHECK(!IsObjectAvailable(destroyed));
+        CHECK(IsObjectAvailable(fileObject));
+        CHECK(Object::IDToPointer(fileObject) == nullptr);
+        CHECK_EQUAL(reads, GetPersistentManager().GetReadCount());
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, CheckInstanceIDsLoaded_ClearsTheLiveOnes)
+    {
+        int ids[] = {Make<ObjectTestBase>()->GetInstanceID(), -999998, Make<ObjectTestDerived>()->GetInstanceID()};
+        const int missing = ids[1];
+        Object::CheckInstanceIDsLoaded(ids, 3);
+        CHECK(ids[0] == 0 && ids[1] == missing && ids[2] == 0);
+        ids[0] = 17;
+        Object::CheckInstanceIDsLoaded(ids, 0);
+        CHECK_EQUAL(17, ids[0]);
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, FindObjectsOfType_FindsTheTypeAndItsSubclassesInIDOrder)
+    {
+        ObjectTestBase* base = Make<ObjectTestBase>();
+        ObjectTestDerived* derived = Make<ObjectTestDerived>();
+        ObjectTestSibling* sibling = Make<ObjectTestSibling>();
+        ObjectTestBase* filed = Make<ObjectTestBase>(6000);
+
+        dynamic_array<Object*> found(kMemTest);
+        Object::FindObjectsOfType(TypeOf<ObjectTestBase>(), found, true);
+        CHECK_EQUAL(3u, found.size());
+        // Run-time objects first, newest first, then objects of files.
+        if (found.size() == 3)
+            CHECK(found[0] == derived && found[1] == base && found[2] == filed);
+
+        dynamic_array<int> ids(kMemTest);
+        Object::FindInstanceIDsOfType(TypeOf<Object>(), ids, true);
+        CHECK(std::is_sorted(ids.begin(), ids.end()));
+        CHECK(ContainsID(ids, sibling->GetInstanceID()) && ContainsID(ids, filed->GetInstanceID()));
+        CHECK_EQUAL(Object::GetLoadedObjectCount(), ids.size());
+
+        dynamic_array<int> none(kMemTest);
+        Object::FindInstanceIDsOfType(nullptr, none);
+        CHECK(none.empty());
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, FindInstanceIDsOfTypes_ListsEachMatchingObjectOnce)
+    {
+        ObjectTestDerived* derived = Make<ObjectTestDerived>();
+        ObjectTestSibling* sibling = Make<ObjectTestSibling>();
+        ObjectTestNamed* named = Make<ObjectTestNamed>();
+
+        dynamic_array<int> ids(kMemTest);
+        Object::FindInstanceIDsOfTypes(ids, TypeOf<ObjectTestDerived>(), TypeOf<ObjectTestBase>(),
+                                       TypeOf<ObjectTestSibling>(), nullptr);
+        CHECK_EQUAL(1, static_cast<int>(std::count(ids.begin(), ids.end(), derived->GetInstanceID())));
+        CHECK(ContainsID(ids, sibling->GetInstanceID()));
+        CHECK(!ContainsID(ids, named->GetInstanceID()));
+
+        dynamic_array<Object*> objects(kMemTest);
+        Object::FindObjectsOfTypes(objects, nullptr, TypeOf<ObjectTestSibling>(), nullptr);
+        CHECK(objects.empty());
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, LeakCheck_FailsATestThatLeavesAnObjectAliveAndNamesIt)
+    {
+        struct RecordingReporter : Testing::NativeTestReporter
+        {
+            core::string failures;
+            void ReportSummary(int, int, int, float) override {}
+            void ReportIgnoredTests(const std::vector<Testing::DisabledTestInfo>&) override {}
+            void ReportTestNameOnTestStart(const UnitTest::TestDetails&) override {}
+            // Runs before the reporter forgets the test's failures.
+            void ReportTestStatusOnFinish(const UnitTest::TestDetails&, float) override
+            {
+                failures.clear();
+                for (const Failure& failure : m_Failures)
+                    failures += failure.text + "\n";
+            }
+        } reporter;
+        UnitTest::TestDetails details("Leaky", "Suite", __FILE__, __LINE__);
+
+        reporter.ReportTestStart(details);
+        ObjectTestNamed* leaked = Make<ObjectTestNamed>();
+        leaked->SetName("Leaky");
+        reporter.ReportTestFinish(details, 0.0f);
+        const core::string expected = Format("Object leak detected: object ID %i of class ObjectTestNamed - Leaky was "
+                                             "created during the test and not destroyed\n",
+                                             leaked->GetInstanceID());
+        CHECK_EQUAL(expected, reporter.failures);
+        CHECK_EQUAL(1, reporter.GetFailedTestCount());
+
+        // Objects alive before the test started, and objects it destroyed,
+        // are no leak.
+        reporter.ReportTestStart(details);
+        ObjectTestNamed* temporary = Make<ObjectTestNamed>();
+        DestroySingleObject(temporary);
+        reporter.ReportTestFinish(details, 0.0f);
+        CHECK_EQUAL("", reporter.failures);
+        CHECK_EQUAL(1, reporter.GetFailedTestCount());
+    }
+}

@@ -1,0 +1,43 @@
+#include "Runtime/Misc/PlayerStartup.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/File/AsyncReadManager.h"
+
+bool InitializeEngineNoGraphics()
+{
+    InitializeEngineTypesOnce();
+    MessageHandler::Get()->Initialize(TypeManager::ms_Instance, TypeOf<Object>());
+    CallInitializeTypesOnce();
+    InitializeAsyncReadManager();
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    CallPostInitializeTypesOnce();
+    MessageHandler::Get()->ResolveCallbacks();
+    return true;
+}
+
+void CleanupAllObjects()
+{
+    dynamic_array<int> ids(kMemTempAlloc);
+    Object::GetLoadedInstanceIDs(ids);
+    // Run-time objects (negative IDs, newest lowest) first, then those of files.
+    std::sort(ids.begin(), ids.end());
+    for (int id : ids)
+        DestroySingleObject(Object::IDToPointer(id));
+}
+
+void CleanupEngine()
+{
+    CleanupAllObjects();
+    CleanupAsyncReadManager();
+    MessageHandler::Get()->Cleanup();
+    CleanupAllTypesOnce();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The engine start-up and shutdown steps of the object model, the messages
+// and the asynchronous reader, in their order. The player core fills in the
+// rest of each step (settings, managers, scenes).
+
+// Classes registered and numbered, message handler set up, class
+// initialisation hooks, asynchronous reader started. True on success.
+bool InitializeEngineNoGraphics();
+// Class post-initialisation hooks, then the message callbacks resolved.
+bool InitializeEngineGraphics();
+// Every live object destroyed, the message handler cleaned up, the class
+// clean-up hooks, the asynchronous reader stopped.
+void CleanupEngine();
+// Destroys every object still alive, newest run-time objects first.
+void CleanupAllObjects();

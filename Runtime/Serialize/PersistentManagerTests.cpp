@@ -1,0 +1,124 @@
+#include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Testing/Testing.h"
+
+namespace
+{
+struct PersistentFileFixture : ObjectTestFixture
+{
+    core::string path = "persistent-manager-test-file";
+    ~PersistentFileFixture() { GetPersistentManager().ForgetFile(path); }
+
+    int Store(int64_t fileID, int value)
+    {
+        const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, fileID);
+        ObjectTestBase* object = Make<ObjectTestBase>(id);
+        object->value = value;
+        GetPersistentManager().WriteObject(*object);
+        UnloadObject(object);
+        return id;
+    }
+};
+
+} // namespace
+
+UNIT_TEST_SUITE(PersistentManager)
+{
+    TEST_FIXTURE(PersistentFileFixture, InstanceIDs_ArePositiveStableAndNeverReserved)
+    {
+        const int a = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1);
+        const int b = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 2);
+        CHECK(a > 0 && b > 0 && a != b);
+        CHECK_EQUAL(a, GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
+        CHECK_EQUAL(0, GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 0));
+    }
+
+    TEST_FIXTURE(PersistentFileFixture, Identifiers_ConvertBothWaysAndUnknownIsZero)
+    {
+        const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 42);
+        LocalSerializedObjectIdentifier identifier;
+        CHECK(GetPersistentManager().InstanceIDToLocalSerializedObjectIdentifier(id, identifier));
+        CHECK(identifier.localSerializedFileIndex > 0 && identifier.localIdentifierInFile == 42);
+        int back = 0;
+        CHECK(GetPersistentManager().LocalSerializedObjectIdentifierToInstanceID(identifier, back));
+        CHECK_EQUAL(id, back);
+
+        const int unknownIDs[] = {0, -12, 999999};
+        for (int unknown : unknownIDs)
+        {
+            LocalSerializedObjectIdentifier none;
+            none.localSerializedFileIndex = 7;
+            none.localIdentifierInFile = 7;
+            CHECK(!GetPersistentManager().InstanceIDToLocalSerializedObjectIdentifier(unknown, none));
+            CHECK(none.localSerializedFileIndex == 0 && none.localIdentifierInFile == 0);
+        }
+        LocalSerializedObjectIdentifier zero;
+        CHECK(!GetPersistentManager().LocalSerializedObjectIdentifierToInstanceID(zero, back));
+        CHECK_EQUAL(0, back);
+    }
+
+    TEST_FIXTURE(PersistentFileFixture, LoadFileCompletely_LoadsEveryObjectOfTheFile)
+    {
+        const int a = Store(1, 10);
+        const int b = Store(2, 20);
+        CHECK_EQUAL(0, GetPersistentManager().LoadFileCompletely(path));
+        ObjectTestBase* loadedA = Object::IDToPointer<ObjectTestBase>(a);
+        ObjectTestBase* loadedB = Object::IDToPointer<ObjectTestBase>(b);
+        CHECK(loadedA != nullptr && loadedA->value == 10 && loadedA->IsPersistent());
+        CHECK(loadedB != nullptr && loadedB->value == 20);
+        Track(loadedA);
+        Track(loadedB);
+        CHECK(GetPersistentManager().LoadFileCompletely("no-such-file") != 0);
+    }
+
+    TEST_FIXTURE(PersistentFileFixture, MakeObjectUnpersistent_LeavesObjectsOfNoFileAlone)
+    {
+        const int id = Store(3, 30);
+        Object* loaded = Track(ReadObjectFromPersistentManager(id));
+        GetPersistentManager().MakeObjectUnpersistent(id, kDontDestroyFromFile);
+        CHECK(!loaded->IsPersistent());
+        CHECK(!GetPersistentManager().IsObjectAvailable(id));
+
+        ObjectTestBase* runTime = Make<ObjectTestBase>();
+        GetPersistentManager().MakeObjectUnpersistent(runTime->GetInstanceID(), kDestroyFromFile);
+        CHECK(!runTime->IsPersistent());
+        CHECK(!GetPersistentManager().WriteObject(*runTime));
+    }
+}
+
+UNIT_TEST_SUITE(AwakeFromLoadQueue)
+{
+    TEST_FIXTURE(ObjectTestFixture, AwakeFromLoad_WakesAssetsBeforeOtherObjectsAndSkipsDestroyedOnes)
+    {
+        ObjectTestBase* plain = Make<ObjectTestBase>();
+        ObjectTestBase* destroyed = Make<ObjectTestBase>();
+        ObjectTestNamed* asset = Make<ObjectTestNamed>();
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        queue.Add(*plain);
+        queue.Add(*destroyed);
+        queue.Add(*asset);
+        CHECK_EQUAL(3u, queue.GetItemCount());
+        CHECK_EQUAL(1u, queue.GetQueue(AwakeFromLoadQueue::kAssetsQueue).size());
+        DestroySingleObject(destroyed);
+
+        queue.AwakeFromLoad(kDidLoadFromDisk);
+        CHECK_EQUAL(kDidLoadFromDisk, plain->lastAwakeMode);
+        CHECK_EQUAL(0u, queue.GetItemCount());
+        CHECK(AwakeFromLoadQueue::QueueOfType(TypeOf<ObjectTestNamed>()) <
+              AwakeFromLoadQueue::QueueOfType(TypeOf<ObjectTestBase>()));
+    }
+
+    TEST(QueueOfType_GameObjectsBeforeComponentsAndAfterAssets)
+    {
+        const Kavex::Type* gameObject = Kavex::Type::FindTypeByName("GameObject");
+        const Kavex::Type* component = Kavex::Type::FindTypeByName("Component");
+        if (gameObject != nullptr)
+            CHECK_EQUAL(static_cast<int>(AwakeFromLoadQueue::kGameObjectsQueue),
+                        AwakeFromLoadQueue::QueueOfType(gameObject));
+        if (component != nullptr)
+            CHECK_EQUAL(static_cast<int>(AwakeFromLoadQueue::kComponentsQueue),
+                        AwakeFromLoadQueue::QueueOfType(component));
+        CHECK_EQUAL(static_cast<int>(AwakeFromLoadQueue::kOtherQueue), AwakeFromLoadQueue::QueueOfType(nullptr));
+    }
+}
