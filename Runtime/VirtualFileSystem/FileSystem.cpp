@@ -2,18 +2,15 @@
 
 #include <cstring>
 
+#include "PlatformDependent/Linux/LocalFileSystemLinux.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/Assertions.h"
-#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-#include "Runtime/VirtualFileSystem/HandlerChain.h"
-
-#include "PlatformDependent/Linux/LocalFileSystemLinux.h"
-
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
+#include "Runtime/VirtualFileSystem/HandlerChain.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 
 ProfilerInformation gFileOpenProfile("File.Open", kProfilerFileIO, ProfilerInformation::kNone);

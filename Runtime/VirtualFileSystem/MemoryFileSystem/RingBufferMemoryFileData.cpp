@@ -1,6 +1,7 @@
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/RingBufferMemoryFileData.h"
 
 #include <cstring>
+#include <thread>
 
 #include "Runtime/Allocator/MemoryManager.h"
 
@@ -13,9 +14,9 @@ const Kavex::memory_order_release_t kRingRelease = Kavex::memory_order_release;
 RingBufferMemoryFileData::RingBufferMemoryFileData(const MemLabelId& label)
     : MemoryFileData(label), m_BlockLabel(SetCurrentMemoryOwner(label)), m_AllocatedBlocks(0),
       m_BlockSize(kDefaultBlockSize), m_MaxAllocatedBlocks(kDefaultMaxAllocatedBlocks), m_WriteBlockFill(0),
-      m_WriteBlock(nullptr), m_ReleasedBytes(0), m_PublishedBytes(0), m_TotalPublishedBytes(0),
-      m_PublishedBlocks(m_BlockLabel), m_FreeBlocks(m_BlockLabel), m_Growable(1), m_WriteDone(0), m_WriterClosed(0),
-      m_WriterNonBlocking(0), m_ReaderClosed(0), m_ReaderNonBlocking(0)
+      m_WriteBlock(nullptr), m_ReleasedBytes(0), m_PublishedBytes(0), m_TotalPublishedBytes(0), m_ConsumeCount(0),
+      m_ReaderWaitsFor(0), m_PublishedBlocks(m_BlockLabel), m_FreeBlocks(m_BlockLabel), m_Growable(1), m_WriteDone(0),
+      m_WriterClosed(0), m_WriterNonBlocking(0), m_ReaderClosed(0), m_ReaderNonBlocking(0)
 {
     m_PublishedBlocks.reserve(4);
     m_FreeBlocks.reserve(4);
@@ -75,6 +76,24 @@ void RingBufferMemoryFileData::SetBlocking(bool blocking)
         SetFlag(m_ReaderNonBlocking, false);
 }
 
+bool RingBufferMemoryFileData::SpinUntilChanged(const volatile uint64_t& word, uint64_t seen,
+                                                const volatile Kavex::atomic_word& nonBlocking,
+                                                bool watchWriteDone) const
+{
+    for (unsigned round = 0; round < kSpinRounds; ++round)
+    {
+        for (unsigned i = 0; i < kSpinChecksPerRound; ++i)
+        {
+            if (atomic_load_explicit(&word, kRingAcquire) != seen || Flag(nonBlocking) ||
+                (watchWriteDone && Flag(m_WriteDone)))
+                return true;
+            Kavex::AtomicPause();
+        }
+        std::this_thread::yield();
+    }
+    return false;
+}
+
 uint8_t* RingBufferMemoryFileData::GetNewWriteBlock()
 {
     m_FreeMutex.Lock();
@@ -95,10 +114,12 @@ uint8_t* RingBufferMemoryFileData::GetNewWriteBlock()
             return static_cast<uint8_t*>(KAVEX_MALLOC_ALIGNED(m_BlockLabel, blockSize, 16));
         }
         const bool nonBlocking = Flag(m_WriterNonBlocking);
+        const uint64_t consumed = atomic_load_explicit(&m_ConsumeCount, kRingAcquire);
         m_FreeMutex.Unlock();
         if (nonBlocking)
             return nullptr;
-        if (!Flag(m_WriterNonBlocking))
+        // A consume that happens after the count was read bumps it.
+        if (!SpinUntilChanged(m_ConsumeCount, consumed, m_WriterNonBlocking, false) && !Flag(m_WriterNonBlocking))
             m_WriterSemaphore.WaitForSignal();
         m_FreeMutex.Lock();
     }
@@ -109,7 +130,8 @@ void RingBufferMemoryFileData::PublishWriteBlock()
     Mutex::AutoLock lock(m_PublishedMutex);
     m_PublishedBlocks.push_back(m_WriteBlock);
     m_PublishedBytes += m_WriteBlockFill;
-    atomic_store_explicit(&m_TotalPublishedBytes, m_TotalPublishedBytes + m_WriteBlockFill, kRingRelease);
+    atomic_store_explicit(&m_TotalPublishedBytes, m_TotalPublishedBytes + m_WriteBlockFill,
+                          Kavex::memory_order_seq_cst);
 }
 
 uint64_t RingBufferMemoryFileData::Write(uint64_t, uint64_t size, const void* data)
@@ -139,7 +161,9 @@ uint64_t RingBufferMemoryFileData::Write(uint64_t, uint64_t size, const void* da
             PublishWriteBlock();
             m_WriteBlock = nullptr;
             m_WriteBlockFill = 0;
-            if (!Flag(m_ReaderNonBlocking))
+            const uint64_t waitsFor = atomic_load_explicit(&m_ReaderWaitsFor, Kavex::memory_order_seq_cst);
+            if (waitsFor != 0 && !Flag(m_ReaderNonBlocking) &&
+                atomic_load_explicit(&m_TotalPublishedBytes, kRingAcquire) >= waitsFor)
                 m_ReaderSemaphore.Signal();
         }
     }
@@ -159,8 +183,10 @@ uint64_t RingBufferMemoryFileData::Read(uint64_t offset, uint64_t size, void* bu
         uint64_t inBlock = 0;
         size_t blockSize = 0;
         bool writeDone = false;
+        uint64_t published = 0;
         {
             Mutex::AutoLock lock(m_PublishedMutex);
+            published = m_TotalPublishedBytes;
             blockSize = atomic_load_explicit(&m_BlockSize, kRingAcquire);
             const uint64_t held = offset + copied - m_ReleasedBytes;
             const uint64_t index = held / blockSize;
@@ -187,7 +213,13 @@ uint64_t RingBufferMemoryFileData::Read(uint64_t offset, uint64_t size, void* bu
         }
         if (writeDone || Flag(m_ReaderNonBlocking))
             break;
-        m_ReaderSemaphore.WaitForSignal();
+        if (SpinUntilChanged(m_TotalPublishedBytes, published, m_ReaderNonBlocking, true))
+            continue;
+        atomic_store_explicit(&m_ReaderWaitsFor, offset + size, Kavex::memory_order_seq_cst);
+        if (atomic_load_explicit(&m_TotalPublishedBytes, Kavex::memory_order_seq_cst) == published &&
+            !Flag(m_WriteDone) && !Flag(m_ReaderNonBlocking))
+            m_ReaderSemaphore.WaitForSignal();
+        atomic_store_explicit(&m_ReaderWaitsFor, 0, kRingRelease);
     }
     return copied;
 }
@@ -224,6 +256,7 @@ void RingBufferMemoryFileData::ConsumeReadBytes(uint64_t offset)
         Mutex::AutoLock lock(m_FreeMutex);
         for (uint8_t* block : taken)
             m_FreeBlocks.push_back(block);
+        atomic_store_explicit(&m_ConsumeCount, m_ConsumeCount + 1, kRingRelease);
     }
     if (!Flag(m_WriterNonBlocking))
         m_WriterSemaphore.Signal();

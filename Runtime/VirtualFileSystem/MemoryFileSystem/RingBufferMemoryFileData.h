@@ -37,6 +37,13 @@ class RingBufferMemoryFileData : public MemoryFileData
 public:
     static const size_t kDefaultBlockSize = 32768;
     static const size_t kDefaultMaxAllocatedBlocks = 4;
+    // Before a waiting side sleeps on its semaphore it checks for the other
+    // side's progress kSpinRounds times kSpinChecksPerRound times, a pause
+    // apart, giving its processor away between rounds: the other side
+    // usually delivers within microseconds, far sooner than a sleeping
+    // thread is woken again, and on a busy machine the yield lets it run.
+    static const unsigned kSpinRounds = 16;
+    static const unsigned kSpinChecksPerRound = 256;
 
     explicit RingBufferMemoryFileData(const MemLabelId& label);
     // Wakes any waiting side for good (a later SetBlocking(true) blocks
@@ -79,6 +86,10 @@ public:
 
 private:
     uint8_t* GetNewWriteBlock();
+    // Spins until the word differs from seen or a side was switched to
+    // non-blocking; false when it never changed.
+    bool SpinUntilChanged(const volatile uint64_t& word, uint64_t seen, const volatile Kavex::atomic_word& nonBlocking,
+                          bool watchWriteDone) const;
     // Appends the block being filled to the published list; the writer's.
     void PublishWriteBlock();
     bool Flag(const volatile Kavex::atomic_word& flag) const
@@ -106,6 +117,16 @@ private:
     // m_ReleasedBytes + m_PublishedBytes as one word, so that Size reads a
     // consistent sum without the lock; only publishing changes it.
     volatile uint64_t m_TotalPublishedBytes;
+    // Bumped whenever blocks go back to the free list; what a waiting
+    // writer spins on.
+    volatile uint64_t m_ConsumeCount;
+    // The stream offset a sleeping reader waits to see published (the end of
+    // its read), 0 while it does not sleep: the writer wakes it only once
+    // that much is there, not for every block on the way. Stored before the
+    // reader's last look at m_TotalPublishedBytes and read after the
+    // writer's store to it, both sequentially consistent, so that one of the
+    // two always sees the other.
+    mutable volatile uint64_t m_ReaderWaitsFor;
     // Oldest first; block i holds the bytes from m_ReleasedBytes + i * size.
     dynamic_array<uint8_t*> m_PublishedBlocks;
     mutable Mutex m_PublishedMutex;

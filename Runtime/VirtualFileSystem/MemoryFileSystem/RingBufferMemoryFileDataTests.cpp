@@ -253,20 +253,24 @@ UNIT_TEST_SUITE(RingBufferMemoryFileData)
     TEST_FIXTURE(RingBufferFixture, SetBlockingFalse_WakesAWaitingReaderAndWriter)
     {
         Configure(4, true, false);
+        // Four blocks of 4 are the limit and the reader consumes nothing:
+        // the writer waits after 16 bytes, and so does the reader, which
+        // wants 32.
         CallOnThread read(
             [this]
             {
-                uint8_t back[8];
+                uint8_t back[32];
                 return ring->Read(0, sizeof(back), back);
             });
-        // Four blocks of 4 are the limit: the writer waits after 16 bytes,
-        // since the reader consumes nothing.
         CallOnThread write([this] { return ring->Write(0, 24, Pattern24()); });
+        CHECK(WaitUntil([this] { return ring->Size() == 16; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        CHECK(!read.Returned());
+        CHECK(!write.Returned());
         ring->SetBlocking(false);
         CHECK(WaitUntil([&] { return read.Returned() && write.Returned(); }));
         CHECK_EQUAL(16u, write.result);
-        CHECK_EQUAL(8u, read.result);
+        CHECK_EQUAL(16u, read.result);
     }
 
     PARAMETRIC_TEST_SOURCE(RandomPieces_ArriveWhole, (bool))
@@ -280,7 +284,8 @@ UNIT_TEST_SUITE(RingBufferMemoryFileData)
         RingBufferFixture fixture;
         fixture.Configure(16384, blocking, false);
         CHECK(StreamRandomPieces(*fixture.ring, 1 << 20, 16383, 3));
-        CHECK_EQUAL(4u, fixture.ring->GetAllocatedBlocksCount());
+        // A reader that keeps up leaves some of the limit unused.
+        CHECK(fixture.ring->GetAllocatedBlocksCount() <= 4u);
     }
 }
 
