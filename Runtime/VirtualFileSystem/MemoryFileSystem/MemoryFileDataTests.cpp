@@ -33,7 +33,7 @@ MemoryFileData* NewStore(StoreKind kind)
     return KAVEX_NEW(MultiBlocksMemoryFileData, kMemFile)(kMemFile, kSmallBlockSize);
 }
 
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
+std::vector<uint8_t> StorePattern(size_t size, uint8_t seed)
 {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i)
@@ -41,7 +41,7 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
     return bytes;
 }
 
-std::vector<uint8_t> ReadAll(const MemoryFileData& data)
+std::vector<uint8_t> ReadWholeStore(const MemoryFileData& data)
 {
     std::vector<uint8_t> bytes(static_cast<size_t>(data.Size()));
     const uint64_t read = data.Read(0, bytes.size(), bytes.data());
@@ -49,7 +49,7 @@ std::vector<uint8_t> ReadAll(const MemoryFileData& data)
     return bytes;
 }
 
-bool AllZero(const std::vector<uint8_t>& bytes, size_t from, size_t to)
+bool AllZeroIn(const std::vector<uint8_t>& bytes, size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i)
     {
@@ -94,7 +94,7 @@ UNIT_TEST_SUITE(MemoryFileData)
     {
         MemoryFileDataFixture fixture;
         MemoryFileData* data = fixture.Make(kind);
-        const std::vector<uint8_t> bytes = Pattern(200, 1);
+        const std::vector<uint8_t> bytes = StorePattern(200, 1);
         CHECK_EQUAL(200u, data->Write(0, bytes.size(), bytes.data()));
 
         uint8_t buffer[300];
@@ -118,7 +118,7 @@ UNIT_TEST_SUITE(MemoryFileData)
     {
         MemoryFileDataFixture fixture;
         MemoryFileData* data = fixture.Make(kind);
-        const std::vector<uint8_t> bytes = Pattern(300, 3);
+        const std::vector<uint8_t> bytes = StorePattern(300, 3);
         data->Write(0, bytes.size(), bytes.data());
 
         // 130 lies inside a kept block of the multi-block store and inside
@@ -126,10 +126,10 @@ UNIT_TEST_SUITE(MemoryFileData)
         data->SetLength(130);
         CHECK_EQUAL(130u, data->Size());
         data->SetLength(300);
-        const std::vector<uint8_t> back = ReadAll(*data);
+        const std::vector<uint8_t> back = ReadWholeStore(*data);
         CHECK_EQUAL(300u, back.size());
         CHECK_ARRAY_EQUAL(bytes.data(), back.data(), 130);
-        CHECK(AllZero(back, 130, 300));
+        CHECK(AllZeroIn(back, 130, 300));
     }
 
     PARAMETRIC_TEST_SOURCE(WriteStartingPastTheEnd_LeavesAZeroGap, (StoreKind))
@@ -141,13 +141,13 @@ UNIT_TEST_SUITE(MemoryFileData)
     {
         MemoryFileDataFixture fixture;
         MemoryFileData* data = fixture.Make(kind);
-        const std::vector<uint8_t> bytes = Pattern(100, 5);
+        const std::vector<uint8_t> bytes = StorePattern(100, 5);
         data->Write(0, bytes.size(), bytes.data());
         data->SetLength(10);
         CHECK_EQUAL(4u, data->Write(150, 4, "abcd"));
-        const std::vector<uint8_t> back = ReadAll(*data);
+        const std::vector<uint8_t> back = ReadWholeStore(*data);
         CHECK_EQUAL(154u, back.size());
-        CHECK(AllZero(back, 10, 150));
+        CHECK(AllZeroIn(back, 10, 150));
         CHECK_EQUAL(0, memcmp(back.data() + 150, "abcd", 4));
     }
 
@@ -160,7 +160,7 @@ UNIT_TEST_SUITE(MemoryFileData)
     {
         MemoryFileDataFixture fixture;
         MemoryFileData* data = fixture.Make(kind);
-        const std::vector<uint8_t> bytes = Pattern(150, 7);
+        const std::vector<uint8_t> bytes = StorePattern(150, 7);
         data->Write(0, bytes.size(), bytes.data());
         MemoryFileData* clone = fixture.Keep(data->Clone());
         CHECK_NOT_NULL(clone);
@@ -170,12 +170,12 @@ UNIT_TEST_SUITE(MemoryFileData)
         clone->Write(10, 3, "xyz");
         clone->SetLength(400);
         data->Write(0, 1, "!");
-        CHECK(ReadAll(*data)[10] == bytes[10]);
+        CHECK(ReadWholeStore(*data)[10] == bytes[10]);
         CHECK_EQUAL(150u, data->Size());
-        const std::vector<uint8_t> cloned = ReadAll(*clone);
+        const std::vector<uint8_t> cloned = ReadWholeStore(*clone);
         CHECK_EQUAL(bytes[0], cloned[0]);
         CHECK_EQUAL(0, memcmp(cloned.data() + 10, "xyz", 3));
-        CHECK(AllZero(cloned, 150, 400));
+        CHECK(AllZeroIn(cloned, 150, 400));
     }
 
     PARAMETRIC_TEST_SOURCE(LockOnEmptyData_GivesNullAndSucceeds, (StoreKind))
@@ -223,7 +223,7 @@ UNIT_TEST_SUITE(MemoryFileData)
         // the lock copies from blocks that a shrink has just freed.
         MemoryFileDataFixture fixture;
         MemoryFileData* data = fixture.Make(kind);
-        const std::vector<uint8_t> bytes = Pattern(4096, 9);
+        const std::vector<uint8_t> bytes = StorePattern(4096, 9);
         data->Write(0, bytes.size(), bytes.data());
         volatile Kavex::atomic_word done = 0;
         volatile Kavex::atomic_word wrongReads = 0;
@@ -258,7 +258,7 @@ UNIT_TEST_SUITE(MemoryFileData)
         MultiBlocksMemoryFileData* data = static_cast<MultiBlocksMemoryFileData*>(
             fixture.Keep(KAVEX_NEW(MultiBlocksMemoryFileData, kMemFile)(kMemFile, 1024)));
         const size_t kTotal = 131072;
-        const std::vector<uint8_t> bytes = Pattern(kTotal, 11);
+        const std::vector<uint8_t> bytes = StorePattern(kTotal, 11);
         std::mt19937 random(14);
         std::uniform_int_distribution<size_t> piece(0, 4095);
 
@@ -281,12 +281,12 @@ UNIT_TEST_SUITE(MemoryFileData)
             read += static_cast<size_t>(data->Read(read, piece(random), back.data() + read));
         CHECK_EQUAL(kTotal, read);
         CHECK(back == bytes);
-        CHECK(ReadAll(*data) == bytes);
+        CHECK(ReadWholeStore(*data) == bytes);
 
         data->SetLength(1);
         CHECK_EQUAL(1u, data->Size());
         CHECK_EQUAL(1u, data->GetBlockCount());
-        CHECK(ReadAll(*data)[0] == bytes[0]);
+        CHECK(ReadWholeStore(*data)[0] == bytes[0]);
     }
 
     TEST(MultiBlocks_TableCoversTheEnd_AndUnwrittenBlocksReadAsZeros)
@@ -295,21 +295,21 @@ UNIT_TEST_SUITE(MemoryFileData)
         MultiBlocksMemoryFileData* data = static_cast<MultiBlocksMemoryFileData*>(
             fixture.Keep(KAVEX_NEW(MultiBlocksMemoryFileData, kMemFile)(kMemFile, 1024)));
         // An end on a block boundary leaves one empty entry past it.
-        data->Write(0, 2048, Pattern(2048, 1).data());
+        data->Write(0, 2048, StorePattern(2048, 1).data());
         CHECK_EQUAL(3u, data->GetBlockCount());
         // A zero-length write past the end moves the end, storing nothing.
         CHECK_EQUAL(0u, data->Write(5000, 0, nullptr));
         CHECK_EQUAL(5000u, data->Size());
         data->SetLength(10000);
-        const std::vector<uint8_t> back = ReadAll(*data);
-        CHECK(AllZero(back, 2048, 10000));
+        const std::vector<uint8_t> back = ReadWholeStore(*data);
+        CHECK(AllZeroIn(back, 2048, 10000));
     }
 
     TEST(MultiBlocks_Lock_GivesTheFirstBlockOrAWholeCopy)
     {
         MemoryFileDataFixture fixture;
         MemoryFileData* data = fixture.Keep(KAVEX_NEW(MultiBlocksMemoryFileData, kMemFile)(kMemFile, 1024));
-        const std::vector<uint8_t> bytes = Pattern(3000, 2);
+        const std::vector<uint8_t> bytes = StorePattern(3000, 2);
         data->Write(0, 1000, bytes.data());
 
         void* first = nullptr;
@@ -330,7 +330,7 @@ UNIT_TEST_SUITE(MemoryFileData)
         // Changes through the copy are not written back.
         static_cast<uint8_t*>(copy)[0] ^= 0xFF;
         data->Unlock(copy);
-        CHECK(ReadAll(*data) == bytes);
+        CHECK(ReadWholeStore(*data) == bytes);
     }
 
     TEST(MultiBlocks_LockOnOneBlockThatWasNeverWritten_GivesZeros)
@@ -343,7 +343,7 @@ UNIT_TEST_SUITE(MemoryFileData)
         CHECK_NOT_NULL(bytes);
         std::vector<uint8_t> seen(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + 100);
         data->Unlock(bytes);
-        CHECK(AllZero(seen, 0, 100));
+        CHECK(AllZeroIn(seen, 0, 100));
     }
 
     TEST(SingleBlock_BorrowedBuffer_IsAFixedWindowUntilSetLengthGrowsIt)
@@ -367,7 +367,7 @@ UNIT_TEST_SUITE(MemoryFileData)
         // The caller's buffer is no longer used.
         data->Write(0, 1, "#");
         CHECK_EQUAL('.', buffer[0]);
-        const std::vector<uint8_t> back = ReadAll(*data);
+        const std::vector<uint8_t> back = ReadWholeStore(*data);
         CHECK_EQUAL(32u, back.size());
         CHECK_EQUAL(0, memcmp(back.data() + 12, "ABCDABCDEFGH", 12));
     }
@@ -382,9 +382,9 @@ UNIT_TEST_SUITE(MemoryFileData)
         CHECK(!data->IsBorrowed());
         CHECK_EQUAL(2u, data->Write(10, 2, "ab"));
         CHECK_EQUAL(20u, data->GetCapacity());
-        CHECK_EQUAL(30u, data->Write(12, 30, Pattern(30, 0).data()));
+        CHECK_EQUAL(30u, data->Write(12, 30, StorePattern(30, 0).data()));
         CHECK_EQUAL(42u, data->GetCapacity());
-        CHECK_EQUAL(0, memcmp(ReadAll(*data).data(), "0123456789ab", 12));
+        CHECK_EQUAL(0, memcmp(ReadWholeStore(*data).data(), "0123456789ab", 12));
         // A shrink keeps the capacity.
         data->SetLength(5);
         CHECK_EQUAL(42u, data->GetCapacity());

@@ -52,7 +52,7 @@ void FoldAsciiToLower(core::string& text)
     }
 }
 
-bool StartsWith(const core::string& text, const core::string& prefix)
+bool KeyStartsWith(const core::string& text, const core::string& prefix)
 {
     return text.length() >= prefix.length() && memcmp(text.c_str(), prefix.c_str(), prefix.length()) == 0;
 }
@@ -142,7 +142,7 @@ bool MemoryFileSystem::IsBelow(const core::string& key, const core::string& dire
     if (directoryKey.empty())
         return !key.empty();
     return key.length() > directoryKey.length() && key.c_str()[directoryKey.length()] == '/' &&
-           StartsWith(key, directoryKey);
+           KeyStartsWith(key, directoryKey);
 }
 
 MemoryFileSystem::NodeMap::const_iterator MemoryFileSystem::FirstBelow(const core::string& key) const

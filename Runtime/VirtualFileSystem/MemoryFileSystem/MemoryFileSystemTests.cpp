@@ -74,7 +74,7 @@ struct MemoryFileSystemFixture
     std::vector<std::string> Everything() { return List("", true); }
 };
 
-std::string Joined(const std::vector<std::string>& paths)
+std::string JoinedPaths(const std::vector<std::string>& paths)
 {
     std::string text;
     for (const std::string& path : paths)
@@ -129,9 +129,9 @@ UNIT_TEST_SUITE(MemoryFileSystem)
         CHECK(fs.Exists(Entry("folder/file.txt")));
         CHECK_EQUAL(std::string("abc"), ReadFile("FOLDER/FILE.txt"));
         CHECK(!fs.CreateAsFile(Entry("folder/FILE.TXT").Data()));
-        CHECK_EQUAL(std::string("Folder/File.TXT"), Joined(Everything()));
+        CHECK_EQUAL(std::string("Folder/File.TXT"), JoinedPaths(Everything()));
         // Absolute paths are listed with the root in front.
-        CHECK_EQUAL(std::string("mem:/Folder/File.TXT"), Joined(List("mem:/", true)));
+        CHECK_EQUAL(std::string("mem:/Folder/File.TXT"), JoinedPaths(List("mem:/", true)));
     }
 
     TEST_FIXTURE(MemoryFileSystemFixture, CreateAsDirAndFile_RefuseAnExistingNode_AndMakeNoParents)
@@ -265,7 +265,7 @@ UNIT_TEST_SUITE(MemoryFileSystem)
         fs.CreateAsDir(Entry("folder").Data());
         WriteFile("folder/file", "x");
         CHECK(!fs.Delete(Entry("folder").Data(), false));
-        CHECK_EQUAL(std::string("folder/ folder/file"), Joined(Everything()));
+        CHECK_EQUAL(std::string("folder/ folder/file"), JoinedPaths(Everything()));
         CHECK(fs.Delete(Entry("folder").Data(), true));
         CHECK(fs.IsEmpty());
 
@@ -274,7 +274,7 @@ UNIT_TEST_SUITE(MemoryFileSystem)
         for (const char* sibling : {"empty.x", "empty-x", "emptyx"})
             WriteFile(sibling, "x");
         CHECK(fs.Delete(Entry("empty").Data(), false));
-        CHECK_EQUAL(std::string("empty-x empty.x emptyx"), Joined(Everything()));
+        CHECK_EQUAL(std::string("empty-x empty.x emptyx"), JoinedPaths(Everything()));
     }
 
     TEST_FIXTURE(MemoryFileSystemFixture, Copy_SharesTheBytes_AndTheFirstWriterTakesAPrivateCopy)
@@ -319,7 +319,7 @@ UNIT_TEST_SUITE(MemoryFileSystem)
         FileSystemEntry target = Entry("target");
         FileSystemEntry targetWriter = Entry("target");
         fs.Open(targetWriter, kReadWritePermission, kNormalBehavior);
-        const std::string before = Joined(Everything());
+        const std::string before = JoinedPaths(Everything());
 
         FileSystemEntry destination = Entry("destination");
         for (const char* source : {"missing", "dir", "busy"})
@@ -330,9 +330,9 @@ UNIT_TEST_SUITE(MemoryFileSystem)
         // Onto a file open for writing: its writer would keep stale data.
         WriteFile("plain", "plain");
         FileSystemEntry plain = Entry("plain");
-        const std::string withPlain = Joined(Everything());
+        const std::string withPlain = JoinedPaths(Everything());
         CHECK(!fs.Copy(plain, target));
-        CHECK_EQUAL(withPlain, Joined(Everything()));
+        CHECK_EQUAL(withPlain, JoinedPaths(Everything()));
         fs.Close(writer);
         fs.Close(targetWriter);
         CHECK_EQUAL(std::string("old"), ReadFile("target"));
@@ -351,7 +351,7 @@ UNIT_TEST_SUITE(MemoryFileSystem)
         FileSystemEntry from = Entry("From");
         FileSystemEntry to = Entry("To");
         CHECK(fs.AtomicMove(from, to));
-        CHECK_EQUAL(std::string("From-sibling To/ To/Child To/Sub/ To/Sub/Deep"), Joined(Everything()));
+        CHECK_EQUAL(std::string("From-sibling To/ To/Child To/Sub/ To/Sub/Deep"), JoinedPaths(Everything()));
         CHECK_EQUAL(std::string("child"), ReadFile("To/Child"));
         CHECK_EQUAL(std::string("deep"), ReadFile("to/sub/deep"));
         CHECK(fs.IsHidden(Entry("To/Child")));
@@ -374,7 +374,7 @@ UNIT_TEST_SUITE(MemoryFileSystem)
         WriteFile("busy", "x");
         FileSystemEntry writer = Entry("busy");
         fs.Open(writer, kReadWritePermission, kNormalBehavior);
-        const std::string before = Joined(Everything());
+        const std::string before = JoinedPaths(Everything());
 
         struct Case
         {
@@ -397,7 +397,7 @@ UNIT_TEST_SUITE(MemoryFileSystem)
             FileSystemEntry from = Entry(c.from);
             FileSystemEntry to = Entry(c.to);
             CHECK_MSG(!fs.AtomicMove(from, to), c.to);
-            CHECK_EQUAL(before, Joined(Everything()));
+            CHECK_EQUAL(before, JoinedPaths(Everything()));
         }
         fs.Close(writer);
         // A name that merely continues the source's is not inside it.
@@ -419,7 +419,7 @@ UNIT_TEST_SUITE(MemoryFileSystem)
         // Listed as not hidden all the same.
         fs.SetFlags(file, 0, kFileFlagHidden);
         CHECK(fs.IsHidden(file));
-        CHECK_EQUAL(std::string("file"), Joined(List("", false, kSkipHiddenFiles)));
+        CHECK_EQUAL(std::string("file"), JoinedPaths(List("", false, kSkipHiddenFiles)));
     }
 
     PARAMETRIC_TEST_SOURCE(Enumerate_ListsByKeyPrefix, (const char*, bool, FileEnumerationFlag, const char*))
@@ -443,7 +443,7 @@ UNIT_TEST_SUITE(MemoryFileSystem)
         fixture.fs.CreateAsDir(fixture.Entry("test/testfolder").Data());
         fixture.WriteFile("test/testfolder/testfile", "x");
         fixture.WriteFile("test.dat", "x");
-        CHECK_EQUAL(std::string(expected), Joined(fixture.List(path, recursive, flags)));
+        CHECK_EQUAL(std::string(expected), JoinedPaths(fixture.List(path, recursive, flags)));
     }
 
     TEST_FIXTURE(MemoryFileSystemFixture, Enumerate_OfAMissingDirectory_FailsAppendingNothing)
@@ -453,6 +453,23 @@ UNIT_TEST_SUITE(MemoryFileSystem)
         CHECK(!fs.Enumerate("missing", &list, true, &cookie, kEnumerateAll));
         CHECK(list.empty());
         CHECK(fs.Enumerate("", &list, true, &cookie, kEnumerateAll));
+    }
+
+    TEST_FIXTURE(MemoryFileSystemFixture, Enumerate_LeavesOutAPathThatDoesNotFit_NeverCutsIt)
+    {
+        // 1034 characters fit with "mem:/" in front; 1035 do not.
+        const std::string fits(kMaxPathLength - 5, 'a');
+        const std::string tooLong(kMaxPathLength - 4, 'b');
+        fs.FindNodeOrCreate(fits.c_str(), false);
+        fs.FindNodeOrCreate(tooLong.c_str(), false);
+        dynamic_array<FileEntryInfo> list;
+        void* cookie = nullptr;
+        CHECK(!fs.Enumerate("mem:/", &list, false, &cookie, kEnumerateAll));
+        CHECK_EQUAL(1u, list.size());
+        CHECK_EQUAL("mem:/" + fits, std::string(list[0].m_path));
+        // Without the root both fit.
+        CHECK(fs.Enumerate("", &list, false, &cookie, kEnumerateAll));
+        CHECK_EQUAL(3u, list.size());
     }
 
     TEST_FIXTURE(MemoryFileSystemFixture, FileFromData_IsServedAndLockedInPlace)

@@ -44,19 +44,19 @@ struct RingBufferFixture
 };
 
 // Runs one call on a thread of its own and tells when it has returned.
-struct CallOnThread
+struct RingCallOnThread
 {
     std::function<uint64_t()> call;
     volatile Kavex::atomic_word returned = 0;
     uint64_t result = 0;
     Thread thread;
 
-    explicit CallOnThread(std::function<uint64_t()> f) : call(std::move(f)) { thread.Run(Entry, this); }
-    ~CallOnThread() { thread.WaitForExit(false); }
+    explicit RingCallOnThread(std::function<uint64_t()> f) : call(std::move(f)) { thread.Run(Entry, this); }
+    ~RingCallOnThread() { thread.WaitForExit(false); }
     bool Returned() const { return atomic_load_explicit(&returned, Kavex::memory_order_acquire) != 0; }
     static void* Entry(void* argument)
     {
-        CallOnThread* self = static_cast<CallOnThread*>(argument);
+        RingCallOnThread* self = static_cast<RingCallOnThread*>(argument);
         self->result = self->call();
         atomic_store_explicit(&self->returned, 1, Kavex::memory_order_release);
         return nullptr;
@@ -199,14 +199,14 @@ UNIT_TEST_SUITE(RingBufferMemoryFileData)
     {
         Configure(2, true, true);
         {
-            CallOnThread write([this] { return ring->Write(0, 8, kEightBytes) + ring->Write(0, 8, kEightBytes); });
+            RingCallOnThread write([this] { return ring->Write(0, 8, kEightBytes) + ring->Write(0, 8, kEightBytes); });
             CHECK(WaitUntil([&] { return write.Returned(); }));
             CHECK_EQUAL(16u, write.result);
         }
         CHECK_EQUAL(8u, ring->GetAllocatedBlocksCount());
 
         ring->SetGrowable(false);
-        CallOnThread write([this] { return ring->Write(0, 1, kEightBytes); });
+        RingCallOnThread write([this] { return ring->Write(0, 1, kEightBytes); });
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         CHECK(!write.Returned());
         uint8_t back[16] = {};
@@ -228,7 +228,7 @@ UNIT_TEST_SUITE(RingBufferMemoryFileData)
     TEST_FIXTURE(RingBufferFixture, BlockingReader_ReturnsWhatWasPublishedOnceWritingIsDone)
     {
         Configure(4, true, true);
-        CallOnThread read(
+        RingCallOnThread read(
             [this]
             {
                 uint8_t back[64];
@@ -256,13 +256,13 @@ UNIT_TEST_SUITE(RingBufferMemoryFileData)
         // Four blocks of 4 are the limit and the reader consumes nothing:
         // the writer waits after 16 bytes, and so does the reader, which
         // wants 32.
-        CallOnThread read(
+        RingCallOnThread read(
             [this]
             {
                 uint8_t back[32];
                 return ring->Read(0, sizeof(back), back);
             });
-        CallOnThread write([this] { return ring->Write(0, 24, Pattern24()); });
+        RingCallOnThread write([this] { return ring->Write(0, 24, Pattern24()); });
         CHECK(WaitUntil([this] { return ring->Size() == 16; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         CHECK(!read.Returned());
