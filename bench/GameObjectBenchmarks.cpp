@@ -14,6 +14,7 @@
 #include "BenchmarkRatios.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Transform/Transform.h"
@@ -168,6 +169,7 @@ int main(int argc, char** argv)
 {
     MemoryManager::StaticInitialize();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    InitializeEngineTypesOnce();
 
     std::vector<bench::RatioPair> pairs;
     const char* const ranges[] = {"0/0", "1/8", "8/16"};

@@ -5,6 +5,7 @@
 #include <sparsehash/dense_hash_map>
 #include <vector>
 
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/InstanceIDToObjectMap.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -188,10 +189,11 @@ BENCHMARK(BM_LookupDenseHashMap)->Arg(1024)->Arg(50000);
 
 int main(int argc, char** argv)
 {
-    // As the player does: the memory manager, then the ordered
-    // initialisation, which makes the registries and numbers the classes.
+    // As the player does: the memory manager, the ordered initialisation,
+    // which makes the registries, then the classes registered and numbered.
     MemoryManager::StaticInitialize();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    InitializeEngineTypesOnce();
     MixedObjects();
     // Ours and the anchor take turns, so that a change of load on the
     // machine falls on both.

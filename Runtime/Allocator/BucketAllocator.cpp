@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/ProcessMemoryBarrier.h"
+#include "Runtime/Allocator/ThreadCacheRegistry.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
 
@@ -65,7 +66,7 @@ namespace
 // caches' inUse and every return or steal of cached blocks.
 struct CacheRegistry
 {
-    CacheRegistry() : liveAllocators(nullptr), hasExitKey(false), exitKey(0), ownersFence(true)
+    CacheRegistry() : liveAllocators(nullptr), hasExitKey(false), exitKey(0), ownersFence(true), exitCallbackCount(0)
     {
 #if !defined(__SANITIZE_THREAD__)
         // The thread sanitizer does not see the barrier's effect; under it
@@ -81,6 +82,9 @@ struct CacheRegistry
     // Without the process-wide barrier a thread entering its cache fences
     // itself, so that a stealer sees it inside.
     bool ownersFence;
+    // The other kinds of caches, returned after the bucket caches.
+    void (*exitCallbacks[thread_cache_registry::kMaxExitCallbacks])();
+    int exitCallbackCount;
 };
 
 alignas(CacheRegistry) unsigned char s_RegistryStorage[sizeof(CacheRegistry)];
@@ -94,6 +98,59 @@ CacheRegistry& Registry()
 }
 
 } // namespace
+
+namespace thread_cache_registry
+{
+Mutex& GetMutex()
+{
+    return Registry().mutex;
+}
+
+bool OwnersMustFence()
+{
+    return Registry().ownersFence;
+}
+
+void BarrierBeforeSteal()
+{
+    if (Registry().ownersFence)
+        Kavex::FullMemoryBarrier();
+    else
+        ProcessWideMemoryBarrier();
+}
+
+bool ThreadIsEnding()
+{
+    return t_CachesClosed;
+}
+
+bool ArmThreadExit()
+{
+    CacheRegistry& registry = Registry();
+    if (t_CachesClosed)
+        return false;
+    if (!registry.hasExitKey)
+    {
+        if (!thread_specific::CreateKey(&registry.exitKey, BucketAllocator::ReturnThreadCachesAtThreadExit))
+            return false;
+        registry.hasExitKey = true;
+    }
+    return thread_specific::GetKeyValue(registry.exitKey) != 0 || thread_specific::SetKeyValue(registry.exitKey, 1);
+}
+
+bool AddThreadExitCallback(void (*callback)())
+{
+    CacheRegistry& registry = Registry();
+    Mutex::AutoLock lock(registry.mutex);
+    for (int i = 0; i < registry.exitCallbackCount; ++i)
+        if (registry.exitCallbacks[i] == callback)
+            return true;
+    if (registry.exitCallbackCount == kMaxExitCallbacks)
+        return false;
+    registry.exitCallbacks[registry.exitCallbackCount++] = callback;
+    return true;
+}
+} // namespace thread_cache_registry
 
 BucketAllocator::Buckets::Buckets(uint32_t size, uint32_t realSize)
     : sharedUsedBlockCount(0), pageCount(0), peakUsedBlockCount(0), canGrow(1), bucketSize(size),
@@ -330,12 +387,6 @@ BucketAllocator::ThreadCache* BucketAllocator::AcquireThreadCache()
 {
     CacheRegistry& registry = Registry();
     Mutex::AutoLock lock(registry.mutex);
-    if (!registry.hasExitKey)
-    {
-        if (!thread_specific::CreateKey(&registry.exitKey, ReturnThreadCachesAtThreadExit))
-            return nullptr; // no way to return a cache at thread exit: work without one
-        registry.hasExitKey = true;
-    }
 
     // A free slot, or one whose allocator is gone.
     int slot = -1;
@@ -351,7 +402,8 @@ BucketAllocator::ThreadCache* BucketAllocator::AcquireThreadCache()
     }
     if (slot < 0)
         return nullptr;
-    if (thread_specific::GetKeyValue(registry.exitKey) == 0 && !thread_specific::SetKeyValue(registry.exitKey, 1))
+    // No way to return a cache at thread exit: work without one.
+    if (!thread_cache_registry::ArmThreadExit())
         return nullptr;
 
     ThreadCache* cache = atomic_load_explicit(&m_ThreadCaches, Kavex::memory_order_acquire);
@@ -420,6 +472,20 @@ void BucketAllocator::ThreadCleanup()
 void BucketAllocator::ReturnThreadCachesAtThreadExit(void*)
 {
     t_CachesClosed = true;
+    CacheRegistry& registry = Registry();
+    ReturnBucketCachesAtThreadExit();
+    // The callbacks take the lock themselves; the list only grows.
+    int callbackCount;
+    {
+        Mutex::AutoLock lock(registry.mutex);
+        callbackCount = registry.exitCallbackCount;
+    }
+    for (int i = 0; i < callbackCount; ++i)
+        registry.exitCallbacks[i]();
+}
+
+void BucketAllocator::ReturnBucketCachesAtThreadExit()
+{
     CacheRegistry& registry = Registry();
     Mutex::AutoLock lock(registry.mutex);
     for (int i = 0; i < kCacheSlots; ++i)
@@ -501,10 +567,7 @@ __attribute__((noinline)) bool BucketAllocator::StealFromOtherCaches(ThreadCache
     }
     if (!anyOther)
         return false;
-    if (registry.ownersFence)
-        Kavex::FullMemoryBarrier();
-    else
-        ProcessWideMemoryBarrier();
+    thread_cache_registry::BarrierBeforeSteal();
 
     bool stole = false;
     Buckets* bucket = m_Buckets[bucketIndex];

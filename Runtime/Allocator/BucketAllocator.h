@@ -135,6 +135,11 @@ public:
     size_t GetPeakUsedBlockCountOfBucket(int bucketIndex) const;
     int GetBucketsCount() const { return m_BucketsCount; }
 
+    // The thread-exit hook of every thread cache (ThreadCacheRegistry.h):
+    // the bucket caches of the ending thread go back first, then the other
+    // kinds of caches.
+    static void ReturnThreadCachesAtThreadExit(void*);
+
     // One thread's free blocks and counts for one allocator (BucketAllocator.cpp).
     struct ThreadCache;
 
@@ -162,7 +167,7 @@ private:
     ThreadCache* FindThreadCacheSlow();
     ThreadCache* AcquireThreadCache();
     void ReturnThreadCache(ThreadCache* cache);
-    static void ReturnThreadCachesAtThreadExit(void*);
+    static void ReturnBucketCachesAtThreadExit();
     char* RefillCache(ThreadCache* cache, int bucketIndex);
     char* PopSharedChain(Buckets* bucket);
     bool GrowBucket(Buckets* bucket);

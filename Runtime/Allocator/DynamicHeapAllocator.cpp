@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/HeapThreadCache.h"
 #include "Runtime/Allocator/LargePageAdvice.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -149,15 +150,21 @@ DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(unsigned int poolIncreme
                                                         const char* name)
     : BaseAllocator(name), m_BucketAllocator(bucketAllocator != nullptr ? AsBaseAllocator(bucketAllocator) : nullptr),
       m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_RequestedPoolSize(poolIncrementSize),
-      m_FirstLargeAllocation(nullptr), m_SpareBlockCount(0), m_SpareBytes(0)
+      m_FirstLargeAllocation(nullptr), m_SpareBlockCount(0), m_SpareBytes(0), m_SystemMemoryBudget(SIZE_MAX),
+      m_SystemMemoryInUse(0), m_PoolRangeCount(0), m_HasThreadCaches(false), m_OwnersFence(true), m_Caches(nullptr),
+      m_Depots(nullptr), m_NextCachingHeap(nullptr)
 {
     InitList(m_SmallTLSFPools);
     InitList(m_LargeTLSFPools);
+    for (uint64_t& range : m_PoolRanges)
+        range = 0;
 }
 
 template<class LLAllocator>
 DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
 {
+    if (m_HasThreadCaches)
+        DestroyThreadCaches();
     Mutex::AutoLock lock(m_DHAMutex);
     PoolList* lists[] = {&m_SmallTLSFPools, &m_LargeTLSFPools};
     for (PoolList* list : lists)
@@ -167,6 +174,7 @@ DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
             PoolElement* pool = list->m_Next;
             Unlink(pool);
             tlsf_destroy(pool->m_TlsfPool);
+            RemovePoolRange(pool);
             MemoryManager::LowLevelFree(pool->m_Memory, pool->m_Size);
             MemoryManager::LowLevelFree(pool, sizeof(PoolElement));
         }
@@ -204,13 +212,15 @@ void* DynamicHeapAllocator<LLAllocator>::ObtainSystemMemory(size_t minBytes, siz
         return memory;
     }
     bytes = minBytes;
-    void* memory = MemoryManager::LowLevelAllocate(minBytes);
+    void* memory = WithinBudget(minBytes) ? MemoryManager::LowLevelAllocate(minBytes) : nullptr;
     if (memory == nullptr && m_SpareBlockCount != 0)
     {
         // Memory kept back must never be the reason a request fails.
         ReleaseSpareBlocks();
-        memory = MemoryManager::LowLevelAllocate(minBytes);
+        memory = WithinBudget(minBytes) ? MemoryManager::LowLevelAllocate(minBytes) : nullptr;
     }
+    if (memory != nullptr)
+        m_SystemMemoryInUse += minBytes;
     // A large allocation is the caller's to fill, so large pages cost it
     // no extra memory; a pool may stay sparse and keeps small pages.
     if (memory != nullptr && forLargeAllocation && minBytes >= kLargePageAdviceMinimum)
@@ -224,12 +234,14 @@ void DynamicHeapAllocator<LLAllocator>::RetireSystemMemory(void* memory, size_t 
     if (bytes > kMaxSpareBytes)
     {
         MemoryManager::LowLevelFree(memory, bytes);
+        m_SystemMemoryInUse -= bytes;
         return;
     }
     while (m_SpareBlockCount == kMaxSpareBlocks || m_SpareBytes + bytes > kMaxSpareBytes)
     {
         KAVEX_UNPOISON_SPARE(m_SpareBlocks[0].m_Memory, m_SpareBlocks[0].m_Bytes);
         MemoryManager::LowLevelFree(m_SpareBlocks[0].m_Memory, m_SpareBlocks[0].m_Bytes);
+        m_SystemMemoryInUse -= m_SpareBlocks[0].m_Bytes;
         m_SpareBytes -= m_SpareBlocks[0].m_Bytes;
         --m_SpareBlockCount;
         memmove(&m_SpareBlocks[0], &m_SpareBlocks[1], m_SpareBlockCount * sizeof(SpareBlock));
@@ -249,6 +261,7 @@ void DynamicHeapAllocator<LLAllocator>::ReleaseSpareBlocks()
     {
         KAVEX_UNPOISON_SPARE(m_SpareBlocks[i].m_Memory, m_SpareBlocks[i].m_Bytes);
         MemoryManager::LowLevelFree(m_SpareBlocks[i].m_Memory, m_SpareBlocks[i].m_Bytes);
+        m_SystemMemoryInUse -= m_SpareBlocks[i].m_Bytes;
     }
     m_SpareBlockCount = 0;
     m_SpareBytes = 0;
@@ -317,8 +330,11 @@ DynamicHeapAllocator<LLAllocator>::FindPoolFromPtr(const void* p) const
 template<class LLAllocator>
 void DynamicHeapAllocator<LLAllocator>::RaisePeak()
 {
-    if (m_TotalRequestedBytes > m_PeakRequestedBytes)
-        StoreCounter(m_PeakRequestedBytes, m_TotalRequestedBytes);
+    // The counter still holds the cached blocks, which the caches' nets
+    // take out again.
+    const size_t total = CachedFigure(m_TotalRequestedBytes, SumCacheNetBytes());
+    if (total > m_PeakRequestedBytes)
+        StoreCounter(m_PeakRequestedBytes, total);
 }
 
 template<class LLAllocator>
@@ -330,15 +346,48 @@ void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
             return p;
     }
 
+    // A request of a cache class takes its class size from the pools, so
+    // that the block serves every request of its class once it is freed.
+    const int cls = m_HasThreadCaches && align <= kMaxBucketAlignment ? heap_cache::ClassOfRequest(size) : -1;
+
     // Reported before the lock is taken: logging may allocate.
     size_t rounded;
-    if (!RoundedRequestSize(size, align, rounded))
+    if (!RoundedRequestSize(cls >= 0 ? heap_cache::ClassSize(cls) : size, align, rounded))
     {
         ReportSizeOverflow();
         return nullptr;
     }
+    if (cls >= 0)
+    {
+        if (void* p = AllocateFromThreadCache(size, align, cls, rounded))
+            return p;
+    }
 
-    ConditionalLock lock(m_DHAMutex, m_UseLocking);
+    for (bool stole = false;; stole = true)
+    {
+        {
+            ConditionalLock lock(m_DHAMutex, m_UseLocking);
+            if (void* p = AllocateFromPools(size, align, rounded))
+            {
+                RaisePeak();
+                return p;
+            }
+            // Only small requests may make pools; blocks parked in the
+            // caches come first when no pool could be made.
+            if (stole || !m_HasThreadCaches || size >= m_RequestedPoolSize / 4)
+                return AllocateLarge(size, align);
+        }
+        if (!StealCachedBlocks())
+        {
+            ConditionalLock lock(m_DHAMutex, m_UseLocking);
+            return AllocateLarge(size, align);
+        }
+    }
+}
+
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(size_t size, int align, size_t rounded)
+{
     PoolList& list = GetPoolList(rounded);
     PoolElement* pool = nullptr;
     void* block = nullptr;
@@ -369,16 +418,14 @@ void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
         if (block == nullptr)
             block = CreatePoolAndAllocate(list, size, align, rounded, pool);
     }
-
     if (block == nullptr)
-        return AllocateLarge(size, align);
+        return nullptr;
 
     ++pool->m_AllocationCount;
     void* p = AllocationHeader::Init(block, size, align);
     AddToCounter(m_TotalRequestedBytes, PoolBlockUsableSize(p));
     AddToCounter(m_BookKeepingMemoryUsage, kPoolBlockBookKeeping);
     AddToCounter(m_NumAllocations, 1);
-    RaisePeak();
     return p;
 }
 
@@ -415,6 +462,7 @@ void* DynamicHeapAllocator<LLAllocator>::CreatePoolAndAllocate(PoolList& list, s
     element->m_AllocationCount = 0;
     AddToCounter(m_TotalReservedBytes, poolSize);
     PushFront(list, element);
+    AddPoolRange(element);
     pool = element;
     return block;
 }
@@ -511,10 +559,35 @@ template<class LLAllocator>
 void DynamicHeapAllocator<LLAllocator>::DestroyPool(PoolElement* pool)
 {
     Unlink(pool);
+    RemovePoolRange(pool);
     tlsf_destroy(pool->m_TlsfPool);
     AddToCounter(m_TotalReservedBytes, 0 - (pool->m_Size));
     RetireSystemMemory(pool->m_Memory, pool->m_Size);
     MemoryManager::LowLevelFree(pool, sizeof(PoolElement));
+}
+
+template<class LLAllocator>
+bool DynamicHeapAllocator<LLAllocator>::FreePoolBlock(void* p)
+{
+    PoolElement* pool = FindPoolFromPtr(p);
+    if (pool == nullptr)
+        return false;
+    AddToCounter(m_TotalRequestedBytes, 0 - (PoolBlockUsableSize(p)));
+    AddToCounter(m_BookKeepingMemoryUsage, 0 - (kPoolBlockBookKeeping));
+    AddToCounter(m_NumAllocations, -1);
+    return ReleasePoolBlock(p);
+}
+
+template<class LLAllocator>
+bool DynamicHeapAllocator<LLAllocator>::ReleasePoolBlock(void* p)
+{
+    PoolElement* pool = FindPoolFromPtr(p);
+    if (pool == nullptr)
+        return false;
+    tlsf_free(pool->m_TlsfPool, AllocationHeader::GetRawPtr(p));
+    if (--pool->m_AllocationCount == 0)
+        DestroyPool(pool);
+    return true;
 }
 
 template<class LLAllocator>
@@ -530,18 +603,12 @@ bool DynamicHeapAllocator<LLAllocator>::TryDeallocate(void* p)
         return true;
     if (m_BucketAllocator != nullptr && m_BucketAllocator->TryDeallocate(p))
         return true;
+    if (m_HasThreadCaches && DeallocateToThreadCache(p))
+        return true;
 
     ConditionalLock lock(m_DHAMutex, m_UseLocking);
-    if (PoolElement* pool = FindPoolFromPtr(p))
-    {
-        AddToCounter(m_TotalRequestedBytes, 0 - (PoolBlockUsableSize(p)));
-        AddToCounter(m_BookKeepingMemoryUsage, 0 - (kPoolBlockBookKeeping));
-        AddToCounter(m_NumAllocations, -1);
-        tlsf_free(pool->m_TlsfPool, AllocationHeader::GetRawPtr(p));
-        if (--pool->m_AllocationCount == 0)
-            DestroyPool(pool);
+    if (FreePoolBlock(p))
         return true;
-    }
 
     LargeAllocations* previous = nullptr;
     if (LargeAllocations* allocation = FindLarge(p, &previous))
@@ -591,44 +658,48 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* p, size_t size, int al
         return nullptr;
     }
 
-    ConditionalLock lock(m_DHAMutex, m_UseLocking);
     size_t oldSize;
-    if (PoolElement* pool = FindPoolFromPtr(p))
     {
-        const size_t oldPadding = AllocationHeader::GetPadding(p);
-        const size_t oldUsable = PoolBlockUsableSize(p);
-        const size_t kept = size < oldUsable ? size : oldUsable;
-        const size_t needed = AllocationHeader::CalculateNeededAllocationSize(size, static_cast<size_t>(align));
-        // TLSF keeps (or copies) the block from its start up to the new size.
-        // The contents still sit behind the old header, which lies further in
-        // when the padding shrinks; the block must cover them until they are
-        // moved.
-        const size_t contentsEnd = AllocationHeader::kHeaderSize + oldPadding + kept;
-        uint8_t* block = static_cast<uint8_t*>(tlsf_realloc_align(pool->m_TlsfPool, AllocationHeader::GetRawPtr(p),
-                                                                  align, needed > contentsEnd ? needed : contentsEnd));
-        if (block != nullptr)
+        // Held for the resize in place only: moving the block allocates and
+        // frees through the thread caches, which take the registry lock
+        // before this one.
+        ConditionalLock lock(m_DHAMutex, m_UseLocking);
+        PoolElement* pool = FindPoolFromPtr(p);
+        if (pool == nullptr)
+            oldSize = AllocationHeader::GetRequestedSize(p);
+        else
         {
-            // Move the contents to the new header position before the new
-            // header is written over them.
-            const size_t newPadding = AllocationHeader::GetRequiredPadding(block, static_cast<size_t>(align));
-            if (newPadding != oldPadding)
-                memmove(block + AllocationHeader::kHeaderSize + newPadding,
-                        block + AllocationHeader::kHeaderSize + oldPadding, kept);
-            // Then trim to the new size; an aligned block that is big enough
-            // stays where it is.
-            if (contentsEnd > needed)
-                tlsf_realloc_align(pool->m_TlsfPool, block, align, needed);
-            void* resized = AllocationHeader::Init(block, size, align);
-            AddToCounter(m_TotalRequestedBytes, PoolBlockUsableSize(resized));
-            RaisePeak();
-            AddToCounter(m_TotalRequestedBytes, 0 - (oldUsable));
-            return resized;
+            const size_t oldPadding = AllocationHeader::GetPadding(p);
+            const size_t oldUsable = PoolBlockUsableSize(p);
+            const size_t kept = size < oldUsable ? size : oldUsable;
+            const size_t needed = AllocationHeader::CalculateNeededAllocationSize(size, static_cast<size_t>(align));
+            // TLSF keeps (or copies) the block from its start up to the new size.
+            // The contents still sit behind the old header, which lies further in
+            // when the padding shrinks; the block must cover them until they are
+            // moved.
+            const size_t contentsEnd = AllocationHeader::kHeaderSize + oldPadding + kept;
+            uint8_t* block = static_cast<uint8_t*>(tlsf_realloc_align(
+                pool->m_TlsfPool, AllocationHeader::GetRawPtr(p), align, needed > contentsEnd ? needed : contentsEnd));
+            if (block != nullptr)
+            {
+                // Move the contents to the new header position before the new
+                // header is written over them.
+                const size_t newPadding = AllocationHeader::GetRequiredPadding(block, static_cast<size_t>(align));
+                if (newPadding != oldPadding)
+                    memmove(block + AllocationHeader::kHeaderSize + newPadding,
+                            block + AllocationHeader::kHeaderSize + oldPadding, kept);
+                // Then trim to the new size; an aligned block that is big enough
+                // stays where it is.
+                if (contentsEnd > needed)
+                    tlsf_realloc_align(pool->m_TlsfPool, block, align, needed);
+                void* resized = AllocationHeader::Init(block, size, align);
+                AddToCounter(m_TotalRequestedBytes, PoolBlockUsableSize(resized));
+                RaisePeak();
+                AddToCounter(m_TotalRequestedBytes, 0 - (oldUsable));
+                return resized;
+            }
+            oldSize = oldUsable;
         }
-        oldSize = oldUsable;
-    }
-    else
-    {
-        oldSize = AllocationHeader::GetRequestedSize(p);
     }
 
     void* moved = Allocate(size, align);
@@ -643,6 +714,8 @@ template<class LLAllocator>
 bool DynamicHeapAllocator<LLAllocator>::Contains(const void* p) const
 {
     if (m_BucketAllocator != nullptr && m_BucketAllocator->Contains(p))
+        return true;
+    if (PoolRangesHold(p))
         return true;
     ConditionalLock lock(m_DHAMutex, m_UseLocking || !Thread::CurrentThreadIsMainThread());
     return FindPoolFromPtr(p) != nullptr || FindLarge(p, nullptr) != nullptr;
@@ -712,5 +785,7 @@ void DynamicHeapAllocator<LLAllocator>::UsedBlockCount(void*, size_t size, int u
     if (used)
         CountBlockBySize(counts->counts, counts->size, size);
 }
+
+#include "Runtime/Allocator/DynamicHeapAllocatorThreadCache.h"
 
 template class DynamicHeapAllocator<LowLevelAllocator>;

@@ -858,6 +858,9 @@ void MemoryManager::RegisterDualThreadAllocator(int index, const char* name, con
         CreatePreallocated<HeapAllocator>(static_cast<unsigned int>(mainPool), mainSplit, false, nullptr, mainName);
     HeapAllocator* thread = CreatePreallocated<HeapAllocator>(static_cast<unsigned int>(threadPool), threadSplit, true,
                                                               nullptr, threadName);
+    // Every worker thread shares this heap: each keeps the medium blocks it
+    // frees for its next requests instead of queueing on the heap's lock.
+    thread->EnableThreadCaches();
     m_MainAllocators[index] = main;
     m_ThreadAllocators[index] = thread;
     m_Allocators[index] = CreatePreallocated<DualHeapAllocator>(name, m_BucketAllocator, main, thread);
@@ -946,6 +949,9 @@ void MemoryManager::ThreadCleanup()
         m_Allocators[i]->ThreadCleanup();
     if (!Thread::CurrentThreadIsMainThread())
     {
+        for (int i = 0; i < m_NumAllocators; ++i)
+            if (m_ThreadAllocators[i] != nullptr)
+                m_ThreadAllocators[i]->ThreadCleanup();
         if (MemoryProfiler::s_MemoryProfiler != nullptr)
             MemoryProfiler::s_MemoryProfiler->ThreadCleanup();
         if (m_BucketAllocator != nullptr)

@@ -52,6 +52,14 @@ static_assert(sizeof(ThreadsafeLinearAllocatorHeader) == 12, "the linear allocat
 // every block is busy, go to kMemTempOverflow. Each allocation is stamped
 // with its frame so that frame maintenance can report the ones that live
 // longer than four frames.
+//
+// Each thread bumps into a chunk of the current block of its own (a
+// sixty-fourth of the block, or the request when that is larger), so that
+// only taking a chunk touches the block's shared words; a thread that
+// holds a chunk keeps the block from being reused, as a live allocation
+// does. The live counts of each block and of each frame are kept per
+// thread (an allocation counts on its thread, a free on the freeing one)
+// and summed when read, so that no two threads write one counter.
 class ThreadsafeLinearAllocator : public BaseAllocator
 {
 public:
@@ -89,12 +97,29 @@ public:
         return atomic_load_explicit(&m_OverflowAllocationCount, Kavex::memory_order_seq_cst);
     }
 
+    // One thread's chunk and counts (ThreadsafeLinearAllocator.cpp).
+    struct ThreadCounts;
+
 private:
     struct Block
     {
         char* memory;
         int usedSize; // may pass the block size after a request that did not fit
+        // What threads without counts of their own allocated minus what
+        // they freed; the block's live count is this plus every thread's
+        // count.
         int allocationCount;
+        // Threads that hold a chunk of the block, or are taking one. A
+        // block is reused only when this is 0 and then its live count is 0:
+        // once the holders are seen 0, every allocation placed in it is
+        // counted.
+        int chunkRefs;
+        // Bytes handed out of the block by threads without counts of their
+        // own (atomic), and what every thread had handed out of it when it
+        // was last made current (atomic; written under the lock): the
+        // block's bytes in use are the threads' bytes since then.
+        intptr_t handedBytes;
+        intptr_t handedBase;
     };
 
     // Makes the lowest-indexed idle block current, or a new one; called with
@@ -105,7 +130,7 @@ private:
     // False when an allocation raced into the block after all.
     bool TryActivateBlock(int index);
     void* OverflowAllocate(size_t size, int align);
-    void* PlaceAllocation(char* raw, size_t size, int align, uint32_t placement);
+    void* PlaceAllocation(char* raw, size_t size, int align, uint32_t placement, ThreadCounts* counts);
 
     Block* m_Blocks;
     int m_CurrentBlockIndex;
@@ -126,5 +151,26 @@ private:
     int m_MaxBlockCount;
     Mutex m_Mutex;
     int m_FrameIndex;
+    // What threads without counts of their own did, and what frame
+    // maintenance cleared: the live count of a frame is this plus every
+    // thread's count.
     int m_FrameAllocationCount[kFrameCount];
+    // Every thread's counts ever made, newest first; published once and
+    // kept until the destructor, so sums walk the chain without a lock. A
+    // thread that ends gives its chunk back and leaves its counts for the
+    // next thread.
+    ThreadCounts* m_ThreadCounts;                   // atomic
+    ThreadsafeLinearAllocator* m_NextLiveAllocator; // under the cache registry's lock
+
+    inline ThreadCounts* FindThreadCounts();
+    ThreadCounts* AcquireThreadCounts();
+    static void ReleaseThreadCountsAtThreadExit();
+    void CountFrame(ThreadCounts* counts, uint32_t frame, int delta);
+    void CountBlock(ThreadCounts* counts, int index, int delta);
+    void ReleaseChunk(ThreadCounts* counts);
+    void ReleaseChunkRef(int index);
+    int SumFrameCount(int frame) const;
+    intptr_t LiveCount(int index) const;
+    intptr_t HandedBytes(int index) const;
+    void CountHanded(ThreadCounts* counts, int index, size_t bytes);
 };

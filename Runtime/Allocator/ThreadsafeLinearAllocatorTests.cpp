@@ -1,3 +1,4 @@
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -350,6 +351,158 @@ INTEGRATION_TEST_SUITE(ThreadsafeLinearAllocator)
         CHECK_EQUAL(0, allocator.GetOverflowAllocationCount());
         CHECK(allocator.GetBlockCount() <= shape.maxBlocks);
         CHECK(allocator.GetCurrentBlockIndex() >= 0);
+    }
+
+    PARAMETRIC_TEST_SOURCE(FrameMaintenance_CountsAllocationsAndFreesOfEveryThread, (int, bool))
+    {
+        testCase.WithValues(10, false);
+        testCase.WithValues(9, true);
+    }
+
+    // The counts of a frame are kept per thread: ten allocations of one
+    // thread freed on another, both gone by the time the frames pass,
+    // leave nothing to report; one left over is reported once.
+    PARAMETRIC_TEST(FrameMaintenance_CountsAllocationsAndFreesOfEveryThread, (int freedElsewhere, bool reported))
+    {
+        ThreadsafeLinearAllocator allocator(64 * 1024, 4, "TestJobAlloc");
+        std::vector<void*> blocks;
+        std::thread(
+            [&]
+            {
+                for (int i = 0; i < 10; ++i)
+                    blocks.push_back(allocator.Allocate(100, 16));
+            })
+            .join();
+        std::thread(
+            [&]
+            {
+                for (int i = 0; i < freedElsewhere; ++i)
+                    allocator.Deallocate(blocks[i]);
+            })
+            .join();
+        for (int frame = 0; frame < 3; ++frame)
+            allocator.FrameMaintenance(false);
+        if (reported)
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning, kOldAllocationsWarning);
+        allocator.FrameMaintenance(false);
+        for (int frame = 0; frame < 4; ++frame)
+            allocator.FrameMaintenance(false);
+        for (int i = freedElsewhere; i < 10; ++i)
+            allocator.Deallocate(blocks[i]);
+        CHECK_EQUAL(0u, allocator.GetAllocatedMemorySize());
+    }
+
+    // A thread bumps into a chunk of its own; its block must not be reused
+    // under it while it holds the chunk, even with nothing live in it, and
+    // serves again once the thread is gone.
+    TEST(BlockOfAChunkHeldByAnIdleThread_IsNotReusedUntilTheThreadEnds)
+    {
+        const int blockSize = 64 * 1024;
+        ThreadsafeLinearAllocator allocator(blockSize, 2, "TestJobAlloc");
+        std::mutex mutex;
+        std::condition_variable wake;
+        int step = 0;
+        char* late = nullptr;
+        std::thread holder(
+            [&]
+            {
+                allocator.Deallocate(allocator.Allocate(100, 16));
+                std::unique_lock<std::mutex> lock(mutex);
+                step = 1;
+                wake.notify_all();
+                wake.wait(lock, [&] { return step == 2; });
+                late = static_cast<char*>(allocator.Allocate(100, 16));
+                memset(late, 0x11, 100);
+            });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [&] { return step == 1; });
+        }
+
+        // Fill the first block and free what it holds, then fill the second
+        // and more: the first block has nothing live but the held chunk, so
+        // what does not fit the second overflows instead of landing on it.
+        std::vector<char*> blocks;
+        while (allocator.GetBlockCount() == 1)
+            blocks.push_back(static_cast<char*>(allocator.Allocate(1000, 16)));
+        char* const second = blocks.back();
+        blocks.pop_back();
+        for (char* p : blocks)
+            allocator.Deallocate(p);
+        blocks.assign(1, second);
+        memset(second, 0x22, 1000);
+        for (int i = 0; i < 2 * blockSize / 1024; ++i)
+        {
+            char* p = static_cast<char*>(allocator.Allocate(1000, 16));
+            memset(p, 0x22, 1000);
+            blocks.push_back(p);
+        }
+        CHECK_EQUAL(2, allocator.GetBlockCount());
+        CHECK(allocator.GetOverflowAllocationCount() > 0);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            step = 2;
+        }
+        wake.notify_all();
+        holder.join();
+        bool apart = true;
+        for (char* p : blocks)
+            apart = apart && (late + 100 <= p || p + 1000 <= late);
+        CHECK(apart);
+        for (char* p : blocks)
+        {
+            for (int i = 0; i < 1000; ++i)
+                apart = apart && p[i] == 0x22;
+            allocator.Deallocate(p);
+        }
+        CHECK(apart);
+        allocator.Deallocate(late);
+        CHECK_EQUAL(0, allocator.GetOverflowAllocationCount());
+        CHECK_EQUAL(0u, allocator.GetAllocatedMemorySize());
+        // The holder is gone: both blocks serve again, and nothing is left.
+        void* again = allocator.Allocate(1000, 16);
+        CHECK(allocator.Contains(again));
+        CHECK_EQUAL(0, allocator.GetOverflowAllocationCount());
+        allocator.Deallocate(again);
+        allocator.FrameMaintenance(true);
+    }
+
+    // Threads take chunks of a block, but what counts as allocated is what
+    // they handed out: 127 bytes for each 100-byte request at alignment 16.
+    TEST(AllocatedMemorySize_CountsTheBytesHandedOut_NotTheChunksThreadsHold)
+    {
+        ThreadsafeLinearAllocator allocator(64 * 1024, 4, "TestJobAlloc");
+        std::vector<void*> blocks;
+        std::mutex mutex;
+        std::thread first(
+            [&]
+            {
+                for (int i = 0; i < 3; ++i)
+                {
+                    void* p = allocator.Allocate(100, 16);
+                    std::lock_guard<std::mutex> lock(mutex);
+                    blocks.push_back(p);
+                }
+                CHECK_EQUAL(3u * 127u, allocator.GetAllocatedMemorySize());
+            });
+        first.join();
+        std::thread second(
+            [&]
+            {
+                for (int i = 0; i < 2; ++i)
+                {
+                    void* p = allocator.Allocate(100, 16);
+                    std::lock_guard<std::mutex> lock(mutex);
+                    blocks.push_back(p);
+                }
+            });
+        second.join();
+        CHECK_EQUAL(5u * 127u, allocator.GetAllocatedMemorySize());
+        allocator.Deallocate(blocks[0]);
+        CHECK_EQUAL(5u * 127u, allocator.GetAllocatedMemorySize());
+        for (size_t i = 1; i < blocks.size(); ++i)
+            allocator.Deallocate(blocks[i]);
+        CHECK_EQUAL(0u, allocator.GetAllocatedMemorySize());
     }
 
     TEST(AllocationsFreedOnOtherThreads_KeepTheirContentsAndReturnEveryBlock)

@@ -190,15 +190,17 @@ public:
     // never live. Main thread.
     static Object* IDToPointer(int instanceID)
     {
-        // Objects registered by other threads wait until the main thread
-        // moves them in; without any, this is one map probe. The count is
-        // only a hint (the slow path takes the creation lock, which orders
-        // the pending list), so it is read relaxed and the map's fields can
-        // stay in registers across a loop of lookups.
-        if (Kavex::atomic_load_explicit(&ms_PendingInsertCount, Kavex::memory_order_relaxed) != 0)
-            return IDToPointerAfterPendingInserts(instanceID);
-        return ms_IDToPointer->Lookup(instanceID);
+        // Only the main thread writes the map, so a hit is the answer:
+        // an object registered by another thread is never in the map and
+        // pending at once. Only a miss looks at what other threads
+        // registered meanwhile (a relaxed count, then the creation lock).
+        InstanceIdToObjectPtrHashMap* map = ms_IDToPointer;
+        if (map != nullptr)
+            if (Object* object = map->Lookup(instanceID))
+                return object;
+        return IDToPointerAfterMiss(instanceID);
     }
+
     // The same from any thread, under the creation lock.
     static Object* IDToPointerThreadSafe(int instanceID);
     template<class T>
@@ -253,15 +255,14 @@ public:
     // The map from instance ID to live object. Written only by the main
     // thread under the creation lock; read by the main thread without it.
     static InstanceIdToObjectPtrHashMap* ms_IDToPointer;
-    // Objects registered by other threads and not yet in the map; also
-    // non-zero while there is no map, so that one test guards the lookup.
+    // Objects registered by other threads and not yet in the map.
     static volatile int32_t ms_PendingInsertCount;
 
 protected:
     virtual ~Object();
 
 private:
-    static Object* IDToPointerAfterPendingInserts(int instanceID);
+    static Object* IDToPointerAfterMiss(int instanceID);
 
     friend void delete_object_internal_step1(Object* object);
     friend void delete_object_internal_step2(Object* object);

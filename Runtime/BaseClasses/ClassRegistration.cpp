@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -22,29 +22,6 @@ bool gInitHooksCalled = false;
 bool gPostInitHooksCalled = false;
 bool gCleanupHooksCalled = false;
 
-// The ordered initialisation registers and numbers the classes right after
-// the registry is made (order 0) and runs the class hooks later (order 300),
-// so that code between the two (the message handler's set-up, order 200)
-// finds the types numbered; the start-up sequence asks for the same steps.
-void InitializeEngineTypesAtStartup(void*)
-{
-    InitializeEngineTypesOnce();
-}
-
-void CallClassHooksAtStartup(void*)
-{
-    CallInitializeTypesOnce();
-    CallPostInitializeTypesOnce();
-}
-
-void CallClassCleanupHooksAtShutdown(void*)
-{
-    CleanupAllTypesOnce();
-}
-
-RegisterRuntimeInitializeAndCleanup gEngineTypesInitializer(InitializeEngineTypesAtStartup, nullptr, 100);
-RegisterRuntimeInitializeAndCleanup gClassHooksInitializer(CallClassHooksAtStartup, CallClassCleanupHooksAtShutdown,
-                                                           300);
 } // namespace
 
 ClassRegistrar::ClassRegistrar(void (*registerFunction)())
@@ -54,7 +31,7 @@ ClassRegistrar::ClassRegistrar(void (*registerFunction)())
     gClassRegistrars.functions[gClassRegistrars.count++] = registerFunction;
 }
 
-void RegisterAllClasses()
+void RegisterStaticallyDeclaredClasses()
 {
     for (int i = 0; i < gClassRegistrars.count; ++i)
         gClassRegistrars.functions[i]();

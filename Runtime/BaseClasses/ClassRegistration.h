@@ -1,8 +1,10 @@
 #pragma once
 
 // The steps of the engine start-up that belong to the type registry, each
-// done once however often it is asked (the ordered initialisation and the
-// start-up sequence both ask while the two coexist).
+// done once however often it is asked. The start-up sequence
+// (Runtime/Misc/PlayerStartup.h) runs them; a program without it (a
+// benchmark) calls InitializeEngineTypesOnce after the ordered
+// initialisation.
 
 // Registers every class of the build and numbers the types.
 void InitializeEngineTypesOnce();

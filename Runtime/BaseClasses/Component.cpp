@@ -1,10 +1,12 @@
 #include "Runtime/BaseClasses/Component.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Format.h"
 
-KAVEX_IMPLEMENT_REGISTER_CLASS_IN_NAMESPACE(Kavex, Component, 2, kTypeNoFlags);
+TypeRegistrationDesc Component_TypeRegistrationDesc =
+    KAVEX_TYPE_DESC_INIT(Kavex::Component, "Component", "Kavex", 2, kTypeNoFlags);
 
 namespace Kavex
 {

@@ -3,13 +3,14 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/BaseClasses/PPtr.h"
 
-KAVEX_IMPLEMENT_REGISTER_CLASS(GameObject, 1, kTypeNoFlags);
+KAVEX_IMPLEMENT_CORE_CLASS(GameObject, 1, kTypeNoFlags);
 
 namespace
 {

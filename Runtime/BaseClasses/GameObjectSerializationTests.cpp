@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -11,15 +12,15 @@
 
 namespace
 {
-typedef dynamic_array<uint8_t> Bytes;
+typedef dynamic_array<uint8_t> GameObjectBytes;
 
 // Little or big endian bytes, appended field by field.
-class ByteBuilder
+class GameObjectByteBuilder
 {
 public:
-    explicit ByteBuilder(bool bigEndian = false) : m_BigEndian(bigEndian) {}
+    explicit GameObjectByteBuilder(bool bigEndian = false) : m_BigEndian(bigEndian) {}
     template<class T>
-    ByteBuilder& Add(T value)
+    GameObjectByteBuilder& Add(T value)
     {
         uint8_t bytes[sizeof(T)];
         memcpy(bytes, &value, sizeof(T));
@@ -27,14 +28,14 @@ public:
             m_Bytes.push_back(bytes[m_BigEndian ? sizeof(T) - 1 - i : i]);
         return *this;
     }
-    ByteBuilder& Text(const char* text)
+    GameObjectByteBuilder& Text(const char* text)
     {
         Add(static_cast<int32_t>(strlen(text)));
         for (const char* c = text; *c != '\0'; ++c)
             m_Bytes.push_back(static_cast<uint8_t>(*c));
         return Pad();
     }
-    ByteBuilder& Pad()
+    GameObjectByteBuilder& Pad()
     {
         while (m_Bytes.size() % 4 != 0)
             m_Bytes.push_back(0);
@@ -47,22 +48,22 @@ private:
     std::vector<uint8_t> m_Bytes;
 };
 
-std::vector<uint8_t> ToVector(const Bytes& bytes)
+std::vector<uint8_t> GameObjectBytesAsVector(const GameObjectBytes& bytes)
 {
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 template<class T>
-void Poke(Bytes& bytes, size_t offset, T value)
+void PokeGameObjectBytes(GameObjectBytes& bytes, size_t offset, T value)
 {
     memcpy(bytes.data() + offset, &value, sizeof(T));
 }
 
 struct SerializationFixture : GameObjectFixture
 {
-    Bytes Write(Object& object, uint32_t flags = kNoTransferInstructionFlags)
+    GameObjectBytes Write(Object& object, uint32_t flags = kNoTransferInstructionFlags)
     {
-        Bytes out(kMemTest);
+        GameObjectBytes out(kMemTest);
         StreamedBinaryWrite<false> writer(out, flags);
         object.VirtualRedirectTransfer(writer);
         return out;
@@ -75,7 +76,7 @@ struct SerializationFixture : GameObjectFixture
         object.VirtualRedirectTransfer(reader);
         return !reader.HasError();
     }
-    bool Read(Object& object, const Bytes& bytes, uint32_t flags = kNoTransferInstructionFlags)
+    bool Read(Object& object, const GameObjectBytes& bytes, uint32_t flags = kNoTransferInstructionFlags)
     {
         return Read(object, bytes.data(), bytes.size(), flags);
     }
@@ -116,7 +117,7 @@ struct StoredGameObjectV4
         transfer.Transfer(m_IsActive, "m_IsActive");
     }
 
-    void Store(TypeTree& tree, Bytes& bytes)
+    void Store(TypeTree& tree, GameObjectBytes& bytes)
     {
         GenerateTypeTreeTransfer generator(tree);
         generator.BeginTransfer("Base", "GameObject", nullptr, kNoTransferFlags);
@@ -128,10 +129,10 @@ struct StoredGameObjectV4
 };
 
 // Maps one instance ID to another.
-class MapOneID : public GenerateIDFunctor
+class RemapOneInstanceID : public GenerateIDFunctor
 {
 public:
-    MapOneID(int from, int to) : m_From(from), m_To(to) {}
+    RemapOneInstanceID(int from, int to) : m_From(from), m_To(to) {}
     int GenerateInstanceID(int oldInstanceID, uint32_t metaFlags) override
     {
         lastMetaFlags = metaFlags;
@@ -150,7 +151,7 @@ UNIT_TEST_SUITE(GameObjectSerialization)
     TEST_FIXTURE(SerializationFixture, StreamedRoundTrip_KeepsComponentsInOrder_LayerNameTagAndFlag)
     {
         GameObject& source = MakeSource();
-        const Bytes bytes = Write(source);
+        const GameObjectBytes bytes = Write(source);
 
         GameObject& copy = NewGameObject("Copy");
         CHECK(Read(copy, bytes));
@@ -182,22 +183,57 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         gameObject.SetLayer(3);
         gameObject.SetTag(0x1234);
         const int transformID = gameObject.GetComponentAtIndex(0).GetInstanceID();
-        const Bytes bytes = Write(gameObject);
+        const GameObjectBytes bytes = Write(gameObject);
 
-        ByteBuilder expected;
+        GameObjectByteBuilder expected;
         expected.Add<int32_t>(1).Add<int32_t>(transformID).Add<int64_t>(0);
         expected.Add<uint32_t>(3).Text(name).Add<uint16_t>(0x1234).Add<uint8_t>(1);
-        CHECK(ToVector(bytes) == expected.Get());
+        CHECK(GameObjectBytesAsVector(bytes) == expected.Get());
         CHECK_EQUAL(20 + 4 + strlen(name) + padding + 3, bytes.size());
+    }
+
+    TEST_FIXTURE(SerializationFixture, InAFile_ReferencesAreStoredAsFileLocalIdentifiers)
+    {
+        const core::string path("GameObjectSerializationTests/file");
+        PersistentManager& manager = GetPersistentManager();
+        const int gameObjectID = manager.GetInstanceIDFromPathAndFileID(path, 10);
+        const int componentID = manager.GetInstanceIDFromPathAndFileID(path, 20);
+        GameObject* gameObject = static_cast<GameObject*>(
+            Object::Produce(TypeOf<GameObject>(), gameObjectID, kMemBaseObject, kObjectCreationDefault));
+        Kavex::Component* component = static_cast<Kavex::Component*>(
+            Object::Produce(TypeOf<GameObjectTestPlainComponent>(), componentID, kMemBaseObject, kObjectCreationDefault));
+        Track(*gameObject);
+        Track(*component);
+        gameObject->Reset();
+        component->Reset();
+        gameObject->AddComponentInternal(component);
+
+        LocalSerializedObjectIdentifier expected;
+        CHECK(manager.InstanceIDToLocalSerializedObjectIdentifier(componentID, expected));
+        const GameObjectBytes bytes = Write(*gameObject, kReadWriteFromSerializedFile);
+        GameObjectByteBuilder list;
+        list.Add<int32_t>(1).Add<int32_t>(expected.localSerializedFileIndex).Add<int64_t>(20);
+        CHECK(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 16) == list.Get());
+
+        GameObject& copy = NewGameObject("copy");
+        CHECK(Read(copy, bytes, kReadWriteFromSerializedFile));
+        CHECK_EQUAL(component, copy.GetComponentPtrAtIndex(0));
+        copy.GetComponentContainerInternal().clear();
+
+        GameObjectTestPlainComponent& loose = NewComponent<GameObjectTestPlainComponent>();
+        CHECK(Read(loose, Write(*component, kReadWriteFromSerializedFile), kReadWriteFromSerializedFile));
+        CHECK_EQUAL(gameObject, loose.GetGameObjectPtr());
+        GameObject::AddComponentInternal(*gameObject, loose);
+        manager.ForgetFile(path);
     }
 
     TEST_FIXTURE(SerializationFixture, SkippingTheLinks_LeavesOutTheListAndTheBackReference_BothWays)
     {
         GameObject& source = MakeSource();
-        const Bytes withLinks = Write(source);
-        const Bytes withoutLinks = Write(source, kSkipGameObjectComponentLinks);
+        const GameObjectBytes withLinks = Write(source);
+        const GameObjectBytes withoutLinks = Write(source, kSkipGameObjectComponentLinks);
         CHECK_EQUAL(withLinks.size() - (4 + 3 * 12), withoutLinks.size());
-        CHECK(ToVector(withoutLinks) == ByteBuilder().Add<uint32_t>(12).Text("Source").Add<uint16_t>(7).Add<uint8_t>(1).Get());
+        CHECK(GameObjectBytesAsVector(withoutLinks) == GameObjectByteBuilder().Add<uint32_t>(12).Text("Source").Add<uint16_t>(7).Add<uint8_t>(1).Get());
 
         GameObject& target = NewGameObjectWithTransform("target", false);
         CHECK(Read(target, withoutLinks, kSkipGameObjectComponentLinks));
@@ -217,8 +253,8 @@ UNIT_TEST_SUITE(GameObjectSerialization)
     {
         GameObject& source = MakeSource();
         GameObject& notAComponent = NewGameObject("other");
-        Bytes bytes = Write(source);
-        Poke<int32_t>(bytes, 4 + 12, notAComponent.GetInstanceID()); // the second entry
+        GameObjectBytes bytes = Write(source);
+        PokeGameObjectBytes<int32_t>(bytes, 4 + 12, notAComponent.GetInstanceID()); // the second entry
         GameObject& target = NewGameObject("target");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "not Component as its reference expects");
         CHECK(Read(target, bytes));
@@ -228,7 +264,7 @@ UNIT_TEST_SUITE(GameObjectSerialization)
 
         GameObjectTestComponent& loose = NewComponent<GameObjectTestComponent>();
         const std::vector<uint8_t> reference =
-            ByteBuilder().Add<int32_t>(source.GetComponentAtIndex(0).GetInstanceID()).Add<int64_t>(0).Get();
+            GameObjectByteBuilder().Add<int32_t>(source.GetComponentAtIndex(0).GetInstanceID()).Add<int64_t>(0).Get();
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "not GameObject as its reference expects");
         CHECK(Read(loose, reference.data(), reference.size()));
         CHECK(loose.GetGameObjectPtr() == nullptr);
@@ -238,8 +274,8 @@ UNIT_TEST_SUITE(GameObjectSerialization)
     TEST_FIXTURE(SerializationFixture, AStoredLayerOutsideTheRange_IsRefusedAndTheLayerKept)
     {
         GameObject& source = MakeSource();
-        Bytes bytes = Write(source, kSkipGameObjectComponentLinks);
-        Poke<uint32_t>(bytes, 0, 40);
+        GameObjectBytes bytes = Write(source, kSkipGameObjectComponentLinks);
+        PokeGameObjectBytes<uint32_t>(bytes, 0, 40);
         GameObject& target = NewGameObject("target");
         target.SetLayer(5);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "The layer needs to be in the range [0...31]");
@@ -258,8 +294,8 @@ UNIT_TEST_SUITE(GameObjectSerialization)
     PARAMETRIC_TEST_FIXTURE(SerializationFixture, ABrokenStream_ChangesNothing, (size_t offset, int32_t value))
     {
         GameObject& source = MakeSource();
-        Bytes bytes = Write(source);
-        Poke<int32_t>(bytes, offset, value);
+        GameObjectBytes bytes = Write(source);
+        PokeGameObjectBytes<int32_t>(bytes, offset, value);
         GameObject& target = NewGameObjectWithTransform("target", false);
         target.SetTag(3);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Serialized data is corrupt");
@@ -274,7 +310,7 @@ UNIT_TEST_SUITE(GameObjectSerialization)
 
     TEST_FIXTURE(SerializationFixture, ByteSwappedData_IsReadWholeNumberByWholeNumber)
     {
-        ByteBuilder big(true);
+        GameObjectByteBuilder big(true);
         big.Add<int32_t>(0).Add<uint32_t>(30).Text("Swapped").Add<uint16_t>(0x0102).Add<uint8_t>(1);
         GameObject& target = NewGameObject("target");
         CHECK(Read<true>(target, big.Get().data(), big.Get().size()));
@@ -357,7 +393,7 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         source.VirtualRedirectTransfer(generator);
-        const Bytes bytes = Write(source);
+        const GameObjectBytes bytes = Write(source);
 
         GameObject& target = NewGameObject("target");
         SafeBinaryRead reader(tree, bytes.data(), bytes.size());
@@ -384,7 +420,7 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         stored.m_Layer = 2;
         stored.m_Name = "Old";
         TypeTree tree;
-        Bytes bytes(kMemTest);
+        GameObjectBytes bytes(kMemTest);
         stored.Store(tree, bytes);
 
         GameObject& target = NewGameObject("target");
@@ -408,7 +444,7 @@ UNIT_TEST_SUITE(GameObjectSerialization)
             stored.version = 3;
             stored.m_IsActive = false;
             TypeTree tree;
-            Bytes bytes(kMemTest);
+            GameObjectBytes bytes(kMemTest);
             stored.Store(tree, bytes);
             GameObject& target = NewGameObject("target");
             target.SetIsPersistent(persistent != 0);
@@ -425,7 +461,7 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         GameObjectTestComponent& replacement = NewComponent<GameObjectTestComponent>("r");
         Kavex::Component& old = source.GetComponentAtIndex(1);
 
-        MapOneID toReplacement(old.GetInstanceID(), replacement.GetInstanceID());
+        RemapOneInstanceID toReplacement(old.GetInstanceID(), replacement.GetInstanceID());
         RemapPPtrTransfer remap(kNoTransferInstructionFlags, true);
         remap.SetGenerateIDFunctor(&toReplacement);
         source.VirtualRedirectTransfer(remap);
@@ -433,14 +469,14 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         CHECK_EQUAL(0x41u, toReplacement.lastMetaFlags & 0x41u);
 
         GameObject& other = NewGameObject("other");
-        MapOneID toGameObject(replacement.GetInstanceID(), other.GetInstanceID());
+        RemapOneInstanceID toGameObject(replacement.GetInstanceID(), other.GetInstanceID());
         remap.SetGenerateIDFunctor(&toGameObject);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "not Component as its reference expects");
         source.VirtualRedirectTransfer(remap);
         CHECK(source.GetComponentPtrAtIndex(1) == nullptr);
         CHECK_EQUAL(-1, source.GetComponentContainer()[1].typeIndex);
 
-        MapOneID backToOther(source.GetInstanceID(), other.GetInstanceID());
+        RemapOneInstanceID backToOther(source.GetInstanceID(), other.GetInstanceID());
         remap.SetGenerateIDFunctor(&backToOther);
         old.VirtualRedirectTransfer(remap);
         CHECK_EQUAL(&other, old.GetGameObjectPtr());

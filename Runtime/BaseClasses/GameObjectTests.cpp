@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -11,7 +12,7 @@ namespace
 typedef std::vector<std::string> Events;
 
 // The events of one label, in order.
-Events EventsOf(const Events& events, const std::string& label)
+Events GameObjectEventsOf(const Events& events, const std::string& label)
 {
     Events result;
     for (const std::string& event : events)
@@ -20,7 +21,7 @@ Events EventsOf(const Events& events, const std::string& label)
     return result;
 }
 
-bool Contains(const Events& events, const std::string& event)
+bool HasGameObjectEvent(const Events& events, const std::string& event)
 {
     return std::find(events.begin(), events.end(), event) != events.end();
 }
@@ -69,8 +70,8 @@ UNIT_TEST_SUITE(GameObject)
         inactive.SetHideFlags(static_cast<Object::HideFlags>(Object::kHideInInspector));
         AddNew<GameObjectTestComponent>(inactive, "a");
         GameObjectTestComponent& b = AddNew<GameObjectTestComponent>(active, "b");
-        CHECK(Contains(events, "a:awake0"));
-        CHECK(Contains(events, "b:awake8"));
+        CHECK(HasGameObjectEvent(events, "a:awake0"));
+        CHECK(HasGameObjectEvent(events, "b:awake8"));
         CHECK(b.IsActive());
         CHECK_EQUAL(static_cast<int>(Object::kHideInInspector),
                     static_cast<int>(inactive.GetComponentAtIndex(1).GetHideFlags()));
@@ -84,7 +85,7 @@ UNIT_TEST_SUITE(GameObject)
         GameObject::AddComponentInternal(gameObject, component);
         CHECK_EQUAL(&gameObject, component.GetGameObjectPtr());
         CHECK_EQUAL(0u, gameObject.GetSupportedMessages());
-        CHECK(EventsOf(events, "c").empty());
+        CHECK(GameObjectEventsOf(events, "c").empty());
     }
 
     TEST_FIXTURE(GameObjectFixture, AddFirstTransform_GoesToTheFrontAndKeepsTheOrderOfTheRest)
@@ -156,12 +157,12 @@ UNIT_TEST_SUITE(GameObject)
         gameObject.SwapComponents(0, 1);
         CHECK_EQUAL(1, gameObject.GetComponentIndex(&transform));
         CHECK_EQUAL(0, gameObject.GetComponentIndex(&enabled));
-        CHECK(EventsOf(events, "enabled") == Events({"enabled:remove", "enabled:add"}));
+        CHECK(GameObjectEventsOf(events, "enabled") == Events({"enabled:remove", "enabled:add"}));
 
         gameObject.SwapComponents(0, 2);
         CHECK_EQUAL(0, gameObject.GetComponentIndex(&disabled));
         CHECK_EQUAL(2, gameObject.GetComponentIndex(&enabled));
-        CHECK(EventsOf(events, "disabled").empty());
+        CHECK(GameObjectEventsOf(events, "disabled").empty());
         CHECK(enabled.IsAddedToManager());
         CHECK(!disabled.IsAddedToManager());
         // The pair's type index moved with its component.
@@ -306,6 +307,32 @@ UNIT_TEST_SUITE(GameObject)
         gameObject.SetComponentAtIndexInternal(PPtr<Kavex::Component>(), 1);
         CHECK(gameObject.GetComponentPtrAtIndex(1) == nullptr);
         gameObject.GetComponentContainerInternal().erase(gameObject.GetComponentContainerInternal().begin() + 1);
+    }
+
+    TEST_FIXTURE(GameObjectFixture, SetComponentAtIndexInternal_LoadsAComponentThatOnlyItsFileHolds)
+    {
+        const core::string path("GameObjectTests/stored");
+        PersistentManager& manager = GetPersistentManager();
+        const int storedID = manager.GetInstanceIDFromPathAndFileID(path, 1);
+        Object* stored = Object::Produce(TypeOf<GameObjectTestPlainComponent>(), storedID, kMemBaseObject,
+                                         kObjectCreationDefault);
+        stored->Reset();
+        CHECK(manager.WriteObject(*stored));
+        UnloadObject(stored);
+        CHECK(Object::IDToPointer(storedID) == nullptr);
+
+        GameObject& gameObject = NewGameObjectWithTransform("go");
+        AddNew<GameObjectTestPlainComponent>(gameObject);
+        const int reads = manager.GetReadCount();
+        gameObject.SetComponentAtIndexInternal(PPtr<Kavex::Component>(storedID), 1);
+        CHECK_EQUAL(reads + 1, manager.GetReadCount());
+        Kavex::Component* loaded = gameObject.GetComponentPtrAtIndex(1);
+        CHECK(loaded != nullptr && loaded->GetInstanceID() == storedID);
+        CHECK_EQUAL(static_cast<int32_t>(TypeOf<GameObjectTestPlainComponent>()->GetRuntimeTypeIndex()),
+                    gameObject.GetComponentContainer()[1].typeIndex);
+        gameObject.GetComponentContainerInternal().erase(gameObject.GetComponentContainerInternal().begin() + 1);
+        DestroySingleObject(loaded);
+        manager.ForgetFile(path);
     }
 
     TEST(ComponentPair_HasItsNaturalSize_AndNullIsTheEmptyPair)

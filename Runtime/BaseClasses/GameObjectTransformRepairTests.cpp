@@ -43,7 +43,7 @@ struct TransformRepairFixture : GameObjectFixture
     }
 };
 
-bool Near(float a, float b)
+bool NearlyEqualLocalValue(float a, float b)
 {
     return std::fabs(a - b) < 1e-5f;
 }
@@ -100,10 +100,22 @@ UNIT_TEST_SUITE(TransformRepair)
         const Vector3f position = rect->GetLocalPosition();
         const Quaternionf rotation = rect->GetLocalRotation();
         const Vector3f scale = rect->GetLocalScale();
-        CHECK(Near(position.x, 10) && Near(position.y, 20) && Near(position.z, 30));
-        CHECK(Near(rotation.x, 0.5f) && Near(rotation.y, 0.5f) && Near(rotation.z, 0.5f) && Near(rotation.w, 0.5f));
-        CHECK(Near(scale.x, 2) && Near(scale.y, 3) && Near(scale.z, 4));
-        CHECK(Near(rect->GetAnchoredPosition().x, 10) && Near(rect->GetAnchoredPosition().y, 20));
+        CHECK(NearlyEqualLocalValue(position.x, 10) && NearlyEqualLocalValue(position.y, 20) && NearlyEqualLocalValue(position.z, 30));
+        CHECK(NearlyEqualLocalValue(rotation.x, 0.5f) && NearlyEqualLocalValue(rotation.y, 0.5f) && NearlyEqualLocalValue(rotation.z, 0.5f) && NearlyEqualLocalValue(rotation.w, 0.5f));
+        CHECK(NearlyEqualLocalValue(scale.x, 2) && NearlyEqualLocalValue(scale.y, 3) && NearlyEqualLocalValue(scale.z, 4));
+        CHECK(NearlyEqualLocalValue(rect->GetAnchoredPosition().x, 10) && NearlyEqualLocalValue(rect->GetAnchoredPosition().y, 20));
+    }
+
+    TEST_FIXTURE(TransformRepairFixture, WhenAnyOtherTypeWins_ALaterPlainTransformReplacesAKeptRectTransform)
+    {
+        dynamic_array<int> ids(kMemTest);
+        GameObject& gameObject = WithTransforms<UI::RectTransform, Transform, UI::RectTransform>(true, ids);
+        CHECK(!gameObject.EnsureUniqueTransform(true, false));
+        CHECK_EQUAL(1, gameObject.GetComponentCount());
+        // After the first change of type every further transform merges into
+        // the kept one.
+        CHECK_EQUAL(ids[1], gameObject.GetComponentAtIndex(0).GetInstanceID());
+        CHECK(gameObject.EnsureUniqueTransform(true, false));
     }
 
     TEST_FIXTURE(TransformRepairFixture, AMerge_LeavesTheRootActiveStateAsItWas)
@@ -269,8 +281,8 @@ UNIT_TEST_SUITE(TransformRepair)
         CHECK_EQUAL(&child.GetTransform(), &rect->GetChild(0));
         CHECK_EQUAL(static_cast<Transform*>(rect), child.GetTransform().GetParent());
         CHECK(gameObject.IsActive());
-        CHECK(Near(rect->GetLocalPosition().z, 5));
-        CHECK(Near(rect->GetAnchoredPosition().x, 3) && Near(rect->GetAnchoredPosition().y, 4));
+        CHECK(NearlyEqualLocalValue(rect->GetLocalPosition().z, 5));
+        CHECK(NearlyEqualLocalValue(rect->GetAnchoredPosition().x, 3) && NearlyEqualLocalValue(rect->GetAnchoredPosition().y, 4));
         const TransformAccess access = rect->GetTransformAccess();
         CHECK(access.hierarchy != nullptr);
         if (access.hierarchy != nullptr)

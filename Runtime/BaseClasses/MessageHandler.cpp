@@ -8,7 +8,6 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/Profiler.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 // ---------------------------------------------------------------------------
 // MessageForwarder
@@ -270,31 +269,3 @@ void SendMessageDirect(Object& object, const MessageIdentifier& message, Message
 {
     MessageHandler::Get()->DeliverMessage(&object, object.GetRuntimeTypeIndex(), message, data);
 }
-
-// ---------------------------------------------------------------------------
-// Until the engine's start-up sequence exists, the ordered initialisation
-// sets the engine's handler up around the class hooks (order 300): the
-// messages are numbered after the classes (order 100) and before the hooks
-// register callbacks, and the callbacks are resolved after the hooks. The
-// handler is emptied before the class clean-up hooks run.
-namespace
-{
-void InitializeEngineMessageHandler(void*)
-{
-    MessageHandler::Get()->Initialize(TypeManager::ms_Instance, TypeOf<Object>());
-}
-
-void ResolveEngineMessageCallbacks(void*)
-{
-    MessageHandler::Get()->ResolveCallbacks();
-}
-
-void CleanupEngineMessageHandler(void*)
-{
-    MessageHandler::Get()->Cleanup();
-}
-
-RegisterRuntimeInitializeAndCleanup gEngineMessageHandlerInitializer(InitializeEngineMessageHandler, nullptr, 200);
-RegisterRuntimeInitializeAndCleanup gEngineMessageCallbacksResolver(ResolveEngineMessageCallbacks,
-                                                                    CleanupEngineMessageHandler, 400);
-} // namespace

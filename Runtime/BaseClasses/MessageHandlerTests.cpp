@@ -11,7 +11,8 @@
 #include "Runtime/Utilities/dynamic_bitset.h"
 
 // Classes of a private type registry: MessageTestClass0 is the base of
-// MessageTestClass1 and MessageTestClass2; MessageTestOtherRoot is a tree of
+// MessageTestClass1 and MessageTestClass2, MessageTestGrandchild derives from
+// MessageTestClass1; MessageTestOtherRoot is a tree of
 // its own, outside the handler's base type.
 class MessageTestClass0
 {
@@ -20,6 +21,9 @@ class MessageTestClass1 : public MessageTestClass0
 {
 };
 class MessageTestClass2 : public MessageTestClass0
+{
+};
+class MessageTestGrandchild : public MessageTestClass1
 {
 };
 class MessageTestOtherRoot
@@ -128,6 +132,8 @@ public:
                                 9002);
         RegisterMessageTestType(m_Registry, TypeInfoContainer<MessageTestClass2>::rtti, &class0, "MessageTestClass2",
                                 9003);
+        RegisterMessageTestType(m_Registry, TypeInfoContainer<MessageTestGrandchild>::rtti,
+                                &TypeInfoContainer<MessageTestClass1>::rtti, "MessageTestGrandchild", 9005);
         RegisterMessageTestType(m_Registry, TypeInfoContainer<MessageTestOtherRoot>::rtti, nullptr,
                                 "MessageTestOtherRoot", 9004);
         m_Registry.InitializeAllTypes();
@@ -136,14 +142,16 @@ public:
         class0Index = TypeOf<MessageTestClass0>()->GetRuntimeTypeIndex();
         class1Index = TypeOf<MessageTestClass1>()->GetRuntimeTypeIndex();
         class2Index = TypeOf<MessageTestClass2>()->GetRuntimeTypeIndex();
+        grandchildIndex = TypeOf<MessageTestGrandchild>()->GetRuntimeTypeIndex();
         otherIndex = TypeOf<MessageTestOtherRoot>()->GetRuntimeTypeIndex();
     }
 
-    // The parameter-type error for a message registered on class 1.
-    std::string ParameterTypeError(const MessageIdentifier& message, const Kavex::Type* registered) const
+    // The parameter-type error of a message for the type with that index.
+    static std::string ParameterTypeError(const MessageIdentifier& message, const Kavex::Type* registered,
+                                          unsigned typeIndex)
     {
         return std::string("The message: ") + message.messageName +
-               " in the class with type index: " + std::to_string(class1Index) +
+               " in the class with type index: " + std::to_string(typeIndex) +
                " uses a parameter type that is different from the message's parameter type: " + registered->GetName() +
                " != " + (message.parameterType != nullptr ? message.parameterType->GetName() : "null") + ".";
     }
@@ -151,7 +159,7 @@ public:
     RTTI::RuntimeTypeArray m_RuntimeTypes;
     TypeManager m_Registry;
     MessageHandler m_Handler;
-    unsigned class0Index, class1Index, class2Index, otherIndex;
+    unsigned class0Index, class1Index, class2Index, grandchildIndex, otherIndex;
 };
 } // namespace
 
@@ -202,6 +210,7 @@ UNIT_TEST_SUITE(MessageHandler)
         m_Handler.ResolveCallbacks();
 
         CHECK(m_Handler.HasMessageCallback(class1Index, kTransformChanged));
+        CHECK(m_Handler.HasMessageCallback(grandchildIndex, kTransformChanged)); // inherited
         CHECK(!m_Handler.HasMessageCallback(class1Index, kStayTrigger));
         CHECK(!m_Handler.HasMessageCallback(class2Index, kTransformChanged));
         CHECK(!m_Handler.HasMessageCallback(class2Index, kStayTrigger));
@@ -209,11 +218,11 @@ UNIT_TEST_SUITE(MessageHandler)
         CHECK(m_Handler.WillHandleMessage(nullptr, class1Index, kTransformChanged));
         CHECK(!m_Handler.WillHandleMessage(nullptr, class2Index, kTransformChanged));
 
-        // Exactly one bit in the whole matrix.
+        // No other bit in the whole matrix.
         size_t setBits = 0;
         for (size_t i = 0; i < m_Handler.GetHandledMessages().size(); ++i)
             setBits += m_Handler.GetHandledMessages().test(i) ? 1 : 0;
-        CHECK_EQUAL(1u, setBits);
+        CHECK_EQUAL(2u, setBits);
         CHECK_EQUAL(MessageIdentifier::GetRegisteredMessages()->size(), m_Handler.GetMessageCount());
         CHECK_EQUAL(m_Handler.GetForwarderCount(), m_Handler.GetTypeCount());
     }
@@ -224,11 +233,12 @@ UNIT_TEST_SUITE(MessageHandler)
     {
         CHECK_EQUAL(0u, m_Handler.GetForwarderCount());
         m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass0>(), kTransformChanged, MessageTestCallbackA);
-        CHECK(m_Handler.GetForwarderCount() >= class0Index + 3);
-        CHECK(m_Handler.GetForwarderCount() > class2Index);
+        const unsigned subtreeEnd = class0Index + TypeOf<MessageTestClass0>()->GetDescendantCount();
+        CHECK_EQUAL(4u, TypeOf<MessageTestClass0>()->GetDescendantCount());
+        CHECK_EQUAL(subtreeEnd, m_Handler.GetForwarderCount());
 
         m_Handler.RegisterMessageCallback(TypeOf<MessageTestOtherRoot>(), kLayerChanged, MessageTestCallbackB);
-        CHECK_EQUAL(std::max(class0Index + 3, otherIndex + 1), m_Handler.GetForwarderCount());
+        CHECK_EQUAL(std::max(subtreeEnd, otherIndex + 1), m_Handler.GetForwarderCount());
         m_Handler.ResolveCallbacks();
         CHECK(m_Handler.HasMessageCallback(otherIndex, kLayerChanged));
         CHECK(!m_Handler.HasMessageCallback(otherIndex, kTransformChanged));
@@ -304,8 +314,9 @@ UNIT_TEST_SUITE(MessageHandler)
         CHECK_EQUAL(0, gMessageCall.calls);
     }
 
-    // A type ends with its own callback, else its nearest base's; the
-    // all-messages pair is inherited too.
+    // A type ends with its own callback, else its nearest base's (the
+    // grandchild takes class 1's over class 0's); the all-messages pair is
+    // inherited too, across two levels.
     TEST_FIXTURE(MessageHandlerFixture, ResolveCallbacks_InheritsFromBases_OwnCallbackTakesPrecedence)
     {
         m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass0>(), kTransformChanged, MessageTestCallbackA);
@@ -319,7 +330,8 @@ UNIT_TEST_SUITE(MessageHandler)
             unsigned typeIndex;
             const char* callback;
         };
-        const Expectation expectations[] = {{class0Index, "A"}, {class1Index, "B"}, {class2Index, "A"}};
+        const Expectation expectations[] = {
+            {class0Index, "A"}, {class1Index, "B"}, {class2Index, "A"}, {grandchildIndex, "B"}};
         for (const Expectation& expected : expectations)
         {
             CHECK(m_Handler.HasMessageCallback(expected.typeIndex, kTransformChanged));
@@ -346,13 +358,20 @@ UNIT_TEST_SUITE(MessageHandler)
     PARAMETRIC_TEST_FIXTURE(MessageHandlerFixture, ResolveCallbacks_ParameterType_MismatchIsAnErrorAndNotHandled,
                             (const MessageIdentifier* message, const Kavex::Type* registered, bool handled))
     {
+        // The grandchild inherits the callback together with its parameter
+        // type, and fails the check in its own name.
         if (!handled)
+        {
             ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                         ParameterTypeError(*message, registered).c_str());
+                                         ParameterTypeError(*message, registered, class1Index).c_str());
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                         ParameterTypeError(*message, registered, grandchildIndex).c_str());
+        }
         m_Handler.RegisterMessageCallback(TypeOf<MessageTestClass1>(), *message, MessageTestCallbackA, registered);
         m_Handler.ResolveCallbacks();
 
         CHECK_EQUAL(handled, m_Handler.HasMessageCallback(class1Index, *message));
+        CHECK_EQUAL(handled, m_Handler.HasMessageCallback(grandchildIndex, *message));
         // The callback stays in the forwarder either way.
         CHECK(m_Handler.WillHandleMessage(nullptr, class1Index, *message));
     }

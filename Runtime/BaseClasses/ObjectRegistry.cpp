@@ -244,9 +244,11 @@ Object* Object::Produce(const Kavex::Type* type, int instanceID, MemLabelId labe
 
 // --- Lookups ---
 
-Object* Object::IDToPointerAfterPendingInserts(int instanceID)
+Object* Object::IDToPointerAfterMiss(int instanceID)
 {
     Assert(ObjectRegistry::IsMainThread());
+    if (Kavex::atomic_load_explicit(&Object::ms_PendingInsertCount, Kavex::memory_order_relaxed) == 0)
+        return nullptr;
     return ObjectRegistry::Lookup(instanceID);
 }
 

@@ -157,14 +157,19 @@ UNIT_TEST_SUITE(ObjectRegistry)
         struct Creator
         {
             int ids[kObjects];
+            int foundByTheCreator = 0;
             volatile int32_t done = 0;
             static void* Run(void* self)
             {
                 Creator& creator = *static_cast<Creator*>(self);
                 for (int i = 0; i < kObjects; ++i)
-                    creator.ids[i] = Object::Produce(TypeOf<ObjectTestBase>(), 0, kMemBaseObject,
-                                                     kObjectCreationDefault)
-                                         ->GetInstanceID();
+                {
+                    Object* object = Object::Produce(TypeOf<ObjectTestBase>(), 0, kMemBaseObject,
+                                                     kObjectCreationDefault);
+                    creator.ids[i] = object->GetInstanceID();
+                    // Found at once by the thread-safe lookup, moved in or not.
+                    creator.foundByTheCreator += Object::IDToPointerThreadSafe(creator.ids[i]) == object;
+                }
                 Kavex::atomic_store_explicit(&creator.done, 1, Kavex::memory_order_release);
                 return nullptr;
             }
@@ -180,6 +185,7 @@ UNIT_TEST_SUITE(ObjectRegistry)
             ++lookups;
         }
         thread.WaitForExit();
+        CHECK_EQUAL(static_cast<int>(kObjects), creator.foundByTheCreator);
         for (int id : creator.ids)
         {
             Track(Object::IDToPointer(id));

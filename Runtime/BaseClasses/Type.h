@@ -117,7 +117,10 @@ public:
     // ID for the life of the process, named "[UNREGISTERED]".
     static const Type* GetDeserializationStubForPersistentTypeID(int persistentTypeID);
     // The numbered type of a runtime type index; null past the last one.
-    static const Type* FindTypeByRuntimeTypeIndex(uint32_t index);
+    static const Type* FindTypeByRuntimeTypeIndex(uint32_t index)
+    {
+        return index < RTTI::ms_runtimeTypes.count ? FromRTTI(RTTI::ms_runtimeTypes.Types[index]) : nullptr;
+    }
 
     // Appends this type and every type below it in runtime type index order.
     void FindAllDerivedClasses(dynamic_array<const Type*>& result,

@@ -373,11 +373,6 @@ const Type* Type::GetDeserializationStubForPersistentTypeID(int persistentTypeID
     return FromRTTI(TypeManager::ms_Instance->GetDeserializationRTTIStubForPersistentTypeID(persistentTypeID));
 }
 
-const Type* Type::FindTypeByRuntimeTypeIndex(uint32_t index)
-{
-    return index < RTTI::ms_runtimeTypes.count ? FromRTTI(RTTI::ms_runtimeTypes.Types[index]) : nullptr;
-}
-
 void Type::FindAllDerivedClasses(dynamic_array<const Type*>& result, TypeFilterOptions options) const
 {
     // A Type* and its RTTI* are one address, so the arrays share a layout.

@@ -2,13 +2,14 @@
 
 #include "Runtime/BaseClasses/ComponentTransfer.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
-KAVEX_IMPLEMENT_REGISTER_CLASS(Behaviour, 8, kTypeIsAbstract);
+KAVEX_IMPLEMENT_CORE_CLASS(Behaviour, 8, kTypeIsAbstract);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(Behaviour);
 
 // The enabled flag, after the component's fields.

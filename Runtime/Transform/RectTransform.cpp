@@ -1,6 +1,9 @@
 #include "Runtime/Transform/RectTransform.h"
 
-KAVEX_IMPLEMENT_REGISTER_CLASS_IN_NAMESPACE(UI, RectTransform, 224, kTypeIsSealed);
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+
+TypeRegistrationDesc RectTransform_TypeRegistrationDesc =
+    KAVEX_TYPE_DESC_INIT(UI::RectTransform, "RectTransform", "UI", 224, kTypeIsSealed);
 
 namespace UI
 {

@@ -3,9 +3,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Logging/LogAssert.h"
 
-KAVEX_IMPLEMENT_REGISTER_CLASS(Transform, 4, kTypeNoFlags);
+KAVEX_IMPLEMENT_CORE_CLASS(Transform, 4, kTypeNoFlags);
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Kavex::Component(label, mode)

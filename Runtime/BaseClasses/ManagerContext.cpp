@@ -1,0 +1,271 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+
+class PreloadData;
+
+const char* const ManagerContext::kSlotClassNames[ManagerContext::kManagerCount] = {
+    "PlayerSettings",
+    "InputManager",
+    "TagManager",
+    "AudioManager",
+    "ScriptMapper",
+    "MonoManager",
+    "GraphicsSettings",
+    "TimeManager",
+    "DelayedCallManager",
+    "PhysicsManager",
+    "BuildSettings",
+    "QualitySettings",
+    "ResourceManager",
+    "NetworkManager",
+    "MasterServerInterface",
+    "NavMeshProjectSettings",
+    "Physics2DSettings",
+    "ClusterInputManager",
+    "RuntimeInitializeOnLoadManager",
+    "CloudWebServicesManager",
+    "KavexAnalyticsManager",
+    "KavexConnectSettings",
+    "CrashReportManager",
+    "PerformanceReportingManager",
+    "OcclusionCullingSettings",
+    "RenderSettings",
+    "LightmapSettings",
+    "NavMeshSettings",
+};
+
+namespace
+{
+// Zero-initialised: every slot is empty before any static constructor runs.
+ManagerContext gContext;
+
+ProfilerInformation gLoadingManagerMarker("Loading Manager", kProfilerLoading);
+// The marker's name is spelled so by the tools that read the profiles.
+ProfilerInformation gLoadingGlobalManagersMarker("Loading Gloabl Managers", kProfilerLoading);
+ProfilerInformation gCollectGameManagersMarker("CollectGameManagers", kProfilerLoading);
+
+struct ManagerProfilerSample
+{
+    explicit ManagerProfilerSample(ProfilerInformation& marker) : m_Marker(marker) { profiler_begin_object(&marker, 0); }
+    ~ManagerProfilerSample() { profiler_end(&m_Marker); }
+    ProfilerInformation& m_Marker;
+};
+
+bool IsManagerIndexValid(int index)
+{
+    return index >= 0 && index < ManagerContext::kManagerCount;
+}
+
+// The object of local file ID `fileID` in the file at `path`: a live one,
+// else read through the persistent manager; null when there is none.
+Object* ResolveManagerInFile(const core::string& path, int64_t fileID)
+{
+    PersistentManager& persistent = GetPersistentManager();
+    const int instanceID = persistent.GetInstanceIDFromPathAndFileID(path, fileID);
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = Object::IDToPointer(instanceID);
+    if (object == nullptr && instanceID > 0)
+        object = persistent.ReadObject(instanceID, kDefaultAwakeFromLoadInvalid);
+    if (object == nullptr || !object->IsDerivedFrom(TypeOf<Object>()))
+        return nullptr;
+    return object;
+}
+
+// Until the start-up sequence finds the slot classes itself, the ordered
+// initialisation does it right after the classes are numbered (order 100).
+void InitializeManagerContextAtStartup(void*)
+{
+    ManagerContextInitializeClasses();
+}
+RegisterRuntimeInitializeAndCleanup gManagerContextInitializer(InitializeManagerContextAtStartup, nullptr, 150);
+
+bool IsOfSlotClass(const Object* object, int slot)
+{
+    const Kavex::Type* type = gContext.m_ManagerTypes[slot];
+    return object != nullptr && type != nullptr && object->IsDerivedFrom(type);
+}
+} // namespace
+
+void ManagerContext::InitializeClasses()
+{
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        m_ManagerTypes[slot] = nullptr;
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        m_ManagerTypes[slot] = Kavex::Type::FindTypeByName(kSlotClassNames[slot], Kavex::Type::kCaseSensitive);
+}
+
+ManagerContext& GetManagerContext()
+{
+    return gContext;
+}
+
+Object* GetManagerFromContext(int index)
+{
+    AssertMsg(IsManagerIndexValid(index), "manager context index out of range");
+    return gContext.m_Managers[index];
+}
+
+Object* GetManagerPtrFromContext(int index)
+{
+    return GetManagerFromContext(index);
+}
+
+Object* GetGameManagerIfExists(int index)
+{
+    return GetManagerFromContext(index);
+}
+
+bool IsManagerContextAvailable(int index)
+{
+    return GetManagerFromContext(index) != nullptr;
+}
+
+void SetManagerPtrInContext(int index, Object* manager)
+{
+    AssertMsg(IsManagerIndexValid(index), "manager context index out of range");
+    if (manager != nullptr && !IsOfSlotClass(manager, index))
+    {
+        ErrorString(Format("Manager context slot %d holds %s managers; an object of class %s is not stored there.",
+                           index, ManagerContext::kSlotClassNames[index], manager->GetType()->GetName()));
+        manager = nullptr;
+    }
+    gContext.m_Managers[index] = manager;
+}
+
+void ManagerContextInitializeClasses()
+{
+    gContext.InitializeClasses();
+}
+
+core::string PlayerLoadSettingsAndInput(const core::string& path)
+{
+    static const int kSettingsSlots[] = {
+        ManagerContext::kPlayerSettings,   ManagerContext::kInputManager,
+        ManagerContext::kBuildSettings,    ManagerContext::kGraphicsSettings,
+        ManagerContext::kQualitySettings,  ManagerContext::kRuntimeInitializeOnLoadManager,
+    };
+    for (int slot : kSettingsSlots)
+    {
+        Object* manager;
+        {
+            ManagerProfilerSample sample(gLoadingManagerMarker);
+            manager = ResolveManagerInFile(path, slot + 1);
+        }
+        const bool ofSlotClass = IsOfSlotClass(manager, slot);
+        // A manager of another class never reaches the slot (it is emptied).
+        SetManagerPtrInContext(slot, ofSlotClass ? manager : nullptr);
+        if (!ofSlotClass)
+            return Format("Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built "
+                          "with mismatching\r\neditor and platform support versions.",
+                          ManagerContext::kSlotClassNames[slot], slot);
+    }
+    return core::string();
+}
+
+core::string PlayerLoadGlobalManagers(const char* path, const char* assetsPath, unsigned mask)
+{
+    ManagerProfilerSample globalSample(gLoadingGlobalManagersMarker);
+    const core::string managersPath(path);
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    {
+        if ((mask & (1u << slot)) == 0 || gContext.m_ManagerTypes[slot] == nullptr)
+            continue;
+        Object* manager;
+        {
+            ManagerProfilerSample sample(gLoadingManagerMarker);
+            manager = ResolveManagerInFile(managersPath, slot + 1);
+        }
+        SetManagerPtrInContext(slot, manager);
+    }
+
+    // The preload data lists the objects the managers' assets need; its
+    // class is the serialized-file layer's, absent from this build, so no
+    // object can be one yet.
+    const core::string assets(assetsPath);
+    Object* preload = ResolveManagerInFile(assets, 1);
+    if (preload == nullptr || !preload->IsDerivedFrom(TypeOf<PreloadData>()))
+        return "PreloadData is missing. It should always be there.";
+    if (GetPersistentManager().LoadFileCompletely(assets) != 0)
+        return "PlayerInitEngineGraphics: Loading game manager assets failed";
+    return core::string();
+}
+
+void CreateMissingGlobalGameManagers()
+{
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    {
+        const Kavex::Type* type = gContext.m_ManagerTypes[slot];
+        if (gContext.m_Managers[slot] != nullptr || type == nullptr || type->GetFactory() == nullptr)
+            continue;
+        Object* manager = type->GetFactory()(kMemBaseObject, kObjectCreationDefault);
+        if (manager == nullptr)
+            continue;
+        Object::AllocateAndAssignInstanceID(manager);
+        manager->Reset();
+        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        manager->SetName(type->GetName());
+        gContext.m_Managers[slot] = manager;
+    }
+}
+
+void ValidateGlobalGameManagers()
+{
+    dynamic_array<Object*> managers(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<GameManager>(), managers, false);
+    core::string message;
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    {
+        const Kavex::Type* type = gContext.m_ManagerTypes[slot];
+        if (type == nullptr)
+            continue;
+        int count = 0;
+        for (Object* manager : managers)
+            if (manager->IsDerivedFrom(type))
+                ++count;
+        if (count == 0)
+            message += Format("No managers are loaded of type: %s\n", type->GetName());
+        else if (count > 1)
+            message += Format("Multiple managers are loaded of type: %s\n", type->GetName());
+    }
+    if (!message.empty())
+        ErrorString(message);
+}
+
+void AssignGlobalGameManager(Object* manager)
+{
+    if (manager == nullptr || !manager->IsDerivedFrom(TypeOf<GlobalGameManager>()))
+        return;
+    const Kavex::Type* type = manager->GetType();
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    {
+        if (gContext.m_ManagerTypes[slot] != type)
+            continue;
+        Object* previous = gContext.m_Managers[slot];
+        if (previous != nullptr && previous != manager)
+            ErrorString(Format("GlobalGameManager of type '%s' already exists.", type->GetName()));
+        gContext.m_Managers[slot] = manager;
+        return;
+    }
+}
+
+void CollectLevelGameManagers(dynamic_array<int>& instanceIDs, bool onlyWrittenForBuild)
+{
+    ManagerProfilerSample sample(gCollectGameManagersMarker);
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+    {
+        Object* object = gContext.m_Managers[slot];
+        if (object == nullptr || !object->IsDerivedFrom(TypeOf<LevelGameManager>()))
+            continue;
+        const LevelGameManager* manager = static_cast<const LevelGameManager*>(object);
+        if (onlyWrittenForBuild && !manager->ShouldWriteForBuild())
+            continue;
+        instanceIDs.push_back(manager->GetInstanceID());
+    }
+}

@@ -1,0 +1,184 @@
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+
+// The value types that messages and curves name.
+struct Vector3f;
+class Polygon2D;
+class AudioMixerLiveUpdateBool;
+class AudioMixerLiveUpdateFloat;
+class Collision;
+class Collision2D;
+class MonoObject;
+class RootMotionData;
+
+// The core classes of the player, in registration order:
+//   KAVEX_CORE_CLASS(type, descriptor stem, persistent type ID, flags)   the class is in this build
+//   KAVEX_STRIPPED_CLASS(type, persistent type ID, namespace)            its subsystem is not yet
+// A subsystem that brings its class turns its KAVEX_STRIPPED_CLASS line
+// into a KAVEX_CORE_CLASS line (and defines the descriptor with
+// KAVEX_IMPLEMENT_CORE_CLASS).
+#define KAVEX_CORE_CLASS_TABLE(KAVEX_CORE_CLASS, KAVEX_STRIPPED_CLASS)            \
+    KAVEX_STRIPPED_CLASS(AssetBundle, 142, "")                                    \
+    KAVEX_STRIPPED_CLASS(AssetBundleManifest, 290, "")                            \
+    KAVEX_CORE_CLASS(Behaviour, Behaviour, 8, kTypeIsAbstract)                    \
+    KAVEX_STRIPPED_CLASS(BillboardAsset, 226, "")                                 \
+    KAVEX_STRIPPED_CLASS(BillboardRenderer, 227, "")                              \
+    KAVEX_STRIPPED_CLASS(BuildSettings, 141, "")                                  \
+    KAVEX_STRIPPED_CLASS(Camera, 20, "")                                          \
+    KAVEX_STRIPPED_CLASS(ComputeShader, 72, "")                                   \
+    KAVEX_STRIPPED_CLASS(Cubemap, 89, "")                                         \
+    KAVEX_STRIPPED_CLASS(CustomRenderTexture, 86, "")                             \
+    KAVEX_STRIPPED_CLASS(CubemapArray, 188, "")                                   \
+    KAVEX_STRIPPED_CLASS(CGProgram, 109, "")                                      \
+    KAVEX_STRIPPED_CLASS(DelayedCallManager, 98, "")                              \
+    KAVEX_CORE_CLASS(EditorExtension, EditorExtension, 18, kTypeIsAbstract)       \
+    KAVEX_STRIPPED_CLASS(Flare, 121, "")                                          \
+    KAVEX_STRIPPED_CLASS(FlareLayer, 124, "")                                     \
+    KAVEX_CORE_CLASS(GameObject, GameObject, 1, kTypeNoFlags)                     \
+    KAVEX_CORE_CLASS(GameManager, GameManager, 9, kTypeIsAbstract)                \
+    KAVEX_CORE_CLASS(GlobalGameManager, GlobalGameManager, 6, kTypeIsAbstract)    \
+    KAVEX_STRIPPED_CLASS(GraphicsSettings, 30, "")                                \
+    KAVEX_STRIPPED_CLASS(GUIElement, 133, "")                                     \
+    KAVEX_STRIPPED_CLASS(GUILayer, 92, "")                                        \
+    KAVEX_STRIPPED_CLASS(GUITexture, 131, "")                                     \
+    KAVEX_STRIPPED_CLASS(Halo, 122, "")                                           \
+    KAVEX_STRIPPED_CLASS(HaloLayer, 125, "")                                      \
+    KAVEX_STRIPPED_CLASS(InputManager, 13, "")                                    \
+    KAVEX_STRIPPED_CLASS(LensFlare, 123, "")                                      \
+    KAVEX_CORE_CLASS(LevelGameManager, LevelGameManager, 3, kTypeIsAbstract)      \
+    KAVEX_STRIPPED_CLASS(Light, 108, "")                                          \
+    KAVEX_STRIPPED_CLASS(LightProbeGroup, 220, "")                                \
+    KAVEX_STRIPPED_CLASS(LightProbeProxyVolume, 259, "")                          \
+    KAVEX_STRIPPED_CLASS(LightProbes, 258, "")                                    \
+    KAVEX_STRIPPED_CLASS(LightmapSettings, 157, "")                               \
+    KAVEX_STRIPPED_CLASS(LineRenderer, 120, "")                                   \
+    KAVEX_STRIPPED_CLASS(LODGroup, 205, "")                                       \
+    KAVEX_STRIPPED_CLASS(Material, 21, "")                                        \
+    KAVEX_STRIPPED_CLASS(Mesh, 43, "")                                            \
+    KAVEX_STRIPPED_CLASS(MeshFilter, 33, "")                                      \
+    KAVEX_STRIPPED_CLASS(MeshRenderer, 23, "")                                    \
+    KAVEX_CORE_CLASS(NamedObject, NamedObject, 130, kTypeIsAbstract)              \
+    KAVEX_STRIPPED_CLASS(OcclusionArea, 192, "")                                  \
+    KAVEX_STRIPPED_CLASS(OcclusionCullingData, 363, "")                           \
+    KAVEX_STRIPPED_CLASS(OcclusionPortal, 41, "")                                 \
+    KAVEX_STRIPPED_CLASS(PlayerSettings, 129, "")                                 \
+    KAVEX_STRIPPED_CLASS(PreloadData, 150, "")                                    \
+    KAVEX_STRIPPED_CLASS(ProceduralMaterial, 185, "")                             \
+    KAVEX_STRIPPED_CLASS(ProceduralTexture, 186, "")                              \
+    KAVEX_STRIPPED_CLASS(Projector, 119, "")                                      \
+    KAVEX_STRIPPED_CLASS(ReflectionProbe, 215, "")                                \
+    KAVEX_STRIPPED_CLASS(Renderer, 25, "")                                        \
+    KAVEX_STRIPPED_CLASS(RenderSettings, 104, "")                                 \
+    KAVEX_STRIPPED_CLASS(RenderTexture, 84, "")                                   \
+    KAVEX_STRIPPED_CLASS(ResourceManager, 147, "")                                \
+    KAVEX_STRIPPED_CLASS(RuntimeInitializeOnLoadManager, 300, "")                 \
+    KAVEX_STRIPPED_CLASS(ScriptMapper, 94, "")                                    \
+    KAVEX_STRIPPED_CLASS(Shader, 48, "")                                          \
+    KAVEX_STRIPPED_CLASS(ShaderVariantCollection, 200, "")                        \
+    KAVEX_STRIPPED_CLASS(SkinnedMeshRenderer, 137, "")                            \
+    KAVEX_STRIPPED_CLASS(Skybox, 45, "")                                          \
+    KAVEX_STRIPPED_CLASS(SparseTexture, 171, "")                                  \
+    KAVEX_STRIPPED_CLASS(SpeedTreeWindAsset, 228, "")                             \
+    KAVEX_STRIPPED_CLASS(SortingGroup, 210, "")                                   \
+    KAVEX_STRIPPED_CLASS(SpriteRenderer, 212, "")                                 \
+    KAVEX_STRIPPED_CLASS(Sprite, 213, "")                                         \
+    KAVEX_STRIPPED_CLASS(SubstanceArchive, 184, "")                               \
+    KAVEX_CORE_CLASS(TagManager, TagManager, 78, kTypeIsSealed)                   \
+    KAVEX_STRIPPED_CLASS(TimeManager, 5, "")                                      \
+    KAVEX_STRIPPED_CLASS(TextAsset, 49, "")                                       \
+    KAVEX_STRIPPED_CLASS(Texture, 27, "")                                         \
+    KAVEX_STRIPPED_CLASS(Texture2D, 28, "")                                       \
+    KAVEX_STRIPPED_CLASS(Texture2DArray, 187, "")                                 \
+    KAVEX_STRIPPED_CLASS(Texture3D, 117, "")                                      \
+    KAVEX_STRIPPED_CLASS(TrailRenderer, 96, "")                                   \
+    KAVEX_CORE_CLASS(Transform, Transform, 4, kTypeNoFlags)                       \
+    KAVEX_STRIPPED_CLASS(QualitySettings, 47, "")                                 \
+    KAVEX_STRIPPED_CLASS(WindZone, 182, "")                                       \
+    KAVEX_CORE_CLASS(Kavex::Component, Component, 2, kTypeNoFlags)                \
+    KAVEX_CORE_CLASS(UI::RectTransform, RectTransform, 224, kTypeIsSealed)        \
+    KAVEX_STRIPPED_CLASS(MonoBehaviour, 114, "")                                  \
+    KAVEX_STRIPPED_CLASS(MonoManager, 116, "")                                    \
+    KAVEX_STRIPPED_CLASS(MonoScript, 115, "")                                     \
+    KAVEX_STRIPPED_CLASS(LowerResBlitTexture, 1480428607, "")                     \
+    KAVEX_STRIPPED_CLASS(SpriteAtlas, 687078895, "")                              \
+    KAVEX_STRIPPED_CLASS(MasterServerInterface, 155, "")                          \
+    KAVEX_STRIPPED_CLASS(NetworkManager, 149, "")                                 \
+    KAVEX_STRIPPED_CLASS(NetworkView, 148, "")
+
+// The descriptors of the classes in this build and their traits.
+#define KAVEX_DECLARE_CORE_CLASS(Type, Stem, PersistentTypeID, Flags)                      \
+    extern TypeRegistrationDesc Stem##_TypeRegistrationDesc;                               \
+    template<>                                                                             \
+    struct CoreClassRegistration<Type>                                                     \
+    {                                                                                      \
+        static constexpr int kFlags = (Flags);                                             \
+        static TypeRegistrationDesc& Descriptor() { return Stem##_TypeRegistrationDesc; }  \
+    };
+// The classes that are not: a declaration, so that their records exist.
+#define KAVEX_DECLARE_STRIPPED_CLASS(Type, PersistentTypeID, Namespace) class Type;
+KAVEX_CORE_CLASS_TABLE(KAVEX_DECLARE_CORE_CLASS, KAVEX_DECLARE_STRIPPED_CLASS)
+#undef KAVEX_DECLARE_CORE_CLASS
+#undef KAVEX_DECLARE_STRIPPED_CLASS
+
+namespace
+{
+// While a class of the table still registers itself statically (before
+// the table's pass), its record is filled already and the table leaves it.
+template<class T>
+void RegisterCoreClassOnce(int persistentTypeID)
+{
+    if (TypeInfoContainer<T>::rtti.persistentTypeID != TypeManager::kEmptyPersistentTypeID)
+        return;
+    // The table and the class's own descriptor must agree, or the factory
+    // would make instances of an abstract class (or none of a concrete one).
+    const TypeRegistrationDesc& desc = CoreClassRegistration<T>::Descriptor();
+    AssertMsg(desc.init.persistentTypeID == persistentTypeID, "core class table and descriptor disagree on the ID");
+    AssertMsg(desc.init.isAbstract == ((CoreClassRegistration<T>::kFlags & kTypeIsAbstract) != 0),
+              "core class table and descriptor disagree on abstractness");
+    RegisterClass<T>();
+}
+} // namespace
+
+void RegisterBuiltinTypes()
+{
+    TypeManager& registry = *TypeManager::ms_Instance;
+    registry.RegisterNonObjectType(100000, &TypeInfoContainer<int>::rtti, "int", "");
+    registry.RegisterNonObjectType(100001, &TypeInfoContainer<bool>::rtti, "bool", "");
+    registry.RegisterNonObjectType(100002, &TypeInfoContainer<float>::rtti, "float", "");
+    registry.RegisterNonObjectType(100011, &TypeInfoContainer<void>::rtti, "void", "");
+    registry.RegisterNonObjectType(100010, &TypeInfoContainer<Polygon2D>::rtti, "Polygon2D", "");
+    registry.RegisterNonObjectType(100005, &TypeInfoContainer<Vector3f>::rtti, "Vector3f", "");
+    registry.RegisterNonObjectType(100009, &TypeInfoContainer<AudioMixerLiveUpdateBool>::rtti,
+                                   "AudioMixerLiveUpdateBool", "");
+    registry.RegisterNonObjectType(100008, &TypeInfoContainer<AudioMixerLiveUpdateFloat>::rtti,
+                                   "AudioMixerLiveUpdateFloat", "");
+    registry.RegisterNonObjectType(100004, &TypeInfoContainer<Collision>::rtti, "Collision", "");
+    registry.RegisterNonObjectType(100007, &TypeInfoContainer<Collision2D>::rtti, "Collision2D", "");
+    registry.RegisterNonObjectType(100003, &TypeInfoContainer<MonoObject>::rtti, "MonoObject", "");
+    registry.RegisterNonObjectType(100006, &TypeInfoContainer<RootMotionData>::rtti, "RootMotionData", "");
+}
+
+void RegisterAllClasses()
+{
+    RegisterBuiltinTypes();
+    // Classes that still declare themselves register first; the table then
+    // registers the rest of the core classes, and the modules follow.
+    RegisterStaticallyDeclaredClasses();
+#define KAVEX_REGISTER_CORE_CLASS(Type, Stem, PersistentTypeID, Flags) RegisterCoreClassOnce<Type>(PersistentTypeID);
+#define KAVEX_REGISTER_STRIPPED_CLASS(Type, PersistentTypeID, Namespace) \
+    RegisterStrippedTypeInfo<Type>(PersistentTypeID, #Type, Namespace);
+    KAVEX_CORE_CLASS_TABLE(KAVEX_REGISTER_CORE_CLASS, KAVEX_REGISTER_STRIPPED_CLASS)
+#undef KAVEX_REGISTER_CORE_CLASS
+#undef KAVEX_REGISTER_STRIPPED_CLASS
+    ModuleManager::Get().Load();
+}
