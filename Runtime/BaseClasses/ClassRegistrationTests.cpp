@@ -10,7 +10,7 @@ struct Vector3f;
 
 namespace
 {
-const char* TypeNameOfID(int persistentTypeID)
+const char* RegisteredTypeNameOfID(int persistentTypeID)
 {
     const Kavex::Type* type = Kavex::Type::FindTypeByPersistentTypeID(persistentTypeID);
     return type != nullptr ? type->GetName() : "<none>";
@@ -136,7 +136,7 @@ UNIT_TEST_SUITE(ClassRegistration)
     PARAMETRIC_TEST(BuiltinType_IsARootUnderItsID, (int persistentTypeID, const char* name))
     {
         const Kavex::Type* type = Kavex::Type::FindTypeByPersistentTypeID(persistentTypeID);
-        CHECK_EQUAL(name, core::string(TypeNameOfID(persistentTypeID)));
+        CHECK_EQUAL(name, core::string(RegisteredTypeNameOfID(persistentTypeID)));
         if (type == nullptr)
             return;
         CHECK(type->GetBaseClass() == nullptr);

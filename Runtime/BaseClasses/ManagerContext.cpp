@@ -43,7 +43,7 @@ const char* const ManagerContext::kSlotClassNames[ManagerContext::kManagerCount]
 namespace
 {
 // Zero-initialised: every slot is empty before any static constructor runs.
-ManagerContext gContext;
+ManagerContext gManagerContext;
 
 ProfilerInformation gLoadingManagerMarker("Loading Manager", kProfilerLoading);
 // The marker's name is spelled so by the tools that read the profiles.
@@ -88,7 +88,7 @@ RegisterRuntimeInitializeAndCleanup gManagerContextInitializer(InitializeManager
 
 bool IsOfSlotClass(const Object* object, int slot)
 {
-    const Kavex::Type* type = gContext.m_ManagerTypes[slot];
+    const Kavex::Type* type = gManagerContext.m_ManagerTypes[slot];
     return object != nullptr && type != nullptr && object->IsDerivedFrom(type);
 }
 } // namespace
@@ -103,13 +103,13 @@ void ManagerContext::InitializeClasses()
 
 ManagerContext& GetManagerContext()
 {
-    return gContext;
+    return gManagerContext;
 }
 
 Object* GetManagerFromContext(int index)
 {
     AssertMsg(IsManagerIndexValid(index), "manager context index out of range");
-    return gContext.m_Managers[index];
+    return gManagerContext.m_Managers[index];
 }
 
 Object* GetManagerPtrFromContext(int index)
@@ -136,12 +136,12 @@ void SetManagerPtrInContext(int index, Object* manager)
                            index, ManagerContext::kSlotClassNames[index], manager->GetType()->GetName()));
         manager = nullptr;
     }
-    gContext.m_Managers[index] = manager;
+    gManagerContext.m_Managers[index] = manager;
 }
 
 void ManagerContextInitializeClasses()
 {
-    gContext.InitializeClasses();
+    gManagerContext.InitializeClasses();
 }
 
 core::string PlayerLoadSettingsAndInput(const core::string& path)
@@ -175,7 +175,7 @@ core::string PlayerLoadGlobalManagers(const char* path, const char* assetsPath, 
     const core::string managersPath(path);
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
     {
-        if ((mask & (1u << slot)) == 0 || gContext.m_ManagerTypes[slot] == nullptr)
+        if ((mask & (1u << slot)) == 0 || gManagerContext.m_ManagerTypes[slot] == nullptr)
             continue;
         Object* manager;
         {
@@ -201,8 +201,8 @@ void CreateMissingGlobalGameManagers()
 {
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
     {
-        const Kavex::Type* type = gContext.m_ManagerTypes[slot];
-        if (gContext.m_Managers[slot] != nullptr || type == nullptr || type->GetFactory() == nullptr)
+        const Kavex::Type* type = gManagerContext.m_ManagerTypes[slot];
+        if (gManagerContext.m_Managers[slot] != nullptr || type == nullptr || type->GetFactory() == nullptr)
             continue;
         Object* manager = type->GetFactory()(kMemBaseObject, kObjectCreationDefault);
         if (manager == nullptr)
@@ -211,7 +211,7 @@ void CreateMissingGlobalGameManagers()
         manager->Reset();
         manager->AwakeFromLoad(kDefaultAwakeFromLoad);
         manager->SetName(type->GetName());
-        gContext.m_Managers[slot] = manager;
+        gManagerContext.m_Managers[slot] = manager;
     }
 }
 
@@ -222,7 +222,7 @@ void ValidateGlobalGameManagers()
     core::string message;
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
     {
-        const Kavex::Type* type = gContext.m_ManagerTypes[slot];
+        const Kavex::Type* type = gManagerContext.m_ManagerTypes[slot];
         if (type == nullptr)
             continue;
         int count = 0;
@@ -245,12 +245,12 @@ void AssignGlobalGameManager(Object* manager)
     const Kavex::Type* type = manager->GetType();
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
     {
-        if (gContext.m_ManagerTypes[slot] != type)
+        if (gManagerContext.m_ManagerTypes[slot] != type)
             continue;
-        Object* previous = gContext.m_Managers[slot];
+        Object* previous = gManagerContext.m_Managers[slot];
         if (previous != nullptr && previous != manager)
             ErrorString(Format("GlobalGameManager of type '%s' already exists.", type->GetName()));
-        gContext.m_Managers[slot] = manager;
+        gManagerContext.m_Managers[slot] = manager;
         return;
     }
 }
@@ -260,7 +260,7 @@ void CollectLevelGameManagers(dynamic_array<int>& instanceIDs, bool onlyWrittenF
     ManagerProfilerSample sample(gCollectGameManagersMarker);
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
     {
-        Object* object = gContext.m_Managers[slot];
+        Object* object = gManagerContext.m_Managers[slot];
         if (object == nullptr || !object->IsDerivedFrom(TypeOf<LevelGameManager>()))
             continue;
         const LevelGameManager* manager = static_cast<const LevelGameManager*>(object);
