@@ -4,10 +4,9 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-
-class PreloadData;
 
 const char* const ManagerContext::kSlotClassNames[ManagerContext::kManagerCount] = {
     "PlayerSettings",
@@ -185,13 +184,18 @@ core::string PlayerLoadGlobalManagers(const char* path, const char* assetsPath, 
         SetManagerPtrInContext(slot, manager);
     }
 
-    // The preload data lists the objects the managers' assets need; its
-    // class is the serialized-file layer's, absent from this build, so no
-    // object can be one yet.
+    // The preload data lists the objects the managers' assets need; they
+    // are loaded first, then the rest of the assets file.
     const core::string assets(assetsPath);
     Object* preload = ResolveManagerInFile(assets, 1);
-    if (preload == nullptr || !preload->IsDerivedFrom(TypeOf<PreloadData>()))
+    if (preload == nullptr || !preload->Is<PreloadData>())
         return "PreloadData is missing. It should always be there.";
+    {
+        dynamic_array<int> preloadIDs(kMemTempJobAlloc);
+        static_cast<PreloadData*>(preload)->GetInstanceIDArray(preloadIDs);
+        LoadProgress progress;
+        GetPersistentManager().LoadObjectsThreaded(preloadIDs.data(), static_cast<int>(preloadIDs.size()), progress);
+    }
     if (GetPersistentManager().LoadFileCompletely(assets) != 0)
         return "PlayerInitEngineGraphics: Loading game manager assets failed";
     return core::string();

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Testing/Testing.h"
 
 // Managers of the tests' own, put into the slots of engine classes that
@@ -247,6 +248,76 @@ UNIT_TEST_SUITE(ManagerContext)
         CHECK(GetManagerFromContext(ManagerContext::kTimeManager) == nullptr);
         // Slots whose class is absent are skipped, whatever the mask says.
         CHECK(GetManagerFromContext(ManagerContext::kInputManager) == nullptr);
+    }
+
+    TEST_FIXTURE(ManagerContextFixture, LoadGlobalManagers_LoadsThePreloadListThenTheWholeAssetsFile)
+    {
+        // Stored in the assets file, not live: loading them reads them back.
+        auto storeInAssets = [this](Object* object) {
+            const int id = object->GetInstanceID();
+            GetPersistentManager().WriteObject(*object);
+            UnloadObject(object);
+            return id;
+        };
+        const int listed = storeInAssets(MakeInFile<ObjectTestBase>(kManagerTestAssetsFile, 7));
+        const int unlisted = storeInAssets(MakeInFile<ObjectTestBase>(kManagerTestAssetsFile, 8));
+        PreloadData* preload = MakeInFile<PreloadData>(kManagerTestAssetsFile, 1);
+        preload->m_Assets.push_back(PPtr<Object>());
+        preload->m_Assets.back().SetInstanceID(listed);
+
+        CHECK_EQUAL("", PlayerLoadGlobalManagers(kManagerTestFile, kManagerTestAssetsFile, ~0u));
+        CHECK(Object::IDToPointer(listed) != nullptr);
+        CHECK(Object::IDToPointer(unlisted) != nullptr);
+        Track(Object::IDToPointer(listed));
+        Track(Object::IDToPointer(unlisted));
+    }
+
+    TEST_FIXTURE(ManagerContextFixture, PreloadData_GivesItsInstanceIDsInListOrder)
+    {
+        PreloadData* preload = Make<PreloadData>();
+        dynamic_array<int> ids(kMemTest);
+        ids.push_back(99);
+        preload->GetInstanceIDArray(ids);
+        CHECK_EQUAL(0u, ids.size());
+        CHECK(ids.get_memory_label().identifier == kMemTest.identifier);
+        const int expected[] = {-20, 44, 0};
+        for (int id : expected)
+        {
+            preload->m_Assets.push_back(PPtr<Object>());
+            preload->m_Assets.back().SetInstanceID(id);
+        }
+        preload->GetInstanceIDArray(ids);
+        CHECK_EQUAL(3u, ids.size());
+        for (size_t i = 0; i < ids.size() && i < 3; ++i)
+            CHECK_EQUAL(expected[i], ids[i]);
+    }
+
+    TEST_FIXTURE(ManagerContextFixture, PreloadData_ReadsBackItsListAndDependencies)
+    {
+        PreloadData* preload = MakeInFile<PreloadData>(kManagerTestAssetsFile, 1);
+        const int id = preload->GetInstanceID();
+        preload->SetName("preload");
+        const int listed[] = {MakeInFile<ObjectTestBase>(kManagerTestAssetsFile, 2)->GetInstanceID(),
+                              MakeInFile<ObjectTestBase>(kManagerTestAssetsFile, 3)->GetInstanceID()};
+        for (int listedID : listed)
+        {
+            preload->m_Assets.push_back(PPtr<Object>());
+            preload->m_Assets.back().SetInstanceID(listedID);
+        }
+        preload->m_Dependencies.push_back("bundle");
+        CHECK(GetPersistentManager().WriteObject(*preload));
+        UnloadObject(preload);
+
+        PreloadData* back = dynamic_pptr_cast<PreloadData*>(GetPersistentManager().ReadObject(id, kDefaultAwakeFromLoadInvalid));
+        Track(back);
+        CHECK_NOT_NULL(back);
+        if (back == nullptr)
+            return;
+        CHECK_EQUAL("preload", core::string(back->GetName()));
+        dynamic_array<int> ids(kMemTest);
+        back->GetInstanceIDArray(ids);
+        CHECK(ids.size() == 2 && ids[0] == listed[0] && ids[1] == listed[1]);
+        CHECK(back->m_Dependencies.size() == 1 && back->m_Dependencies[0] == "bundle");
     }
 
     TEST_FIXTURE(ManagerContextFixture, CreateMissing_MakesResetAwokenNamedManagersForEmptySlotsOnly)

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -72,7 +73,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(OcclusionCullingData, 363, "")                           \
     KAVEX_STRIPPED_CLASS(OcclusionPortal, 41, "")                                 \
     KAVEX_STRIPPED_CLASS(PlayerSettings, 129, "")                                 \
-    KAVEX_STRIPPED_CLASS(PreloadData, 150, "")                                    \
+    KAVEX_CORE_CLASS(PreloadData, PreloadData, 150, kTypeNoFlags)                 \
     KAVEX_STRIPPED_CLASS(ProceduralMaterial, 185, "")                             \
     KAVEX_STRIPPED_CLASS(ProceduralTexture, 186, "")                              \
     KAVEX_STRIPPED_CLASS(Projector, 119, "")                                      \
