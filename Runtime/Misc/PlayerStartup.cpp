@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/File/AsyncReadManager.h"
@@ -12,6 +13,7 @@ bool InitializeEngineNoGraphics()
 {
     InitializeEngineTypesOnce();
     MessageHandler::Get()->Initialize(TypeManager::ms_Instance, TypeOf<Object>());
+    ManagerContextInitializeClasses();
     CallInitializeTypesOnce();
     InitializeAsyncReadManager();
     return true;

@@ -4,8 +4,9 @@
 // and the asynchronous reader, in their order. The player core fills in the
 // rest of each step (settings, managers, scenes).
 
-// Classes registered and numbered, message handler set up, class
-// initialisation hooks, asynchronous reader started. True on success.
+// Classes registered and numbered, message handler and manager context
+// set up, class initialisation hooks, asynchronous reader started. True on
+// success.
 bool InitializeEngineNoGraphics();
 // Class post-initialisation hooks, then the message callbacks resolved.
 bool InitializeEngineGraphics();
