@@ -6,7 +6,6 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Utilities/Format.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 const char* const ManagerContext::kSlotClassNames[ManagerContext::kManagerCount] = {
     "PlayerSettings",
@@ -76,14 +75,6 @@ Object* ResolveManagerInFile(const core::string& path, int64_t fileID)
         return nullptr;
     return object;
 }
-
-// Until the start-up sequence finds the slot classes itself, the ordered
-// initialisation does it right after the classes are numbered (order 100).
-void InitializeManagerContextAtStartup(void*)
-{
-    ManagerContextInitializeClasses();
-}
-RegisterRuntimeInitializeAndCleanup gManagerContextInitializer(InitializeManagerContextAtStartup, nullptr, 150);
 
 bool IsOfSlotClass(const Object* object, int slot)
 {
