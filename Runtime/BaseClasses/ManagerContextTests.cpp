@@ -7,6 +7,9 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PreloadData.h"
+#include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
 
 // Managers of the tests' own, put into the slots of engine classes that
@@ -436,5 +439,34 @@ UNIT_TEST_SUITE(ManagerContext)
         CHECK_EQUAL("ManagerTestSettings", core::string(settings->GetName()));
         CHECK_EQUAL("ManagerTestLevel", core::string(Make<ManagerTestLevel>()->GetName()));
         CHECK(settings->ShouldWriteForBuild());
+    }
+
+    // A manager kind stores nothing of its own: a concrete manager's
+    // stored form starts with its own fields.
+    PARAMETRIC_TEST_SOURCE(ManagerKinds_StoreAnEmptyBaseNamedAfterTheKind, (bool, const char*))
+    {
+        testCase.WithName("Global").WithValues(true, "GlobalGameManager");
+        testCase.WithName("Level").WithValues(false, "LevelGameManager");
+    }
+    PARAMETRIC_TEST(ManagerKinds_StoreAnEmptyBaseNamedAfterTheKind, (bool global, const char* kindName))
+    {
+        ManagerContextFixture fixture;
+        Object* manager = global ? static_cast<Object*>(fixture.Make<ManagerTestSettings>())
+                                 : static_cast<Object*>(fixture.Make<ManagerTestLevel>());
+        TypeTree tree;
+        GenerateTypeTreeTransfer generator(tree);
+        manager->VirtualRedirectTransfer(generator);
+        CHECK_EQUAL("Base", tree.Root().name);
+        CHECK_EQUAL(kindName, tree.Root().type);
+        CHECK_EQUAL(0u, tree.Root().children.size());
+
+        dynamic_array<uint8_t> bytes(kMemTest);
+        StreamedBinaryWrite<false> writer(bytes);
+        manager->VirtualRedirectTransfer(writer);
+        CHECK_EQUAL(0u, bytes.size());
+
+        SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+        manager->VirtualRedirectTransfer(reader);
+        CHECK(!reader.HasError());
     }
 }
