@@ -447,8 +447,9 @@ INTEGRATION_TEST_SUITE(FileSystem)
         TestFixtureWithFileSystemSupport folders;
         const core::string localPath = GetFileSystem().GetUserAppCacheFolder() + "/someFile.dat";
         FileSystemEntry(localPath).CreateAsFile();
-        FileSystemTestHandler memory("own:");
-        memory.AddFile("own:/file", "m");
+        MemoryFileSystem memory("own:/");
+        FileSystemEntry ownFile("own:/file", memory);
+        CHECK(ownFile.CreateAsFile());
 
         HandlerChain chain;
         chain.First(&memory).Then(GetFileSystem().LocalFileSystem());
