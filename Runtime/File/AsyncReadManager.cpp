@@ -1,5 +1,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 
+#include <sched.h>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/Assertions.h"
 #include "Runtime/Misc/MonotonicClock.h"
@@ -42,6 +44,8 @@ const uint64_t kWaiterSpinNanoseconds = 200 * 1000;
 const uint64_t kWorkerSpinNanoseconds = 50 * 1000;
 
 // Spins until `done` holds or the budget has passed; true when it held.
+// Between rounds the thread yields: on a machine with more runnable threads
+// than processors the thread it waits for may need this very processor.
 template<class Condition>
 bool SpinUntil(Condition done, uint64_t budgetNanoseconds)
 {
@@ -56,6 +60,7 @@ bool SpinUntil(Condition done, uint64_t budgetNanoseconds)
         }
         if (MonotonicTicksToNanoseconds(GetMonotonicTicks() - start) >= budgetNanoseconds)
             return done();
+        sched_yield();
     }
 }
 
