@@ -131,7 +131,7 @@ kavex_layer(KavexFileSystem
         Runtime/Misc/SystemInfoFolders. PlatformDependent/Linux/SystemInfoFolders.
   DEPENDS KavexUtilities)
 kavex_layer(KavexBaseClasses
-  PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/AI Runtime/Serialize/PersistentManager.
+  PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/AI Runtime/Serialize/PersistentManager. Runtime/Serialize/PreloadData.
         Runtime/Serialize/AwakeFromLoadQueue.
   DEPENDS KavexFileSystem KavexMath)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. DEPENDS KavexBaseClasses)

@@ -4,13 +4,14 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
+#include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Testing/Testing.h"
 
 struct Vector3f;
 
 namespace
 {
-const char* TypeNameOfID(int persistentTypeID)
+const char* RegisteredTypeNameOfID(int persistentTypeID)
 {
     const Kavex::Type* type = Kavex::Type::FindTypeByPersistentTypeID(persistentTypeID);
     return type != nullptr ? type->GetName() : "<none>";
@@ -37,7 +38,7 @@ UNIT_TEST_SUITE(ClassRegistration)
         testCase.WithValues(114, "MonoBehaviour", "", true);
         testCase.WithValues(129, "PlayerSettings", "", true);
         testCase.WithValues(130, "NamedObject", "", false);
-        testCase.WithValues(150, "PreloadData", "", true);
+        testCase.WithValues(150, "PreloadData", "", false);
         testCase.WithValues(224, "RectTransform", "UI", false);
         testCase.WithValues(300, "RuntimeInitializeOnLoadManager", "", true);
         testCase.WithValues(363, "OcclusionCullingData", "", true);
@@ -110,10 +111,11 @@ UNIT_TEST_SUITE(ClassRegistration)
         DestroySingleObject(object);
     }
 
-    TEST(Attributes_OnlyTheTagManagerOfTheseHasNoReferences)
+    TEST(Attributes_TagManagerAndPreloadDataHoldNoReferences)
     {
         CHECK_NOT_NULL(TypeOf<TagManager>()->FindAttribute<HasNoReferencesAttribute>());
         CHECK_EQUAL(1u, TypeOf<TagManager>()->GetAttributeCount());
+        CHECK_NOT_NULL(TypeOf<PreloadData>()->FindAttribute<HasNoReferencesAttribute>());
         CHECK(TypeOf<GlobalGameManager>()->FindAttribute<HasNoReferencesAttribute>() == nullptr);
         CHECK(Kavex::Type::FindTypeByName("GameObject")->FindAttribute<HasNoReferencesAttribute>() == nullptr);
     }
@@ -136,7 +138,7 @@ UNIT_TEST_SUITE(ClassRegistration)
     PARAMETRIC_TEST(BuiltinType_IsARootUnderItsID, (int persistentTypeID, const char* name))
     {
         const Kavex::Type* type = Kavex::Type::FindTypeByPersistentTypeID(persistentTypeID);
-        CHECK_EQUAL(name, core::string(TypeNameOfID(persistentTypeID)));
+        CHECK_EQUAL(name, core::string(RegisteredTypeNameOfID(persistentTypeID)));
         if (type == nullptr)
             return;
         CHECK(type->GetBaseClass() == nullptr);

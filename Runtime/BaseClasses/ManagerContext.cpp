@@ -4,10 +4,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Utilities/Format.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-
-class PreloadData;
 
 const char* const ManagerContext::kSlotClassNames[ManagerContext::kManagerCount] = {
     "PlayerSettings",
@@ -43,7 +41,7 @@ const char* const ManagerContext::kSlotClassNames[ManagerContext::kManagerCount]
 namespace
 {
 // Zero-initialised: every slot is empty before any static constructor runs.
-ManagerContext gContext;
+ManagerContext gManagerContext;
 
 ProfilerInformation gLoadingManagerMarker("Loading Manager", kProfilerLoading);
 // The marker's name is spelled so by the tools that read the profiles.
@@ -78,17 +76,9 @@ Object* ResolveManagerInFile(const core::string& path, int64_t fileID)
     return object;
 }
 
-// Until the start-up sequence finds the slot classes itself, the ordered
-// initialisation does it right after the classes are numbered (order 100).
-void InitializeManagerContextAtStartup(void*)
-{
-    ManagerContextInitializeClasses();
-}
-RegisterRuntimeInitializeAndCleanup gManagerContextInitializer(InitializeManagerContextAtStartup, nullptr, 150);
-
 bool IsOfSlotClass(const Object* object, int slot)
 {
-    const Kavex::Type* type = gContext.m_ManagerTypes[slot];
+    const Kavex::Type* type = gManagerContext.m_ManagerTypes[slot];
     return object != nullptr && type != nullptr && object->IsDerivedFrom(type);
 }
 } // namespace
@@ -103,13 +93,13 @@ void ManagerContext::InitializeClasses()
 
 ManagerContext& GetManagerContext()
 {
-    return gContext;
+    return gManagerContext;
 }
 
 Object* GetManagerFromContext(int index)
 {
     AssertMsg(IsManagerIndexValid(index), "manager context index out of range");
-    return gContext.m_Managers[index];
+    return gManagerContext.m_Managers[index];
 }
 
 Object* GetManagerPtrFromContext(int index)
@@ -136,12 +126,12 @@ void SetManagerPtrInContext(int index, Object* manager)
                            index, ManagerContext::kSlotClassNames[index], manager->GetType()->GetName()));
         manager = nullptr;
     }
-    gContext.m_Managers[index] = manager;
+    gManagerContext.m_Managers[index] = manager;
 }
 
 void ManagerContextInitializeClasses()
 {
-    gContext.InitializeClasses();
+    gManagerContext.InitializeClasses();
 }
 
 core::string PlayerLoadSettingsAndInput(const core::string& path)
@@ -175,7 +165,7 @@ core::string PlayerLoadGlobalManagers(const char* path, const char* assetsPath, 
     const core::string managersPath(path);
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
     {
-        if ((mask & (1u << slot)) == 0 || gContext.m_ManagerTypes[slot] == nullptr)
+        if ((mask & (1u << slot)) == 0 || gManagerContext.m_ManagerTypes[slot] == nullptr)
             continue;
         Object* manager;
         {
@@ -185,13 +175,18 @@ core::string PlayerLoadGlobalManagers(const char* path, const char* assetsPath, 
         SetManagerPtrInContext(slot, manager);
     }
 
-    // The preload data lists the objects the managers' assets need; its
-    // class is the serialized-file layer's, absent from this build, so no
-    // object can be one yet.
+    // The preload data lists the objects the managers' assets need; they
+    // are loaded first, then the rest of the assets file.
     const core::string assets(assetsPath);
     Object* preload = ResolveManagerInFile(assets, 1);
-    if (preload == nullptr || !preload->IsDerivedFrom(TypeOf<PreloadData>()))
+    if (preload == nullptr || !preload->Is<PreloadData>())
         return "PreloadData is missing. It should always be there.";
+    {
+        dynamic_array<int> preloadIDs(kMemTempJobAlloc);
+        static_cast<PreloadData*>(preload)->GetInstanceIDArray(preloadIDs);
+        LoadProgress progress;
+        GetPersistentManager().LoadObjectsThreaded(preloadIDs.data(), static_cast<int>(preloadIDs.size()), progress);
+    }
     if (GetPersistentManager().LoadFileCompletely(assets) != 0)
         return "PlayerInitEngineGraphics: Loading game manager assets failed";
     return core::string();
@@ -201,8 +196,8 @@ void CreateMissingGlobalGameManagers()
 {
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
     {
-        const Kavex::Type* type = gContext.m_ManagerTypes[slot];
-        if (gContext.m_Managers[slot] != nullptr || type == nullptr || type->GetFactory() == nullptr)
+        const Kavex::Type* type = gManagerContext.m_ManagerTypes[slot];
+        if (gManagerContext.m_Managers[slot] != nullptr || type == nullptr || type->GetFactory() == nullptr)
             continue;
         Object* manager = type->GetFactory()(kMemBaseObject, kObjectCreationDefault);
         if (manager == nullptr)
@@ -211,7 +206,7 @@ void CreateMissingGlobalGameManagers()
         manager->Reset();
         manager->AwakeFromLoad(kDefaultAwakeFromLoad);
         manager->SetName(type->GetName());
-        gContext.m_Managers[slot] = manager;
+        gManagerContext.m_Managers[slot] = manager;
     }
 }
 
@@ -222,7 +217,7 @@ void ValidateGlobalGameManagers()
     core::string message;
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
     {
-        const Kavex::Type* type = gContext.m_ManagerTypes[slot];
+        const Kavex::Type* type = gManagerContext.m_ManagerTypes[slot];
         if (type == nullptr)
             continue;
         int count = 0;
@@ -245,12 +240,12 @@ void AssignGlobalGameManager(Object* manager)
     const Kavex::Type* type = manager->GetType();
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
     {
-        if (gContext.m_ManagerTypes[slot] != type)
+        if (gManagerContext.m_ManagerTypes[slot] != type)
             continue;
-        Object* previous = gContext.m_Managers[slot];
+        Object* previous = gManagerContext.m_Managers[slot];
         if (previous != nullptr && previous != manager)
             ErrorString(Format("GlobalGameManager of type '%s' already exists.", type->GetName()));
-        gContext.m_Managers[slot] = manager;
+        gManagerContext.m_Managers[slot] = manager;
         return;
     }
 }
@@ -260,7 +255,7 @@ void CollectLevelGameManagers(dynamic_array<int>& instanceIDs, bool onlyWrittenF
     ManagerProfilerSample sample(gCollectGameManagersMarker);
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
     {
-        Object* object = gContext.m_Managers[slot];
+        Object* object = gManagerContext.m_Managers[slot];
         if (object == nullptr || !object->IsDerivedFrom(TypeOf<LevelGameManager>()))
             continue;
         const LevelGameManager* manager = static_cast<const LevelGameManager*>(object);

@@ -6,6 +6,10 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PreloadData.h"
+#include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
 
 // Managers of the tests' own, put into the slots of engine classes that
@@ -249,6 +253,76 @@ UNIT_TEST_SUITE(ManagerContext)
         CHECK(GetManagerFromContext(ManagerContext::kInputManager) == nullptr);
     }
 
+    TEST_FIXTURE(ManagerContextFixture, LoadGlobalManagers_LoadsThePreloadListThenTheWholeAssetsFile)
+    {
+        // Stored in the assets file, not live: loading them reads them back.
+        auto storeInAssets = [this](Object* object) {
+            const int id = object->GetInstanceID();
+            GetPersistentManager().WriteObject(*object);
+            UnloadObject(object);
+            return id;
+        };
+        const int listed = storeInAssets(MakeInFile<ObjectTestBase>(kManagerTestAssetsFile, 7));
+        const int unlisted = storeInAssets(MakeInFile<ObjectTestBase>(kManagerTestAssetsFile, 8));
+        PreloadData* preload = MakeInFile<PreloadData>(kManagerTestAssetsFile, 1);
+        preload->m_Assets.push_back(PPtr<Object>());
+        preload->m_Assets.back().SetInstanceID(listed);
+
+        CHECK_EQUAL("", PlayerLoadGlobalManagers(kManagerTestFile, kManagerTestAssetsFile, ~0u));
+        CHECK(Object::IDToPointer(listed) != nullptr);
+        CHECK(Object::IDToPointer(unlisted) != nullptr);
+        Track(Object::IDToPointer(listed));
+        Track(Object::IDToPointer(unlisted));
+    }
+
+    TEST_FIXTURE(ManagerContextFixture, PreloadData_GivesItsInstanceIDsInListOrder)
+    {
+        PreloadData* preload = Make<PreloadData>();
+        dynamic_array<int> ids(kMemTest);
+        ids.push_back(99);
+        preload->GetInstanceIDArray(ids);
+        CHECK_EQUAL(0u, ids.size());
+        CHECK(ids.get_memory_label().identifier == kMemTest.identifier);
+        const int expected[] = {-20, 44, 0};
+        for (int id : expected)
+        {
+            preload->m_Assets.push_back(PPtr<Object>());
+            preload->m_Assets.back().SetInstanceID(id);
+        }
+        preload->GetInstanceIDArray(ids);
+        CHECK_EQUAL(3u, ids.size());
+        for (size_t i = 0; i < ids.size() && i < 3; ++i)
+            CHECK_EQUAL(expected[i], ids[i]);
+    }
+
+    TEST_FIXTURE(ManagerContextFixture, PreloadData_ReadsBackItsListAndDependencies)
+    {
+        PreloadData* preload = MakeInFile<PreloadData>(kManagerTestAssetsFile, 1);
+        const int id = preload->GetInstanceID();
+        preload->SetName("preload");
+        const int listed[] = {MakeInFile<ObjectTestBase>(kManagerTestAssetsFile, 2)->GetInstanceID(),
+                              MakeInFile<ObjectTestBase>(kManagerTestAssetsFile, 3)->GetInstanceID()};
+        for (int listedID : listed)
+        {
+            preload->m_Assets.push_back(PPtr<Object>());
+            preload->m_Assets.back().SetInstanceID(listedID);
+        }
+        preload->m_Dependencies.push_back("bundle");
+        CHECK(GetPersistentManager().WriteObject(*preload));
+        UnloadObject(preload);
+
+        PreloadData* back = dynamic_pptr_cast<PreloadData*>(GetPersistentManager().ReadObject(id, kDefaultAwakeFromLoadInvalid));
+        Track(back);
+        CHECK_NOT_NULL(back);
+        if (back == nullptr)
+            return;
+        CHECK_EQUAL("preload", core::string(back->GetName()));
+        dynamic_array<int> ids(kMemTest);
+        back->GetInstanceIDArray(ids);
+        CHECK(ids.size() == 2 && ids[0] == listed[0] && ids[1] == listed[1]);
+        CHECK(back->m_Dependencies.size() == 1 && back->m_Dependencies[0] == "bundle");
+    }
+
     TEST_FIXTURE(ManagerContextFixture, CreateMissing_MakesResetAwokenNamedManagersForEmptySlotsOnly)
     {
         TagManager* existing = Make<TagManager>();
@@ -365,5 +439,34 @@ UNIT_TEST_SUITE(ManagerContext)
         CHECK_EQUAL("ManagerTestSettings", core::string(settings->GetName()));
         CHECK_EQUAL("ManagerTestLevel", core::string(Make<ManagerTestLevel>()->GetName()));
         CHECK(settings->ShouldWriteForBuild());
+    }
+
+    // A manager kind stores nothing of its own: a concrete manager's
+    // stored form starts with its own fields.
+    PARAMETRIC_TEST_SOURCE(ManagerKinds_StoreAnEmptyBaseNamedAfterTheKind, (bool, const char*))
+    {
+        testCase.WithName("Global").WithValues(true, "GlobalGameManager");
+        testCase.WithName("Level").WithValues(false, "LevelGameManager");
+    }
+    PARAMETRIC_TEST(ManagerKinds_StoreAnEmptyBaseNamedAfterTheKind, (bool global, const char* kindName))
+    {
+        ManagerContextFixture fixture;
+        Object* manager = global ? static_cast<Object*>(fixture.Make<ManagerTestSettings>())
+                                 : static_cast<Object*>(fixture.Make<ManagerTestLevel>());
+        TypeTree tree;
+        GenerateTypeTreeTransfer generator(tree);
+        manager->VirtualRedirectTransfer(generator);
+        CHECK_EQUAL("Base", tree.Root().name);
+        CHECK_EQUAL(kindName, tree.Root().type);
+        CHECK_EQUAL(0u, tree.Root().children.size());
+
+        dynamic_array<uint8_t> bytes(kMemTest);
+        StreamedBinaryWrite<false> writer(bytes);
+        manager->VirtualRedirectTransfer(writer);
+        CHECK_EQUAL(0u, bytes.size());
+
+        SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+        manager->VirtualRedirectTransfer(reader);
+        CHECK(!reader.HasError());
     }
 }

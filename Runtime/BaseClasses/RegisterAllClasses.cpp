@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -72,7 +73,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(OcclusionCullingData, 363, "")                           \
     KAVEX_STRIPPED_CLASS(OcclusionPortal, 41, "")                                 \
     KAVEX_STRIPPED_CLASS(PlayerSettings, 129, "")                                 \
-    KAVEX_STRIPPED_CLASS(PreloadData, 150, "")                                    \
+    KAVEX_CORE_CLASS(PreloadData, PreloadData, 150, kTypeNoFlags)                 \
     KAVEX_STRIPPED_CLASS(ProceduralMaterial, 185, "")                             \
     KAVEX_STRIPPED_CLASS(ProceduralTexture, 186, "")                              \
     KAVEX_STRIPPED_CLASS(Projector, 119, "")                                      \
@@ -132,13 +133,9 @@ KAVEX_CORE_CLASS_TABLE(KAVEX_DECLARE_CORE_CLASS, KAVEX_DECLARE_STRIPPED_CLASS)
 
 namespace
 {
-// While a class of the table still registers itself statically (before
-// the table's pass), its record is filled already and the table leaves it.
 template<class T>
-void RegisterCoreClassOnce(int persistentTypeID)
+void RegisterCoreClass(int persistentTypeID)
 {
-    if (TypeInfoContainer<T>::rtti.persistentTypeID != TypeManager::kEmptyPersistentTypeID)
-        return;
     // The table and the class's own descriptor must agree, or the factory
     // would make instances of an abstract class (or none of a concrete one).
     const TypeRegistrationDesc& desc = CoreClassRegistration<T>::Descriptor();
@@ -171,14 +168,13 @@ void RegisterBuiltinTypes()
 void RegisterAllClasses()
 {
     RegisterBuiltinTypes();
-    // Classes that still declare themselves register first; the table then
-    // registers the rest of the core classes, and the modules follow.
-    RegisterStaticallyDeclaredClasses();
-#define KAVEX_REGISTER_CORE_CLASS(Type, Stem, PersistentTypeID, Flags) RegisterCoreClassOnce<Type>(PersistentTypeID);
+#define KAVEX_REGISTER_CORE_CLASS(Type, Stem, PersistentTypeID, Flags) RegisterCoreClass<Type>(PersistentTypeID);
 #define KAVEX_REGISTER_STRIPPED_CLASS(Type, PersistentTypeID, Namespace) \
     RegisterStrippedTypeInfo<Type>(PersistentTypeID, #Type, Namespace);
     KAVEX_CORE_CLASS_TABLE(KAVEX_REGISTER_CORE_CLASS, KAVEX_REGISTER_STRIPPED_CLASS)
 #undef KAVEX_REGISTER_CORE_CLASS
 #undef KAVEX_REGISTER_STRIPPED_CLASS
     ModuleManager::Get().Load();
+    // The classes of the modules and of the tests, which declare themselves.
+    RegisterStaticallyDeclaredClasses();
 }

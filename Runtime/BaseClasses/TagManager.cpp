@@ -242,6 +242,8 @@ core::string TagManager::GetSortingLayerNameFromValue(int value) const
 int TagManager::GetSortingLayerUniqueID(int index) const
 {
     AssertMsg(index >= 0 && index < GetSortingLayerCount(), "sorting layer index out of range");
+    if (index < 0 || index >= GetSortingLayerCount())
+        return 0;
     return static_cast<int>(m_SortingLayers[index].uniqueID);
 }
 

@@ -89,7 +89,7 @@ public:
     core::string GetSortingLayerName(int index) const;
     core::string GetSortingLayerNameFromUniqueID(int id) const;
     core::string GetSortingLayerNameFromValue(int value) const;
-    // index must be a valid position.
+    // index must be a valid position (asserted; 0 otherwise).
     int GetSortingLayerUniqueID(int index) const;
     // 0 outside the list.
     int GetSortingLayerUniqueIDFromValue(int value) const;

@@ -50,7 +50,7 @@ struct StoredTagManagerVersion1
     }
 };
 
-SortingLayerEntry SortingLayer(const char* name, uint32_t uniqueID)
+SortingLayerEntry MakeSortingLayer(const char* name, uint32_t uniqueID)
 {
     SortingLayerEntry entry;
     entry.name = name;
@@ -59,7 +59,7 @@ SortingLayerEntry SortingLayer(const char* name, uint32_t uniqueID)
 }
 
 // The layer names a tag manager with the defaults writes.
-std::vector<core::string> DefaultLayerNames()
+std::vector<core::string> DefaultTagManagerLayerNames()
 {
     std::vector<core::string> layers(TagManager::kLayerCount);
     layers[0] = "Default";
@@ -71,7 +71,7 @@ std::vector<core::string> DefaultLayerNames()
 }
 
 template<class Record>
-dynamic_array<uint8_t> WriteRecord(Record& record)
+dynamic_array<uint8_t> WriteStoredTagManager(Record& record)
 {
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes);
@@ -79,7 +79,7 @@ dynamic_array<uint8_t> WriteRecord(Record& record)
     return bytes;
 }
 
-dynamic_array<uint8_t> WriteManager(TagManager& manager, uint32_t flags = kNoTransferInstructionFlags)
+dynamic_array<uint8_t> WriteTagManager(TagManager& manager, uint32_t flags = kNoTransferInstructionFlags)
 {
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes, flags);
@@ -87,7 +87,7 @@ dynamic_array<uint8_t> WriteManager(TagManager& manager, uint32_t flags = kNoTra
     return bytes;
 }
 
-bool SameBytes(const dynamic_array<uint8_t>& a, const dynamic_array<uint8_t>& b)
+bool TagManagerBytesEqual(const dynamic_array<uint8_t>& a, const dynamic_array<uint8_t>& b)
 {
     return a.size() == b.size() && memcmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -98,14 +98,14 @@ struct TagManagerFixture : ObjectTestFixture
 
     void ReadStored(StoredTagManager& stored)
     {
-        dynamic_array<uint8_t> bytes = WriteRecord(stored);
+        dynamic_array<uint8_t> bytes = WriteStoredTagManager(stored);
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
         tags->VirtualRedirectTransfer(reader);
     }
     StoredTagManager WithSortingLayers(std::vector<SortingLayerEntry> sortingLayers)
     {
         StoredTagManager stored;
-        stored.layers = DefaultLayerNames();
+        stored.layers = DefaultTagManagerLayerNames();
         stored.sortingLayers = sortingLayers;
         return stored;
     }
@@ -123,7 +123,7 @@ UNIT_TEST_SUITE(TagManager)
         for (const auto& entry : expected)
             CHECK_EQUAL(static_cast<int>(entry.first), tags->StringToTag(entry.second));
 
-        const std::vector<core::string> layers = DefaultLayerNames();
+        const std::vector<core::string> layers = DefaultTagManagerLayerNames();
         for (uint32_t layer = 0; layer < TagManager::kLayerCount; ++layer)
         {
             CHECK_EQUAL(layers[layer], tags->LayerToString(layer));
@@ -181,7 +181,7 @@ UNIT_TEST_SUITE(TagManager)
 
     TEST_FIXTURE(TagManagerFixture, StoredTags_AreNumberedFrom20000AndWrittenBackByteForByte)
     {
-        StoredTagManager stored = WithSortingLayers({SortingLayer("Default", 0)});
+        StoredTagManager stored = WithSortingLayers({MakeSortingLayer("Default", 0)});
         stored.tags = {"Enemy", "Pickup"};
         ReadStored(stored);
         CHECK_EQUAL("Enemy", tags->TagToString(20000));
@@ -189,8 +189,8 @@ UNIT_TEST_SUITE(TagManager)
         CHECK_EQUAL(20001, tags->StringToTag("Pickup"));
         CHECK_EQUAL(9u, tags->GetTags().size());
 
-        const dynamic_array<uint8_t> written = WriteManager(*tags);
-        CHECK(SameBytes(WriteRecord(stored), written));
+        const dynamic_array<uint8_t> written = WriteTagManager(*tags);
+        CHECK(TagManagerBytesEqual(WriteStoredTagManager(stored), written));
         // Pinned by hand: the count, then each length, its bytes and padding to 4.
         const uint8_t head[] = {2, 0, 0, 0, 5, 0, 0, 0, 'E', 'n', 'e', 'm', 'y', 0, 0, 0,
                                 6, 0, 0, 0, 'P', 'i', 'c', 'k', 'u', 'p', 0, 0, 32, 0, 0, 0};
@@ -199,7 +199,7 @@ UNIT_TEST_SUITE(TagManager)
 
     TEST_FIXTURE(TagManagerFixture, WritingForAFile_LeavesOutTagsWithoutAName)
     {
-        StoredTagManager stored = WithSortingLayers({SortingLayer("Default", 0)});
+        StoredTagManager stored = WithSortingLayers({MakeSortingLayer("Default", 0)});
         stored.tags = {"A", "", "B"};
         ReadStored(stored);
         CHECK_EQUAL("B", tags->TagToString(20002));
@@ -207,7 +207,7 @@ UNIT_TEST_SUITE(TagManager)
         const uint32_t flagsAndTagCounts[][2] = {{kNoTransferInstructionFlags, 3}, {kReadWriteFromSerializedFile, 2}};
         for (const auto& flagsAndCount : flagsAndTagCounts)
         {
-            dynamic_array<uint8_t> written = WriteManager(*tags, flagsAndCount[0]);
+            dynamic_array<uint8_t> written = WriteTagManager(*tags, flagsAndCount[0]);
             StoredTagManager back;
             StreamedBinaryRead<false> reader(written.data(), written.size());
             reader.Transfer(back, "Base");
@@ -218,7 +218,7 @@ UNIT_TEST_SUITE(TagManager)
 
     TEST_FIXTURE(TagManagerFixture, StoredLayers_OnlyUserLayersUpTo31AreRegistered)
     {
-        StoredTagManager stored = WithSortingLayers({SortingLayer("Default", 0)});
+        StoredTagManager stored = WithSortingLayers({MakeSortingLayer("Default", 0)});
         stored.layers.clear();
         for (int layer = 0; layer < 40; ++layer)
             stored.layers.push_back(Format("Layer%d", layer));
@@ -239,7 +239,7 @@ UNIT_TEST_SUITE(TagManager)
     TEST_FIXTURE(TagManagerFixture, SortingLayers_ValuesCountFromTheDefaultLayer)
     {
         StoredTagManager stored =
-            WithSortingLayers({SortingLayer("Back", 7), SortingLayer("Default", 0), SortingLayer("Front", 9)});
+            WithSortingLayers({MakeSortingLayer("Back", 7), MakeSortingLayer("Default", 0), MakeSortingLayer("Front", 9)});
         ReadStored(stored);
         CHECK_EQUAL(1, tags->GetDefaultLayerIndex());
         CHECK_EQUAL(3, tags->GetSortingLayerCount());
@@ -272,7 +272,7 @@ UNIT_TEST_SUITE(TagManager)
 
     TEST_FIXTURE(TagManagerFixture, SortingLayersWithoutUniqueIDZero_GetADefaultLayerInFront)
     {
-        StoredTagManager stored = WithSortingLayers({SortingLayer("Back", 7), SortingLayer("Front", 9)});
+        StoredTagManager stored = WithSortingLayers({MakeSortingLayer("Back", 7), MakeSortingLayer("Front", 9)});
         ReadStored(stored);
         CHECK_EQUAL(3, tags->GetSortingLayerCount());
         CHECK_EQUAL("Default", tags->GetSortingLayerName(0));
@@ -285,9 +285,9 @@ UNIT_TEST_SUITE(TagManager)
     // nor leave half-read names behind.
     TEST_FIXTURE(TagManagerFixture, CorruptStream_LeavesTheDefaults)
     {
-        StoredTagManager stored = WithSortingLayers({SortingLayer("Back", 7)});
+        StoredTagManager stored = WithSortingLayers({MakeSortingLayer("Back", 7)});
         stored.tags = {"Enemy"};
-        dynamic_array<uint8_t> bytes = WriteRecord(stored);
+        dynamic_array<uint8_t> bytes = WriteStoredTagManager(stored);
         // The layer count (after the one tag: 4 + 4 + 8 bytes in) made huge.
         const uint8_t huge[] = {0xf0, 0xff, 0xff, 0x7f};
         memcpy(bytes.data() + 16, huge, sizeof(huge));
@@ -323,7 +323,7 @@ UNIT_TEST_SUITE(TagManager)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         source->VirtualRedirectTransfer(generator);
-        dynamic_array<uint8_t> bytes = WriteManager(*source);
+        dynamic_array<uint8_t> bytes = WriteTagManager(*source);
 
         SafeBinaryRead reader(tree, bytes.data(), bytes.size());
         tags->VirtualRedirectTransfer(reader);
@@ -339,11 +339,11 @@ UNIT_TEST_SUITE(TagManager)
         stored.layers[0] = "Renamed";
         stored.layers[8] = "Enemies";
         stored.layers[31] = "Last";
-        stored.sortingLayers = {SortingLayer("Default", 0)};
+        stored.sortingLayers = {MakeSortingLayer("Default", 0)};
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         generator.Transfer(stored, "Base");
-        dynamic_array<uint8_t> bytes = WriteRecord(stored);
+        dynamic_array<uint8_t> bytes = WriteStoredTagManager(stored);
 
         SafeBinaryRead reader(tree, bytes.data(), bytes.size());
         tags->VirtualRedirectTransfer(reader);

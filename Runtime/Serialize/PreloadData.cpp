@@ -1,0 +1,37 @@
+#include "Runtime/Serialize/PreloadData.h"
+
+#include "Runtime/BaseClasses/TypeAttributes.h"
+#include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+
+KAVEX_REGISTER_ATTRIBUTES(PreloadData, (HasNoReferencesAttribute()));
+KAVEX_IMPLEMENT_CORE_CLASS(PreloadData, 150, kTypeNoFlags);
+KAVEX_IMPLEMENT_OBJECT_SERIALIZE(PreloadData);
+
+void PreloadData::GetInstanceIDArray(dynamic_array<int>& out) const
+{
+    out.resize_uninitialized(m_Assets.size());
+    for (size_t i = 0; i < m_Assets.size(); ++i)
+        out[i] = m_Assets[i].GetInstanceID();
+}
+
+template<class TransferFunction>
+void PreloadData::Transfer(TransferFunction& transfer)
+{
+    // The name first, as NamedObject stores it (its Transfer template is
+    // instantiated only in its own file).
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+    {
+        core::string name(GetName(), kMemString);
+        transfer.Transfer(name, "m_Name", kHideInEditorMask);
+        if (transfer.IsReading())
+            SetName(name.c_str());
+    }
+    transfer.Transfer(m_Assets, "m_Assets");
+    // Names, not references: nothing for the remapper.
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+        transfer.Transfer(m_Dependencies, "m_Dependencies");
+}
