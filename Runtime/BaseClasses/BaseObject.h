@@ -188,7 +188,8 @@ public:
 
     // The live object of an ID, or null; loads nothing. IDs 0, -1 and -2 are
     // never live. Main thread.
-    static Object* IDToPointer(int instanceID)
+    // Always inlined: a call per lookup costs as much as the probe.
+    __attribute__((always_inline)) static Object* IDToPointer(int instanceID)
     {
         // Only the main thread writes the map, so a hit is the answer:
         // an object registered by another thread is never in the map and

@@ -44,7 +44,7 @@ public:
     static bool IsReservedKey(int instanceID) { return static_cast<uint32_t>(instanceID) + 2u <= 1u; }
 
     // The object of an ID, or null.
-    Object* Lookup(int instanceID) const
+    __attribute__((always_inline)) Object* Lookup(int instanceID) const
     {
         if (IsReservedKey(instanceID))
             return nullptr;
