@@ -64,6 +64,19 @@ bool SpinUntil(Condition done, uint64_t budgetNanoseconds)
     }
 }
 
+// Stores a final status; the caller holds the queue mutex. A waiter that
+// sees the status while it spins returns without that mutex, and its
+// command may be gone at once, so `waiting` is read before the store and
+// nothing of the command after it, except the semaphore of a waiter that
+// blocks on it and so cannot leave before the signal.
+void FinishCommandLocked(AsyncReadCommand* command, AsyncReadCommand::Status status)
+{
+    const bool wake = command->waiting;
+    StoreCommandStatus(command, status);
+    if (wake)
+        command->doneSemaphore.Signal();
+}
+
 AsyncReadCommand::Status ReadCommandFromFile(File* file, AsyncReadCommand* command)
 {
     if (file == nullptr)
@@ -94,10 +107,7 @@ AsyncReadManagerThreaded::~AsyncReadManagerThreaded()
     Mutex::AutoLock lock(m_QueueMutex);
     for (size_t i = 0; i < m_PendingCommands.size(); ++i)
     {
-        AsyncReadCommand* command = m_PendingCommands[i];
-        StoreCommandStatus(command, AsyncReadCommand::kFailed);
-        if (command->waiting)
-            command->doneSemaphore.Signal();
+        FinishCommandLocked(m_PendingCommands[i], AsyncReadCommand::kFailed);
     }
     m_PendingCommands.resize_uninitialized(0);
 }
@@ -194,9 +204,7 @@ void AsyncReadManagerThreaded::WaitForWork()
 void AsyncReadManagerThreaded::SetStatusInternal(AsyncReadCommand* command, AsyncReadCommand::Status status)
 {
     Mutex::AutoLock lock(m_QueueMutex);
-    StoreCommandStatus(command, status);
-    if (command->waiting)
-        command->doneSemaphore.Signal();
+    FinishCommandLocked(command, status);
 }
 
 void AsyncReadManagerThreaded::Request(AsyncReadCommand* command)
@@ -209,9 +217,7 @@ void AsyncReadManagerThreaded::Request(AsyncReadCommand* command)
         Mutex::AutoLock lock(m_QueueMutex);
         if (m_Thread.IsQuitSignaled())
         {
-            StoreCommandStatus(command, AsyncReadCommand::kFailed);
-            if (command->waiting)
-                command->doneSemaphore.Signal();
+            FinishCommandLocked(command, AsyncReadCommand::kFailed);
             return;
         }
         StoreCommandStatus(command, AsyncReadCommand::kInProgress);

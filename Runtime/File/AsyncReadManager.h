@@ -76,7 +76,8 @@ public:
     // the command need not have been requested. The caller makes sure the
     // command is not queued at the same time.
     void SyncRequest(AsyncReadCommand* command);
-    // Under the queue mutex: stores the status and wakes a waiter.
+    // Under the queue mutex: stores the status and wakes a waiter; the
+    // command is not touched once the status is visible.
     void SetStatusInternal(AsyncReadCommand* command, AsyncReadCommand::Status status);
 
     // Closes the cached file of that name (nothing when it is not cached),

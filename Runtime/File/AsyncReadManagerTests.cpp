@@ -182,6 +182,27 @@ struct AsyncReadWaiter
     }
 };
 
+// A read whose command lives on the stack of a function that has returned
+// by the time the next call reuses that stack.
+__attribute__((noinline)) AsyncReadCommand::Status ReadWithCommandOnTheStack(AsyncReadManagerThreaded& manager,
+                                                                             const core::string& path, void* buffer)
+{
+    AsyncReadCommand command;
+    command.fileName = path;
+    command.size = 8;
+    command.buffer = buffer;
+    manager.Request(&command);
+    manager.WaitDone(&command);
+    return command.status;
+}
+
+__attribute__((noinline)) void OverwriteTheAsyncReadCommandStack()
+{
+    volatile unsigned char scratch[sizeof(AsyncReadCommand) * 4];
+    for (size_t i = 0; i < sizeof(scratch); ++i)
+        scratch[i] = 0xa5;
+}
+
 void* DestroyAsyncReadManager(void* manager)
 {
     KAVEX_DELETE(static_cast<AsyncReadManagerThreaded*>(manager), kMemFile);
@@ -275,6 +296,19 @@ INTEGRATION_TEST_SUITE(AsyncReadManager)
         waiterThread.WaitForExit(false);
         CHECK_EQUAL(AsyncReadCommand::kCompleted, command.status);
         CHECK(HoldsRange(buffer, 0, 3, sizeof(buffer)));
+    }
+
+    // The manager may not touch a command once its wait has returned: the
+    // owner's stack moves on at once. Seen by the thread sanitizer.
+    TEST_FIXTURE(AsyncReadManagerFixture, CommandsOnTheStack_AreLeftAloneOnceTheirWaitReturns)
+    {
+        MakeFile(0);
+        unsigned char buffer[8];
+        for (int i = 0; i < 300; ++i)
+        {
+            CHECK_EQUAL(AsyncReadCommand::kCompleted, ReadWithCommandOnTheStack(m_Manager, PathOf(0), buffer));
+            OverwriteTheAsyncReadCommandStack();
+        }
     }
 
     TEST_FIXTURE(AsyncReadManagerFixture, MissingFile_FailsAndIsOpenedAgainOnceCreated)
