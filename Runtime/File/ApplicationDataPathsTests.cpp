@@ -1,7 +1,5 @@
 #include <cstdio>
 #include <cstdlib>
-#include <ftw.h>
-#include <sys/stat.h>
 
 #include "Runtime/File/ApplicationDataPaths.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -9,37 +7,10 @@
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/Posix/LocalFileSystemTestFixture.h"
 
 namespace
 {
-int RemoveDataPathsTreeEntry(const char* path, const struct stat*, int, FTW*)
-{
-    return remove(path);
-}
-
-// One environment variable, saved at construction and put back afterwards.
-class SavedEnvironmentVariable
-{
-public:
-    explicit SavedEnvironmentVariable(const char* name) : m_Name(name), m_WasSet(getenv(name) != nullptr)
-    {
-        if (m_WasSet)
-            m_Value = getenv(name);
-    }
-    ~SavedEnvironmentVariable()
-    {
-        if (m_WasSet)
-            setenv(m_Name, m_Value.c_str(), 1);
-        else
-            unsetenv(m_Name);
-    }
-
-private:
-    const char* m_Name;
-    bool m_WasSet;
-    core::string m_Value;
-};
-
 // HOME, XDG_CONFIG_HOME and TMPDIR inside a temporary folder, the player
 // settings' names and the current directory: all put back afterwards.
 class DataPathsFixture
@@ -73,7 +44,7 @@ public:
         GetFileSystem().SetCurrentDirectory(m_CurrentDirectory);
         GetPlayerSettings().companyName = m_Company;
         GetPlayerSettings().productName = m_Product;
-        nftw(m_Root.c_str(), RemoveDataPathsTreeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        LocalFileSystemTesting::RemoveTree(m_Root.c_str());
     }
 
     static void SetNames(const char* company, const char* product)
@@ -91,7 +62,7 @@ public:
     core::string HomeFolder, ConfigFolder, TmpFolder, PersistentBase, OlderBase, ByName, ById;
 
 private:
-    SavedEnvironmentVariable m_Home, m_ConfigHome, m_TmpDir;
+    LocalFileSystemTesting::SavedEnvironmentVariable m_Home, m_ConfigHome, m_TmpDir;
     core::string m_Company, m_Product, m_CurrentDirectory;
     core::string m_Root;
 };
