@@ -132,7 +132,7 @@ kavex_layer(KavexFileSystem
   DEPENDS KavexUtilities)
 kavex_layer(KavexBaseClasses
   PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/AI Runtime/Serialize/PersistentManager. Runtime/Serialize/PreloadData.
-        Runtime/Serialize/AwakeFromLoadQueue.
+        Runtime/Serialize/AwakeFromLoadQueue. Runtime/Misc/GarbageCollectSharedAssets.
   DEPENDS KavexFileSystem KavexMath)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. DEPENDS KavexBaseClasses)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem)

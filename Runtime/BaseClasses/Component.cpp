@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Utilities/Format.h"
 
 TypeRegistrationDesc Component_TypeRegistrationDesc =
@@ -97,5 +98,10 @@ void Component::SendMessageAny(const MessageIdentifier& message, MessageData& da
 {
     if (m_GameObject != nullptr)
         m_GameObject->SendMessageAny(message, data);
+}
+
+void Component::MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& state) const
+{
+    MarkInstanceIDAsRoot(m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0, state);
 }
 } // namespace Kavex

@@ -4,6 +4,8 @@
 
 #include "Runtime/BaseClasses/EditorExtension.h"
 
+struct GarbageCollectorThreadState;
+
 class GameObject;
 struct MessageIdentifier;
 struct MessageData;
@@ -67,6 +69,10 @@ public:
     // the component must be attached.
     template<class T>
     T* QueryComponent() const;
+
+    // Keeps the game object reachable for the unused-object collector
+    // (nothing is marked while unattached).
+    void MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& state) const;
 
     void ThreadedCleanup() {}
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -227,6 +228,12 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
 }
 
 // --- life cycle ------------------------------------------------------------
+
+void GameObject::MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& state) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        MarkObjectAsRoot(m_Component[i].component, state);
+}
 
 void GameObject::WillDestroyGameObject()
 {

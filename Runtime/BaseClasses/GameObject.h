@@ -179,6 +179,8 @@ public:
     // Marks the game object as being destroyed (for good) and tells every
     // component, before anything is destroyed.
     void WillDestroyGameObject();
+    // Keeps every listed component reachable for the unused-object collector.
+    void MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& state) const;
     bool IsDestroying() const { return m_ActivationState == kBeingDestroyed; }
     bool IsActivating() const { return (m_ActivationState & kPassInProgressMask) != 0; }
 

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -29,6 +30,30 @@ bool HasGameObjectEvent(const Events& events, const std::string& event)
 
 UNIT_TEST_SUITE(GameObject)
 {
+    TEST_FIXTURE(GameObjectFixture, CollectorRoots_GameObjectMarksItsComponentsInOrder_AComponentItsGameObject)
+    {
+        GameObject& gameObject = NewGameObject();
+        GameObjectTestComponent& first = AddNew<GameObjectTestComponent>(gameObject);
+        GameObjectTestPlainComponent& second = AddNew<GameObjectTestPlainComponent>(gameObject);
+        GameObjectTestComponent& loose = NewComponent<GameObjectTestComponent>();
+
+        GarbageCollectorThreadState fromGameObject;
+        gameObject.MarkGameObjectAndComponentDependencies(fromGameObject);
+        CHECK_EQUAL(2u, fromGameObject.roots.size());
+        if (fromGameObject.roots.size() == 2)
+        {
+            CHECK_EQUAL(first.GetInstanceID(), fromGameObject.roots[0]);
+            CHECK_EQUAL(second.GetInstanceID(), fromGameObject.roots[1]);
+        }
+
+        GarbageCollectorThreadState fromComponents;
+        second.MarkGameObjectAndComponentDependencies(fromComponents);
+        loose.MarkGameObjectAndComponentDependencies(fromComponents); // unattached: marks nothing
+        CHECK_EQUAL(1u, fromComponents.roots.size());
+        if (fromComponents.roots.size() == 1)
+            CHECK_EQUAL(gameObject.GetInstanceID(), fromComponents.roots[0]);
+    }
+
     TEST_FIXTURE(GameObjectFixture, NewGameObject_HasNoComponentsNoMaskNoHideFlags_AndIsInactive)
     {
         GameObject& gameObject = NewGameObject();

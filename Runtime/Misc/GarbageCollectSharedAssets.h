@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
+
+class Object;
+
+// The state of one walk of the unused-object collector. Objects and
+// instance IDs marked as roots are kept reachable; this form records the
+// roots in the order they are marked (duplicates included), and the walk
+// that follows references from them comes with the unused-asset
+// collection.
+struct GarbageCollectorThreadState
+{
+    GarbageCollectorThreadState() : roots(kMemDefault) {}
+
+    dynamic_array<int> roots;
+};
+
+// Marks a live object as a root; a null object marks nothing.
+void MarkObjectAsRoot(const Object* object, GarbageCollectorThreadState& state);
+// Marks an instance ID as a root; 0 ("no object") marks nothing.
+void MarkInstanceIDAsRoot(int instanceID, GarbageCollectorThreadState& state);
