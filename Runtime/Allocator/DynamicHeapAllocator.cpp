@@ -328,13 +328,14 @@ DynamicHeapAllocator<LLAllocator>::FindPoolFromPtr(const void* p) const
 }
 
 template<class LLAllocator>
-void DynamicHeapAllocator<LLAllocator>::RaisePeak()
+size_t DynamicHeapAllocator<LLAllocator>::RaisePeak()
 {
     // The counter still holds the cached blocks, which the caches' nets
     // take out again.
     const size_t total = CachedFigure(m_TotalRequestedBytes, SumCacheNetBytes());
     if (total > m_PeakRequestedBytes)
         StoreCounter(m_PeakRequestedBytes, total);
+    return total;
 }
 
 template<class LLAllocator>

@@ -183,7 +183,8 @@ private:
     void* AllocateLarge(size_t size, int align);
     void ReleaseLarge(LargeAllocations* allocation, LargeAllocations* previous);
     LargeAllocations* FindLarge(const void* p, LargeAllocations** previous) const;
-    void RaisePeak();
+    // Raises the peak to the figure read now and returns that figure.
+    size_t RaisePeak();
 
     // System memory of at least minBytes and at most maxBytes, a spare block
     // (the best fit) when one fits, else fresh; bytes receives its size.

@@ -156,9 +156,11 @@ size_t DynamicHeapAllocator<LLAllocator>::GetAllocatedMemorySize() const
 {
     if (!m_HasThreadCaches)
         return ReadCounter(m_TotalRequestedBytes);
+    // The owners move their nets without the mutex, so a second sum could
+    // come out above the peak just raised: the figure returned is the one
+    // the peak was raised to.
     Mutex::AutoLock lock(m_DHAMutex);
-    const_cast<DynamicHeapAllocator*>(this)->RaisePeak();
-    return CachedFigure(m_TotalRequestedBytes, SumCacheNetBytes());
+    return const_cast<DynamicHeapAllocator*>(this)->RaisePeak();
 }
 
 template<class LLAllocator>
@@ -229,8 +231,7 @@ void DynamicHeapAllocator<LLAllocator>::FoldNetCounts(heap_cache::Cache* cache)
 template<class LLAllocator>
 void DynamicHeapAllocator<LLAllocator>::RaisePeakAndMark(heap_cache::Cache* cache)
 {
-    RaisePeak();
-    const size_t total = CachedFigure(m_TotalRequestedBytes, SumCacheNetBytes());
+    const size_t total = RaisePeak();
     cache->peakMark = atomic_load_explicit(&cache->netBytes, Kavex::memory_order_relaxed) +
                       static_cast<intptr_t>(m_PeakRequestedBytes - total);
 }
