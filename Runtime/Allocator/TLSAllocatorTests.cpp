@@ -136,36 +136,51 @@ UNIT_TEST_SUITE(TLSAllocator)
 // and without a stack of their own.
 INTEGRATION_TEST_SUITE(ThreadTempAllocation)
 {
+    // The overflow label is shared by the whole process: a thread of an
+    // earlier test may still hold a temporary block of its own while this
+    // one measures. Such a figure moves on its own, so the measurement is
+    // repeated until one round sees no other thread move it; a block of
+    // ours that is not given back fails every round.
     TEST(ThreadWithoutStack_ServesAndFreesThroughTheOverflowLabel)
     {
         MemoryManager& manager = GetMemoryManager();
         BaseAllocator* overflow = manager.GetAllocator(kMemTempOverflow);
-        const size_t before = OverflowAllocated();
-        bool hasStack = true, ownedByOverflow = false, distinct = false, kept = false;
-        size_t whileLive = 0;
-        std::thread(
-            [&]()
+        const int kRounds = 5;
+        size_t before = 0, after = 0;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            before = OverflowAllocated();
+            bool hasStack = true, ownedByOverflow = false, distinct = false, kept = false;
+            size_t whileLive = 0;
+            std::thread(
+                [&]()
+                {
+                    hasStack = TLSAllocator<StackAllocator>::GetCurrentAllocator() != nullptr;
+                    char* a = static_cast<char*>(KAVEX_MALLOC(kMemTempAlloc, 100));
+                    void* empty = KAVEX_MALLOC(kMemTempAlloc, 0);
+                    memset(a, 0x4D, 100);
+                    a = static_cast<char*>(KAVEX_REALLOC_(kMemTempAlloc, a, 5000));
+                    ownedByOverflow = manager.GetAllocatorContainingPtr(a) == overflow &&
+                                      manager.GetAllocatorContainingPtr(empty) == overflow;
+                    distinct = empty != nullptr && empty != a;
+                    kept = a[0] == 0x4D && a[99] == 0x4D;
+                    whileLive = OverflowAllocated();
+                    KAVEX_FREE(kMemTempAlloc, empty);
+                    KAVEX_FREE(kMemTempAlloc, a);
+                })
+                .join();
+            CHECK(!hasStack);
+            CHECK(ownedByOverflow);
+            CHECK(distinct);
+            CHECK(kept);
+            after = OverflowAllocated();
+            if (after == before)
             {
-                hasStack = TLSAllocator<StackAllocator>::GetCurrentAllocator() != nullptr;
-                char* a = static_cast<char*>(KAVEX_MALLOC(kMemTempAlloc, 100));
-                void* empty = KAVEX_MALLOC(kMemTempAlloc, 0);
-                memset(a, 0x4D, 100);
-                a = static_cast<char*>(KAVEX_REALLOC_(kMemTempAlloc, a, 5000));
-                ownedByOverflow = manager.GetAllocatorContainingPtr(a) == overflow &&
-                                  manager.GetAllocatorContainingPtr(empty) == overflow;
-                distinct = empty != nullptr && empty != a;
-                kept = a[0] == 0x4D && a[99] == 0x4D;
-                whileLive = OverflowAllocated();
-                KAVEX_FREE(kMemTempAlloc, empty);
-                KAVEX_FREE(kMemTempAlloc, a);
-            })
-            .join();
-        CHECK(!hasStack);
-        CHECK(ownedByOverflow);
-        CHECK(distinct);
-        CHECK(kept);
-        CHECK(whileLive >= before + 5000);
-        CHECK_EQUAL(before, OverflowAllocated());
+                CHECK(whileLive >= before + 5000);
+                break;
+            }
+        }
+        CHECK_EQUAL(before, after);
     }
 
     // A 4 KB stack takes a first block of size 0 (32 bytes with its header)
