@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/BucketAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/ParkedThreadTestHelper.h"
 #include "Runtime/Testing/MultiThreadedTestFixture.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
@@ -446,45 +447,6 @@ void RunOnThreadAndJoin(Function function)
     thread.Run(Call::Entry, &function);
     thread.WaitForExit(false);
 }
-
-// A thread that runs a first step, parks until released, then runs a second
-// step and ends; its caches stay in place while it is parked.
-struct ParkedThread
-{
-    template<typename First, typename Second>
-    ParkedThread(First first, Second second) : m_First(first), m_Second(second)
-    {
-        m_Thread.Run(Entry, this);
-        m_Parked.WaitForSignal();
-    }
-    ~ParkedThread() { Finish(); }
-    void Finish()
-    {
-        if (m_Finished)
-            return;
-        m_Finished = true;
-        m_Release.Signal();
-        m_Thread.WaitForExit(false);
-    }
-
-private:
-    static void* Entry(void* data)
-    {
-        ParkedThread* self = static_cast<ParkedThread*>(data);
-        self->m_First();
-        self->m_Parked.Signal();
-        self->m_Release.WaitForSignal();
-        self->m_Second();
-        return nullptr;
-    }
-
-    std::function<void()> m_First;
-    std::function<void()> m_Second;
-    Semaphore m_Parked;
-    Semaphore m_Release;
-    Thread m_Thread;
-    bool m_Finished = false;
-};
 
 std::set<uintptr_t> PagesOf(const std::vector<void*>& blocks)
 {

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/HeapThreadCache.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/ParkedThreadTestHelper.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
@@ -42,46 +43,6 @@ void RunOnEngineThread(std::function<void()> function)
     thread.Run(Call::Entry, &function);
     thread.WaitForExit(false);
 }
-
-// A thread that runs a first step, parks with its caches in place until
-// released, then runs a second step and ends.
-class ParkedEngineThread
-{
-public:
-    ParkedEngineThread(std::function<void()> first, std::function<void()> second)
-        : m_First(std::move(first)), m_Second(std::move(second))
-    {
-        m_Thread.Run(Entry, this);
-        m_Parked.WaitForSignal();
-    }
-    ~ParkedEngineThread() { Finish(); }
-    void Finish()
-    {
-        if (m_Finished)
-            return;
-        m_Finished = true;
-        m_Release.Signal();
-        m_Thread.WaitForExit(false);
-    }
-
-private:
-    static void* Entry(void* data)
-    {
-        ParkedEngineThread* self = static_cast<ParkedEngineThread*>(data);
-        self->m_First();
-        self->m_Parked.Signal();
-        self->m_Release.WaitForSignal();
-        self->m_Second();
-        return nullptr;
-    }
-
-    std::function<void()> m_First;
-    std::function<void()> m_Second;
-    Semaphore m_Parked;
-    Semaphore m_Release;
-    Thread m_Thread;
-    bool m_Finished = false;
-};
 
 size_t MediumSize(int i)
 {
@@ -279,7 +240,7 @@ UNIT_TEST_SUITE(DynamicHeapAllocatorThreadCaches)
 
         std::vector<void*> workerFreed;
         void* workerLate = &workerFreed;
-        ParkedEngineThread worker(
+        ParkedThread worker(
             [&]
             {
                 for (int i = 0; i < 60; ++i)
