@@ -343,8 +343,13 @@ UNIT_TEST_SUITE(DynamicHeapAllocatorThreadCaches)
         int reads = 0;
         while (atomic_load_explicit(&finished, Kavex::memory_order_seq_cst) == 0 || reads < 100)
         {
-            const size_t reserved = heap.GetReservedMemorySize();
+            // Each figure is read on its own, so pools may be added between
+            // two reads: the used size is held against the larger of the
+            // reserved sizes read before and after it.
+            const size_t reservedBefore = heap.GetReservedMemorySize();
             const size_t used = heap.GetAllocatedMemorySize();
+            const size_t reservedAfter = heap.GetReservedMemorySize();
+            const size_t reserved = reservedBefore > reservedAfter ? reservedBefore : reservedAfter;
             const int count = heap.GetNumberOfAllocations();
             const size_t peak = heap.GetPeakAllocatedMemorySize();
             ok = ok && used <= reserved + kCachingPoolSize && count >= 0 && peak >= used && peak >= lastPeak;
