@@ -119,7 +119,8 @@ kavex_layer(KavexBase
 target_link_libraries(KavexBase PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 kavex_layer(KavexUnicode PATHS External/Unicode DEPENDS KavexBase)
 kavex_layer(KavexUtilities
-  PATHS Runtime/Utilities Runtime/Scripting Runtime/Serialize
+  PATHS Runtime/Utilities Runtime/Scripting Runtime/Serialize/TransferFunctions Runtime/Serialize/TransferFunctionsTests.
+        Runtime/Serialize/TransferMetaFlags.
   DEPENDS KavexBase KavexUnicode KavexCityHash KavexSpookyHash)
 kavex_layer(KavexJobs PATHS Runtime/Jobs DEPENDS KavexUtilities)
 kavex_layer(KavexMath PATHS Runtime/Math Runtime/Geometry DEPENDS KavexUtilities)
@@ -131,8 +132,9 @@ kavex_layer(KavexFileSystem
         Runtime/Misc/SystemInfoFolders. PlatformDependent/Linux/SystemInfoFolders.
   DEPENDS KavexUtilities)
 kavex_layer(KavexBaseClasses
-  PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/AI Runtime/Serialize/PersistentManager. Runtime/Serialize/PreloadData.
-        Runtime/Serialize/AwakeFromLoadQueue. Runtime/Misc/GarbageCollectSharedAssets.
+  PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/AI Runtime/Serialize Runtime/PreloadManager
+        Runtime/Misc/GarbageCollectSharedAssets. Runtime/Misc/GameObjectUtility. Runtime/Misc/ComponentRequirement.
+        Runtime/Misc/BatchDeleteObjects. Runtime/Misc/UserList. Runtime/Testing/GameObjectChecks.
   DEPENDS KavexFileSystem KavexMath)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. DEPENDS KavexBaseClasses)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem)
