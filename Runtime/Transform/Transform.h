@@ -220,6 +220,22 @@ public:
     uint32_t GetHierarchyCountFromScript() const { return GetHierarchyCount(); }
 
     // --- rect: paths, legacy change message ---
+    // The legacy change message for this transform's subtree
+    // (SendTransformChangedMask), then the storage is queued for the change
+    // dispatch. Nothing without a storage.
+    void SendTransformChanged(int bits);
+    // Sends every pending legacy change of the subtree: one message per
+    // receiver, from its topmost changed ancestor, with the bits of
+    // extraBits under 0x3c0 added. Queues the storage first.
+    void SendTransformChangedToModifiedTransforms();
+    void SendTransformChangedToModifiedTransforms(int extraBits);
+    // The message to this game object and then to every descendant's, in
+    // depth-first pre-order.
+    void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
+    // The bit of "OnTransformChanged" when the game object handles it.
+    uint32_t CalculateSupportedMessages() override;
+    // Sets the slot's legacy receiver bit from the supported messages.
+    void SupportedMessagesDidChange(uint32_t supported) override;
     // --- end rect ---
 
 protected:
