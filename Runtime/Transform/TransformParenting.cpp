@@ -17,7 +17,7 @@
 #include "Runtime/Transform/TransformMarkers.h"
 #include "Runtime/Transform/TransformParenting.h"
 #include "Runtime/Transform/TransformSpace.h"
-#include "Runtime/Transform/TransformWorldPose.h"
+#include "Runtime/Animation/AnimatorWorldPose.h"
 
 namespace
 {

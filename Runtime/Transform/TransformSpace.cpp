@@ -10,7 +10,7 @@
 #include "Runtime/Transform/TransformChangedMessage.h"
 #include "Runtime/Transform/TransformSpaceMath.h"
 #include "Runtime/Transform/TransformTypeFlags.h"
-#include "Runtime/Transform/TransformWorldPose.h"
+#include "Runtime/Animation/AnimatorWorldPose.h"
 
 using namespace TransformSpaceMath;
 

@@ -1,4 +1,4 @@
-#include "Runtime/Transform/TransformWorldPose.h"
+#include "Runtime/Animation/AnimatorWorldPose.h"
 
 #include "Runtime/AI/InverseTransform.h"
 #include "Runtime/Transform/TransformAncestorChain.h"
