@@ -68,18 +68,34 @@ void CollectChangesOfRange(ChangeCollectionJobDataSingle* single)
         {
             uint32_t* changed = h->systemChanged;
             const int32_t* next = h->nextIndices;
-            for (int32_t slot = 0; slot != -1; slot = next[slot])
+            // The thread in depth-first order from slot 0. It mostly runs
+            // through consecutive slots, so it is walked in runs: inside a
+            // run the next slot is known before its link is read, and the
+            // link only decides where the run ends.
+            int32_t slot = 0;
+            for (;;)
             {
-                if ((changed[slot] & bit) == 0)
-                    continue;
-                changed[slot] &= ~bit;
-                batch[batched].hierarchy = h;
-                batch[batched].index = slot;
-                if (++batched == kChangeBatchSize)
+                int32_t link;
+                for (;; slot++)
                 {
-                    data.batchCallback(data.userData, jobIndex, batch, batched);
-                    batched = 0;
+                    if (changed[slot] & bit)
+                    {
+                        changed[slot] &= ~bit;
+                        batch[batched].hierarchy = h;
+                        batch[batched].index = slot;
+                        if (++batched == kChangeBatchSize)
+                        {
+                            data.batchCallback(data.userData, jobIndex, batch, batched);
+                            batched = 0;
+                        }
+                    }
+                    link = next[slot];
+                    if (link != slot + 1)
+                        break;
                 }
+                if (link == -1)
+                    break;
+                slot = link;
             }
             pending &= ~bit;
             h->combinedSystemChanged = pending;
