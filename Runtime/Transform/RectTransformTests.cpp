@@ -234,6 +234,18 @@ UNIT_TEST_SUITE(RectTransform)
         CHECK_EQUAL(9.0f, root.GetLocalPosition().y);
     }
 
+    TEST_FIXTURE(RectTransformFixture, OnTransformChanged_ArrivesAsTheLegacyMessage)
+    {
+        UI::RectTransform& root = MakeRect("Root");
+        root.GetRect();
+        // What a notifying position setter does: store, then send 0x01.
+        root.SetLocalPositionWithoutNotification(Vector3f(5.0f, 7.0f, 0.0f));
+        root.SendTransformChanged(0x01);
+        CHECK_EQUAL(5.0f, root.GetAnchoredPosition().x);
+        CHECK_EQUAL(7.0f, root.GetAnchoredPosition().y);
+        CHECK_EQUAL(5.0f, root.GetLocalPosition().x);
+    }
+
     TEST_FIXTURE(RectTransformFixture, OnTransformChanged_UnderAParentKeepsTheLocalPosition)
     {
         UI::RectTransform& canvas = MakeCanvas();
