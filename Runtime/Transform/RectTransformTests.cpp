@@ -238,9 +238,7 @@ UNIT_TEST_SUITE(RectTransform)
     {
         UI::RectTransform& root = MakeRect("Root");
         root.GetRect();
-        // What a notifying position setter does: store, then send 0x01.
-        root.SetLocalPositionWithoutNotification(Vector3f(5.0f, 7.0f, 0.0f));
-        root.SendTransformChanged(0x01);
+        root.SetLocalPosition(Vector3f(5.0f, 7.0f, 0.0f));
         CHECK_EQUAL(5.0f, root.GetAnchoredPosition().x);
         CHECK_EQUAL(7.0f, root.GetAnchoredPosition().y);
         CHECK_EQUAL(5.0f, root.GetLocalPosition().x);
@@ -259,6 +257,44 @@ UNIT_TEST_SUITE(RectTransform)
         CHECK_EQUAL(40.0f, rect.GetAnchoredPosition().y);
         CHECK_EQUAL(-150.0f, rect.GetLocalPosition().x);
         CHECK_EQUAL(-60.0f, rect.GetLocalPosition().y);
+    }
+
+    TEST_FIXTURE(RectTransformFixture, WorldSpace_GoesThroughTheParentsPlacementAndScale)
+    {
+        Transform& parent = MakeTransform("P");
+        parent.SetLocalPosition(Vector3f(10.0f, 0.0f, 0.0f));
+        parent.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+        UI::RectTransform& rect = MakeRect("R", &parent);
+
+        Vector3f corners[4];
+        rect.GetWorldCorners(corners);
+        const float expected[4][2] = {{-90, -100}, {-90, 100}, {110, 100}, {110, -100}};
+        for (int i = 0; i < 4; ++i)
+        {
+            CHECK_EQUAL(expected[i][0], corners[i].x);
+            CHECK_EQUAL(expected[i][1], corners[i].y);
+        }
+        Vector3f position;
+        Vector2f size;
+        rect.GetWorldSpace(position, size);
+        CHECK_EQUAL(10.0f, position.x);
+        CHECK_EQUAL(100.0f, size.x);
+
+        // The same placement changes nothing.
+        rect.SetWorldSpace(position, size, true);
+        CHECK_EQUAL(0.0f, rect.GetAnchoredPosition().x);
+        CHECK_EQUAL(100.0f, rect.GetSizeDelta().y);
+
+        // The world offset (20, 20) is (10, 10) in the parent's halved space.
+        rect.SetWorldSpace(Vector3f(30.0f, 20.0f, 0.0f), Vector2f(50.0f, 60.0f), true);
+        CHECK_EQUAL(10.0f, rect.GetAnchoredPosition().x);
+        CHECK_EQUAL(10.0f, rect.GetAnchoredPosition().y);
+        CHECK_EQUAL(50.0f, rect.GetSizeDelta().x);
+        CHECK_EQUAL(60.0f, rect.GetSizeDelta().y);
+        rect.GetWorldSpace(position, size);
+        CHECK_EQUAL(30.0f, position.x);
+        CHECK_EQUAL(20.0f, position.y);
+        CHECK_EQUAL(60.0f, size.y);
     }
 
     TEST_FIXTURE(RectTransformFixture, Resets_RestoreTheLayoutFieldsAndMarkDirty)
