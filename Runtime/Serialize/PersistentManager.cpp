@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/PersistentManagerActivationQueue.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -29,11 +30,11 @@ void CleanupPersistentManagerCallback(void*)
 RegisterRuntimeInitializeAndCleanup gPersistentManagerInitializer(InitPersistentManagerCallback,
                                                                   CleanupPersistentManagerCallback, 1);
 
-ProfilerInformation gLockPersistentManagerMarker("Loading.LockPersistentManager", kProfilerLoading);
-ProfilerInformation gIDRemappingMarker("Loading.IDRemapping", kProfilerLoading);
-ProfilerInformation gIsObjectAvailableMarker("Loading.IsObjectAvailable", kProfilerLoading);
-ProfilerInformation gMakeObjectUnpersistentMarker("Loading.MakeObjectUnpersistent", kProfilerLoading);
-ProfilerInformation gLoadFileHeadersMarker("Loading.LoadFileHeaders", kProfilerLoading);
+ProfilerInformation gPersistentManagerLockPersistentManagerMarker("Loading.LockPersistentManager", kProfilerLoading);
+ProfilerInformation gPersistentManagerIDRemappingMarker("Loading.IDRemapping", kProfilerLoading);
+ProfilerInformation gPersistentManagerIsObjectAvailableMarker("Loading.IsObjectAvailable", kProfilerLoading);
+ProfilerInformation gPersistentManagerMakeObjectUnpersistentMarker("Loading.MakeObjectUnpersistent", kProfilerLoading);
+ProfilerInformation gPersistentManagerLoadFileHeadersMarker("Loading.LoadFileHeaders", kProfilerLoading);
 
 // Cache blocks of the file reader.
 const unsigned kCacheBlockSize = 7168;
@@ -114,6 +115,7 @@ void InitPathNamePersistentManager()
     if (gPersistentManager != nullptr)
         return;
     gPersistentManager = KAVEX_NEW(PathNamePersistentManager, kMemManager)(kMemManager, 0, 2);
+    InitializeStdConverters();
 }
 
 void CleanupPersistentManager()
@@ -184,9 +186,9 @@ void PersistentManager::LockLoad(Mutex& mutex)
 {
     if (mutex.TryLock())
         return;
-    PROFILER_BEGIN(&gLockPersistentManagerMarker);
+    PROFILER_BEGIN(&gPersistentManagerLockPersistentManagerMarker);
     mutex.Lock();
-    PROFILER_END(&gLockPersistentManagerMarker);
+    PROFILER_END(&gPersistentManagerLockPersistentManagerMarker);
 }
 
 void PersistentManager::Lock()
@@ -289,7 +291,7 @@ core::string PersistentManager::RemapToAbsolutePath(const core::string& path)
 
 int PersistentManager::SerializedObjectIdentifierToInstanceID(const SerializedObjectIdentifier& identifier)
 {
-    PROFILER_AUTO(&gIDRemappingMarker);
+    PROFILER_AUTO(&gPersistentManagerIDRemappingMarker);
     PersistentManagerLoadLock lock(*this);
     if (identifier.serializedFileIndex == -1)
         return 0;
@@ -298,7 +300,7 @@ int PersistentManager::SerializedObjectIdentifierToInstanceID(const SerializedOb
 
 bool PersistentManager::InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier)
 {
-    PROFILER_AUTO(&gIDRemappingMarker);
+    PROFILER_AUTO(&gPersistentManagerIDRemappingMarker);
     PersistentManagerLoadLock lock(*this);
     return FindIdentifierInternal(instanceID, identifier);
 }
@@ -328,7 +330,7 @@ void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(int 
                                                                            const LocalSerializedObjectIdentifier& local,
                                                                            int& instanceID)
 {
-    PROFILER_AUTO(&gIDRemappingMarker);
+    PROFILER_AUTO(&gPersistentManagerIDRemappingMarker);
     instanceID = 0;
     if (local.localIdentifierInFile == 0)
         return;
@@ -366,7 +368,7 @@ void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(cons
 void PersistentManager::InstanceIDToLocalSerializedObjectIdentifierInternal(int instanceID,
                                                                            LocalSerializedObjectIdentifier& local)
 {
-    PROFILER_AUTO(&gIDRemappingMarker);
+    PROFILER_AUTO(&gPersistentManagerIDRemappingMarker);
     local = LocalSerializedObjectIdentifier();
     SerializedObjectIdentifier identifier;
     if (instanceID == 0 || !m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
@@ -533,7 +535,7 @@ core::string PersistentManager::GetPathName(int instanceID)
 
 bool PersistentManager::IsObjectAvailable(int instanceID)
 {
-    PROFILER_AUTO(&gIsObjectAvailableMarker);
+    PROFILER_AUTO(&gPersistentManagerIsObjectAvailableMarker);
     PersistentManagerLoadLock lock(*this);
     SerializedObjectIdentifier identifier;
     if (!FindIdentifierInternal(instanceID, identifier))
@@ -548,7 +550,7 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
 
 void PersistentManager::MakeObjectUnpersistent(int instanceID, UnpersistMode mode)
 {
-    PROFILER_AUTO(&gMakeObjectUnpersistentMarker);
+    PROFILER_AUTO(&gPersistentManagerMakeObjectUnpersistentMarker);
     Object* live = Object::IDToPointerThreadSafe(instanceID);
     if (live != nullptr && !live->IsPersistent())
         return;
@@ -606,7 +608,7 @@ StreamNameSpace& PersistentManager::GetStreamNameSpaceInternal(int fileIndex)
     if (m_Streams[fileIndex].stream != nullptr)
         return m_Streams[fileIndex];
 
-    PROFILER_AUTO(&gLoadFileHeadersMarker);
+    PROFILER_AUTO(&gPersistentManagerLoadFileHeadersMarker);
     const core::string path = PathIDToPathNameInternal(fileIndex);
     if (path.empty())
         return m_Streams[fileIndex];
@@ -677,7 +679,7 @@ SerializedFile* PersistentManager::GetSerializedFileInternalIfObjectAvailable(in
 bool PersistentManager::LoadFileStream(const core::string& path, const core::string& absolutePath, uint32_t options,
                                        int readOffset, int readEnd)
 {
-    PROFILER_AUTO(&gLoadFileHeadersMarker);
+    PROFILER_AUTO(&gPersistentManagerLoadFileHeadersMarker);
     PersistentManagerLoadLock lock(*this);
     const int index = InsertPathNameInternal(path, true);
     if (m_Streams[index].stream != nullptr)

@@ -68,7 +68,7 @@ enum
 // The progress record of a batch read, owned by the caller.
 struct LoadProgress
 {
-    typedef void Callback(Object* object, void* userData);
+    typedef void Callback(Object& object, void* userData);
     struct CallbackEntry
     {
         Callback* callback;
@@ -76,7 +76,7 @@ struct LoadProgress
     };
 
     // Receives processed x scale / total (1 when total is 0) when set.
-    float* progressOutput = nullptr;
+    float* progress = nullptr;
     float scale = 1.0f;
     float totalItems = 0.0f;
     float processedItems = 0.0f;
@@ -84,7 +84,7 @@ struct LoadProgress
 
     // One item further (never beyond the total), published to the output.
     void ItemProcessed();
-    void InvokeCallbacks(Object* object) const;
+    void InvokeCallbacks(Object& object) const;
 };
 
 // An object waiting between its two halves (see the class comment).
@@ -191,6 +191,10 @@ public:
     void Unlock();
     Mutex& GetLoadLock() { return m_LoadLock; }
     Mutex& GetIntegrationMutex() { return m_IntegrationMutex; }
+    // Takes the integration lock only when it is free; true when taken
+    // (release it through IntegrateObjectAndUnlockIntegrationMutexInternal
+    // or GetIntegrationMutex().Unlock()).
+    bool TryLockIntegrationMutex() { return m_IntegrationMutex.TryLock(); }
 
     // --- Opening files (caller holds the load lock unless noted) ---
     StreamNameSpace& GetStreamNameSpaceInternal(int fileIndex);

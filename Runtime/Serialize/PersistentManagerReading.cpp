@@ -16,16 +16,15 @@
 
 namespace
 {
-ProfilerInformation gActivationQueueStallMarker(
+ProfilerInformation gPersistentManagerActivationQueueStallMarker(
     "Loading.LoadFromActivationQueue stalled [wait for loading operation to finish]", kProfilerLoading);
-ProfilerInformation gReadObjectThreadedMarker("Loading.ReadObjectThreaded", kProfilerLoading);
-ProfilerInformation gReadObjectMarker("Loading.ReadObject", kProfilerLoading);
-ProfilerInformation gAwakeFromLoadMarker("Loading.AwakeFromLoad", kProfilerLoading);
-ProfilerInformation gAwakeFromLoadThreadedMarker("AwakeFromLoad Threaded", kProfilerLoading);
-ProfilerInformation gIntegrateAllMarker("IntegrateAllThreadedObjects", kProfilerLoading);
-ProfilerInformation gLoadObjectsThreadedMarker("LoadObjectsThreaded", kProfilerLoading);
-ProfilerInformation gLoadObjectsThreadedObjectMarker("Loading.LoadObjectsThreaded", kProfilerLoading);
-ProfilerInformation gLoadFileThreadedMarker("LoadFileThreaded", kProfilerLoading);
+ProfilerInformation gPersistentManagerReadObjectThreadedMarker("Loading.ReadObjectThreaded", kProfilerLoading);
+ProfilerInformation gPersistentManagerReadObjectMarker("Loading.ReadObject", kProfilerLoading);
+ProfilerInformation gPersistentManagerAwakeFromLoadThreadedMarker("AwakeFromLoad Threaded", kProfilerLoading);
+ProfilerInformation gPersistentManagerIntegrateAllMarker("IntegrateAllThreadedObjects", kProfilerLoading);
+ProfilerInformation gPersistentManagerLoadObjectsThreadedMarker("LoadObjectsThreaded", kProfilerLoading);
+ProfilerInformation gPersistentManagerLoadObjectsThreadedObjectMarker("Loading.LoadObjectsThreaded", kProfilerLoading);
+ProfilerInformation gPersistentManagerLoadFileThreadedMarker("LoadFileThreaded", kProfilerLoading);
 
 const char* const kRecursiveSerializationError =
     "Recursive Serialization is not supported. You can't dereference a PPtr while loading. (Constructors of C# "
@@ -36,9 +35,9 @@ void LockIntegration(Mutex& mutex)
 {
     if (mutex.TryLock())
         return;
-    PROFILER_BEGIN(&gActivationQueueStallMarker);
+    PROFILER_BEGIN(&gPersistentManagerActivationQueueStallMarker);
     mutex.Lock();
-    PROFILER_END(&gActivationQueueStallMarker);
+    PROFILER_END(&gPersistentManagerActivationQueueStallMarker);
 }
 
 struct IntegrationLock
@@ -65,11 +64,11 @@ struct ReadingLoadLock
 void LoadProgress::ItemProcessed()
 {
     processedItems = std::min(processedItems + 1.0f, totalItems);
-    if (progressOutput != nullptr)
-        *progressOutput = totalItems == 0.0f ? 1.0f : processedItems * scale / totalItems;
+    if (progress != nullptr)
+        *progress = totalItems == 0.0f ? 1.0f : processedItems * scale / totalItems;
 }
 
-void LoadProgress::InvokeCallbacks(Object* object) const
+void LoadProgress::InvokeCallbacks(Object& object) const
 {
     for (const CallbackEntry& entry : callbacks)
         entry.callback(object, entry.userData);
@@ -130,9 +129,9 @@ void PersistentManager::PostReadActivationQueue(int instanceID, const TypeTree* 
     Assert(found != m_ThreadedObjectActivationQueue->entries.end());
     if (found == m_ThreadedObjectActivationQueue->entries.end())
         return;
-    PROFILER_BEGIN(&gAwakeFromLoadThreadedMarker);
+    PROFILER_BEGIN(&gPersistentManagerAwakeFromLoadThreadedMarker);
     found->second.object->AwakeFromLoadThreaded();
-    PROFILER_END(&gAwakeFromLoadThreadedMarker);
+    PROFILER_END(&gPersistentManagerAwakeFromLoadThreadedMarker);
     found->second.oldType = oldType;
     found->second.typeTreeChanged = typeTreeChanged;
     found->second.completed = true;
@@ -156,7 +155,7 @@ void PersistentManager::ReadAndActivateInternal(SerializedFile& file, const Seri
 
 Object* PersistentManager::ReadObjectThreaded(int instanceID)
 {
-    PROFILER_AUTO(&gReadObjectThreadedMarker);
+    PROFILER_AUTO(&gPersistentManagerReadObjectThreadedMarker);
     ReadingLoadLock loadLock(*this);
     {
         IntegrationLock lock(m_IntegrationMutex);
@@ -254,9 +253,7 @@ Object* PersistentManager::RegisterAndAwakeThreadedObjectAndUnlockIntegrationMut
     Object::RegisterInstanceID(data.object);
     m_IntegrationMutex.Unlock();
     // The lock is free while the object wakes, so its wake-up may load more.
-    PROFILER_BEGIN(&gAwakeFromLoadMarker);
-    data.object->AwakeFromLoad(kDidLoadFromDisk);
-    PROFILER_END(&gAwakeFromLoadMarker);
+    AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*data.object, kDidLoadFromDisk);
     return data.object;
 }
 
@@ -300,23 +297,18 @@ void PersistentManager::ExtractAwakeFromLoadQueue(const int* instanceIDs, size_t
 
 void PersistentManager::IntegrateAllThreadedObjects()
 {
-    PROFILER_AUTO(&gIntegrateAllMarker);
+    PROFILER_AUTO(&gPersistentManagerIntegrateAllMarker);
     AwakeFromLoadQueue queue(kMemTempAlloc);
     ExtractAwakeFromLoadQueue(queue);
-    {
-        AutoLockObjectCreation creationLock;
-        for (int i = 0; i < AwakeFromLoadQueue::kMaxQueues; ++i)
-            for (const AwakeFromLoadQueue::Item& item : queue.GetQueue(i))
-                Object::RegisterInstanceIDNoLock(item.object);
-    }
-    queue.AwakeFromLoad(kDidLoadFromDisk);
+    queue.RegisterObjectInstanceIDs();
+    queue.PersistentManagerAwakeFromLoad();
 }
 
 Object* PersistentManager::ReadObject(int instanceID, AwakeFromLoadMode)
 {
     if (instanceID <= 0)
         return nullptr;
-    PROFILER_AUTO(&gReadObjectMarker);
+    PROFILER_AUTO(&gPersistentManagerReadObjectMarker);
     // A live object is never read a second time.
     if (Object* live = Object::IDToPointer(instanceID))
         return live;
@@ -379,7 +371,7 @@ void PersistentManager::LoadAndIntegrateAllPreallocatedObjects()
 
 void PersistentManager::LoadObjectsThreaded(int* instanceIDs, int count, LoadProgress& progress)
 {
-    PROFILER_AUTO(&gLoadObjectsThreadedMarker);
+    PROFILER_AUTO(&gPersistentManagerLoadObjectsThreadedMarker);
     if (count == 0)
         return;
     ReadingLoadLock loadLock(*this);
@@ -394,7 +386,7 @@ void PersistentManager::LoadObjectsThreaded(int* instanceIDs, int count, LoadPro
         const int id = ids[i];
         if (id == 0)
             continue;
-        PROFILER_AUTO(&gLoadObjectsThreadedObjectMarker);
+        PROFILER_AUTO(&gPersistentManagerLoadObjectsThreadedObjectMarker);
         SerializedObjectIdentifier identifier;
         if (!FindIdentifierInternal(id, identifier))
             continue;
@@ -407,7 +399,7 @@ void PersistentManager::LoadObjectsThreaded(int* instanceIDs, int count, LoadPro
             continue;
         Object* object = entry->object;
         ReadAndActivateInternal(*file, identifier, id, true);
-        progress.InvokeCallbacks(object);
+        progress.InvokeCallbacks(*object);
     }
     LoadRemainingPreallocatedObjectsInternal();
 }
@@ -415,7 +407,7 @@ void PersistentManager::LoadObjectsThreaded(int* instanceIDs, int count, LoadPro
 int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, int64_t* localIDs, int* instanceIDs,
                                                   int count, bool preallocateIDs, LoadProgress& progress)
 {
-    PROFILER_AUTO(&gLoadFileThreadedMarker);
+    PROFILER_AUTO(&gPersistentManagerLoadFileThreadedMarker);
     ReadingLoadLock loadLock(*this);
     const int fileIndex = InsertPathNameInternal(path, true);
     SerializedFile* file = GetStreamNameSpaceInternal(fileIndex).stream;
@@ -482,7 +474,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, int6
         file->ReadObject(localIDs[i], kObjectCreationNonMainThread, !preallocated, &oldType, &typeTreeChanged, *object);
         ++m_ReadCount;
         PostReadActivationQueue(id, oldType, typeTreeChanged);
-        progress.InvokeCallbacks(object);
+        progress.InvokeCallbacks(*object);
     }
     m_ActiveNameSpace[kReadingNameSpace] = previousReading;
     LoadRemainingPreallocatedObjectsInternal();
@@ -502,7 +494,7 @@ int PersistentManager::LoadFileCompletely(const core::string& path)
 
 bool PersistentManager::ReloadFromDisk(Object& object)
 {
-    PROFILER_AUTO(&gReadObjectMarker);
+    PROFILER_AUTO(&gPersistentManagerReadObjectMarker);
     ReadingLoadLock loadLock(*this);
     const int instanceID = object.GetInstanceID();
     SerializedObjectIdentifier identifier;
@@ -523,13 +515,11 @@ bool PersistentManager::ReloadFromDisk(Object& object)
     const int previousReading = m_ActiveNameSpace[kReadingNameSpace];
     SetActiveNameSpace(identifier.serializedFileIndex, kReadingNameSpace);
     file->ReadObject(identifier.localIdentifierInFile, kObjectCreationNonMainThread, true, nullptr, nullptr, object);
-    PROFILER_BEGIN(&gAwakeFromLoadThreadedMarker);
+    PROFILER_BEGIN(&gPersistentManagerAwakeFromLoadThreadedMarker);
     object.AwakeFromLoadThreaded();
-    PROFILER_END(&gAwakeFromLoadThreadedMarker);
+    PROFILER_END(&gPersistentManagerAwakeFromLoadThreadedMarker);
     m_ActiveNameSpace[kReadingNameSpace] = previousReading;
-    PROFILER_BEGIN(&gAwakeFromLoadMarker);
-    object.AwakeFromLoad(kDidLoadFromDisk);
-    PROFILER_END(&gAwakeFromLoadMarker);
+    AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(object, kDidLoadFromDisk);
     LoadAndIntegrateAllPreallocatedObjects();
     return true;
 }
