@@ -1,14 +1,19 @@
 #include "Runtime/PreloadManager/AsyncUploadManager.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
+
 AsyncUploadManager::AsyncUploadManager() : m_CommandVersions(kMemGfxDevice), m_Pending(kMemGfxDevice) {}
 
 void AsyncUploadManager::TimeSlicedUpdate() {}
 
 AsyncFence AsyncUploadManager::GetAsyncFence(const Object* object)
 {
+    if (object == nullptr)
+        return AsyncFence{0, 0};
+    const int instanceID = object->GetInstanceID();
     Mutex::AutoLock lock(m_Mutex);
     for (const Pending& pending : m_Pending)
-        if (pending.object == object)
+        if (pending.instanceID == instanceID)
             return pending.fence;
     return AsyncFence{0, 0};
 }
@@ -21,13 +26,13 @@ bool AsyncUploadManager::HasCompleted(AsyncFence fence)
     return m_CommandVersions[fence.command] != fence.version;
 }
 
-AsyncFence AsyncUploadManager::QueueUpload(const Object* object)
+AsyncFence AsyncUploadManager::QueueUpload(int instanceID)
 {
     Mutex::AutoLock lock(m_Mutex);
     // Versions start at 1 so that a live fence is never the zero fence.
     const AsyncFence fence = {static_cast<uint32_t>(m_CommandVersions.size()), 1};
     m_CommandVersions.push_back(1);
-    m_Pending.push_back(Pending{object, fence});
+    m_Pending.push_back(Pending{instanceID, fence});
     return fence;
 }
 

@@ -32,21 +32,22 @@ public:
 
     // One step of pending uploads, given per frame by the preload manager.
     void TimeSlicedUpdate();
-    // The object's pending upload, or a zero fence.
+    // The object's pending upload, or a zero fence (also for null).
     AsyncFence GetAsyncFence(const Object* object);
     // True when the fence's command has moved past the fence's version (an
     // unknown command counts as finished).
     bool HasCompleted(AsyncFence fence);
 
-    // Starts an upload for the object and returns its fence.
-    AsyncFence QueueUpload(const Object* object);
+    // Starts an upload for the object of the instance ID (which may not be
+    // loaded yet) and returns its fence.
+    AsyncFence QueueUpload(int instanceID);
     // Finishes the upload the fence waits for.
     void CompleteUpload(AsyncFence fence);
 
 private:
     struct Pending
     {
-        const Object* object;
+        int instanceID;
         AsyncFence fence;
     };
     Mutex m_Mutex;

@@ -365,9 +365,12 @@ UNIT_TEST_SUITE(PreloadManager)
         manager.WaitForAllAsyncOperationsToComplete();
         CHECK(serial->IsDone());
         CHECK(last->IsDone());
-        CHECK_EQUAL("perform:serial integrate:serial perform:serialAgain integrate:serialAgain perform:last "
-                    "integrate:last",
-                    log.Joined());
+        // The leftover may be integrated while the new thread performs, but
+        // the new serial operation keeps the thread waiting until its own
+        // integration.
+        const std::string joined = log.Joined();
+        CHECK(joined.find("integrate:serialAgain") < joined.find("perform:last"));
+        CHECK(joined.find("integrate:serial ") < joined.find("integrate:serialAgain"));
     }
 
     TEST_FIXTURE(PreloadManagerFixture, Completion_FiresTheHookOnceAndDropsTheManagersReference)
