@@ -68,7 +68,7 @@ enum
 // The progress record of a batch read, owned by the caller.
 struct LoadProgress
 {
-    typedef void Callback(Object& object, void* userData);
+    typedef void Callback(Object* object, void* userData);
     struct CallbackEntry
     {
         Callback* callback;
@@ -84,7 +84,7 @@ struct LoadProgress
 
     // One item further (never beyond the total), published to the output.
     void ItemProcessed();
-    void InvokeCallbacks(Object& object) const;
+    void InvokeCallbacks(Object* object) const;
 };
 
 // An object waiting between its two halves (see the class comment).

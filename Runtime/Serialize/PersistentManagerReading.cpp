@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -68,7 +69,7 @@ void LoadProgress::ItemProcessed()
         *progress = totalItems == 0.0f ? 1.0f : processedItems * scale / totalItems;
 }
 
-void LoadProgress::InvokeCallbacks(Object& object) const
+void LoadProgress::InvokeCallbacks(Object* object) const
 {
     for (const CallbackEntry& entry : callbacks)
         entry.callback(object, entry.userData);
@@ -295,6 +296,20 @@ void PersistentManager::ExtractAwakeFromLoadQueue(const int* instanceIDs, size_t
     m_ThreadedObjectActivationQueue->PublishCount();
 }
 
+void PersistentManager::ExtractTimeSliceAwakeFromLoadQueue(TimeSliceAwakeFromLoadQueue& timeSliceQueue)
+{
+    // The entries stay queued: the main thread integrates them one by one.
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    {
+        IntegrationLock lock(m_IntegrationMutex);
+        for (auto& entry : m_ThreadedObjectActivationQueue->entries)
+            queue.Add(*entry.second.object, entry.second.oldType, entry.second.typeTreeChanged);
+    }
+    for (int i = 0; i < AwakeFromLoadQueue::kMaxQueues; ++i)
+        for (const AwakeFromLoadQueue::Item& item : queue.GetQueue(i))
+            timeSliceQueue.AddInstanceID(item.instanceID);
+}
+
 void PersistentManager::IntegrateAllThreadedObjects()
 {
     PROFILER_AUTO(&gPersistentManagerIntegrateAllMarker);
@@ -399,7 +414,7 @@ void PersistentManager::LoadObjectsThreaded(int* instanceIDs, int count, LoadPro
             continue;
         Object* object = entry->object;
         ReadAndActivateInternal(*file, identifier, id, true);
-        progress.InvokeCallbacks(*object);
+        progress.InvokeCallbacks(object);
     }
     LoadRemainingPreallocatedObjectsInternal();
 }
@@ -474,7 +489,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, int6
         file->ReadObject(localIDs[i], kObjectCreationNonMainThread, !preallocated, &oldType, &typeTreeChanged, *object);
         ++m_ReadCount;
         PostReadActivationQueue(id, oldType, typeTreeChanged);
-        progress.InvokeCallbacks(*object);
+        progress.InvokeCallbacks(object);
     }
     m_ActiveNameSpace[kReadingNameSpace] = previousReading;
     LoadRemainingPreallocatedObjectsInternal();
