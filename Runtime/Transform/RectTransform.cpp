@@ -78,6 +78,8 @@ RectTransform::~RectTransform()
 
 void RectTransform::InitializeClass()
 {
+    // Data written before the anchored position had its name.
+    RegisterAllowNameConversion("RectTransform", "m_Position", "m_AnchoredPosition");
     MessageHandler::Get()->RegisterMessageCallback(TypeOf<RectTransform>(), kTransformChanged,
                                                    RectTransformOnTransformChanged, TypeOf<int>());
 }

@@ -397,8 +397,45 @@ UNIT_TEST_SUITE(RectTransform)
         }
     }
 
-    TEST_FIXTURE_WITH_ATTRIBUTES(RectTransformFixture, TypeTree_LayoutVectorsCarryTheFlowStyleFlag,
-                                 (TestAttributes::KnownFailure(0, "the type-tree generator keeps added meta flags off the open node")))
+    TEST_FIXTURE(RectTransformFixture, SafeRead_TakesTheAnchoredPositionUnderItsOldName)
+    {
+        // The class set-up registers the rename (again, should a test of
+        // the reader have cleared the registry).
+        UI::RectTransform::InitializeClass();
+        CHECK(AllowNameConversion("RectTransform", "m_Position", "m_AnchoredPosition"));
+
+        UI::RectTransform& stored = MakeRect("Stored");
+        stored.SetAnchoredPosition(Vector2f(12.0f, -3.0f));
+        stored.SetPivot(Vector2f(0.25f, 0.75f));
+        TypeTree tree;
+        GenerateTypeTreeTransfer generator(tree);
+        stored.VirtualRedirectTransfer(generator);
+        dynamic_array<uint8_t> bytes(kMemTest);
+        StreamedBinaryWrite<false> writer(bytes);
+        stored.VirtualRedirectTransfer(writer);
+
+        UI::RectTransform& current = MakeRect("Current");
+        current.GetRect();
+        SafeBinaryRead sameNames(tree, bytes.data(), bytes.size());
+        current.VirtualRedirectTransfer(sameNames);
+        CHECK(!sameNames.HasError());
+        CHECK(current.IsRectDirty());
+        CHECK_EQUAL(12.0f, current.GetAnchoredPosition().x);
+        CHECK_EQUAL(0.75f, current.GetPivot().y);
+
+        for (TypeTreeNode* node : tree.Root().children)
+            if (node->name == "m_AnchoredPosition")
+                node->name = "m_Position";
+        UI::RectTransform& renamed = MakeRect("Renamed");
+        SafeBinaryRead oldNames(tree, bytes.data(), bytes.size());
+        renamed.VirtualRedirectTransfer(oldNames);
+        CHECK(!oldNames.HasError());
+        CHECK_EQUAL(12.0f, renamed.GetAnchoredPosition().x);
+        CHECK_EQUAL(-3.0f, renamed.GetAnchoredPosition().y);
+        CHECK_EQUAL(0.25f, renamed.GetPivot().x);
+    }
+
+    TEST_FIXTURE(RectTransformFixture, TypeTree_LayoutVectorsCarryTheFlowStyleFlag)
     {
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
