@@ -17,6 +17,8 @@ namespace
 {
 // Hidden from inspectors (0x1) and shown as a check box (0x100).
 const uint32_t kBehaviourEnabledMetaFlags = 0x101;
+
+bool gBehaviourManagersCreated = false;
 } // namespace
 
 template<class TransferFunction>
@@ -72,8 +74,13 @@ void Behaviour::Deactivate(DeactivateOperation operation)
     RemoveFromManager();
 }
 
+// Classes derived from Behaviour inherit these hooks, so the registry may
+// call them once per derived class: only the first call creates.
 void Behaviour::InitializeClass()
 {
+    if (gBehaviourManagersCreated)
+        return;
+    gBehaviourManagersCreated = true;
     CreateInstanceBehaviourManager();
     CreateInstanceFixedBehaviourManager();
     CreateInstanceLateBehaviourManager();
@@ -82,6 +89,9 @@ void Behaviour::InitializeClass()
 
 void Behaviour::CleanupClass()
 {
+    if (!gBehaviourManagersCreated)
+        return;
+    gBehaviourManagersCreated = false;
     ReleaseInstanceBehaviourManager();
     ReleaseInstanceFixedBehaviourManager();
     ReleaseInstanceLateBehaviourManager();
