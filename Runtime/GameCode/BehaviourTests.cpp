@@ -6,11 +6,11 @@
 
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/GameCode/BehaviourManager.h"
-#include "Runtime/GameCode/ExecutionOrderManager.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -416,24 +416,6 @@ UNIT_TEST_SUITE(Behaviour)
         CHECK(!script.IsDestroying());
         gameObject.WillDestroyGameObject();
         CHECK(script.IsDestroying());
-    }
-
-    TEST(ExecutionOrder_NativeTypesTakeTheirDefault_ScriptsTheirScripts)
-    {
-        const Kavex::Type* native = TypeOf<PassTestBehaviour>();
-        CHECK_EQUAL(16, ExecutionOrderManager::GetCustomAwakeFromLoadQueueFor(native));
-        CHECK_EQUAL(0, ExecutionOrderManager::GetScriptExecutionOrder(0, native));
-        ExecutionOrderManager::SetDefaultExecutionOrderFor(native, 15, -100);
-        CHECK_EQUAL(15, ExecutionOrderManager::GetCustomAwakeFromLoadQueueFor(native));
-        CHECK_EQUAL(-100, ExecutionOrderManager::GetScriptExecutionOrder(0, native));
-        // Derived types keep their own settings.
-        CHECK_EQUAL(16, ExecutionOrderManager::GetCustomAwakeFromLoadQueueFor(TypeOf<Behaviour>()));
-        ExecutionOrderManager::SetDefaultExecutionOrderFor(native, 16, 0);
-        CHECK_EQUAL(16, ExecutionOrderManager::GetCustomAwakeFromLoadQueueFor(native));
-        // A script behaviour runs under its script's order, not its type's.
-        ExecutionOrderManager::SetDefaultExecutionOrderFor(TypeOf<PassTestMonoBehaviour>(), 16, 50);
-        CHECK_EQUAL(0, ExecutionOrderManager::GetScriptExecutionOrder(0, TypeOf<PassTestMonoBehaviour>()));
-        ExecutionOrderManager::SetDefaultExecutionOrderFor(TypeOf<PassTestMonoBehaviour>(), 16, 0);
     }
 
     TEST_FIXTURE(GameObjectFixture, StoredForm_IsTheComponentThenOneEnabledByteAligned)

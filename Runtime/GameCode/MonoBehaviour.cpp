@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ComponentTransfer.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/GameCode/BehaviourManager.h"
-#include "Runtime/GameCode/ExecutionOrderManager.h"
+#include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -23,7 +23,7 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
 
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this),
-      m_ScriptInstanceID(0), m_IsDestroying(false)
+      m_Script(nullptr), m_Class(nullptr), m_ScriptInstanceID(0), m_IsDestroying(false)
 {
 }
 

@@ -3,7 +3,10 @@
 #include <cstdint>
 
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Scripting/ScriptingClass.h"
+
+class MonoScript;
 
 // The behaviour that runs a script. Until the managed side exists this is
 // its native part only: no script, no class, no managed instance. It joins
@@ -35,13 +38,22 @@ public:
     void WillDestroyComponent() override;
     bool IsDestroying() const { return m_IsDestroying; }
 
-    // The script's managed class; null without a script (always, here).
-    ScriptingClassPtr GetClass() const { return nullptr; }
+    // The script's managed class; null without a script. Nothing produces
+    // a class until the scripting runtime exists, so this stays null.
+    ScriptingClassPtr GetClass() const { return m_Class; }
+    // Give the behaviour a script asset, or a class. With the managed side
+    // these may run script code (and destroy the behaviour); here they only
+    // record what they are given.
+    void SetScript(MonoScript* script) { m_Script = script; }
+    void SetClass(ScriptingClassPtr klass) { m_Class = klass; }
+    MonoScript* GetScript() const { return m_Script; }
     // The instance ID of the script asset, 0 for none; set by the reader.
     int GetScriptInstanceID() const { return m_ScriptInstanceID; }
     void SetScriptInstanceID(int instanceID) { m_ScriptInstanceID = instanceID; }
-    // The script's class name, empty without a script.
-    const char* GetScriptClassName() const { return ""; }
+    // The script's class name and its namespace-qualified name; empty
+    // without a script (always, here).
+    core::string GetScriptClassName() const { return core::string(); }
+    core::string GetScriptFullClassName() const { return core::string(); }
 
     // The manager nodes, for tests and diagnostics.
     bool IsInUpdateList() const { return m_UpdateNode.is_linked(); }
@@ -65,6 +77,8 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    MonoScript* m_Script;
+    ScriptingClassPtr m_Class;
     int m_ScriptInstanceID;
     bool m_IsDestroying;
 };
