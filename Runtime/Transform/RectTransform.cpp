@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/RectTransformAnimationBinding.h"
 #include "Runtime/Transform/TransformChangedMessage.h"
 #include "Runtime/Transform/TransformMatrices.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -82,10 +83,12 @@ void RectTransform::InitializeClass()
     RegisterAllowNameConversion("RectTransform", "m_Position", "m_AnchoredPosition");
     MessageHandler::Get()->RegisterMessageCallback(TypeOf<RectTransform>(), kTransformChanged,
                                                    RectTransformOnTransformChanged, TypeOf<int>());
+    InitializeRectTransformAnimationBindingInterface();
 }
 
 void RectTransform::CleanupClass()
 {
+    CleanupRectTransformAnimationBindingInterface();
 }
 
 // --- lifecycle ---------------------------------------------------------------
