@@ -4,6 +4,7 @@
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/PreloadManager/AsyncUploadManager.h"
 #include "Runtime/PreloadManager/SubstanceSystem.h"
+#include "Runtime/Serialize/PersistentManager.h"
 
 namespace
 {
@@ -397,6 +398,8 @@ void StopPreloadManager()
 
 void CancelAndStopPreloadManager()
 {
+    // Reads stop at their next object; the flag is never lowered again.
+    GetPersistentManager().SetAbortLoading(true);
     PreloadManager& manager = GetPreloadManager();
     manager.SetCancelled(true);
     manager.Stop();
