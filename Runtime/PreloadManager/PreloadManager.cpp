@@ -5,6 +5,7 @@
 #include "Runtime/PreloadManager/AsyncUploadManager.h"
 #include "Runtime/PreloadManager/SubstanceSystem.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -35,6 +36,19 @@ uint64_t ElapsedWholeMilliseconds(uint64_t startTicks)
 }
 
 PreloadManager* s_PreloadManager = nullptr;
+
+// Quitting stops the loading thread; the engine's clean-up releases the
+// manager.
+void PreloadManagerInitialize(void*)
+{
+    GlobalCallbacks::Get().playerQuit.Register(StopPreloadManager);
+}
+void PreloadManagerCleanup(void*)
+{
+    GlobalCallbacks::Get().playerQuit.Unregister(StopPreloadManager);
+    ReleasePreloadManager();
+}
+RegisterRuntimeInitializeAndCleanup s_PreloadManagerCallbacks(PreloadManagerInitialize, PreloadManagerCleanup, 0);
 } // namespace
 
 PreloadManager::PreloadManager()
