@@ -8,6 +8,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/RuntimeSceneManager.h"
 #include "Runtime/PreloadManager/UnloadOperations.h"
+#include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Serialize/PersistentManagerTestFiles.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/Transform.h"
@@ -263,5 +264,48 @@ UNIT_TEST_SUITE(LoadSceneOperation)
         CHECK_EQUAL(4, SceneTimingRecord::buildIndex);
         CHECK_EQUAL("Timed", SceneTimingRecord::sceneName);
         CHECK(SceneTimingRecord::total >= 0.0f);
+    }
+
+    TEST_FIXTURE(SceneLoadFixture, SharedAssets_ReadTheirPreloadListAndTheWholeFileBeforeTheScene)
+    {
+        // An asset of a third file, listed by the shared-assets file's
+        // preload data (local ID 1), beside one more object of that file.
+        const core::string assetsPath = Path("elsewhere.assets");
+        StoreObjects(assetsPath, {7});
+        const int listed = manager.GetInstanceIDFromPathAndFileID(assetsPath, 7);
+        const core::string sharedPath = Path("Shared.sharedAssets");
+        StoreObjects(sharedPath, {2});
+        const int sharedObject = manager.GetInstanceIDFromPathAndFileID(sharedPath, 2);
+        const int preloadID = manager.GetInstanceIDFromPathAndFileID(sharedPath, 1);
+        {
+            PreloadData* preload = Object::Produce<PreloadData>(preloadID, kMemBaseObject, kObjectCreationDefault);
+            preload->m_Assets.push_back(PPtr<Object>(listed));
+            CHECK(manager.WriteObject(*preload));
+            UnloadObject(preload);
+        }
+        const core::string path = Path("WithShared.scene");
+        StoreSceneFile(path);
+        KavexScene* scene = GetSceneManager().CreateScene(path);
+        scene->SetSharedAssetsPath(sharedPath);
+        operations.push_back(
+            GetSceneManager().LoadSceneAsyncInto(scene, path, RuntimeSceneManager::kLoadSceneAdditive, false));
+
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+
+        CHECK(operations.back()->IsDone());
+        CHECK(IsAwakeFromFile(listed));
+        CHECK(IsAwakeFromFile(sharedObject));
+        CHECK(Object::IDToPointer<PreloadData>(preloadID) != nullptr);
+        // The listed asset and the shared file came first.
+        const std::vector<int>& woken = PersistentManagerTestObject::s_AwakeOrder;
+        CHECK_EQUAL(5u, woken.size());
+        if (woken.size() == 5u)
+        {
+            CHECK(std::find(woken.begin(), woken.begin() + 2, listed) != woken.begin() + 2);
+            CHECK(std::find(woken.begin(), woken.begin() + 2, sharedObject) != woken.begin() + 2);
+        }
+        for (int id : {listed, sharedObject, preloadID})
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
     }
 }
