@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -60,6 +61,18 @@ struct ReadingLoadLock
 };
 } // namespace
 
+// --- Abort ---
+
+void PersistentManager::SetAbortLoading(bool abort)
+{
+    Kavex::atomic_store_explicit(&m_AbortLoading, abort ? 1 : 0, Kavex::memory_order_release);
+}
+
+bool PersistentManager::IsAbortLoading() const
+{
+    return Kavex::atomic_load_explicit(&m_AbortLoading, Kavex::memory_order_acquire) != 0;
+}
+
 // --- Progress ---
 
 void LoadProgress::ItemProcessed()
@@ -94,8 +107,21 @@ Object* PersistentManager::ProduceObjectInternal(SerializedFile& file, const Ser
             ErrorString("Could not produce class with NULL type.");
         return nullptr;
     }
-    // Script references bind script behaviours to their scripts; no class
-    // of this build carries one yet, so other objects keep none.
+    if (script.localIdentifierInFile == 0)
+        return object;
+    // A script behaviour is bound to its script; other objects keep no
+    // script reference.
+    if (object->Is<MonoBehaviour>())
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        int scriptID = 0;
+        LocalSerializedObjectIdentifierToInstanceIDInternal(identifier.serializedFileIndex, script, scriptID);
+        // Script assets have no class in this build yet: the behaviour keeps
+        // the script's ID and gets no script object and no managed class.
+        behaviour->SetScriptInstanceID(scriptID);
+        behaviour->SetScript(nullptr);
+        behaviour->SetClass(nullptr);
+    }
     return object;
 }
 
@@ -348,7 +374,7 @@ Object* PersistentManager::ReadObject(int instanceID, AwakeFromLoadMode)
 void PersistentManager::LoadRemainingPreallocatedObjectsInternal()
 {
     dynamic_array<int> pending(kMemTempAlloc);
-    while (!m_AbortLoading)
+    while (!IsAbortLoading())
     {
         pending.clear();
         pending.reserve(100);
@@ -363,7 +389,7 @@ void PersistentManager::LoadRemainingPreallocatedObjectsInternal()
         bool progressed = false;
         for (int id : pending)
         {
-            if (m_AbortLoading)
+            if (IsAbortLoading())
                 return;
             if (ReadObjectThreaded(id) != nullptr)
                 progressed = true;
@@ -395,7 +421,7 @@ void PersistentManager::LoadObjectsThreaded(int* instanceIDs, int count, LoadPro
     CheckInstanceIDsLoaded(ids.data(), count);
     for (int i = 0; i < count; ++i)
     {
-        if (m_AbortLoading)
+        if (IsAbortLoading())
             break;
         progress.ItemProcessed();
         const int id = ids[i];
@@ -473,7 +499,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, int6
     SetActiveNameSpace(fileIndex, kReadingNameSpace);
     for (int i = 0; i < count; ++i)
     {
-        if (m_AbortLoading)
+        if (IsAbortLoading())
             break;
         progress.ItemProcessed();
         const int id = instanceIDs[i];

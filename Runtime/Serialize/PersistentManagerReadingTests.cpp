@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
+#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManagerTestFiles.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -447,6 +448,45 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Trying to reload asset but can't find object on disk");
         CHECK(!manager.ReloadFromDisk(*gone));
         CHECK_EQUAL(5, gone->value);
+    }
+
+    TEST_FIXTURE(ReadingFixture, ScriptBehaviour_IsBoundToItsScriptReferenceRelativeToItsFile)
+    {
+        const core::string path = Path("script");
+        const core::string scripts = Path("scripts.assets");
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        {
+            MonoBehaviour* written = Make<MonoBehaviour>();
+            StreamedBinaryWrite<false> writer(bytes);
+            written->VirtualRedirectTransfer(writer);
+            DestroySingleObject(written);
+        }
+        SerializedFileImage image;
+        image.AddObject(1, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
+        image.AddObject(2, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
+        image.externals.push_back(FileIdentifier(scripts));
+        // Object 1's class entry names script 77 of the referenced file;
+        // object 2's names a file the list does not have.
+        image.scriptTypes.push_back(LocalSerializedObjectIdentifier(1, 77));
+        image.scriptTypes.push_back(LocalSerializedObjectIdentifier(5, 77));
+        SerializedFileImage::TypeEntry second = image.types[image.objects[1].typeIndex];
+        image.types[image.objects[1].typeIndex].scriptTypeIndex = 0;
+        second.scriptTypeIndex = 1;
+        image.types.push_back(second);
+        image.objects[2].typeIndex = static_cast<int32_t>(image.types.size() - 1);
+        Store(path, image);
+
+        MonoBehaviour* behaviour =
+            dynamic_pptr_cast<MonoBehaviour*>(ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 1)));
+        CHECK(behaviour != nullptr);
+        if (behaviour != nullptr)
+        {
+            CHECK_EQUAL(manager.GetInstanceIDFromPathAndFileID(scripts, 77), behaviour->GetScriptInstanceID());
+            CHECK(behaviour->GetScript() == nullptr && behaviour->GetClass() == nullptr);
+        }
+        MonoBehaviour* unresolved =
+            dynamic_pptr_cast<MonoBehaviour*>(ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 2)));
+        CHECK(unresolved != nullptr && unresolved->GetScriptInstanceID() == 0);
     }
 
     TEST_FIXTURE(ReadingFixture, UnproducibleClasses_AreReportedAndLeaveNoEntry)
