@@ -467,21 +467,24 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, int6
         instanceIDs = ownInstanceIDs.data();
     }
 
-    // A range of IDs by arithmetic when every local ID fits it; else the
-    // objects are mapped one by one.
+    // A range of IDs by arithmetic when every local ID fits it and none is
+    // mapped yet; else the objects are mapped one by one.
     bool preallocated = false;
     if (preallocateIDs)
     {
+        // An object of the list mapped before keeps its ID: the range would
+        // give it a second one.
         int64_t highest = 0;
-        bool allNonNegative = true;
-        for (int i = 0; i < count; ++i)
+        bool rangeFits = true;
+        for (int i = 0; i < count && rangeFits; ++i)
         {
             highest = std::max(highest, localIDs[i]);
-            allNonNegative = allNonNegative && localIDs[i] >= 0;
+            rangeFits = localIDs[i] >= 0 && !m_Remapper->IsSerializedObjectIdentifierMappedToAnything(
+                                                SerializedObjectIdentifier(fileIndex, localIDs[i]));
         }
         int first = 0;
         int last = 0;
-        if (allNonNegative && m_Remapper->PreallocateIDs(highest, fileIndex, first, last))
+        if (rangeFits && m_Remapper->PreallocateIDs(highest, fileIndex, first, last))
         {
             preallocated = true;
             for (int i = 0; i < count; ++i)

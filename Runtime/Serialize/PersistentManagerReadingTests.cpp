@@ -327,18 +327,21 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         {
             const char* name;
             std::initializer_list<int64_t> localIDs;
+            bool mappedBefore;
             bool preallocated;
         };
         const Case cases[] = {
-            {"fits", {1, 2, 5}, true},
-            {"beyond-the-range", {1, int64_t(1) << 40}, false},
-            {"negative", {-5, 3}, false},
+            {"fits", {1, 2, 5}, false, true},
+            {"beyond-the-range", {1, int64_t(1) << 40}, false, false},
+            {"negative", {-5, 3}, false, false},
+            {"mapped-before", {1, 2, 5}, true, false},
         };
         for (const Case& c : cases)
         {
             const core::string path = Path(c.name);
             StoreObjects(path, c.localIDs);
             std::vector<int64_t> localIDs(c.localIDs);
+            const int mapped = c.mappedBefore ? manager.GetInstanceIDFromPathAndFileID(path, localIDs[1]) : 0;
             std::vector<int> instanceIDs(localIDs.size(), 0);
             LoadProgress progress;
             CHECK_EQUAL(0, manager.LoadFileCompletelyThreaded(path, localIDs.data(), instanceIDs.data(),
@@ -363,9 +366,12 @@ UNIT_TEST_SUITE(PersistentManagerReading)
                 if (c.preallocated)
                     CHECK_EQUAL(instanceIDs[0] + 2 * static_cast<int>(localIDs[i] - localIDs[0]), instanceIDs[i]);
             }
-            // Without a range the same call maps the IDs for good.
+            // Without a range the same call maps the IDs for good, and an ID
+            // mapped before is the one the object gets.
             if (!c.preallocated)
                 CHECK_EQUAL(instanceIDs[0], manager.GetInstanceIDFromPathAndFileID(path, localIDs[0]));
+            if (c.mappedBefore)
+                CHECK_EQUAL(mapped, instanceIDs[1]);
         }
         // After a range the next mapped ID lies beyond it.
         const int next = manager.GetInstanceIDFromPathAndFileID(Path("after-range"), 1);
