@@ -350,8 +350,9 @@ Object* PersistentManager::ReadObject(int instanceID, AwakeFromLoadMode)
     if (instanceID <= 0)
         return nullptr;
     PROFILER_AUTO(&gPersistentManagerReadObjectMarker);
-    // A live object is never read a second time.
-    if (Object* live = Object::IDToPointer(instanceID))
+    // A live object is never read a second time. (A reference dereferenced
+    // inside a read on the loading thread lands here too.)
+    if (Object* live = Object::IDToPointerThreadSafe(instanceID))
         return live;
     LockIntegration(m_IntegrationMutex);
     if (Object* integrated = IntegrateObjectAndUnlockIntegrationMutexInternal(instanceID))
