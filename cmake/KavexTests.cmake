@@ -78,3 +78,9 @@ kavex_native_tests(NativeTests.BatchDeleteObjects CATEGORY unit FILTER BatchDele
 # time-sliced hand-over between the loading and the main thread, also under
 # ThreadSanitizer.
 kavex_native_tests(NativeTests.PreloadManager CATEGORY unit FILTER PreloadManager TimeSliceAwakeFromLoadQueue LoadSceneOperation UnloadOperations LABELS tsan)
+
+# The persistent manager's load and integration locks between a loading
+# thread and the main thread, also under ThreadSanitizer.
+kavex_native_tests(NativeTests.PersistentManagerIntegration CATEGORY integration FILTER PersistentManagerIntegration
+  LABELS tsan)
+kavex_native_tests(NativeTests.PersistentManagerReading CATEGORY unit FILTER PersistentManagerReading LABELS tsan)
