@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/PreloadManager/KavexScene.h"
+#include "Runtime/PreloadManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -586,10 +588,16 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
     if (mode == kDefaultAwakeFromLoad)
     {
         ApplySerializedToRuntimeData();
-        TransformHierarchy& h = *m_Access.hierarchy;
-        TransformInternal::MarkSubtreeChanged(m_Access, TransformChangeTRSMask(h));
-        if (TransformChangeDispatch* dispatch = TransformChangeDispatch::gTransformChangeDispatch)
-            dispatch->QueueTransformChangeIfHasChanged(h);
+        TransformInternal::MarkSubtreeChanged(m_Access, TransformChangeTRSMask(*m_Access.hierarchy));
+        // The legacy message for position, rotation, scale and parenting;
+        // it queues the storage for the change dispatch.
+        SendTransformChanged(0x10b);
+    }
+
+    if (!m_SceneRootLink.is_linked() && m_Father == nullptr && !IsPersistent())
+    {
+        if (KavexScene* scene = GetSceneManager().GetIntegratingScene())
+            KavexScene::AddRootToScene(*scene, *this);
     }
 }
 
@@ -666,11 +674,7 @@ void Transform::MainThreadCleanup()
     // parent has given its slots back already (RemoveFromParent), and its
     // father and children may be gone by now.
     if (m_Father == nullptr)
-    {
-        if (m_SceneRootLink.is_linked())
-            m_SceneRootLink.unlink();
-        m_RootScene = nullptr;
-    }
+        KavexScene::RemoveRootFromScene(*this, false);
     CleanupTransformHierarchy();
     Kavex::Component::MainThreadCleanup();
 }
