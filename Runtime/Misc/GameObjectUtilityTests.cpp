@@ -1,5 +1,5 @@
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
-#include "Runtime/Misc/ComponentRequirementTestClasses.h"
+#include "Runtime/GameCode/ComponentRulesTestClasses.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Testing/Testing.h"
 

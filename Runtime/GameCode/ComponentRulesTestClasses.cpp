@@ -1,4 +1,4 @@
-#include "Runtime/Misc/ComponentRequirementTestClasses.h"
+#include "Runtime/GameCode/ComponentRulesTestClasses.h"
 
 #include "Runtime/Misc/GameObjectUtility.h"
 
