@@ -69,3 +69,7 @@ kavex_native_tests(NativeTests.MemoryFileStress CATEGORY stress
 # The asynchronous read manager's worker, waiters and shutdown under
 # ThreadSanitizer.
 kavex_native_tests(NativeTests.AsyncReadManager CATEGORY integration FILTER AsyncReadManager LABELS tsan)
+
+# The batch-delete worker and the destruction of hierarchies through it,
+# also under ThreadSanitizer.
+kavex_native_tests(NativeTests.BatchDeleteObjects CATEGORY unit FILTER BatchDeleteObjects DestroyObjects LABELS tsan)

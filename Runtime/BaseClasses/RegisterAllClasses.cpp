@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -107,7 +108,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(WindZone, 182, "")                                       \
     KAVEX_CORE_CLASS(Kavex::Component, Component, 2, kTypeNoFlags)                \
     KAVEX_CORE_CLASS(UI::RectTransform, RectTransform, 224, kTypeIsSealed)        \
-    KAVEX_STRIPPED_CLASS(MonoBehaviour, 114, "")                                  \
+    KAVEX_CORE_CLASS(MonoBehaviour, MonoBehaviour, 114, kTypeNoFlags)             \
     KAVEX_STRIPPED_CLASS(MonoManager, 116, "")                                    \
     KAVEX_STRIPPED_CLASS(MonoScript, 115, "")                                     \
     KAVEX_STRIPPED_CLASS(LowerResBlitTexture, 1480428607, "")                     \

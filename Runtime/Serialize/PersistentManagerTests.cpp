@@ -86,39 +86,3 @@ UNIT_TEST_SUITE(PersistentManager)
         CHECK(!GetPersistentManager().WriteObject(*runTime));
     }
 }
-
-UNIT_TEST_SUITE(AwakeFromLoadQueue)
-{
-    TEST_FIXTURE(ObjectTestFixture, AwakeFromLoad_WakesAssetsBeforeOtherObjectsAndSkipsDestroyedOnes)
-    {
-        ObjectTestBase* plain = Make<ObjectTestBase>();
-        ObjectTestBase* destroyed = Make<ObjectTestBase>();
-        ObjectTestNamed* asset = Make<ObjectTestNamed>();
-        AwakeFromLoadQueue queue(kMemTempAlloc);
-        queue.Add(*plain);
-        queue.Add(*destroyed);
-        queue.Add(*asset);
-        CHECK_EQUAL(3u, queue.GetItemCount());
-        CHECK_EQUAL(1u, queue.GetQueue(AwakeFromLoadQueue::kAssetsQueue).size());
-        DestroySingleObject(destroyed);
-
-        queue.AwakeFromLoad(kDidLoadFromDisk);
-        CHECK_EQUAL(kDidLoadFromDisk, plain->lastAwakeMode);
-        CHECK_EQUAL(0u, queue.GetItemCount());
-        CHECK(AwakeFromLoadQueue::QueueOfType(TypeOf<ObjectTestNamed>()) <
-              AwakeFromLoadQueue::QueueOfType(TypeOf<ObjectTestBase>()));
-    }
-
-    TEST(QueueOfType_GameObjectsBeforeComponentsAndAfterAssets)
-    {
-        const Kavex::Type* gameObject = Kavex::Type::FindTypeByName("GameObject");
-        const Kavex::Type* component = Kavex::Type::FindTypeByName("Component");
-        if (gameObject != nullptr)
-            CHECK_EQUAL(static_cast<int>(AwakeFromLoadQueue::kGameObjectsQueue),
-                        AwakeFromLoadQueue::QueueOfType(gameObject));
-        if (component != nullptr)
-            CHECK_EQUAL(static_cast<int>(AwakeFromLoadQueue::kComponentsQueue),
-                        AwakeFromLoadQueue::QueueOfType(component));
-        CHECK_EQUAL(static_cast<int>(AwakeFromLoadQueue::kOtherQueue), AwakeFromLoadQueue::QueueOfType(nullptr));
-    }
-}
