@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Transform/Transform.h"
@@ -16,13 +17,17 @@ namespace
 {
 // --- script answers ------------------------------------------------------------
 // What the add paths ask of the scripting host. No scripting runtime is
-// linked: no component has a script class, no script asset exists, no
-// class forbids a second instance and no class requires components. The
-// scripting host answers these for real.
+// linked: no script asset exists, no class forbids a second instance and no
+// class requires components. The scripting host answers these for real.
 
-core::string ScriptClassNameOfComponent(const Kavex::Component&)
+bool IsMonoBehaviourType(const Kavex::Type* type)
 {
-    return core::string();
+    return type != nullptr && type->IsDerivedFrom(TypeOf<MonoBehaviour>());
+}
+
+core::string ScriptClassNameOfComponent(const Kavex::Component& component)
+{
+    return static_cast<const MonoBehaviour&>(component).GetScriptClassName();
 }
 
 MonoScript* FindRuntimeScriptForClass(ScriptingClassPtr)
@@ -38,11 +43,6 @@ MonoScript* FindRuntimeScriptByName(const char*)
 ScriptingClassPtr ScriptClassOfScript(MonoScript*)
 {
     return nullptr;
-}
-
-bool IsMonoBehaviourType(const Kavex::Type* type)
-{
-    return type != nullptr && type->IsDerivedFrom(TypeOf<MonoBehaviour>());
 }
 
 // --- planning --------------------------------------------------------------------
@@ -361,7 +361,7 @@ Kavex::Component* AttachNewComponent(GameObject& gameObject, const Kavex::Type* 
     {
         gameObject.AddComponentInternal(component);
         if (IsMonoBehaviourType(type) &&
-            !SetupScriptForMonoBehaviour(reinterpret_cast<MonoBehaviour*>(component), scriptClass, script))
+            !SetupScriptForMonoBehaviour(static_cast<MonoBehaviour*>(component), scriptClass, script))
             return nullptr;
         component->Reset();
         component->SmartReset();
@@ -424,7 +424,7 @@ Object* CreateScriptableObjectUnchecked(const Kavex::Type* type, MonoScript* scr
         return nullptr;
     }
     object->Reset();
-    if (!SetupScriptForMonoBehaviour(reinterpret_cast<MonoBehaviour*>(object), nullptr, script))
+    if (!SetupScriptForMonoBehaviour(static_cast<MonoBehaviour*>(object), nullptr, script))
         return nullptr;
     object->Reset();
     object->SmartReset();
@@ -432,14 +432,17 @@ Object* CreateScriptableObjectUnchecked(const Kavex::Type* type, MonoScript* scr
     return object;
 }
 
-bool SetupScriptForMonoBehaviour(MonoBehaviour* behaviour, ScriptingClassPtr, MonoScript*)
+bool SetupScriptForMonoBehaviour(MonoBehaviour* behaviour, ScriptingClassPtr scriptClass, MonoScript* script)
 {
     if (behaviour == nullptr)
         return false;
+    const int instanceID = behaviour->GetInstanceID();
+    if (script != nullptr)
+        behaviour->SetScript(script);
+    else
+        behaviour->SetClass(scriptClass);
     // Assigning a script or class may run script code that destroys the
     // behaviour: the answer is whether it still exists.
-    Object* object = reinterpret_cast<Object*>(behaviour);
-    const int instanceID = object->GetInstanceID();
     return instanceID != 0 && ResolvePPtrInstanceID(instanceID, TypeOf<Object>()) != nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/GameCode/ComponentRulesTestClasses.h"
+#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -320,6 +321,30 @@ UNIT_TEST_SUITE(AddingComponents)
         CHECK(CreateScriptableObjectUnchecked(nullptr, nullptr, nullptr) == nullptr);
         CHECK_EQUAL(objectsBefore, Object::GetLoadedObjectCount());
         CHECK(!SetupScriptForMonoBehaviour(nullptr, nullptr, nullptr));
+
+        // A script behaviour is made, outside any game object.
+        Object* behaviour = CreateScriptableObjectUnchecked(TypeOf<MonoBehaviour>(), nullptr, &error);
+        CHECK(behaviour != nullptr);
+        if (behaviour != nullptr)
+        {
+            Track(*behaviour);
+            CHECK(static_cast<MonoBehaviour*>(behaviour)->GetGameObjectPtr() == nullptr);
+        }
+    }
+
+    TEST_FIXTURE(GameObjectFixture, ScriptBehaviours_AreAddedMoreThanOnce_AndNamedAsScripts)
+    {
+        // The engine's own rules.
+        GameObject& gameObject = NewGameObjectWithTransform("go");
+        Kavex::Component* first = AddComponent(gameObject, "MonoBehaviour");
+        Kavex::Component* second = AddComponent(gameObject, TypeOf<MonoBehaviour>(), nullptr, nullptr);
+        CHECK(first != nullptr && second != nullptr);
+        CHECK_EQUAL("Transform MonoBehaviour MonoBehaviour", RulesFixture::ComponentNames(gameObject));
+        if (first != nullptr)
+        {
+            CHECK_EQUAL(" (Script)", GetComponentOrScriptName(*first));
+            CHECK(CanRemoveComponent(*first, nullptr));
+        }
     }
 
     TEST_FIXTURE(RulesFixture, CanRemoveComponent_WhileNothingDependsOnItsKind)
