@@ -1,6 +1,10 @@
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/GameCode/ComponentRulesTestClasses.h"
+#include "Runtime/GameCode/BuiltinResourceManager.h"
+#include "Runtime/GameCode/Collider.h"
+#include "Runtime/GameCode/MeshFilter.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
+#include "Runtime/GameCode/Renderer.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -379,5 +383,171 @@ UNIT_TEST_SUITE(AddingComponents)
         Kavex::Component* box = AddComponent(plain, TypeOf<RulesBoxCollider>(), nullptr, nullptr);
         CHECK(CanRemoveComponent(*box, nullptr));
         CHECK_EQUAL("RulesBoxCollider", GetComponentOrScriptName(*box));
+    }
+}
+
+namespace
+{
+// Puts the built-in meshes of the primitives and the default material in
+// place for a test, and takes them out again.
+class BuiltinPrimitiveResourcesFixture : public GameObjectFixture
+{
+public:
+    static constexpr const char* kMeshNames[] = {"New-Sphere.fbx", "New-Capsule.fbx", "New-Cylinder.fbx",
+                                                 "Cube.fbx",       "New-Plane.fbx",   "Quad.fbx"};
+    static constexpr const char* kMaterialName = "Default-Material.mat";
+
+    void RegisterResources()
+    {
+        for (const char* name : kMeshNames)
+        {
+            Mesh& mesh = NewComponent<Mesh>();
+            mesh.SetName(name);
+            GetBuiltinResourceManager().RegisterResource(TypeOf<Mesh>(), name, mesh);
+        }
+        Material& material = NewComponent<Material>();
+        material.SetName(kMaterialName);
+        GetBuiltinResourceManager().RegisterResource(TypeOf<Material>(), kMaterialName, material);
+    }
+
+    ~BuiltinPrimitiveResourcesFixture()
+    {
+        for (const char* name : kMeshNames)
+            GetBuiltinResourceManager().UnregisterResource(TypeOf<Mesh>(), name);
+        GetBuiltinResourceManager().UnregisterResource(TypeOf<Material>(), kMaterialName);
+    }
+};
+} // namespace
+
+UNIT_TEST_SUITE(CreatingGameObjects)
+{
+    TEST_FIXTURE(GameObjectFixture, CreateGameObject_IsActiveBeforeItsComponentsCome)
+    {
+        GameObject& gameObject = CreateGameObject("TestGameObject", "Transform", "MeshRenderer", nullptr);
+        Track(gameObject);
+        CHECK_EQUAL("TestGameObject", gameObject.GetName());
+        CHECK(gameObject.IsActive());
+        CHECK_EQUAL("Transform MeshRenderer", RulesFixture::ComponentNames(gameObject));
+
+        // The engine's rules: a mesh filter brings the transform with it.
+        GameObject& filtered = CreateGameObject("filtered", "MeshFilter", nullptr);
+        Track(filtered);
+        CHECK_EQUAL("Transform MeshFilter", RulesFixture::ComponentNames(filtered));
+    }
+
+    TEST_FIXTURE(GameObjectFixture, CreateGameObjectWithHideFlags_SetsThemFirst_AndActivatesOnlyWhenAsked)
+    {
+        for (bool activate : {true, false})
+        {
+            GameObject& gameObject = CreateGameObjectWithHideFlags("hidden", activate, 2, nullptr);
+            Track(gameObject);
+            CHECK_EQUAL(activate, gameObject.IsActive());
+            CHECK_EQUAL(2, static_cast<int>(gameObject.GetHideFlags()));
+            CHECK_EQUAL(0, gameObject.GetComponentCount());
+        }
+        // Components take the game object's hide flags.
+        GameObject& withTransform = CreateGameObjectWithHideFlags("hidden", true, 2, "Transform", nullptr);
+        Track(withTransform);
+        CHECK_EQUAL(2, static_cast<int>(withTransform.GetComponentAtIndex(0).GetHideFlags()));
+    }
+
+    TEST_FIXTURE(GameObjectFixture, ResettingGameObjects_RenamesThem_AndActivatesOnlyInActivateGameObject)
+    {
+        GameObject& renamed = NewGameObject("old");
+        SetNameAndResetGameObject(renamed, "renamed");
+        CHECK_EQUAL("renamed", renamed.GetName());
+        CHECK(!renamed.IsActive());
+        ActivateGameObject(renamed, "activated");
+        CHECK_EQUAL("activated", renamed.GetName());
+        CHECK(renamed.IsActive());
+
+        GameObjectTestComponent& component = NewComponent<GameObjectTestComponent>("reset");
+        SmartResetObject(component);
+        CHECK(events == UtilityEvents({"reset:awake0"}));
+    }
+
+    TEST_FIXTURE(BuiltinPrimitiveResourcesFixture, CreatePrimitive_CarriesMeshColliderRendererAndDefaultMaterial)
+    {
+        RegisterResources();
+        struct Case
+        {
+            int type;
+            const char* name;
+            const char* components;
+            float capsuleHeight; // 0: no capsule
+        };
+        const Case cases[] = {
+            {kPrimitiveSphere, "Sphere", "Transform MeshFilter SphereCollider MeshRenderer", 0.0f},
+            {kPrimitiveCapsule, "Capsule", "Transform MeshFilter CapsuleCollider MeshRenderer", 2.0f},
+            {kPrimitiveCylinder, "Cylinder", "Transform MeshFilter CapsuleCollider MeshRenderer", 2.0f},
+            {kPrimitiveCube, "Cube", "Transform MeshFilter BoxCollider MeshRenderer", 0.0f},
+            {kPrimitivePlane, "Plane", "Transform MeshFilter MeshCollider MeshRenderer", 0.0f},
+            {kPrimitiveQuad, "Quad", "Transform MeshFilter MeshCollider MeshRenderer", 0.0f},
+        };
+        Material* defaultMaterial = Material::GetDefaultDiffuseMaterial();
+        CHECK(defaultMaterial != nullptr);
+        for (const Case& c : cases)
+        {
+            GameObject* primitive = CreatePrimitive(c.type);
+            CHECK(primitive != nullptr);
+            if (primitive == nullptr)
+                continue;
+            Track(*primitive);
+            CHECK_EQUAL(c.name, primitive->GetName());
+            CHECK(primitive->IsActive());
+            CHECK_EQUAL(c.components, RulesFixture::ComponentNames(*primitive));
+            Mesh* mesh = primitive->GetComponent<MeshFilter>().GetSharedMesh();
+            CHECK_EQUAL(kMeshNames[c.type], mesh != nullptr ? mesh->GetName() : "<none>");
+            Renderer& renderer = primitive->GetComponent<Renderer>();
+            CHECK_EQUAL(1, renderer.GetMaterialCount());
+            CHECK(renderer.GetMaterial(0) == PPtr<Material>(defaultMaterial));
+            if (c.capsuleHeight != 0.0f)
+                CHECK_EQUAL(c.capsuleHeight, primitive->GetComponent<CapsuleCollider>().GetHeight());
+        }
+
+        GameObject* named = CreatePrimitive("Named", kPrimitiveCylinder);
+        CHECK(named != nullptr);
+        if (named != nullptr)
+        {
+            Track(*named);
+            CHECK_EQUAL("Named", named->GetName());
+        }
+    }
+
+    TEST_FIXTURE(BuiltinPrimitiveResourcesFixture, CreatePrimitive_OfAnUnknownShapeCreatesNothing_AndMissingResourcesAreEmpty)
+    {
+        const size_t objectsBefore = Object::GetLoadedObjectCount();
+        for (int type : {-1, 6, 1000})
+            CHECK(CreatePrimitive(type) == nullptr);
+        CHECK(CreatePrimitive("Nothing", 6) == nullptr);
+        CHECK_EQUAL(objectsBefore, Object::GetLoadedObjectCount());
+
+        // Without the built-in resources the references are empty.
+        GameObject* cube = CreatePrimitive(kPrimitiveCube);
+        CHECK(cube != nullptr);
+        if (cube == nullptr)
+            return;
+        Track(*cube);
+        CHECK(cube->GetComponent<MeshFilter>().GetSharedMesh() == PPtr<Mesh>());
+        CHECK_EQUAL(1, cube->GetComponent<Renderer>().GetMaterialCount());
+        CHECK(cube->GetComponent<Renderer>().GetMaterial(0) == PPtr<Material>());
+    }
+
+    TEST(EngineTables_RequireTheTransformForRenderersFiltersAndColliders)
+    {
+        const Kavex::Type* const types[] = {TypeOf<MeshFilter>(),    TypeOf<MeshRenderer>(),   TypeOf<Renderer>(),
+                                            TypeOf<BoxCollider>(),   TypeOf<SphereCollider>(), TypeOf<CapsuleCollider>(),
+                                            TypeOf<MeshCollider>(), TypeOf<Collider>()};
+        for (const Kavex::Type* type : types)
+        {
+            const ComponentTypeSet& required = FindRequiredComponentsForComponent(type);
+            CHECK_EQUAL(std::string(type->GetName()) + ": 1", std::string(type->GetName()) + ": " +
+                                                                  std::to_string(required.size()));
+            CHECK(required.count(TypeOf<Transform>()) == 1);
+        }
+        CHECK(DoesComponentAllowMultipleInclusion(TypeOf<BoxCollider>()));
+        CHECK(!DoesComponentAllowMultipleInclusion(TypeOf<Collider>()));
+        CHECK(DoesComponentAllowMultipleInclusion(TypeOf<MonoBehaviour>()));
+        CHECK(!DoesComponentAllowMultipleInclusion(TypeOf<MeshRenderer>()));
     }
 }
