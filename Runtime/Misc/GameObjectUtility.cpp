@@ -1,52 +1,370 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include <cstdarg>
+#include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Format.h"
 
 namespace
 {
-const int kHideFlagDontAllowDestruction = 64;
+// --- script answers ------------------------------------------------------------
+// What the add paths ask of the scripting host. No scripting runtime is
+// linked: no component has a script class, no script asset exists, no
+// class forbids a second instance and no class requires components. The
+// scripting host answers these for real.
 
-template<class T>
-T* ProduceAndReset(const Kavex::Type* type)
+core::string ScriptClassNameOfComponent(const Kavex::Component&)
 {
-    Object* object = Object::Produce(type, 0, kMemBaseObject, kObjectCreationDefault);
-    T* result = dynamic_pptr_cast<T*>(object);
-    if (result == nullptr)
+    return core::string();
+}
+
+MonoScript* FindRuntimeScriptForClass(ScriptingClassPtr)
+{
+    return nullptr;
+}
+
+MonoScript* FindRuntimeScriptByName(const char*)
+{
+    return nullptr;
+}
+
+ScriptingClassPtr ScriptClassOfScript(MonoScript*)
+{
+    return nullptr;
+}
+
+bool IsMonoBehaviourType(const Kavex::Type* type)
+{
+    return type != nullptr && type->IsDerivedFrom(TypeOf<MonoBehaviour>());
+}
+
+// --- planning --------------------------------------------------------------------
+
+// One planned component: the native type and, for a script, its class.
+struct AddComponentData
+{
+    const Kavex::Type* type;
+    ScriptingClassPtr scriptClass;
+};
+typedef dynamic_array<AddComponentData> AddComponentList;
+
+void SetError(core::string* error, const core::string& text)
+{
+    if (error != nullptr)
+        *error = text;
+}
+
+// Plans the add of (type, scriptClass): every check of the request and of
+// the components it brings passes before anything is appended to toAdd,
+// which ends in dependency order (requirements first, the request last).
+// `planned` holds what the plan took so far and guards against planning a
+// type twice.
+bool CollectComponentsWithoutAdding(GameObject& gameObject, const Kavex::Type* type, ScriptingClassPtr scriptClass,
+                                    AddComponentList& toAdd, AddComponentList& planned, core::string* error)
+{
+    const char* const name = gameObject.GetName();
+    if (gameObject.IsDestroying())
     {
-        DestroySingleObject(object);
-        return nullptr;
+        SetError(error, "Can't add component to object that is being destroyed.");
+        return false;
     }
-    result->Reset();
-    return result;
+    if (!type->IsDerivedFrom(TypeOf<Kavex::Component>()))
+    {
+        SetError(error, Format("Can't add component because '%s' is not derived from Component.", type->GetName()));
+        return false;
+    }
+    if (Kavex::Component* existing = FindConflictingComponent(gameObject, type))
+    {
+        SetError(error, Format("Can't add component '%s' to %s because it conflicts with the existing '%s' derived "
+                               "component!",
+                               type->GetName(), name, existing->GetType()->GetName()));
+        return false;
+    }
+    const ComponentTypeSet& conflicts = FindConflictingComponents(type);
+    for (const AddComponentData& entry : planned)
+        for (const Kavex::Type* conflicting : conflicts)
+            if (entry.type->IsDerivedFrom(conflicting))
+            {
+                SetError(error, Format("Can't add component '%s' to %s because it conflicts with the '%s' derived "
+                                       "component!",
+                                       type->GetName(), name, conflicting->GetName()));
+                return false;
+            }
+    if (!CanAddComponent(gameObject, type))
+    {
+        SetError(error, Format("Can't add component '%s' to %s because such a component is already added to the "
+                               "game object!",
+                               type->GetName(), name));
+        return false;
+    }
+    if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & Object::kNotEditable) != 0)
+    {
+        SetError(error, Format("Can't add component '%s' to %s because the game object is a generated prefab and can "
+                               "only be modified through an AssetPostprocessor.",
+                               type->GetName(), name));
+        return false;
+    }
+    if (type->IsAbstract())
+    {
+        SetError(error, Format("Cannot add component of type '%s' because it is abstract. Add component of type that "
+                               "is derived from '%s' instead.",
+                               type->GetName(), type->GetName()));
+        return false;
+    }
+
+    planned.push_back(AddComponentData{type, scriptClass});
+
+    const ComponentTypeSet& required = FindRequiredComponentsForComponent(type);
+    for (const Kavex::Type* requiredType : required)
+    {
+        if (gameObject.QueryComponentByType(requiredType) != nullptr)
+            continue;
+        bool alreadyPlanned = false;
+        for (const AddComponentData& entry : planned)
+            alreadyPlanned = alreadyPlanned || entry.type->IsDerivedFrom(requiredType);
+        if (alreadyPlanned)
+            continue;
+        if (!CheckForAbstractClass(gameObject, requiredType, error))
+            return false;
+        if (!CollectComponentsWithoutAdding(gameObject, requiredType, nullptr, toAdd, planned, error))
+            return false;
+    }
+
+    // Script rules (single-instance classes, classes a script requires) come
+    // with the scripting host; a native request has no script class.
+
+    toAdd.push_back(AddComponentData{type, scriptClass});
+    return true;
+}
+
+void AppendText(core::string* error, const core::string& text)
+{
+    if (error != nullptr)
+        error->append(text);
 }
 } // namespace
 
-Kavex::Component* AddComponentUnchecked(GameObject& gameObject, const Kavex::Type* type, ScriptingClassPtr,
-                                        core::string*)
+// --- checks ------------------------------------------------------------------------
+
+bool CheckForAbstractClass(GameObject& gameObject, const Kavex::Type* type, core::string* error)
 {
-    Kavex::Component* component = ProduceAndReset<Kavex::Component>(type);
-    if (component == nullptr)
+    if (!type->IsAbstract())
+        return true;
+    if (error != nullptr)
+    {
+        dynamic_array<const Kavex::Type*> concrete(kMemTempAlloc);
+        type->FindAllDerivedClasses(concrete, Kavex::Type::kOnlyNonAbstract);
+        core::string names;
+        for (size_t i = 0; i < concrete.size(); ++i)
+        {
+            if (i != 0)
+                names.append(" or ");
+            names.append(Format("'%s'", concrete[i]->GetName()));
+        }
+        *error = Format("Adding component failed. Add required component of type %s to the game object '%s' first.",
+                        names.c_str(), gameObject.GetName());
+    }
+    return false;
+}
+
+bool CanRemoveComponent(Kavex::Component& component, core::string* error)
+{
+    return CanReplaceComponent(component, nullptr, error);
+}
+
+bool CanReplaceComponent(Kavex::Component& component, const Kavex::Type*, core::string* error)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->GetComponentIndex(&component) < 0)
+        return false;
+    const Kavex::Type* const type = component.GetType();
+    if (type == TypeOf<Transform>())
+    {
+        SetError(error, Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, "
+                               "please call 'Destroy' on the game object instead. Destroying the transform component "
+                               "is not allowed.",
+                               gameObject->GetName()));
+        return false;
+    }
+
+    // Script classes that require components are the scripting host's; here
+    // only native requirements hold a component in place.
+    bool removable = true;
+    int sameKind = 0;
+    core::string dependents;
+    for (const GameObject::ComponentPair& pair : gameObject->GetComponentContainer())
+    {
+        const Kavex::Component* other = pair.GetComponentPtr();
+        if (other == nullptr)
+            continue;
+        const Kavex::Type* otherType = other->GetType();
+        if (FindRequiredComponentsForComponent(otherType).count(type) != 0)
+        {
+            removable = false;
+            if (error != nullptr)
+            {
+                if (!dependents.empty())
+                    dependents.append(", ");
+                dependents.append(otherType->GetName());
+            }
+        }
+        if (otherType == type)
+            ++sameKind;
+    }
+    if (!removable && sameKind <= 1)
+    {
+        SetError(error, Format("Can't remove %s because %s depends on it", GetComponentOrScriptName(component).c_str(),
+                               dependents.c_str()));
+        return false;
+    }
+    SetError(error, core::string());
+    return true;
+}
+
+core::string GetComponentOrScriptName(Kavex::Component& component)
+{
+    if (IsMonoBehaviourType(component.GetType()))
+        return ScriptClassNameOfComponent(component) + " (Script)";
+    return core::string(component.GetType()->GetName());
+}
+
+bool WillAddComponentChangeTransform(GameObject& gameObject, const Kavex::Type* type, ScriptingClassPtr scriptClass)
+{
+    if (type == nullptr)
+        return false;
+    AddComponentList toAdd(kMemTempAlloc);
+    AddComponentList planned(kMemTempAlloc);
+    if (!CollectComponentsWithoutAdding(gameObject, type, scriptClass, toAdd, planned, nullptr))
+        return false;
+    for (const AddComponentData& entry : toAdd)
+        if (entry.type->IsDerivedFrom(TypeOf<Transform>()))
+            return true;
+    return false;
+}
+
+// --- adding ------------------------------------------------------------------------
+
+Kavex::Component* AddComponent(GameObject& gameObject, const Kavex::Type* type, ScriptingClassPtr scriptClass,
+                               core::string* error)
+{
+    if (type == nullptr)
+        return nullptr;
+    AddComponentList toAdd(kMemTempAlloc);
+    AddComponentList planned(kMemTempAlloc);
+    if (!CollectComponentsWithoutAdding(gameObject, type, scriptClass, toAdd, planned, error))
         return nullptr;
 
-    if (component->IsDerivedFrom(TypeOf<Transform>()))
+    // Nothing is undone when an attach in the middle fails: what was
+    // attached stays, and the texts of the failures are appended.
+    Kavex::Component* last = nullptr;
+    for (const AddComponentData& entry : toAdd)
+    {
+        MonoScript* script = entry.scriptClass != nullptr ? FindRuntimeScriptForClass(entry.scriptClass) : nullptr;
+        core::string attachError;
+        last = AddComponentUnchecked(gameObject, entry.type, script, error != nullptr ? &attachError : nullptr);
+        if (entry.scriptClass != nullptr && script == nullptr)
+            last = AddComponentUnchecked(gameObject, entry.type, entry.scriptClass,
+                                         error != nullptr ? &attachError : nullptr);
+        AppendText(error, attachError);
+    }
+    return last;
+}
+
+Kavex::Component* AddComponent(GameObject& gameObject, const char* className, core::string* error)
+{
+    static const char kEnginePrefix[] = "KavexEngine.";
+    const size_t prefixLength = sizeof(kEnginePrefix) - 1;
+    if (std::strncmp(className, kEnginePrefix, prefixLength) == 0)
+        className += prefixLength;
+
+    const Kavex::Type* type = Kavex::Type::FindTypeByName(className, Kavex::Type::kCaseSensitive);
+    if (type != nullptr && type->IsDerivedFrom(TypeOf<Kavex::Component>()))
+        return AddComponent(gameObject, type, nullptr, error);
+    if (MonoScript* script = FindRuntimeScriptByName(className))
+        return AddComponent(gameObject, TypeOf<MonoBehaviour>(), ScriptClassOfScript(script), error);
+
+    if (type != nullptr)
+        SetError(error, Format("Can't add component because '%s' is not derived from Component.", className));
+    else
+        SetError(error, Format("Can't add component because class '%s' doesn't exist!", className));
+    return nullptr;
+}
+
+void AddComponentsFromVAList(GameObject& gameObject, const char* firstName, va_list names)
+{
+    for (const char* name = firstName; name != nullptr; name = va_arg(names, const char*))
+    {
+        core::string error;
+        if (AddComponent(gameObject, name, &error) == nullptr)
+            DebugStringToFile(error, 0, __FILE__, __LINE__, kLogFlagError, gameObject.GetInstanceID());
+    }
+}
+
+void AddComponents(GameObject& gameObject, const char* firstName, ...)
+{
+    va_list names;
+    va_start(names, firstName);
+    AddComponentsFromVAList(gameObject, firstName, names);
+    va_end(names);
+}
+
+namespace
+{
+// The one unchecked attach behind both public forms.
+Kavex::Component* AttachNewComponent(GameObject& gameObject, const Kavex::Type* type, ScriptingClassPtr scriptClass,
+                                     MonoScript* script, core::string* error)
+{
+    if (type == nullptr)
+        return nullptr;
+    if (type == TypeOf<Transform>() && gameObject.QueryComponentByExactType(type) != nullptr)
+    {
+        SetError(error, Format("Can't add a %s component because one is already added.", "Transform"));
+        return nullptr;
+    }
+
+    Object* produced = Object::Produce(type, 0, kMemBaseObject, kObjectCreationDefault);
+    Kavex::Component* component = dynamic_pptr_cast<Kavex::Component*>(produced);
+    if (component == nullptr)
+    {
+        // A type outside the components is not attached either.
+        if (produced != nullptr)
+            DestroySingleObject(produced);
+        SetError(error, Format("Failure to create component of type '%s' (0x%08X)", type->GetName(),
+                               static_cast<unsigned>(type->GetPersistentTypeID())));
+        return nullptr;
+    }
+    component->Reset();
+
+    if (type->IsDerivedFrom(TypeOf<Transform>()))
     {
         Transform* transform = static_cast<Transform*>(component);
         if (gameObject.QueryTransform() != nullptr)
+        {
+            // The old transform hands over its parent, children and slot.
             gameObject.ReplaceTransformComponentInternal(transform);
+        }
         else
+        {
             gameObject.AddFirstTransformComponentInternal(transform);
+            transform->Reset();
+            transform->SmartReset();
+        }
     }
     else
     {
         gameObject.AddComponentInternal(component);
+        if (IsMonoBehaviourType(type) &&
+            !SetupScriptForMonoBehaviour(reinterpret_cast<MonoBehaviour*>(component), scriptClass, script))
+            return nullptr;
+        component->Reset();
+        component->SmartReset();
     }
 
     MessageData data;
@@ -55,12 +373,31 @@ Kavex::Component* AddComponentUnchecked(GameObject& gameObject, const Kavex::Typ
     component->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return component;
 }
+} // namespace
+
+Kavex::Component* AddComponentUnchecked(GameObject& gameObject, const Kavex::Type* type, ScriptingClassPtr scriptClass,
+                                        core::string* error)
+{
+    return AttachNewComponent(gameObject, type, scriptClass, FindRuntimeScriptForClass(scriptClass), error);
+}
+
+Kavex::Component* AddComponentUnchecked(GameObject& gameObject, const Kavex::Type* type, MonoScript* script,
+                                        core::string* error)
+{
+    return AttachNewComponent(gameObject, type, ScriptClassOfScript(script), script, error);
+}
 
 Transform* AddTransformComponentUnchecked(GameObject& gameObject, const Kavex::Type* type)
 {
-    Transform* transform = ProduceAndReset<Transform>(type);
+    Object* produced = Object::Produce(type, 0, kMemBaseObject, kObjectCreationDefault);
+    Transform* transform = dynamic_pptr_cast<Transform*>(produced);
     if (transform == nullptr)
+    {
+        if (produced != nullptr)
+            DestroySingleObject(produced);
         return nullptr;
+    }
+    transform->Reset();
     gameObject.AddComponentInternal(transform);
     transform->Reset();
     transform->SmartReset();
@@ -68,53 +405,118 @@ Transform* AddTransformComponentUnchecked(GameObject& gameObject, const Kavex::T
     return transform;
 }
 
+Object* CreateScriptableObjectUnchecked(const Kavex::Type* type, MonoScript* script, core::string* error)
+{
+    // Only script behaviours are made here: any other type is refused before
+    // anything is produced, so no half-made object is left registered.
+    if (!IsMonoBehaviourType(type))
+    {
+        SetError(error, Format("Can't create a scriptable object of type '%s' because it does not derive from "
+                               "MonoBehaviour.",
+                               type != nullptr ? type->GetName() : "null"));
+        return nullptr;
+    }
+    Object* object = Object::Produce(type, 0, kMemBaseObject, kObjectCreationDefault);
+    if (object == nullptr)
+    {
+        SetError(error, Format("Failure to create component of type '%s' (0x%08X)", type->GetName(),
+                               static_cast<unsigned>(type->GetPersistentTypeID())));
+        return nullptr;
+    }
+    object->Reset();
+    if (!SetupScriptForMonoBehaviour(reinterpret_cast<MonoBehaviour*>(object), nullptr, script))
+        return nullptr;
+    object->Reset();
+    object->SmartReset();
+    object->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return object;
+}
+
+bool SetupScriptForMonoBehaviour(MonoBehaviour* behaviour, ScriptingClassPtr, MonoScript*)
+{
+    if (behaviour == nullptr)
+        return false;
+    // Assigning a script or class may run script code that destroys the
+    // behaviour: the answer is whether it still exists.
+    Object* object = reinterpret_cast<Object*>(behaviour);
+    const int instanceID = object->GetInstanceID();
+    return instanceID != 0 && ResolvePPtrInstanceID(instanceID, TypeOf<Object>()) != nullptr;
+}
+
+// --- creating game objects ------------------------------------------------------
+
 namespace
 {
-bool AddComponentsVA(GameObject& gameObject, const char* first, va_list names)
+GameObject& NewGameObject()
 {
-    bool allFound = true;
-    for (const char* name = first; name != nullptr; name = va_arg(names, const char*))
-    {
-        const Kavex::Type* type = Kavex::Type::FindTypeByName(name, Kavex::Type::kCaseSensitive);
-        if (type == nullptr || !type->IsDerivedFrom(TypeOf<Kavex::Component>()) ||
-            AddComponentUnchecked(gameObject, type) == nullptr)
-        {
-            ErrorString(Format("Can't add component '%s': no such component class.", name));
-            allFound = false;
-        }
-    }
-    return allFound;
+    GameObject* gameObject = BaseObjectInternal::NewObject<GameObject>(kMemBaseObject, kObjectCreationDefault);
+    Object::AllocateAndAssignInstanceID(gameObject);
+    return *gameObject;
+}
+
+void ResetNameAndAwake(GameObject& gameObject, const char* name)
+{
+    gameObject.Reset();
+    gameObject.SetName(name);
+    gameObject.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 } // namespace
 
-void AddComponents(GameObject& gameObject, const char* componentClassName, ...)
+GameObject& CreateGameObjectWithVAList(const char* name, const char* firstName, va_list names)
 {
-    va_list names;
-    va_start(names, componentClassName);
-    AddComponentsVA(gameObject, componentClassName, names);
-    va_end(names);
+    GameObject& gameObject = NewGameObject();
+    ResetNameAndAwake(gameObject, name);
+    // Active before its components come, so that they are awoken as
+    // components of an active game object.
+    gameObject.Activate();
+    AddComponentsFromVAList(gameObject, firstName, names);
+    return gameObject;
 }
 
-GameObject& CreateGameObject(const char* name, const char* componentClassName, ...)
+GameObject& CreateGameObject(const char* name, const char* firstName, ...)
 {
-    GameObject* gameObject = ProduceAndReset<GameObject>(TypeOf<GameObject>());
-    Assert(gameObject != nullptr);
-    gameObject->SetName(name);
-    gameObject->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    AddComponentUnchecked(*gameObject, TypeOf<Transform>());
-
     va_list names;
-    va_start(names, componentClassName);
-    AddComponentsVA(*gameObject, componentClassName, names);
+    va_start(names, firstName);
+    GameObject& gameObject = CreateGameObjectWithVAList(name, firstName, names);
     va_end(names);
+    return gameObject;
+}
 
-    gameObject->Activate();
-    return *gameObject;
+GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstName, ...)
+{
+    GameObject& gameObject = NewGameObject();
+    gameObject.SetHideFlags(static_cast<Object::HideFlags>(hideFlags));
+    ResetNameAndAwake(gameObject, name);
+    if (activate)
+        gameObject.Activate();
+    va_list names;
+    va_start(names, firstName);
+    AddComponentsFromVAList(gameObject, firstName, names);
+    va_end(names);
+    return gameObject;
+}
+
+void ActivateGameObject(GameObject& gameObject, const char* name)
+{
+    ResetNameAndAwake(gameObject, name);
+    gameObject.Activate();
+}
+
+void SetNameAndResetGameObject(GameObject& gameObject, const char* name)
+{
+    ResetNameAndAwake(gameObject, name);
+}
+
+void SmartResetObject(Object& object)
+{
+    object.Reset();
+    object.SmartReset();
+    object.AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
 bool CheckAllowDestruction(Object* object)
 {
-    if (object == nullptr || (object->GetHideFlags() & kHideFlagDontAllowDestruction) == 0)
+    if (object == nullptr || (object->GetHideFlags() & Object::kDontAllowDestruction) == 0)
         return true;
     DebugStringToFile(Format("Destroying object \"%s\" is not allowed at this time.", object->GetName()), 0, __FILE__,
                       __LINE__, kLogFlagError, object->GetInstanceID());

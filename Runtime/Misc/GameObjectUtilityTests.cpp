@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
+#include "Runtime/GameCode/ComponentRulesTestClasses.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -21,7 +22,8 @@ UNIT_TEST_SUITE(GameObjectUtility)
 {
     TEST_FIXTURE(GameObjectFixture, CreateGameObject_IsActive_WithATransformFirst_ThenTheNamedComponents)
     {
-        GameObject& gameObject = CreateGameObject("made", "GameObjectTestPlainComponent", "GameObjectTestComponent", nullptr);
+        GameObject& gameObject =
+            CreateGameObject("made", "Transform", "GameObjectTestPlainComponent", "GameObjectTestComponent", nullptr);
         Track(gameObject);
         CHECK(gameObject.IsActive());
         CHECK_EQUAL("made", gameObject.GetName());
@@ -30,9 +32,10 @@ UNIT_TEST_SUITE(GameObjectUtility)
         CHECK(gameObject.GetComponentAtIndex(1).GetType() == TypeOf<GameObjectTestPlainComponent>());
         CHECK(gameObject.GetComponentAtIndex(2).GetType() == TypeOf<GameObjectTestComponent>());
 
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Can't add component 'NoSuchClass'");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Can't add component because class 'NoSuchClass' doesn't exist!");
         AddComponents(gameObject, "NoSuchClass", nullptr);
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Can't add component 'GameObject'");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Can't add component because 'GameObject' is not derived from Component.");
         AddComponents(gameObject, "GameObject", nullptr);
         CHECK_EQUAL(3, gameObject.GetComponentCount());
     }
@@ -109,5 +112,247 @@ UNIT_TEST_SUITE(GameObjectUtility)
         DestroyObjectHighLevel(&gameObject);
         CHECK(gameObject.IsActive());
         gameObject.SetHideFlagsObjectOnly(Object::kHideFlagsNone);
+    }
+}
+
+UNIT_TEST_SUITE(AddingComponents)
+{
+    TEST_FIXTURE(RulesFixture, AddComponent_Refusals_LeaveTheGameObjectUnchanged_WithTheirMessage)
+    {
+        struct Case
+        {
+            std::vector<const Kavex::Type*> existing;
+            const Kavex::Type* type;
+            const char* message;
+        };
+        const Kavex::Type* const transform = TypeOf<Transform>();
+        const Case cases[] = {
+            {{transform}, TypeOf<RulesCollider>(),
+             "Cannot add component of type 'RulesCollider' because it is abstract. Add component of type that is "
+             "derived from 'RulesCollider' instead."},
+            {{transform, TypeOf<RulesBody2D>()}, TypeOf<RulesBoxCollider>(),
+             "Can't add component 'RulesBoxCollider' to go because it conflicts with the existing 'RulesBody2D' derived "
+             "component!"},
+            {{transform, TypeOf<RulesBody2D>()}, TypeOf<RulesHingeJoint>(),
+             "Can't add component 'RulesHingeJoint' to go because it conflicts with the existing 'RulesBody2D' derived "
+             "component!"},
+            {{transform, TypeOf<RulesAreaEffector>()}, TypeOf<RulesPointEffector>(),
+             "Can't add component 'RulesPointEffector' to go because it conflicts with the existing 'RulesAreaEffector' "
+             "derived component!"},
+            {{transform, TypeOf<RulesMeshRenderer>()}, TypeOf<RulesMeshRenderer>(),
+             "Can't add component 'RulesMeshRenderer' to go because such a component is already added to the game "
+             "object!"},
+            {{transform}, transform,
+             "Can't add component 'Transform' to go because such a component is already added to the game object!"},
+            // The plan refuses a requirement that conflicts with the request
+            // itself: nothing is produced, not even the request.
+            {{transform}, TypeOf<RulesBridge2D>(),
+             "Can't add component 'RulesBody' to go because it conflicts with the 'RulesBody2D' derived component!"},
+            // A requirement that is abstract names every concrete type below it,
+            // in type order.
+            {{transform}, TypeOf<RulesAudioFilter>(),
+             "Adding component failed. Add required component of type 'RulesAudioListener' or 'RulesAudioSource' to "
+             "the game object 'go' first."},
+            {{transform}, TypeOf<GameObject>(), "Can't add component because 'GameObject' is not derived from Component."},
+        };
+        for (const Case& c : cases)
+        {
+            GameObject& gameObject = NewGameObject("go");
+            gameObject.Activate();
+            for (const Kavex::Type* type : c.existing)
+                Attach(gameObject, type);
+            const std::string before = ComponentNames(gameObject);
+            const size_t objectsBefore = Object::GetLoadedObjectCount();
+            core::string error("stale text");
+            CHECK(AddComponent(gameObject, c.type, nullptr, &error) == nullptr);
+            CHECK_EQUAL(c.message, error);
+            CHECK_EQUAL(before, ComponentNames(gameObject));
+            CHECK_EQUAL(objectsBefore, Object::GetLoadedObjectCount());
+            CHECK(!WillAddComponentChangeTransform(gameObject, c.type));
+            // Without an error string the refusal is only the null result.
+            CHECK(AddComponent(gameObject, c.type, nullptr, nullptr) == nullptr);
+        }
+    }
+
+    TEST_FIXTURE(RulesFixture, AddComponent_IsRefusedOnGameObjectsBeingDestroyed_OrGeneratedPrefabs)
+    {
+        GameObject& doomed = NewGameObject("doomed");
+        doomed.WillDestroyGameObject();
+        core::string error;
+        CHECK(AddComponent(doomed, TypeOf<RulesSkybox>(), nullptr, &error) == nullptr);
+        CHECK_EQUAL("Can't add component to object that is being destroyed.", error);
+        CHECK_EQUAL(0, doomed.GetComponentCount());
+
+        GameObject& generated = NewGameObject("generated");
+        generated.SetHideFlagsObjectOnly(Object::kNotEditable);
+        generated.SetIsPersistent(true);
+        CHECK(AddComponent(generated, TypeOf<RulesSkybox>(), nullptr, &error) == nullptr);
+        CHECK_EQUAL("Can't add component 'RulesSkybox' to generated because the game object is a generated prefab and "
+                    "can only be modified through an AssetPostprocessor.",
+                    error);
+        generated.SetIsPersistent(false);
+        // Not editable alone is not a generated prefab.
+        CHECK(AddComponent(generated, TypeOf<RulesSkybox>(), nullptr, &error) != nullptr);
+        generated.SetHideFlagsObjectOnly(Object::kHideFlagsNone);
+    }
+
+    TEST_FIXTURE(RulesFixture, AddComponent_AttachesRequirementsFirst_EachThroughTheWholeLifecycle)
+    {
+        GameObject& gameObject = NewGameObjectWithTransform("go");
+        AddNew<GameObjectTestComponent>(gameObject, "listener");
+        events.clear();
+        core::string error;
+        Kavex::Component* hinge = AddComponent(gameObject, TypeOf<RulesHingeJoint>(), nullptr, &error);
+        CHECK(hinge != nullptr && hinge->GetType() == TypeOf<RulesHingeJoint>());
+        CHECK_EQUAL("", error);
+        CHECK_EQUAL("Transform GameObjectTestComponent RulesBody RulesHingeJoint", ComponentNames(gameObject));
+        // Produced and reset, attached (woken for an active game object),
+        // reset and smart-reset, announced, woken as created from code.
+        CHECK(events == UtilityEvents({"RulesBody:Reset", "RulesBody:awake8", "RulesBody:Reset", "RulesBody:SmartReset",
+                                       "listener:OnDidAddComponent(RulesBody)", "RulesBody:awake4",
+                                       "RulesHingeJoint:Reset", "RulesHingeJoint:awake8", "RulesHingeJoint:Reset",
+                                       "RulesHingeJoint:SmartReset", "listener:OnDidAddComponent(RulesHingeJoint)",
+                                       "RulesHingeJoint:awake4"}));
+
+        // The body is there now: a second joint comes alone.
+        CHECK(AddComponent(gameObject, TypeOf<RulesSpringJoint>(), nullptr, &error) != nullptr);
+        CHECK_EQUAL("Transform GameObjectTestComponent RulesBody RulesHingeJoint RulesSpringJoint",
+                    ComponentNames(gameObject));
+
+        // A game object without a transform gets one first, in front.
+        GameObject& bare = NewGameObject("bare");
+        CHECK(AddComponent(bare, TypeOf<RulesMeshRenderer>(), nullptr, nullptr) != nullptr);
+        CHECK_EQUAL("Transform RulesMeshRenderer", ComponentNames(bare));
+    }
+
+    TEST_FIXTURE(RulesFixture, AddComponentsByName_LogEachRefusal_AndGoOnWithTheNext)
+    {
+        GameObject& gameObject = CreateGameObject("go", "Transform", nullptr);
+        Track(gameObject);
+        CHECK(gameObject.IsActive());
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Can't add component 'Transform'");
+        AddComponents(gameObject, "Transform", nullptr);
+        CHECK_EQUAL(1, gameObject.GetComponentCount());
+        CHECK(AddComponent(gameObject, "RulesMeshRenderer") != nullptr);
+        CHECK_EQUAL(2, gameObject.GetComponentCount());
+
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Can't add component 'Transform'");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Can't add component 'RulesMeshRenderer'");
+        AddComponents(gameObject, "Transform", "RulesMeshRenderer", "RulesSkybox", nullptr);
+        CHECK_EQUAL("Transform RulesMeshRenderer RulesSkybox", ComponentNames(gameObject));
+
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Can't add component 'RulesSpriteRenderer' to go because it conflicts with the "
+                                     "existing 'RulesMeshRenderer' derived component!");
+        AddComponents(gameObject, "RulesSpriteRenderer", nullptr);
+        CHECK_EQUAL(3, gameObject.GetComponentCount());
+        AddComponents(gameObject, "KavexEngine.RulesSkybox", nullptr);
+        CHECK_EQUAL("Transform RulesMeshRenderer RulesSkybox RulesSkybox", ComponentNames(gameObject));
+        AddComponents(gameObject, nullptr);
+        CHECK_EQUAL(4, gameObject.GetComponentCount());
+
+        core::string error;
+        CHECK(AddComponent(gameObject, "KavexEngine.NoSuchClass", &error) == nullptr);
+        CHECK_EQUAL("Can't add component because class 'NoSuchClass' doesn't exist!", error);
+        CHECK(AddComponent(gameObject, "GameObject", &error) == nullptr);
+        CHECK_EQUAL("Can't add component because 'GameObject' is not derived from Component.", error);
+        // Names are exact.
+        CHECK(AddComponent(gameObject, "rulesskybox", &error) == nullptr);
+        CHECK_EQUAL("Can't add component because class 'rulesskybox' doesn't exist!", error);
+    }
+
+    TEST_FIXTURE(RulesFixture, ComponentsMadeInASmartReset_ComeWithTheComponent)
+    {
+        GameObject& gameObject = CreateGameObject("particles", "Transform", "RulesParticles", nullptr);
+        Track(gameObject);
+        CHECK_EQUAL("Transform RulesParticles RulesParticlesRenderer", ComponentNames(gameObject));
+    }
+
+    TEST_FIXTURE(RulesFixture, AddingARectTransform_ReplacesTheTransform)
+    {
+        GameObject& gameObject = NewGameObjectWithTransform("ui");
+        const int oldTransformID = gameObject.GetComponentAtIndex(0).GetInstanceID();
+        CHECK(WillAddComponentChangeTransform(gameObject, TypeOf<RulesCanvas>()));
+        CHECK(!WillAddComponentChangeTransform(gameObject, TypeOf<RulesSkybox>()));
+        CHECK(!WillAddComponentChangeTransform(gameObject, nullptr));
+        CHECK_EQUAL("Transform", ComponentNames(gameObject));
+
+        CHECK(AddComponent(gameObject, TypeOf<RulesCanvas>(), nullptr, nullptr) != nullptr);
+        CHECK_EQUAL("RectTransform RulesCanvas", ComponentNames(gameObject));
+        CHECK(Object::IDToPointer(oldTransformID) == nullptr);
+        // Now it holds a rect transform, so nothing changes the transform.
+        CHECK(!WillAddComponentChangeTransform(gameObject, TypeOf<RulesCanvas>()));
+    }
+
+    TEST_FIXTURE(RulesFixture, AddComponentUnchecked_RefusesASecondTransform_AndWhatCannotBeProduced)
+    {
+        GameObject& gameObject = NewGameObjectWithTransform("go");
+        const ScriptingClassPtr noScript = nullptr;
+        core::string error;
+        CHECK(AddComponentUnchecked(gameObject, TypeOf<Transform>(), noScript, &error) == nullptr);
+        CHECK_EQUAL("Can't add a Transform component because one is already added.", error);
+        CHECK(AddComponentUnchecked(gameObject, TypeOf<RulesCollider>(), noScript, &error) == nullptr);
+        CHECK_EQUAL(Format("Failure to create component of type 'RulesCollider' (0x%08X)", 993006).c_str(), error);
+        CHECK(AddComponentUnchecked(gameObject, nullptr, noScript, &error) == nullptr);
+        CHECK_EQUAL(1, gameObject.GetComponentCount());
+
+        // No rules: a conflicting component goes in all the same.
+        Attach(gameObject, TypeOf<RulesBody2D>());
+        CHECK(AddComponentUnchecked(gameObject, TypeOf<RulesBody>(), noScript, &error) != nullptr);
+        CHECK_EQUAL("Transform RulesBody2D RulesBody", ComponentNames(gameObject));
+
+        GameObject& bare = NewGameObject("bare");
+        Transform* transform = AddTransformComponentUnchecked(bare, TypeOf<Transform>());
+        CHECK(transform != nullptr);
+        CHECK_EQUAL(0, bare.GetComponentIndex(transform));
+        CHECK(AddTransformComponentUnchecked(bare, TypeOf<RulesSkybox>()) == nullptr);
+        CHECK_EQUAL(1, bare.GetComponentCount());
+    }
+
+    TEST_FIXTURE(RulesFixture, ScriptableObjectsOfNonBehaviourTypes_AreRefusedBeforeAnythingIsProduced)
+    {
+        const size_t objectsBefore = Object::GetLoadedObjectCount();
+        core::string error;
+        CHECK(CreateScriptableObjectUnchecked(TypeOf<RulesSkybox>(), nullptr, &error) == nullptr);
+        CHECK_EQUAL("Can't create a scriptable object of type 'RulesSkybox' because it does not derive from "
+                    "MonoBehaviour.",
+                    error);
+        CHECK(CreateScriptableObjectUnchecked(nullptr, nullptr, nullptr) == nullptr);
+        CHECK_EQUAL(objectsBefore, Object::GetLoadedObjectCount());
+        CHECK(!SetupScriptForMonoBehaviour(nullptr, nullptr, nullptr));
+    }
+
+    TEST_FIXTURE(RulesFixture, CanRemoveComponent_WhileNothingDependsOnItsKind)
+    {
+        GameObject& gameObject = NewGameObjectWithTransform("go");
+        core::string error("untouched");
+        Kavex::Component& loose = NewComponent<RulesSkybox>();
+        CHECK(!CanRemoveComponent(loose, &error));
+        CHECK_EQUAL("untouched", error);
+
+        CHECK(!CanRemoveComponent(gameObject.GetComponentAtIndex(0), &error));
+        CHECK_EQUAL("Can't destroy Transform component of 'go'. If you want to destroy the game object, please call "
+                    "'Destroy' on the game object instead. Destroying the transform component is not allowed.",
+                    error);
+
+        Kavex::Component* hinge = AddComponent(gameObject, TypeOf<RulesHingeJoint>(), nullptr, nullptr);
+        Kavex::Component& body = *gameObject.QueryComponentByType(TypeOf<RulesBody>());
+        CHECK(!CanRemoveComponent(body, &error));
+        CHECK_EQUAL("Can't remove RulesBody because RulesHingeJoint depends on it", error);
+        AddComponent(gameObject, TypeOf<RulesSpringJoint>(), nullptr, nullptr);
+        CHECK(!CanReplaceComponent(body, TypeOf<RulesBody>(), &error));
+        CHECK_EQUAL("Can't remove RulesBody because RulesHingeJoint, RulesSpringJoint depends on it", error);
+        CHECK(CanRemoveComponent(*hinge, &error));
+        CHECK_EQUAL("", error);
+
+        // A second body of the same kind keeps the joints satisfied.
+        Kavex::Component& secondBody = Attach(gameObject, TypeOf<RulesBody>());
+        CHECK(CanRemoveComponent(body, &error));
+        CHECK(CanRemoveComponent(secondBody, nullptr));
+
+        GameObject& plain = NewGameObjectWithTransform("plain");
+        Kavex::Component* box = AddComponent(plain, TypeOf<RulesBoxCollider>(), nullptr, nullptr);
+        CHECK(CanRemoveComponent(*box, nullptr));
+        CHECK_EQUAL("RulesBoxCollider", GetComponentOrScriptName(*box));
     }
 }
