@@ -49,7 +49,9 @@ namespace
 {
 struct BatchDeleteFixture
 {
-    BatchDeleteFixture() : allocationsBefore(GetMemoryManager().GetAllocCount(kMemBaseObject))
+    // Objects other tests handed over are freed first, so the count of
+    // blocks is this test's own.
+    BatchDeleteFixture() : allocationsBefore((WaitForBatchDeleteObjects(), GetMemoryManager().GetAllocCount(kMemBaseObject)))
     {
         BatchDeleteTestObject::s_Destroyed = 0;
         BatchDeleteTestObject::s_DestroyedOnMainThread = 0;
