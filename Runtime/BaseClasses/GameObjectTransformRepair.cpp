@@ -221,7 +221,7 @@ void GameObject::ReplaceTransformComponentInternal(Transform* replacement)
     const TransformAccess access = current->GetTransformAccess();
     if (access.hierarchy != nullptr)
     {
-        access.hierarchy->mainThreadOnlyTransformPointers[access.index] = replacement;
+        access.hierarchy->transformPointers[access.index] = replacement;
         replacement->SetTransformAccessInternal(access);
         current->SetTransformAccessInternal(TransformAccess::Null());
     }

@@ -130,15 +130,43 @@ GameObject* CreatePrimitive(const char* name, int primitiveType);
 
 
 // --- godel: destroying and cloning ---
-// Destroys an object; a game object goes with its components and all game
-// objects below it, a component leaves its game object first. Refused, with
-// an error, while immediate destruction is restricted, and (unless forced)
-// for objects whose hide flags forbid destruction.
+// Destroys an object now, when that is allowed; a null object does
+// nothing. Every refusal is logged as an error (with the object concerned as
+// context) and destroys nothing:
+// - a component: while immediate destruction is restricted, while its game
+//   object is being destroyed, activated or deactivated, unless forced while
+//   another component depends on it (CanReplaceComponent), and always for a
+//   Transform. Otherwise it is deactivated (when its game object is active),
+//   told it will be destroyed, removed from its game object and destroyed;
+//   a component that destroys itself meanwhile is not destroyed twice. A
+//   component without game object is told and destroyed at once.
+// - a game object: while immediate destruction is restricted, while it or
+//   any game object below it is being destroyed, activated or deactivated,
+//   and while its parent is activating or deactivating its children.
+//   Otherwise DestroyGameObjectHierarchy.
+// - an asset bundle: always (bundles are unloaded through their own call).
+// - anything else: destroyed at once.
 void DestroyObjectHighLevel(Object* object, bool forceDestroy = false);
 // False, with an error naming the object, when its hide flags forbid
 // destruction; true otherwise, also for null.
 bool CheckAllowDestruction(Object* object);
-// Tells every game object of the hierarchy it is going, deactivates the
-// hierarchy for destruction and destroys it, children first.
+// Destroys a game object, its components and every game object below it:
+// the hierarchy is deactivated, every member told (parents first) and
+// detached from the parent, then the objects are handed to the batch-delete
+// worker, children before parents and each game object after its
+// components. Refused, with an error and nothing changed, while any member
+// is being activated or deactivated.
 void DestroyGameObjectHierarchy(GameObject& gameObject);
+// Destroys every child hierarchy of the transform and detaches the
+// transform from its parent; the transform and its game object stay.
+// Refused like DestroyGameObjectHierarchy for a child hierarchy in an
+// activation pass.
+void DestroyTransformComponentAndChildHierarchy(Transform& transform);
+// Deletes the components (list order), then the game object, at once on the
+// calling thread under the object-creation lock, without deactivating or
+// telling anything.
+void UnloadGameObjectAndComponents(GameObject& gameObject);
+// The same for the whole hierarchy: each child subtree wholly (in child
+// order), then the game object's components, then the game object.
+void UnloadGameObjectHierarchy(GameObject& gameObject);
 // --- end godel ---

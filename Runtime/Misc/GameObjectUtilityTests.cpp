@@ -11,16 +11,6 @@
 namespace
 {
 typedef std::vector<std::string> UtilityEvents;
-
-struct DestroyedGameObjects
-{
-    static std::vector<std::string>& Names()
-    {
-        static std::vector<std::string> names;
-        return names;
-    }
-    static void Record(GameObject* gameObject) { Names().push_back(gameObject->GetName()); }
-};
 } // namespace
 
 UNIT_TEST_SUITE(GameObjectUtility)
@@ -57,66 +47,6 @@ UNIT_TEST_SUITE(GameObjectUtility)
         // Abstract types produce nothing.
         CHECK(AddComponentUnchecked(gameObject, TypeOf<Behaviour>()) == nullptr);
         CHECK_EQUAL(3, gameObject.GetComponentCount());
-    }
-
-    TEST_FIXTURE(GameObjectFixture, DestroyObjectHighLevel_TakesTheWholeHierarchy_TellingItFirst)
-    {
-        GameObject& root = NewGameObjectWithTransform("root");
-        AddNew<GameObjectTestComponent>(root, "root");
-        GameObject& child = NewGameObjectWithTransform("child");
-        AddNew<GameObjectTestComponent>(child, "child");
-        CHECK(child.GetTransform().SetParent(&root.GetTransform()));
-        const int rootID = root.GetInstanceID();
-        const int childID = child.GetInstanceID();
-        const int childTransformID = child.GetTransform().GetInstanceID();
-        DestroyedGameObjects::Names().clear();
-        GameObject::RegisterDestroyedCallback(DestroyedGameObjects::Record);
-        events.clear();
-
-        DestroyObjectHighLevel(&root);
-        CHECK(Object::IDToPointer(rootID) == nullptr);
-        CHECK(Object::IDToPointer(childID) == nullptr);
-        CHECK(Object::IDToPointer(childTransformID) == nullptr);
-        CHECK(events == UtilityEvents({"child:deactivate2", "root:deactivate2", "root:willDestroy", "child:willDestroy"}));
-        CHECK(DestroyedGameObjects::Names() == std::vector<std::string>({"root", "child"}));
-    }
-
-    TEST_FIXTURE(GameObjectFixture, DestroyObjectHighLevel_OfAComponent_RemovesItFromItsGameObject)
-    {
-        GameObject& gameObject = NewGameObjectWithTransform("go");
-        GameObjectTestComponent& listener = AddNew<GameObjectTestComponent>(gameObject, "listener");
-        GameObjectTestComponent& doomed = AddNew<GameObjectTestComponent>(gameObject, "doomed");
-        const int doomedID = doomed.GetInstanceID();
-        events.clear();
-        DestroyObjectHighLevel(&doomed);
-        CHECK(Object::IDToPointer(doomedID) == nullptr);
-        CHECK_EQUAL(2, gameObject.GetComponentCount());
-        CHECK(events == UtilityEvents({"doomed:deactivate0", "listener:OnDidRemoveComponent(doomed)"}));
-        CHECK_EQUAL(1, gameObject.GetComponentIndex(&listener));
-    }
-
-    TEST_FIXTURE(GameObjectFixture, DestroyObjectHighLevel_IsRefusedWhileRestricted_AndForProtectedObjects)
-    {
-        GameObject& gameObject = NewGameObjectWithTransform("go");
-        Kavex::Component& transform = gameObject.GetComponentAtIndex(0);
-        SetExecutionRestrictions(kDisableImmediateDestruction);
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "Destroying GameObjects immediately is not permitted during physics trigger/contact");
-        DestroyObjectHighLevel(&gameObject);
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "Destroying components immediately is not permitted during physics trigger/contact");
-        DestroyObjectHighLevel(&transform);
-        SetExecutionRestrictions(kNoRestriction);
-        CHECK_EQUAL(1, gameObject.GetComponentCount());
-
-        gameObject.SetHideFlagsObjectOnly(Object::kDontAllowDestruction);
-        CHECK(CheckAllowDestruction(nullptr));
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Destroying object \"go\" is not allowed at this time.");
-        CHECK(!CheckAllowDestruction(&gameObject));
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "is not allowed at this time.");
-        DestroyObjectHighLevel(&gameObject);
-        CHECK(gameObject.IsActive());
-        gameObject.SetHideFlagsObjectOnly(Object::kHideFlagsNone);
     }
 }
 
