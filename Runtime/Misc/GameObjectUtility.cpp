@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -16,6 +18,8 @@
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Format.h"
+
+class Camera;
 
 namespace
 {
@@ -592,4 +596,254 @@ GameObject* CreatePrimitive(const char* name, int primitiveType)
     if (Renderer* renderer = gameObject.QueryComponent<Renderer>())
         renderer->SetMaterial(Material::GetDefaultDiffuseMaterial(), 0);
     return &gameObject;
+}
+
+// --- finding ------------------------------------------------------------------------
+
+void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data)
+{
+    dynamic_array<int> ids(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(TypeOf<GameObject>(), ids, false);
+    for (int id : ids)
+    {
+        // Only what is still loaded: a receiver may have destroyed others.
+        GameObject* gameObject = Object::IDToPointer<GameObject>(id);
+        if (gameObject != nullptr && gameObject->IsActive())
+            gameObject->SendMessageAny(message, data);
+    }
+}
+
+GameObject* FindGameObjectWithTag(uint32_t tag)
+{
+    GameObjectManager::GameObjectList& tagged = GetGameObjectManager().m_TaggedNodes;
+    for (GameObjectManager::GameObjectList::iterator it = tagged.begin(); it != tagged.end(); ++it)
+    {
+        GameObject* gameObject = it->GetData();
+        if (gameObject->GetTag() == tag)
+            return gameObject;
+    }
+    return nullptr;
+}
+
+void FindGameObjectsWithTag(uint32_t tag, dynamic_array<GameObject*>& out)
+{
+    GameObjectManager::GameObjectList& tagged = GetGameObjectManager().m_TaggedNodes;
+    for (GameObjectManager::GameObjectList::iterator it = tagged.begin(); it != tagged.end(); ++it)
+    {
+        GameObject* gameObject = it->GetData();
+        if (gameObject->GetTag() == tag)
+            out.push_back(gameObject);
+    }
+}
+
+namespace
+{
+const uint32_t kMainCameraTag = 5;
+}
+
+Kavex::Component* FindMainCamera()
+{
+    dynamic_array<GameObject*> tagged(kMemTempAlloc);
+    FindGameObjectsWithTag(kMainCameraTag, tagged);
+    const Kavex::Type* const camera = TypeOf<Camera>();
+    for (GameObject* gameObject : tagged)
+    {
+        Kavex::Component* component = gameObject->QueryComponentByType(camera);
+        if (component != nullptr && component->GetEnabled())
+            return component;
+    }
+    return nullptr;
+}
+
+Kavex::Component* GetComponentWithScript(GameObject& gameObject, const Kavex::Type* type, MonoScript* script)
+{
+    if (type != TypeOf<MonoBehaviour>())
+        return gameObject.QueryComponentByType(type);
+    // Script classes are the scripting host's: without a class no script
+    // behaviour matches.
+    ScriptingClassPtr scriptClass = ScriptClassOfScript(script);
+    if (script == nullptr || scriptClass == nullptr)
+        return nullptr;
+    for (const GameObject::ComponentPair& pair : gameObject.GetComponentContainer())
+    {
+        Kavex::Component* component = pair.GetComponentPtr();
+        if (component != nullptr && IsMonoBehaviourType(component->GetType()) &&
+            static_cast<MonoBehaviour*>(component)->GetClass() == scriptClass)
+            return component;
+    }
+    return nullptr;
+}
+
+namespace
+{
+void AppendComponentsOf(const GameObject& gameObject, const Kavex::Type* type, bool exactType,
+                        dynamic_array<Kavex::Component*>& out)
+{
+    for (const GameObject::ComponentPair& pair : gameObject.GetComponentContainer())
+    {
+        Kavex::Component* component = pair.GetComponentPtr();
+        if (component == nullptr)
+            continue;
+        const bool matches = exactType ? component->GetType() == type : component->GetType()->IsDerivedFrom(type);
+        if (matches)
+            out.push_back(component);
+    }
+}
+
+// Depth first, children in their order, without recursion: deep
+// hierarchies must not run out of stack. visit answers whether to take the
+// game object's components.
+template<class Visit>
+void WalkHierarchy(GameObject& root, Visit visit)
+{
+    dynamic_array<GameObject*> pending(kMemTempAlloc);
+    pending.push_back(&root);
+    while (!pending.empty())
+    {
+        GameObject* gameObject = pending.back();
+        pending.resize_uninitialized(pending.size() - 1);
+        visit(*gameObject);
+        Transform* transform = gameObject->QueryTransform();
+        if (transform == nullptr)
+            continue;
+        for (int i = transform->GetChildrenCount(); i-- > 0;)
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                pending.push_back(child);
+    }
+}
+
+Kavex::Component* FindAncestorComponent(GameObject& gameObject, const Kavex::Type* type, bool exactType)
+{
+    Transform* transform = gameObject.QueryTransform();
+    if (transform == nullptr)
+        return exactType ? gameObject.QueryComponentByExactType(type) : gameObject.QueryComponentByType(type);
+    for (; transform != nullptr; transform = transform->GetParent())
+    {
+        GameObject* owner = transform->GetGameObjectPtr();
+        if (owner == nullptr)
+            continue;
+        Kavex::Component* found = exactType ? owner->QueryComponentByExactType(type) : owner->QueryComponentByType(type);
+        if (found != nullptr)
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+void GetComponentsInChildren(GameObject& gameObject, bool includeInactive, const Kavex::Type* type,
+                             dynamic_array<Kavex::Component*>& out)
+{
+    WalkHierarchy(gameObject, [&](GameObject& member) {
+        if (includeInactive || member.IsActive())
+            AppendComponentsOf(member, type, false, out);
+    });
+}
+
+template<bool kExactType>
+void GetComponentsInChildrenImpl(GameObject& gameObject, const Kavex::Type* type,
+                                 dynamic_array<Kavex::Component*>& out)
+{
+    WalkHierarchy(gameObject, [&](GameObject& member) { AppendComponentsOf(member, type, kExactType, out); });
+}
+template void GetComponentsInChildrenImpl<false>(GameObject&, const Kavex::Type*, dynamic_array<Kavex::Component*>&);
+template void GetComponentsInChildrenImpl<true>(GameObject&, const Kavex::Type*, dynamic_array<Kavex::Component*>&);
+
+Kavex::Component* FindAncestorComponentImpl(GameObject& gameObject, const Kavex::Type* type)
+{
+    return FindAncestorComponent(gameObject, type, false);
+}
+
+Kavex::Component* FindAncestorComponentExactTypeImpl(GameObject& gameObject, const Kavex::Type* type)
+{
+    return FindAncestorComponent(gameObject, type, true);
+}
+
+void CollectObjectHierarchyWithHideFlagFilter(GameObject& gameObject, uint32_t hideFlags, dynamic_array<Object*>& out)
+{
+    if ((gameObject.GetHideFlags() & hideFlags) != 0)
+        return;
+    dynamic_array<GameObject*> pending(kMemTempAlloc);
+    pending.push_back(&gameObject);
+    while (!pending.empty())
+    {
+        GameObject* member = pending.back();
+        pending.resize_uninitialized(pending.size() - 1);
+        out.push_back(member);
+        for (const GameObject::ComponentPair& pair : member->GetComponentContainer())
+        {
+            Kavex::Component* component = pair.GetComponentPtr();
+            if (component != nullptr && (component->GetHideFlags() & hideFlags) == 0)
+                out.push_back(component);
+        }
+        Transform* transform = member->QueryTransform();
+        if (transform == nullptr)
+            continue;
+        for (int i = transform->GetChildrenCount(); i-- > 0;)
+        {
+            Transform& child = transform->GetChild(i);
+            GameObject* childObject = child.GetGameObjectPtr();
+            if ((child.GetHideFlags() & hideFlags) == 0 && childObject != nullptr &&
+                (childObject->GetHideFlags() & hideFlags) == 0)
+                pending.push_back(childObject);
+        }
+    }
+}
+
+Transform* GetTransformFromComponentOrGameObject(Object* object)
+{
+    if (GameObject* gameObject = dynamic_pptr_cast<GameObject*>(object))
+        return gameObject->QueryTransform();
+    if (Kavex::Component* component = dynamic_pptr_cast<Kavex::Component*>(object))
+        if (GameObject* gameObject = component->GetGameObjectPtr())
+            return gameObject->QueryTransform();
+    return nullptr;
+}
+
+int ExtractTagErroringObject(const char* tagName, Object* object)
+{
+    const int context = object != nullptr ? object->GetInstanceID() : 0;
+    if (tagName == nullptr || tagName[0] == '\0')
+    {
+        DebugStringToFile("Tag: tag name is null or empty.", 0, __FILE__, __LINE__, kLogFlagError, context);
+        return -1;
+    }
+    TagManager* tags = GetTagManager();
+    const int tag = tags != nullptr ? tags->StringToTag(core::string(tagName)) : -1;
+    if (tag == -1)
+        DebugStringToFile(Format("Tag: %s is not defined.", tagName), 0, __FILE__, __LINE__, kLogFlagError, context);
+    return tag;
+}
+
+core::string GetSceneHierarchyPath(Object* object)
+{
+    core::string path;
+    for (Transform* transform = GetTransformFromComponentOrGameObject(object); transform != nullptr;
+         transform = transform->GetParent())
+    {
+        GameObject* gameObject = transform->GetGameObjectPtr();
+        core::string step(gameObject != nullptr ? gameObject->GetName() : "");
+        if (!path.empty())
+            step.append("/");
+        step.append(path);
+        path = step;
+    }
+    return path;
+}
+
+core::string GetSceneHierarchyPathDescriptive(Object* object)
+{
+    const core::string path = GetSceneHierarchyPath(object);
+    if (path.empty())
+        return path;
+    return Format("Scene hierarchy path \"%s\"", path.c_str());
+}
+
+core::string KavexObjectToString(Object* object)
+{
+    if (object == nullptr)
+        return core::string("null");
+    if (object->GetType() == TypeOf<MonoBehaviour>())
+        return Format("%s (%s)", object->GetName(),
+                      static_cast<MonoBehaviour*>(object)->GetScriptFullClassName().c_str());
+    return Format("%s (KavexEngine.%s)", object->GetName(), object->GetType()->GetName());
 }

@@ -5,7 +5,11 @@
 #include "Runtime/GameCode/MeshFilter.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/GameCode/Renderer.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -479,5 +483,192 @@ UNIT_TEST_SUITE(CreatingGameObjects)
         CHECK(!DoesComponentAllowMultipleInclusion(TypeOf<Collider>()));
         CHECK(DoesComponentAllowMultipleInclusion(TypeOf<MonoBehaviour>()));
         CHECK(!DoesComponentAllowMultipleInclusion(TypeOf<MeshRenderer>()));
+    }
+}
+
+namespace
+{
+// A tree of active game objects with transforms, each with a recording
+// component labelled after it:
+//   Root
+//     Child      (Leaf below it)
+//     Sibling
+class FindingFixture : public GameObjectFixture
+{
+public:
+    FindingFixture()
+        : root(NewGameObjectWithTransform("Root")), child(NewGameObjectWithTransform("Child")),
+          leaf(NewGameObjectWithTransform("Leaf")), sibling(NewGameObjectWithTransform("Sibling"))
+    {
+        AddNew<GameObjectTestComponent>(root, "Root");
+        AddNew<GameObjectTestDerivedComponent>(child, "Child");
+        AddNew<GameObjectTestComponent>(leaf, "Leaf");
+        AddNew<GameObjectTestComponent>(sibling, "Sibling");
+        child.GetTransform().SetParent(&root.GetTransform());
+        leaf.GetTransform().SetParent(&child.GetTransform());
+        sibling.GetTransform().SetParent(&root.GetTransform());
+        events.clear();
+    }
+
+    static std::string Labels(const dynamic_array<Kavex::Component*>& components)
+    {
+        std::string labels;
+        for (Kavex::Component* component : components)
+        {
+            GameObjectTestComponent* recorder = dynamic_pptr_cast<GameObjectTestComponent*>(component);
+            labels += (labels.empty() ? "" : " ") + std::string(recorder != nullptr ? recorder->label : "?");
+        }
+        return labels;
+    }
+    std::string InChildren(GameObject& from, bool includeInactive, const Kavex::Type* type = TypeOf<GameObjectTestComponent>())
+    {
+        dynamic_array<Kavex::Component*> found(kMemTempAlloc);
+        GetComponentsInChildren(from, includeInactive, type, found);
+        return Labels(found);
+    }
+
+    GameObject& root;
+    GameObject& child;
+    GameObject& leaf;
+    GameObject& sibling;
+};
+} // namespace
+
+UNIT_TEST_SUITE(FindingGameObjects)
+{
+    TEST_FIXTURE(GameObjectFixture, FindByTag_FindsActiveTaggedGameObjects_WhicheverWasFirst)
+    {
+        GameObject& taggedFirst = NewGameObjectWithTransform("taggedFirst", false);
+        taggedFirst.SetTag(2);
+        taggedFirst.Activate();
+        GameObject& activatedFirst = NewGameObjectWithTransform("activatedFirst");
+        activatedFirst.SetTag(2);
+        GameObject& inactive = NewGameObjectWithTransform("inactive", false);
+        inactive.SetTag(2);
+        NewGameObjectWithTransform("untagged");
+
+        dynamic_array<GameObject*> found(kMemTempAlloc);
+        FindGameObjectsWithTag(2, found);
+        CHECK_EQUAL(2u, found.size());
+        CHECK(std::find(found.begin(), found.end(), &taggedFirst) != found.end());
+        CHECK(std::find(found.begin(), found.end(), &activatedFirst) != found.end());
+        CHECK(FindGameObjectWithTag(2) == found[0]);
+        CHECK(FindGameObjectWithTag(0) == nullptr);
+        CHECK(FindGameObjectWithTag(3) == nullptr);
+        // This build has no camera, so nothing is the main camera.
+        activatedFirst.SetTag(5);
+        CHECK(FindMainCamera() == nullptr);
+
+        taggedFirst.Deactivate(kNormalDeactivate);
+        found.clear();
+        FindGameObjectsWithTag(2, found);
+        CHECK_EQUAL(0u, found.size());
+    }
+
+    TEST_FIXTURE(FindingFixture, GetComponentsInChildren_WalksDepthFirst_TestingEachGameObjectsActivity)
+    {
+        CHECK_EQUAL("Root Child Leaf Sibling", InChildren(root, false));
+        CHECK_EQUAL("Child", InChildren(root, false, TypeOf<GameObjectTestDerivedComponent>()));
+        CHECK_EQUAL("Leaf", InChildren(leaf, false));
+
+        child.SetSelfActive(false);
+        CHECK(!leaf.IsActive());
+        CHECK_EQUAL("Root Sibling", InChildren(root, false));
+        CHECK_EQUAL("Root Child Leaf Sibling", InChildren(root, true));
+        root.SetSelfActive(false);
+        CHECK_EQUAL("", InChildren(root, false));
+
+        dynamic_array<Kavex::Component*> derived(kMemTempAlloc);
+        GetComponentsInChildrenImpl<false>(root, TypeOf<GameObjectTestComponent>(), derived);
+        CHECK_EQUAL("Root Child Leaf Sibling", Labels(derived));
+        dynamic_array<Kavex::Component*> exact(kMemTempAlloc);
+        GetComponentsInChildrenImpl<true>(root, TypeOf<GameObjectTestComponent>(), exact);
+        CHECK_EQUAL("Root Leaf Sibling", Labels(exact));
+    }
+
+    TEST_FIXTURE(FindingFixture, FindAncestorComponent_StartsAtTheGameObject_AndWalksUp)
+    {
+        dynamic_array<Kavex::Component*> found(kMemTempAlloc);
+        found.push_back(FindAncestorComponentImpl(leaf, TypeOf<GameObjectTestComponent>()));
+        found.push_back(FindAncestorComponentImpl(leaf, TypeOf<GameObjectTestDerivedComponent>()));
+        found.push_back(FindAncestorComponentExactTypeImpl(child, TypeOf<GameObjectTestComponent>()));
+        found.push_back(FindAncestorComponentExactTypeImpl(leaf, TypeOf<GameObjectTestDerivedComponent>()));
+        CHECK_EQUAL("Leaf Child Root Child", Labels(found));
+        CHECK(FindAncestorComponentImpl(root, TypeOf<GameObjectTestDerivedComponent>()) == nullptr);
+        CHECK(FindAncestorComponentImpl(leaf, TypeOf<GameObjectTestPlainComponent>()) == nullptr);
+    }
+
+    TEST_FIXTURE(FindingFixture, CollectObjectHierarchy_LeavesOutHiddenObjects_AndTheSubtreesOfHiddenGameObjects)
+    {
+        const uint32_t hidden = Object::kDontSaveInEditor;
+        child.SetHideFlagsObjectOnly(static_cast<Object::HideFlags>(hidden));
+        sibling.GetComponentAtIndex(1).SetHideFlags(static_cast<Object::HideFlags>(hidden));
+        dynamic_array<Object*> collected(kMemTempAlloc);
+        CollectObjectHierarchyWithHideFlagFilter(root, hidden, collected);
+        std::string names;
+        for (Object* object : collected)
+            names += std::string(names.empty() ? "" : " ") + object->GetTypeVirtualInternal()->GetName() + ":" +
+                     object->GetName();
+        CHECK_EQUAL("GameObject:Root Transform:Root GameObjectTestComponent:Root GameObject:Sibling "
+                    "Transform:Sibling",
+                    names);
+        collected.clear();
+        CollectObjectHierarchyWithHideFlagFilter(child, hidden, collected);
+        CHECK_EQUAL(0u, collected.size());
+        child.SetHideFlagsObjectOnly(Object::kHideFlagsNone);
+    }
+
+    TEST_FIXTURE(FindingFixture, HierarchyPaths_AndObjectDescriptions)
+    {
+        CHECK_EQUAL("Root/Child/Leaf", GetSceneHierarchyPath(&leaf));
+        CHECK_EQUAL("Root/Child/Leaf", GetSceneHierarchyPath(&leaf.GetComponentAtIndex(1)));
+        CHECK_EQUAL("Root", GetSceneHierarchyPath(&root));
+        CHECK_EQUAL("Scene hierarchy path \"Root/Child\"", GetSceneHierarchyPathDescriptive(&child));
+        CHECK(&leaf.GetTransform() == GetTransformFromComponentOrGameObject(&leaf));
+        CHECK(&leaf.GetTransform() == GetTransformFromComponentOrGameObject(&leaf.GetComponentAtIndex(1)));
+
+        Material& material = NewComponent<Material>();
+        GameObjectTestComponent& loose = NewComponent<GameObjectTestComponent>();
+        for (Object* object : {static_cast<Object*>(&material), static_cast<Object*>(&loose), static_cast<Object*>(nullptr)})
+        {
+            CHECK_EQUAL("", GetSceneHierarchyPath(object));
+            CHECK_EQUAL("", GetSceneHierarchyPathDescriptive(object));
+            CHECK(GetTransformFromComponentOrGameObject(object) == nullptr);
+        }
+
+        GameObject& player = NewGameObject("Player");
+        CHECK_EQUAL("Player (KavexEngine.GameObject)", KavexObjectToString(&player));
+        CHECK_EQUAL("Root (KavexEngine.Transform)", KavexObjectToString(&root.GetTransform()));
+        CHECK_EQUAL("null", KavexObjectToString(nullptr));
+    }
+
+    TEST_FIXTURE(FindingFixture, SendMessageToEveryone_ReachesActiveGameObjectsOnly)
+    {
+        child.SetSelfActive(false);
+        events.clear();
+        MessageData data;
+        SendMessageToEveryone(kLayerChanged, data);
+        std::sort(events.begin(), events.end());
+        CHECK(events == UtilityEvents({"Root:OnLayersChanged", "Sibling:OnLayersChanged"}));
+    }
+
+    TEST_FIXTURE(GameObjectFixture, ExtractTagErroringObject_ReportsEmptyAndUndefinedNames)
+    {
+        Object* previous = GetManagerFromContext(ManagerContext::kTagManager);
+        TagManager& tags = NewComponent<TagManager>();
+        tags.RegisterDefaultTagsAndLayerMasks();
+        SetManagerPtrInContext(ManagerContext::kTagManager, &tags);
+
+        GameObject& context = NewGameObject("context");
+        CHECK_EQUAL(6, ExtractTagErroringObject("Player", &context));
+        CHECK_EQUAL(5, ExtractTagErroringObject("MainCamera", nullptr));
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Tag: tag name is null or empty.");
+        CHECK_EQUAL(-1, ExtractTagErroringObject("", &context));
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Tag: tag name is null or empty.");
+        CHECK_EQUAL(-1, ExtractTagErroringObject(nullptr, nullptr));
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Tag: Nope is not defined.");
+        CHECK_EQUAL(-1, ExtractTagErroringObject("Nope", &context));
+
+        SetManagerPtrInContext(ManagerContext::kTagManager, previous);
     }
 }
