@@ -1,7 +1,9 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Type.h"
 #include "Runtime/GameCode/ModuleInterfaces.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Testing/Testing.h"
