@@ -357,6 +357,7 @@ Kavex::Component* AttachNewComponent(GameObject& gameObject, const Kavex::Type* 
         {
             // The old transform hands over its parent, children and slot.
             gameObject.ReplaceTransformComponentInternal(transform);
+            transform->ResetReplacement();
         }
         else
         {
