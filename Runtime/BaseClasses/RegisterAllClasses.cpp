@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -42,7 +43,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(CustomRenderTexture, 86, "")                             \
     KAVEX_STRIPPED_CLASS(CubemapArray, 188, "")                                   \
     KAVEX_STRIPPED_CLASS(CGProgram, 109, "")                                      \
-    KAVEX_STRIPPED_CLASS(DelayedCallManager, 98, "")                              \
+    KAVEX_CORE_CLASS(DelayedCallManager, DelayedCallManager, 98, kTypeNoFlags)    \
     KAVEX_CORE_CLASS(EditorExtension, EditorExtension, 18, kTypeIsAbstract)       \
     KAVEX_STRIPPED_CLASS(Flare, 121, "")                                          \
     KAVEX_STRIPPED_CLASS(FlareLayer, 124, "")                                     \

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/Utilities/LinkedList.h"
 
 // A component that can be switched on and off. While a behaviour is enabled
 // and its game object is active in the hierarchy it is "added": linked into
@@ -76,8 +75,30 @@ private:
     bool m_AddedToManager;
 };
 
-// The node by which a behaviour is listed in one manager: previous, next,
-// and the behaviour. A behaviour that joins several managers owns one node
-// per manager. A node that is in no list has null links; destroying a
-// linked node unlinks it.
-typedef ListNode<Behaviour> BehaviourListNode;
+struct BehaviourSlotList;
+
+// The entry by which a behaviour is listed in one update manager. A
+// behaviour that joins several managers owns one node per manager. A node is
+// in at most one list at a time; it knows its list and its position there,
+// so that unlinking it (also by destroying it, as a destroyed behaviour
+// does) only empties its slot. Main thread only.
+class BehaviourListNode
+{
+public:
+    explicit BehaviourListNode(Behaviour* behaviour = nullptr) : m_Data(behaviour), m_List(nullptr), m_Index(0) {}
+    ~BehaviourListNode() { unlink(); }
+    BehaviourListNode(const BehaviourListNode&) = delete;
+    BehaviourListNode& operator=(const BehaviourListNode&) = delete;
+
+    Behaviour* GetData() const { return m_Data; }
+    bool is_linked() const { return m_List != nullptr; }
+    // Leaves its list; nothing when it is in none.
+    void unlink();
+
+private:
+    friend struct BehaviourSlotList;
+
+    Behaviour* m_Data;
+    BehaviourSlotList* m_List;
+    uint32_t m_Index;
+};

@@ -32,7 +32,65 @@ void ReleaseManagerInstance(Manager*& instance)
 }
 } // namespace
 
-BaseBehaviourManager::BaseBehaviourManager()
+BehaviourSlotList::~BehaviourSlotList()
+{
+    for (size_t i = 0; i < behaviours.size(); ++i)
+        if (behaviours[i] != nullptr)
+            nodes[i]->m_List = nullptr;
+}
+
+void BehaviourSlotList::Append(BehaviourListNode& node)
+{
+    AssertMsg(node.m_List == nullptr, "a behaviour node is in one list at a time");
+    node.m_List = this;
+    node.m_Index = static_cast<uint32_t>(behaviours.size());
+    behaviours.push_back(node.m_Data);
+    nodes.push_back(&node);
+}
+
+void BehaviourSlotList::Vacate(BehaviourListNode& node)
+{
+    AssertMsg(node.m_List == this && nodes[node.m_Index] == &node, "a behaviour node left a list it was not in");
+    behaviours[node.m_Index] = nullptr;
+    ++emptySlots;
+    node.m_List = nullptr;
+}
+
+void BehaviourSlotList::AppendAll(BehaviourSlotList& other)
+{
+    for (size_t i = 0; i < other.behaviours.size(); ++i)
+    {
+        if (other.behaviours[i] == nullptr)
+            continue;
+        BehaviourListNode& node = *other.nodes[i];
+        node.m_List = this;
+        node.m_Index = static_cast<uint32_t>(behaviours.size());
+        behaviours.push_back(other.behaviours[i]);
+        nodes.push_back(&node);
+    }
+    other.behaviours.resize_uninitialized(0);
+    other.nodes.resize_uninitialized(0);
+    other.emptySlots = 0;
+}
+
+void BehaviourSlotList::Compact()
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < behaviours.size(); ++i)
+    {
+        if (behaviours[i] == nullptr)
+            continue;
+        nodes[i]->m_Index = static_cast<uint32_t>(kept);
+        behaviours[kept] = behaviours[i];
+        nodes[kept] = nodes[i];
+        ++kept;
+    }
+    behaviours.resize_uninitialized(kept);
+    nodes.resize_uninitialized(kept);
+    emptySlots = 0;
+}
+
+BaseBehaviourManager::BaseBehaviourManager() : m_PassDepth(0)
 {
 }
 
@@ -51,12 +109,13 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int executionOr
     if (found == m_Lists.end() || found->first != executionOrder)
     {
         OrderLists lists;
-        lists.update = KAVEX_NEW(BehaviourList, kMemDefault)();
-        lists.pending = KAVEX_NEW(BehaviourList, kMemDefault)();
+        lists.update = KAVEX_NEW(BehaviourSlotList, kMemDefault)();
+        lists.pending = KAVEX_NEW(BehaviourSlotList, kMemDefault)();
         found = m_Lists.insert(found, Lists::value_type(executionOrder, lists));
     }
-    // push_back unlinks the node from any list first, a running pass's too.
-    found->second.pending->push_back(node);
+    // Out of any list first, a running pass's too.
+    node.unlink();
+    found->second.pending->Append(node);
 }
 
 void BaseBehaviourManager::RemoveBehaviour(BehaviourListNode& node)
@@ -67,7 +126,14 @@ void BaseBehaviourManager::RemoveBehaviour(BehaviourListNode& node)
 void BaseBehaviourManager::IntegrateLists()
 {
     for (Lists::value_type& entry : m_Lists)
-        entry.second.update->append(*entry.second.pending);
+    {
+        BehaviourSlotList& update = *entry.second.update;
+        // Squeezing empty slots costs a walk of the list, so it waits until
+        // they are an eighth of it; never under a running pass.
+        if (m_PassDepth == 0 && update.emptySlots != 0 && update.emptySlots * 8 >= update.GetSlotCount())
+            update.Compact();
+        update.AppendAll(*entry.second.pending);
+    }
 }
 
 template<class CallBehaviour>
@@ -78,25 +144,27 @@ void BaseBehaviourManager::CommonUpdate(ProfilerInformation* marker, CallBehavio
         profiler_begin_object(marker, 0);
 
     IntegrateLists();
+    ++m_PassDepth;
     // The map is walked by successor: an order inserted by a call lies
     // either behind (skipped) or ahead (visited, but its update list is
     // empty until the next integration).
     for (Lists::iterator it = m_Lists.begin(); it != m_Lists.end(); ++it)
     {
-        BehaviourList& update = *it->second.update;
-        if (update.empty())
-            continue;
-        BehaviourList pass;
-        pass.append(update);
-        while (!pass.empty())
+        BehaviourSlotList& update = *it->second.update;
+        // What the calls add goes to pending lists, and nothing is
+        // compacted during the pass, so the list's first `count` slots are
+        // the ones this pass visits; a slot emptied before its turn is
+        // skipped. The array may move if a call integrates, so it is read
+        // afresh for every slot.
+        const size_t count = update.GetSlotCount();
+        for (size_t i = 0; i < count; ++i)
         {
-            BehaviourListNode& node = *pass.begin();
-            // Back in the update list before the call, so that the call may
-            // remove or re-add its own behaviour.
-            update.push_back(node);
-            call(*node.GetData());
+            Behaviour* behaviour = update.behaviours[i];
+            if (behaviour != nullptr)
+                call(*behaviour);
         }
     }
+    --m_PassDepth;
 
     if (profiled)
         profiler_end(marker);

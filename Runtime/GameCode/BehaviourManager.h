@@ -4,30 +4,64 @@
 #include <utility>
 
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class ProfilerInformation;
 
-typedef List<BehaviourListNode> BehaviourList;
+// One list of behaviours in order: a dense array of slots, a slot emptied
+// (its behaviour null) when its node leaves, so that removing is one store
+// and a walk reads the behaviours one after the other like an array. Empty
+// slots are squeezed out, keeping the order, when the list is integrated
+// into and enough of them gathered.
+struct BehaviourSlotList
+{
+    BehaviourSlotList() : behaviours(kMemDefault), nodes(kMemDefault), emptySlots(0) {}
+    // Unlinks whatever is still listed.
+    ~BehaviourSlotList();
+    BehaviourSlotList(const BehaviourSlotList&) = delete;
+    BehaviourSlotList& operator=(const BehaviourSlotList&) = delete;
+
+    // The node must be in no list.
+    void Append(BehaviourListNode& node);
+    void Vacate(BehaviourListNode& node);
+    // Appends the nodes of other, in order, leaving other empty.
+    void AppendAll(BehaviourSlotList& other);
+    // Drops the empty slots, keeping the order.
+    void Compact();
+    size_t GetSlotCount() const { return behaviours.size(); }
+    size_t GetCount() const { return behaviours.size() - emptySlots; }
+
+    // Slot i: the behaviour (null once its node left) and its node. Two
+    // arrays, so that a walk reads nothing but the behaviours.
+    dynamic_array<Behaviour*> behaviours;
+    dynamic_array<BehaviourListNode*> nodes;
+    size_t emptySlots;
+};
+
+inline void BehaviourListNode::unlink()
+{
+    if (m_List != nullptr)
+        m_List->Vacate(*this);
+}
 
 // The behaviours that one step of the player loop calls, grouped by script
 // execution order (ascending, negative orders first). Each order has two
-// intrusive lists: the update list (called by the next pass, in call order)
-// and the pending list (added since the last pass, in order of addition).
-// Both lists of an order are made on the first AddBehaviour with that order
-// and stay, even when empty, until the manager is destroyed; adding,
-// removing and integrating otherwise only rewrite node links.
+// lists: the update list (called by the next pass, in call order) and the
+// pending list (added since the last pass, in order of addition). Both lists
+// of an order are made on the first AddBehaviour with that order and stay,
+// even when empty, until the manager is destroyed.
 //
 // A pass (CommonUpdate) integrates the pending lists, then for each order
-// moves the update list into a list local to the pass and, node by node,
-// puts the node back at the end of the update list and only then calls the
-// behaviour. So during a pass:
+// walks the update list as it stood when the walk of that order began and
+// calls each behaviour still listed; a behaviour stays at its place in the
+// update list while it is called. So during a pass:
 //   - a behaviour added or re-added (any order) waits in a pending list and
 //     runs from the next pass on, at the end of its order;
 //   - one removed before its turn is unlinked from the pass list and is not
 //     called; one removed during or after its call just leaves its list;
 //   - a behaviour may disable, destroy or re-add itself in its own call.
-// The pass allocates nothing and makes one virtual call per behaviour.
+// The pass allocates nothing and makes one virtual call per behaviour;
+// adding allocates only when a list outgrows its capacity.
 //
 // Main thread only; nothing is locked.
 class BaseBehaviourManager
@@ -64,12 +98,14 @@ protected:
 private:
     struct OrderLists
     {
-        BehaviourList* update;
-        BehaviourList* pending;
+        BehaviourSlotList* update;
+        BehaviourSlotList* pending;
     };
     typedef std::map<int, OrderLists> Lists;
 
     Lists m_Lists;
+    // Above 0 while a pass runs: its lists are not compacted under it.
+    int m_PassDepth;
 };
 
 // Calls Update; run by "Update.ScriptRunBehaviourUpdate".

@@ -220,6 +220,40 @@ UNIT_TEST_SUITE(Behaviour)
         CHECK_EQUAL("b a c", Pass());
     }
 
+    // Removed slots are squeezed out in batches: whatever is removed and
+    // re-added, the rest keep their order and the re-added go to the end.
+    TEST_FIXTURE(BehaviourPassFixture, ManyRemovals_KeepTheOrderOfTheRest)
+    {
+        std::vector<PassTestBehaviour*> all;
+        std::string expected;
+        for (int i = 0; i < 20; ++i)
+            all.push_back(&Make(std::to_string(i).c_str(), 0));
+        for (int i = 0; i < 20; i += 2)
+            all[i]->SetEnabled(false);
+        for (int i = 1; i < 20; i += 2)
+            expected += (expected.empty() ? "" : " ") + std::to_string(i);
+        CHECK_EQUAL(expected, Pass());
+        CHECK_EQUAL(expected, Pass());
+        all[0]->SetEnabled(true);
+        all[19]->SetEnabled(false);
+        all[19]->SetEnabled(true);
+        CHECK_EQUAL("1 3 5 7 9 11 13 15 17 0 19", Pass());
+    }
+
+    TEST(ManagerDestroyedFirst_LeavesItsNodesUnlinked)
+    {
+        GameObjectFixture objects;
+        PassTestBehaviour& behaviour = objects.NewComponent<PassTestBehaviour>();
+        {
+            BehaviourManager manager;
+            manager.AddBehaviour(behaviour.node, 4);
+            manager.IntegrateLists();
+            CHECK(behaviour.node.is_linked());
+        }
+        CHECK(!behaviour.node.is_linked());
+        behaviour.node.unlink();
+    }
+
     TEST_FIXTURE(BehaviourPassFixture, EmptyOrders_StayAndCallNothing)
     {
         PassTestBehaviour& a = Make("a", 3);

@@ -21,6 +21,15 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
 }
 
+// For classes derived from MonoBehaviour in other files.
+template void MonoBehaviour::Transfer(StreamedBinaryWrite<false>&);
+template void MonoBehaviour::Transfer(StreamedBinaryWrite<true>&);
+template void MonoBehaviour::Transfer(StreamedBinaryRead<false>&);
+template void MonoBehaviour::Transfer(StreamedBinaryRead<true>&);
+template void MonoBehaviour::Transfer(RemapPPtrTransfer&);
+template void MonoBehaviour::Transfer(GenerateTypeTreeTransfer&);
+template void MonoBehaviour::Transfer(SafeBinaryRead&);
+
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this),
       m_Script(nullptr), m_Class(nullptr), m_ScriptInstanceID(0), m_IsDestroying(false)
