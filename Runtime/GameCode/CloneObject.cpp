@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Animation/AnimatorWorldPose.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -11,9 +12,11 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Transform/TransformSpace.h"
 
 namespace
 {
@@ -151,15 +154,6 @@ private:
     int32_t* m_Slots;
 };
 
-// The last slot of the subtree of slot, along the depth-first thread.
-int32_t FindLastDescendantSlot(const TransformHierarchy& h, int32_t slot)
-{
-    int32_t last = slot;
-    for (uint32_t k = h.deepChildCount[slot]; k > 1; --k)
-        last = h.nextIndices[last];
-    return last;
-}
-
 // Copies the transform data of the original subtree into its clones' slots
 // in one pass: a new storage of exactly the right size, or free slots of
 // the parent's storage (grown first), with the new subtree threaded in
@@ -226,10 +220,9 @@ void CopyClonedTransformHierarchy(Transform& rootTransform, const dynamic_array<
 
     if (parent != nullptr)
     {
+        const uint32_t after = static_cast<uint32_t>(parent->FindLastChildIndex());
         parent->GetChildrenInternal().push_back(entries[0].clone->QueryTransform());
-        TransformInternal::InsertTransformThreadAfter(*destination,
-                                                      static_cast<uint32_t>(FindLastDescendantSlot(*destination, parentSlot)),
-                                                      first, last);
+        TransformInternal::InsertTransformThreadAfter(*destination, after, first, last);
         TransformInternal::UpdateDeepChildCountUpwards(*destination, parentSlot, static_cast<int>(count));
     }
 }
@@ -275,6 +268,33 @@ void CopyCloneData(Object& original, Object& clone, const TempRemapTable& remap,
     RemapPPtrTransfer remapTransfer(kCloneRemapFlags, true);
     remapTransfer.SetGenerateIDFunctor(&functor);
     clone.VirtualRedirectTransfer(remapTransfer);
+}
+
+Transform* TransformOfCloneSubject(Object* object)
+{
+    if (GameObject* gameObject = dynamic_pptr_cast<GameObject*>(object))
+        return gameObject->QueryTransform();
+    if (Kavex::Component* component = dynamic_pptr_cast<Kavex::Component*>(object))
+        if (GameObject* gameObject = component->GetGameObjectPtr())
+            return gameObject->QueryTransform();
+    return nullptr;
+}
+
+void SendChildrenChanged(Transform* parent)
+{
+    if (parent == nullptr)
+        return;
+    MessageData data;
+    parent->SendMessageAny(kTransformChildrenChanged, data);
+}
+// An instantiated root is placed by its world values; a rect transform is
+// first woken, so that its layout exists to follow the move.
+void PlaceInstantiatedTransform(Transform& transform, const Vector3f& position, const Quaternionf& rotation)
+{
+    if (transform.GetType() == TypeOf<UI::RectTransform>())
+        transform.AwakeFromLoad(kDefaultAwakeFromLoad);
+    transform.SetPosition(position);
+    transform.SetRotation(rotation);
 }
 
 } // namespace
@@ -384,5 +404,75 @@ Object* CloneObject(Object& original)
     if (clone != nullptr)
         NameClonedObject(*clone);
     AwakeAndActivateClonedObjects(&clone, remap);
+    return clone;
+}
+
+void CopyWorldSpaceTransformDataWithoutNotifications(Object& original, Object& clone)
+{
+    Transform* from = TransformOfCloneSubject(&original);
+    Transform* to = TransformOfCloneSubject(&clone);
+    if (from == nullptr || to == nullptr)
+        return;
+    from->EnsureTransformHierarchyExists();
+    to->EnsureTransformHierarchyExists();
+    math::float3 position;
+    math::float4 rotation;
+    CalculateGlobalPositionAndRotation(from->GetTransformAccess(), position, rotation);
+    const math::float3x3 scale = CalculateGlobalScaleMatrix(from->GetTransformAccess());
+    SetGlobalMatrixLossy(to->GetTransformAccess(), position, rotation, scale);
+}
+
+Object* CloneObject(Object& original, Transform& parent, bool worldPositionStays)
+{
+    PROFILER_AUTO(&gInstantiateMarker);
+    TempRemapTable remap;
+    Object* clone = CloneObjectImpl(original, &parent, remap);
+    if (clone != nullptr)
+    {
+        NameClonedObject(*clone);
+        if (worldPositionStays)
+            CopyWorldSpaceTransformDataWithoutNotifications(original, *clone);
+    }
+    AwakeAndActivateClonedObjects(&clone, remap);
+    SendChildrenChanged(&parent);
+    return clone;
+}
+
+Object* InstantiateObject(Object& original, Transform* parent, const Vector3f& position, const Quaternionf& rotation,
+                          TempRemapTable& remap)
+{
+    Object* clone = CloneObjectImpl(original, parent, remap);
+    if (clone == nullptr)
+        return nullptr;
+    NameClonedObject(*clone);
+    if (Transform* transform = TransformOfCloneSubject(clone))
+        PlaceInstantiatedTransform(*transform, position, rotation);
+    return clone;
+}
+
+Object* InstantiateObject(Object& original, const Vector3f& position, const Quaternionf& rotation)
+{
+    PROFILER_AUTO(&gInstantiateMarker);
+    TempRemapTable remap;
+    Object* clone = InstantiateObject(original, nullptr, position, rotation, remap);
+    AwakeAndActivateClonedObjects(&clone, remap);
+    return clone;
+}
+
+Object* InstantiateObject(Object& original, Transform& parent, const Vector3f& position, const Quaternionf& rotation)
+{
+    GameObject* parentGameObject = parent.GetGameObjectPtr();
+    if (parentGameObject != nullptr && parentGameObject->IsDestroying())
+    {
+        DebugStringToFile("Cannot instantiate objects with a parent which is being destroyed. New object will be "
+                          "created without a parent.",
+                          0, __FILE__, __LINE__, kLogFlagError, parentGameObject->GetInstanceID());
+        return InstantiateObject(original, position, rotation);
+    }
+    PROFILER_AUTO(&gInstantiateMarker);
+    TempRemapTable remap;
+    Object* clone = InstantiateObject(original, &parent, position, rotation, remap);
+    AwakeAndActivateClonedObjects(&clone, remap);
+    SendChildrenChanged(&parent);
     return clone;
 }

@@ -67,6 +67,11 @@ Object* InstantiateObject(Object& original, Transform* parent, const Vector3f& p
 // transform in its place.
 void AwakeAndActivateClonedObjects(Object** result, const TempRemapTable& remap);
 
+// Gives the clone's transform the original's world position, rotation and
+// scale (as far as a per-axis scale can hold it), sending nothing; nothing
+// when either has no transform.
+void CopyWorldSpaceTransformDataWithoutNotifications(Object& original, Object& clone);
+
 // Appends "(Clone)" to the clone's name (for a component, its game
 // object's).
 void NameClonedObject(Object& clone);

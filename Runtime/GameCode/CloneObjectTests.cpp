@@ -1,5 +1,6 @@
 #include "Runtime/GameCode/CloneObject.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/GameCode/TreeStorageTestChecks.h"
 
 namespace
@@ -34,9 +36,17 @@ class CloneTestComponent : public GameObjectTestComponent
 public:
     CloneTestComponent(MemLabelId label, ObjectCreationMode mode) : GameObjectTestComponent(label, mode) {}
 
+    void WillDestroyComponent() override
+    {
+        GameObjectTestComponent::WillDestroyComponent();
+        if (onWillDestroy != nullptr)
+            onWillDestroy(*this);
+    }
+
     int value = 0;
     PPtr<Object> first;
     PPtr<Object> second;
+    void (*onWillDestroy)(CloneTestComponent& component) = nullptr;
 
 protected:
     ~CloneTestComponent() override {}
@@ -71,6 +81,15 @@ void CloneTestComponent::Transfer(TransferFunction& transfer)
 namespace
 {
 typedef std::vector<std::string> CloneEvents;
+
+// Set by a test before the hook that uses it runs.
+Object* gInstantiateOriginal = nullptr;
+Object* gInstantiateResult = nullptr;
+
+bool NearlyEqual(const Vector3f& a, const Vector3f& b)
+{
+    return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
+}
 
 struct CloneFixture : GameObjectFixture
 {
@@ -258,6 +277,106 @@ UNIT_TEST_SUITE(CloneObject)
         CHECK_EQUAL(2, parent.GetTransform().GetChildrenCount());
         CHECK_EQUAL(2, first.GetTransform().GetChildrenCount());
         CHECK(IsTreeStorageConsistent(original.GetTransform()));
+    }
+
+    TEST_FIXTURE(CloneFixture, CloneAndInstantiate_UnderAParent_PlaceTheCopyInTheWorld)
+    {
+        GameObject& parent = NewGameObjectWithTransform("parent");
+        parent.GetTransform().SetPosition(Vector3f(10, 10, 10));
+        GameObject& original = NewGameObjectWithTransform("original");
+        original.GetTransform().SetPosition(Vector3f(10, 10, 10));
+        original.GetTransform().SetLocalScale(Vector3f(2, 2, 2));
+        NewChild(original, "child").GetTransform().SetLocalPosition(Vector3f(1, 0, 0));
+
+        struct Case
+        {
+            bool worldPositionStays;
+            Vector3f expected;
+        };
+        const Case cases[] = {{true, Vector3f(10, 10, 10)}, {false, Vector3f(20, 20, 20)}};
+        for (const Case& c : cases)
+        {
+            events.clear();
+            GameObject* clone =
+                dynamic_pptr_cast<GameObject*>(Keep(CloneObject(original, parent.GetTransform(), c.worldPositionStays)));
+            CHECK(clone != nullptr);
+            Transform& transform = clone->GetTransform();
+            CHECK(transform.GetParent() == &parent.GetTransform());
+            CHECK(NearlyEqual(c.expected, transform.GetPosition()));
+            CHECK(NearlyEqual(Vector3f(2, 2, 2), transform.GetWorldScaleLossy()));
+            // The child keeps its place relative to the copied root.
+            CHECK(NearlyEqual(c.expected + Vector3f(2, 0, 0), transform.GetChild(0).GetPosition()));
+            CHECK(IsTreeStorageConsistent(parent.GetTransform()));
+        }
+
+        GameObject* placed = dynamic_pptr_cast<GameObject*>(
+            Keep(InstantiateObject(original, parent.GetTransform(), Vector3f(10, 10, 10), Quaternionf::identity())));
+        CHECK(placed != nullptr);
+        CHECK(placed->GetTransform().GetParent() == &parent.GetTransform());
+        CHECK(NearlyEqual(Vector3f(10, 10, 10), placed->GetTransform().GetPosition()));
+        CHECK_EQUAL("original(Clone)", placed->GetName());
+
+        GameObject* loose = dynamic_pptr_cast<GameObject*>(
+            Keep(InstantiateObject(original, Vector3f(-1, 2, -3), Quaternionf::identity())));
+        CHECK(loose != nullptr);
+        CHECK(loose->GetTransform().GetParent() == nullptr);
+        CHECK(NearlyEqual(Vector3f(-1, 2, -3), loose->GetTransform().GetPosition()));
+        CHECK_EQUAL(3, parent.GetTransform().GetChildrenCount());
+
+        // An object without transform is cloned alone, wherever asked.
+        ObjectTestNamed* asset = Object::Produce<ObjectTestNamed>();
+        Track(*asset);
+        Object* assetCopy = Keep(CloneObject(*asset, parent.GetTransform(), true));
+        CHECK(assetCopy != nullptr && assetCopy->Is<ObjectTestNamed>());
+        CHECK_EQUAL(3, parent.GetTransform().GetChildrenCount());
+    }
+
+    TEST_FIXTURE(CloneFixture, InstantiateObject_UnderAParentBeingDestroyed_CreatesTheCopyWithoutParent)
+    {
+        GameObject& original = NewGameObjectWithTransform("original");
+        GameObject& parent = NewGameObjectWithTransform("parent");
+        CloneTestComponent& hook = AddCloneTest(parent, "hook", 0);
+        gInstantiateOriginal = &original;
+        gInstantiateResult = nullptr;
+        hook.onWillDestroy = [](CloneTestComponent& self) {
+            gInstantiateResult = InstantiateObject(*gInstantiateOriginal, self.GetGameObject().GetTransform(),
+                                                   Vector3f(1, 1, 1), Quaternionf::identity());
+        };
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Cannot instantiate objects with a parent which is being destroyed. New object will "
+                                     "be created without a parent.");
+        DestroyObjectHighLevel(&parent);
+        GameObject* clone = dynamic_pptr_cast<GameObject*>(Keep(gInstantiateResult));
+        CHECK(clone != nullptr);
+        CHECK(clone->GetTransform().GetParent() == nullptr);
+        CHECK(NearlyEqual(Vector3f(1, 1, 1), clone->GetTransform().GetPosition()));
+    }
+
+    TEST_FIXTURE(CloneFixture, CloneObject_CarriesNoInterestOfRegisteredChangeSystems)
+    {
+        TransformChangeDispatch& dispatch = *TransformChangeDispatch::gTransformChangeDispatch;
+        TransformChangeSystemHandle system = dispatch.RegisterSystem(TransformChangeDispatch::kInterestedInPosition);
+        CHECK(system.IsValid());
+        GameObject& original = NewGameObjectWithTransform("original");
+        GameObject& child = NewChild(original, "child");
+        original.GetTransform().EnsureTransformHierarchyExists();
+        for (GameObject* member : {&original, &child})
+            dispatch.SetSystemInterested(member->GetTransform().GetTransformAccess(), system, true);
+        original.GetTransform().SetPosition(Vector3f(3, 0, 0));
+        dispatch.CheckAndClearChanged(system);
+
+        GameObject* clone = dynamic_pptr_cast<GameObject*>(Keep(CloneObject(original)));
+        CHECK(clone != nullptr);
+        Transform& cloneRoot = clone->GetTransform();
+        for (Transform* t : {&cloneRoot, &cloneRoot.GetChild(0)})
+            CHECK(!TransformChangeDispatch::GetSystemInterested(t->GetTransformAccess(), system));
+        cloneRoot.SetPosition(Vector3f(5, 0, 0));
+        CHECK(!dispatch.CheckAndClearChanged(system));
+        // The original still reports.
+        original.GetTransform().SetPosition(Vector3f(4, 0, 0));
+        CHECK(dispatch.CheckAndClearChanged(system));
+        dispatch.UnregisterSystem(system);
+        Transform::RemoveDeregisteredChangeSystemsFromAllTransforms();
     }
 
     TEST_FIXTURE(CloneFixture, RemapFunctorTempRemapTable_MapsMembersAndPassesOthersThrough)

@@ -201,36 +201,28 @@ void BatchDestroy(const dynamic_array<Object*>& order)
 
 // Takes a transform out of its parent's child list and gives the slots of
 // its subtree back to the tree's storage (their handles too); the
-// transforms of the subtree are left without storage. The rest of the tree
-// keeps its slots, values and interests.
+// transforms of the subtree are left without storage and the father link is
+// cut. The rest of the tree keeps its slots, values and interests.
 void DetachFromParentReleasingSlots(Transform& transform)
 {
-    Transform* parent = transform.GetParent();
-    if (parent == nullptr)
+    if (transform.GetParent() == nullptr)
         return;
-    Transform::TransformComList& siblings = parent->GetChildrenInternal();
-    Transform::TransformComList::iterator it = parent->Find(&transform);
-    if (it != siblings.end())
-        siblings.erase(it);
-    transform.SetParentInternal(nullptr);
-
+    dynamic_array<Transform*> members(kMemTempAlloc);
     const TransformAccess access = transform.GetTransformAccess();
-    if (access.hierarchy == nullptr)
-        return;
-    TransformHierarchy& h = *access.hierarchy;
-    const uint32_t count = h.deepChildCount[access.index];
-    TransformInternal::FreeTransformHandles(h, access.index);
-    int32_t last = access.index;
-    for (uint32_t k = 0; k < count; ++k)
+    if (access.hierarchy != nullptr)
     {
-        Transform* member = h.transformPointers[last];
-        member->SetTransformAccessInternal(TransformAccess::Null());
-        if (k + 1 < count)
-            last = h.nextIndices[last];
+        const TransformHierarchy& h = *access.hierarchy;
+        int32_t slot = access.index;
+        for (uint32_t k = h.deepChildCount[access.index]; k > 0; --k)
+        {
+            members.push_back(h.transformPointers[slot]);
+            slot = h.nextIndices[slot];
+        }
     }
-    TransformInternal::DetachTransformThread(h, static_cast<uint32_t>(access.index), static_cast<uint32_t>(last));
-    TransformInternal::UpdateDeepChildCountUpwards(h, h.parentIndices[access.index], -static_cast<int>(count));
-    TransformInternal::FreeTransformThread(h, static_cast<uint32_t>(access.index), static_cast<uint32_t>(last));
+    transform.RemoveFromParent(Transform::kReleaseHierarchySlots);
+    transform.SetParentInternal(nullptr);
+    for (Transform* member : members)
+        member->SetTransformAccessInternal(TransformAccess::Null());
 }
 
 // Detaches a transform that stays: it leaves its tree's storage and gets

@@ -8,7 +8,7 @@
 
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 
-const int kTransformTestReceiverID = 991101;
+const int kTransformTestReceiverID = 991201;
 
 // Records "label:OnTransformChanged(0x..)", "label:OnRectTransformDimensionsChange"
 // and "label:OnRectTransformRemoved" in GameObjectTestEvents().
