@@ -10,6 +10,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/Format.h"
 
 namespace
@@ -112,6 +113,28 @@ unsigned RunPreDestroyPass(GameObject& root)
     return total;
 }
 
+// Drops the links between a transform being destroyed and its children
+// that are destroyed with it. The children reach the worker in earlier
+// batches than their parent and may be freed before the parent's first
+// deletion step runs, which must then find nothing of them. A child that
+// stays (skipped while in an activation pass) keeps its link, so that the
+// parent's clean-up gives it a tree of its own.
+void UnlinkDestroyedChildren(Transform& transform)
+{
+    Transform::TransformComList& children = transform.GetChildrenInternal();
+    size_t kept = 0;
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        Transform* child = children[i];
+        GameObject* childGameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childGameObject != nullptr && childGameObject->IsDestroying())
+            child->SetParentInternal(nullptr);
+        else
+            children[kept++] = child;
+    }
+    children.resize_uninitialized(kept);
+}
+
 // Depth first, children before parents: each member's children, then its
 // components in list order, then the member. Only members marked by the
 // pre-destroy pass are taken.
@@ -144,6 +167,8 @@ void CollectDestroyOrder(GameObject& root, dynamic_array<Object*>& order)
         }
         GameObject* gameObject = frame.gameObject;
         stack.resize_uninitialized(stack.size() - 1);
+        if (transform != nullptr)
+            UnlinkDestroyedChildren(*transform);
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
             if (Kavex::Component* component = gameObject->GetComponentPtrAtIndex(i))
                 order.push_back(component);
@@ -174,19 +199,40 @@ void BatchDestroy(const dynamic_array<Object*>& order)
     CommitBatchDelete(batch);
 }
 
-// Takes a transform out of its parent's child list; its hierarchy storage
-// goes with the storage of the tree it leaves.
-void DetachFromParent(Transform& transform)
+// Takes a transform out of its parent's child list and gives the slots of
+// its subtree back to the tree's storage (their handles too); the
+// transforms of the subtree are left without storage and the father link is
+// cut. The rest of the tree keeps its slots, values and interests.
+void DetachFromParentReleasingSlots(Transform& transform)
 {
-    Transform* parent = transform.GetParent();
-    if (parent == nullptr)
+    if (transform.GetParent() == nullptr)
         return;
-    transform.ClearTransformHierarchyAndApplyToSerializedData();
-    Transform::TransformComList& siblings = parent->GetChildrenInternal();
-    Transform::TransformComList::iterator it = parent->Find(&transform);
-    if (it != siblings.end())
-        siblings.erase(it);
+    dynamic_array<Transform*> members(kMemTempAlloc);
+    const TransformAccess access = transform.GetTransformAccess();
+    if (access.hierarchy != nullptr)
+    {
+        const TransformHierarchy& h = *access.hierarchy;
+        int32_t slot = access.index;
+        for (uint32_t k = h.deepChildCount[access.index]; k > 0; --k)
+        {
+            members.push_back(h.transformPointers[slot]);
+            slot = h.nextIndices[slot];
+        }
+    }
+    transform.RemoveFromParent(Transform::kReleaseHierarchySlots);
     transform.SetParentInternal(nullptr);
+    for (Transform* member : members)
+        member->SetTransformAccessInternal(TransformAccess::Null());
+}
+
+// Detaches a transform that stays: it leaves its tree's storage and gets
+// one of its own.
+void DetachKeepingStorage(Transform& transform)
+{
+    if (transform.GetParent() == nullptr)
+        return;
+    DetachFromParentReleasingSlots(transform);
+    transform.RebuildTransformHierarchy();
 }
 
 void DestroyComponentHighLevel(Kavex::Component& component, bool force)
@@ -348,7 +394,7 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     gameObject.Deactivate(kWillDestroyGameObjectDeactivate);
     const unsigned total = RunPreDestroyPass(gameObject);
     if (Transform* transform = gameObject.QueryTransform())
-        DetachFromParent(*transform);
+        DetachFromParentReleasingSlots(*transform);
     if (total == 0)
         return;
     dynamic_array<Object*> order(kMemTempAlloc);
@@ -362,7 +408,7 @@ void DestroyTransformComponentAndChildHierarchy(Transform& transform)
 {
     if (transform.GetChildrenCount() == 0)
     {
-        DetachFromParent(transform);
+        DetachKeepingStorage(transform);
         return;
     }
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
@@ -390,7 +436,14 @@ void DestroyTransformComponentAndChildHierarchy(Transform& transform)
         childGameObject->Deactivate(kWillDestroyGameObjectDeactivate);
         total += RunPreDestroyPass(*childGameObject);
     }
-    DetachFromParent(transform);
+    // The children's subtrees leave the tree's storage and the transform's
+    // list before any of them reaches the worker.
+    for (int id : children)
+        if (Transform* child = Object::IDToPointer<Transform>(id))
+            if (child->GetParent() == &transform && child->GetGameObjectPtr() != nullptr &&
+                child->GetGameObjectPtr()->IsDestroying())
+                DetachFromParentReleasingSlots(*child);
+    DetachKeepingStorage(transform);
     if (total == 0)
         return;
     dynamic_array<Object*> order(kMemTempAlloc);

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/ComponentRulesTestClasses.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
+#include "Runtime/GameCode/TreeStorageTestChecks.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/Testing.h"
@@ -127,9 +128,18 @@ UNIT_TEST_SUITE(DestroyObjects)
         GameObject::RegisterDestroyedCallback(DestroyedRecord::RecordGameObject);
         events.clear();
 
+        // A subtree destroyed under a surviving parent gives its slots back.
+        GameObject& survivor = NewGameObjectWithTransform("survivor");
+        CHECK(root.GetTransform().SetParent(&survivor.GetTransform()));
+        NewChild(survivor, "sibling");
+        survivor.GetTransform().EnsureTransformHierarchyExists();
+        events.clear();
+
         DestroyObjectHighLevel(&root);
         CHECK(!Alive(rootID));
         CHECK(!Alive(childID));
+        CHECK_EQUAL(1, survivor.GetTransform().GetChildrenCount());
+        CHECK(IsTreeStorageConsistent(survivor.GetTransform()));
         CHECK(!Alive(childTransformID));
         CHECK(events == DestroyEvents({"child:deactivate2", "root:deactivate2", "root:willDestroy", "child:willDestroy"}));
         CHECK(DestroyedRecord::GameObjectNames() == std::vector<std::string>({"root", "child"}));
@@ -468,6 +478,8 @@ UNIT_TEST_SUITE(DestroyObjects)
         CHECK(!Alive(aID));
         CHECK(!Alive(bID));
         CHECK_EQUAL(0, middle.GetTransform().GetChildrenCount());
+        CHECK(IsTreeStorageConsistent(middle.GetTransform()));
+        CHECK(IsTreeStorageConsistent(top.GetTransform()));
         CHECK(middle.GetTransform().GetParent() == nullptr);
         CHECK_EQUAL(0, top.GetTransform().GetChildrenCount());
         CHECK(events == DestroyEvents({"b:deactivate2", "b:willDestroy"}));

@@ -186,6 +186,9 @@ core::string KavexObjectToString(Object* object);
 
 
 // --- godel: destroying and cloning ---
+struct Quaternionf;
+struct Vector3f;
+
 // Destroys an object now, when that is allowed; a null object does
 // nothing. Every refusal is logged as an error (with the object concerned as
 // context) and destroys nothing:
@@ -225,4 +228,23 @@ void UnloadGameObjectAndComponents(GameObject& gameObject);
 // The same for the whole hierarchy: each child subtree wholly (in child
 // order), then the game object's components, then the game object.
 void UnloadGameObjectHierarchy(GameObject& gameObject);
+// Clones an object: a game object with its whole hierarchy, a component by
+// cloning its game object's hierarchy (the result is the copy of the
+// component), anything else alone. References between members of the
+// cloned hierarchy are rewritten to the copies, references to anything
+// else stay. The clone is named after the original with "(Clone)" appended
+// and woken as created from code. Null when the original could not be
+// copied (nothing is left behind then).
+Object* CloneObject(Object& original);
+// The same with the clone's root made the last child of parent; with
+// worldPositionStays it keeps the original's world position, rotation and
+// scale, otherwise its local values. The parent then hears
+// "OnTransformChildrenChanged". An original that is neither a game object
+// nor a component is cloned alone and parent has no effect.
+Object* CloneObject(Object& original, Transform& parent, bool worldPositionStays);
+// Clones as above and places the clone's root at the world position and
+// rotation, without or under parent. Under a parent whose game object is
+// being destroyed it logs an error and clones without parent.
+Object* InstantiateObject(Object& original, const Vector3f& position, const Quaternionf& rotation);
+Object* InstantiateObject(Object& original, Transform& parent, const Vector3f& position, const Quaternionf& rotation);
 // --- end godel ---
