@@ -21,3 +21,8 @@ struct GarbageCollectorThreadState
 void MarkObjectAsRoot(const Object* object, GarbageCollectorThreadState& state);
 // Marks an instance ID as a root; 0 ("no object") marks nothing.
 void MarkInstanceIDAsRoot(int instanceID, GarbageCollectorThreadState& state);
+
+// The unused-asset collection, main thread: runs the root callbacks
+// (GlobalCallbacks::garbageCollectSharedAssets) with a fresh state. Objects
+// nothing marks are not unloaded yet; that comes with the asset collector.
+void GarbageCollectSharedAssets(bool collectFlag);

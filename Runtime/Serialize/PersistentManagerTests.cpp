@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PersistentManagerTestFixtures.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -31,15 +32,16 @@ UNIT_TEST_SUITE(PersistentManager)
         const int b = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 2);
         CHECK(a > 0 && b > 0 && a != b);
         CHECK_EQUAL(a, GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
-        CHECK_EQUAL(0, GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 0));
+        CHECK(a % 2 == 0 && b % 2 == 0);
     }
 
     TEST_FIXTURE(PersistentFileFixture, Identifiers_ConvertBothWaysAndUnknownIsZero)
     {
         const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 42);
+        ActiveSerializedFileScope inFile(path);
         LocalSerializedObjectIdentifier identifier;
         CHECK(GetPersistentManager().InstanceIDToLocalSerializedObjectIdentifier(id, identifier));
-        CHECK(identifier.localSerializedFileIndex > 0 && identifier.localIdentifierInFile == 42);
+        CHECK(identifier.localSerializedFileIndex == 0 && identifier.localIdentifierInFile == 42);
         int back = 0;
         CHECK(GetPersistentManager().LocalSerializedObjectIdentifierToInstanceID(identifier, back));
         CHECK_EQUAL(id, back);

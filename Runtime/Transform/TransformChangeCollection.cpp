@@ -16,6 +16,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Transform/TransformMarkers.h"
 
 namespace
 {

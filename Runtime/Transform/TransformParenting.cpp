@@ -372,3 +372,22 @@ void Transform::MoveAfterSiblingInternal(const Transform* sibling, bool notify)
     const int i = GetSiblingIndex();
     SetSiblingIndexInternal(s < i ? s + 1 : s, notify);
 }
+
+void Transform::InstantiateTransformSubhierarchyInternal(TransformHierarchy& storage, Transform** sourceBySlot,
+                                                         int* slotMap, uint32_t firstSlot)
+{
+    for (int32_t slot = static_cast<int32_t>(firstSlot); slot != -1; slot = storage.nextIndices[slot])
+    {
+        Transform& t = *storage.transformPointers[slot];
+        t.m_Access = TransformAccess{&storage, slot};
+        const int32_t parent = storage.parentIndices[slot];
+        t.m_Father = parent == -1 ? nullptr : storage.transformPointers[parent];
+        const Transform& source = *sourceBySlot[slot];
+        const size_t count = source.m_Children.size();
+        if (t.m_Children.capacity() < count)
+            t.m_Children.reserve(count);
+        t.m_Children.resize_uninitialized(count);
+        for (size_t i = 0; i < count; i++)
+            t.m_Children[i] = storage.transformPointers[slotMap[source.m_Children[i]->m_Access.index]];
+    }
+}

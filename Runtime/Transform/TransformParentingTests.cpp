@@ -480,4 +480,60 @@ UNIT_TEST_SUITE(TransformParenting)
         CHECK(TreeAgreesWithItsStorage(other));
         CHECK_EQUAL(2502u, other.GetHierarchyCount());
     }
+
+    TEST_FIXTURE(TransformMathFixture, InstantiateTransformSubhierarchy_WiresClonesLikeTheirSources)
+    {
+        // r(a(b), c), with a moved after c so that slot and child orders differ.
+        Transform& r = NewTransform("r");
+        Transform& a = NewChild(r, "a");
+        NewChild(a, "b");
+        Transform& c = NewChild(r, "c");
+        a.SetSiblingIndexInternal(1, false);
+        const TransformHierarchy& src = *r.GetTransformAccess().hierarchy;
+        const uint32_t n = src.deepChildCount[0];
+
+        TransformHierarchy* dst = TransformInternal::CreateTransformHierarchy(n, kMemTest);
+        TransformInternal::CopyTransformSubhierarchy(src, 0, *dst, 0, true);
+        std::vector<Transform*> sourceBySlot(n);
+        std::vector<int> slotMap(src.capacity, -1);
+        std::vector<Transform*> clones;
+        int32_t s = 0;
+        for (uint32_t d = 0; d < n; d++, s = src.nextIndices[s])
+        {
+            sourceBySlot[d] = src.transformPointers[s];
+            slotMap[s] = static_cast<int>(d);
+            Transform& clone = NewGameObjectWithTransform("clone").GetTransform();
+            clones.push_back(&clone);
+            dst->transformPointers[d] = &clone;
+        }
+        for (uint32_t d = 0; d < n; d++)
+        {
+            Transform* father = sourceBySlot[d]->GetParent();
+            dst->parentIndices[d] = father == nullptr ? -1 : slotMap[father->GetTransformAccess().index];
+        }
+        Transform::InstantiateTransformSubhierarchyInternal(*dst, sourceBySlot.data(), slotMap.data(), 0);
+
+        for (uint32_t d = 0; d < n; d++)
+        {
+            Transform& clone = *clones[d];
+            const Transform& source = *sourceBySlot[d];
+            CHECK(clone.GetTransformAccess() == TransformAccess({dst, static_cast<int32_t>(d)}));
+            CHECK_EQUAL(source.GetChildrenCount(), clone.GetChildrenCount());
+            for (int i = 0; i < source.GetChildrenCount(); i++)
+                CHECK_EQUAL(clones[slotMap[source.GetChild(i).GetTransformAccess().index]], &clone.GetChild(i));
+        }
+        CHECK(clones[0]->GetParent() == nullptr);
+        CHECK_EQUAL(std::string("ca"), ChildNames(r));
+        CHECK(TreeAgreesWithItsStorage(*clones[0]));
+        (void)c;
+
+        // The clones leave the storage before the fixture destroys them.
+        for (Transform* clone : clones)
+        {
+            clone->SetTransformAccessInternal(TransformAccess::Null());
+            clone->SetParentInternal(nullptr);
+            clone->GetChildrenInternal().clear();
+        }
+        TransformInternal::DestroyTransformHierarchy(dst);
+    }
 }
