@@ -39,12 +39,6 @@ bool IsLinkedChild(const Transform* child, const Transform& parent)
     return child != nullptr && child->GetParent() == &parent;
 }
 
-bool IsGameObjectDestroying(const Transform& transform)
-{
-    const GameObject* gameObject = transform.GetGameObjectPtr();
-    return gameObject != nullptr && gameObject->IsDestroying();
-}
-
 uint32_t TransformChangeTRSMask(const TransformHierarchy& h)
 {
     return h.positionChangedMask | h.rotationChangedMask | h.scaleChangedMask;
@@ -639,6 +633,51 @@ bool Transform::SetParentThroughRebuildInternal(Transform* parent, int option)
     return true;
 }
 
+void Transform::RemoveFromParentThroughRebuildInternal(int mode)
+{
+    TransformHierarchy* h = m_Access.hierarchy;
+    if (mode == 1 && h != nullptr && gTransformHierarchyChangeDispatch != nullptr)
+        gTransformHierarchyChangeDispatch->DispatchSelfAndAllChildren(
+            m_Access, TransformHierarchyChangeDispatch::kInterestedInDestruction);
+    if (h != nullptr)
+        TransformInternal::FreeTransformHandles(*h, m_Access.index);
+    Transform* father = m_Father;
+    if (father == nullptr)
+        return;
+    TransformComList& siblings = father->m_Children;
+    if (!siblings.empty() && siblings.back() == this)
+        siblings.resize_uninitialized(siblings.size() - 1);
+    else if (TransformComList::iterator it = father->Find(this); it != siblings.end())
+        siblings.erase(it);
+    if (mode != 1)
+        return;
+
+    // The subtree's slots go back to the father's storage; its transforms
+    // keep their stale accesses and father, which their clean-up ignores.
+    // A subtree linked by hand without a rebuild has a storage of its own
+    // and gives nothing back.
+    TransformHierarchy* fatherStorage = father->m_Access.hierarchy;
+    if (h != nullptr && h == fatherStorage && m_Access.index != 0)
+    {
+        const uint32_t first = static_cast<uint32_t>(m_Access.index);
+        const uint32_t n = h->deepChildCount[first];
+        uint32_t last = first;
+        for (uint32_t k = 1; k < n; ++k)
+            last = static_cast<uint32_t>(h->nextIndices[last]);
+        TransformInternal::DetachTransformThread(*h, first, last);
+        TransformInternal::FreeTransformThread(*h, first, last);
+        TransformInternal::UpdateDeepChildCountUpwards(*h, father->m_Access.index, -static_cast<int>(n));
+    }
+    if (fatherStorage != nullptr && gTransformHierarchyChangeDispatch != nullptr)
+        gTransformHierarchyChangeDispatch->DispatchSelfAndParents(
+            father->m_Access, TransformHierarchyChangeDispatch::kInterestedInChildHierarchy);
+    if (GameObject* gameObject = father->GetGameObjectPtr())
+    {
+        MessageData data;
+        gameObject->SendMessageAny(kTransformChildrenChanged, data);
+    }
+}
+
 // --- lifecycle ----------------------------------------------------------------
 
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -726,37 +765,9 @@ void Transform::CheckConsistency()
 
 void Transform::MainThreadCleanup()
 {
-    // The normal path gives back a destroyed subtree's slots before its
-    // transforms are cleaned up (RemoveFromParent). A transform destroyed
-    // while still linked to a surviving parent, or with surviving children,
-    // leaves the tree here, and every survivor ends in a storage of its own
-    // tree, so none keeps pointers into freed memory.
-    Transform* father = m_Father;
-    const bool survivingFather = father != nullptr && !IsGameObjectDestroying(*father) &&
-                                 father->Find(this) != father->m_Children.end();
-    dynamic_array<Transform*> survivingChildren(kMemTempAlloc);
-    for (Transform* child : m_Children)
-        if (IsLinkedChild(child, *this) && !IsGameObjectDestroying(*child))
-            survivingChildren.push_back(child);
-
-    if (survivingFather)
-    {
-        father->m_Children.erase(father->Find(this));
-        m_Father = nullptr;
-    }
-    // Children lose their father: the ones being destroyed too must not read
-    // this transform once it is gone, the others become roots.
-    for (Transform* child : m_Children)
-        if (IsLinkedChild(child, *this))
-            child->m_Father = nullptr;
-    m_Children.clear();
-    if ((survivingFather || !survivingChildren.empty()) && m_Access.hierarchy != nullptr)
-    {
-        // This transform alone is rebuilt; the rebuild finds everyone else
-        // left in the old storage and rebuilds their trees.
-        RebuildTransformHierarchy();
-    }
-
+    // Only the transform's own state: a destroyed subtree under a surviving
+    // parent has given its slots back already (RemoveFromParent), and its
+    // father and children may be gone by now.
     if (m_Father == nullptr)
     {
         if (m_SceneRootLink.is_linked())
