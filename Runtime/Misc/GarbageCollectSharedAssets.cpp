@@ -15,8 +15,13 @@ void MarkInstanceIDAsRoot(int instanceID, GarbageCollectorThreadState& state)
         state.roots.push_back(instanceID);
 }
 
+void MarkGarbageCollectorRootsFromCallbacks(GarbageCollectorThreadState& state)
+{
+    GlobalCallbacks::Get().garbageCollectSharedAssets.Invoke(state);
+}
+
 void GarbageCollectSharedAssets(bool)
 {
     GarbageCollectorThreadState state;
-    GlobalCallbacks::Get().garbageCollectSharedAssets.Invoke(state);
+    MarkGarbageCollectorRootsFromCallbacks(state);
 }

@@ -297,30 +297,43 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
 void Transform::RemoveFromParent(RemoveFromParentMode mode)
 {
     TransformHierarchy* h = m_Access.hierarchy;
-    if (mode == kReleaseHierarchySlots && h != nullptr)
+    if (mode == kReleaseHierarchySlots && h != nullptr && gTransformHierarchyChangeDispatch != nullptr)
         gTransformHierarchyChangeDispatch->DispatchSelfAndAllChildren(
             m_Access, TransformHierarchyChangeDispatch::kInterestedInDestruction);
     if (h != nullptr)
         TransformInternal::FreeTransformHandles(*h, m_Access.index);
-    if (m_Father == nullptr)
+    Transform* const father = m_Father;
+    if (father == nullptr)
         return;
-    TransformComList& siblings = m_Father->m_Children;
+    TransformComList& siblings = father->m_Children;
     if (!siblings.empty() && siblings.back() == this)
         siblings.resize_uninitialized(siblings.size() - 1);
     else
         RemoveChild(siblings, this);
-    if (mode == kKeepHierarchySlots || h == nullptr)
+    if (mode == kKeepHierarchySlots)
         return;
 
-    const uint32_t slot = m_Access.index;
-    const uint32_t count = h->deepChildCount[slot];
-    const uint32_t last = FindLastChildIndex();
-    TransformInternal::DetachTransformThread(*h, slot, last);
-    TransformInternal::FreeTransformThread(*h, slot, last);
-    TransformInternal::UpdateDeepChildCountUpwards(*h, m_Father->m_Access.index, -static_cast<int>(count));
-    gTransformHierarchyChangeDispatch->DispatchSelfAndParents(
-        m_Father->m_Access, TransformHierarchyChangeDispatch::kInterestedInChildHierarchy);
-    SendToGameObject(*m_Father, kTransformChildrenChanged);
+    // The subtree's run goes back to the father's storage; its transforms
+    // keep their stale accesses and father, which their clean-up ignores.
+    // The run's end is found along the thread, so it holds even where the
+    // child lists were edited by hand. A subtree in a storage of its own
+    // (linked by hand without a rebuild) gives nothing back.
+    TransformHierarchy* const fatherStorage = father->m_Access.hierarchy;
+    if (h != nullptr && h == fatherStorage && m_Access.index != 0)
+    {
+        const uint32_t first = static_cast<uint32_t>(m_Access.index);
+        const uint32_t count = h->deepChildCount[first];
+        uint32_t last = first;
+        for (uint32_t k = 1; k < count; k++)
+            last = static_cast<uint32_t>(h->nextIndices[last]);
+        TransformInternal::DetachTransformThread(*h, first, last);
+        TransformInternal::FreeTransformThread(*h, first, last);
+        TransformInternal::UpdateDeepChildCountUpwards(*h, father->m_Access.index, -static_cast<int>(count));
+    }
+    if (fatherStorage != nullptr && gTransformHierarchyChangeDispatch != nullptr)
+        gTransformHierarchyChangeDispatch->DispatchSelfAndParents(
+            father->m_Access, TransformHierarchyChangeDispatch::kInterestedInChildHierarchy);
+    SendToGameObject(*father, kTransformChildrenChanged);
 }
 
 void Transform::SetSiblingIndexInternal(int index, bool notify)

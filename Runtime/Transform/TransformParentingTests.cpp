@@ -6,77 +6,23 @@
 
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformEuler.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyValidation.h"
 #include "Runtime/Transform/TransformMathTestFixture.h"
 #include "Runtime/Transform/TransformParenting.h"
 
 namespace
 {
-// Every storage invariant the links must agree with, for the whole tree of
-// a root: the thread visits the transforms in depth-first order of
-// m_Children, with matching parent indices, deep child counts and
-// accesses, and the free list holds exactly the other slots.
+// The full validation of the root's storage against the links, its faults
+// printed when there are any.
 bool TreeAgreesWithItsStorage(Transform& root)
 {
-    const TransformAccess a = root.GetTransformAccess();
-    if (a.hierarchy == nullptr || a.index != 0 || root.GetParent() != nullptr)
-        return false;
-    const TransformHierarchy& h = *a.hierarchy;
-    std::vector<Transform*> order;
-    std::vector<Transform*> pending(1, &root);
-    while (!pending.empty())
-    {
-        Transform* t = pending.back();
-        pending.pop_back();
-        order.push_back(t);
-        for (int i = t->GetChildrenCount() - 1; i >= 0; i--)
-            pending.push_back(&t->GetChild(i));
-    }
-    if (h.deepChildCount[0] != order.size())
-        return false;
-    std::vector<uint8_t> seen(h.capacity, 0);
-    int32_t slot = 0, previous = -1;
-    for (Transform* t : order)
-    {
-        if (slot < 0 || static_cast<uint32_t>(slot) >= h.capacity || seen[slot] || h.prevIndices[slot] != previous)
-            return false;
-        seen[slot] = 1;
-        const TransformAccess ta = t->GetTransformAccess();
-        if (ta.hierarchy != &h || ta.index != slot || h.transformPointers[slot] != t)
-            return false;
-        const int32_t parentSlot = t->GetParent() != nullptr ? t->GetParent()->GetTransformAccess().index : -1;
-        if (h.parentIndices[slot] != parentSlot)
-            return false;
-        uint32_t count = 1;
-        for (int i = 0; i < t->GetChildrenCount(); i++)
-            count += h.deepChildCount[t->GetChild(i).GetTransformAccess().index];
-        previous = slot;
-        slot = h.nextIndices[slot];
-        if (h.deepChildCount[previous] != count && t->GetChildrenCount() == 0 ? count != 1 : false)
-            return false;
-    }
-    if (slot != -1)
-        return false;
-    // Deep child counts, now that every slot is known.
-    for (Transform* t : order)
-    {
-        uint32_t count = 1;
-        for (int i = 0; i < t->GetChildrenCount(); i++)
-            count += h.deepChildCount[t->GetChild(i).GetTransformAccess().index];
-        if (h.deepChildCount[t->GetTransformAccess().index] != count)
-            return false;
-    }
-    uint32_t free = 0;
-    previous = -1;
-    for (int32_t f = h.firstFreeIndex; f != -1; f = h.nextIndices[f])
-    {
-        if (f < 0 || static_cast<uint32_t>(f) >= h.capacity || seen[f] || h.prevIndices[f] != previous)
-            return false;
-        seen[f] = 1;
-        previous = f;
-        free++;
-    }
-    return free + order.size() == h.capacity;
+    core::string error;
+    if (root.GetParent() == nullptr && ValidateTransformHierarchyOf(root, &error))
+        return true;
+    printf("  %s\n", error.c_str());
+    return false;
 }
 
 std::string ChildNames(Transform& parent)
