@@ -1,5 +1,6 @@
 #include "Runtime/Transform/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -401,7 +402,7 @@ void Transform::SetHierarchyCapacity(size_t capacity)
     Assert(old != nullptr);
     if (capacity == old->capacity)
         return;
-    Assert(capacity >= old->deepChildCount[0] && capacity <= kMaxTransformHierarchyCapacity);
+    Assert(capacity >= old->deepChildCount[0] && capacity <= UINT32_MAX);
 
     PROFILER_AUTO(gSetCapacityProfile);
     Transform& root = *old->transformPointers[0];
@@ -445,12 +446,13 @@ void Transform::SetHierarchyCapacityFromScript(int requested)
                           0, kTransformSource, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
         capacity = count;
     }
-    else if (capacity > static_cast<int64_t>(kMaxTransformHierarchyCapacity))
+    else if (capacity > static_cast<int64_t>(std::max(kMaxTransformHierarchyCapacity, count)))
     {
+        const uint32_t largest = std::max(kMaxTransformHierarchyCapacity, count);
         DebugStringToFile(Format("Changing desired transform hierarchy capacity (%i) to the largest supported capacity (%i)",
-                                 requested, static_cast<int>(kMaxTransformHierarchyCapacity)),
+                                 requested, static_cast<int>(largest)),
                           0, kTransformSource, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
-        capacity = kMaxTransformHierarchyCapacity;
+        capacity = largest;
     }
     SetHierarchyCapacity(static_cast<size_t>(capacity));
 }

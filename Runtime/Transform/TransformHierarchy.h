@@ -63,10 +63,10 @@ struct TransformHierarchy
     MemLabelId memLabel; // the block is allocated and freed under it
 };
 
-// The largest storage a script may ask for; the slot indices and the
-// deep-child counts are 32-bit and every array is one allocation, so a
-// request beyond this is refused by the script setter.
-const uint32_t kMaxTransformHierarchyCapacity = 1u << 24;
+// The largest storage a script may ask for (about 100 bytes a slot, in one
+// allocation): the script setter lowers a larger request to this, or to the
+// tree's count when that is larger still.
+const uint32_t kMaxTransformHierarchyCapacity = 1u << 20;
 
 namespace TransformInternal
 {
