@@ -156,8 +156,8 @@ UNIT_TEST_SUITE(TransformRepair)
         // The hierarchy storage was rebuilt over the survivor's subtree.
         const TransformAccess access = kept.GetTransformAccess();
         CHECK(access.hierarchy != nullptr);
-        CHECK_EQUAL(4u, access.hierarchy->mainThreadOnlyTransformPointers.size());
-        CHECK_EQUAL(&kept, access.hierarchy->mainThreadOnlyTransformPointers[access.index]);
+        CHECK_EQUAL(4u, access.hierarchy->deepChildCount[0]);
+        CHECK_EQUAL(&kept, access.hierarchy->transformPointers[access.index]);
     }
 
     TEST_FIXTURE(TransformRepairFixture, MergeIntoTheSourcesOwnParentOrChild_LeavesNoLoop)
@@ -286,6 +286,6 @@ UNIT_TEST_SUITE(TransformRepair)
         const TransformAccess access = rect->GetTransformAccess();
         CHECK(access.hierarchy != nullptr);
         if (access.hierarchy != nullptr)
-            CHECK_EQUAL(static_cast<Transform*>(rect), access.hierarchy->mainThreadOnlyTransformPointers[access.index]);
+            CHECK_EQUAL(static_cast<Transform*>(rect), access.hierarchy->transformPointers[access.index]);
     }
 }

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -307,7 +308,8 @@ UNIT_TEST_SUITE(ManagerContext)
             preload->m_Assets.push_back(PPtr<Object>());
             preload->m_Assets.back().SetInstanceID(listedID);
         }
-        preload->m_Dependencies.push_back("bundle");
+        preload->m_Dependencies.emplace_back();
+        preload->m_Dependencies.back() = "bundle";
         CHECK(GetPersistentManager().WriteObject(*preload));
         UnloadObject(preload);
 
@@ -320,7 +322,7 @@ UNIT_TEST_SUITE(ManagerContext)
         dynamic_array<int> ids(kMemTest);
         back->GetInstanceIDArray(ids);
         CHECK(ids.size() == 2 && ids[0] == listed[0] && ids[1] == listed[1]);
-        CHECK(back->m_Dependencies.size() == 1 && back->m_Dependencies[0] == "bundle");
+        CHECK(back->m_Dependencies.size() == 1 && strcmp(back->m_Dependencies[0].c_str(), "bundle") == 0);
     }
 
     TEST_FIXTURE(ManagerContextFixture, CreateMissing_MakesResetAwokenNamedManagersForEmptySlotsOnly)
@@ -366,6 +368,7 @@ UNIT_TEST_SUITE(ManagerContext)
     {
         UseSlotClass(ManagerContext::kTimeManager, TypeOf<ManagerTestSettings>());
         Make<TagManager>();
+        Make<DelayedCallManager>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();
         ValidateGlobalGameManagers();

@@ -7,6 +7,10 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameCode/MeshFilter.h"
+#include "Runtime/GameCode/Renderer.h"
+#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -41,7 +45,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(CustomRenderTexture, 86, "")                             \
     KAVEX_STRIPPED_CLASS(CubemapArray, 188, "")                                   \
     KAVEX_STRIPPED_CLASS(CGProgram, 109, "")                                      \
-    KAVEX_STRIPPED_CLASS(DelayedCallManager, 98, "")                              \
+    KAVEX_CORE_CLASS(DelayedCallManager, DelayedCallManager, 98, kTypeNoFlags)    \
     KAVEX_CORE_CLASS(EditorExtension, EditorExtension, 18, kTypeIsAbstract)       \
     KAVEX_STRIPPED_CLASS(Flare, 121, "")                                          \
     KAVEX_STRIPPED_CLASS(FlareLayer, 124, "")                                     \
@@ -64,10 +68,10 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(LightmapSettings, 157, "")                               \
     KAVEX_STRIPPED_CLASS(LineRenderer, 120, "")                                   \
     KAVEX_STRIPPED_CLASS(LODGroup, 205, "")                                       \
-    KAVEX_STRIPPED_CLASS(Material, 21, "")                                        \
-    KAVEX_STRIPPED_CLASS(Mesh, 43, "")                                            \
-    KAVEX_STRIPPED_CLASS(MeshFilter, 33, "")                                      \
-    KAVEX_STRIPPED_CLASS(MeshRenderer, 23, "")                                    \
+    KAVEX_CORE_CLASS(Material, Material, 21, kTypeNoFlags)                        \
+    KAVEX_CORE_CLASS(Mesh, Mesh, 43, kTypeNoFlags)                                \
+    KAVEX_CORE_CLASS(MeshFilter, MeshFilter, 33, kTypeNoFlags)                    \
+    KAVEX_CORE_CLASS(MeshRenderer, MeshRenderer, 23, kTypeNoFlags)                \
     KAVEX_CORE_CLASS(NamedObject, NamedObject, 130, kTypeIsAbstract)              \
     KAVEX_STRIPPED_CLASS(OcclusionArea, 192, "")                                  \
     KAVEX_STRIPPED_CLASS(OcclusionCullingData, 363, "")                           \
@@ -78,7 +82,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(ProceduralTexture, 186, "")                              \
     KAVEX_STRIPPED_CLASS(Projector, 119, "")                                      \
     KAVEX_STRIPPED_CLASS(ReflectionProbe, 215, "")                                \
-    KAVEX_STRIPPED_CLASS(Renderer, 25, "")                                        \
+    KAVEX_CORE_CLASS(Renderer, Renderer, 25, kTypeIsAbstract)                     \
     KAVEX_STRIPPED_CLASS(RenderSettings, 104, "")                                 \
     KAVEX_STRIPPED_CLASS(RenderTexture, 84, "")                                   \
     KAVEX_STRIPPED_CLASS(ResourceManager, 147, "")                                \
@@ -107,7 +111,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(WindZone, 182, "")                                       \
     KAVEX_CORE_CLASS(Kavex::Component, Component, 2, kTypeNoFlags)                \
     KAVEX_CORE_CLASS(UI::RectTransform, RectTransform, 224, kTypeIsSealed)        \
-    KAVEX_STRIPPED_CLASS(MonoBehaviour, 114, "")                                  \
+    KAVEX_CORE_CLASS(MonoBehaviour, MonoBehaviour, 114, kTypeNoFlags)             \
     KAVEX_STRIPPED_CLASS(MonoManager, 116, "")                                    \
     KAVEX_STRIPPED_CLASS(MonoScript, 115, "")                                     \
     KAVEX_STRIPPED_CLASS(LowerResBlitTexture, 1480428607, "")                     \

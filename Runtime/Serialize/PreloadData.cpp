@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/PreloadData.h"
 
+#include <cstring>
+
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
@@ -21,17 +23,25 @@ void PreloadData::GetInstanceIDArray(dynamic_array<int>& out) const
 template<class TransferFunction>
 void PreloadData::Transfer(TransferFunction& transfer)
 {
-    // The name first, as NamedObject stores it (its Transfer template is
-    // instantiated only in its own file).
-    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+    // Names and bundle names hold no references: the remapper visits only
+    // the list.
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
     {
+        transfer.Transfer(m_Assets, "m_Assets");
+        return;
+    }
+    else
+    {
+        // The NamedObject fields, as NamedObject stores them (its Transfer
+        // template is instantiated only in its own file).
         core::string name(GetName(), kMemString);
         transfer.Transfer(name, "m_Name", kHideInEditorMask);
-        if (transfer.IsReading())
+        if (transfer.IsReading() && strcmp(name.c_str(), GetName()) != 0)
             SetName(name.c_str());
-    }
-    transfer.Transfer(m_Assets, "m_Assets");
-    // Names, not references: nothing for the remapper.
-    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+
+        transfer.Transfer(m_Assets, "m_Assets");
+        transfer.Align();
         transfer.Transfer(m_Dependencies, "m_Dependencies");
+        transfer.Align();
+    }
 }
