@@ -69,3 +69,12 @@ kavex_native_tests(NativeTests.MemoryFileStress CATEGORY stress
 # The asynchronous read manager's worker, waiters and shutdown under
 # ThreadSanitizer.
 kavex_native_tests(NativeTests.AsyncReadManager CATEGORY integration FILTER AsyncReadManager LABELS tsan)
+
+# The batch-delete worker and the destruction of hierarchies through it,
+# also under ThreadSanitizer.
+kavex_native_tests(NativeTests.BatchDeleteObjects CATEGORY unit FILTER BatchDeleteObjects DestroyObjects LABELS tsan)
+
+# The preload manager's queues, loading thread, stop and restart, and the
+# time-sliced hand-over between the loading and the main thread, also under
+# ThreadSanitizer.
+kavex_native_tests(NativeTests.PreloadManager CATEGORY unit FILTER PreloadManager TimeSliceAwakeFromLoadQueue LABELS tsan)

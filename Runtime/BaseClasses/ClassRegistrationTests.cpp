@@ -35,7 +35,7 @@ UNIT_TEST_SUITE(ClassRegistration)
         testCase.WithValues(18, "EditorExtension", "", false);
         testCase.WithValues(20, "Camera", "", true);
         testCase.WithValues(78, "TagManager", "", false);
-        testCase.WithValues(114, "MonoBehaviour", "", true);
+        testCase.WithValues(114, "MonoBehaviour", "", false);
         testCase.WithValues(129, "PlayerSettings", "", true);
         testCase.WithValues(130, "NamedObject", "", false);
         testCase.WithValues(150, "PreloadData", "", false);

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PersistentManagerTestFixtures.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -208,6 +209,8 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         component->Reset();
         gameObject->AddComponentInternal(component);
 
+        // References convert relative to the file being written and read.
+        ActiveSerializedFileScope inFile(path);
         LocalSerializedObjectIdentifier expected;
         CHECK(manager.InstanceIDToLocalSerializedObjectIdentifier(componentID, expected));
         const GameObjectBytes bytes = Write(*gameObject, kReadWriteFromSerializedFile);

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -367,6 +368,7 @@ UNIT_TEST_SUITE(ManagerContext)
     {
         UseSlotClass(ManagerContext::kTimeManager, TypeOf<ManagerTestSettings>());
         Make<TagManager>();
+        Make<DelayedCallManager>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();
         ValidateGlobalGameManagers();

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PersistentManagerTestFixtures.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -137,6 +138,8 @@ UNIT_TEST_SUITE(PPtr)
     TEST_FIXTURE(PPtrFileFixture, Write_ForAFileIsTheFileLocalIdentifier)
     {
         const int instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 0x123456789LL);
+        // References convert relative to the file being written and read.
+        ActiveSerializedFileScope inFile(path);
         LocalSerializedObjectIdentifier identifier;
         CHECK(InstanceIDToLocalSerializedObjectIdentifier(instanceID, identifier));
 

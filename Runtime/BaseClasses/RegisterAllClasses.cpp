@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -41,7 +43,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(CustomRenderTexture, 86, "")                             \
     KAVEX_STRIPPED_CLASS(CubemapArray, 188, "")                                   \
     KAVEX_STRIPPED_CLASS(CGProgram, 109, "")                                      \
-    KAVEX_STRIPPED_CLASS(DelayedCallManager, 98, "")                              \
+    KAVEX_CORE_CLASS(DelayedCallManager, DelayedCallManager, 98, kTypeNoFlags)    \
     KAVEX_CORE_CLASS(EditorExtension, EditorExtension, 18, kTypeIsAbstract)       \
     KAVEX_STRIPPED_CLASS(Flare, 121, "")                                          \
     KAVEX_STRIPPED_CLASS(FlareLayer, 124, "")                                     \
@@ -107,7 +109,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(WindZone, 182, "")                                       \
     KAVEX_CORE_CLASS(Kavex::Component, Component, 2, kTypeNoFlags)                \
     KAVEX_CORE_CLASS(UI::RectTransform, RectTransform, 224, kTypeIsSealed)        \
-    KAVEX_STRIPPED_CLASS(MonoBehaviour, 114, "")                                  \
+    KAVEX_CORE_CLASS(MonoBehaviour, MonoBehaviour, 114, kTypeNoFlags)             \
     KAVEX_STRIPPED_CLASS(MonoManager, 116, "")                                    \
     KAVEX_STRIPPED_CLASS(MonoScript, 115, "")                                     \
     KAVEX_STRIPPED_CLASS(LowerResBlitTexture, 1480428607, "")                     \

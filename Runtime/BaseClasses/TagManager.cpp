@@ -290,6 +290,24 @@ bool TagManager::IsSortingLayerUniqueIDValid(int id) const
     return id == 0 || FindSortingLayerByUniqueID(id) >= 0;
 }
 
+// The stored sorting layers while they are transferred. Reading resizes
+// the list to exactly the stored count and keeps the elements it had, so an
+// element whose stored form lacks a field keeps the value its position held
+// (new elements start default-constructed); the general rule of the
+// readers, which start every array from default elements, would lose it.
+struct StoredSortingLayerList : std::vector<SortingLayerEntry>
+{
+};
+template<>
+struct IsSTLStyleArray<StoredSortingLayerList> : std::true_type
+{
+};
+void ResizeTransferredContainer(StoredSortingLayerList& data, size_t count)
+{
+    data.resize(count);
+    data.shrink_to_fit();
+}
+
 template<class TransferFunction>
 void TagManager::Transfer(TransferFunction& transfer)
 {
@@ -302,8 +320,18 @@ void TagManager::Transfer(TransferFunction& transfer)
         constexpr bool kTolerant = std::is_same<TransferFunction, SafeBinaryRead>::value;
         std::vector<core::string> tags;
         std::vector<core::string> layers;
-        std::vector<SortingLayerEntry> sortingLayers;
-        if (!transfer.IsReading())
+        StoredSortingLayerList sortingLayers;
+        if constexpr (TransferFunction::IsReading())
+        {
+            // Every read starts from the built-in state, and the stored
+            // lists are read over copies of it: a stored sorting layer that
+            // lacks a field keeps the value its position held before (a new
+            // one: empty name, unique ID 1).
+            RegisterDefaultTagsAndLayerMasks();
+            layers.assign(m_Layers, m_Layers + kLayerCount);
+            sortingLayers.assign(m_SortingLayers.begin(), m_SortingLayers.end());
+        }
+        else
         {
             const bool skipEmpty = (transfer.GetFlags() & kReadWriteFromSerializedFile) != 0;
             if (m_TagToString != nullptr)
@@ -312,7 +340,7 @@ void TagManager::Transfer(TransferFunction& transfer)
                         !(skipEmpty && entry.second.empty()))
                         tags.push_back(entry.second);
             layers.assign(m_Layers, m_Layers + kLayerCount);
-            sortingLayers = m_SortingLayers;
+            sortingLayers.assign(m_SortingLayers.begin(), m_SortingLayers.end());
         }
 
         bool tagsPresent = true;
@@ -362,7 +390,6 @@ void TagManager::Transfer(TransferFunction& transfer)
         {
             // A broken stream leaves the defaults alone: nothing of it is
             // trusted, not even what was read before the break.
-            RegisterDefaultTagsAndLayerMasks();
             if (transfer.HasError())
                 return;
             if (tagsPresent)
@@ -373,7 +400,7 @@ void TagManager::Transfer(TransferFunction& transfer)
                     if ((storedLayers & (1u << layer)) != 0)
                         RegisterLayer(static_cast<uint32_t>(layer), layers[layer]);
             if (sortingLayersPresent)
-                m_SortingLayers = sortingLayers;
+                m_SortingLayers.assign(sortingLayers.begin(), sortingLayers.end());
             AddDefaultLayerIfNeeded();
             FindDefaultLayerIndex();
         }

@@ -110,6 +110,66 @@ struct TagManagerFixture : ObjectTestFixture
         return stored;
     }
 };
+// A stored sorting layer without its unique ID, as an older or foreign
+// writer might leave it.
+struct StoredSortingLayerNameOnly
+{
+    core::string name;
+
+    static const char* GetTypeString() { return "SortingLayerEntry"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "name");
+    }
+};
+
+// The current form with the sorting layers' unique IDs left out.
+struct StoredTagManagerWithoutUniqueIDs
+{
+    std::vector<core::string> tags;
+    std::vector<core::string> layers;
+    std::vector<StoredSortingLayerNameOnly> sortingLayers;
+
+    static const char* GetTypeString() { return "TagManager"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(tags, "tags");
+        transfer.Transfer(layers, "layers");
+        transfer.Transfer(sortingLayers, "m_SortingLayers");
+    }
+};
+
+// The older form with only some of its fields.
+struct StoredTagManagerVersion1Partial
+{
+    core::string builtin0;
+    core::string user8;
+    core::string user10;
+
+    static const char* GetTypeString() { return "TagManager"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(builtin0, "Builtin Layer 0");
+        transfer.Transfer(user8, "User Layer 8");
+        transfer.Transfer(user10, "User Layer 10");
+    }
+};
+
+template<class Record>
+void ReadTolerantly(TagManager& manager, Record& stored)
+{
+    TypeTree tree;
+    GenerateTypeTreeTransfer generator(tree);
+    generator.Transfer(stored, "Base");
+    dynamic_array<uint8_t> bytes = WriteStoredTagManager(stored);
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+    manager.VirtualRedirectTransfer(reader);
+}
 } // namespace
 
 UNIT_TEST_SUITE(TagManager)
@@ -353,5 +413,150 @@ UNIT_TEST_SUITE(TagManager)
         CHECK_EQUAL("Enemies", tags->LayerToString(8));
         CHECK_EQUAL(31, tags->StringToLayer("Last"));
         CHECK_EQUAL(20000, tags->StringToTag("Enemy"));
+    }
+    // Everything a project can set, written, read into a fresh manager
+    // through each reader, and written again: the same bytes.
+    TEST_FIXTURE(TagManagerFixture, RoundTrip_EveryReaderGivesBackTheSameBytes)
+    {
+        tags->RegisterTag(20000, "Enemy");
+        tags->RegisterTag(20001, "Pickup");
+        tags->RegisterTag(20002, "Boss");
+        tags->RegisterLayer(8, "Enemies");
+        tags->RegisterLayer(31, "Last");
+        StoredTagManager sorting =
+            WithSortingLayers({MakeSortingLayer("Back", 7), MakeSortingLayer("Default", 0), MakeSortingLayer("Front", 9)});
+        sorting.tags = {"Enemy", "Pickup", "Boss"};
+        sorting.layers[8] = "Enemies";
+        sorting.layers[31] = "Last";
+        ReadStored(sorting);
+        const dynamic_array<uint8_t> written = WriteTagManager(*tags);
+        CHECK(TagManagerBytesEqual(WriteStoredTagManager(sorting), written));
+
+        TypeTree tree;
+        GenerateTypeTreeTransfer generator(tree);
+        tags->VirtualRedirectTransfer(generator);
+        dynamic_array<uint8_t> swapped(kMemTest);
+        StreamedBinaryWrite<true> swappingWriter(swapped);
+        swappingWriter.Transfer(sorting, "Base");
+        CHECK(!TagManagerBytesEqual(swapped, written));
+
+        for (int readerKind = 0; readerKind < 3; ++readerKind)
+        {
+            TagManager* back = Make<TagManager>();
+            if (readerKind == 0)
+            {
+                StreamedBinaryRead<false> reader(written.data(), written.size());
+                back->VirtualRedirectTransfer(reader);
+            }
+            else if (readerKind == 1)
+            {
+                StreamedBinaryRead<true> reader(swapped.data(), swapped.size());
+                back->VirtualRedirectTransfer(reader);
+            }
+            else
+            {
+                SafeBinaryRead reader(tree, written.data(), written.size());
+                back->VirtualRedirectTransfer(reader);
+            }
+            CHECK(TagManagerBytesEqual(written, WriteTagManager(*back)));
+            CHECK_EQUAL(20002, back->StringToTag("Boss"));
+            CHECK_EQUAL(1, back->GetDefaultLayerIndex());
+            CHECK_EQUAL(9, back->GetSortingLayerUniqueIDFromValue(1));
+        }
+    }
+
+    TEST_FIXTURE(TagManagerFixture, ReadingTwice_GivesTheRegistriesOfOneRead)
+    {
+        StoredTagManager stored = WithSortingLayers({MakeSortingLayer("Default", 0), MakeSortingLayer("Front", 9)});
+        stored.tags = {"Enemy"};
+        stored.layers[12] = "Enemies";
+        ReadStored(stored);
+        const dynamic_array<uint8_t> once = WriteTagManager(*tags);
+        ReadStored(stored);
+        CHECK(TagManagerBytesEqual(once, WriteTagManager(*tags)));
+        CHECK_EQUAL(8u, tags->GetTags().size());
+        CHECK_EQUAL(2, tags->GetSortingLayerCount());
+    }
+
+    TEST_FIXTURE(TagManagerFixture, StoredLayers_TenNamesRegisterLayersEightAndNineOnly)
+    {
+        StoredTagManager stored = WithSortingLayers({MakeSortingLayer("Default", 0)});
+        stored.layers.resize(10);
+        stored.layers[0] = "NotTheDefault";
+        stored.layers[8] = "Eight";
+        stored.layers[9] = "Nine";
+        ReadStored(stored);
+        CHECK_EQUAL("Default", tags->LayerToString(0));
+        CHECK_EQUAL("Eight", tags->LayerToString(8));
+        CHECK_EQUAL("Nine", tags->LayerToString(9));
+        for (uint32_t layer = 10; layer < TagManager::kLayerCount; ++layer)
+            CHECK_EQUAL("", tags->LayerToString(layer));
+    }
+
+    TEST_FIXTURE(TagManagerFixture, TypeTree_VectorsHoldAnArrayOfData_SortingLayersTheirTwoFields)
+    {
+        TypeTree tree;
+        GenerateTypeTreeTransfer generator(tree);
+        tags->VirtualRedirectTransfer(generator);
+        const TypeTreeNode* sorting = tree.Root().FindChild("m_SortingLayers");
+        CHECK_NOT_NULL(sorting);
+        if (sorting == nullptr)
+            return;
+        CHECK_EQUAL("vector", sorting->type);
+        const TypeTreeNode* array = sorting->FindChild("Array");
+        CHECK_NOT_NULL(array);
+        if (array == nullptr)
+            return;
+        const TypeTreeNode* element = array->FindChild("data");
+        CHECK_NOT_NULL(element);
+        if (element == nullptr)
+            return;
+        CHECK_EQUAL("SortingLayerEntry", element->type);
+        CHECK_EQUAL(2u, element->children.size());
+        const TypeTreeNode* uniqueID = element->FindChild("uniqueID");
+        CHECK(uniqueID != nullptr && uniqueID->type == "unsigned int" && uniqueID->byteSize == 4);
+        const TypeTreeNode* name = element->FindChild("name");
+        CHECK(name != nullptr && name->type == "string");
+        for (const char* field : {"tags", "layers"})
+        {
+            const TypeTreeNode* list = tree.Root().FindChild(field);
+            CHECK(list != nullptr && list->type == "vector" && list->FindChild("Array") != nullptr);
+        }
+    }
+
+    // A stored element without a field keeps what its position held before
+    // the read: the default layer at the front, a new element's values
+    // (unique ID 1) after it.
+    TEST_FIXTURE(TagManagerFixture, TolerantRead_SortingLayerWithoutUniqueID_KeepsThePositionsValue)
+    {
+        StoredTagManagerWithoutUniqueIDs stored;
+        stored.layers = DefaultTagManagerLayerNames();
+        stored.sortingLayers.resize(2);
+        stored.sortingLayers[0].name = "Renamed";
+        stored.sortingLayers[1].name = "Second";
+        ReadTolerantly(*tags, stored);
+        CHECK_EQUAL(2, tags->GetSortingLayerCount());
+        CHECK_EQUAL("Renamed", tags->GetSortingLayerName(0));
+        CHECK_EQUAL(0, tags->GetSortingLayerUniqueID(0));
+        CHECK_EQUAL(1, tags->GetSortingLayerUniqueID(1));
+        CHECK_EQUAL(0, tags->GetDefaultLayerIndex());
+    }
+
+    TEST_FIXTURE(TagManagerFixture, TolerantRead_Version1_OnlyStoredUserLayerFieldsCount)
+    {
+        tags->RegisterTag(20000, "Dropped");
+        StoredTagManagerVersion1Partial stored;
+        stored.builtin0 = "Renamed";
+        stored.user8 = "Eight";
+        stored.user10 = "Ten";
+        ReadTolerantly(*tags, stored);
+        CHECK_EQUAL("Default", tags->LayerToString(0));
+        CHECK_EQUAL("Eight", tags->LayerToString(8));
+        CHECK_EQUAL("", tags->LayerToString(9));
+        CHECK_EQUAL("Ten", tags->LayerToString(10));
+        // No stored tags or sorting layers: none but the built-in ones.
+        CHECK_EQUAL(-1, tags->StringToTag("Dropped"));
+        CHECK_EQUAL(1, tags->GetSortingLayerCount());
+        CHECK_EQUAL("Default", tags->GetSortingLayerName(0));
     }
 }

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ComponentTransfer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -12,17 +13,33 @@
 KAVEX_IMPLEMENT_CORE_CLASS(Behaviour, 8, kTypeIsAbstract);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(Behaviour);
 
-// The enabled flag, after the component's fields.
+namespace
+{
+// Hidden from inspectors (0x1) and shown as a check box (0x100).
+const uint32_t kBehaviourEnabledMetaFlags = 0x101;
+
+bool gBehaviourManagersCreated = false;
+} // namespace
+
 template<class TransferFunction>
 void Behaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Enabled, "m_Enabled");
+    transfer.Transfer(m_Enabled, "m_Enabled", kBehaviourEnabledMetaFlags);
     transfer.Align();
 }
 
+// Classes derived from Behaviour transfer it first from their own files.
+template void Behaviour::Transfer(StreamedBinaryWrite<false>&);
+template void Behaviour::Transfer(StreamedBinaryWrite<true>&);
+template void Behaviour::Transfer(StreamedBinaryRead<false>&);
+template void Behaviour::Transfer(StreamedBinaryRead<true>&);
+template void Behaviour::Transfer(RemapPPtrTransfer&);
+template void Behaviour::Transfer(GenerateTypeTreeTransfer&);
+template void Behaviour::Transfer(SafeBinaryRead&);
+
 Behaviour::Behaviour(MemLabelId label, ObjectCreationMode mode)
-    : Kavex::Component(label, mode), m_Enabled(1), m_IsAdded(false)
+    : Kavex::Component(label, mode), m_Enabled(1), m_AddedToManager(false)
 {
 }
 
@@ -30,12 +47,12 @@ Behaviour::~Behaviour()
 {
 }
 
-void Behaviour::UpdateAddedState()
+void Behaviour::UpdateEnabledState(bool active)
 {
-    const bool shouldBeAdded = m_Enabled != 0 && IsActive();
-    if (shouldBeAdded == m_IsAdded)
+    const bool shouldBeAdded = active && m_Enabled != 0;
+    if (shouldBeAdded == m_AddedToManager)
         return;
-    m_IsAdded = shouldBeAdded;
+    m_AddedToManager = shouldBeAdded;
     if (shouldBeAdded)
         AddToManager();
     else
@@ -44,22 +61,48 @@ void Behaviour::UpdateAddedState()
 
 void Behaviour::SetEnabled(bool enabled)
 {
-    m_Enabled = enabled ? 1 : 0;
-    UpdateAddedState();
+    const uint8_t value = enabled ? 1 : 0;
+    if (value == m_Enabled)
+        return;
+    m_Enabled = value;
+    UpdateEnabledState(IsActive());
 }
 
 void Behaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 {
-    Kavex::Component::AwakeFromLoad(mode);
-    UpdateAddedState();
+    Super::AwakeFromLoad(mode);
+    UpdateEnabledState(IsActive());
 }
 
 void Behaviour::Deactivate(DeactivateOperation operation)
 {
-    Kavex::Component::Deactivate(operation);
-    if (m_IsAdded)
-    {
-        m_IsAdded = false;
-        RemoveFromManager();
-    }
+    Super::Deactivate(operation);
+    if (!m_AddedToManager)
+        return;
+    m_AddedToManager = false;
+    RemoveFromManager();
+}
+
+// Classes derived from Behaviour inherit these hooks, so the registry may
+// call them once per derived class: only the first call creates.
+void Behaviour::InitializeClass()
+{
+    if (gBehaviourManagersCreated)
+        return;
+    gBehaviourManagersCreated = true;
+    CreateInstanceBehaviourManager();
+    CreateInstanceFixedBehaviourManager();
+    CreateInstanceLateBehaviourManager();
+    CreateInstanceUpdateManager();
+}
+
+void Behaviour::CleanupClass()
+{
+    if (!gBehaviourManagersCreated)
+        return;
+    gBehaviourManagersCreated = false;
+    ReleaseInstanceBehaviourManager();
+    ReleaseInstanceFixedBehaviourManager();
+    ReleaseInstanceLateBehaviourManager();
+    ReleaseInstanceUpdateManager();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/Misc/BatchDeleteObjects.h"
 
 bool InitializeEngineNoGraphics()
 {
@@ -16,6 +17,7 @@ bool InitializeEngineNoGraphics()
     ManagerContextInitializeClasses();
     CallInitializeTypesOnce();
     InitializeAsyncReadManager();
+    InitializeBatchDelete();
     return true;
 }
 
@@ -39,6 +41,7 @@ void CleanupAllObjects()
 void CleanupEngine()
 {
     CleanupAllObjects();
+    CleanupBatchDelete();
     CleanupAsyncReadManager();
     MessageHandler::Get()->Cleanup();
     CleanupAllTypesOnce();

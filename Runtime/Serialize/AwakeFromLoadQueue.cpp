@@ -1,5 +1,179 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 
+#include <algorithm>
+
+#include "Runtime/BaseClasses/Type.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
+
+namespace
+{
+ProfilerInformation gAwakeFromLoadMarker("Loading.AwakeFromLoad", kProfilerLoading);
+ProfilerInformation gCheckConsistencyMarker("Loading.CheckConsistency [Editor Only]", kProfilerLoading);
+
+// Persistent type IDs of the kinds the queue selection names.
+enum
+{
+    kKindTransformID = 4,
+    kKindMonoBehaviourID = 114,
+    kKindGameObjectID = 1,
+    kKindTerrainDataID = 156,
+    kKindAnimatorID = 95,
+    kKindRigidbodyID = 54,
+    kKindRigidbody2DID = 50,
+    kKindCompositeCollider2DID = 66,
+    kKindCollider2DID = 53,
+    kKindCanvasID = 223,
+    kKindSortingGroupID = 210,
+    kKindComponentID = 2,
+    kKindGameManagerID = 9,
+    kKindMaterialID = 21,
+    kKindShaderID = 48,
+    kKindTextureID = 27
+};
+
+// Null for a class this build does not know at all; the tests below then
+// never hold (the type handed in is never null).
+const Kavex::Type* KindOf(int persistentTypeID)
+{
+    return Kavex::Type::FindTypeByPersistentTypeID(persistentTypeID);
+}
+
+AwakeFromLoadQueue::Kinds ResolveKinds()
+{
+    AwakeFromLoadQueue::Kinds kinds;
+    kinds.transform = KindOf(kKindTransformID);
+    kinds.monoBehaviour = KindOf(kKindMonoBehaviourID);
+    kinds.gameObject = KindOf(kKindGameObjectID);
+    kinds.terrainData = KindOf(kKindTerrainDataID);
+    kinds.animator = KindOf(kKindAnimatorID);
+    kinds.rigidbody = KindOf(kKindRigidbodyID);
+    kinds.rigidbody2D = KindOf(kKindRigidbody2DID);
+    kinds.compositeCollider2D = KindOf(kKindCompositeCollider2DID);
+    kinds.collider2D = KindOf(kKindCollider2DID);
+    kinds.canvas = KindOf(kKindCanvasID);
+    kinds.sortingGroup = KindOf(kKindSortingGroupID);
+    kinds.component = KindOf(kKindComponentID);
+    kinds.gameManager = KindOf(kKindGameManagerID);
+    kinds.material = KindOf(kKindMaterialID);
+    kinds.shader = KindOf(kKindShaderID);
+    kinds.texture = KindOf(kKindTextureID);
+    return kinds;
+}
+
+const AwakeFromLoadQueue::Kinds* s_KindsForTesting = nullptr;
+
+bool DerivesFrom(const Kavex::Type* type, const Kavex::Type* base)
+{
+    return base != nullptr && type->IsDerivedFrom(base);
+}
+
+// The object an item names now: the live one, else whatever the persistent
+// manager can read for it; null when neither exists.
+Object* ResolveItem(const AwakeFromLoadQueue::Item& item)
+{
+    if (item.instanceID == 0)
+        return nullptr;
+    Object* object = Object::IDToPointer(item.instanceID);
+    if (object == nullptr)
+        object = ReadObjectFromPersistentManager(item.instanceID);
+    return object;
+}
+
+// Script code run from the awake calls must pass the scripting API's
+// serialization check, so the record of a behaviour being transferred is
+// cleared for the pass and put back after it.
+class SuspendTransferCheck
+{
+public:
+    SuspendTransferCheck() : m_Saved(ThreadAndSerializationSafeCheckGetMonoBehaviourBeingTransferred())
+    {
+        if (m_Saved != nullptr)
+            ThreadAndSerializationSafeCheckSetMonoBehaviourBeingTransferred(nullptr);
+    }
+    ~SuspendTransferCheck()
+    {
+        if (m_Saved != nullptr)
+            ThreadAndSerializationSafeCheckSetMonoBehaviourBeingTransferred(m_Saved);
+    }
+    SuspendTransferCheck(const SuspendTransferCheck&) = delete;
+    SuspendTransferCheck& operator=(const SuspendTransferCheck&) = delete;
+
+private:
+    MonoBehaviour* m_Saved;
+};
+
+// Walks by index and reads the size each round: an awake call may append
+// to the very array being walked (the appended items are woken too).
+template<class Visit>
+void ForEachItem(dynamic_array<AwakeFromLoadQueue::Item>& items, Visit visit)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const AwakeFromLoadQueue::Item item = items[i];
+        visit(item);
+    }
+}
+} // namespace
+
+const AwakeFromLoadQueue::Kinds& AwakeFromLoadQueue::GetKinds()
+{
+    if (s_KindsForTesting != nullptr)
+        return *s_KindsForTesting;
+    // First asked for once types are registered: only a registered type can
+    // be handed in.
+    static const Kinds kinds = ResolveKinds();
+    return kinds;
+}
+
+void AwakeFromLoadQueue::SetKindsForTesting(const Kinds* kinds)
+{
+    s_KindsForTesting = kinds;
+}
+
+int AwakeFromLoadQueue::DetermineQueueIndex(const Kavex::Type* type, const Object*)
+{
+    if (type == nullptr)
+        return kAssetQueue;
+    const int custom = ExecutionOrderManager::GetCustomAwakeFromLoadQueueFor(type);
+    if (custom != ExecutionOrderManager::kNoCustomAwakeQueue)
+        return custom;
+
+    const Kinds& kinds = GetKinds();
+    if (DerivesFrom(type, kinds.transform))
+        return kTransformQueue;
+    if (type == kinds.monoBehaviour)
+        return kMonoBehaviourQueue;
+    if (type == kinds.gameObject)
+        return kGameObjectQueue;
+    if (type == kinds.terrainData)
+        return kTerrainQueue;
+    if (type == kinds.animator)
+        return kAnimatorQueue;
+    if (type == kinds.rigidbody || type == kinds.rigidbody2D)
+        return kRigidbodyQueue;
+    if (type == kinds.compositeCollider2D)
+        return kCompositeCollider2DQueue;
+    if (DerivesFrom(type, kinds.collider2D))
+        return kCollider2DQueue;
+    if (type == kinds.canvas)
+        return kCanvasQueue;
+    if (type == kinds.sortingGroup)
+        return kSortingGroupQueue;
+    if (DerivesFrom(type, kinds.component))
+        return kComponentQueue;
+    if (DerivesFrom(type, kinds.gameManager))
+        return kManagersQueue;
+    if (type == kinds.material)
+        return kMaterialQueue;
+    if (type == kinds.shader)
+        return kShaderQueue;
+    if (DerivesFrom(type, kinds.texture))
+        return kTextureQueue;
+    return kAssetQueue;
+}
+
 AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
 {
     for (dynamic_array<Item>& queue : m_Queues)
@@ -8,30 +182,126 @@ AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
 
 AwakeFromLoadQueue::~AwakeFromLoadQueue() {}
 
-int AwakeFromLoadQueue::QueueOfType(const Kavex::Type* type)
+void AwakeFromLoadQueue::Reserve(size_t count)
 {
-    // Looked up by name: the classes live above the serialization code.
-    static const Kavex::Type* const managers = Kavex::Type::FindTypeByName("GameManager");
-    static const Kavex::Type* const gameObjects = Kavex::Type::FindTypeByName("GameObject");
-    static const Kavex::Type* const components = Kavex::Type::FindTypeByName("Component");
-    static const Kavex::Type* const assets = Kavex::Type::FindTypeByName("NamedObject");
-    if (type == nullptr)
-        return kOtherQueue;
-    if (managers != nullptr && type->IsDerivedFrom(managers))
-        return kManagersQueue;
-    if (gameObjects != nullptr && type->IsDerivedFrom(gameObjects))
-        return kGameObjectsQueue;
-    if (components != nullptr && type->IsDerivedFrom(components))
-        return kComponentsQueue;
-    if (assets != nullptr && type->IsDerivedFrom(assets))
-        return kAssetsQueue;
-    return kOtherQueue;
+    for (int q = kGameObjectQueue; q < kMaxQueues; ++q)
+    {
+        dynamic_array<Item>& queue = m_Queues[q];
+        if (!queue.owns_data())
+        {
+            // Borrowed storage is never grown in place: copy into our own.
+            dynamic_array<Item> copy(queue.get_memory_label());
+            copy.reserve(std::max(count, queue.size()));
+            copy.assign(queue.begin(), queue.end());
+            queue.swap(copy);
+        }
+        else if (queue.capacity() < count)
+        {
+            queue.reserve(count);
+        }
+    }
 }
 
-void AwakeFromLoadQueue::Add(Object& object, const TypeTree* typeTree, bool safeLoaded, AwakeFromLoadMode mode)
+void AwakeFromLoadQueue::Add(Object& object, const TypeTree*, bool, AwakeFromLoadMode)
 {
-    Item item = {&object, object.GetInstanceID(), typeTree, safeLoaded, mode};
-    m_Queues[QueueOfType(object.GetType())].push_back(item);
+    const Kavex::Type* type = object.GetType();
+    dynamic_array<Item>& queue = m_Queues[DetermineQueueIndex(type, &object)];
+    if (queue.size() == queue.capacity())
+        queue.reserve(queue.capacity() == 0 ? 1 : queue.capacity() * 2);
+    queue.push_back(Item{&object, object.GetInstanceID(), type});
+}
+
+bool AwakeFromLoadQueue::IsInQueue(Object& object) const
+{
+    const int instanceID = object.GetInstanceID();
+    for (const Item& item : m_Queues[DetermineQueueIndex(object.GetType(), &object)])
+        if (item.instanceID == instanceID)
+            return true;
+    return false;
+}
+
+void AwakeFromLoadQueue::RegisterObjectInstanceIDsInternal(Item* items, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        Object::RegisterInstanceIDNoLock(items[i].object);
+}
+
+void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
+{
+    AutoLockObjectCreation lock;
+    for (dynamic_array<Item>& queue : m_Queues)
+        RegisterObjectInstanceIDsInternal(queue.data(), queue.size());
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad()
+{
+    for (int q = 0; q < kMaxQueues; ++q)
+        PersistentManagerAwakeFromLoad(q, kDidLoadFromDisk);
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queueIndex, AwakeFromLoadMode mode)
+{
+    Assert(queueIndex >= 0 && queueIndex < kMaxQueues);
+    dynamic_array<Item>& queue = m_Queues[queueIndex];
+    std::sort(queue.begin(), queue.end(), SortItemByInstanceID);
+    if (queueIndex == kGameObjectQueue)
+    {
+        const ExecutionRestrictions previous = SetExecutionRestrictions(kDisableSendMessage);
+        InvokePersistentManagerAwake(queue, mode);
+        SetExecutionRestrictions(previous);
+    }
+    else
+    {
+        InvokePersistentManagerAwake(queue, mode);
+    }
+}
+
+void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode, bool checkConsistency)
+{
+    if (checkConsistency)
+    {
+        InvokeCheckConsistency(m_Queues[kGameObjectQueue]);
+        InvokeCheckConsistency(m_Queues[kTransformQueue]);
+    }
+    for (int q = 0; q < kMaxQueues; ++q)
+    {
+        dynamic_array<Item>& queue = m_Queues[q];
+        if (q == kMonoBehaviourQueue && !queue.empty())
+            std::sort(queue.begin(), queue.end(), SortBehaviourItemByExecutionOrderAndReverseInstanceID);
+        if (checkConsistency && q != kGameObjectQueue && q != kTransformQueue)
+            InvokeCheckConsistency(queue);
+        InvokeAwakeFromLoad(queue, mode);
+    }
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, AwakeFromLoadMode mode)
+{
+    SuspendTransferCheck suspend;
+    profiler_begin_object(&gAwakeFromLoadMarker, object.GetInstanceID());
+    object.AwakeFromLoad(mode);
+    profiler_end(&gAwakeFromLoadMarker);
+}
+
+void AwakeFromLoadQueue::ClearQueue(int queueIndex)
+{
+    Assert(queueIndex >= 0 && queueIndex < kMaxQueues);
+    dynamic_array<Item>& queue = m_Queues[queueIndex];
+    dynamic_array<Item> empty(queue.get_memory_label());
+    queue.swap(empty);
+}
+
+void AwakeFromLoadQueue::Clear()
+{
+    for (int q = 0; q < kMaxQueues; ++q)
+        ClearQueue(q);
+}
+
+void AwakeFromLoadQueue::ExtractAllObjects(dynamic_array<int>& out) const
+{
+    out.reserve(out.size() + GetItemCount());
+    for (const dynamic_array<Item>& queue : m_Queues)
+        for (const Item& item : queue)
+            out.push_back(item.instanceID);
 }
 
 size_t AwakeFromLoadQueue::GetItemCount() const
@@ -42,26 +312,51 @@ size_t AwakeFromLoadQueue::GetItemCount() const
     return count;
 }
 
-void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode, bool checkConsistency)
+bool AwakeFromLoadQueue::SortItemByInstanceID(const Item& a, const Item& b)
 {
-    for (int q = 0; q < kMaxQueues; ++q)
-    {
-        // Awaking may queue or destroy further objects; the queue is taken
-        // over first so that what it adds waits for the next call.
-        dynamic_array<Item> items(m_Queues[q]);
-        m_Queues[q].clear();
-        ExecutionRestrictions previous = GetExecutionRestrictions();
-        if (q == kGameObjectsQueue)
-            SetExecutionRestrictions(static_cast<ExecutionRestrictions>(previous | kDisableSendMessage));
-        for (const Item& item : items)
+    return a.instanceID < b.instanceID;
+}
+
+bool AwakeFromLoadQueue::SortBehaviourItemByExecutionOrderAndReverseInstanceID(const Item& a, const Item& b)
+{
+    const int orderA = ExecutionOrderManager::GetScriptExecutionOrder(a.instanceID, a.type);
+    const int orderB = ExecutionOrderManager::GetScriptExecutionOrder(b.instanceID, b.type);
+    if (orderA != orderB)
+        return orderA < orderB;
+    return a.instanceID > b.instanceID;
+}
+
+void InvokePersistentManagerAwake(dynamic_array<AwakeFromLoadQueue::Item>& items, AwakeFromLoadMode mode)
+{
+    SuspendTransferCheck suspend;
+    ForEachItem(items, [mode](const AwakeFromLoadQueue::Item& item) {
+        // Every item gets its sample, a skipped one included, so that the
+        // profile counts what was asked for.
+        profiler_begin_object(&gAwakeFromLoadMarker, item.instanceID);
+        if (Object* object = ResolveItem(item))
+            object->AwakeFromLoad(mode);
+        profiler_end(&gAwakeFromLoadMarker);
+    });
+}
+
+void InvokeAwakeFromLoad(dynamic_array<AwakeFromLoadQueue::Item>& items, AwakeFromLoadMode mode)
+{
+    SuspendTransferCheck suspend;
+    ForEachItem(items, [mode](const AwakeFromLoadQueue::Item& item) {
+        if (Object* object = ResolveItem(item))
+            object->AwakeFromLoad(mode);
+    });
+}
+
+void InvokeCheckConsistency(dynamic_array<AwakeFromLoadQueue::Item>& items)
+{
+    SuspendTransferCheck suspend;
+    ForEachItem(items, [](const AwakeFromLoadQueue::Item& item) {
+        if (Object* object = ResolveItem(item))
         {
-            if (Object::IDToPointer(item.instanceID) != item.object)
-                continue;
-            if (checkConsistency)
-                item.object->CheckConsistency();
-            item.object->AwakeFromLoad(mode);
+            profiler_begin_object(&gCheckConsistencyMarker, object);
+            object->CheckConsistency();
+            profiler_end(&gCheckConsistencyMarker);
         }
-        if (q == kGameObjectsQueue)
-            SetExecutionRestrictions(previous);
-    }
+    });
 }

@@ -8,6 +8,74 @@
 
 namespace
 {
+// A record that flags itself, as vectors mark their flow style.
+struct FlaggedTransferRecord
+{
+    float x = 0;
+    float y = 0;
+    static const char* GetTypeString() { return "Flagged"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.AddMetaFlag(1u << 21);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
+};
+
+struct FlaggedHolderRecord
+{
+    FlaggedTransferRecord flagged;
+    int32_t after = 0;
+    static const char* GetTypeString() { return "FlaggedHolder"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(flagged, "flagged");
+        transfer.Transfer(after, "after");
+    }
+};
+
+// The stored and current forms of a record that renamed a field.
+template<bool kOtherClass>
+struct OldNameRecord
+{
+    int32_t kept = 0;
+    int32_t position = 0;
+    static const char* GetTypeString() { return kOtherClass ? "OtherClass" : "Renamer"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(kept, "kept");
+        transfer.Transfer(position, "m_Position");
+    }
+};
+
+template<bool kOtherClass>
+void StoreOldNameRecord(TypeTree& tree, dynamic_array<uint8_t>& bytes)
+{
+    OldNameRecord<kOtherClass> stored;
+    stored.kept = 7;
+    stored.position = 42;
+    GenerateTypeTreeTransfer generator(tree);
+    generator.Transfer(stored, "Base");
+    StreamedBinaryWrite<false> writer(bytes);
+    stored.Transfer(writer);
+}
+
+struct NewNameRecord
+{
+    int32_t kept = 0;
+    int32_t anchored = -1;
+    static const char* GetTypeString() { return "Renamer"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(kept, "kept");
+        transfer.Transfer(anchored, "m_AnchoredPosition");
+    }
+};
+
 struct InnerTransferRecord
 {
     int16_t small = 0;
@@ -293,5 +361,50 @@ UNIT_TEST_SUITE(TransferFunctions)
         CHECK(reader.HasError());
         CHECK(read.text.empty());
         CHECK(read.inner.empty());
+    }
+
+    TEST(TypeTree_ARecordsOwnMetaFlagMarksItsNodeOnly)
+    {
+        FlaggedHolderRecord holder;
+        TypeTree tree;
+        GenerateTypeTreeTransfer generator(tree);
+        generator.Transfer(holder, "Base");
+        const TypeTreeNode* flagged = tree.Root().FindChild("flagged");
+        CHECK(flagged != nullptr && (flagged->metaFlags & (1u << 21)) != 0);
+        CHECK(flagged != nullptr && flagged->FindChild("x") != nullptr &&
+              (flagged->FindChild("x")->metaFlags & (1u << 21)) == 0);
+        const TypeTreeNode* after = tree.Root().FindChild("after");
+        CHECK(after != nullptr && (after->metaFlags & (1u << 21)) == 0);
+        CHECK_EQUAL(0u, tree.Root().metaFlags & (1u << 21));
+    }
+
+    TEST(SafeBinaryRead_ARenamedFieldReadsFromItsOldNameInItsClassOnly)
+    {
+        struct Case
+        {
+            bool otherClass;
+            bool registered;
+            int32_t expected;
+        };
+        const Case cases[] = {{false, true, 42}, {false, false, -1}, {true, true, -1}};
+        for (const Case& c : cases)
+        {
+            ClearAllowedNameConversions();
+            if (c.registered)
+                RegisterAllowNameConversion("Renamer", "m_Position", "m_AnchoredPosition");
+            TypeTree tree;
+            dynamic_array<uint8_t> bytes(kMemTest);
+            if (c.otherClass)
+                StoreOldNameRecord<true>(tree, bytes);
+            else
+                StoreOldNameRecord<false>(tree, bytes);
+
+            NewNameRecord read;
+            SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+            reader.Transfer(read, "Base");
+            CHECK_EQUAL(7, read.kept);
+            CHECK_EQUAL(c.expected, read.anchored);
+        }
+        ClearAllowedNameConversions();
     }
 }

@@ -14,7 +14,10 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/RectTransformAnimationBinding.h"
 #include "Runtime/Transform/TransformChangedMessage.h"
+#include "Runtime/Transform/TransformMatrices.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 TypeRegistrationDesc RectTransform_TypeRegistrationDesc =
     KAVEX_TYPE_DESC_INIT(UI::RectTransform, "RectTransform", "UI", 224, kTypeIsSealed);
@@ -76,12 +79,16 @@ RectTransform::~RectTransform()
 
 void RectTransform::InitializeClass()
 {
+    // Data written before the anchored position had its name.
+    RegisterAllowNameConversion("RectTransform", "m_Position", "m_AnchoredPosition");
     MessageHandler::Get()->RegisterMessageCallback(TypeOf<RectTransform>(), kTransformChanged,
                                                    RectTransformOnTransformChanged, TypeOf<int>());
+    InitializeRectTransformAnimationBindingInterface();
 }
 
 void RectTransform::CleanupClass()
 {
+    CleanupRectTransformAnimationBindingInterface();
 }
 
 // --- lifecycle ---------------------------------------------------------------
@@ -284,6 +291,20 @@ void RectTransform::GetLocalCorners(Vector3f (&corners)[4])
     corners[3] = Vector3f(r.x + r.width, r.y, 0.0f);
 }
 
+void RectTransform::GetWorldCorners(Vector3f (&corners)[4])
+{
+    GetLocalCorners(corners);
+    for (Vector3f& corner : corners)
+        corner = TransformPoint(corner);
+}
+
+void RectTransform::GetWorldSpace(Vector3f& position, Vector2f& size)
+{
+    const Rectf& r = GetRect();
+    size = Vector2f(r.width, r.height);
+    position = GetPosition();
+}
+
 // --- writing --------------------------------------------------------------------
 
 void RectTransform::SetLayoutProperty(Vector2f& field, const Vector2f& value)
@@ -317,6 +338,25 @@ void RectTransform::SetSizeDelta(const Vector2f& value)
 void RectTransform::SetPivot(const Vector2f& value)
 {
     SetLayoutProperty(m_Pivot, value);
+}
+
+void RectTransform::SetWorldSpace(const Vector3f& position, const Vector2f& size, bool sendMessages)
+{
+    const Rectf p = GetParentRect();
+    m_SizeDelta.x = size.x - ((p.width * m_AnchorMax.x + p.x) - (m_AnchorMin.x * p.width + p.x) + m_SizeDelta.x) + m_SizeDelta.x;
+    m_SizeDelta.y = size.y - ((p.height * m_AnchorMax.y + p.y) - (m_AnchorMin.y * p.height + p.y) + m_SizeDelta.y) + m_SizeDelta.y;
+    UpdatePosAndRect();
+
+    const Vector3f current = GetPosition();
+    const Vector3f d(position.x - current.x, position.y - current.y, position.z - current.z);
+    // The world offset turned into the parent's space by the rotation and
+    // scale part of the world-to-local matrix only.
+    const Transform* space = GetParent() != nullptr ? GetParent() : this;
+    Matrix4x4f m;
+    AffineToMatrix4x4(CalculateGlobalMatrixInverse(space->GetTransformAccess()), m);
+    m_AnchoredPosition.x = (m.Get(0, 0) * d.x + m.Get(0, 1) * d.y) + m.Get(0, 2) * d.z + m_AnchoredPosition.x;
+    m_AnchoredPosition.y = (m.Get(1, 0) * d.x + m.Get(1, 1) * d.y) + m.Get(1, 2) * d.z + m_AnchoredPosition.y;
+    UpdatePosAndRectRecursive(sendMessages);
 }
 
 // --- stored form ------------------------------------------------------------------

@@ -113,6 +113,11 @@ public:
     // (x, y), (x, y + h), (x + w, y + h), (x + w, y), z = 0.
     void GetLocalCorners(Vector3f (&corners)[4]);
 
+    // The local corners in world space.
+    void GetWorldCorners(Vector3f (&corners)[4]);
+    // The rectangle's size and the world position of the pivot.
+    void GetWorldSpace(Vector3f& position, Vector2f& size);
+
     Vector2f GetAnchorMin() const { return m_AnchorMin; }
     Vector2f GetAnchorMax() const { return m_AnchorMax; }
     Vector2f GetAnchoredPosition() const { return m_AnchoredPosition; }
@@ -132,6 +137,10 @@ public:
     // Stores the anchored position and nothing else (a plain transform is
     // being replaced and its local x and y are taken over).
     void SetAnchoredPositionWithoutNotification(const Vector2f& value) { m_AnchoredPosition = value; }
+
+    // Resizes the rectangle to size and moves its pivot to the world
+    // position, through the size delta and the anchored position.
+    void SetWorldSpace(const Vector3f& position, const Vector2f& size, bool sendMessages);
 
     void SetDrivenByObject(const Object*) {}
     const Object* GetDrivenByObject() const { return nullptr; }

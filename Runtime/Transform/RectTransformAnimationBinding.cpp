@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/ModuleInterfaces.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Utilities/CRC32.h"
 
@@ -70,6 +71,28 @@ core::string RectTransformPropertyBinding::SerializedPropertyPathToCurveAttribut
 core::string RectTransformPropertyBinding::CurveAttributeToSerializedPath(const KavexEngine::Animation::BoundCurve&) const
 {
     return core::string(kRectTransformSerializedPropertyPath, kMemString);
+}
+
+void InitializeRectTransformAnimationBindingInterface()
+{
+    // Without the animation module nothing animates rect transforms.
+    if (GetIAnimation() == nullptr)
+        return;
+    void* block = malloc_internal(sizeof(RectTransformPropertyBinding), 16, kMemAnimation, kAllocateOptionNone,
+                                  __FILE__, __LINE__);
+    gBinding = new (block) RectTransformPropertyBinding();
+    KavexEngine::Animation::GenericAnimationBindingCache::Get().RegisterIAnimationBinding(
+        TypeOf<UI::RectTransform>(), kRectTransformCustomBindingType, gBinding);
+}
+
+void CleanupRectTransformAnimationBindingInterface()
+{
+    if (gBinding != nullptr)
+    {
+        gBinding->~RectTransformPropertyBinding();
+        free_alloc_internal(gBinding, kMemAnimation);
+    }
+    gBinding = nullptr;
 }
 
 RectTransformPropertyBinding* GetRectTransformAnimationBinding()

@@ -34,5 +34,12 @@ public:
 // The CRC-32 of kRectTransformSerializedPropertyPath.
 uint32_t GetRectTransformPropertyPathHash();
 
+// With the animation module present: creates the binding (kMemAnimation)
+// and registers it with the binding cache for the rect transform type under
+// kRectTransformCustomBindingType. Without it nothing is created.
+void InitializeRectTransformAnimationBindingInterface();
+// Frees the binding; the cache is not told (the animation module is gone
+// by then).
+void CleanupRectTransformAnimationBindingInterface();
 // The installed binding, or null.
 RectTransformPropertyBinding* GetRectTransformAnimationBinding();

@@ -1,6 +1,7 @@
 #include "Runtime/Transform/RectTransformAnimationBinding.h"
 
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/GameCode/ModuleInterfaces.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformTestReceiver.h"
@@ -121,5 +122,31 @@ UNIT_TEST_SUITE(RectTransformAnimationBinding)
 
         CHECK_EQUAL("m_LocalPosition.z", cache.SerializedPropertyPathToCurveAttribute(rect, "m_LocalPosition.z"));
         CHECK_EQUAL("", cache.SerializedPropertyPathToCurveAttribute(MakeTransform("Q"), "m_LocalPosition.z"));
+    }
+
+    TEST(Install_OnlyWithTheAnimationModule)
+    {
+        KavexEngine::Animation::GenericAnimationBindingCache& cache =
+            KavexEngine::Animation::GenericAnimationBindingCache::Get();
+        IAnimation* const previous = GetIAnimation();
+        SetIAnimation(nullptr);
+        InitializeRectTransformAnimationBindingInterface();
+        CHECK(GetRectTransformAnimationBinding() == nullptr);
+        CHECK(cache.GetCustomBinding(kRectTransformCustomBindingType) == nullptr);
+
+        IAnimation module;
+        SetIAnimation(&module);
+        InitializeRectTransformAnimationBindingInterface();
+        RectTransformPropertyBinding* installed = GetRectTransformAnimationBinding();
+        CHECK(installed != nullptr);
+        CHECK(cache.GetCustomBinding(kRectTransformCustomBindingType) == installed);
+
+        CleanupRectTransformAnimationBindingInterface();
+        CHECK(GetRectTransformAnimationBinding() == nullptr);
+        CleanupRectTransformAnimationBindingInterface();
+        // The cache keeps what was registered; nothing else in the player
+        // registers bindings, so the test leaves it empty again.
+        cache.Clear();
+        SetIAnimation(previous);
     }
 }

@@ -234,6 +234,16 @@ UNIT_TEST_SUITE(RectTransform)
         CHECK_EQUAL(9.0f, root.GetLocalPosition().y);
     }
 
+    TEST_FIXTURE(RectTransformFixture, OnTransformChanged_ArrivesAsTheLegacyMessage)
+    {
+        UI::RectTransform& root = MakeRect("Root");
+        root.GetRect();
+        root.SetLocalPosition(Vector3f(5.0f, 7.0f, 0.0f));
+        CHECK_EQUAL(5.0f, root.GetAnchoredPosition().x);
+        CHECK_EQUAL(7.0f, root.GetAnchoredPosition().y);
+        CHECK_EQUAL(5.0f, root.GetLocalPosition().x);
+    }
+
     TEST_FIXTURE(RectTransformFixture, OnTransformChanged_UnderAParentKeepsTheLocalPosition)
     {
         UI::RectTransform& canvas = MakeCanvas();
@@ -247,6 +257,44 @@ UNIT_TEST_SUITE(RectTransform)
         CHECK_EQUAL(40.0f, rect.GetAnchoredPosition().y);
         CHECK_EQUAL(-150.0f, rect.GetLocalPosition().x);
         CHECK_EQUAL(-60.0f, rect.GetLocalPosition().y);
+    }
+
+    TEST_FIXTURE(RectTransformFixture, WorldSpace_GoesThroughTheParentsPlacementAndScale)
+    {
+        Transform& parent = MakeTransform("P");
+        parent.SetLocalPosition(Vector3f(10.0f, 0.0f, 0.0f));
+        parent.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+        UI::RectTransform& rect = MakeRect("R", &parent);
+
+        Vector3f corners[4];
+        rect.GetWorldCorners(corners);
+        const float expected[4][2] = {{-90, -100}, {-90, 100}, {110, 100}, {110, -100}};
+        for (int i = 0; i < 4; ++i)
+        {
+            CHECK_EQUAL(expected[i][0], corners[i].x);
+            CHECK_EQUAL(expected[i][1], corners[i].y);
+        }
+        Vector3f position;
+        Vector2f size;
+        rect.GetWorldSpace(position, size);
+        CHECK_EQUAL(10.0f, position.x);
+        CHECK_EQUAL(100.0f, size.x);
+
+        // The same placement changes nothing.
+        rect.SetWorldSpace(position, size, true);
+        CHECK_EQUAL(0.0f, rect.GetAnchoredPosition().x);
+        CHECK_EQUAL(100.0f, rect.GetSizeDelta().y);
+
+        // The world offset (20, 20) is (10, 10) in the parent's halved space.
+        rect.SetWorldSpace(Vector3f(30.0f, 20.0f, 0.0f), Vector2f(50.0f, 60.0f), true);
+        CHECK_EQUAL(10.0f, rect.GetAnchoredPosition().x);
+        CHECK_EQUAL(10.0f, rect.GetAnchoredPosition().y);
+        CHECK_EQUAL(50.0f, rect.GetSizeDelta().x);
+        CHECK_EQUAL(60.0f, rect.GetSizeDelta().y);
+        rect.GetWorldSpace(position, size);
+        CHECK_EQUAL(30.0f, position.x);
+        CHECK_EQUAL(20.0f, position.y);
+        CHECK_EQUAL(60.0f, size.y);
     }
 
     TEST_FIXTURE(RectTransformFixture, Resets_RestoreTheLayoutFieldsAndMarkDirty)
@@ -349,8 +397,45 @@ UNIT_TEST_SUITE(RectTransform)
         }
     }
 
-    TEST_FIXTURE_WITH_ATTRIBUTES(RectTransformFixture, TypeTree_LayoutVectorsCarryTheFlowStyleFlag,
-                                 (TestAttributes::KnownFailure(0, "the type-tree generator keeps added meta flags off the open node")))
+    TEST_FIXTURE(RectTransformFixture, SafeRead_TakesTheAnchoredPositionUnderItsOldName)
+    {
+        // The class set-up registers the rename (again, should a test of
+        // the reader have cleared the registry).
+        UI::RectTransform::InitializeClass();
+        CHECK(AllowNameConversion("RectTransform", "m_Position", "m_AnchoredPosition"));
+
+        UI::RectTransform& stored = MakeRect("Stored");
+        stored.SetAnchoredPosition(Vector2f(12.0f, -3.0f));
+        stored.SetPivot(Vector2f(0.25f, 0.75f));
+        TypeTree tree;
+        GenerateTypeTreeTransfer generator(tree);
+        stored.VirtualRedirectTransfer(generator);
+        dynamic_array<uint8_t> bytes(kMemTest);
+        StreamedBinaryWrite<false> writer(bytes);
+        stored.VirtualRedirectTransfer(writer);
+
+        UI::RectTransform& current = MakeRect("Current");
+        current.GetRect();
+        SafeBinaryRead sameNames(tree, bytes.data(), bytes.size());
+        current.VirtualRedirectTransfer(sameNames);
+        CHECK(!sameNames.HasError());
+        CHECK(current.IsRectDirty());
+        CHECK_EQUAL(12.0f, current.GetAnchoredPosition().x);
+        CHECK_EQUAL(0.75f, current.GetPivot().y);
+
+        for (TypeTreeNode* node : tree.Root().children)
+            if (node->name == "m_AnchoredPosition")
+                node->name = "m_Position";
+        UI::RectTransform& renamed = MakeRect("Renamed");
+        SafeBinaryRead oldNames(tree, bytes.data(), bytes.size());
+        renamed.VirtualRedirectTransfer(oldNames);
+        CHECK(!oldNames.HasError());
+        CHECK_EQUAL(12.0f, renamed.GetAnchoredPosition().x);
+        CHECK_EQUAL(-3.0f, renamed.GetAnchoredPosition().y);
+        CHECK_EQUAL(0.25f, renamed.GetPivot().x);
+    }
+
+    TEST_FIXTURE(RectTransformFixture, TypeTree_LayoutVectorsCarryTheFlowStyleFlag)
     {
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);

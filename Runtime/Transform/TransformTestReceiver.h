@@ -8,7 +8,8 @@
 
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 
-const int kTransformTestReceiverID = 991101;
+// Far above the engine's IDs and apart from the other test classes'.
+const int kTransformTestReceiverID = 995101;
 
 // Records "label:OnTransformChanged(0x..)", "label:OnRectTransformDimensionsChange"
 // and "label:OnRectTransformRemoved" in GameObjectTestEvents().

@@ -39,6 +39,15 @@ public:
         if (!m_Stack.empty())
             m_Stack.back()->version = version;
     }
+    // A record's own flag (a vector's flow style): it marks the record's
+    // node, the one open; outside any node it marks the next one.
+    void AddMetaFlag(uint32_t flags)
+    {
+        if (m_Stack.empty())
+            m_MetaFlags |= flags;
+        else
+            m_Stack.back()->metaFlags |= flags;
+    }
     // The node just begun has a fixed size.
     void SetByteSize(int size) { m_Stack.back()->byteSize = size; }
 

@@ -6,6 +6,17 @@
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 
+// Lets the tolerant reader take a stored field of the class under its old
+// name as the field's new name (a renamed field keeps its data). Classes
+// register their renames when they are initialised, before anything is read.
+void RegisterAllowNameConversion(const char* className, const char* oldName, const char* newName);
+// Whether `oldName` stands for `newName` in records of `className`.
+bool AllowNameConversion(const char* className, const char* oldName, const char* newName);
+// Whether any rename was registered (lets the reader skip the second look).
+bool HasAllowedNameConversions();
+// Forgets every registered rename (for tests).
+void ClearAllowedNameConversions();
+
 // The tolerant reader: reads a stream as the stored type tree describes it
 // and matches the fields the current Transfer asks for by name. A field the
 // stored data lacks is left as it is; a stored number of another basic type
@@ -114,6 +125,22 @@ private:
             if (m_Error)
                 return false;
             if (child->name == name)
+            {
+                node = child;
+                position = at;
+                return true;
+            }
+            at = NodeEnd(*child, at);
+        }
+        if (!HasAllowedNameConversions())
+            return false;
+        // A field the record has renamed is read from its old name.
+        at = frame.position;
+        for (const TypeTreeNode* child : frame.node->children)
+        {
+            if (m_Error)
+                return false;
+            if (AllowNameConversion(frame.node->type.c_str(), child->name.c_str(), name))
             {
                 node = child;
                 position = at;

@@ -1,4 +1,4 @@
-#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 #include <cstdarg>
 
@@ -29,7 +29,8 @@ T* ProduceAndReset(const Kavex::Type* type)
 }
 } // namespace
 
-Kavex::Component* AddComponentUnchecked(GameObject& gameObject, const Kavex::Type* type)
+Kavex::Component* AddComponentUnchecked(GameObject& gameObject, const Kavex::Type* type, ScriptingClassPtr,
+                                        core::string*)
 {
     Kavex::Component* component = ProduceAndReset<Kavex::Component>(type);
     if (component == nullptr)
@@ -86,13 +87,12 @@ bool AddComponentsVA(GameObject& gameObject, const char* first, va_list names)
 }
 } // namespace
 
-bool AddComponents(GameObject& gameObject, const char* componentClassName, ...)
+void AddComponents(GameObject& gameObject, const char* componentClassName, ...)
 {
     va_list names;
     va_start(names, componentClassName);
-    const bool result = AddComponentsVA(gameObject, componentClassName, names);
+    AddComponentsVA(gameObject, componentClassName, names);
     va_end(names);
-    return result;
 }
 
 GameObject& CreateGameObject(const char* name, const char* componentClassName, ...)

@@ -31,9 +31,9 @@ UNIT_TEST_SUITE(GameObjectUtility)
         CHECK(gameObject.GetComponentAtIndex(2).GetType() == TypeOf<GameObjectTestComponent>());
 
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Can't add component 'NoSuchClass'");
-        CHECK(!AddComponents(gameObject, "NoSuchClass", nullptr));
+        AddComponents(gameObject, "NoSuchClass", nullptr);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Can't add component 'GameObject'");
-        CHECK(!AddComponents(gameObject, "GameObject", nullptr));
+        AddComponents(gameObject, "GameObject", nullptr);
         CHECK_EQUAL(3, gameObject.GetComponentCount());
     }
 

@@ -1,0 +1,390 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+// What the test operations did, in order, from both threads.
+class PreloadTestLog
+{
+public:
+    void Add(const std::string& entry)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        m_Entries.push_back(entry);
+    }
+    std::string Joined()
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        std::string joined;
+        for (const std::string& entry : m_Entries)
+            joined += (joined.empty() ? "" : " ") + entry;
+        return joined;
+    }
+
+private:
+    Mutex m_Mutex;
+    std::vector<std::string> m_Entries;
+};
+
+// An operation that logs its halves; its Perform can be held at a gate, its
+// activation withheld, its parallel execution disallowed.
+class PreloadTestOperation : public PreloadManagerOperation
+{
+public:
+    PreloadTestOperation(MemLabelId label, PreloadTestLog& log, const char* name)
+        : PreloadManagerOperation(label), m_Log(log), m_Name(name)
+    {
+    }
+
+    void Perform() override
+    {
+        m_Log.Add(std::string("perform:") + m_Name);
+        if (gate != nullptr)
+            gate->WaitForSignal();
+    }
+    void IntegrateMainThread() override { m_Log.Add(std::string("integrate:") + m_Name); }
+    bool GetAllowSceneActivation() override { return allowActivation; }
+    bool GetAllowParallelExecution() override { return allowParallel; }
+    bool MustCompleteNextFrame() override { return mustCompleteNextFrame; }
+
+    Semaphore* gate = nullptr;
+    bool allowActivation = true;
+    bool allowParallel = true;
+    bool mustCompleteNextFrame = false;
+
+private:
+    PreloadTestLog& m_Log;
+    const char* m_Name;
+};
+
+// Counts how the completion hook ended: fired on its object or dropped.
+struct HookRecord
+{
+    int fired = 0;
+    int cleanedUp = 0;
+};
+CallObjectState PreloadTestHookFired(Object*, void* record)
+{
+    ++static_cast<HookRecord*>(record)->fired;
+    return CallObjectState();
+}
+CallObjectState PreloadTestHookCleanup(void* record)
+{
+    ++static_cast<HookRecord*>(record)->cleanedUp;
+    return CallObjectState();
+}
+
+// A manager of the test's own (never the player's) and the operations it
+// made, released at the end.
+struct PreloadManagerFixture
+{
+    ~PreloadManagerFixture()
+    {
+        manager.Stop();
+        for (PreloadTestOperation* operation : made)
+            operation->Release();
+    }
+
+    PreloadTestOperation* Make(const char* name, int priority = 0)
+    {
+        PreloadTestOperation* operation = NewAsyncOperation<PreloadTestOperation>(kMemTest, log, name);
+        operation->SetPriority(priority);
+        made.push_back(operation);
+        return operation;
+    }
+
+    // Steps frames until the operation's Perform has returned.
+    void StepUntilPerformed(PreloadTestOperation* operation)
+    {
+        while (operation->GetStatus() == PreloadManagerOperation::kQueued)
+        {
+            manager.UpdatePreloading();
+            Thread::Sleep(0.001);
+        }
+    }
+
+    PreloadTestLog log;
+    PreloadManager manager;
+    std::vector<PreloadTestOperation*> made;
+};
+
+// Opens a gate from another thread after a while, so that the main thread
+// can be inside a blocking call when it opens.
+class DelayedSignal
+{
+public:
+    DelayedSignal(Semaphore& gate, double seconds) : m_Gate(gate), m_Seconds(seconds)
+    {
+        m_Thread.Run(Entry, this);
+    }
+    ~DelayedSignal() { m_Thread.WaitForExit(false); }
+
+private:
+    static void* Entry(void* self)
+    {
+        DelayedSignal& signal = *static_cast<DelayedSignal*>(self);
+        Thread::Sleep(signal.m_Seconds);
+        signal.m_Gate.Signal();
+        return nullptr;
+    }
+    Semaphore& m_Gate;
+    double m_Seconds;
+    Thread m_Thread;
+};
+
+bool AnyThreadOfThisProcessIsNamed(const std::string& name)
+{
+    std::error_code error;
+    for (const std::filesystem::directory_entry& task : std::filesystem::directory_iterator("/proc/self/task", error))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string threadName;
+        std::getline(comm, threadName);
+        if (threadName == name)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+UNIT_TEST_SUITE(PreloadManager)
+{
+    TEST_FIXTURE(PreloadManagerFixture, LoadingThread_StartsOnTheFirstStepThatFindsWork)
+    {
+        manager.UpdatePreloading();
+        CHECK(!manager.IsThreadRunning());
+        CHECK(!manager.IsLoadingOrQueued());
+
+        PreloadTestOperation* operation = Make("a");
+        manager.AddToQueue(operation);
+        CHECK(!manager.IsThreadRunning());
+        CHECK(manager.IsLoadingOrQueued());
+        manager.UpdatePreloading();
+        CHECK(manager.IsThreadRunning());
+        // The new thread names itself when it starts.
+        bool named = false;
+        for (int attempt = 0; attempt < 1000 && !named; ++attempt, Thread::Sleep(0.001))
+            named = AnyThreadOfThisProcessIsNamed("KavexPreload");
+        CHECK(named);
+        manager.WaitForAllAsyncOperationsToComplete();
+        CHECK(operation->IsDone());
+        CHECK(!manager.IsLoadingOrQueued());
+    }
+
+    TEST_FIXTURE(PreloadManagerFixture, Operations_ArePerformedByPriorityThenInQueueOrderAndCompleteInThatOrder)
+    {
+        manager.AddToQueue(Make("first0"));
+        manager.AddToQueue(Make("second0"));
+        manager.AddToQueue(Make("later5", 5));
+        manager.AddToQueue(Make("last0"));
+        manager.AddToQueue(Make("later5too", 5));
+
+        manager.WaitForAllAsyncOperationsToComplete();
+
+        // Each operation is integrated before the next is performed or after:
+        // only the per-thread orders are fixed, so they are checked apart.
+        const std::string joined = log.Joined();
+        std::string performs, integrates;
+        size_t at = 0;
+        while (at < joined.size())
+        {
+            size_t end = joined.find(' ', at);
+            if (end == std::string::npos)
+                end = joined.size();
+            const std::string entry = joined.substr(at, end - at);
+            (entry.compare(0, 8, "perform:") == 0 ? performs : integrates) += entry.substr(entry.find(':') + 1) + " ";
+            at = end + 1;
+        }
+        CHECK_EQUAL("later5 later5too first0 second0 last0 ", performs);
+        CHECK_EQUAL(performs, integrates);
+    }
+
+    TEST_FIXTURE(PreloadManagerFixture, WithheldActivation_HoldsBackEveryLaterOperationUntilAWaitForcesIt)
+    {
+        PreloadTestOperation* withheld = Make("withheld");
+        withheld->allowActivation = false;
+        PreloadTestOperation* behind = Make("behind");
+        manager.AddToQueue(withheld);
+        manager.AddToQueue(behind);
+
+        StepUntilPerformed(behind);
+        for (int frame = 0; frame < 3; ++frame)
+            manager.UpdatePreloading();
+        CHECK(!withheld->IsDone());
+        CHECK(!behind->IsDone());
+        CHECK(manager.IsLoadingOrQueued());
+        CHECK_EQUAL("perform:withheld perform:behind", log.Joined());
+
+        manager.WaitForAllAsyncOperationsToComplete();
+        CHECK(withheld->IsDone());
+        CHECK(behind->IsDone());
+        CHECK_EQUAL(kThreadPriorityBelowNormal, manager.GetThreadPriority());
+    }
+
+    TEST_FIXTURE(PreloadManagerFixture, MustCompleteNextFrame_TurnsTheNextUpdateIntoAFullWait)
+    {
+        PreloadTestOperation* plain = Make("plain");
+        PreloadTestOperation* urgent = Make("urgent");
+        urgent->mustCompleteNextFrame = true;
+        plain->allowActivation = false; // a wait ignores it
+        manager.AddToQueue(plain);
+        manager.AddToQueue(urgent);
+
+        manager.UpdatePreloading();
+        CHECK(plain->IsDone());
+        CHECK(urgent->IsDone());
+    }
+
+    PARAMETRIC_TEST_SOURCE(TimeSliceTimeout_FollowsTheLoadingThreadPriority, (int, int))
+    {
+        testCase.WithValues(0, 2);
+        testCase.WithValues(1, 4);
+        testCase.WithValues(2, 10);
+        testCase.WithValues(3, 4);
+        testCase.WithValues(4, 50);
+        testCase.WithValues(7, 4);
+    }
+    PARAMETRIC_TEST(TimeSliceTimeout_FollowsTheLoadingThreadPriority, (int priority, int milliseconds))
+    {
+        PreloadManager manager;
+        manager.SetThreadPriority(static_cast<ThreadPriority>(priority));
+        CHECK_EQUAL(milliseconds, manager.GetTimeSliceTimeout());
+    }
+
+    TEST_FIXTURE(PreloadManagerFixture, Stop_DropsUnpickedOperationsWithoutFiringTheirHooks)
+    {
+        HookRecord record;
+        PreloadTestOperation* dropped = Make("dropped");
+        dropped->SetCoroutineCallback(PreloadTestHookFired, nullptr, &record, PreloadTestHookCleanup);
+        manager.AddToQueue(dropped);
+        CHECK_EQUAL(2, dropped->GetRefCount());
+
+        manager.Stop();
+        CHECK_EQUAL(0, record.fired);
+        CHECK_EQUAL(1, record.cleanedUp);
+        CHECK_EQUAL(1, dropped->GetRefCount());
+        CHECK(!dropped->IsDone());
+        CHECK(!manager.IsLoadingOrQueued());
+        CHECK_EQUAL("", log.Joined());
+
+        manager.Stop();
+        CHECK_EQUAL(1, record.cleanedUp);
+    }
+
+    TEST_FIXTURE(PreloadManagerFixture, Stop_DuringALongPerform_CompletesItIgnoringActivationAndDropsTheRest)
+    {
+        Semaphore gate;
+        PreloadTestOperation* running = Make("running");
+        running->gate = &gate;
+        running->allowActivation = false;
+        PreloadTestOperation* waiting = Make("waiting");
+        manager.AddToQueue(running);
+        manager.AddToQueue(waiting);
+        while (log.Joined().empty())
+        {
+            manager.UpdatePreloading();
+            Thread::Sleep(0.001);
+        }
+
+        {
+            DelayedSignal release(gate, 0.05);
+            manager.Stop();
+        }
+        CHECK(running->IsDone());
+        CHECK(!waiting->IsDone());
+        CHECK_EQUAL("perform:running integrate:running", log.Joined());
+        CHECK(!manager.IsThreadRunning());
+    }
+
+    TEST_FIXTURE(PreloadManagerFixture, StoppedManager_StartsItsThreadAgainForNewWork)
+    {
+        manager.AddToQueue(Make("before"));
+        manager.WaitForAllAsyncOperationsToComplete();
+        manager.Stop();
+        CHECK(!manager.IsThreadRunning());
+
+        PreloadTestOperation* after = Make("after");
+        manager.AddToQueue(after);
+        manager.WaitForAllAsyncOperationsToComplete();
+        CHECK(after->IsDone());
+        CHECK(manager.IsThreadRunning());
+        CHECK_EQUAL("perform:before integrate:before perform:after integrate:after", log.Joined());
+    }
+
+    TEST_FIXTURE(PreloadManagerFixture, SerialOperation_KeepsTheLoadingThreadWaitingUntilItIsIntegrated)
+    {
+        PreloadTestOperation* serial = Make("serial");
+        serial->allowParallel = false;
+        serial->allowActivation = false;
+        PreloadTestOperation* next = Make("next");
+        manager.AddToQueue(serial);
+        manager.AddToQueue(next);
+
+        StepUntilPerformed(serial);
+        Thread::Sleep(0.02);
+        CHECK_EQUAL(PreloadManagerOperation::kQueued, next->GetStatus());
+
+        serial->allowActivation = true;
+        manager.WaitForAllAsyncOperationsToComplete();
+        CHECK_EQUAL("perform:serial integrate:serial perform:next integrate:next", log.Joined());
+    }
+
+    TEST_FIXTURE(PreloadManagerFixture, CancelledStop_ReleasesAThreadWaitingForIntegrationAndTheManagerRestarts)
+    {
+        PreloadTestOperation* serial = Make("serial");
+        serial->allowParallel = false;
+        serial->allowActivation = false;
+        manager.AddToQueue(serial);
+        StepUntilPerformed(serial);
+
+        // The loading thread now waits for the serial operation's
+        // integration, which a cancelled stop never runs.
+        manager.SetCancelled(true);
+        manager.Stop();
+        CHECK(!manager.IsThreadRunning());
+        CHECK(!serial->IsDone());
+        CHECK(manager.PeekIntegrateQueue() == serial);
+
+        // Restarted, the manager first completes what the cancel left, and
+        // that completion must not release the new thread's next wait.
+        serial->allowActivation = true;
+        PreloadTestOperation* serialAgain = Make("serialAgain");
+        serialAgain->allowParallel = false;
+        PreloadTestOperation* last = Make("last");
+        manager.AddToQueue(serialAgain);
+        manager.AddToQueue(last);
+        manager.WaitForAllAsyncOperationsToComplete();
+        CHECK(serial->IsDone());
+        CHECK(last->IsDone());
+        // The leftover may be integrated while the new thread performs, but
+        // the new serial operation keeps the thread waiting until its own
+        // integration.
+        const std::string joined = log.Joined();
+        CHECK(joined.find("integrate:serialAgain") < joined.find("perform:last"));
+        CHECK(joined.find("integrate:serial ") < joined.find("integrate:serialAgain"));
+    }
+
+    TEST_FIXTURE(PreloadManagerFixture, Completion_FiresTheHookOnceAndDropsTheManagersReference)
+    {
+        ObjectTestFixture objects;
+        HookRecord record;
+        PreloadTestOperation* operation = Make("hooked");
+        operation->SetCoroutineCallback(PreloadTestHookFired, objects.Make<ObjectTestBase>(), &record,
+                                        PreloadTestHookCleanup);
+        manager.AddToQueue(operation);
+        manager.WaitForAllAsyncOperationsToComplete();
+        CHECK_EQUAL(1, record.fired);
+        CHECK_EQUAL(1, record.cleanedUp);
+        CHECK_EQUAL(1, operation->GetRefCount());
+        CHECK_EQUAL(PreloadManagerOperation::kDone, operation->GetStatus());
+    }
+}

@@ -1,0 +1,426 @@
+#include "Runtime/Serialize/SerializedFile.h"
+
+#include <map>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/Format.h"
+
+const char* const kResourceImageExtensions[3] = {"resG", "res", "resS"};
+
+// --- Resource images ---
+
+ResourceImageGroup::~ResourceImageGroup()
+{
+    for (ResourceImage*& image : resourceImages)
+    {
+        KAVEX_DELETE(image, kMemFile);
+        image = nullptr;
+    }
+}
+
+void ResourceImageGroup::TakeFrom(ResourceImageGroup& other)
+{
+    for (size_t i = 0; i < 3; ++i)
+    {
+        KAVEX_DELETE(resourceImages[i], kMemFile);
+        resourceImages[i] = other.resourceImages[i];
+        other.resourceImages[i] = nullptr;
+    }
+}
+
+// --- Images ---
+
+namespace
+{
+TypeTree* CopyTypeTree(const TypeTree* tree);
+
+void CopyTypeTreeNode(const TypeTreeNode& from, TypeTreeNode& to)
+{
+    to.name = from.name;
+    to.type = from.type;
+    to.byteSize = from.byteSize;
+    to.metaFlags = from.metaFlags;
+    to.version = from.version;
+    to.isArray = from.isArray;
+    for (const TypeTreeNode* child : from.children)
+        CopyTypeTreeNode(*child, *to.AddChild());
+}
+
+TypeTree* CopyTypeTree(const TypeTree* tree)
+{
+    if (tree == nullptr)
+        return nullptr;
+    TypeTree* copy = KAVEX_NEW(TypeTree, kMemSerialization)();
+    CopyTypeTreeNode(tree->Root(), copy->Root());
+    return copy;
+}
+
+// Whether data written for `stored` reads field by field as `current`
+// does: the same fields in the same order with the same types, sizes,
+// versions and alignment.
+bool NodesStreamCompatible(const TypeTreeNode& stored, const TypeTreeNode& current)
+{
+    if (stored.type != current.type || stored.name != current.name || stored.byteSize != current.byteSize ||
+        stored.version != current.version || stored.isArray != current.isArray ||
+        (stored.metaFlags & kAlignBytesFlag) != (current.metaFlags & kAlignBytesFlag) ||
+        stored.children.size() != current.children.size())
+        return false;
+    for (size_t i = 0; i < stored.children.size(); ++i)
+        if (!NodesStreamCompatible(*stored.children[i], *current.children[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+SerializedFileImage::SerializedFileImage(MemLabelId label)
+    : data(label), objects(), types(label), scriptTypes(label), externals(label)
+{
+}
+
+SerializedFileImage::SerializedFileImage(const SerializedFileImage& other) : SerializedFileImage(kMemSerialization)
+{
+    *this = other;
+}
+
+SerializedFileImage& SerializedFileImage::operator=(const SerializedFileImage& other)
+{
+    if (this == &other)
+        return *this;
+    for (TypeEntry& entry : types)
+        KAVEX_DELETE(entry.typeTree, kMemSerialization);
+    headerResult = other.headerResult;
+    byteSwapped = other.byteSwapped;
+    hasTypeTrees = other.hasTypeTrees;
+    data = other.data;
+    objects = other.objects;
+    types = other.types;
+    for (TypeEntry& entry : types)
+        entry.typeTree = CopyTypeTree(entry.typeTree);
+    scriptTypes = other.scriptTypes;
+    externals = other.externals;
+    return *this;
+}
+
+SerializedFileImage::~SerializedFileImage()
+{
+    for (TypeEntry& entry : types)
+        KAVEX_DELETE(entry.typeTree, kMemSerialization);
+}
+
+int SerializedFileImage::FindOrAddType(const Kavex::Type* type)
+{
+    for (size_t i = 0; i < types.size(); ++i)
+        if (types[i].type == type && types[i].scriptTypeIndex == -1 && types[i].typeTree == nullptr)
+            return static_cast<int>(i);
+    TypeEntry entry;
+    entry.type = type;
+    types.push_back(entry);
+    return static_cast<int>(types.size() - 1);
+}
+
+void SerializedFileImage::AddObject(int64_t localID, const Kavex::Type* type, const void* bytes, size_t size)
+{
+    // Objects start 8-byte aligned, as a stored file places them.
+    while (data.size() % 8 != 0)
+        data.push_back(0);
+    ObjectEntry entry;
+    entry.byteStart = static_cast<uint32_t>(data.size());
+    entry.byteSize = static_cast<uint32_t>(size);
+    entry.typeIndex = FindOrAddType(type);
+    const uint8_t* begin = static_cast<const uint8_t*>(bytes);
+    data.insert(data.end(), begin, begin + size);
+    objects[localID] = entry;
+}
+
+void SerializedFileImage::SetTypeTree(int64_t localID, TypeTree* tree)
+{
+    vector_map<int64_t, ObjectEntry>::iterator found = objects.find(localID);
+    Assert(found != objects.end());
+    if (found == objects.end())
+    {
+        KAVEX_DELETE(tree, kMemSerialization);
+        return;
+    }
+    // A type entry of its own, so that other objects of the class keep
+    // theirs.
+    TypeEntry entry;
+    entry.type = types[found->second.typeIndex].type;
+    entry.scriptTypeIndex = types[found->second.typeIndex].scriptTypeIndex;
+    entry.typeTree = tree;
+    types.push_back(entry);
+    found->second.typeIndex = static_cast<int32_t>(types.size() - 1);
+    hasTypeTrees = true;
+}
+
+namespace
+{
+struct ImageStore
+{
+    Mutex mutex;
+    std::map<core::string, SerializedFileImage> images;
+};
+
+ImageStore& GetImageStore()
+{
+    static ImageStore store;
+    return store;
+}
+} // namespace
+
+void SerializedFileImages::Register(const core::string& absolutePath, const SerializedFileImage& image)
+{
+    ImageStore& store = GetImageStore();
+    Mutex::AutoLock lock(store.mutex);
+    store.images[absolutePath] = image;
+}
+
+bool SerializedFileImages::Remove(const core::string& absolutePath)
+{
+    ImageStore& store = GetImageStore();
+    Mutex::AutoLock lock(store.mutex);
+    return store.images.erase(absolutePath) != 0;
+}
+
+bool SerializedFileImages::Exists(const core::string& absolutePath)
+{
+    ImageStore& store = GetImageStore();
+    Mutex::AutoLock lock(store.mutex);
+    return store.images.find(absolutePath) != store.images.end();
+}
+
+bool SerializedFileImages::Get(const core::string& absolutePath, SerializedFileImage& image)
+{
+    ImageStore& store = GetImageStore();
+    Mutex::AutoLock lock(store.mutex);
+    std::map<core::string, SerializedFileImage>::const_iterator found = store.images.find(absolutePath);
+    if (found == store.images.end())
+        return false;
+    image = found->second;
+    return true;
+}
+
+bool IsSerializedFileCreated(const core::string& absolutePath)
+{
+    return SerializedFileImages::Exists(absolutePath) || IsFileCreated(absolutePath);
+}
+
+// --- SerializedFile ---
+
+SerializedFile::SerializedFile(MemLabelId label)
+    : m_Label(label), m_ObjectLabel(kMemBaseObject), m_RefCount(1), m_Image(label), m_Compatibility(label),
+      m_Options(0), m_ReadOffset(0), m_ReadEnd(0), m_ByteSwapped(false), m_StreamLoaded(false), m_MemoryFile(false),
+      m_HeaderRead(false)
+{
+}
+
+SerializedFile::~SerializedFile() {}
+
+void SerializedFile::Retain()
+{
+    Kavex::atomic_fetch_add_explicit(&m_RefCount, 1, Kavex::memory_order_relaxed);
+}
+
+void SerializedFile::Release()
+{
+    if (Kavex::atomic_fetch_sub_explicit(&m_RefCount, 1, Kavex::memory_order_acq_rel) == 1)
+    {
+        const MemLabelId label = m_Label;
+        KAVEX_DELETE(this, label);
+    }
+}
+
+int SerializedFile::InitializeRead(const core::string& absolutePath, ResourceImageGroup& group, unsigned,
+                                   bool, uint32_t options, unsigned readOffset, unsigned readEnd)
+{
+    m_AbsolutePath = absolutePath;
+    m_ReadOffset = readOffset;
+    // The image plays the block-cached reader: without one there is nothing
+    // to read.
+    const bool haveReader = SerializedFileImages::Get(absolutePath, m_Image);
+    const unsigned fileLength = haveReader ? static_cast<unsigned>(m_Image.data.size())
+                                           : static_cast<unsigned>(GetFileLength(absolutePath));
+    m_ReadEnd = readEnd == static_cast<unsigned>(-1) ? fileLength : readEnd;
+    m_ResourceImages.TakeFrom(group);
+    m_Options = options | kSerializedFileReadOption;
+    m_ByteSwapped = (m_Options & kSerializedFileSwapEndianess) != 0;
+    if (!haveReader)
+        return kSerializedFileHeaderFailed;
+    return ReadHeader();
+}
+
+int SerializedFile::ReadHeader()
+{
+    if (m_Image.headerResult != kSerializedFileHeaderOK)
+        return m_Image.headerResult;
+    if (m_Image.byteSwapped)
+        m_ByteSwapped = true;
+    m_Compatibility.clear();
+    m_Compatibility.resize_initialized(m_Image.types.size(), kCompatibilityUnknown);
+    // The range read must hold every object's bytes.
+    for (const auto& entry : m_Image.objects)
+        if (static_cast<uint64_t>(m_ReadOffset) + entry.second.byteStart + entry.second.byteSize >
+                static_cast<uint64_t>(m_Image.data.size()) ||
+            entry.second.typeIndex < 0 || static_cast<size_t>(entry.second.typeIndex) >= m_Image.types.size())
+            return kSerializedFileHeaderFailed;
+    m_HeaderRead = true;
+    return kSerializedFileHeaderOK;
+}
+
+bool SerializedFile::IsAvailable(int64_t localID) const
+{
+    return m_Image.objects.find(localID) != m_Image.objects.end();
+}
+
+const Kavex::Type* SerializedFile::GetTypeIfExists(int64_t localID) const
+{
+    vector_map<int64_t, SerializedFileImage::ObjectEntry>::const_iterator found = m_Image.objects.find(localID);
+    if (found == m_Image.objects.end())
+        return nullptr;
+    return m_Image.types[found->second.typeIndex].type;
+}
+
+const Kavex::Type* SerializedFile::GetType(int64_t localID) const
+{
+    Assert(IsAvailable(localID));
+    return GetTypeIfExists(localID);
+}
+
+int64_t SerializedFile::GetHighestID() const
+{
+    return m_Image.objects.empty() ? 0 : (m_Image.objects.end() - 1)->first;
+}
+
+void SerializedFile::GetAllFileIDs(dynamic_array<int64_t>& ids) const
+{
+    ids.reserve(ids.size() + m_Image.objects.size());
+    for (const auto& entry : m_Image.objects)
+    {
+        const Kavex::Type* type = m_Image.types[entry.second.typeIndex].type;
+        if (type != nullptr && type->GetFactory() != nullptr)
+            ids.push_back(entry.first);
+    }
+}
+
+bool SerializedFile::GetProduceData(int64_t localID, const Kavex::Type*& type, LocalSerializedObjectIdentifier& script,
+                                    MemLabelId& label) const
+{
+    vector_map<int64_t, SerializedFileImage::ObjectEntry>::const_iterator found = m_Image.objects.find(localID);
+    if (found == m_Image.objects.end())
+        return false;
+    const SerializedFileImage::TypeEntry& entry = m_Image.types[found->second.typeIndex];
+    type = entry.type;
+    if (entry.scriptTypeIndex >= 0 && static_cast<size_t>(entry.scriptTypeIndex) < m_Image.scriptTypes.size())
+        script = m_Image.scriptTypes[entry.scriptTypeIndex];
+    else
+        script = LocalSerializedObjectIdentifier(-1, 0);
+    label = m_ObjectLabel;
+    return true;
+}
+
+void SerializedFile::ReadObject(int64_t localID, ObjectCreationMode mode, bool isPersistent, const TypeTree** oldType,
+                                bool* typeTreeChanged, Object& object)
+{
+    if (typeTreeChanged != nullptr)
+        *typeTreeChanged = false;
+    vector_map<int64_t, SerializedFileImage::ObjectEntry>::const_iterator found = m_Image.objects.find(localID);
+    if (found == m_Image.objects.end())
+        return;
+    const SerializedFileImage::ObjectEntry& entry = found->second;
+    const SerializedFileImage::TypeEntry& typeEntry = m_Image.types[entry.typeIndex];
+
+    const bool pushed = push_allocation_root(kMemDefault, false);
+
+    // Whether the stored layout is the current one is decided once per type
+    // entry: compatible entries take the fast streamed readers.
+    TypeCompatibility& compatibility = m_Compatibility[entry.typeIndex];
+    if (m_Image.hasTypeTrees && compatibility == kCompatibilityUnknown)
+    {
+        if (typeEntry.typeTree == nullptr)
+            compatibility = kIncompatible;
+        else
+        {
+            TypeTree current;
+            GenerateTypeTreeTransfer generate(current, m_Options | kSerializedFileTypeTreeGenerationFlag);
+            object.VirtualRedirectTransfer(generate);
+            compatibility = NodesStreamCompatible(typeEntry.typeTree->Root(), current.Root()) ? kCompatible
+                                                                                              : kIncompatible;
+        }
+    }
+
+    uint32_t flags = m_Options | kReadWriteFromSerializedFile;
+    if (m_ByteSwapped)
+        flags |= kSerializedFileSwapEndianess;
+    if (mode == kObjectCreationNonMainThread)
+        flags |= kThreadedSerialization;
+
+    object.SetIsPersistent(isPersistent);
+
+    const uint8_t* bytes = m_Image.data.data() + m_ReadOffset + entry.byteStart;
+    const size_t size = entry.byteSize;
+    if (typeEntry.typeTree != nullptr && compatibility != kCompatible)
+    {
+        object.Reset();
+        SafeBinaryRead reader(*typeEntry.typeTree, bytes, size, m_ByteSwapped, flags);
+        object.VirtualRedirectTransfer(reader);
+        if (typeTreeChanged != nullptr)
+            *typeTreeChanged = true;
+    }
+    else if (m_ByteSwapped)
+    {
+        StreamedBinaryRead<true> reader(bytes, size, flags);
+        object.VirtualRedirectTransfer(reader);
+        if (reader.GetPosition() != size)
+            OutOfBoundsReadingError(object.GetType(), static_cast<int>(size), static_cast<int>(reader.GetPosition()),
+                                    object);
+    }
+    else
+    {
+        StreamedBinaryRead<false> reader(bytes, size, flags);
+        object.VirtualRedirectTransfer(reader);
+        if (reader.GetPosition() != size)
+            OutOfBoundsReadingError(object.GetType(), static_cast<int>(size), static_cast<int>(reader.GetPosition()),
+                                    object);
+    }
+
+    if (oldType != nullptr)
+        *oldType = typeEntry.typeTree;
+    if ((m_Options & kSerializedFileBuiltinResources) != 0)
+        object.SetHideFlags(static_cast<Object::HideFlags>(63));
+
+    if (pushed)
+        pop_allocation_root();
+}
+
+void SerializedFile::WriteObject(int64_t localID, Object& object)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    StreamedBinaryWrite<false> writer(bytes, kReadWriteFromSerializedFile);
+    object.VirtualRedirectTransfer(writer);
+    m_Image.AddObject(localID, object.GetType(), bytes.data(), bytes.size());
+    m_Compatibility.resize_initialized(m_Image.types.size(), kCompatibilityUnknown);
+}
+
+void SerializedFile::AddExternalRef(const FileIdentifier& identifier)
+{
+    m_Image.externals.push_back(identifier);
+}
+
+void OutOfBoundsReadingError(const Kavex::Type* type, int expectedSize, int readSize, Object& object)
+{
+    const core::string message =
+        type != nullptr
+            ? Format("The serialized data of a '%s' does not match its class: %d bytes are stored, %d were read.",
+                     type->GetName(), expectedSize, readSize)
+            : Format("The serialized data of an object of an unknown class does not match: %d bytes are stored, "
+                     "%d were read.",
+                     expectedSize, readSize);
+    DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogFlagError, object.GetInstanceID());
+}

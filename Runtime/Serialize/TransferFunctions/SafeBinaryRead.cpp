@@ -1,0 +1,65 @@
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Threads/Mutex.h"
+
+namespace
+{
+struct NameConversion
+{
+    core::string className;
+    core::string oldName;
+    core::string newName;
+};
+
+struct NameConversionTable
+{
+    Mutex mutex;
+    std::vector<NameConversion> conversions;
+    volatile int32_t count = 0;
+};
+
+NameConversionTable& GetNameConversionTable()
+{
+    static NameConversionTable table;
+    return table;
+}
+} // namespace
+
+void RegisterAllowNameConversion(const char* className, const char* oldName, const char* newName)
+{
+    NameConversionTable& table = GetNameConversionTable();
+    Mutex::AutoLock lock(table.mutex);
+    for (const NameConversion& conversion : table.conversions)
+        if (conversion.className == className && conversion.oldName == oldName && conversion.newName == newName)
+            return;
+    table.conversions.push_back(NameConversion{className, oldName, newName});
+    Kavex::atomic_store_explicit(&table.count, static_cast<int32_t>(table.conversions.size()),
+                                 Kavex::memory_order_release);
+}
+
+bool AllowNameConversion(const char* className, const char* oldName, const char* newName)
+{
+    NameConversionTable& table = GetNameConversionTable();
+    Mutex::AutoLock lock(table.mutex);
+    for (const NameConversion& conversion : table.conversions)
+        if (conversion.newName == newName && conversion.oldName == oldName && conversion.className == className)
+            return true;
+    return false;
+}
+
+bool HasAllowedNameConversions()
+{
+    return Kavex::atomic_load_explicit(&GetNameConversionTable().count, Kavex::memory_order_acquire) != 0;
+}
+
+void ClearAllowedNameConversions()
+{
+    NameConversionTable& table = GetNameConversionTable();
+    Mutex::AutoLock lock(table.mutex);
+    table.conversions.clear();
+    Kavex::atomic_store_explicit(&table.count, 0, Kavex::memory_order_release);
+}
