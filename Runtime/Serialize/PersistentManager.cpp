@@ -147,7 +147,7 @@ void SetPersistentManager(PersistentManager* manager)
 
 PersistentManager::PersistentManager(MemLabelId label, int option0, int option1)
     : m_Streams(label), m_Remapper(nullptr), m_Option0(option1), m_Option1(option0), m_PreallocateOnResolve(false),
-      m_ThreadedObjectActivationQueue(nullptr), m_AbortLoading(false), m_MemoryLabel(label), m_ReadCount(0)
+      m_ThreadedObjectActivationQueue(nullptr), m_AbortLoading(0), m_MemoryLabel(label), m_ReadCount(0)
 {
     m_ActiveNameSpace[kReadingNameSpace] = -1;
     m_ActiveNameSpace[kWritingNameSpace] = -1;

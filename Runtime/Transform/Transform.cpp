@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/PreloadManager/KavexScene.h"
+#include "Runtime/PreloadManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -575,109 +577,6 @@ bool Transform::ComputeIsLegacyMessageReceiver() const
     return gameObject != nullptr && gameObject->WillHandleMessage(kTransformChanged);
 }
 
-// --- least reparenting ----------------------------------------------------------
-
-bool Transform::SetParentThroughRebuildInternal(Transform* parent, int option)
-{
-    (void)option; // local values stay: world values come with the full form
-    auto inPass = [](const Transform* t) {
-        const GameObject* gameObject = t != nullptr ? t->GetGameObjectPtr() : nullptr;
-        return gameObject != nullptr && (gameObject->IsActivating() || gameObject->IsDestroying());
-    };
-    if (inPass(this) || inPass(parent))
-    {
-        DebugStringToFile("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0,
-                          kTransformSource, __LINE__, kLogFlagError, GetInstanceID());
-        return false;
-    }
-    if (parent == this || (parent != nullptr && IsAncestorOf(*parent)))
-    {
-        DebugStringToFile("A transform cannot become a child of itself or of one of its own children.", 0,
-                          kTransformSource, __LINE__, kLogFlagError, GetInstanceID());
-        return false;
-    }
-    if (parent == m_Father)
-        return true;
-
-    Transform* oldParent = m_Father;
-    if (oldParent != nullptr)
-    {
-        TransformComList::iterator it = oldParent->Find(this);
-        if (it != oldParent->m_Children.end())
-            oldParent->m_Children.erase(it);
-    }
-    m_Father = parent;
-    if (parent != nullptr)
-        parent->m_Children.push_back(this);
-    // One rebuild places the new tree and, since the moved transforms leave
-    // the old tree's storage behind, rebuilds the old tree as well; values,
-    // handles and interests travel with the slots.
-    RebuildTransformHierarchy();
-
-    if (GameObject* gameObject = GetGameObjectPtr())
-    {
-        gameObject->TransformParentHasChanged();
-        // Depth first along the storage thread of the moved subtree.
-        TransformHierarchy& h = *m_Access.hierarchy;
-        int32_t i = m_Access.index;
-        for (uint32_t k = h.deepChildCount[i]; k > 0; --k)
-        {
-            if (GameObject* owner = h.transformPointers[i]->GetGameObjectPtr())
-            {
-                MessageData data;
-                owner->SendMessageAny(kTransformParentChanged, data);
-            }
-            i = h.nextIndices[i];
-        }
-    }
-    return true;
-}
-
-void Transform::RemoveFromParentThroughRebuildInternal(int mode)
-{
-    TransformHierarchy* h = m_Access.hierarchy;
-    if (mode == 1 && h != nullptr && gTransformHierarchyChangeDispatch != nullptr)
-        gTransformHierarchyChangeDispatch->DispatchSelfAndAllChildren(
-            m_Access, TransformHierarchyChangeDispatch::kInterestedInDestruction);
-    if (h != nullptr)
-        TransformInternal::FreeTransformHandles(*h, m_Access.index);
-    Transform* father = m_Father;
-    if (father == nullptr)
-        return;
-    TransformComList& siblings = father->m_Children;
-    if (!siblings.empty() && siblings.back() == this)
-        siblings.resize_uninitialized(siblings.size() - 1);
-    else if (TransformComList::iterator it = father->Find(this); it != siblings.end())
-        siblings.erase(it);
-    if (mode != 1)
-        return;
-
-    // The subtree's slots go back to the father's storage; its transforms
-    // keep their stale accesses and father, which their clean-up ignores.
-    // A subtree linked by hand without a rebuild has a storage of its own
-    // and gives nothing back.
-    TransformHierarchy* fatherStorage = father->m_Access.hierarchy;
-    if (h != nullptr && h == fatherStorage && m_Access.index != 0)
-    {
-        const uint32_t first = static_cast<uint32_t>(m_Access.index);
-        const uint32_t n = h->deepChildCount[first];
-        uint32_t last = first;
-        for (uint32_t k = 1; k < n; ++k)
-            last = static_cast<uint32_t>(h->nextIndices[last]);
-        TransformInternal::DetachTransformThread(*h, first, last);
-        TransformInternal::FreeTransformThread(*h, first, last);
-        TransformInternal::UpdateDeepChildCountUpwards(*h, father->m_Access.index, -static_cast<int>(n));
-    }
-    if (fatherStorage != nullptr && gTransformHierarchyChangeDispatch != nullptr)
-        gTransformHierarchyChangeDispatch->DispatchSelfAndParents(
-            father->m_Access, TransformHierarchyChangeDispatch::kInterestedInChildHierarchy);
-    if (GameObject* gameObject = father->GetGameObjectPtr())
-    {
-        MessageData data;
-        gameObject->SendMessageAny(kTransformChildrenChanged, data);
-    }
-}
-
 // --- lifecycle ----------------------------------------------------------------
 
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -689,10 +588,16 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
     if (mode == kDefaultAwakeFromLoad)
     {
         ApplySerializedToRuntimeData();
-        TransformHierarchy& h = *m_Access.hierarchy;
-        TransformInternal::MarkSubtreeChanged(m_Access, TransformChangeTRSMask(h));
-        if (TransformChangeDispatch* dispatch = TransformChangeDispatch::gTransformChangeDispatch)
-            dispatch->QueueTransformChangeIfHasChanged(h);
+        TransformInternal::MarkSubtreeChanged(m_Access, TransformChangeTRSMask(*m_Access.hierarchy));
+        // The legacy message for position, rotation, scale and parenting;
+        // it queues the storage for the change dispatch.
+        SendTransformChanged(0x10b);
+    }
+
+    if (!m_SceneRootLink.is_linked() && m_Father == nullptr && !IsPersistent())
+    {
+        if (KavexScene* scene = GetSceneManager().GetIntegratingScene())
+            KavexScene::AddRootToScene(*scene, *this);
     }
 }
 
@@ -769,11 +674,7 @@ void Transform::MainThreadCleanup()
     // parent has given its slots back already (RemoveFromParent), and its
     // father and children may be gone by now.
     if (m_Father == nullptr)
-    {
-        if (m_SceneRootLink.is_linked())
-            m_SceneRootLink.unlink();
-        m_RootScene = nullptr;
-    }
+        KavexScene::RemoveRootFromScene(*this, false);
     CleanupTransformHierarchy();
     Kavex::Component::MainThreadCleanup();
 }

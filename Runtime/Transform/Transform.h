@@ -298,15 +298,6 @@ public:
                                                          int* slotMap, uint32_t firstSlot);
     // --- end trmath ---
 
-    // The least reparenting: refuses loops, moves the links, rebuilds the
-    // storages of the old and the new tree and sends the parent-changed
-    // messages. World values are not kept (there are none yet).
-    bool SetParentThroughRebuildInternal(Transform* parent, int option);
-    // The least removal before destruction: handles given back, the entry
-    // in the father's list removed, and with mode 1 the subtree's slots
-    // given back to the father's storage.
-    void RemoveFromParentThroughRebuildInternal(int mode);
-
     // Where the scripts reach the storage size.
     uint32_t GetHierarchyCapacityFromScript() const { return GetHierarchyCapacity(); }
     uint32_t GetHierarchyCountFromScript() const { return GetHierarchyCount(); }

@@ -228,6 +228,45 @@ UNIT_TEST_SUITE(TransformHierarchy)
         CHECK_EQUAL(std::string("root a a1 a2"), ThreadNames(*tree.root.GetTransformAccess().hierarchy));
     }
 
+    TEST_FIXTURE(TransformTreeFixture, RandomHandEdits_EachFollowedByARebuild_LeaveEveryTreeValid)
+    {
+        // A subtree is moved by hand (out of one child list into another, or
+        // to the top) and only its new tree is rebuilt; the tree it left
+        // must be rebuilt along, and every tree must hold all invariants.
+        const int kCount = 40;
+        std::vector<Transform*> transforms;
+        for (int i = 0; i < kCount; ++i)
+            transforms.push_back(&NewTransform("t"));
+        std::mt19937 random(99);
+        for (int step = 0; step < 300; ++step)
+        {
+            Transform& moved = *transforms[random() % kCount];
+            Transform* target = random() % 4 == 0 ? nullptr : transforms[random() % kCount];
+            if (target == &moved || (target != nullptr && moved.IsAncestorOf(*target)) || target == moved.GetParent())
+                continue;
+            if (Transform* father = moved.GetParent())
+                father->GetChildrenInternal().erase(father->Find(&moved));
+            moved.SetParentInternal(nullptr);
+            if (target != nullptr)
+            {
+                // Anywhere among the target's children.
+                Transform::TransformComList& children = target->GetChildrenInternal();
+                children.insert(children.begin() + random() % (children.size() + 1), &moved);
+                moved.SetParentInternal(target);
+            }
+            moved.RebuildTransformHierarchy();
+            for (Transform* t : transforms)
+            {
+                core::string errors;
+                if (!ValidateTransformHierarchyOf(*t, &errors))
+                {
+                    CHECK_MSG(false, errors.c_str());
+                    return;
+                }
+            }
+        }
+    }
+
     TEST_FIXTURE(TransformTreeFixture, Rebuild_OfAChildListedTwice_PlacesItOnce)
     {
         SmallTree tree(*this);

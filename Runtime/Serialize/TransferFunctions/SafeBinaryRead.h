@@ -14,8 +14,9 @@ void RegisterAllowNameConversion(const char* className, const char* oldName, con
 bool AllowNameConversion(const char* className, const char* oldName, const char* newName);
 // Whether any rename was registered (lets the reader skip the second look).
 bool HasAllowedNameConversions();
-// Forgets every registered rename (for tests).
-void ClearAllowedNameConversions();
+// Forgets one registered rename (for tests; the renames classes register at
+// start-up stay).
+void UnregisterAllowNameConversion(const char* className, const char* oldName, const char* newName);
 
 // The tolerant reader: reads a stream as the stored type tree describes it
 // and matches the fields the current Transfer asks for by name. A field the
