@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/PreloadManager/KavexScene.h"
+#include "Runtime/PreloadManager/RuntimeSceneManager.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -304,6 +306,22 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
         SendToGameObject(*oldFather, kTransformChildrenChanged);
     if (newParent != nullptr)
         SendToGameObject(*newParent, kTransformChildrenChanged);
+
+    // Scene roots: a child that becomes a root joins its former tree's
+    // scene (or the active one); a root that gets a parent leaves its list.
+    if (oldFather != nullptr && newParent == nullptr)
+    {
+        KavexScene* scene =
+            oldFather->m_SceneRootLink.is_linked() ? oldFather->m_RootScene : oldFather->GetRoot().m_RootScene;
+        if (scene == nullptr)
+            scene = GetSceneManager().GetActiveScene();
+        if (scene != nullptr && !IsPersistent())
+            KavexScene::AddRootToScene(*scene, *this);
+    }
+    else if (oldFather == nullptr && (m_SceneRootLink.is_linked() || m_RootScene != nullptr))
+    {
+        KavexScene::RemoveRootFromScene(*this, false);
+    }
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/PreloadManager/KavexScene.h"
+#include "Runtime/PreloadManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformEuler.h"
@@ -512,5 +514,29 @@ UNIT_TEST_SUITE(TransformParenting)
         CHECK_CLOSE(size.x, afterSize.x, 1e-3f);
         CHECK_CLOSE(size.y, afterSize.y, 1e-3f);
         CHECK(TreeAgreesWithItsStorage(second));
+    }
+
+    TEST_FIXTURE(TransformMathFixture, SceneRoots_FollowTheRootStateOfReparenting)
+    {
+        RuntimeSceneManager& scenes = GetSceneManager();
+        KavexScene* scene = scenes.CreateScene("Assets/Parenting.scene");
+        Transform& root = NewTransform("root");
+        Transform& other = NewTransform("other");
+        KavexScene::AddRootToScene(*scene, root);
+        Transform& child = NewChild(root);
+        Transform& grandchild = NewChild(child, "grandchild");
+        CHECK_EQUAL(1u, static_cast<unsigned>(scene->GetRootCount()));
+
+        // A child that loses its parent joins its former root's scene.
+        CHECK(grandchild.SetParent(nullptr));
+        CHECK_EQUAL(2u, static_cast<unsigned>(scene->GetRootCount()));
+        CHECK_EQUAL(scene, grandchild.GetRootScene());
+        // A root that gets a parent leaves it.
+        CHECK(root.SetParent(&other));
+        CHECK_EQUAL(1u, static_cast<unsigned>(scene->GetRootCount()));
+        CHECK(root.GetRootScene() == nullptr);
+
+        KavexScene::RemoveRootFromScene(grandchild, false);
+        scenes.RemoveAndDeleteScene(scene);
     }
 }
