@@ -187,20 +187,18 @@ void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs_Internal(Transform
         data->jobs[i].jobIndex = static_cast<uint32_t>(i);
         data->fences[i] = JobFence();
     }
-    if (jobCount == 1)
-    {
-        // A single range runs on the calling thread, which would only wait.
-        CollectChangesOfRange(&data->jobs[0]);
-    }
-    else
+    // The calling thread would only wait: it runs the first range itself
+    // while the workers take the others (its fence stays empty).
+    if (jobCount > 1)
     {
         JobBatchDispatcher dispatcher(kNormalJobPriority, -1);
-        for (int i = 0; i < jobCount; i++)
+        for (int i = 1; i < jobCount; i++)
             dispatcher.ScheduleJobDependsInternal(data->fences[i], CollectChangesOfRangeJob, &data->jobs[i], JobFence());
         dispatcher.KickJobs();
-        for (int i = jobCount - 1; i >= 0; i--)
-            SyncFence(data->fences[i]);
     }
+    CollectChangesOfRange(&data->jobs[0]);
+    for (int i = jobCount - 1; i >= 1; i--)
+        SyncFence(data->fences[i]);
 
     unsigned size;
     {

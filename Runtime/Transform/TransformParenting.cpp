@@ -9,7 +9,10 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/PreloadManager/KavexScene.h"
+#include "Runtime/PreloadManager/RuntimeSceneManager.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformChangedMessage.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -166,10 +169,18 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     math::float3 worldPosition;
     math::float4 worldRotation;
     math::float3x3 worldScale;
+    // A rect transform keeps its rectangle's world placement and size too,
+    // taken after its layout is brought up to date.
+    UI::RectTransform* const rect =
+        GetType() == TypeOf<UI::RectTransform>() ? static_cast<UI::RectTransform*>(this) : nullptr;
+    Vector3f rectPosition;
+    Vector2f rectSize;
     if (worldStays)
     {
         CalculateGlobalPositionAndRotation(m_Access, worldPosition, worldRotation);
         worldScale = CalculateGlobalScaleMatrix(m_Access);
+        if (rect != nullptr)
+            rect->GetWorldSpace(rectPosition, rectSize);
     }
 
     const uint32_t slot = m_Access.index;
@@ -273,7 +284,11 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     TransformHierarchy& h = *m_Access.hierarchy;
     MarkSubtreeChanged(m_Access, ScaleChangeMask(h));
     if (worldStays)
+    {
         SetGlobalMatrixLossy(m_Access, worldPosition, worldRotation, worldScale);
+        if (rect != nullptr)
+            rect->SetWorldSpace(rectPosition, rectSize, true);
+    }
     TransformChangeDispatch::gTransformChangeDispatch->QueueTransformChangeIfHasChanged(h);
 
     TransformHierarchyChangeDispatch& hierarchyDispatch = *gTransformHierarchyChangeDispatch;
@@ -291,6 +306,22 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
         SendToGameObject(*oldFather, kTransformChildrenChanged);
     if (newParent != nullptr)
         SendToGameObject(*newParent, kTransformChildrenChanged);
+
+    // Scene roots: a child that becomes a root joins its former tree's
+    // scene (or the active one); a root that gets a parent leaves its list.
+    if (oldFather != nullptr && newParent == nullptr)
+    {
+        KavexScene* scene =
+            oldFather->m_SceneRootLink.is_linked() ? oldFather->m_RootScene : oldFather->GetRoot().m_RootScene;
+        if (scene == nullptr)
+            scene = GetSceneManager().GetActiveScene();
+        if (scene != nullptr && !IsPersistent())
+            KavexScene::AddRootToScene(*scene, *this);
+    }
+    else if (oldFather == nullptr && (m_SceneRootLink.is_linked() || m_RootScene != nullptr))
+    {
+        KavexScene::RemoveRootFromScene(*this, false);
+    }
     return true;
 }
 

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/PreloadManager/KavexScene.h"
+#include "Runtime/PreloadManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformEuler.h"
 #include "Runtime/Core/Containers/String.h"
@@ -481,5 +484,59 @@ UNIT_TEST_SUITE(TransformParenting)
             clone->GetChildrenInternal().clear();
         }
         TransformInternal::DestroyTransformHierarchy(dst);
+    }
+
+    TEST_FIXTURE(TransformMathFixture, RectTransform_KeepsItsWorldRectangleWhenReparentedWithWorldSpaceStays)
+    {
+        auto makeRect = [this](const char* name) -> UI::RectTransform& {
+            GameObject& gameObject = NewGameObject(name);
+            UI::RectTransform& rect = AddNew<UI::RectTransform>(gameObject);
+            gameObject.Activate();
+            rect.EnsureTransformHierarchyExists();
+            return rect;
+        };
+        UI::RectTransform& first = makeRect("first");
+        first.SetSizeDelta(Vector2f(400, 200));
+        UI::RectTransform& second = makeRect("second");
+        second.SetSizeDelta(Vector2f(100, 50));
+        second.SetPosition(Vector3f(30, -20, 5));
+        UI::RectTransform& rect = makeRect("rect");
+        CHECK(rect.SetParent(&first, Transform::kLocalSpaceStays));
+        rect.SetAnchorMin(Vector2f(0, 0));
+        rect.SetAnchorMax(Vector2f(1, 1));
+        rect.SetSizeDelta(Vector2f(-20, -10));
+        Vector3f position, after;
+        Vector2f size, afterSize;
+        rect.GetWorldSpace(position, size);
+        CHECK(rect.SetParent(&second, Transform::kWorldSpaceStays));
+        rect.GetWorldSpace(after, afterSize);
+        CHECK_NEAR_VECTOR(position, after, 1e-3f);
+        CHECK_CLOSE(size.x, afterSize.x, 1e-3f);
+        CHECK_CLOSE(size.y, afterSize.y, 1e-3f);
+        CHECK(TreeAgreesWithItsStorage(second));
+    }
+
+    TEST_FIXTURE(TransformMathFixture, SceneRoots_FollowTheRootStateOfReparenting)
+    {
+        RuntimeSceneManager& scenes = GetSceneManager();
+        KavexScene* scene = scenes.CreateScene("Assets/Parenting.scene");
+        Transform& root = NewTransform("root");
+        Transform& other = NewTransform("other");
+        KavexScene::AddRootToScene(*scene, root);
+        Transform& child = NewChild(root);
+        Transform& grandchild = NewChild(child, "grandchild");
+        CHECK_EQUAL(1u, static_cast<unsigned>(scene->GetRootCount()));
+
+        // A child that loses its parent joins its former root's scene.
+        CHECK(grandchild.SetParent(nullptr));
+        CHECK_EQUAL(2u, static_cast<unsigned>(scene->GetRootCount()));
+        CHECK_EQUAL(scene, grandchild.GetRootScene());
+        // A root that gets a parent leaves it.
+        CHECK(root.SetParent(&other));
+        CHECK_EQUAL(1u, static_cast<unsigned>(scene->GetRootCount()));
+        CHECK(root.GetRootScene() == nullptr);
+
+        KavexScene::RemoveRootFromScene(grandchild, false);
+        scenes.RemoveAndDeleteScene(scene);
     }
 }

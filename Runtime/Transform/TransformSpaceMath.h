@@ -62,18 +62,13 @@ inline math::float3 MirrorDirection(const math::float3& v, const math::float3& s
     return math::float3(_mm_xor_ps(v.p, _mm_and_ps(negative, SignMaskXYZ())));
 }
 
-// R(q) diag(s) v + t, with the columns of R(q) diag(s) formed from q and s
-// alone: a chain of levels then waits per level only for three products
-// and two sums on the point.
+// t + R(q) (s * v), the rotation in the form v + (R(q) - I) v. Fewer
+// operations than applying the columns of R(q) diag(s): a walk up a chain
+// is bound by the operations of its levels more than by their latency,
+// since the calls of independent chains overlap.
 inline math::float3 ApplyLevelToPoint(const math::trsX& l, const math::float3& v)
 {
-    using math::detail::swz;
-    const math::float3x3 r = math::quatToMatrix(l.q);
-    const __m128 sx = swz<0, 0, 0, 0>(l.s.p), sy = swz<1, 1, 1, 1>(l.s.p), sz = swz<2, 2, 2, 2>(l.s.p);
-    const __m128 m0 = _mm_mul_ps(r.m0.p, sx), m1 = _mm_mul_ps(r.m1.p, sy), m2 = _mm_mul_ps(r.m2.p, sz);
-    const __m128 vx = swz<0, 0, 0, 0>(v.p), vy = swz<1, 1, 1, 1>(v.p), vz = swz<2, 2, 2, 2>(v.p);
-    return math::float3(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, vx), _mm_mul_ps(m1, vy)),
-                                   _mm_add_ps(_mm_mul_ps(m2, vz), l.t.p)));
+    return math::quatMulVec(l.q, l.s * v) + l.t;
 }
 
 inline math::float3 InverseLevelToPoint(const math::trsX& l, const math::float3& v)
