@@ -57,6 +57,14 @@ DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode
 
 uint32_t DelayedCallManager::NewRecord(const Callback& callback)
 {
+    // With no call left, the records start over from the front: a batch
+    // scheduled then is written in order instead of into the holes that the
+    // last pass freed in due-time order.
+    if (m_CallObjects.empty() && !m_Records.empty())
+    {
+        m_Records.resize_uninitialized(0);
+        m_FreeRecords.resize_uninitialized(0);
+    }
     if (!m_FreeRecords.empty())
     {
         const uint32_t record = m_FreeRecords.back();
@@ -128,6 +136,10 @@ void DelayedCallManager::Update(int mask)
     {
         m_NextIterator = it;
         ++m_NextIterator;
+        // The records lie in scheduling order, not in due-time order: ask
+        // for the next one while this one runs.
+        if (m_NextIterator != m_CallObjects.end())
+            __builtin_prefetch(&m_Records[m_NextIterator->record]);
         // A reference into the records lives only until the next schedule,
         // which may move them: what the call needs is copied first.
         const Callback& record = RecordAt(it);
