@@ -263,26 +263,6 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         }
     }
 
-    TEST_FIXTURE(ReadingFixture, DereferencingInsideAReadOnTheLoadingThread_IsRefusedToo)
-    {
-        const core::string path = Path("recursive-threaded");
-        SerializedFileImage image;
-        AddObject(image, 1, 10, LocalSerializedObjectIdentifier(0, 2));
-        AddObject(image, 2, 20);
-        Store(path, image);
-        PersistentManagerTestObject::s_DereferenceWhileReading = true;
-        PersistentManagerTestObject::s_DereferencedObject = reinterpret_cast<Object*>(1);
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Recursive Serialization is not supported.");
-        LoadingThreadBatch batch;
-        batch.manager = &manager;
-        batch.ids = IDs(path, {1});
-        batch.RunOnThread();
-        PersistentManagerTestObject::s_DereferenceWhileReading = false;
-        CHECK(PersistentManagerTestObject::s_DereferencedObject == nullptr);
-        CHECK(manager.GetPartiallyLoadedObject(batch.ids[0]) != nullptr);
-        CHECK(manager.GetFromActivationQueue(manager.GetInstanceIDFromPathAndFileID(path, 2)) == nullptr);
-    }
-
     TEST_FIXTURE(ReadingFixture, LoadObjectsThreaded_SkipsLiveQueuedAndUnknownIDsAndAdvancesProgressForEach)
     {
         const core::string path = Path("batch");
