@@ -39,7 +39,7 @@ protected:
     void RemoveFromManager() override {}
 };
 
-KAVEX_IMPLEMENT_REGISTER_CLASS(BenchUpdateBehaviour, 992101, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(BenchUpdateBehaviour, 992501, kTypeNoFlags);
 
 namespace
 {

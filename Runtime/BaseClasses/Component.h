@@ -57,6 +57,9 @@ public:
     virtual void SetEnabled(bool enabled);
 
     GameObject* GetGameObjectPtr() const { return m_GameObject; }
+    // Sets the link alone, for code that builds game objects' lists itself
+    // (cloning); the game object's list is not changed.
+    void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }
     // The game object; the component must be attached.
     GameObject& GetGameObject() const;
     // Attached to a game object that is active.

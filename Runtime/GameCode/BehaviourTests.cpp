@@ -16,8 +16,8 @@
 
 enum
 {
-    kPassTestBehaviourID = 991101,
-    kPassTestMonoBehaviourID = 991102
+    kPassTestBehaviourID = 991501,
+    kPassTestMonoBehaviourID = 991502
 };
 
 // A behaviour that joins one manager under an order of its own choosing,

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ struct DelayedCallFixture : GameObjectFixture
     DelayedCallManager* manager;
     GameObject& target;
     std::vector<std::string>& log = DelayedCallTestLog();
+    // The user data of the test's calls: it outlives the manager, whose
+    // clearing at the end still runs the clean-ups.
+    std::deque<DelayedCallTestData> userData;
 
     DelayedCallFixture()
         : previousClock(SetDelayedCallClock(&clock)),
@@ -106,9 +110,16 @@ struct DelayedCallFixture : GameObjectFixture
         log.clear();
     }
 
-    void Schedule(DelayedCallTestData& data, float delay, int mode, float rate = 0.0f, Object* object = nullptr)
+    DelayedCallTestData& New(const char* name)
     {
-        CallDelayed(&DelayedCallTestRun, PPtr<Object>(object != nullptr ? object : &target), delay, &data, rate,
+        userData.emplace_back();
+        userData.back().name = name;
+        return userData.back();
+    }
+
+    void Schedule(DelayedCallTestData& callData, float delay, int mode, float rate = 0.0f, Object* object = nullptr)
+    {
+        CallDelayed(&DelayedCallTestRun, PPtr<Object>(object != nullptr ? object : &target), delay, &callData, rate,
                     &DelayedCallTestCleanup, mode);
     }
 
@@ -129,11 +140,10 @@ UNIT_TEST_SUITE(DelayedCallManager)
 {
     TEST_FIXTURE(DelayedCallFixture, DueCalls_RunByDueTime_EqualTimesInSchedulingOrder)
     {
-        DelayedCallTestData a, b, c, d;
-        a.name = "a";
-        b.name = "b";
-        c.name = "c";
-        d.name = "d";
+        DelayedCallTestData& a = New("a");
+        DelayedCallTestData& b = New("b");
+        DelayedCallTestData& c = New("c");
+        DelayedCallTestData& d = New("d");
         Schedule(a, 2.0f, kModeFrame);
         Schedule(b, 1.0f, kModeFrame);
         Schedule(c, 1.0f, kModeFrame);
@@ -172,9 +182,8 @@ UNIT_TEST_SUITE(DelayedCallManager)
         for (const Case& c : cases)
         {
             DelayedCallFixture fixture;
-            DelayedCallTestData wrongPhaseFirst, data;
-            wrongPhaseFirst.name = "skipped";
-            data.name = "call";
+            DelayedCallTestData& wrongPhaseFirst = fixture.New("skipped");
+            DelayedCallTestData& data = fixture.New("call");
             // Due first, but of no phase of any pass below.
             fixture.Schedule(wrongPhaseFirst, -5.0f, DelayedCallManager::kDelayedCallRunOnClear);
             fixture.Schedule(data, 0.0f, c.mode);
@@ -190,11 +199,10 @@ UNIT_TEST_SUITE(DelayedCallManager)
     {
         clock.fixedStepTime = 4.0;
         clock.frameTime = 10.0;
-        DelayedCallTestData fixed, frame, both, active;
-        fixed.name = "fixed";
-        frame.name = "frame";
-        both.name = "both";
-        active.name = "active";
+        DelayedCallTestData& fixed = New("fixed");
+        DelayedCallTestData& frame = New("frame");
+        DelayedCallTestData& both = New("both");
+        DelayedCallTestData& active = New("active");
         Schedule(fixed, 1.0f, kModeFixed);                                    // due 5
         Schedule(frame, 1.0f, kModeFrame);                                    // due 11
         Schedule(both, 1.0f, kModeFixed | kModeFrame);                        // due 5, the earlier clock
@@ -210,7 +218,7 @@ UNIT_TEST_SUITE(DelayedCallManager)
     TEST_FIXTURE(DelayedCallFixture, NextFrame_NotInEitherFramePassOfThisFrame_FirstOfTheNext)
     {
         clock.frameCount = 7;
-        DelayedCallTestData data;
+        DelayedCallTestData& data = New("?");
         Schedule(data, 0.0f, kModeNextFrame);
         CHECK_EQUAL("", Run(kModeFrame));
         CHECK_EQUAL("", Run(kModeFrame));
@@ -223,9 +231,8 @@ UNIT_TEST_SUITE(DelayedCallManager)
 
     TEST_FIXTURE(DelayedCallFixture, CallsMadeDuringAPass_WaitForTheNextPass)
     {
-        DelayedCallTestData inner, outer;
-        inner.name = "inner";
-        outer.name = "outer";
+        DelayedCallTestData& inner = New("inner");
+        DelayedCallTestData& outer = New("outer");
         outer.extra = &inner;
         outer.during = [](DelayedCallTestData& self, Object& object) {
             CallDelayed(&DelayedCallTestRun, PPtr<Object>(&object), -1.0f, self.extra, 0.0f, &DelayedCallTestCleanup,
@@ -238,9 +245,8 @@ UNIT_TEST_SUITE(DelayedCallManager)
 
     TEST_FIXTURE(DelayedCallFixture, GoneOrNullObject_CallDroppedWithItsCleanupWhenDue)
     {
-        DelayedCallTestData ofGone, ofNull;
-        ofGone.name = "gone";
-        ofNull.name = "null";
+        DelayedCallTestData& ofGone = New("gone");
+        DelayedCallTestData& ofNull = New("null");
         GameObject& doomed = NewGameObject("doomed");
         Schedule(ofGone, 1.0f, kModeFrame, 0.0f, &doomed);
         CallDelayed(&DelayedCallTestRun, PPtr<Object>(), 1.0f, &ofNull, 0.0f, &DelayedCallTestCleanup, kModeFrame);
@@ -254,10 +260,9 @@ UNIT_TEST_SUITE(DelayedCallManager)
 
     TEST_FIXTURE(DelayedCallFixture, Answer_DecidesTheCleanupOfASingleCall)
     {
-        DelayedCallTestData keeps, done;
-        keeps.name = "keeps";
+        DelayedCallTestData& keeps = New("keeps");
+        DelayedCallTestData& done = New("done");
         keeps.answer = kCallObjectKeepUserData;
-        done.name = "done";
         Schedule(keeps, 0.0f, kModeFrame);
         Schedule(done, 0.0f, kModeFrame);
         CHECK_EQUAL("keeps done done:cleanup", Run(kModeFrame));
@@ -266,7 +271,7 @@ UNIT_TEST_SUITE(DelayedCallManager)
     TEST_FIXTURE(DelayedCallFixture, Repeating_CountsFromTheDueTime_CleanupOnlyWhenCancelled)
     {
         clock.SetBoth(10.0);
-        DelayedCallTestData data;
+        DelayedCallTestData& data = New("?");
         Schedule(data, 0.0f, kModeFrame, 0.5f);
         clock.SetBoth(10.2);
         CHECK_EQUAL("?", Run(kModeFrame));
@@ -285,9 +290,8 @@ UNIT_TEST_SUITE(DelayedCallManager)
     // after the record that was next; then it runs again while due.
     TEST_FIXTURE(DelayedCallFixture, Repeating_RunsAgainInAPassOnlyBehindTheNextRecord)
     {
-        DelayedCallTestData fast, between;
-        fast.name = "fast";
-        between.name = "between";
+        DelayedCallTestData& fast = New("fast");
+        DelayedCallTestData& between = New("between");
         Schedule(fast, 0.0f, kModeFrame, 0.1f);
         Schedule(between, 0.05f, kModeFrame);
         clock.SetBoth(1.0);
@@ -299,7 +303,7 @@ UNIT_TEST_SUITE(DelayedCallManager)
 
     TEST_FIXTURE(DelayedCallFixture, NegativeRateWithNextFrame_RunsOncePerFrameUntilCancelled)
     {
-        DelayedCallTestData poll;
+        DelayedCallTestData& poll = New("?");
         Schedule(poll, 0.0f, kModeNextFrame, -1.0f);
         for (int frame = 1; frame <= 3; ++frame)
         {
@@ -315,11 +319,10 @@ UNIT_TEST_SUITE(DelayedCallManager)
     TEST_FIXTURE(DelayedCallFixture, Cancel_MatchesObjectFunctionAndPredicate)
     {
         GameObject& other = NewGameObject("other");
-        DelayedCallTestData a, b, c, ofOther;
-        a.name = "a";
-        b.name = "b";
-        c.name = "c";
-        ofOther.name = "ofOther";
+        DelayedCallTestData& a = New("a");
+        DelayedCallTestData& b = New("b");
+        DelayedCallTestData& c = New("c");
+        DelayedCallTestData& ofOther = New("ofOther");
         Schedule(a, 1.0f, kModeFrame);
         Schedule(b, 1.0f, kModeFrame);
         CallDelayed(&DelayedCallTestOtherRun, PPtr<Object>(&target), 1.0f, &c, 0.0f, &DelayedCallTestCleanup, kModeFrame);
@@ -343,9 +346,8 @@ UNIT_TEST_SUITE(DelayedCallManager)
 
     TEST_FIXTURE(DelayedCallFixture, HasDelayedCall_StopsAskingThePredicateAtTheFirstMatch)
     {
-        DelayedCallTestData records[4];
-        for (DelayedCallTestData& record : records)
-            Schedule(record, 1.0f, kModeFrame);
+        for (int i = 0; i < 4; ++i)
+            Schedule(New("?"), 1.0f, kModeFrame);
         int asked = 0;
         auto secondMatches = [](void*, void* matchData) { return ++*static_cast<int*>(matchData) == 2; };
         CHECK(manager->HasDelayedCall(PPtr<Object>(&target), &DelayedCallTestRun, secondMatches, &asked));
@@ -359,11 +361,10 @@ UNIT_TEST_SUITE(DelayedCallManager)
     TEST_FIXTURE(DelayedCallFixture, CancelFromInsideAPass_SkipsTheCancelledRecords)
     {
         GameObject& other = NewGameObject("other");
-        DelayedCallTestData first, next, last, selfCancelling;
-        first.name = "first";
-        next.name = "next";
-        last.name = "last";
-        selfCancelling.name = "self";
+        DelayedCallTestData& first = New("first");
+        DelayedCallTestData& next = New("next");
+        DelayedCallTestData& last = New("last");
+        DelayedCallTestData& selfCancelling = New("self");
         first.extra = &other;
         first.during = [](DelayedCallTestData& self, Object&) {
             GetDelayedCallManager()->CancelAllCallDelayed(PPtr<Object>(static_cast<Object*>(self.extra)));
@@ -386,8 +387,7 @@ UNIT_TEST_SUITE(DelayedCallManager)
         const int doomedID = doomed.GetInstanceID();
         DestroyObjectDelayed(&doomed, 100.0f);
         DestroyObjectDelayed(nullptr, 100.0f);
-        DelayedCallTestData pending;
-        pending.name = "pending";
+        DelayedCallTestData& pending = New("pending");
         Schedule(pending, 100.0f, kModeFrame);
         manager->ClearAll();
         CHECK(Object::IDToPointer(doomedID) == nullptr);
@@ -416,11 +416,10 @@ UNIT_TEST_SUITE(DelayedCallManager)
     TEST_FIXTURE(DelayedCallFixture, NaNDelayOrRate_IsTakenAsZero)
     {
         const float nan = std::numeric_limits<float>::quiet_NaN();
-        DelayedCallTestData early, nanDelay, nanRate, late;
-        early.name = "early";
-        nanDelay.name = "nanDelay";
-        nanRate.name = "nanRate";
-        late.name = "late";
+        DelayedCallTestData& early = New("early");
+        DelayedCallTestData& nanDelay = New("nanDelay");
+        DelayedCallTestData& nanRate = New("nanRate");
+        DelayedCallTestData& late = New("late");
         clock.SetBoth(1.0);
         Schedule(late, 2.0f, kModeFrame);
         Schedule(nanDelay, nan, kModeFrame);

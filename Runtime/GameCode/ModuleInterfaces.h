@@ -35,7 +35,16 @@ KAVEX_MODULE_INTERFACE(IAnimation)
 KAVEX_MODULE_INTERFACE(IAnimationStateNetworkProvider)
 // Nothing in the player installs this one.
 KAVEX_MODULE_INTERFACE(IApplication)
-KAVEX_MODULE_INTERFACE(IAudio)
+// The audio module; a scene load pauses movie textures through it before
+// a scene is replaced.
+class IAudio
+{
+public:
+    virtual ~IAudio() {}
+    virtual void PauseVideoTextures() = 0;
+};
+IAudio* GetIAudio();
+void SetIAudio(IAudio* instance);
 KAVEX_MODULE_INTERFACE(ICaptureScreenshot)
 KAVEX_MODULE_INTERFACE(ICloth)
 KAVEX_MODULE_INTERFACE(IClusterRenderer)

@@ -1,7 +1,9 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Type.h"
 #include "Runtime/GameCode/ModuleInterfaces.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Testing/Testing.h"
@@ -29,28 +31,19 @@ struct QueryLanes
     }
 };
 
-template<class Interface>
-struct ModuleSlotCase
-{
-    Interface* (*get)();
-    void (*set)(Interface*);
-};
-
-// Fills every slot with a stand-in, reads it back, clears it, and leaves the
-// slot as it was.
+// Fills every slot with a stand-in address (a slot never calls what it
+// holds), reads it back, clears it, and leaves the slot as it was.
 template<class Interface>
 bool ModuleSlotRoundTrips(Interface* (*get)(), void (*set)(Interface*))
 {
-    struct StandIn : Interface
-    {
-    };
+    alignas(16) static char standIns[2][64];
+    Interface* const first = reinterpret_cast<Interface*>(standIns[0]);
+    Interface* const second = reinterpret_cast<Interface*>(standIns[1]);
     Interface* const before = get();
-    StandIn first;
-    StandIn second;
-    set(&first);
-    bool ok = get() == &first;
-    set(&second); // replaces, destroys nothing
-    ok = ok && get() == &second;
+    set(first);
+    bool ok = get() == first;
+    set(second); // replaces, destroys nothing
+    ok = ok && get() == second;
     set(nullptr);
     ok = ok && get() == nullptr;
     set(before);

@@ -49,7 +49,9 @@ namespace
 {
 struct BatchDeleteFixture
 {
-    BatchDeleteFixture() : allocationsBefore(GetMemoryManager().GetAllocCount(kMemBaseObject))
+    // Objects other tests handed over are freed first, so the count of
+    // blocks is this test's own.
+    BatchDeleteFixture() : allocationsBefore((WaitForBatchDeleteObjects(), GetMemoryManager().GetAllocCount(kMemBaseObject)))
     {
         BatchDeleteTestObject::s_Destroyed = 0;
         BatchDeleteTestObject::s_DestroyedOnMainThread = 0;
@@ -117,7 +119,16 @@ UNIT_TEST_SUITE(BatchDeleteObjects)
     TEST(Worker_RunsUnderItsName)
     {
         CHECK(IsBatchDeleteRunning());
-        CHECK_EQUAL(1, CountThreadsNamedForBatchDelete("BatchDeleteObjects"));
+        // The worker names itself once it runs, which may be just after the
+        // engine started it.
+        int named = 0;
+        for (int wait = 0; wait < 1000 && named == 0; ++wait)
+        {
+            named = CountThreadsNamedForBatchDelete("BatchDeleteObjects");
+            if (named == 0)
+                Thread::Sleep(0.001);
+        }
+        CHECK_EQUAL(1, named);
     }
 
     TEST_FIXTURE(BatchDeleteFixture, BatchDeleteObjectInternal_HandsOverFullBatchesInListOrder_AndTheWorkerFreesThem)

@@ -2,7 +2,10 @@
 
 #include <cstdarg>
 
+#include <cstdint>
+
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 #include "Runtime/Scripting/ScriptingClass.h"
 
 class GameObject;
@@ -10,6 +13,8 @@ class MonoBehaviour;
 class MonoScript;
 class Object;
 class Transform;
+struct MessageData;
+class MessageIdentifier;
 namespace Kavex
 {
 class Component;
@@ -126,19 +131,120 @@ GameObject* CreatePrimitive(int primitiveType);
 GameObject* CreatePrimitive(const char* name, int primitiveType);
 
 
+// --- finding ----------------------------------------------------------------------
+
+// Sends the message to every loaded, active game object (the instance IDs
+// are taken first, so receivers may create or destroy game objects).
+void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data);
+// The first active game object with the tag, in the order of the tagged
+// list; null when none. Tag 0 (untagged) finds none.
+GameObject* FindGameObjectWithTag(uint32_t tag);
+// Appends every active game object with the tag, in list order.
+void FindGameObjectsWithTag(uint32_t tag, dynamic_array<GameObject*>& out);
+// The first enabled Camera of the game objects tagged "MainCamera"; null
+// when none (and always while this build has no Camera).
+Kavex::Component* FindMainCamera();
+// The first component derived from type; for exactly MonoBehaviour, the
+// first script behaviour whose live script class is the script's class or
+// derives from it (null without a script or class).
+Kavex::Component* GetComponentWithScript(GameObject& gameObject, const Kavex::Type* type, MonoScript* script);
+// Appends the components derived from type of the game object (when
+// includeInactive, or when it is active) and of every descendant, depth
+// first in child order; descendants are tested on their own.
+void GetComponentsInChildren(GameObject& gameObject, bool includeInactive, const Kavex::Type* type,
+                             dynamic_array<Kavex::Component*>& out);
+// The same walk without any activity test, matching derived types (false)
+// or exactly the type (true).
+template<bool kExactType>
+void GetComponentsInChildrenImpl(GameObject& gameObject, const Kavex::Type* type,
+                                 dynamic_array<Kavex::Component*>& out);
+// The first component derived from (of exactly) the type on the game
+// object or, failing that, on the nearest ancestor that has one; null.
+Kavex::Component* FindAncestorComponentImpl(GameObject& gameObject, const Kavex::Type* type);
+Kavex::Component* FindAncestorComponentExactTypeImpl(GameObject& gameObject, const Kavex::Type* type);
+// Appends, depth first, the game object, its components and its children's
+// subtrees, leaving out every object whose hide flags share a bit with
+// hideFlags (a left-out game object takes its subtree with it).
+void CollectObjectHierarchyWithHideFlagFilter(GameObject& gameObject, uint32_t hideFlags,
+                                              dynamic_array<Object*>& out);
+// The transform of a game object, or of the game object of a component;
+// null otherwise.
+Transform* GetTransformFromComponentOrGameObject(Object* object);
+// The tag number of a tag name; for a null, empty or undefined name an
+// error with the object's instance ID as context (0 for none), and -1.
+int ExtractTagErroringObject(const char* tagName, Object* object);
+// "Root/Child/Leaf" for a game object or a component on one; empty for any
+// other object and for null.
+core::string GetSceneHierarchyPath(Object* object);
+// 'Scene hierarchy path "Root/Child/Leaf"', or empty with the path.
+core::string GetSceneHierarchyPathDescriptive(Object* object);
+// "null", or "<name> (<class>)" with "KavexEngine." before an engine
+// class and the script's full class name for a script behaviour.
+core::string KavexObjectToString(Object* object);
+
 
 
 
 // --- godel: destroying and cloning ---
-// Destroys an object; a game object goes with its components and all game
-// objects below it, a component leaves its game object first. Refused, with
-// an error, while immediate destruction is restricted, and (unless forced)
-// for objects whose hide flags forbid destruction.
+struct Quaternionf;
+struct Vector3f;
+
+// Destroys an object now, when that is allowed; a null object does
+// nothing. Every refusal is logged as an error (with the object concerned as
+// context) and destroys nothing:
+// - a component: while immediate destruction is restricted, while its game
+//   object is being destroyed, activated or deactivated, unless forced while
+//   another component depends on it (CanReplaceComponent), and always for a
+//   Transform. Otherwise it is deactivated (when its game object is active),
+//   told it will be destroyed, removed from its game object and destroyed;
+//   a component that destroys itself meanwhile is not destroyed twice. A
+//   component without game object is told and destroyed at once.
+// - a game object: while immediate destruction is restricted, while it or
+//   any game object below it is being destroyed, activated or deactivated,
+//   and while its parent is activating or deactivating its children.
+//   Otherwise DestroyGameObjectHierarchy.
+// - an asset bundle: always (bundles are unloaded through their own call).
+// - anything else: destroyed at once.
 void DestroyObjectHighLevel(Object* object, bool forceDestroy = false);
 // False, with an error naming the object, when its hide flags forbid
 // destruction; true otherwise, also for null.
 bool CheckAllowDestruction(Object* object);
-// Tells every game object of the hierarchy it is going, deactivates the
-// hierarchy for destruction and destroys it, children first.
+// Destroys a game object, its components and every game object below it:
+// the hierarchy is deactivated, every member told (parents first) and
+// detached from the parent, then the objects are handed to the batch-delete
+// worker, children before parents and each game object after its
+// components. Refused, with an error and nothing changed, while any member
+// is being activated or deactivated.
 void DestroyGameObjectHierarchy(GameObject& gameObject);
+// Destroys every child hierarchy of the transform and detaches the
+// transform from its parent; the transform and its game object stay.
+// Refused like DestroyGameObjectHierarchy for a child hierarchy in an
+// activation pass.
+void DestroyTransformComponentAndChildHierarchy(Transform& transform);
+// Deletes the components (list order), then the game object, at once on the
+// calling thread under the object-creation lock, without deactivating or
+// telling anything.
+void UnloadGameObjectAndComponents(GameObject& gameObject);
+// The same for the whole hierarchy: each child subtree wholly (in child
+// order), then the game object's components, then the game object.
+void UnloadGameObjectHierarchy(GameObject& gameObject);
+// Clones an object: a game object with its whole hierarchy, a component by
+// cloning its game object's hierarchy (the result is the copy of the
+// component), anything else alone. References between members of the
+// cloned hierarchy are rewritten to the copies, references to anything
+// else stay. The clone is named after the original with "(Clone)" appended
+// and woken as created from code. Null when the original could not be
+// copied (nothing is left behind then).
+Object* CloneObject(Object& original);
+// The same with the clone's root made the last child of parent; with
+// worldPositionStays it keeps the original's world position, rotation and
+// scale, otherwise its local values. The parent then hears
+// "OnTransformChildrenChanged". An original that is neither a game object
+// nor a component is cloned alone and parent has no effect.
+Object* CloneObject(Object& original, Transform& parent, bool worldPositionStays);
+// Clones as above and places the clone's root at the world position and
+// rotation, without or under parent. Under a parent whose game object is
+// being destroyed it logs an error and clones without parent.
+Object* InstantiateObject(Object& original, const Vector3f& position, const Quaternionf& rotation);
+Object* InstantiateObject(Object& original, Transform& parent, const Vector3f& position, const Quaternionf& rotation);
 // --- end godel ---

@@ -1,0 +1,142 @@
+#include "Runtime/GameCode/ComponentRulesTestClasses.h"
+#include "Runtime/Testing/Testing.h"
+
+class RulesStrippedComponent;
+
+namespace
+{
+std::string TypeSetNames(const ComponentTypeSet& set)
+{
+    // Set order is by record identity; names are sorted for comparison.
+    std::vector<std::string> names;
+    for (const Kavex::Type* type : set)
+        names.push_back(type->GetName());
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : " ") + name;
+    return joined;
+}
+
+std::string Verdict(const char* label, bool allowed)
+{
+    return std::string(label) + (allowed ? ": allowed" : ": refused");
+}
+} // namespace
+
+UNIT_TEST_SUITE(ComponentRequirement)
+{
+    TEST_FIXTURE(RulesFixture, FindRequiredComponents_ReachEveryDerivedType_AndSkipUnregisteredRows)
+    {
+        struct Case
+        {
+            const Kavex::Type* type;
+            const char* required;
+        };
+        const Case cases[] = {
+            // Joints require the body through their abstract base.
+            {TypeOf<RulesJoint>(), "RulesBody"},
+            {TypeOf<RulesHingeJoint>(), "RulesBody"},
+            {TypeOf<RulesBoxCollider>(), "Transform"},
+            // Its own row and its base's row.
+            {TypeOf<RulesBridge2D>(), "RulesBody Transform"},
+            {TypeOf<RulesAudioFilter>(), "RulesAudioBase"},
+            {TypeOf<RulesAudioSource>(), ""},
+            {TypeOf<Transform>(), ""},
+            // A row naming a type this build does not register adds nothing.
+            {TypeOf<RulesSkybox>(), ""},
+            {TypeOf<RulesStrippedComponent>(), ""},
+        };
+        for (const Case& c : cases)
+            CHECK_EQUAL(std::string(c.type->GetName()) + ": " + c.required,
+                        std::string(c.type->GetName()) + ": " + TypeSetNames(FindRequiredComponentsForComponent(c.type)));
+
+        ComponentTypeSet closure;
+        FindAllRequiredComponentsRecursive(TypeOf<RulesHingeJoint>(), closure);
+        CHECK_EQUAL("RulesBody RulesHingeJoint Transform", TypeSetNames(closure));
+        ComponentTypeSet bridge;
+        FindAllRequiredComponentsRecursive(TypeOf<RulesBridge2D>(), bridge);
+        CHECK_EQUAL("RulesBody RulesBridge2D Transform", TypeSetNames(bridge));
+    }
+
+    TEST_FIXTURE(RulesFixture, Conflicts_StoreTheSecondTypeOnly_AndMultipleInclusionIsExact)
+    {
+        // Inherited from the abstract first type; the second type is stored as
+        // named, not its derived types.
+        CHECK_EQUAL("RulesBody2D RulesCircleCollider2D", TypeSetNames(FindConflictingComponents(TypeOf<RulesSphereCollider>())));
+        CHECK_EQUAL("RulesBody RulesCollider RulesJoint", TypeSetNames(FindConflictingComponents(TypeOf<RulesBridge2D>())));
+        CHECK_EQUAL("RulesEffector", TypeSetNames(FindConflictingComponents(TypeOf<RulesPointEffector>())));
+        CHECK_EQUAL("", TypeSetNames(FindConflictingComponents(TypeOf<RulesSkybox>())));
+
+        CHECK(DoesComponentAllowMultipleInclusion(TypeOf<RulesBoxCollider>()));
+        CHECK(!DoesComponentAllowMultipleInclusion(TypeOf<RulesCollider>()));
+        CHECK(!DoesComponentAllowMultipleInclusion(TypeOf<RulesJoint>()));
+
+        // The replacement set stays empty in the engine; one of our own shows
+        // the walk up the base chain, which stops before Object.
+        CHECK(GetAllowComponentReplacementClass(TypeOf<RulesBoxCollider>()) == nullptr);
+        ComponentRequirementTables replacing;
+        replacing.AddAllowComponentReplacement(TypeOf<RulesCollider>());
+        replacing.AddAllowComponentReplacement(TypeOf<Object>());
+        CHECK(replacing.GetAllowComponentReplacementClass(TypeOf<RulesBoxCollider>()) == TypeOf<RulesCollider>());
+        CHECK(replacing.GetAllowComponentReplacementClass(TypeOf<RulesBody>()) == nullptr);
+        CHECK(replacing.GetAllowComponentReplacementClass(TypeOf<Object>()) == nullptr);
+    }
+
+    TEST_FIXTURE(RulesFixture, CanAddComponent_FollowsMultiplicityAndConflicts)
+    {
+        struct Case
+        {
+            const char* label;
+            std::vector<const Kavex::Type*> existing;
+            const Kavex::Type* type;
+            bool allowed;
+        };
+        const Kavex::Type* const transform = TypeOf<Transform>();
+        const Case cases[] = {
+            {"second transform", {transform, TypeOf<RulesMeshRenderer>(), TypeOf<RulesSkybox>()}, transform, false},
+            {"second skybox", {transform, TypeOf<RulesMeshRenderer>(), TypeOf<RulesSkybox>()}, TypeOf<RulesSkybox>(), true},
+            {"second mesh renderer", {transform, TypeOf<RulesMeshRenderer>()}, TypeOf<RulesMeshRenderer>(), false},
+            {"sprite beside mesh renderer", {transform, TypeOf<RulesMeshRenderer>()}, TypeOf<RulesSpriteRenderer>(), false},
+            {"mesh renderer beside sprite", {transform, TypeOf<RulesSpriteRenderer>()}, TypeOf<RulesMeshRenderer>(), false},
+            {"3D body beside 2D body", {transform, TypeOf<RulesBody2D>()}, TypeOf<RulesBody>(), false},
+            {"3D collider beside 2D body", {transform, TypeOf<RulesBody2D>()}, TypeOf<RulesBoxCollider>(), false},
+            {"joint beside 2D collider", {transform, TypeOf<RulesCircleCollider2D>()}, TypeOf<RulesHingeJoint>(), false},
+            {"2D body beside joint", {transform, TypeOf<RulesSpringJoint>()}, TypeOf<RulesBody2D>(), false},
+            {"2D derived beside 3D body", {transform, TypeOf<RulesBody>()}, TypeOf<RulesBridge2D>(), false},
+            {"effector beside effector", {transform, TypeOf<RulesAreaEffector>()}, TypeOf<RulesPointEffector>(), false},
+            {"derived of a present base", {transform, TypeOf<RulesBody2D>()}, TypeOf<RulesBody2D>(), false},
+            {"another box collider", {transform, TypeOf<RulesBoxCollider>()}, TypeOf<RulesBoxCollider>(), true},
+            {"sphere beside box", {transform, TypeOf<RulesBoxCollider>()}, TypeOf<RulesSphereCollider>(), true},
+            {"2D body on a bare game object", {}, TypeOf<RulesBody2D>(), true},
+            {"null type", {transform}, nullptr, false},
+        };
+        for (const Case& c : cases)
+        {
+            GameObject& gameObject = NewGameObject(c.label);
+            for (const Kavex::Type* type : c.existing)
+                Attach(gameObject, type);
+            CHECK_EQUAL(Verdict(c.label, c.allowed), Verdict(c.label, CanAddComponent(gameObject, c.type)));
+        }
+
+        GameObject& gameObject = NewGameObject("counted");
+        Attach(gameObject, transform);
+        Kavex::Component& box = Attach(gameObject, TypeOf<RulesBoxCollider>());
+        Attach(gameObject, TypeOf<RulesSkybox>());
+        Attach(gameObject, TypeOf<RulesSphereCollider>());
+        CHECK_EQUAL(2, CountDerivedComponents(gameObject, TypeOf<RulesCollider>()));
+        CHECK_EQUAL(4, CountDerivedComponents(gameObject, TypeOf<Kavex::Component>()));
+        CHECK_EQUAL(&box, FindConflictingComponent(gameObject, TypeOf<RulesBody2D>()));
+        CHECK(FindConflictingComponent(gameObject, TypeOf<RulesSkybox>()) == nullptr);
+    }
+
+    TEST(EngineTables_KnowOnlyRegisteredTypes_AndThePrimitiveComponents)
+    {
+        CHECK_EQUAL("", TypeSetNames(FindRequiredComponentsForComponent(TypeOf<Transform>())));
+        // The rect transform is a transform: nothing requires it but the
+        // canvas, which this build does not register.
+        CHECK_EQUAL("", TypeSetNames(FindRequiredComponentsForComponent(TypeOf<UI::RectTransform>())));
+        CHECK(!DoesComponentAllowMultipleInclusion(TypeOf<Transform>()));
+        CHECK(GetAllowComponentReplacementClass(TypeOf<Transform>()) == nullptr);
+    }
+}
