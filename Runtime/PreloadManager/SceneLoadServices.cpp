@@ -7,7 +7,6 @@ namespace
 int s_ResetInputCount = 0;
 int s_FinishedSceneLoadCount = 0;
 int s_InitializeOnLoadCount = 0;
-IAudio* s_Audio = nullptr;
 } // namespace
 
 void ResetInput()
@@ -18,18 +17,6 @@ void ResetInput()
 int GetResetInputCount()
 {
     return s_ResetInputCount;
-}
-
-IAudio* GetIAudio()
-{
-    return s_Audio;
-}
-
-IAudio* SetIAudio(IAudio* audio)
-{
-    IAudio* previous = s_Audio;
-    s_Audio = audio;
-    return previous;
 }
 
 void AssetBundleManager::CollectPreloadDataDependencies(AssetBundle*, const std::vector<ConstantString>&,

@@ -15,17 +15,6 @@ class AssetBundle;
 void ResetInput();
 int GetResetInputCount();
 
-// Audio: pauses movie textures before a scene is replaced.
-class IAudio
-{
-public:
-    virtual ~IAudio() {}
-    virtual void PauseVideoTextures() = 0;
-};
-// Null while no audio module is loaded.
-IAudio* GetIAudio();
-IAudio* SetIAudio(IAudio* audio);
-
 // Asset bundles: the preload objects of named bundles (none are loaded in
 // this player, so nothing is added; the list is sorted as the bundle manager
 // sorts it when asked).
