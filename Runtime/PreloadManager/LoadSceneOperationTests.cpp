@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/PersistentManagerTestFiles.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Format.h"
 
 // Records the build indices "OnLevelWasLoaded" brings it.
 class LevelLoadTestListener : public Kavex::Component
@@ -369,5 +370,23 @@ UNIT_TEST_SUITE(LoadSceneOperation)
         if (!listener->buildIndices.empty())
             CHECK_EQUAL(4, listener->buildIndices[0]);
         CHECK(asleep->buildIndices.empty());
+    }
+
+    TEST_FIXTURE(SceneLoadFixture, UnreadableSceneFile_IsReportedOnceWithTheReadersMessage)
+    {
+        const core::string path = Path("Broken.scene");
+        SerializedFileImage image;
+        AddObject(image, 1, 10);
+        image.headerResult = kSerializedFileHeaderFailed;
+        Store(path, image);
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unknown error occurred while loading");
+        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kLoadSceneSingle);
+
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+
+        CHECK(operation->HasError());
+        CHECK_EQUAL(Format("Unknown error occurred while loading '%s'.", path.c_str()), operation->GetErrorMessage());
+        CHECK(Object::IDToPointer(currentRoot) != nullptr);
+        CHECK(GetSceneManager().GetActiveScene() == current);
     }
 }
