@@ -20,7 +20,11 @@
 #   KavexFileSystem   virtual file system and the file utilities over it
 #   KavexBaseClasses  the object model: types, objects and their registry,
 #                     references, game objects and components, the transfer
-#                     of objects and the persistent manager over them
+#                     of objects and the persistent manager over them, the
+#                     transform hierarchy, loading, and the small forms of
+#                     the components and managers they touch (meshes,
+#                     renderers, colliders, scenes, audio, bundles) until
+#                     those subsystems take layers of their own
 #   KavexPlayerCore   the engine's start-up and shutdown sequence
 #   KavexTesting      the native test host: runner, reporter, fixtures
 #
@@ -135,7 +139,9 @@ kavex_layer(KavexBaseClasses
   PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/AI Runtime/Serialize Runtime/PreloadManager
         Runtime/Misc/GarbageCollectSharedAssets. Runtime/Misc/GameObjectUtility. Runtime/Misc/ComponentRequirement.
         Runtime/Misc/BatchDeleteObjects. Runtime/Misc/UserList. Runtime/Testing/GameObjectChecks.
-  DEPENDS KavexFileSystem KavexMath)
+        Runtime/Misc/ResourceManager. Runtime/Animation Runtime/Filters Runtime/Graphics Runtime/Dynamics
+        Runtime/SceneManager Runtime/Input Runtime/Audio Runtime/AssetBundles
+  DEPENDS KavexFileSystem KavexMath KavexJobs)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. DEPENDS KavexBaseClasses)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)

@@ -218,6 +218,10 @@ void GameObject::ReplaceTransformComponentInternal(Transform* replacement)
         if (child != nullptr)
             child->m_Father = replacement;
 
+    // The local values are read while the old transform still owns its slot.
+    const Vector3f localPosition = current->GetLocalPosition();
+    const Quaternionf localRotation = current->GetLocalRotation();
+    const Vector3f localScale = current->GetLocalScale();
     const TransformAccess access = current->GetTransformAccess();
     if (access.hierarchy != nullptr)
     {
@@ -230,9 +234,9 @@ void GameObject::ReplaceTransformComponentInternal(Transform* replacement)
 
     // The runtime values of the slot are the old transform's; here they live
     // in the transforms themselves.
-    replacement->SetLocalPositionWithoutNotification(current->GetLocalPosition());
-    replacement->SetLocalRotationWithoutNotification(current->GetLocalRotation());
-    replacement->SetLocalScaleWithoutNotification(current->GetLocalScale());
+    replacement->SetLocalPositionWithoutNotification(localPosition);
+    replacement->SetLocalRotationWithoutNotification(localRotation);
+    replacement->SetLocalScaleWithoutNotification(localScale);
     replacement->ApplyRuntimeToSerializedData();
     if (IsExactlyRectTransform(*replacement))
     {

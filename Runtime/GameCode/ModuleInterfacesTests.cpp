@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Type.h"
 #include "Runtime/GameCode/ModuleInterfaces.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Testing/Testing.h"

@@ -163,6 +163,9 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
 
     dynamic_array<GameObject*> hierarchy(kMemTempAlloc);
     CollectHierarchy(gameObject, hierarchy);
+    // The hierarchy leaves its parent first, with its storage slots.
+    if (Transform* top = gameObject.QueryTransform())
+        top->RemoveFromParent(Transform::kReleaseHierarchySlots);
     for (GameObject* member : hierarchy)
     {
         if (member->IsDestroying())

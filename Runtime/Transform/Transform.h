@@ -6,6 +6,9 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ImmediatePtr.h"
 #include "Runtime/Core/Containers/StringFwd.h"
+#include "Runtime/Math/EulerRotation.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/TransformAccess.h"
@@ -165,61 +168,157 @@ public:
     bool BreakParentCycles();
 
     // --- trmath: world space, type flags, matrices, Euler angles, parenting and sibling order ---
-    // Until the full forms land, the least ones below keep the existing
-    // callers building: local values read from the slot when there is one,
-    // and reparenting through the child lists and a rebuild.
+    // Every operation below needs a storage. World values are composed up
+    // the parent chain on every call; nothing world-space is cached. A
+    // setter stores its value unconditionally and reports a change only when
+    // a component differs (floating-point inequality; rotations compared
+    // after normalization).
+
+    // 1 keeps the world position, rotation and (as far as a local scale can)
+    // scale; 2 keeps the local values.
     enum SetParentOption
     {
         kWorldSpaceStays = 1,
         kLocalSpaceStays = 2
     };
-    bool SetParent(Transform* parent, SetParentOption option = kWorldSpaceStays)
+    // 0 changes only the father's child list; 1 also gives the subtree's
+    // slots back and tells the father's chain.
+    enum RemoveFromParentMode
     {
-        return SetParentThroughRebuildInternal(parent, option);
-    }
-    Vector3f GetLocalPosition() const
-    {
-        return m_Access.hierarchy != nullptr ? TransformInternal::ToVector3(LocalTRS().t) : m_LocalPosition;
-    }
-    Quaternionf GetLocalRotation() const
-    {
-        return m_Access.hierarchy != nullptr ? TransformInternal::ToQuaternion(LocalTRS().q) : m_LocalRotation;
-    }
-    Vector3f GetLocalScale() const
-    {
-        return m_Access.hierarchy != nullptr ? TransformInternal::ToVector3(LocalTRS().s) : m_LocalScale;
-    }
-    void SetLocalPositionWithoutNotification(const Vector3f& value)
-    {
-        m_LocalPosition = value;
-        if (m_Access.hierarchy != nullptr)
-            ApplySerializedToRuntimeData();
-    }
-    void SetLocalRotationWithoutNotification(const Quaternionf& value)
-    {
-        m_LocalRotation = value;
-        if (m_Access.hierarchy != nullptr)
-            ApplySerializedToRuntimeData();
-    }
-    void SetLocalScaleWithoutNotification(const Vector3f& value)
-    {
-        m_LocalScale = value;
-        if (m_Access.hierarchy != nullptr)
-            ApplySerializedToRuntimeData();
-    }
-    const math::trsX& LocalTRS() const { return m_Access.hierarchy->localTransforms[m_Access.index]; }
-    // --- end trmath ---
+        kKeepHierarchySlots = 0,
+        kReleaseHierarchySlots = 1
+    };
 
-    // The least reparenting: refuses loops, moves the links, rebuilds the
-    // storages of the old and the new tree and sends the parent-changed
-    // messages. World values are not kept (there are none yet).
-    bool SetParentThroughRebuildInternal(Transform* parent, int option);
+    // Local values, as stored (the serialized fields while there is no
+    // storage).
+    Vector3f GetLocalPosition() const;
+    Quaternionf GetLocalRotation() const;
+    Vector3f GetLocalScale() const;
+    const math::trsX& LocalTRS() const { return m_Access.hierarchy->localTransforms[m_Access.index]; }
+
+    // World values.
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    // Inverse world rotation times the world rotation-and-scale matrix.
+    Matrix3x3f GetWorldScale() const;
+    // The diagonal of GetWorldScale.
+    Vector3f GetWorldScaleLossy() const;
+    // The combined scale classification of this transform's chain.
+    TransformType GetTransformType() const;
+
+    // Local setters: mark the subtree, send the legacy change message and
+    // queue the storage when the value changed.
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalScale(const Vector3f& scale);
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+    // Mark the subtree and record the legacy bits unsent; queue nothing.
+    // Without a storage they write the serialized fields.
+    void SetLocalPositionWithoutNotification(const math::float3& position);
+    void SetLocalRotationWithoutNotification(const math::float4& rotation);
+    void SetLocalScaleWithoutNotification(const math::float3& scale);
+    void SetLocalPositionWithoutNotification(const Vector3f& v) { SetLocalPositionWithoutNotification(TransformInternal::ToFloat3(v)); }
+    void SetLocalRotationWithoutNotification(const Quaternionf& q) { SetLocalRotationWithoutNotification(TransformInternal::ToFloat4(q)); }
+    void SetLocalScaleWithoutNotification(const Vector3f& v) { SetLocalScaleWithoutNotification(TransformInternal::ToFloat3(v)); }
+
+    // World setters, converted into the parent's space first.
+    void SetPosition(const Vector3f& position);
+    void SetRotation(const Quaternionf& rotation);
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    // Mark the subtree only: no legacy bits, nothing queued.
+    void SetPositionWithoutNotification(const Vector3f& position);
+    void SetRotationWithoutNotification(const Quaternionf& rotation);
+    void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    // Moves the transform so that its local point offset lands on point.
+    void SetPositionWithLocalOffset(const Vector3f& point, const Vector3f& offset);
+    // The world position SetPositionWithLocalOffset would set; changes nothing.
+    Vector3f TransformPointWithLocalOffset(const Vector3f& point, const Vector3f& offset) const;
+    // About a world axis, angle in radians; the position stays.
+    void RotateAround(const Vector3f& worldAxis, float angle);
+    // About an axis in the parent's space, angle in radians; an axis of
+    // squared length at most 1e-5 does nothing.
+    void RotateAroundLocal(const Vector3f& localAxis, float angle);
+    // Snaps the local position and scale to integers within 1e-5.
+    void MakeEditorValuesLookNice();
+
+    // Euler angles in degrees under a rotation order (0 to 5; another value
+    // is refused with a logged argument error and changes nothing).
+    void SetLocalEulerAngles(const Vector3f& degrees, math::RotationOrder order);
+    Vector3f GetLocalEulerAngles(math::RotationOrder order) const;
+
+    // Points, vectors and directions between local space and the world.
+    Vector3f TransformPoint(const Vector3f& point) const;
+    Vector3f InverseTransformPoint(const Vector3f& point) const;
+    Vector3f TransformVector(const Vector3f& vector) const;
+    Vector3f InverseTransformVector(const Vector3f& vector) const;
+    Vector3f TransformDirection(const Vector3f& direction) const;
+    Vector3f InverseTransformDirection(const Vector3f& direction) const;
+    // Matrices (bottom row 0, 0, 0, 1); the world-to-local one is the product
+    // of the levels' inverses, finite for zero scales.
+    Matrix4x4f GetLocalToWorldMatrix() const;
+    void GetLocalToWorldMatrix(Matrix4x4f& matrix) const;
+    Matrix4x4f GetWorldToLocalMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+
+    // Reparents, moving the subtree's slots into the new tree's storage.
+    // Returns false, changing and sending nothing, while this transform's or
+    // the new parent's game object is being destroyed, while the old or new
+    // parent's game object is being activated or deactivated (logged), and
+    // when the new parent is this transform or one of its descendants.
+    bool SetParent(Transform* newParent, SetParentOption option = kWorldSpaceStays);
+    // Leaves the father before destruction (the destruction code's step).
+    void RemoveFromParent(RemoveFromParentMode mode);
+    // Moves this transform to position index among its siblings (clamped to
+    // the last; a negative index counts as beyond the end); a root does not
+    // move.
+    void SetSiblingIndexInternal(int index, bool notify);
+    // Moves this transform right after sibling (null: first); nothing when
+    // the sibling has another father or is this transform or a descendant.
+    void MoveAfterSiblingInternal(const Transform* sibling, bool notify);
+    int GetSiblingIndex() const;
+    // The sibling before this one; null for the first child and a root.
+    Transform* FindPreviousSibling();
+    // The slot of the last transform of this subtree in depth-first order.
+    int FindLastChildIndex() const;
+    void UpdateAllChildrenOrders();
+    // The legacy bits for the subtree, then the parent-changed (0x80) or the
+    // children-changed (0x200, to the father) messages.
+    void SendTransformParentingMessages(int bits);
+    // No father and not persistent.
+    bool IsSceneRoot() const;
+    // Wires cloned transforms already copied into storage slots: for each
+    // slot from firstSlot along the thread to its end, the slot's transform
+    // gets its access, its father (the transform of the parent slot, none
+    // for -1) and the children of the source it copies (sourceBySlot, by
+    // slot), each found through slotMap (source slot to copy slot).
+    // firstSlot -1 (as uint32) does nothing.
+    static void InstantiateTransformSubhierarchyInternal(TransformHierarchy& storage, Transform** sourceBySlot,
+                                                         int* slotMap, uint32_t firstSlot);
+    // --- end trmath ---
 
     // Where the scripts reach the storage size.
     uint32_t GetHierarchyCapacityFromScript() const { return GetHierarchyCapacity(); }
     uint32_t GetHierarchyCountFromScript() const { return GetHierarchyCount(); }
 
     // --- rect: paths, legacy change message ---
+    // The legacy change message for this transform's subtree
+    // (SendTransformChangedMask), then the storage is queued for the change
+    // dispatch. Nothing without a storage.
+    void SendTransformChanged(int bits);
+    // Sends every pending legacy change of the subtree: one message per
+    // receiver, from its topmost changed ancestor, with the bits of
+    // extraBits under 0x3c0 added. Queues the storage first.
+    void SendTransformChangedToModifiedTransforms();
+    void SendTransformChangedToModifiedTransforms(int extraBits);
+    // The message to this game object and then to every descendant's, in
+    // depth-first pre-order.
+    void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
+    // The bit of "OnTransformChanged" when the game object handles it.
+    uint32_t CalculateSupportedMessages() override;
+    // Sets the slot's legacy receiver bit from the supported messages.
+    void SupportedMessagesDidChange(uint32_t supported) override;
     // --- end rect ---
 
 protected:
