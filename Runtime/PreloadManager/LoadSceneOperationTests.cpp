@@ -349,20 +349,26 @@ UNIT_TEST_SUITE(LoadSceneOperation)
     PARAMETRIC_TEST(LevelWasLoaded_IsSentOnlyAfterASingleLoad, (int mode, int expectedMessages))
     {
         SceneLoadFixture fixture;
-        // In no scene, so that no unload takes it.
+        // Marked to survive, so that a single load keeps them.
         GameObject& listening = CreateGameObject("listening", "Transform", "LevelLoadTestListener", nullptr);
-        fixture.gameObjects.push_back(listening.GetInstanceID());
         GameObject& inactive = CreateGameObject("inactive", "Transform", "LevelLoadTestListener", nullptr);
-        fixture.gameObjects.push_back(inactive.GetInstanceID());
         inactive.SetSelfActive(false);
+        const int listenerID = listening.QueryComponent<LevelLoadTestListener>()->GetInstanceID();
+        const int asleepID = inactive.QueryComponent<LevelLoadTestListener>()->GetInstanceID();
+        for (GameObject* gameObject : {&listening, &inactive})
+        {
+            fixture.gameObjects.push_back(gameObject->GetInstanceID());
+            fixture.dontDestroyOnLoad.push_back(gameObject->GetInstanceID());
+            GetSceneManager().SetDontDestroyOnLoad(gameObject->GetInstanceID(), true);
+        }
         const core::string path = fixture.Path("Message.scene");
         fixture.StoreSceneFile(path);
         fixture.Load(path, static_cast<RuntimeSceneManager::LoadingMode>(mode));
 
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
 
-        LevelLoadTestListener* listener = listening.QueryComponent<LevelLoadTestListener>();
-        LevelLoadTestListener* asleep = inactive.QueryComponent<LevelLoadTestListener>();
+        LevelLoadTestListener* listener = Object::IDToPointer<LevelLoadTestListener>(listenerID);
+        LevelLoadTestListener* asleep = Object::IDToPointer<LevelLoadTestListener>(asleepID);
         CHECK(listener != nullptr && asleep != nullptr);
         if (listener == nullptr || asleep == nullptr)
             return;
