@@ -67,13 +67,16 @@ Object* ProduceCloneOf(Object& original)
 // registered, not linked into any hierarchy, not filled and not awoken.
 void DestroyProducedObjects(dynamic_array<Object*>& produced)
 {
-    // Components before the game objects that list them.
-    for (size_t i = produced.size(); i-- > 0;)
-        if (Kavex::Component* component = dynamic_pptr_cast<Kavex::Component*>(produced[i]))
-            DestroySingleObject(component);
-    for (size_t i = produced.size(); i-- > 0;)
-        if (dynamic_pptr_cast<Kavex::Component*>(produced[i]) == nullptr)
-            DestroySingleObject(produced[i]);
+    // Components before the game objects that list them; sorted before
+    // anything is destroyed.
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    dynamic_array<Object*> others(kMemTempAlloc);
+    for (Object* object : produced)
+        (dynamic_pptr_cast<GameObject*>(object) != nullptr ? gameObjects : others).push_back(object);
+    for (size_t i = others.size(); i-- > 0;)
+        DestroySingleObject(others[i]);
+    for (size_t i = gameObjects.size(); i-- > 0;)
+        DestroySingleObject(gameObjects[i]);
     produced.clear();
 }
 
