@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameCode/MeshFilter.h"
+#include "Runtime/GameCode/Renderer.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -66,10 +68,10 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(LightmapSettings, 157, "")                               \
     KAVEX_STRIPPED_CLASS(LineRenderer, 120, "")                                   \
     KAVEX_STRIPPED_CLASS(LODGroup, 205, "")                                       \
-    KAVEX_STRIPPED_CLASS(Material, 21, "")                                        \
-    KAVEX_STRIPPED_CLASS(Mesh, 43, "")                                            \
-    KAVEX_STRIPPED_CLASS(MeshFilter, 33, "")                                      \
-    KAVEX_STRIPPED_CLASS(MeshRenderer, 23, "")                                    \
+    KAVEX_CORE_CLASS(Material, Material, 21, kTypeNoFlags)                        \
+    KAVEX_CORE_CLASS(Mesh, Mesh, 43, kTypeNoFlags)                                \
+    KAVEX_CORE_CLASS(MeshFilter, MeshFilter, 33, kTypeNoFlags)                    \
+    KAVEX_CORE_CLASS(MeshRenderer, MeshRenderer, 23, kTypeNoFlags)                \
     KAVEX_CORE_CLASS(NamedObject, NamedObject, 130, kTypeIsAbstract)              \
     KAVEX_STRIPPED_CLASS(OcclusionArea, 192, "")                                  \
     KAVEX_STRIPPED_CLASS(OcclusionCullingData, 363, "")                           \
@@ -80,7 +82,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(ProceduralTexture, 186, "")                              \
     KAVEX_STRIPPED_CLASS(Projector, 119, "")                                      \
     KAVEX_STRIPPED_CLASS(ReflectionProbe, 215, "")                                \
-    KAVEX_STRIPPED_CLASS(Renderer, 25, "")                                        \
+    KAVEX_CORE_CLASS(Renderer, Renderer, 25, kTypeIsAbstract)                     \
     KAVEX_STRIPPED_CLASS(RenderSettings, 104, "")                                 \
     KAVEX_STRIPPED_CLASS(RenderTexture, 84, "")                                   \
     KAVEX_STRIPPED_CLASS(ResourceManager, 147, "")                                \

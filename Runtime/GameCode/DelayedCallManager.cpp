@@ -50,9 +50,27 @@ IDelayedCallClock& GetDelayedCallClock()
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_TimeStamp(0)
+    : GlobalGameManager(label, mode), m_Records(kMemDefault), m_FreeRecords(kMemDefault), m_TimeStamp(0)
 {
     m_NextIterator = m_CallObjects.end();
+}
+
+uint32_t DelayedCallManager::NewRecord(const Callback& callback)
+{
+    if (!m_FreeRecords.empty())
+    {
+        const uint32_t record = m_FreeRecords.back();
+        m_FreeRecords.resize_uninitialized(m_FreeRecords.size() - 1);
+        m_Records[record] = callback;
+        return record;
+    }
+    m_Records.push_back(callback);
+    return static_cast<uint32_t>(m_Records.size() - 1);
+}
+
+void DelayedCallManager::FreeRecord(uint32_t record)
+{
+    m_FreeRecords.push_back(record);
 }
 
 DelayedCallManager::~DelayedCallManager()
@@ -90,8 +108,8 @@ void DelayedCallManager::Schedule(DelayedCall* call, PPtr<Object> object, float 
     callback.object = object;
     callback.mode = mode;
     callback.timeStamp = m_TimeStamp;
-    // A multiset inserts at the upper end of the records with an equal key.
-    m_CallObjects.insert(callback);
+    // A multiset inserts at the upper end of the entries with an equal key.
+    m_CallObjects.insert(Entry{callback.time, NewRecord(callback)});
 }
 
 void DelayedCallManager::Update(int mask)
@@ -110,7 +128,9 @@ void DelayedCallManager::Update(int mask)
     {
         m_NextIterator = it;
         ++m_NextIterator;
-        const Callback& record = *it;
+        // A reference into the records lives only until the next schedule,
+        // which may move them: what the call needs is copied first.
+        const Callback& record = RecordAt(it);
         if ((record.mode & mask) == 0 || record.timeStamp == m_TimeStamp || record.frame > frame)
         {
             it = m_NextIterator;
@@ -129,13 +149,17 @@ void DelayedCallManager::Update(int mask)
         void* const userData = record.userData;
         if (record.repeat)
         {
-            // The next due time counts from this one, not from now.
-            Callback next = record;
-            next.time += next.repeatRate;
-            if ((next.mode & kDelayedCallNextFrame) != 0)
-                next.frame = clock.GetFrameCount() + 1;
-            m_CallObjects.insert(next);
-            RemoveNoCleanup(record, it);
+            // The next due time counts from this one, not from now. The
+            // repetition keeps the record and takes a new place in the tree.
+            const uint32_t index = it->record;
+            Callback& repeated = m_Records[index];
+            repeated.time += repeated.repeatRate;
+            if ((repeated.mode & kDelayedCallNextFrame) != 0)
+                repeated.frame = clock.GetFrameCount() + 1;
+            m_CallObjects.insert(Entry{repeated.time, index});
+            if (m_NextIterator == it)
+                ++m_NextIterator;
+            m_CallObjects.erase(it);
             call(object, userData);
         }
         else
@@ -155,10 +179,11 @@ void DelayedCallManager::Update(int mask)
 
 void DelayedCallManager::RemoveNoCleanup(const Callback& callback, Container::iterator position)
 {
-    AssertMsg(&*position == &callback, "the record is not at its position");
+    AssertMsg(&RecordAt(position) == &callback, "the record is not at its position");
     (void)callback;
     if (m_NextIterator == position)
         ++m_NextIterator;
+    FreeRecord(position->record);
     m_CallObjects.erase(position);
 }
 
@@ -180,7 +205,7 @@ void DelayedCallManager::CancelCallDelayed(PPtr<Object> object, DelayedCall* cal
     {
         Container::iterator next = it;
         ++next;
-        const Callback& record = *it;
+        const Callback& record = RecordAt(it);
         if (record.object.GetInstanceID() == instanceID && record.call == call &&
             (match == nullptr || match(record.userData, matchData)))
             Remove(record, it);
@@ -196,7 +221,7 @@ void DelayedCallManager::CancelCallDelayed2(PPtr<Object> object, DelayedCall* a,
     {
         Container::iterator next = it;
         ++next;
-        const Callback& record = *it;
+        const Callback& record = RecordAt(it);
         if (record.object.GetInstanceID() == instanceID && (record.call == a || record.call == b))
             Remove(record, it);
         it = next;
@@ -211,7 +236,7 @@ void DelayedCallManager::CancelAllCallDelayed(PPtr<Object> object)
     {
         Container::iterator next = it;
         ++next;
-        const Callback& record = *it;
+        const Callback& record = RecordAt(it);
         if (record.object.GetInstanceID() == instanceID)
             Remove(record, it);
         it = next;
@@ -222,10 +247,13 @@ bool DelayedCallManager::HasDelayedCall(PPtr<Object> object, DelayedCall* call, 
                                         void* matchData)
 {
     const int instanceID = object.GetInstanceID();
-    for (const Callback& record : m_CallObjects)
+    for (const Entry& entry : m_CallObjects)
+    {
+        const Callback& record = m_Records[entry.record];
         if (record.object.GetInstanceID() == instanceID && record.call == call &&
             (match == nullptr || match(record.userData, matchData)))
             return true;
+    }
     return false;
 }
 
@@ -234,23 +262,29 @@ void DelayedCallManager::ClearAll()
     // The records leave the manager first, so that what the calls and
     // clean-ups do to the manager meanwhile never meets a record being
     // walked.
-    Container records;
-    records.swap(m_CallObjects);
+    Container entries;
+    entries.swap(m_CallObjects);
+    dynamic_array<Callback> records(kMemDefault);
+    records.swap(m_Records);
+    m_FreeRecords.resize_uninitialized(0);
     m_NextIterator = m_CallObjects.end();
-    for (const Callback& record : records)
+    for (const Entry& entry : entries)
     {
+        const Callback& record = records[entry.record];
         if ((record.mode & kDelayedCallRunOnClear) != 0)
             if (Object* object = Object::IDToPointer(record.object.GetInstanceID()))
                 record.call(object, record.userData);
         if (record.cleanup != nullptr)
             record.cleanup(record.userData);
     }
-    records.clear();
+    entries.clear();
     // Whatever the calls scheduled meanwhile is released without running.
-    for (const Callback& record : m_CallObjects)
-        if (record.cleanup != nullptr)
-            record.cleanup(record.userData);
+    for (const Entry& entry : m_CallObjects)
+        if (m_Records[entry.record].cleanup != nullptr)
+            m_Records[entry.record].cleanup(m_Records[entry.record].userData);
     m_CallObjects.clear();
+    m_Records.resize_uninitialized(0);
+    m_FreeRecords.resize_uninitialized(0);
     m_NextIterator = m_CallObjects.end();
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/CallObjectState.h"
 #include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 // The clocks the delayed calls read: the time manager's fixed-step clock,
 // frame clock and active clock (the fixed-step clock while the fixed-step
@@ -90,8 +91,19 @@ public:
         bool operator<(const Callback& other) const { return time < other.time; }
     };
 
-    // Nodes come from the shared fixed-size pool of their size.
-    typedef std::multiset<Callback, std::less<Callback>, memory_pool<Callback> > Container;
+    // The ordered part of a record: its due time and where the record is.
+    // The tree holds only these, so that the searches of scheduling walk
+    // small nodes; the records sit in a dense array of their own, reused
+    // through a free list. Nodes come from the shared fixed-size pool of
+    // their size.
+    struct Entry
+    {
+        double time;
+        uint32_t record;
+
+        bool operator<(const Entry& other) const { return time < other.time; }
+    };
+    typedef std::multiset<Entry, std::less<Entry>, memory_pool<Entry> > Container;
 
     DelayedCallManager(MemLabelId label, ObjectCreationMode mode);
 
@@ -133,8 +145,15 @@ protected:
     ~DelayedCallManager() override;
 
 private:
+    uint32_t NewRecord(const Callback& callback);
+    void FreeRecord(uint32_t record);
+    Callback& RecordAt(Container::iterator position) { return m_Records[position->record]; }
+
     Container m_CallObjects;
     Container::iterator m_NextIterator;
+    // Records by index; a freed index waits in m_FreeRecords for reuse.
+    dynamic_array<Callback> m_Records;
+    dynamic_array<uint32_t> m_FreeRecords;
     int m_TimeStamp;
 };
 

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/GameCode/ModuleInterfaces.h"

@@ -4,25 +4,38 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/BuiltinResourceManager.h"
+#include "Runtime/GameCode/Collider.h"
+#include "Runtime/GameCode/MeshFilter.h"
+#include "Runtime/GameCode/MonoBehaviour.h"
+#include "Runtime/GameCode/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Format.h"
 
+class Camera;
+
 namespace
 {
 // --- script answers ------------------------------------------------------------
 // What the add paths ask of the scripting host. No scripting runtime is
-// linked: no component has a script class, no script asset exists, no
-// class forbids a second instance and no class requires components. The
-// scripting host answers these for real.
+// linked: no script asset exists, no class forbids a second instance and no
+// class requires components. The scripting host answers these for real.
 
-core::string ScriptClassNameOfComponent(const Kavex::Component&)
+bool IsMonoBehaviourType(const Kavex::Type* type)
 {
-    return core::string();
+    return type != nullptr && type->IsDerivedFrom(TypeOf<MonoBehaviour>());
+}
+
+core::string ScriptClassNameOfComponent(const Kavex::Component& component)
+{
+    return static_cast<const MonoBehaviour&>(component).GetScriptClassName();
 }
 
 MonoScript* FindRuntimeScriptForClass(ScriptingClassPtr)
@@ -38,11 +51,6 @@ MonoScript* FindRuntimeScriptByName(const char*)
 ScriptingClassPtr ScriptClassOfScript(MonoScript*)
 {
     return nullptr;
-}
-
-bool IsMonoBehaviourType(const Kavex::Type* type)
-{
-    return type != nullptr && type->IsDerivedFrom(TypeOf<MonoBehaviour>());
 }
 
 // --- planning --------------------------------------------------------------------
@@ -143,6 +151,10 @@ bool CollectComponentsWithoutAdding(GameObject& gameObject, const Kavex::Type* t
     toAdd.push_back(AddComponentData{type, scriptClass});
     return true;
 }
+
+// The one unchecked attach behind the public forms (below).
+Kavex::Component* AttachNewComponent(GameObject& gameObject, const Kavex::Type* type, ScriptingClassPtr scriptClass,
+                                     MonoScript* script, core::string* error);
 
 void AppendText(core::string* error, const core::string& text)
 {
@@ -268,10 +280,8 @@ Kavex::Component* AddComponent(GameObject& gameObject, const Kavex::Type* type, 
     {
         MonoScript* script = entry.scriptClass != nullptr ? FindRuntimeScriptForClass(entry.scriptClass) : nullptr;
         core::string attachError;
-        last = AddComponentUnchecked(gameObject, entry.type, script, error != nullptr ? &attachError : nullptr);
-        if (entry.scriptClass != nullptr && script == nullptr)
-            last = AddComponentUnchecked(gameObject, entry.type, entry.scriptClass,
-                                         error != nullptr ? &attachError : nullptr);
+        last = AttachNewComponent(gameObject, entry.type, entry.scriptClass, script,
+                                  error != nullptr ? &attachError : nullptr);
         AppendText(error, attachError);
     }
     return last;
@@ -317,7 +327,6 @@ void AddComponents(GameObject& gameObject, const char* firstName, ...)
 
 namespace
 {
-// The one unchecked attach behind both public forms.
 Kavex::Component* AttachNewComponent(GameObject& gameObject, const Kavex::Type* type, ScriptingClassPtr scriptClass,
                                      MonoScript* script, core::string* error)
 {
@@ -349,6 +358,7 @@ Kavex::Component* AttachNewComponent(GameObject& gameObject, const Kavex::Type* 
         {
             // The old transform hands over its parent, children and slot.
             gameObject.ReplaceTransformComponentInternal(transform);
+            transform->ResetReplacement();
         }
         else
         {
@@ -361,7 +371,7 @@ Kavex::Component* AttachNewComponent(GameObject& gameObject, const Kavex::Type* 
     {
         gameObject.AddComponentInternal(component);
         if (IsMonoBehaviourType(type) &&
-            !SetupScriptForMonoBehaviour(reinterpret_cast<MonoBehaviour*>(component), scriptClass, script))
+            !SetupScriptForMonoBehaviour(static_cast<MonoBehaviour*>(component), scriptClass, script))
             return nullptr;
         component->Reset();
         component->SmartReset();
@@ -424,7 +434,7 @@ Object* CreateScriptableObjectUnchecked(const Kavex::Type* type, MonoScript* scr
         return nullptr;
     }
     object->Reset();
-    if (!SetupScriptForMonoBehaviour(reinterpret_cast<MonoBehaviour*>(object), nullptr, script))
+    if (!SetupScriptForMonoBehaviour(static_cast<MonoBehaviour*>(object), nullptr, script))
         return nullptr;
     object->Reset();
     object->SmartReset();
@@ -432,14 +442,17 @@ Object* CreateScriptableObjectUnchecked(const Kavex::Type* type, MonoScript* scr
     return object;
 }
 
-bool SetupScriptForMonoBehaviour(MonoBehaviour* behaviour, ScriptingClassPtr, MonoScript*)
+bool SetupScriptForMonoBehaviour(MonoBehaviour* behaviour, ScriptingClassPtr scriptClass, MonoScript* script)
 {
     if (behaviour == nullptr)
         return false;
+    const int instanceID = behaviour->GetInstanceID();
+    if (script != nullptr)
+        behaviour->SetScript(script);
+    else
+        behaviour->SetClass(scriptClass);
     // Assigning a script or class may run script code that destroys the
     // behaviour: the answer is whether it still exists.
-    Object* object = reinterpret_cast<Object*>(behaviour);
-    const int instanceID = object->GetInstanceID();
     return instanceID != 0 && ResolvePPtrInstanceID(instanceID, TypeOf<Object>()) != nullptr;
 }
 
@@ -512,4 +525,327 @@ void SmartResetObject(Object& object)
     object.Reset();
     object.SmartReset();
     object.AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
+namespace
+{
+// What the collider of a primitive needs once the mesh is there.
+enum PrimitiveColliderTreatment
+{
+    kColliderAsAdded,
+    kCapsuleHeightTwo,
+    kColliderResetForMesh
+};
+
+struct PrimitiveShape
+{
+    const char* name;
+    const char* colliderClass;
+    const char* meshResource;
+    PrimitiveColliderTreatment treatment;
+};
+
+const PrimitiveShape kPrimitiveShapes[] = {
+    {"Sphere", "SphereCollider", "New-Sphere.fbx", kColliderAsAdded},
+    {"Capsule", "CapsuleCollider", "New-Capsule.fbx", kCapsuleHeightTwo},
+    {"Cylinder", "CapsuleCollider", "New-Cylinder.fbx", kCapsuleHeightTwo},
+    {"Cube", "BoxCollider", "Cube.fbx", kColliderResetForMesh},
+    {"Plane", "MeshCollider", "New-Plane.fbx", kColliderResetForMesh},
+    {"Quad", "MeshCollider", "Quad.fbx", kColliderResetForMesh},
+};
+const int kPrimitiveShapeCount = sizeof(kPrimitiveShapes) / sizeof(kPrimitiveShapes[0]);
+
+const PrimitiveShape* FindPrimitiveShape(int primitiveType)
+{
+    return primitiveType >= 0 && primitiveType < kPrimitiveShapeCount ? &kPrimitiveShapes[primitiveType] : nullptr;
+}
+} // namespace
+
+GameObject* CreatePrimitive(int primitiveType)
+{
+    const PrimitiveShape* shape = FindPrimitiveShape(primitiveType);
+    return shape != nullptr ? CreatePrimitive(shape->name, primitiveType) : nullptr;
+}
+
+GameObject* CreatePrimitive(const char* name, int primitiveType)
+{
+    const PrimitiveShape* shape = FindPrimitiveShape(primitiveType);
+    if (shape == nullptr)
+        return nullptr;
+    // The mesh filter requires the transform, so the transform comes first.
+    GameObject& gameObject = CreateGameObject(name, "MeshFilter", shape->colliderClass, "MeshRenderer", nullptr);
+
+    if (MeshFilter* filter = gameObject.QueryComponent<MeshFilter>())
+        filter->SetSharedMesh(GetBuiltinResourceManager().GetResource<Mesh>(shape->meshResource));
+
+    switch (shape->treatment)
+    {
+        case kCapsuleHeightTwo:
+            // The physics module sets a capsule's height; with no physics
+            // shapes the collider's own setter is all there is.
+            if (CapsuleCollider* capsule = gameObject.QueryComponent<CapsuleCollider>())
+                capsule->SetHeight(2.0f);
+            break;
+        case kColliderResetForMesh:
+            // Now that the mesh is there, a collider fits itself to it again.
+            if (Collider* collider = gameObject.QueryComponent<Collider>())
+                SmartResetObject(*collider);
+            break;
+        case kColliderAsAdded:
+            break;
+    }
+
+    if (Renderer* renderer = gameObject.QueryComponent<Renderer>())
+        renderer->SetMaterial(Material::GetDefaultDiffuseMaterial(), 0);
+    return &gameObject;
+}
+
+// --- finding ------------------------------------------------------------------------
+
+void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data)
+{
+    dynamic_array<int> ids(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(TypeOf<GameObject>(), ids, false);
+    for (int id : ids)
+    {
+        // Only what is still loaded: a receiver may have destroyed others.
+        GameObject* gameObject = Object::IDToPointer<GameObject>(id);
+        if (gameObject != nullptr && gameObject->IsActive())
+            gameObject->SendMessageAny(message, data);
+    }
+}
+
+GameObject* FindGameObjectWithTag(uint32_t tag)
+{
+    GameObjectManager::GameObjectList& tagged = GetGameObjectManager().m_TaggedNodes;
+    for (GameObjectManager::GameObjectList::iterator it = tagged.begin(); it != tagged.end(); ++it)
+    {
+        GameObject* gameObject = it->GetData();
+        if (gameObject->GetTag() == tag)
+            return gameObject;
+    }
+    return nullptr;
+}
+
+void FindGameObjectsWithTag(uint32_t tag, dynamic_array<GameObject*>& out)
+{
+    GameObjectManager::GameObjectList& tagged = GetGameObjectManager().m_TaggedNodes;
+    for (GameObjectManager::GameObjectList::iterator it = tagged.begin(); it != tagged.end(); ++it)
+    {
+        GameObject* gameObject = it->GetData();
+        if (gameObject->GetTag() == tag)
+            out.push_back(gameObject);
+    }
+}
+
+namespace
+{
+const uint32_t kMainCameraTag = 5;
+}
+
+Kavex::Component* FindMainCamera()
+{
+    dynamic_array<GameObject*> tagged(kMemTempAlloc);
+    FindGameObjectsWithTag(kMainCameraTag, tagged);
+    const Kavex::Type* const camera = TypeOf<Camera>();
+    for (GameObject* gameObject : tagged)
+    {
+        Kavex::Component* component = gameObject->QueryComponentByType(camera);
+        if (component != nullptr && component->GetEnabled())
+            return component;
+    }
+    return nullptr;
+}
+
+Kavex::Component* GetComponentWithScript(GameObject& gameObject, const Kavex::Type* type, MonoScript* script)
+{
+    if (type != TypeOf<MonoBehaviour>())
+        return gameObject.QueryComponentByType(type);
+    // Script classes are the scripting host's: without a class no script
+    // behaviour matches.
+    ScriptingClassPtr scriptClass = ScriptClassOfScript(script);
+    if (script == nullptr || scriptClass == nullptr)
+        return nullptr;
+    for (const GameObject::ComponentPair& pair : gameObject.GetComponentContainer())
+    {
+        Kavex::Component* component = pair.GetComponentPtr();
+        if (component != nullptr && IsMonoBehaviourType(component->GetType()) &&
+            static_cast<MonoBehaviour*>(component)->GetClass() == scriptClass)
+            return component;
+    }
+    return nullptr;
+}
+
+namespace
+{
+void AppendComponentsOf(const GameObject& gameObject, const Kavex::Type* type, bool exactType,
+                        dynamic_array<Kavex::Component*>& out)
+{
+    for (const GameObject::ComponentPair& pair : gameObject.GetComponentContainer())
+    {
+        Kavex::Component* component = pair.GetComponentPtr();
+        if (component == nullptr)
+            continue;
+        const bool matches = exactType ? component->GetType() == type : component->GetType()->IsDerivedFrom(type);
+        if (matches)
+            out.push_back(component);
+    }
+}
+
+// Depth first, children in their order, without recursion: deep
+// hierarchies must not run out of stack. visit answers whether to take the
+// game object's components.
+template<class Visit>
+void WalkHierarchy(GameObject& root, Visit visit)
+{
+    dynamic_array<GameObject*> pending(kMemTempAlloc);
+    pending.push_back(&root);
+    while (!pending.empty())
+    {
+        GameObject* gameObject = pending.back();
+        pending.resize_uninitialized(pending.size() - 1);
+        visit(*gameObject);
+        Transform* transform = gameObject->QueryTransform();
+        if (transform == nullptr)
+            continue;
+        for (int i = transform->GetChildrenCount(); i-- > 0;)
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                pending.push_back(child);
+    }
+}
+
+Kavex::Component* FindAncestorComponent(GameObject& gameObject, const Kavex::Type* type, bool exactType)
+{
+    Transform* transform = gameObject.QueryTransform();
+    if (transform == nullptr)
+        return exactType ? gameObject.QueryComponentByExactType(type) : gameObject.QueryComponentByType(type);
+    for (; transform != nullptr; transform = transform->GetParent())
+    {
+        GameObject* owner = transform->GetGameObjectPtr();
+        if (owner == nullptr)
+            continue;
+        Kavex::Component* found = exactType ? owner->QueryComponentByExactType(type) : owner->QueryComponentByType(type);
+        if (found != nullptr)
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+void GetComponentsInChildren(GameObject& gameObject, bool includeInactive, const Kavex::Type* type,
+                             dynamic_array<Kavex::Component*>& out)
+{
+    WalkHierarchy(gameObject, [&](GameObject& member) {
+        if (includeInactive || member.IsActive())
+            AppendComponentsOf(member, type, false, out);
+    });
+}
+
+template<bool kExactType>
+void GetComponentsInChildrenImpl(GameObject& gameObject, const Kavex::Type* type,
+                                 dynamic_array<Kavex::Component*>& out)
+{
+    WalkHierarchy(gameObject, [&](GameObject& member) { AppendComponentsOf(member, type, kExactType, out); });
+}
+template void GetComponentsInChildrenImpl<false>(GameObject&, const Kavex::Type*, dynamic_array<Kavex::Component*>&);
+template void GetComponentsInChildrenImpl<true>(GameObject&, const Kavex::Type*, dynamic_array<Kavex::Component*>&);
+
+Kavex::Component* FindAncestorComponentImpl(GameObject& gameObject, const Kavex::Type* type)
+{
+    return FindAncestorComponent(gameObject, type, false);
+}
+
+Kavex::Component* FindAncestorComponentExactTypeImpl(GameObject& gameObject, const Kavex::Type* type)
+{
+    return FindAncestorComponent(gameObject, type, true);
+}
+
+void CollectObjectHierarchyWithHideFlagFilter(GameObject& gameObject, uint32_t hideFlags, dynamic_array<Object*>& out)
+{
+    if ((gameObject.GetHideFlags() & hideFlags) != 0)
+        return;
+    dynamic_array<GameObject*> pending(kMemTempAlloc);
+    pending.push_back(&gameObject);
+    while (!pending.empty())
+    {
+        GameObject* member = pending.back();
+        pending.resize_uninitialized(pending.size() - 1);
+        out.push_back(member);
+        for (const GameObject::ComponentPair& pair : member->GetComponentContainer())
+        {
+            Kavex::Component* component = pair.GetComponentPtr();
+            if (component != nullptr && (component->GetHideFlags() & hideFlags) == 0)
+                out.push_back(component);
+        }
+        Transform* transform = member->QueryTransform();
+        if (transform == nullptr)
+            continue;
+        for (int i = transform->GetChildrenCount(); i-- > 0;)
+        {
+            Transform& child = transform->GetChild(i);
+            GameObject* childObject = child.GetGameObjectPtr();
+            if ((child.GetHideFlags() & hideFlags) == 0 && childObject != nullptr &&
+                (childObject->GetHideFlags() & hideFlags) == 0)
+                pending.push_back(childObject);
+        }
+    }
+}
+
+Transform* GetTransformFromComponentOrGameObject(Object* object)
+{
+    if (GameObject* gameObject = dynamic_pptr_cast<GameObject*>(object))
+        return gameObject->QueryTransform();
+    if (Kavex::Component* component = dynamic_pptr_cast<Kavex::Component*>(object))
+        if (GameObject* gameObject = component->GetGameObjectPtr())
+            return gameObject->QueryTransform();
+    return nullptr;
+}
+
+int ExtractTagErroringObject(const char* tagName, Object* object)
+{
+    const int context = object != nullptr ? object->GetInstanceID() : 0;
+    if (tagName == nullptr || tagName[0] == '\0')
+    {
+        DebugStringToFile("Tag: tag name is null or empty.", 0, __FILE__, __LINE__, kLogFlagError, context);
+        return -1;
+    }
+    TagManager* tags = GetTagManager();
+    const int tag = tags != nullptr ? tags->StringToTag(core::string(tagName)) : -1;
+    if (tag == -1)
+        DebugStringToFile(Format("Tag: %s is not defined.", tagName), 0, __FILE__, __LINE__, kLogFlagError, context);
+    return tag;
+}
+
+core::string GetSceneHierarchyPath(Object* object)
+{
+    core::string path;
+    for (Transform* transform = GetTransformFromComponentOrGameObject(object); transform != nullptr;
+         transform = transform->GetParent())
+    {
+        GameObject* gameObject = transform->GetGameObjectPtr();
+        core::string step(gameObject != nullptr ? gameObject->GetName() : "");
+        if (!path.empty())
+            step.append("/");
+        step.append(path);
+        path = step;
+    }
+    return path;
+}
+
+core::string GetSceneHierarchyPathDescriptive(Object* object)
+{
+    const core::string path = GetSceneHierarchyPath(object);
+    if (path.empty())
+        return path;
+    return Format("Scene hierarchy path \"%s\"", path.c_str());
+}
+
+core::string KavexObjectToString(Object* object)
+{
+    if (object == nullptr)
+        return core::string("null");
+    if (object->GetType() == TypeOf<MonoBehaviour>())
+        return Format("%s (%s)", object->GetName(),
+                      static_cast<MonoBehaviour*>(object)->GetScriptFullClassName().c_str());
+    return Format("%s (KavexEngine.%s)", object->GetName(), object->GetType()->GetName());
 }

@@ -2,7 +2,10 @@
 
 #include <cstdarg>
 
+#include <cstdint>
+
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 #include "Runtime/Scripting/ScriptingClass.h"
 
 class GameObject;
@@ -10,6 +13,8 @@ class MonoBehaviour;
 class MonoScript;
 class Object;
 class Transform;
+struct MessageData;
+class MessageIdentifier;
 namespace Kavex
 {
 class Component;
@@ -125,6 +130,57 @@ enum PrimitiveType
 GameObject* CreatePrimitive(int primitiveType);
 GameObject* CreatePrimitive(const char* name, int primitiveType);
 
+
+// --- finding ----------------------------------------------------------------------
+
+// Sends the message to every loaded, active game object (the instance IDs
+// are taken first, so receivers may create or destroy game objects).
+void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data);
+// The first active game object with the tag, in the order of the tagged
+// list; null when none. Tag 0 (untagged) finds none.
+GameObject* FindGameObjectWithTag(uint32_t tag);
+// Appends every active game object with the tag, in list order.
+void FindGameObjectsWithTag(uint32_t tag, dynamic_array<GameObject*>& out);
+// The first enabled Camera of the game objects tagged "MainCamera"; null
+// when none (and always while this build has no Camera).
+Kavex::Component* FindMainCamera();
+// The first component derived from type; for exactly MonoBehaviour, the
+// first script behaviour whose live script class is the script's class or
+// derives from it (null without a script or class).
+Kavex::Component* GetComponentWithScript(GameObject& gameObject, const Kavex::Type* type, MonoScript* script);
+// Appends the components derived from type of the game object (when
+// includeInactive, or when it is active) and of every descendant, depth
+// first in child order; descendants are tested on their own.
+void GetComponentsInChildren(GameObject& gameObject, bool includeInactive, const Kavex::Type* type,
+                             dynamic_array<Kavex::Component*>& out);
+// The same walk without any activity test, matching derived types (false)
+// or exactly the type (true).
+template<bool kExactType>
+void GetComponentsInChildrenImpl(GameObject& gameObject, const Kavex::Type* type,
+                                 dynamic_array<Kavex::Component*>& out);
+// The first component derived from (of exactly) the type on the game
+// object or, failing that, on the nearest ancestor that has one; null.
+Kavex::Component* FindAncestorComponentImpl(GameObject& gameObject, const Kavex::Type* type);
+Kavex::Component* FindAncestorComponentExactTypeImpl(GameObject& gameObject, const Kavex::Type* type);
+// Appends, depth first, the game object, its components and its children's
+// subtrees, leaving out every object whose hide flags share a bit with
+// hideFlags (a left-out game object takes its subtree with it).
+void CollectObjectHierarchyWithHideFlagFilter(GameObject& gameObject, uint32_t hideFlags,
+                                              dynamic_array<Object*>& out);
+// The transform of a game object, or of the game object of a component;
+// null otherwise.
+Transform* GetTransformFromComponentOrGameObject(Object* object);
+// The tag number of a tag name; for a null, empty or undefined name an
+// error with the object's instance ID as context (0 for none), and -1.
+int ExtractTagErroringObject(const char* tagName, Object* object);
+// "Root/Child/Leaf" for a game object or a component on one; empty for any
+// other object and for null.
+core::string GetSceneHierarchyPath(Object* object);
+// 'Scene hierarchy path "Root/Child/Leaf"', or empty with the path.
+core::string GetSceneHierarchyPathDescriptive(Object* object);
+// "null", or "<name> (<class>)" with "KavexEngine." before an engine
+// class and the script's full class name for a script behaviour.
+core::string KavexObjectToString(Object* object);
 
 
 

@@ -1,6 +1,15 @@
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/GameCode/ComponentRulesTestClasses.h"
+#include "Runtime/GameCode/BuiltinResourceManager.h"
+#include "Runtime/GameCode/Collider.h"
+#include "Runtime/GameCode/MeshFilter.h"
+#include "Runtime/GameCode/MonoBehaviour.h"
+#include "Runtime/GameCode/Renderer.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -250,6 +259,39 @@ UNIT_TEST_SUITE(AddingComponents)
         CHECK(CreateScriptableObjectUnchecked(nullptr, nullptr, nullptr) == nullptr);
         CHECK_EQUAL(objectsBefore, Object::GetLoadedObjectCount());
         CHECK(!SetupScriptForMonoBehaviour(nullptr, nullptr, nullptr));
+
+        // A script behaviour is made, outside any game object.
+        Object* behaviour = CreateScriptableObjectUnchecked(TypeOf<MonoBehaviour>(), nullptr, &error);
+        CHECK(behaviour != nullptr);
+        if (behaviour != nullptr)
+        {
+            Track(*behaviour);
+            CHECK(static_cast<MonoBehaviour*>(behaviour)->GetGameObjectPtr() == nullptr);
+        }
+    }
+
+    TEST_FIXTURE(GameObjectFixture, ScriptBehaviours_AreAddedMoreThanOnce_AndNamedAsScripts)
+    {
+        // The engine's own rules.
+        GameObject& gameObject = NewGameObjectWithTransform("go");
+        Kavex::Component* first = AddComponent(gameObject, "MonoBehaviour");
+        Kavex::Component* second = AddComponent(gameObject, TypeOf<MonoBehaviour>(), nullptr, nullptr);
+        CHECK(first != nullptr && second != nullptr);
+        CHECK_EQUAL("Transform MonoBehaviour MonoBehaviour", RulesFixture::ComponentNames(gameObject));
+        if (first != nullptr)
+        {
+            CHECK_EQUAL(" (Script)", GetComponentOrScriptName(*first));
+            CHECK(CanRemoveComponent(*first, nullptr));
+        }
+
+        // A class without a script asset is given to the one behaviour made
+        // for it. The class is a stand-in address: nothing reads through it.
+        static char standInClass;
+        ScriptingClassPtr scriptClass = reinterpret_cast<ScriptingClassPtr>(&standInClass);
+        GameObject& scripted = NewGameObjectWithTransform("scripted");
+        Kavex::Component* behaviour = AddComponent(scripted, TypeOf<MonoBehaviour>(), scriptClass, nullptr);
+        CHECK_EQUAL("Transform MonoBehaviour", RulesFixture::ComponentNames(scripted));
+        CHECK(behaviour != nullptr && static_cast<MonoBehaviour*>(behaviour)->GetClass() == scriptClass);
     }
 
     TEST_FIXTURE(RulesFixture, CanRemoveComponent_WhileNothingDependsOnItsKind)
@@ -284,5 +326,358 @@ UNIT_TEST_SUITE(AddingComponents)
         Kavex::Component* box = AddComponent(plain, TypeOf<RulesBoxCollider>(), nullptr, nullptr);
         CHECK(CanRemoveComponent(*box, nullptr));
         CHECK_EQUAL("RulesBoxCollider", GetComponentOrScriptName(*box));
+    }
+}
+
+namespace
+{
+// Puts the built-in meshes of the primitives and the default material in
+// place for a test, and takes them out again.
+class BuiltinPrimitiveResourcesFixture : public GameObjectFixture
+{
+public:
+    static constexpr const char* kMeshNames[] = {"New-Sphere.fbx", "New-Capsule.fbx", "New-Cylinder.fbx",
+                                                 "Cube.fbx",       "New-Plane.fbx",   "Quad.fbx"};
+    static constexpr const char* kMaterialName = "Default-Material.mat";
+
+    void RegisterResources()
+    {
+        for (const char* name : kMeshNames)
+        {
+            Mesh& mesh = NewComponent<Mesh>();
+            mesh.SetName(name);
+            GetBuiltinResourceManager().RegisterResource(TypeOf<Mesh>(), name, mesh);
+        }
+        Material& material = NewComponent<Material>();
+        material.SetName(kMaterialName);
+        GetBuiltinResourceManager().RegisterResource(TypeOf<Material>(), kMaterialName, material);
+    }
+
+    ~BuiltinPrimitiveResourcesFixture()
+    {
+        for (const char* name : kMeshNames)
+            GetBuiltinResourceManager().UnregisterResource(TypeOf<Mesh>(), name);
+        GetBuiltinResourceManager().UnregisterResource(TypeOf<Material>(), kMaterialName);
+    }
+};
+} // namespace
+
+UNIT_TEST_SUITE(CreatingGameObjects)
+{
+    TEST_FIXTURE(GameObjectFixture, CreateGameObject_IsActiveBeforeItsComponentsCome)
+    {
+        GameObject& gameObject = CreateGameObject("TestGameObject", "Transform", "MeshRenderer", nullptr);
+        Track(gameObject);
+        CHECK_EQUAL("TestGameObject", gameObject.GetName());
+        CHECK(gameObject.IsActive());
+        CHECK_EQUAL("Transform MeshRenderer", RulesFixture::ComponentNames(gameObject));
+
+        // The engine's rules: a mesh filter brings the transform with it.
+        GameObject& filtered = CreateGameObject("filtered", "MeshFilter", nullptr);
+        Track(filtered);
+        CHECK_EQUAL("Transform MeshFilter", RulesFixture::ComponentNames(filtered));
+    }
+
+    TEST_FIXTURE(GameObjectFixture, CreateGameObjectWithHideFlags_SetsThemFirst_AndActivatesOnlyWhenAsked)
+    {
+        for (bool activate : {true, false})
+        {
+            GameObject& gameObject = CreateGameObjectWithHideFlags("hidden", activate, 2, nullptr);
+            Track(gameObject);
+            CHECK_EQUAL(activate, gameObject.IsActive());
+            CHECK_EQUAL(2, static_cast<int>(gameObject.GetHideFlags()));
+            CHECK_EQUAL(0, gameObject.GetComponentCount());
+        }
+        // Components take the game object's hide flags.
+        GameObject& withTransform = CreateGameObjectWithHideFlags("hidden", true, 2, "Transform", nullptr);
+        Track(withTransform);
+        CHECK_EQUAL(2, static_cast<int>(withTransform.GetComponentAtIndex(0).GetHideFlags()));
+    }
+
+    TEST_FIXTURE(GameObjectFixture, ResettingGameObjects_RenamesThem_AndActivatesOnlyInActivateGameObject)
+    {
+        GameObject& renamed = NewGameObject("old");
+        SetNameAndResetGameObject(renamed, "renamed");
+        CHECK_EQUAL("renamed", renamed.GetName());
+        CHECK(!renamed.IsActive());
+        ActivateGameObject(renamed, "activated");
+        CHECK_EQUAL("activated", renamed.GetName());
+        CHECK(renamed.IsActive());
+
+        GameObjectTestComponent& component = NewComponent<GameObjectTestComponent>("reset");
+        SmartResetObject(component);
+        CHECK(events == UtilityEvents({"reset:awake0"}));
+    }
+
+    TEST_FIXTURE(BuiltinPrimitiveResourcesFixture, CreatePrimitive_CarriesMeshColliderRendererAndDefaultMaterial)
+    {
+        RegisterResources();
+        struct Case
+        {
+            int type;
+            const char* name;
+            const char* components;
+            float capsuleHeight; // 0: no capsule
+        };
+        const Case cases[] = {
+            {kPrimitiveSphere, "Sphere", "Transform MeshFilter SphereCollider MeshRenderer", 0.0f},
+            {kPrimitiveCapsule, "Capsule", "Transform MeshFilter CapsuleCollider MeshRenderer", 2.0f},
+            {kPrimitiveCylinder, "Cylinder", "Transform MeshFilter CapsuleCollider MeshRenderer", 2.0f},
+            {kPrimitiveCube, "Cube", "Transform MeshFilter BoxCollider MeshRenderer", 0.0f},
+            {kPrimitivePlane, "Plane", "Transform MeshFilter MeshCollider MeshRenderer", 0.0f},
+            {kPrimitiveQuad, "Quad", "Transform MeshFilter MeshCollider MeshRenderer", 0.0f},
+        };
+        Material* defaultMaterial = Material::GetDefaultDiffuseMaterial();
+        CHECK(defaultMaterial != nullptr);
+        for (const Case& c : cases)
+        {
+            GameObject* primitive = CreatePrimitive(c.type);
+            CHECK(primitive != nullptr);
+            if (primitive == nullptr)
+                continue;
+            Track(*primitive);
+            CHECK_EQUAL(c.name, primitive->GetName());
+            CHECK(primitive->IsActive());
+            CHECK_EQUAL(c.components, RulesFixture::ComponentNames(*primitive));
+            Mesh* mesh = primitive->GetComponent<MeshFilter>().GetSharedMesh();
+            CHECK_EQUAL(kMeshNames[c.type], mesh != nullptr ? mesh->GetName() : "<none>");
+            Renderer& renderer = primitive->GetComponent<Renderer>();
+            CHECK_EQUAL(1, renderer.GetMaterialCount());
+            CHECK(renderer.GetMaterial(0) == PPtr<Material>(defaultMaterial));
+            if (c.capsuleHeight != 0.0f)
+                CHECK_EQUAL(c.capsuleHeight, primitive->GetComponent<CapsuleCollider>().GetHeight());
+        }
+
+        GameObject* named = CreatePrimitive("Named", kPrimitiveCylinder);
+        CHECK(named != nullptr);
+        if (named != nullptr)
+        {
+            Track(*named);
+            CHECK_EQUAL("Named", named->GetName());
+        }
+    }
+
+    TEST_FIXTURE(BuiltinPrimitiveResourcesFixture, CreatePrimitive_OfAnUnknownShapeCreatesNothing_AndMissingResourcesAreEmpty)
+    {
+        const size_t objectsBefore = Object::GetLoadedObjectCount();
+        for (int type : {-1, 6, 1000})
+            CHECK(CreatePrimitive(type) == nullptr);
+        CHECK(CreatePrimitive("Nothing", 6) == nullptr);
+        CHECK_EQUAL(objectsBefore, Object::GetLoadedObjectCount());
+
+        // Without the built-in resources the references are empty.
+        GameObject* cube = CreatePrimitive(kPrimitiveCube);
+        CHECK(cube != nullptr);
+        if (cube == nullptr)
+            return;
+        Track(*cube);
+        CHECK(cube->GetComponent<MeshFilter>().GetSharedMesh() == PPtr<Mesh>());
+        CHECK_EQUAL(1, cube->GetComponent<Renderer>().GetMaterialCount());
+        CHECK(cube->GetComponent<Renderer>().GetMaterial(0) == PPtr<Material>());
+    }
+
+    TEST(EngineTables_RequireTheTransformForRenderersFiltersAndColliders)
+    {
+        const Kavex::Type* const types[] = {TypeOf<MeshFilter>(),    TypeOf<MeshRenderer>(),   TypeOf<Renderer>(),
+                                            TypeOf<BoxCollider>(),   TypeOf<SphereCollider>(), TypeOf<CapsuleCollider>(),
+                                            TypeOf<MeshCollider>(), TypeOf<Collider>()};
+        for (const Kavex::Type* type : types)
+        {
+            const ComponentTypeSet& required = FindRequiredComponentsForComponent(type);
+            CHECK_EQUAL(std::string(type->GetName()) + ": 1", std::string(type->GetName()) + ": " +
+                                                                  std::to_string(required.size()));
+            CHECK(required.count(TypeOf<Transform>()) == 1);
+        }
+        CHECK(DoesComponentAllowMultipleInclusion(TypeOf<BoxCollider>()));
+        CHECK(!DoesComponentAllowMultipleInclusion(TypeOf<Collider>()));
+        CHECK(DoesComponentAllowMultipleInclusion(TypeOf<MonoBehaviour>()));
+        CHECK(!DoesComponentAllowMultipleInclusion(TypeOf<MeshRenderer>()));
+    }
+}
+
+namespace
+{
+// A tree of active game objects with transforms, each with a recording
+// component labelled after it:
+//   Root
+//     Child      (Leaf below it)
+//     Sibling
+class FindingFixture : public GameObjectFixture
+{
+public:
+    FindingFixture()
+        : root(NewGameObjectWithTransform("Root")), child(NewGameObjectWithTransform("Child")),
+          leaf(NewGameObjectWithTransform("Leaf")), sibling(NewGameObjectWithTransform("Sibling"))
+    {
+        AddNew<GameObjectTestComponent>(root, "Root");
+        AddNew<GameObjectTestDerivedComponent>(child, "Child");
+        AddNew<GameObjectTestComponent>(leaf, "Leaf");
+        AddNew<GameObjectTestComponent>(sibling, "Sibling");
+        child.GetTransform().SetParent(&root.GetTransform());
+        leaf.GetTransform().SetParent(&child.GetTransform());
+        sibling.GetTransform().SetParent(&root.GetTransform());
+        events.clear();
+    }
+
+    static std::string Labels(const dynamic_array<Kavex::Component*>& components)
+    {
+        std::string labels;
+        for (Kavex::Component* component : components)
+        {
+            GameObjectTestComponent* recorder = dynamic_pptr_cast<GameObjectTestComponent*>(component);
+            labels += (labels.empty() ? "" : " ") + std::string(recorder != nullptr ? recorder->label : "?");
+        }
+        return labels;
+    }
+    std::string InChildren(GameObject& from, bool includeInactive, const Kavex::Type* type = TypeOf<GameObjectTestComponent>())
+    {
+        dynamic_array<Kavex::Component*> found(kMemTempAlloc);
+        GetComponentsInChildren(from, includeInactive, type, found);
+        return Labels(found);
+    }
+
+    GameObject& root;
+    GameObject& child;
+    GameObject& leaf;
+    GameObject& sibling;
+};
+} // namespace
+
+UNIT_TEST_SUITE(FindingGameObjects)
+{
+    TEST_FIXTURE(GameObjectFixture, FindByTag_FindsActiveTaggedGameObjects_WhicheverWasFirst)
+    {
+        GameObject& taggedFirst = NewGameObjectWithTransform("taggedFirst", false);
+        taggedFirst.SetTag(2);
+        taggedFirst.Activate();
+        GameObject& activatedFirst = NewGameObjectWithTransform("activatedFirst");
+        activatedFirst.SetTag(2);
+        GameObject& inactive = NewGameObjectWithTransform("inactive", false);
+        inactive.SetTag(2);
+        NewGameObjectWithTransform("untagged");
+
+        dynamic_array<GameObject*> found(kMemTempAlloc);
+        FindGameObjectsWithTag(2, found);
+        CHECK_EQUAL(2u, found.size());
+        CHECK(std::find(found.begin(), found.end(), &taggedFirst) != found.end());
+        CHECK(std::find(found.begin(), found.end(), &activatedFirst) != found.end());
+        CHECK(FindGameObjectWithTag(2) == found[0]);
+        CHECK(FindGameObjectWithTag(0) == nullptr);
+        CHECK(FindGameObjectWithTag(3) == nullptr);
+        // This build has no camera, so nothing is the main camera.
+        activatedFirst.SetTag(5);
+        CHECK(FindMainCamera() == nullptr);
+
+        taggedFirst.Deactivate(kNormalDeactivate);
+        found.clear();
+        FindGameObjectsWithTag(2, found);
+        CHECK_EQUAL(0u, found.size());
+    }
+
+    TEST_FIXTURE(FindingFixture, GetComponentsInChildren_WalksDepthFirst_TestingEachGameObjectsActivity)
+    {
+        CHECK_EQUAL("Root Child Leaf Sibling", InChildren(root, false));
+        CHECK_EQUAL("Child", InChildren(root, false, TypeOf<GameObjectTestDerivedComponent>()));
+        CHECK_EQUAL("Leaf", InChildren(leaf, false));
+
+        child.SetSelfActive(false);
+        CHECK(!leaf.IsActive());
+        CHECK_EQUAL("Root Sibling", InChildren(root, false));
+        CHECK_EQUAL("Root Child Leaf Sibling", InChildren(root, true));
+        root.SetSelfActive(false);
+        CHECK_EQUAL("", InChildren(root, false));
+
+        dynamic_array<Kavex::Component*> derived(kMemTempAlloc);
+        GetComponentsInChildrenImpl<false>(root, TypeOf<GameObjectTestComponent>(), derived);
+        CHECK_EQUAL("Root Child Leaf Sibling", Labels(derived));
+        dynamic_array<Kavex::Component*> exact(kMemTempAlloc);
+        GetComponentsInChildrenImpl<true>(root, TypeOf<GameObjectTestComponent>(), exact);
+        CHECK_EQUAL("Root Leaf Sibling", Labels(exact));
+    }
+
+    TEST_FIXTURE(FindingFixture, FindAncestorComponent_StartsAtTheGameObject_AndWalksUp)
+    {
+        dynamic_array<Kavex::Component*> found(kMemTempAlloc);
+        found.push_back(FindAncestorComponentImpl(leaf, TypeOf<GameObjectTestComponent>()));
+        found.push_back(FindAncestorComponentImpl(leaf, TypeOf<GameObjectTestDerivedComponent>()));
+        found.push_back(FindAncestorComponentExactTypeImpl(child, TypeOf<GameObjectTestComponent>()));
+        found.push_back(FindAncestorComponentExactTypeImpl(leaf, TypeOf<GameObjectTestDerivedComponent>()));
+        CHECK_EQUAL("Leaf Child Root Child", Labels(found));
+        CHECK(FindAncestorComponentImpl(root, TypeOf<GameObjectTestDerivedComponent>()) == nullptr);
+        CHECK(FindAncestorComponentImpl(leaf, TypeOf<GameObjectTestPlainComponent>()) == nullptr);
+    }
+
+    TEST_FIXTURE(FindingFixture, CollectObjectHierarchy_LeavesOutHiddenObjects_AndTheSubtreesOfHiddenGameObjects)
+    {
+        const uint32_t hidden = Object::kDontSaveInEditor;
+        child.SetHideFlagsObjectOnly(static_cast<Object::HideFlags>(hidden));
+        sibling.GetComponentAtIndex(1).SetHideFlags(static_cast<Object::HideFlags>(hidden));
+        dynamic_array<Object*> collected(kMemTempAlloc);
+        CollectObjectHierarchyWithHideFlagFilter(root, hidden, collected);
+        std::string names;
+        for (Object* object : collected)
+            names += std::string(names.empty() ? "" : " ") + object->GetTypeVirtualInternal()->GetName() + ":" +
+                     object->GetName();
+        CHECK_EQUAL("GameObject:Root Transform:Root GameObjectTestComponent:Root GameObject:Sibling "
+                    "Transform:Sibling",
+                    names);
+        collected.clear();
+        CollectObjectHierarchyWithHideFlagFilter(child, hidden, collected);
+        CHECK_EQUAL(0u, collected.size());
+        child.SetHideFlagsObjectOnly(Object::kHideFlagsNone);
+    }
+
+    TEST_FIXTURE(FindingFixture, HierarchyPaths_AndObjectDescriptions)
+    {
+        CHECK_EQUAL("Root/Child/Leaf", GetSceneHierarchyPath(&leaf));
+        CHECK_EQUAL("Root/Child/Leaf", GetSceneHierarchyPath(&leaf.GetComponentAtIndex(1)));
+        CHECK_EQUAL("Root", GetSceneHierarchyPath(&root));
+        CHECK_EQUAL("Scene hierarchy path \"Root/Child\"", GetSceneHierarchyPathDescriptive(&child));
+        CHECK(&leaf.GetTransform() == GetTransformFromComponentOrGameObject(&leaf));
+        CHECK(&leaf.GetTransform() == GetTransformFromComponentOrGameObject(&leaf.GetComponentAtIndex(1)));
+
+        Material& material = NewComponent<Material>();
+        GameObjectTestComponent& loose = NewComponent<GameObjectTestComponent>();
+        for (Object* object : {static_cast<Object*>(&material), static_cast<Object*>(&loose), static_cast<Object*>(nullptr)})
+        {
+            CHECK_EQUAL("", GetSceneHierarchyPath(object));
+            CHECK_EQUAL("", GetSceneHierarchyPathDescriptive(object));
+            CHECK(GetTransformFromComponentOrGameObject(object) == nullptr);
+        }
+
+        GameObject& player = NewGameObject("Player");
+        CHECK_EQUAL("Player (KavexEngine.GameObject)", KavexObjectToString(&player));
+        CHECK_EQUAL("Root (KavexEngine.Transform)", KavexObjectToString(&root.GetTransform()));
+        CHECK_EQUAL("null", KavexObjectToString(nullptr));
+    }
+
+    TEST_FIXTURE(FindingFixture, SendMessageToEveryone_ReachesActiveGameObjectsOnly)
+    {
+        child.SetSelfActive(false);
+        events.clear();
+        MessageData data;
+        SendMessageToEveryone(kLayerChanged, data);
+        std::sort(events.begin(), events.end());
+        CHECK(events == UtilityEvents({"Root:OnLayersChanged", "Sibling:OnLayersChanged"}));
+    }
+
+    TEST_FIXTURE(GameObjectFixture, ExtractTagErroringObject_ReportsEmptyAndUndefinedNames)
+    {
+        Object* previous = GetManagerFromContext(ManagerContext::kTagManager);
+        TagManager& tags = NewComponent<TagManager>();
+        tags.RegisterDefaultTagsAndLayerMasks();
+        SetManagerPtrInContext(ManagerContext::kTagManager, &tags);
+
+        GameObject& context = NewGameObject("context");
+        CHECK_EQUAL(6, ExtractTagErroringObject("Player", &context));
+        CHECK_EQUAL(5, ExtractTagErroringObject("MainCamera", nullptr));
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Tag: tag name is null or empty.");
+        CHECK_EQUAL(-1, ExtractTagErroringObject("", &context));
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Tag: tag name is null or empty.");
+        CHECK_EQUAL(-1, ExtractTagErroringObject(nullptr, nullptr));
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Tag: Nope is not defined.");
+        CHECK_EQUAL(-1, ExtractTagErroringObject("Nope", &context));
+
+        SetManagerPtrInContext(ManagerContext::kTagManager, previous);
     }
 }

@@ -1,0 +1,13 @@
+#include "Runtime/GameCode/MeshFilter.h"
+
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+
+KAVEX_IMPLEMENT_CORE_CLASS(Mesh, 43, kTypeNoFlags);
+KAVEX_IMPLEMENT_CORE_CLASS(MeshFilter, 33, kTypeNoFlags);
+
+void MeshFilter::Reset()
+{
+    Super::Reset();
+    m_Mesh = PPtr<Mesh>();
+}

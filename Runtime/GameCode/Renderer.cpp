@@ -1,0 +1,40 @@
+#include "Runtime/GameCode/Renderer.h"
+
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/GameCode/BuiltinResourceManager.h"
+
+KAVEX_IMPLEMENT_CORE_CLASS(Material, 21, kTypeNoFlags);
+KAVEX_IMPLEMENT_CORE_CLASS(Renderer, 25, kTypeIsAbstract);
+KAVEX_IMPLEMENT_CORE_CLASS(MeshRenderer, 23, kTypeNoFlags);
+
+Material* Material::GetDefaultDiffuseMaterial()
+{
+    return GetBuiltinResourceManager().GetResource<Material>("Default-Material.mat");
+}
+
+Renderer::Renderer(MemLabelId label, ObjectCreationMode mode) : Kavex::Component(label, mode), m_Materials(label)
+{
+}
+
+PPtr<Material> Renderer::GetMaterial(int index) const
+{
+    if (index < 0 || index >= GetMaterialCount())
+        return PPtr<Material>();
+    return m_Materials[index];
+}
+
+void Renderer::SetMaterial(PPtr<Material> material, int index)
+{
+    if (index < 0)
+        return;
+    if (index >= GetMaterialCount())
+        m_Materials.resize_initialized(index + 1, PPtr<Material>());
+    m_Materials[index] = material;
+}
+
+void Renderer::Reset()
+{
+    Super::Reset();
+    m_Materials.clear();
+}
