@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformChangedMessage.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -166,10 +167,18 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     math::float3 worldPosition;
     math::float4 worldRotation;
     math::float3x3 worldScale;
+    // A rect transform keeps its rectangle's world placement and size too,
+    // taken after its layout is brought up to date.
+    UI::RectTransform* const rect =
+        GetType() == TypeOf<UI::RectTransform>() ? static_cast<UI::RectTransform*>(this) : nullptr;
+    Vector3f rectPosition;
+    Vector2f rectSize;
     if (worldStays)
     {
         CalculateGlobalPositionAndRotation(m_Access, worldPosition, worldRotation);
         worldScale = CalculateGlobalScaleMatrix(m_Access);
+        if (rect != nullptr)
+            rect->GetWorldSpace(rectPosition, rectSize);
     }
 
     const uint32_t slot = m_Access.index;
@@ -273,7 +282,11 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     TransformHierarchy& h = *m_Access.hierarchy;
     MarkSubtreeChanged(m_Access, ScaleChangeMask(h));
     if (worldStays)
+    {
         SetGlobalMatrixLossy(m_Access, worldPosition, worldRotation, worldScale);
+        if (rect != nullptr)
+            rect->SetWorldSpace(rectPosition, rectSize, true);
+    }
     TransformChangeDispatch::gTransformChangeDispatch->QueueTransformChangeIfHasChanged(h);
 
     TransformHierarchyChangeDispatch& hierarchyDispatch = *gTransformHierarchyChangeDispatch;

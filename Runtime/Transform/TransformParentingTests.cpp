@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformEuler.h"
 #include "Runtime/Core/Containers/String.h"
@@ -481,5 +482,35 @@ UNIT_TEST_SUITE(TransformParenting)
             clone->GetChildrenInternal().clear();
         }
         TransformInternal::DestroyTransformHierarchy(dst);
+    }
+
+    TEST_FIXTURE(TransformMathFixture, RectTransform_KeepsItsWorldRectangleWhenReparentedWithWorldSpaceStays)
+    {
+        auto makeRect = [this](const char* name) -> UI::RectTransform& {
+            GameObject& gameObject = NewGameObject(name);
+            UI::RectTransform& rect = AddNew<UI::RectTransform>(gameObject);
+            gameObject.Activate();
+            rect.EnsureTransformHierarchyExists();
+            return rect;
+        };
+        UI::RectTransform& first = makeRect("first");
+        first.SetSizeDelta(Vector2f(400, 200));
+        UI::RectTransform& second = makeRect("second");
+        second.SetSizeDelta(Vector2f(100, 50));
+        second.SetPosition(Vector3f(30, -20, 5));
+        UI::RectTransform& rect = makeRect("rect");
+        CHECK(rect.SetParent(&first, Transform::kLocalSpaceStays));
+        rect.SetAnchorMin(Vector2f(0, 0));
+        rect.SetAnchorMax(Vector2f(1, 1));
+        rect.SetSizeDelta(Vector2f(-20, -10));
+        Vector3f position, after;
+        Vector2f size, afterSize;
+        rect.GetWorldSpace(position, size);
+        CHECK(rect.SetParent(&second, Transform::kWorldSpaceStays));
+        rect.GetWorldSpace(after, afterSize);
+        CHECK_NEAR_VECTOR(position, after, 1e-3f);
+        CHECK_CLOSE(size.x, afterSize.x, 1e-3f);
+        CHECK_CLOSE(size.y, afterSize.y, 1e-3f);
+        CHECK(TreeAgreesWithItsStorage(second));
     }
 }
