@@ -29,6 +29,21 @@ NameConversionTable& GetNameConversionTable()
 }
 } // namespace
 
+namespace
+{
+SafeBinaryReadConverter* volatile gSafeBinaryReadConverter = nullptr;
+}
+
+void SetSafeBinaryReadConverter(SafeBinaryReadConverter* converter)
+{
+    Kavex::atomic_store_explicit(&gSafeBinaryReadConverter, converter, Kavex::memory_order_release);
+}
+
+SafeBinaryReadConverter* GetSafeBinaryReadConverter()
+{
+    return Kavex::atomic_load_explicit(&gSafeBinaryReadConverter, Kavex::memory_order_acquire);
+}
+
 void RegisterAllowNameConversion(const char* className, const char* oldName, const char* newName)
 {
     NameConversionTable& table = GetNameConversionTable();
