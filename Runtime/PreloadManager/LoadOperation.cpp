@@ -60,7 +60,7 @@ void LoadOperation::SetNoWorkToDo()
 
 LoadResourceOperation* LoadResourceOperation::LoadResource(const core::string& path)
 {
-    ResourceManager& resources = GetResourceManager();
+    ResourceManager& resources = GetPlayerResources();
     const ResourceManager::range entries = path.empty() ? resources.GetAll() : resources.GetPathRange(path);
     LoadResourceOperation* operation = NewAsyncOperation<LoadResourceOperation>(kMemFile);
     operation->SetDebugName(core::string("Loading resource asset: ") + path);

@@ -65,6 +65,7 @@ LoadSceneOperation::LoadSceneOperation(MemLabelId label, KavexScene* scene, cons
     , m_IntegrationDeferred(false)
     , m_MustCompleteNextFrame(mustCompleteNextFrame)
     , m_SceneFileMissing(false)
+    , m_ErrorReported(false)
     , m_HasError(false)
 {
     Assert(scene != nullptr);
@@ -105,9 +106,12 @@ void LoadSceneOperation::Perform()
         }
     }
 
-    const core::string openError = manager.GetLoadErrorMessageFromPath(m_ScenePath);
-    if (!openError.empty())
-        ErrorString(openError);
+    // The persistent manager's message of a file it could not open is the
+    // load's report; a file that does not exist has none.
+    m_ErrorMessage = manager.GetLoadErrorMessageFromPath(m_ScenePath);
+    m_ErrorReported = !m_ErrorMessage.empty();
+    if (m_ErrorReported)
+        ErrorString(m_ErrorMessage);
 
     // 2. What the scene file holds: every object but global managers is
     // read; the known ones that are not time-sliced wait for activation.
@@ -166,6 +170,8 @@ void LoadSceneOperation::Perform()
                                                           static_cast<int>(fileIDs.size()), true, progress);
     manager.SetPreallocateOnResolve(false);
     m_SceneFileMissing = result != 0;
+    if (m_SceneFileMissing && m_ErrorMessage.empty())
+        m_ErrorMessage = manager.GetLoadErrorMessageFromPath(m_ScenePath);
 
     dynamic_array<int> awakeIDs(kMemTempAlloc);
     for (int index : awakeIndices)
@@ -288,9 +294,11 @@ void LoadSceneOperation::IntegrateMainThread()
         // Nothing of the scene was read: the scenes loaded before stay, the
         // new one goes, and the operation completes with the error.
         m_HasError = true;
-        m_ErrorMessage = Format("The scene '%s' could not be loaded: its file is missing or cannot be read.",
-                                m_ScenePath.c_str());
-        ErrorString(m_ErrorMessage);
+        if (m_ErrorMessage.empty())
+            m_ErrorMessage = Format("The scene '%s' could not be loaded: its file is missing or cannot be read.",
+                                    m_ScenePath.c_str());
+        if (!m_ErrorReported)
+            ErrorString(m_ErrorMessage);
         // Objects of the shared assets or the preload list read meanwhile
         // are woken all the same; they belong to no scene.
         m_AwakeQueue.RegisterObjectInstanceIDs();

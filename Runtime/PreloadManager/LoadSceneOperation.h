@@ -12,8 +12,9 @@
 // scene activates, which waits for the allow-scene-activation flag.
 //
 // Progress: 0.9 once reading is done, 1 after activation. A scene file that
-// cannot be read is reported with its path; the operation then completes
-// with an error, the new scene is dropped and the scenes loaded before stay.
+// is missing or cannot be read is reported once, with its path; the
+// operation then completes with an error, the new scene is dropped and the
+// scenes loaded before stay.
 class LoadSceneOperation : public LoadOperation
 {
 public:
@@ -61,6 +62,9 @@ private:
     bool m_MustCompleteNextFrame;
     // Written by Perform, read on the main thread after the status hand-over.
     bool m_SceneFileMissing;
+    bool m_ErrorReported;
     bool m_HasError;
+    // The persistent manager's message for the scene file, else ours; both
+    // name the path. Written by Perform, read after the status hand-over.
     core::string m_ErrorMessage;
 };

@@ -2,6 +2,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -12,6 +15,32 @@
 #include "Runtime/Serialize/PersistentManagerTestFiles.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Format.h"
+
+// Records the build indices "OnLevelWasLoaded" brings it.
+class LevelLoadTestListener : public Kavex::Component
+{
+    KAVEX_DECLARE_OBJECT(LevelLoadTestListener, Kavex::Component);
+
+public:
+    LevelLoadTestListener(MemLabelId label, ObjectCreationMode mode) : Kavex::Component(label, mode) {}
+
+    static void InitializeClass()
+    {
+        MessageHandler::Get()->RegisterMessageCallback(TypeOf<LevelLoadTestListener>(), kLevelWasLoaded,
+                                                       OnLevelWasLoaded, TypeOf<int>());
+    }
+    static void OnLevelWasLoaded(void* receiver, int, MessageData& data)
+    {
+        static_cast<LevelLoadTestListener*>(receiver)->buildIndices.push_back(data.GetData<int>());
+    }
+
+    std::vector<int> buildIndices;
+
+protected:
+    ~LevelLoadTestListener() override {}
+};
+KAVEX_IMPLEMENT_REGISTER_CLASS(LevelLoadTestListener, 992301, kTypeNoFlags);
 
 namespace
 {
@@ -307,5 +336,63 @@ UNIT_TEST_SUITE(LoadSceneOperation)
         for (int id : {listed, sharedObject, preloadID})
             if (Object* object = Object::IDToPointer(id))
                 DestroySingleObject(object);
+    }
+
+    // A single load tells every active game object its build index; an
+    // additive or first-scene load tells nobody.
+    PARAMETRIC_TEST_SOURCE(LevelWasLoaded_IsSentOnlyAfterASingleLoad, (int, int))
+    {
+        testCase.WithValues(static_cast<int>(RuntimeSceneManager::kLoadSceneSingle), 1);
+        testCase.WithValues(static_cast<int>(RuntimeSceneManager::kLoadSceneAdditive), 0);
+        testCase.WithValues(static_cast<int>(RuntimeSceneManager::kLoadSceneFirst), 0);
+    }
+    PARAMETRIC_TEST(LevelWasLoaded_IsSentOnlyAfterASingleLoad, (int mode, int expectedMessages))
+    {
+        SceneLoadFixture fixture;
+        // Marked to survive, so that a single load keeps them.
+        GameObject& listening = CreateGameObject("listening", "Transform", "LevelLoadTestListener", nullptr);
+        GameObject& inactive = CreateGameObject("inactive", "Transform", "LevelLoadTestListener", nullptr);
+        inactive.SetSelfActive(false);
+        const int listenerID = listening.QueryComponent<LevelLoadTestListener>()->GetInstanceID();
+        const int asleepID = inactive.QueryComponent<LevelLoadTestListener>()->GetInstanceID();
+        for (GameObject* gameObject : {&listening, &inactive})
+        {
+            fixture.gameObjects.push_back(gameObject->GetInstanceID());
+            fixture.dontDestroyOnLoad.push_back(gameObject->GetInstanceID());
+            GetSceneManager().SetDontDestroyOnLoad(gameObject->GetInstanceID(), true);
+        }
+        const core::string path = fixture.Path("Message.scene");
+        fixture.StoreSceneFile(path);
+        fixture.Load(path, static_cast<RuntimeSceneManager::LoadingMode>(mode));
+
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+
+        LevelLoadTestListener* listener = Object::IDToPointer<LevelLoadTestListener>(listenerID);
+        LevelLoadTestListener* asleep = Object::IDToPointer<LevelLoadTestListener>(asleepID);
+        CHECK(listener != nullptr && asleep != nullptr);
+        if (listener == nullptr || asleep == nullptr)
+            return;
+        CHECK_EQUAL(static_cast<size_t>(expectedMessages), listener->buildIndices.size());
+        if (!listener->buildIndices.empty())
+            CHECK_EQUAL(4, listener->buildIndices[0]);
+        CHECK(asleep->buildIndices.empty());
+    }
+
+    TEST_FIXTURE(SceneLoadFixture, UnreadableSceneFile_IsReportedOnceWithTheReadersMessage)
+    {
+        const core::string path = Path("Broken.scene");
+        SerializedFileImage image;
+        AddObject(image, 1, 10);
+        image.headerResult = kSerializedFileHeaderFailed;
+        Store(path, image);
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unknown error occurred while loading");
+        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kLoadSceneSingle);
+
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+
+        CHECK(operation->HasError());
+        CHECK_EQUAL(Format("Unknown error occurred while loading '%s'.", path.c_str()), operation->GetErrorMessage());
+        CHECK(Object::IDToPointer(currentRoot) != nullptr);
+        CHECK(GetSceneManager().GetActiveScene() == current);
     }
 }

@@ -80,7 +80,7 @@ void ResourceManager::FindDependencies(int instanceID, dynamic_array<int>& out) 
     }
 }
 
-ResourceManager& GetResourceManager()
+ResourceManager& GetPlayerResources()
 {
     static ResourceManager* manager = KAVEX_NEW(ResourceManager, kMemResource)();
     return *manager;

@@ -38,4 +38,7 @@ private:
     std::multimap<int, int> m_Dependencies;
 };
 
-ResourceManager& GetResourceManager();
+// The player's table. The resource manager joins the manager context (and
+// its GetResourceManager accessor) once it becomes a stored manager; until
+// then loading reaches its one table here.
+ResourceManager& GetPlayerResources();

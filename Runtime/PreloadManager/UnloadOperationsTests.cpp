@@ -51,7 +51,7 @@ struct UnloadOperationsFixture : PersistentManagerFileFixture
             s_UnloadTestLog.clear();
         }
         GlobalCallbacks::Get().garbageCollectSharedAssets.Register(UnloadTestRecordCollection);
-        GetResourceManager().Clear();
+        GetPlayerResources().Clear();
     }
     ~UnloadOperationsFixture()
     {
@@ -64,7 +64,7 @@ struct UnloadOperationsFixture : PersistentManagerFileFixture
         RuntimeSceneManager& scenes = GetSceneManager();
         while (scenes.GetSceneCount() > 0)
             scenes.RemoveAndDeleteScene(scenes.GetSceneAt(scenes.GetSceneCount() - 1));
-        GetResourceManager().Clear();
+        GetPlayerResources().Clear();
         GetPreloadManager().Stop();
         GlobalCallbacks::Get().garbageCollectSharedAssets.Unregister(UnloadTestRecordCollection);
     }
@@ -85,10 +85,10 @@ struct UnloadOperationsFixture : PersistentManagerFileFixture
         std::vector<int> ids;
         for (int64_t localID = 1; localID <= 4; ++localID)
             ids.push_back(manager.GetInstanceIDFromPathAndFileID(path, localID));
-        GetResourceManager().AddResource("Props/Chair", ids[0]);
-        GetResourceManager().AddResource("props/table", ids[1]);
-        GetResourceManager().AddDependency(ids[1], ids[2]);
-        GetResourceManager().AddResource("Sounds/Door", ids[3]);
+        GetPlayerResources().AddResource("Props/Chair", ids[0]);
+        GetPlayerResources().AddResource("props/table", ids[1]);
+        GetPlayerResources().AddDependency(ids[1], ids[2]);
+        GetPlayerResources().AddResource("Sounds/Door", ids[3]);
         return ids;
     }
 
