@@ -16,7 +16,19 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
-#include "Runtime/GameCode/TreeStorageTestChecks.h"
+#include "Runtime/Transform/TransformHierarchyValidation.h"
+
+
+#ifndef CHECK_TREE_STORAGE_VALID
+// Every invariant of the storage of the transform's tree, with what fails.
+#define CHECK_TREE_STORAGE_VALID(transform)                                      \
+    do                                                                           \
+    {                                                                            \
+        core::string storageErrors;                                              \
+        const bool storageValid = ValidateTransformHierarchyOf((transform), &storageErrors); \
+        CHECK_MSG(storageValid, storageErrors.c_str());                          \
+    } while (0)
+#endif
 
 namespace
 {
@@ -151,8 +163,8 @@ UNIT_TEST_SUITE(CloneObject)
         GameObject& cloneGrandchild = cloneChild.GetTransform().GetChild(0).GetGameObject();
         CHECK(Vector3f(1, 2, 3) == cloneRoot.GetLocalPosition());
         CHECK(Vector3f(2, 2, 2) == cloneChild.GetTransform().GetLocalScale());
-        CHECK(IsTreeStorageConsistent(cloneRoot));
-        CHECK(IsTreeStorageConsistent(root.GetTransform()));
+        CHECK_TREE_STORAGE_VALID(cloneRoot);
+        CHECK_TREE_STORAGE_VALID(root.GetTransform());
 
         CloneTestComponent* cloneRootComponent = clone->QueryComponent<CloneTestComponent>();
         CloneTestComponent* cloneChildComponent = cloneChild.QueryComponent<CloneTestComponent>();
@@ -242,7 +254,7 @@ UNIT_TEST_SUITE(CloneObject)
         CHECK_EQUAL(objectsBefore, Object::GetLoadedObjectCount());
         CHECK(events.empty());
         CHECK_EQUAL(1, root.GetTransform().GetChildrenCount());
-        CHECK(IsTreeStorageConsistent(root.GetTransform()));
+        CHECK_TREE_STORAGE_VALID(root.GetTransform());
     }
 
     TEST_FIXTURE(CloneFixture, CloneObjectImpl_UnderAParent_ThreadsTheCopyIntoTheParentsStorage)
@@ -271,12 +283,12 @@ UNIT_TEST_SUITE(CloneObject)
             CHECK(cloneTransform.GetParent() == parentTransform);
             CHECK(&parentTransform->GetChild(parentTransform->GetChildrenCount() - 1) == &cloneTransform);
             CHECK(cloneTransform.GetTransformAccess().hierarchy == parent.GetTransform().GetTransformAccess().hierarchy);
-            CHECK(IsTreeStorageConsistent(parent.GetTransform()));
+            CHECK_TREE_STORAGE_VALID(parent.GetTransform());
             CHECK_EQUAL(8u, remap.size()); // four game objects with a transform each
         }
         CHECK_EQUAL(2, parent.GetTransform().GetChildrenCount());
         CHECK_EQUAL(2, first.GetTransform().GetChildrenCount());
-        CHECK(IsTreeStorageConsistent(original.GetTransform()));
+        CHECK_TREE_STORAGE_VALID(original.GetTransform());
     }
 
     TEST_FIXTURE(CloneFixture, CloneAndInstantiate_UnderAParent_PlaceTheCopyInTheWorld)
@@ -306,7 +318,7 @@ UNIT_TEST_SUITE(CloneObject)
             CHECK(NearlyEqual(Vector3f(2, 2, 2), transform.GetWorldScaleLossy()));
             // The child keeps its place relative to the copied root.
             CHECK(NearlyEqual(c.expected + Vector3f(2, 0, 0), transform.GetChild(0).GetPosition()));
-            CHECK(IsTreeStorageConsistent(parent.GetTransform()));
+            CHECK_TREE_STORAGE_VALID(parent.GetTransform());
         }
 
         GameObject* placed = dynamic_pptr_cast<GameObject*>(

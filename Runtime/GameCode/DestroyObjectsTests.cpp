@@ -6,10 +6,22 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/ComponentRulesTestClasses.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
-#include "Runtime/GameCode/TreeStorageTestChecks.h"
+#include "Runtime/Transform/TransformHierarchyValidation.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/Testing.h"
+
+
+#ifndef CHECK_TREE_STORAGE_VALID
+// Every invariant of the storage of the transform's tree, with what fails.
+#define CHECK_TREE_STORAGE_VALID(transform)                                      \
+    do                                                                           \
+    {                                                                            \
+        core::string storageErrors;                                              \
+        const bool storageValid = ValidateTransformHierarchyOf((transform), &storageErrors); \
+        CHECK_MSG(storageValid, storageErrors.c_str());                          \
+    } while (0)
+#endif
 
 namespace
 {
@@ -139,7 +151,7 @@ UNIT_TEST_SUITE(DestroyObjects)
         CHECK(!Alive(rootID));
         CHECK(!Alive(childID));
         CHECK_EQUAL(1, survivor.GetTransform().GetChildrenCount());
-        CHECK(IsTreeStorageConsistent(survivor.GetTransform()));
+        CHECK_TREE_STORAGE_VALID(survivor.GetTransform());
         CHECK(!Alive(childTransformID));
         CHECK(events == DestroyEvents({"child:deactivate2", "root:deactivate2", "root:willDestroy", "child:willDestroy"}));
         CHECK(DestroyedRecord::GameObjectNames() == std::vector<std::string>({"root", "child"}));
@@ -478,8 +490,8 @@ UNIT_TEST_SUITE(DestroyObjects)
         CHECK(!Alive(aID));
         CHECK(!Alive(bID));
         CHECK_EQUAL(0, middle.GetTransform().GetChildrenCount());
-        CHECK(IsTreeStorageConsistent(middle.GetTransform()));
-        CHECK(IsTreeStorageConsistent(top.GetTransform()));
+        CHECK_TREE_STORAGE_VALID(middle.GetTransform());
+        CHECK_TREE_STORAGE_VALID(top.GetTransform());
         CHECK(middle.GetTransform().GetParent() == nullptr);
         CHECK_EQUAL(0, top.GetTransform().GetChildrenCount());
         CHECK(events == DestroyEvents({"b:deactivate2", "b:willDestroy"}));
