@@ -265,16 +265,6 @@ void CopyCloneData(Object& original, Object& clone, const TempRemapTable& remap,
     clone.VirtualRedirectTransfer(remapTransfer);
 }
 
-Transform* TransformOfCloneSubject(Object* object)
-{
-    if (GameObject* gameObject = dynamic_pptr_cast<GameObject*>(object))
-        return gameObject->QueryTransform();
-    if (Kavex::Component* component = dynamic_pptr_cast<Kavex::Component*>(object))
-        if (GameObject* gameObject = component->GetGameObjectPtr())
-            return gameObject->QueryTransform();
-    return nullptr;
-}
-
 void SendChildrenChanged(Transform* parent)
 {
     if (parent == nullptr)
@@ -404,10 +394,19 @@ Object* CloneObject(Object& original)
 
 void CopyWorldSpaceTransformDataWithoutNotifications(Object& original, Object& clone)
 {
-    Transform* from = TransformOfCloneSubject(&original);
-    Transform* to = TransformOfCloneSubject(&clone);
+    Transform* from = GetTransformFromComponentOrGameObject(&original);
+    Transform* to = GetTransformFromComponentOrGameObject(&clone);
     if (from == nullptr || to == nullptr)
         return;
+    // A rect transform's rectangle is kept in world space as well: read
+    // before the pose moves, written after.
+    UI::RectTransform* fromRect = from->GetType() == TypeOf<UI::RectTransform>() ? static_cast<UI::RectTransform*>(from) : nullptr;
+    UI::RectTransform* toRect = dynamic_pptr_cast<UI::RectTransform*>(to);
+    Vector3f rectPosition;
+    Vector2f rectSize;
+    if (fromRect != nullptr)
+        fromRect->GetWorldSpace(rectPosition, rectSize);
+
     from->EnsureTransformHierarchyExists();
     to->EnsureTransformHierarchyExists();
     math::float3 position;
@@ -415,6 +414,9 @@ void CopyWorldSpaceTransformDataWithoutNotifications(Object& original, Object& c
     CalculateGlobalPositionAndRotation(from->GetTransformAccess(), position, rotation);
     const math::float3x3 scale = CalculateGlobalScaleMatrix(from->GetTransformAccess());
     SetGlobalMatrixLossy(to->GetTransformAccess(), position, rotation, scale);
+
+    if (fromRect != nullptr && toRect != nullptr)
+        toRect->SetWorldSpace(rectPosition, rectSize, false);
 }
 
 Object* CloneObject(Object& original, Transform& parent, bool worldPositionStays)
@@ -440,7 +442,7 @@ Object* InstantiateObject(Object& original, Transform* parent, const Vector3f& p
     if (clone == nullptr)
         return nullptr;
     NameClonedObject(*clone);
-    if (Transform* transform = TransformOfCloneSubject(clone))
+    if (Transform* transform = GetTransformFromComponentOrGameObject(clone))
         PlaceInstantiatedTransform(*transform, position, rotation);
     return clone;
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyValidation.h"
 
@@ -341,6 +342,37 @@ UNIT_TEST_SUITE(CloneObject)
         Object* assetCopy = Keep(CloneObject(*asset, parent.GetTransform(), true));
         CHECK(assetCopy != nullptr && assetCopy->Is<ObjectTestNamed>());
         CHECK_EQUAL(3, parent.GetTransform().GetChildrenCount());
+    }
+
+    TEST_FIXTURE(CloneFixture, CloneObject_OfARectTransform_KeepsItsRectangleInTheWorld)
+    {
+        GameObject& parent = NewGameObjectWithTransform("canvas");
+        CHECK(AddComponentUnchecked(parent, TypeOf<UI::RectTransform>()) != nullptr);
+        UI::RectTransform& parentRect = static_cast<UI::RectTransform&>(parent.GetTransform());
+        parentRect.SetSizeDelta(Vector2f(200, 100));
+        parentRect.SetPosition(Vector3f(50, 0, 0));
+        GameObject& original = NewGameObjectWithTransform("panel");
+        CHECK(AddComponentUnchecked(original, TypeOf<UI::RectTransform>()) != nullptr);
+        UI::RectTransform& rect = static_cast<UI::RectTransform&>(original.GetTransform());
+        // Stretched: its size depends on the parent's rectangle.
+        rect.SetAnchorMin(Vector2f(0, 0));
+        rect.SetAnchorMax(Vector2f(1, 1));
+        rect.SetSizeDelta(Vector2f(30, 40));
+        rect.SetPosition(Vector3f(5, 6, 0));
+        Vector3f position;
+        Vector2f size;
+        rect.GetWorldSpace(position, size);
+
+        GameObject* clone = dynamic_pptr_cast<GameObject*>(Keep(CloneObject(original, parentRect, true)));
+        CHECK(clone != nullptr);
+        UI::RectTransform* cloneRect = dynamic_pptr_cast<UI::RectTransform*>(&clone->GetTransform());
+        CHECK(cloneRect != nullptr);
+        Vector3f clonePosition;
+        Vector2f cloneSize;
+        cloneRect->GetWorldSpace(clonePosition, cloneSize);
+        CHECK(NearlyEqual(position, clonePosition));
+        CHECK(std::fabs(size.x - cloneSize.x) < 1e-4f && std::fabs(size.y - cloneSize.y) < 1e-4f);
+        CHECK_TREE_STORAGE_VALID(parentRect);
     }
 
     TEST_FIXTURE(CloneFixture, InstantiateObject_UnderAParentBeingDestroyed_CreatesTheCopyWithoutParent)
