@@ -99,7 +99,7 @@ typedef std::vector<std::string> CloneEvents;
 Object* gInstantiateOriginal = nullptr;
 Object* gInstantiateResult = nullptr;
 
-bool NearlyEqual(const Vector3f& a, const Vector3f& b)
+bool NearlyEqualPositions(const Vector3f& a, const Vector3f& b)
 {
     return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
 }
@@ -315,10 +315,10 @@ UNIT_TEST_SUITE(CloneObject)
             CHECK(clone != nullptr);
             Transform& transform = clone->GetTransform();
             CHECK(transform.GetParent() == &parent.GetTransform());
-            CHECK(NearlyEqual(c.expected, transform.GetPosition()));
-            CHECK(NearlyEqual(Vector3f(2, 2, 2), transform.GetWorldScaleLossy()));
+            CHECK(NearlyEqualPositions(c.expected, transform.GetPosition()));
+            CHECK(NearlyEqualPositions(Vector3f(2, 2, 2), transform.GetWorldScaleLossy()));
             // The child keeps its place relative to the copied root.
-            CHECK(NearlyEqual(c.expected + Vector3f(2, 0, 0), transform.GetChild(0).GetPosition()));
+            CHECK(NearlyEqualPositions(c.expected + Vector3f(2, 0, 0), transform.GetChild(0).GetPosition()));
             CHECK_TREE_STORAGE_VALID(parent.GetTransform());
         }
 
@@ -326,14 +326,14 @@ UNIT_TEST_SUITE(CloneObject)
             Keep(InstantiateObject(original, parent.GetTransform(), Vector3f(10, 10, 10), Quaternionf::identity())));
         CHECK(placed != nullptr);
         CHECK(placed->GetTransform().GetParent() == &parent.GetTransform());
-        CHECK(NearlyEqual(Vector3f(10, 10, 10), placed->GetTransform().GetPosition()));
+        CHECK(NearlyEqualPositions(Vector3f(10, 10, 10), placed->GetTransform().GetPosition()));
         CHECK_EQUAL("original(Clone)", placed->GetName());
 
         GameObject* loose = dynamic_pptr_cast<GameObject*>(
             Keep(InstantiateObject(original, Vector3f(-1, 2, -3), Quaternionf::identity())));
         CHECK(loose != nullptr);
         CHECK(loose->GetTransform().GetParent() == nullptr);
-        CHECK(NearlyEqual(Vector3f(-1, 2, -3), loose->GetTransform().GetPosition()));
+        CHECK(NearlyEqualPositions(Vector3f(-1, 2, -3), loose->GetTransform().GetPosition()));
         CHECK_EQUAL(3, parent.GetTransform().GetChildrenCount());
 
         // An object without transform is cloned alone, wherever asked.
@@ -370,7 +370,7 @@ UNIT_TEST_SUITE(CloneObject)
         Vector3f clonePosition;
         Vector2f cloneSize;
         cloneRect->GetWorldSpace(clonePosition, cloneSize);
-        CHECK(NearlyEqual(position, clonePosition));
+        CHECK(NearlyEqualPositions(position, clonePosition));
         CHECK(std::fabs(size.x - cloneSize.x) < 1e-4f && std::fabs(size.y - cloneSize.y) < 1e-4f);
         CHECK_TREE_STORAGE_VALID(parentRect);
     }
@@ -393,7 +393,7 @@ UNIT_TEST_SUITE(CloneObject)
         GameObject* clone = dynamic_pptr_cast<GameObject*>(Keep(gInstantiateResult));
         CHECK(clone != nullptr);
         CHECK(clone->GetTransform().GetParent() == nullptr);
-        CHECK(NearlyEqual(Vector3f(1, 1, 1), clone->GetTransform().GetPosition()));
+        CHECK(NearlyEqualPositions(Vector3f(1, 1, 1), clone->GetTransform().GetPosition()));
     }
 
     TEST_FIXTURE(CloneFixture, CloneObject_CarriesNoInterestOfRegisteredChangeSystems)

@@ -90,14 +90,14 @@ struct DestroyedRecord
 };
 
 void CountCommit(unsigned objectCount);
-std::vector<unsigned>& Commits()
+std::vector<unsigned>& DestroyCommits()
 {
     static std::vector<unsigned> commits;
     return commits;
 }
 void CountCommit(unsigned objectCount)
 {
-    Commits().push_back(objectCount);
+    DestroyCommits().push_back(objectCount);
 }
 
 struct DestroyFixture : GameObjectFixture
@@ -107,7 +107,7 @@ struct DestroyFixture : GameObjectFixture
         gDestroyTarget = nullptr;
         DestroyedRecord::GameObjectNames().clear();
         DestroyedRecord::InstanceIDs().clear();
-        Commits().clear();
+        DestroyCommits().clear();
     }
     ~DestroyFixture()
     {
@@ -427,7 +427,7 @@ UNIT_TEST_SUITE(DestroyObjects)
         SetBatchDeleteCommitObserverForTesting(CountCommit);
         DestroyGameObjectHierarchy(root);
         CHECK(DestroyedRecord::InstanceIDs() == expected);
-        CHECK(Commits() == std::vector<unsigned>({10}));
+        CHECK(DestroyCommits() == std::vector<unsigned>({10}));
     }
 
     TEST_FIXTURE(DestroyFixture, DestroyGameObjectHierarchy_OfMoreThanABatch_HandsFullBatchesToTheWorker_AndFreesAll)
@@ -452,7 +452,7 @@ UNIT_TEST_SUITE(DestroyObjects)
         const int rootID = root.GetInstanceID();
         Object::RegisterDestroyedCallback(DestroyedRecord::RecordInstanceID);
         DestroyGameObjectHierarchy(root);
-        CHECK(Commits() == std::vector<unsigned>({256, 44}));
+        CHECK(DestroyCommits() == std::vector<unsigned>({256, 44}));
         CHECK_EQUAL(300u, DestroyedRecord::InstanceIDs().size());
         CHECK(!Alive(rootID));
         WaitForBatchDeleteObjects();
