@@ -152,6 +152,10 @@ bool CollectComponentsWithoutAdding(GameObject& gameObject, const Kavex::Type* t
     return true;
 }
 
+// The one unchecked attach behind the public forms (below).
+Kavex::Component* AttachNewComponent(GameObject& gameObject, const Kavex::Type* type, ScriptingClassPtr scriptClass,
+                                     MonoScript* script, core::string* error);
+
 void AppendText(core::string* error, const core::string& text)
 {
     if (error != nullptr)
@@ -276,10 +280,8 @@ Kavex::Component* AddComponent(GameObject& gameObject, const Kavex::Type* type, 
     {
         MonoScript* script = entry.scriptClass != nullptr ? FindRuntimeScriptForClass(entry.scriptClass) : nullptr;
         core::string attachError;
-        last = AddComponentUnchecked(gameObject, entry.type, script, error != nullptr ? &attachError : nullptr);
-        if (entry.scriptClass != nullptr && script == nullptr)
-            last = AddComponentUnchecked(gameObject, entry.type, entry.scriptClass,
-                                         error != nullptr ? &attachError : nullptr);
+        last = AttachNewComponent(gameObject, entry.type, entry.scriptClass, script,
+                                  error != nullptr ? &attachError : nullptr);
         AppendText(error, attachError);
     }
     return last;
@@ -325,7 +327,6 @@ void AddComponents(GameObject& gameObject, const char* firstName, ...)
 
 namespace
 {
-// The one unchecked attach behind both public forms.
 Kavex::Component* AttachNewComponent(GameObject& gameObject, const Kavex::Type* type, ScriptingClassPtr scriptClass,
                                      MonoScript* script, core::string* error)
 {

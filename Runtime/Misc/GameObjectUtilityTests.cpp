@@ -283,6 +283,15 @@ UNIT_TEST_SUITE(AddingComponents)
             CHECK_EQUAL(" (Script)", GetComponentOrScriptName(*first));
             CHECK(CanRemoveComponent(*first, nullptr));
         }
+
+        // A class without a script asset is given to the one behaviour made
+        // for it. The class is a stand-in address: nothing reads through it.
+        static char standInClass;
+        ScriptingClassPtr scriptClass = reinterpret_cast<ScriptingClassPtr>(&standInClass);
+        GameObject& scripted = NewGameObjectWithTransform("scripted");
+        Kavex::Component* behaviour = AddComponent(scripted, TypeOf<MonoBehaviour>(), scriptClass, nullptr);
+        CHECK_EQUAL("Transform MonoBehaviour", RulesFixture::ComponentNames(scripted));
+        CHECK(behaviour != nullptr && static_cast<MonoBehaviour*>(behaviour)->GetClass() == scriptClass);
     }
 
     TEST_FIXTURE(RulesFixture, CanRemoveComponent_WhileNothingDependsOnItsKind)
