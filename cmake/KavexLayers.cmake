@@ -140,7 +140,7 @@ kavex_layer(KavexBaseClasses
         Runtime/Misc/GarbageCollectSharedAssets. Runtime/Misc/GameObjectUtility. Runtime/Misc/ComponentRequirement.
         Runtime/Misc/BatchDeleteObjects. Runtime/Misc/UserList. Runtime/Testing/GameObjectChecks.
         Runtime/Misc/ResourceManager. Runtime/Animation Runtime/Filters Runtime/Graphics Runtime/Dynamics
-        Runtime/SceneManager Runtime/Input Runtime/Audio Runtime/AssetBundles
+        Runtime/SceneManager Runtime/Input Runtime/Audio Runtime/AssetBundles Runtime/2D
   DEPENDS KavexFileSystem KavexMath KavexJobs)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. DEPENDS KavexBaseClasses)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem)
