@@ -527,6 +527,11 @@ void SmartResetObject(Object& object)
     object.AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
+GameObject& MonoCreateGameObject(const char* name)
+{
+    return CreateGameObject(name != nullptr ? name : "New Game Object", "Transform", nullptr);
+}
+
 namespace
 {
 // What the collider of a primitive needs once the mesh is there.

@@ -372,6 +372,15 @@ UNIT_TEST_SUITE(CreatingGameObjects)
         CHECK(gameObject.IsActive());
         CHECK_EQUAL("Transform MeshRenderer", RulesFixture::ComponentNames(gameObject));
 
+        for (const char* name : {"scripted", static_cast<const char*>(nullptr)})
+        {
+            GameObject& fromScript = MonoCreateGameObject(name);
+            Track(fromScript);
+            CHECK_EQUAL(name != nullptr ? name : "New Game Object", fromScript.GetName());
+            CHECK(fromScript.IsActive());
+            CHECK_EQUAL("Transform", RulesFixture::ComponentNames(fromScript));
+        }
+
         // The engine's rules: a mesh filter brings the transform with it.
         GameObject& filtered = CreateGameObject("filtered", "MeshFilter", nullptr);
         Track(filtered);
