@@ -77,4 +77,10 @@ kavex_native_tests(NativeTests.BatchDeleteObjects CATEGORY unit FILTER BatchDele
 # The preload manager's queues, loading thread, stop and restart, and the
 # time-sliced hand-over between the loading and the main thread, also under
 # ThreadSanitizer.
-kavex_native_tests(NativeTests.PreloadManager CATEGORY unit FILTER PreloadManager TimeSliceAwakeFromLoadQueue LABELS tsan)
+kavex_native_tests(NativeTests.PreloadManager CATEGORY unit FILTER PreloadManager TimeSliceAwakeFromLoadQueue LoadSceneOperation UnloadOperations LABELS tsan)
+
+# The persistent manager's load and integration locks between a loading
+# thread and the main thread, also under ThreadSanitizer.
+kavex_native_tests(NativeTests.PersistentManagerIntegration CATEGORY integration FILTER PersistentManagerIntegration
+  LABELS tsan)
+kavex_native_tests(NativeTests.PersistentManagerReading CATEGORY unit FILTER PersistentManagerReading LABELS tsan)

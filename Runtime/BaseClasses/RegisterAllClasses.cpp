@@ -10,6 +10,8 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -95,8 +97,8 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(SparseTexture, 171, "")                                  \
     KAVEX_STRIPPED_CLASS(SpeedTreeWindAsset, 228, "")                             \
     KAVEX_STRIPPED_CLASS(SortingGroup, 210, "")                                   \
-    KAVEX_STRIPPED_CLASS(SpriteRenderer, 212, "")                                 \
-    KAVEX_STRIPPED_CLASS(Sprite, 213, "")                                         \
+    KAVEX_CORE_CLASS(SpriteRenderer, SpriteRenderer, 212, kTypeNoFlags)          \
+    KAVEX_CORE_CLASS(Sprite, Sprite, 213, kTypeNoFlags)                          \
     KAVEX_STRIPPED_CLASS(SubstanceArchive, 184, "")                               \
     KAVEX_CORE_CLASS(TagManager, TagManager, 78, kTypeIsSealed)                   \
     KAVEX_STRIPPED_CLASS(TimeManager, 5, "")                                      \

@@ -67,13 +67,16 @@ Object* ProduceCloneOf(Object& original)
 // registered, not linked into any hierarchy, not filled and not awoken.
 void DestroyProducedObjects(dynamic_array<Object*>& produced)
 {
-    // Components before the game objects that list them.
-    for (size_t i = produced.size(); i-- > 0;)
-        if (Kavex::Component* component = dynamic_pptr_cast<Kavex::Component*>(produced[i]))
-            DestroySingleObject(component);
-    for (size_t i = produced.size(); i-- > 0;)
-        if (dynamic_pptr_cast<Kavex::Component*>(produced[i]) == nullptr)
-            DestroySingleObject(produced[i]);
+    // Components before the game objects that list them; sorted before
+    // anything is destroyed.
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    dynamic_array<Object*> others(kMemTempAlloc);
+    for (Object* object : produced)
+        (dynamic_pptr_cast<GameObject*>(object) != nullptr ? gameObjects : others).push_back(object);
+    for (size_t i = others.size(); i-- > 0;)
+        DestroySingleObject(others[i]);
+    for (size_t i = gameObjects.size(); i-- > 0;)
+        DestroySingleObject(gameObjects[i]);
     produced.clear();
 }
 
@@ -131,27 +134,28 @@ bool ProduceGameObjects(dynamic_array<CloneEntry>& entries, TempRemapTable& rema
     return true;
 }
 
-// A temporary table of slot numbers: on the stack while small.
+// A temporary table with an entry per slot: on the stack while it takes
+// less than 2000 bytes, otherwise under the temporary label.
+template<class T>
 class SlotTable
 {
 public:
-    explicit SlotTable(uint32_t count)
-        : m_Heap(kMemTempAlloc), m_Slots(m_Stack)
+    explicit SlotTable(uint32_t count) : m_Heap(kMemTempAlloc), m_Entries(m_Stack)
     {
-        if (count > kStackSlots)
+        if (count > kStackEntries)
         {
             m_Heap.resize_uninitialized(count);
-            m_Slots = m_Heap.data();
+            m_Entries = m_Heap.data();
         }
     }
-    int32_t& operator[](uint32_t index) { return m_Slots[index]; }
+    T& operator[](uint32_t index) { return m_Entries[index]; }
+    T* data() { return m_Entries; }
 
 private:
-    // 4 bytes a slot; tables under 2000 bytes stay on the stack.
-    static const uint32_t kStackSlots = 499;
-    int32_t m_Stack[kStackSlots];
-    dynamic_array<int32_t> m_Heap;
-    int32_t* m_Slots;
+    static const uint32_t kStackEntries = (2000 - 1) / sizeof(T);
+    T m_Stack[kStackEntries];
+    dynamic_array<T> m_Heap;
+    T* m_Entries;
 };
 
 // Copies the transform data of the original subtree into its clones' slots
@@ -191,32 +195,23 @@ void CopyClonedTransformHierarchy(Transform& rootTransform, const dynamic_array<
 
     const TransformAccess source = rootTransform.GetTransformAccess();
     const TransformHierarchy& src = *source.hierarchy;
-    SlotTable sourceToDestination(src.capacity);
+    SlotTable<int> sourceToDestination(src.capacity);
+    SlotTable<Transform*> originalByDestination(destination->capacity);
     int32_t s = source.index;
     int32_t d = static_cast<int32_t>(first);
     for (uint32_t k = 0; k < count; ++k)
     {
         sourceToDestination[static_cast<uint32_t>(s)] = d;
-        Transform* clone = entries[k].clone->QueryTransform();
-        destination->transformPointers[d] = clone;
-        clone->SetTransformAccessInternal(TransformAccess{destination, d});
-        if (k == 0)
-        {
-            destination->parentIndices[d] = parentSlot;
-            clone->SetParentInternal(parent);
-        }
-        else
-        {
-            const int32_t parentIndex = sourceToDestination[static_cast<uint32_t>(src.parentIndices[s])];
-            destination->parentIndices[d] = parentIndex;
-            Transform* father = destination->transformPointers[parentIndex];
-            clone->SetParentInternal(father);
-            // Depth-first order appends every child in its original order.
-            father->GetChildrenInternal().push_back(clone);
-        }
+        originalByDestination[static_cast<uint32_t>(d)] = src.transformPointers[s];
+        destination->transformPointers[d] = entries[k].clone->QueryTransform();
+        destination->parentIndices[d] =
+            k == 0 ? parentSlot : sourceToDestination[static_cast<uint32_t>(src.parentIndices[s])];
         s = src.nextIndices[s];
         d = destination->nextIndices[d];
     }
+    // Bound to their slots, with fathers and child lists like the originals'.
+    Transform::InstantiateTransformSubhierarchyInternal(*destination, originalByDestination.data(),
+                                                        sourceToDestination.data(), first);
 
     if (parent != nullptr)
     {
@@ -268,16 +263,6 @@ void CopyCloneData(Object& original, Object& clone, const TempRemapTable& remap,
     RemapPPtrTransfer remapTransfer(kCloneRemapFlags, true);
     remapTransfer.SetGenerateIDFunctor(&functor);
     clone.VirtualRedirectTransfer(remapTransfer);
-}
-
-Transform* TransformOfCloneSubject(Object* object)
-{
-    if (GameObject* gameObject = dynamic_pptr_cast<GameObject*>(object))
-        return gameObject->QueryTransform();
-    if (Kavex::Component* component = dynamic_pptr_cast<Kavex::Component*>(object))
-        if (GameObject* gameObject = component->GetGameObjectPtr())
-            return gameObject->QueryTransform();
-    return nullptr;
 }
 
 void SendChildrenChanged(Transform* parent)
@@ -409,10 +394,19 @@ Object* CloneObject(Object& original)
 
 void CopyWorldSpaceTransformDataWithoutNotifications(Object& original, Object& clone)
 {
-    Transform* from = TransformOfCloneSubject(&original);
-    Transform* to = TransformOfCloneSubject(&clone);
+    Transform* from = GetTransformFromComponentOrGameObject(&original);
+    Transform* to = GetTransformFromComponentOrGameObject(&clone);
     if (from == nullptr || to == nullptr)
         return;
+    // A rect transform's rectangle is kept in world space as well: read
+    // before the pose moves, written after.
+    UI::RectTransform* fromRect = from->GetType() == TypeOf<UI::RectTransform>() ? static_cast<UI::RectTransform*>(from) : nullptr;
+    UI::RectTransform* toRect = dynamic_pptr_cast<UI::RectTransform*>(to);
+    Vector3f rectPosition;
+    Vector2f rectSize;
+    if (fromRect != nullptr)
+        fromRect->GetWorldSpace(rectPosition, rectSize);
+
     from->EnsureTransformHierarchyExists();
     to->EnsureTransformHierarchyExists();
     math::float3 position;
@@ -420,6 +414,9 @@ void CopyWorldSpaceTransformDataWithoutNotifications(Object& original, Object& c
     CalculateGlobalPositionAndRotation(from->GetTransformAccess(), position, rotation);
     const math::float3x3 scale = CalculateGlobalScaleMatrix(from->GetTransformAccess());
     SetGlobalMatrixLossy(to->GetTransformAccess(), position, rotation, scale);
+
+    if (fromRect != nullptr && toRect != nullptr)
+        toRect->SetWorldSpace(rectPosition, rectSize, false);
 }
 
 Object* CloneObject(Object& original, Transform& parent, bool worldPositionStays)
@@ -445,7 +442,7 @@ Object* InstantiateObject(Object& original, Transform* parent, const Vector3f& p
     if (clone == nullptr)
         return nullptr;
     NameClonedObject(*clone);
-    if (Transform* transform = TransformOfCloneSubject(clone))
+    if (Transform* transform = GetTransformFromComponentOrGameObject(clone))
         PlaceInstantiatedTransform(*transform, position, rotation);
     return clone;
 }

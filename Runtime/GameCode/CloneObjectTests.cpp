@@ -15,8 +15,21 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
-#include "Runtime/GameCode/TreeStorageTestChecks.h"
+#include "Runtime/Transform/TransformHierarchyValidation.h"
+
+
+#ifndef CHECK_TREE_STORAGE_VALID
+// Every invariant of the storage of the transform's tree, with what fails.
+#define CHECK_TREE_STORAGE_VALID(transform)                                      \
+    do                                                                           \
+    {                                                                            \
+        core::string storageErrors;                                              \
+        const bool storageValid = ValidateTransformHierarchyOf((transform), &storageErrors); \
+        CHECK_MSG(storageValid, storageErrors.c_str());                          \
+    } while (0)
+#endif
 
 namespace
 {
@@ -86,7 +99,7 @@ typedef std::vector<std::string> CloneEvents;
 Object* gInstantiateOriginal = nullptr;
 Object* gInstantiateResult = nullptr;
 
-bool NearlyEqual(const Vector3f& a, const Vector3f& b)
+bool NearlyEqualPositions(const Vector3f& a, const Vector3f& b)
 {
     return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
 }
@@ -151,8 +164,8 @@ UNIT_TEST_SUITE(CloneObject)
         GameObject& cloneGrandchild = cloneChild.GetTransform().GetChild(0).GetGameObject();
         CHECK(Vector3f(1, 2, 3) == cloneRoot.GetLocalPosition());
         CHECK(Vector3f(2, 2, 2) == cloneChild.GetTransform().GetLocalScale());
-        CHECK(IsTreeStorageConsistent(cloneRoot));
-        CHECK(IsTreeStorageConsistent(root.GetTransform()));
+        CHECK_TREE_STORAGE_VALID(cloneRoot);
+        CHECK_TREE_STORAGE_VALID(root.GetTransform());
 
         CloneTestComponent* cloneRootComponent = clone->QueryComponent<CloneTestComponent>();
         CloneTestComponent* cloneChildComponent = cloneChild.QueryComponent<CloneTestComponent>();
@@ -242,7 +255,7 @@ UNIT_TEST_SUITE(CloneObject)
         CHECK_EQUAL(objectsBefore, Object::GetLoadedObjectCount());
         CHECK(events.empty());
         CHECK_EQUAL(1, root.GetTransform().GetChildrenCount());
-        CHECK(IsTreeStorageConsistent(root.GetTransform()));
+        CHECK_TREE_STORAGE_VALID(root.GetTransform());
     }
 
     TEST_FIXTURE(CloneFixture, CloneObjectImpl_UnderAParent_ThreadsTheCopyIntoTheParentsStorage)
@@ -271,12 +284,12 @@ UNIT_TEST_SUITE(CloneObject)
             CHECK(cloneTransform.GetParent() == parentTransform);
             CHECK(&parentTransform->GetChild(parentTransform->GetChildrenCount() - 1) == &cloneTransform);
             CHECK(cloneTransform.GetTransformAccess().hierarchy == parent.GetTransform().GetTransformAccess().hierarchy);
-            CHECK(IsTreeStorageConsistent(parent.GetTransform()));
+            CHECK_TREE_STORAGE_VALID(parent.GetTransform());
             CHECK_EQUAL(8u, remap.size()); // four game objects with a transform each
         }
         CHECK_EQUAL(2, parent.GetTransform().GetChildrenCount());
         CHECK_EQUAL(2, first.GetTransform().GetChildrenCount());
-        CHECK(IsTreeStorageConsistent(original.GetTransform()));
+        CHECK_TREE_STORAGE_VALID(original.GetTransform());
     }
 
     TEST_FIXTURE(CloneFixture, CloneAndInstantiate_UnderAParent_PlaceTheCopyInTheWorld)
@@ -302,25 +315,25 @@ UNIT_TEST_SUITE(CloneObject)
             CHECK(clone != nullptr);
             Transform& transform = clone->GetTransform();
             CHECK(transform.GetParent() == &parent.GetTransform());
-            CHECK(NearlyEqual(c.expected, transform.GetPosition()));
-            CHECK(NearlyEqual(Vector3f(2, 2, 2), transform.GetWorldScaleLossy()));
+            CHECK(NearlyEqualPositions(c.expected, transform.GetPosition()));
+            CHECK(NearlyEqualPositions(Vector3f(2, 2, 2), transform.GetWorldScaleLossy()));
             // The child keeps its place relative to the copied root.
-            CHECK(NearlyEqual(c.expected + Vector3f(2, 0, 0), transform.GetChild(0).GetPosition()));
-            CHECK(IsTreeStorageConsistent(parent.GetTransform()));
+            CHECK(NearlyEqualPositions(c.expected + Vector3f(2, 0, 0), transform.GetChild(0).GetPosition()));
+            CHECK_TREE_STORAGE_VALID(parent.GetTransform());
         }
 
         GameObject* placed = dynamic_pptr_cast<GameObject*>(
             Keep(InstantiateObject(original, parent.GetTransform(), Vector3f(10, 10, 10), Quaternionf::identity())));
         CHECK(placed != nullptr);
         CHECK(placed->GetTransform().GetParent() == &parent.GetTransform());
-        CHECK(NearlyEqual(Vector3f(10, 10, 10), placed->GetTransform().GetPosition()));
+        CHECK(NearlyEqualPositions(Vector3f(10, 10, 10), placed->GetTransform().GetPosition()));
         CHECK_EQUAL("original(Clone)", placed->GetName());
 
         GameObject* loose = dynamic_pptr_cast<GameObject*>(
             Keep(InstantiateObject(original, Vector3f(-1, 2, -3), Quaternionf::identity())));
         CHECK(loose != nullptr);
         CHECK(loose->GetTransform().GetParent() == nullptr);
-        CHECK(NearlyEqual(Vector3f(-1, 2, -3), loose->GetTransform().GetPosition()));
+        CHECK(NearlyEqualPositions(Vector3f(-1, 2, -3), loose->GetTransform().GetPosition()));
         CHECK_EQUAL(3, parent.GetTransform().GetChildrenCount());
 
         // An object without transform is cloned alone, wherever asked.
@@ -329,6 +342,37 @@ UNIT_TEST_SUITE(CloneObject)
         Object* assetCopy = Keep(CloneObject(*asset, parent.GetTransform(), true));
         CHECK(assetCopy != nullptr && assetCopy->Is<ObjectTestNamed>());
         CHECK_EQUAL(3, parent.GetTransform().GetChildrenCount());
+    }
+
+    TEST_FIXTURE(CloneFixture, CloneObject_OfARectTransform_KeepsItsRectangleInTheWorld)
+    {
+        GameObject& parent = NewGameObjectWithTransform("canvas");
+        CHECK(AddComponentUnchecked(parent, TypeOf<UI::RectTransform>()) != nullptr);
+        UI::RectTransform& parentRect = static_cast<UI::RectTransform&>(parent.GetTransform());
+        parentRect.SetSizeDelta(Vector2f(200, 100));
+        parentRect.SetPosition(Vector3f(50, 0, 0));
+        GameObject& original = NewGameObjectWithTransform("panel");
+        CHECK(AddComponentUnchecked(original, TypeOf<UI::RectTransform>()) != nullptr);
+        UI::RectTransform& rect = static_cast<UI::RectTransform&>(original.GetTransform());
+        // Stretched: its size depends on the parent's rectangle.
+        rect.SetAnchorMin(Vector2f(0, 0));
+        rect.SetAnchorMax(Vector2f(1, 1));
+        rect.SetSizeDelta(Vector2f(30, 40));
+        rect.SetPosition(Vector3f(5, 6, 0));
+        Vector3f position;
+        Vector2f size;
+        rect.GetWorldSpace(position, size);
+
+        GameObject* clone = dynamic_pptr_cast<GameObject*>(Keep(CloneObject(original, parentRect, true)));
+        CHECK(clone != nullptr);
+        UI::RectTransform* cloneRect = dynamic_pptr_cast<UI::RectTransform*>(&clone->GetTransform());
+        CHECK(cloneRect != nullptr);
+        Vector3f clonePosition;
+        Vector2f cloneSize;
+        cloneRect->GetWorldSpace(clonePosition, cloneSize);
+        CHECK(NearlyEqualPositions(position, clonePosition));
+        CHECK(std::fabs(size.x - cloneSize.x) < 1e-4f && std::fabs(size.y - cloneSize.y) < 1e-4f);
+        CHECK_TREE_STORAGE_VALID(parentRect);
     }
 
     TEST_FIXTURE(CloneFixture, InstantiateObject_UnderAParentBeingDestroyed_CreatesTheCopyWithoutParent)
@@ -349,7 +393,7 @@ UNIT_TEST_SUITE(CloneObject)
         GameObject* clone = dynamic_pptr_cast<GameObject*>(Keep(gInstantiateResult));
         CHECK(clone != nullptr);
         CHECK(clone->GetTransform().GetParent() == nullptr);
-        CHECK(NearlyEqual(Vector3f(1, 1, 1), clone->GetTransform().GetPosition()));
+        CHECK(NearlyEqualPositions(Vector3f(1, 1, 1), clone->GetTransform().GetPosition()));
     }
 
     TEST_FIXTURE(CloneFixture, CloneObject_CarriesNoInterestOfRegisteredChangeSystems)

@@ -206,7 +206,12 @@ void BatchDestroy(const dynamic_array<Object*>& order)
 void DetachFromParentReleasingSlots(Transform& transform)
 {
     if (transform.GetParent() == nullptr)
+    {
+        // A root keeps its storage, freed with it; its handles and the
+        // systems' notice of the destruction go now.
+        transform.RemoveFromParent(Transform::kReleaseHierarchySlots);
         return;
+    }
     dynamic_array<Transform*> members(kMemTempAlloc);
     const TransformAccess access = transform.GetTransformAccess();
     if (access.hierarchy != nullptr)

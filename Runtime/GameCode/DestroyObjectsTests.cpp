@@ -6,10 +6,22 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/ComponentRulesTestClasses.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
-#include "Runtime/GameCode/TreeStorageTestChecks.h"
+#include "Runtime/Transform/TransformHierarchyValidation.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/Testing.h"
+
+
+#ifndef CHECK_TREE_STORAGE_VALID
+// Every invariant of the storage of the transform's tree, with what fails.
+#define CHECK_TREE_STORAGE_VALID(transform)                                      \
+    do                                                                           \
+    {                                                                            \
+        core::string storageErrors;                                              \
+        const bool storageValid = ValidateTransformHierarchyOf((transform), &storageErrors); \
+        CHECK_MSG(storageValid, storageErrors.c_str());                          \
+    } while (0)
+#endif
 
 namespace
 {
@@ -78,14 +90,14 @@ struct DestroyedRecord
 };
 
 void CountCommit(unsigned objectCount);
-std::vector<unsigned>& Commits()
+std::vector<unsigned>& DestroyCommits()
 {
     static std::vector<unsigned> commits;
     return commits;
 }
 void CountCommit(unsigned objectCount)
 {
-    Commits().push_back(objectCount);
+    DestroyCommits().push_back(objectCount);
 }
 
 struct DestroyFixture : GameObjectFixture
@@ -95,7 +107,7 @@ struct DestroyFixture : GameObjectFixture
         gDestroyTarget = nullptr;
         DestroyedRecord::GameObjectNames().clear();
         DestroyedRecord::InstanceIDs().clear();
-        Commits().clear();
+        DestroyCommits().clear();
     }
     ~DestroyFixture()
     {
@@ -139,7 +151,7 @@ UNIT_TEST_SUITE(DestroyObjects)
         CHECK(!Alive(rootID));
         CHECK(!Alive(childID));
         CHECK_EQUAL(1, survivor.GetTransform().GetChildrenCount());
-        CHECK(IsTreeStorageConsistent(survivor.GetTransform()));
+        CHECK_TREE_STORAGE_VALID(survivor.GetTransform());
         CHECK(!Alive(childTransformID));
         CHECK(events == DestroyEvents({"child:deactivate2", "root:deactivate2", "root:willDestroy", "child:willDestroy"}));
         CHECK(DestroyedRecord::GameObjectNames() == std::vector<std::string>({"root", "child"}));
@@ -415,7 +427,7 @@ UNIT_TEST_SUITE(DestroyObjects)
         SetBatchDeleteCommitObserverForTesting(CountCommit);
         DestroyGameObjectHierarchy(root);
         CHECK(DestroyedRecord::InstanceIDs() == expected);
-        CHECK(Commits() == std::vector<unsigned>({10}));
+        CHECK(DestroyCommits() == std::vector<unsigned>({10}));
     }
 
     TEST_FIXTURE(DestroyFixture, DestroyGameObjectHierarchy_OfMoreThanABatch_HandsFullBatchesToTheWorker_AndFreesAll)
@@ -440,7 +452,7 @@ UNIT_TEST_SUITE(DestroyObjects)
         const int rootID = root.GetInstanceID();
         Object::RegisterDestroyedCallback(DestroyedRecord::RecordInstanceID);
         DestroyGameObjectHierarchy(root);
-        CHECK(Commits() == std::vector<unsigned>({256, 44}));
+        CHECK(DestroyCommits() == std::vector<unsigned>({256, 44}));
         CHECK_EQUAL(300u, DestroyedRecord::InstanceIDs().size());
         CHECK(!Alive(rootID));
         WaitForBatchDeleteObjects();
@@ -478,8 +490,8 @@ UNIT_TEST_SUITE(DestroyObjects)
         CHECK(!Alive(aID));
         CHECK(!Alive(bID));
         CHECK_EQUAL(0, middle.GetTransform().GetChildrenCount());
-        CHECK(IsTreeStorageConsistent(middle.GetTransform()));
-        CHECK(IsTreeStorageConsistent(top.GetTransform()));
+        CHECK_TREE_STORAGE_VALID(middle.GetTransform());
+        CHECK_TREE_STORAGE_VALID(top.GetTransform());
         CHECK(middle.GetTransform().GetParent() == nullptr);
         CHECK_EQUAL(0, top.GetTransform().GetChildrenCount());
         CHECK(events == DestroyEvents({"b:deactivate2", "b:willDestroy"}));

@@ -21,3 +21,13 @@ struct GarbageCollectorThreadState
 void MarkObjectAsRoot(const Object* object, GarbageCollectorThreadState& state);
 // Marks an instance ID as a root; 0 ("no object") marks nothing.
 void MarkInstanceIDAsRoot(int instanceID, GarbageCollectorThreadState& state);
+
+// The roots of one collection: every listener of the global root callback
+// list (GlobalCallbacks::garbageCollectSharedAssets) marks what it holds
+// (asset handles, scripts' objects, ...) into state.
+void MarkGarbageCollectorRootsFromCallbacks(GarbageCollectorThreadState& state);
+
+// The unused-asset collection, main thread: runs the root callbacks
+// (GlobalCallbacks::garbageCollectSharedAssets) with a fresh state. Objects
+// nothing marks are not unloaded yet; that comes with the asset collector.
+void GarbageCollectSharedAssets(bool collectFlag);

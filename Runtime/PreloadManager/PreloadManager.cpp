@@ -4,6 +4,8 @@
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/PreloadManager/AsyncUploadManager.h"
 #include "Runtime/PreloadManager/SubstanceSystem.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -34,6 +36,19 @@ uint64_t ElapsedWholeMilliseconds(uint64_t startTicks)
 }
 
 PreloadManager* s_PreloadManager = nullptr;
+
+// Quitting stops the loading thread; the engine's clean-up releases the
+// manager.
+void PreloadManagerInitialize(void*)
+{
+    GlobalCallbacks::Get().playerQuit.Register(StopPreloadManager);
+}
+void PreloadManagerCleanup(void*)
+{
+    GlobalCallbacks::Get().playerQuit.Unregister(StopPreloadManager);
+    ReleasePreloadManager();
+}
+RegisterRuntimeInitializeAndCleanup s_PreloadManagerCallbacks(PreloadManagerInitialize, PreloadManagerCleanup, 0);
 } // namespace
 
 PreloadManager::PreloadManager()
@@ -43,7 +58,6 @@ PreloadManager::PreloadManager()
     , m_Cancelled(false)
     , m_ProfilerFrame(-1)
     , m_RequestedProfilerFrame(0)
-    , m_LoopRunning(0)
     , m_AwaitingIntegration(nullptr)
 {
     m_LoadingThread.SetName(kLoadingThreadName);
@@ -163,7 +177,6 @@ void PreloadManager::Run()
         profiler_end_frame_separate_thread(m_ProfilerFrame);
     m_ProfilerFrame = -1;
     profiler_cleanup_thread(this);
-    atomic_store_explicit(&m_LoopRunning, 0, Kavex::memory_order_seq_cst);
 }
 
 void PreloadManager::LaunchLoadingThreadIfNeeded(bool stopping)
@@ -175,12 +188,12 @@ void PreloadManager::LaunchLoadingThreadIfNeeded(bool stopping)
         if (m_Queue.empty())
             return;
     }
+    // A thread that ended on its own is joined before the next starts.
+    m_LoadingThread.WaitForExit(false);
     m_ScriptingDomain = nullptr;
     m_LoadingThread.SetTempAllocatorSize(kLoadingThreadTempAllocatorSize);
-    atomic_store_explicit(&m_LoopRunning, 1, Kavex::memory_order_seq_cst);
     // No processor is pinned: the player leaves placement to the scheduler.
-    if (!m_LoadingThread.Run(Run, this, kLoadingThreadStackSize))
-        atomic_store_explicit(&m_LoopRunning, 0, Kavex::memory_order_seq_cst);
+    m_LoadingThread.Run(Run, this, kLoadingThreadStackSize);
 }
 
 PreloadManagerOperation* PreloadManager::PeekIntegrateQueue()
@@ -339,8 +352,7 @@ void PreloadManager::Stop()
 
     if (!m_Cancelled)
     {
-        while (atomic_load_explicit(&m_LoopRunning, Kavex::memory_order_seq_cst) != 0 ||
-               PeekIntegrateQueue() != nullptr)
+        while (m_LoadingThread.IsRunning() || PeekIntegrateQueue() != nullptr)
         {
             UpdatePreloadingSingleStep(kStopping, 2147483647);
             Thread::Sleep(kWaitStepSeconds);
@@ -351,7 +363,7 @@ void PreloadManager::Stop()
         // Nothing is integrated, so a loading thread that waits (or is about
         // to wait) for an operation's integration is released here; the
         // operation stays at the head of the integration queue.
-        while (atomic_load_explicit(&m_LoopRunning, Kavex::memory_order_seq_cst) != 0)
+        while (m_LoadingThread.IsRunning())
         {
             if (atomic_exchange_explicit(&m_AwaitingIntegration, static_cast<PreloadManagerOperation*>(nullptr),
                                          Kavex::memory_order_seq_cst) != nullptr)
@@ -361,8 +373,9 @@ void PreloadManager::Stop()
         }
     }
 
-    if (m_LoadingThread.IsRunning())
-        m_LoadingThread.WaitForExit(false);
+    // The running flag drops when the thread's entry returns; the join is
+    // still owed (a thread never started joins at once).
+    m_LoadingThread.WaitForExit(false);
     m_WorkSemaphore.Reset();
     m_IntegrationSemaphore.Reset();
     atomic_store_explicit(&m_AwaitingIntegration, static_cast<PreloadManagerOperation*>(nullptr),
@@ -397,6 +410,8 @@ void StopPreloadManager()
 
 void CancelAndStopPreloadManager()
 {
+    // Reads stop at their next object; the flag is never lowered again.
+    GetPersistentManager().SetAbortLoading(true);
     PreloadManager& manager = GetPreloadManager();
     manager.SetCancelled(true);
     manager.Stop();

@@ -115,9 +115,6 @@ private:
     bool m_Cancelled;
     int32_t m_ProfilerFrame;
     volatile int32_t m_RequestedProfilerFrame;
-    // Set by the loading thread while its loop runs: Thread's running flag
-    // stays set until the join, so the stop needs its own.
-    volatile int32_t m_LoopRunning;
     // The operation the loading thread waits to see integrated, or null.
     // Whoever takes it out signals m_IntegrationSemaphore, exactly once.
     PreloadManagerOperation* volatile m_AwaitingIntegration;

@@ -8,6 +8,8 @@
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/StdConverters.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -65,6 +67,16 @@ struct PathRemapLess
     }
     static const char* PathOf(const core::string& path) { return path.c_str(); }
 };
+// The tolerant reader's conversions go through the standard converters.
+bool ConvertThroughTypeConverters(void* destination, const char* storedType, const char* currentType,
+                                  const void* stored, size_t size, bool swapBytes)
+{
+    TypeConverterFunction* converter = FindTypeConverter(storedType, currentType);
+    if (converter == nullptr)
+        return false;
+    const StoredFieldBytes bytes = {stored, size, swapBytes};
+    return converter(destination, bytes);
+}
 } // namespace
 
 core::string SerializedObjectIdentifierToString(const SerializedObjectIdentifier& identifier)
@@ -116,12 +128,14 @@ void InitPathNamePersistentManager()
         return;
     gPersistentManager = KAVEX_NEW(PathNamePersistentManager, kMemManager)(kMemManager, 0, 2);
     InitializeStdConverters();
+    SetSafeBinaryReadConverter(ConvertThroughTypeConverters);
 }
 
 void CleanupPersistentManager()
 {
     if (gPersistentManager == nullptr)
         return;
+    SetSafeBinaryReadConverter(nullptr);
     KAVEX_DELETE(gPersistentManager, kMemManager);
     gPersistentManager = nullptr;
 }
@@ -147,7 +161,7 @@ void SetPersistentManager(PersistentManager* manager)
 
 PersistentManager::PersistentManager(MemLabelId label, int option0, int option1)
     : m_Streams(label), m_Remapper(nullptr), m_Option0(option1), m_Option1(option0), m_PreallocateOnResolve(false),
-      m_ThreadedObjectActivationQueue(nullptr), m_AbortLoading(false), m_MemoryLabel(label), m_ReadCount(0)
+      m_ThreadedObjectActivationQueue(nullptr), m_AbortLoading(0), m_MemoryLabel(label), m_ReadCount(0)
 {
     m_ActiveNameSpace[kReadingNameSpace] = -1;
     m_ActiveNameSpace[kWritingNameSpace] = -1;

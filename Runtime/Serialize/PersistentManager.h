@@ -252,8 +252,9 @@ public:
 
     // Set once by the preload manager's cancel; batch reads stop at the next
     // object.
-    void SetAbortLoading(bool abort) { m_AbortLoading = abort; }
-    bool IsAbortLoading() const { return m_AbortLoading; }
+    // Any thread; the loading thread polls it.
+    void SetAbortLoading(bool abort);
+    bool IsAbortLoading() const;
     void SetPreallocateOnResolve(bool value) { m_PreallocateOnResolve = value; }
 
     // --- Unloading and instance queries ---
@@ -330,7 +331,7 @@ private:
     Mutex m_StreamLoadedPathsMutex;
     bool m_PreallocateOnResolve;
     ActivationQueue* m_ThreadedObjectActivationQueue;
-    volatile bool m_AbortLoading;
+    volatile int32_t m_AbortLoading;
     MemLabelId m_MemoryLabel;
     int m_ReadCount;
 };

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -60,6 +61,18 @@ struct ReadingLoadLock
 };
 } // namespace
 
+// --- Abort ---
+
+void PersistentManager::SetAbortLoading(bool abort)
+{
+    Kavex::atomic_store_explicit(&m_AbortLoading, abort ? 1 : 0, Kavex::memory_order_release);
+}
+
+bool PersistentManager::IsAbortLoading() const
+{
+    return Kavex::atomic_load_explicit(&m_AbortLoading, Kavex::memory_order_acquire) != 0;
+}
+
 // --- Progress ---
 
 void LoadProgress::ItemProcessed()
@@ -94,8 +107,21 @@ Object* PersistentManager::ProduceObjectInternal(SerializedFile& file, const Ser
             ErrorString("Could not produce class with NULL type.");
         return nullptr;
     }
-    // Script references bind script behaviours to their scripts; no class
-    // of this build carries one yet, so other objects keep none.
+    if (script.localIdentifierInFile == 0)
+        return object;
+    // A script behaviour is bound to its script; other objects keep no
+    // script reference.
+    if (object->Is<MonoBehaviour>())
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        int scriptID = 0;
+        LocalSerializedObjectIdentifierToInstanceIDInternal(identifier.serializedFileIndex, script, scriptID);
+        // Script assets have no class in this build yet: the behaviour keeps
+        // the script's ID and gets no script object and no managed class.
+        behaviour->SetScriptInstanceID(scriptID);
+        behaviour->SetScript(nullptr);
+        behaviour->SetClass(nullptr);
+    }
     return object;
 }
 
@@ -324,8 +350,9 @@ Object* PersistentManager::ReadObject(int instanceID, AwakeFromLoadMode)
     if (instanceID <= 0)
         return nullptr;
     PROFILER_AUTO(&gPersistentManagerReadObjectMarker);
-    // A live object is never read a second time.
-    if (Object* live = Object::IDToPointer(instanceID))
+    // A live object is never read a second time. (A reference dereferenced
+    // inside a read on the loading thread lands here too.)
+    if (Object* live = Object::IDToPointerThreadSafe(instanceID))
         return live;
     LockIntegration(m_IntegrationMutex);
     if (Object* integrated = IntegrateObjectAndUnlockIntegrationMutexInternal(instanceID))
@@ -348,7 +375,7 @@ Object* PersistentManager::ReadObject(int instanceID, AwakeFromLoadMode)
 void PersistentManager::LoadRemainingPreallocatedObjectsInternal()
 {
     dynamic_array<int> pending(kMemTempAlloc);
-    while (!m_AbortLoading)
+    while (!IsAbortLoading())
     {
         pending.clear();
         pending.reserve(100);
@@ -363,7 +390,7 @@ void PersistentManager::LoadRemainingPreallocatedObjectsInternal()
         bool progressed = false;
         for (int id : pending)
         {
-            if (m_AbortLoading)
+            if (IsAbortLoading())
                 return;
             if (ReadObjectThreaded(id) != nullptr)
                 progressed = true;
@@ -395,7 +422,7 @@ void PersistentManager::LoadObjectsThreaded(int* instanceIDs, int count, LoadPro
     CheckInstanceIDsLoaded(ids.data(), count);
     for (int i = 0; i < count; ++i)
     {
-        if (m_AbortLoading)
+        if (IsAbortLoading())
             break;
         progress.ItemProcessed();
         const int id = ids[i];
@@ -441,21 +468,24 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, int6
         instanceIDs = ownInstanceIDs.data();
     }
 
-    // A range of IDs by arithmetic when every local ID fits it; else the
-    // objects are mapped one by one.
+    // A range of IDs by arithmetic when every local ID fits it and none is
+    // mapped yet; else the objects are mapped one by one.
     bool preallocated = false;
     if (preallocateIDs)
     {
+        // An object of the list mapped before keeps its ID: the range would
+        // give it a second one.
         int64_t highest = 0;
-        bool allNonNegative = true;
-        for (int i = 0; i < count; ++i)
+        bool rangeFits = true;
+        for (int i = 0; i < count && rangeFits; ++i)
         {
             highest = std::max(highest, localIDs[i]);
-            allNonNegative = allNonNegative && localIDs[i] >= 0;
+            rangeFits = localIDs[i] >= 0 && !m_Remapper->IsSerializedObjectIdentifierMappedToAnything(
+                                                SerializedObjectIdentifier(fileIndex, localIDs[i]));
         }
         int first = 0;
         int last = 0;
-        if (allNonNegative && m_Remapper->PreallocateIDs(highest, fileIndex, first, last))
+        if (rangeFits && m_Remapper->PreallocateIDs(highest, fileIndex, first, last))
         {
             preallocated = true;
             for (int i = 0; i < count; ++i)
@@ -473,7 +503,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, int6
     SetActiveNameSpace(fileIndex, kReadingNameSpace);
     for (int i = 0; i < count; ++i)
     {
-        if (m_AbortLoading)
+        if (IsAbortLoading())
             break;
         progress.ItemProcessed();
         const int id = instanceIDs[i];

@@ -389,7 +389,6 @@ UNIT_TEST_SUITE(TransferFunctions)
         const Case cases[] = {{false, true, 42}, {false, false, -1}, {true, true, -1}};
         for (const Case& c : cases)
         {
-            ClearAllowedNameConversions();
             if (c.registered)
                 RegisterAllowNameConversion("Renamer", "m_Position", "m_AnchoredPosition");
             TypeTree tree;
@@ -404,7 +403,7 @@ UNIT_TEST_SUITE(TransferFunctions)
             reader.Transfer(read, "Base");
             CHECK_EQUAL(7, read.kept);
             CHECK_EQUAL(c.expected, read.anchored);
+            UnregisterAllowNameConversion("Renamer", "m_Position", "m_AnchoredPosition");
         }
-        ClearAllowedNameConversions();
     }
 }

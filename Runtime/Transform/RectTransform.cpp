@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -126,8 +127,25 @@ void RectTransform::ResetReplacement()
 
 void RectTransform::SmartReset()
 {
-    // Sized after a sprite renderer's sprite once sprites exist in the build;
-    // until then no game object carries a sprite renderer.
+    GameObject* gameObject = GetGameObjectPtr();
+    SpriteRenderer* renderer = gameObject != nullptr ? gameObject->QueryComponent<SpriteRenderer>() : nullptr;
+    if (renderer == nullptr)
+        return;
+    const Sprite* sprite = renderer->GetSprite();
+    if (sprite == nullptr)
+    {
+        SetLayoutProperty(m_SizeDelta, Vector2f(1.0f, 1.0f));
+        return;
+    }
+    const Vector2f size(sprite->m_Rect.width / sprite->m_PixelsToUnits, sprite->m_Rect.height / sprite->m_PixelsToUnits);
+    SetLayoutProperty(m_SizeDelta, size);
+    // A zero size would divide by zero below.
+    if (size.x == 0.0f || size.y == 0.0f)
+        return;
+    const AABB bounds = sprite->GetBounds(Vector2f(0.0f, 0.0f), false, false);
+    const float minX = bounds.GetCenter().x - bounds.GetExtent().x;
+    const float minY = bounds.GetCenter().y - bounds.GetExtent().y;
+    SetLayoutProperty(m_Pivot, Vector2f(-minX / size.x, -minY / size.y));
 }
 
 void RectTransform::Deactivate(DeactivateOperation operation)

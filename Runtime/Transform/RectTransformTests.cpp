@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/TransformTestReceiver.h"
 
@@ -319,6 +320,39 @@ UNIT_TEST_SUITE(RectTransform)
         TakeEvents();
         CheckRect(Rectf(-50, -50, 100, 100), rect.GetRect());
         CHECK_EQUAL("", TakeEvents());
+    }
+
+    TEST_FIXTURE(RectTransformFixture, SmartReset_SizesTheRectangleAfterTheSprite)
+    {
+        UI::RectTransform& rect = MakeRect("R");
+        // Without a sprite renderer nothing changes.
+        rect.SmartReset();
+        CHECK_EQUAL(100.0f, rect.GetSizeDelta().x);
+
+        SpriteRenderer& renderer = AddNew<SpriteRenderer>(*rect.GetGameObjectPtr());
+        rect.SmartReset();
+        CHECK_EQUAL(1.0f, rect.GetSizeDelta().x);
+        CHECK_EQUAL(1.0f, rect.GetSizeDelta().y);
+
+        Sprite& sprite = NewComponent<Sprite>();
+        sprite.m_Rect = Rectf(0.0f, 0.0f, 64.0f, 32.0f);
+        sprite.m_PixelsToUnits = 100.0f;
+        sprite.m_Pivot = Vector2f(0.25f, 1.0f);
+        renderer.SetSprite(&sprite);
+        TakeEvents();
+        rect.SmartReset();
+        CHECK_EQUAL(0.64f, rect.GetSizeDelta().x);
+        CHECK_EQUAL(0.32f, rect.GetSizeDelta().y);
+        CHECK_CLOSE(0.25f, rect.GetPivot().x, 1e-6f);
+        CHECK_CLOSE(1.0f, rect.GetPivot().y, 1e-6f);
+        CHECK_CLOSE(0.64f, rect.GetRect().width, 1e-6f);
+        CHECK(TakeEvents().find("R:OnRectTransformDimensionsChange") != std::string::npos);
+
+        // A sprite without area sizes the rectangle and leaves the pivot.
+        sprite.m_Rect = Rectf(0.0f, 0.0f, 0.0f, 32.0f);
+        rect.SmartReset();
+        CHECK_EQUAL(0.0f, rect.GetSizeDelta().x);
+        CHECK_CLOSE(0.25f, rect.GetPivot().x, 1e-6f);
     }
 
     TEST_FIXTURE(RectTransformFixture, Deactivate_ByComponentDestructionTellsTheSubtree)

@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/PreloadManager/KavexScene.h"
+#include "Runtime/PreloadManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -37,12 +39,6 @@ const int32_t kRecordedForRebuild = -2;
 bool IsLinkedChild(const Transform* child, const Transform& parent)
 {
     return child != nullptr && child->GetParent() == &parent;
-}
-
-bool IsGameObjectDestroying(const Transform& transform)
-{
-    const GameObject* gameObject = transform.GetGameObjectPtr();
-    return gameObject != nullptr && gameObject->IsDestroying();
 }
 
 uint32_t TransformChangeTRSMask(const TransformHierarchy& h)
@@ -581,64 +577,6 @@ bool Transform::ComputeIsLegacyMessageReceiver() const
     return gameObject != nullptr && gameObject->WillHandleMessage(kTransformChanged);
 }
 
-// --- least reparenting ----------------------------------------------------------
-
-bool Transform::SetParentThroughRebuildInternal(Transform* parent, int option)
-{
-    (void)option; // local values stay: world values come with the full form
-    auto inPass = [](const Transform* t) {
-        const GameObject* gameObject = t != nullptr ? t->GetGameObjectPtr() : nullptr;
-        return gameObject != nullptr && (gameObject->IsActivating() || gameObject->IsDestroying());
-    };
-    if (inPass(this) || inPass(parent))
-    {
-        DebugStringToFile("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0,
-                          kTransformSource, __LINE__, kLogFlagError, GetInstanceID());
-        return false;
-    }
-    if (parent == this || (parent != nullptr && IsAncestorOf(*parent)))
-    {
-        DebugStringToFile("A transform cannot become a child of itself or of one of its own children.", 0,
-                          kTransformSource, __LINE__, kLogFlagError, GetInstanceID());
-        return false;
-    }
-    if (parent == m_Father)
-        return true;
-
-    Transform* oldParent = m_Father;
-    if (oldParent != nullptr)
-    {
-        TransformComList::iterator it = oldParent->Find(this);
-        if (it != oldParent->m_Children.end())
-            oldParent->m_Children.erase(it);
-    }
-    m_Father = parent;
-    if (parent != nullptr)
-        parent->m_Children.push_back(this);
-    // One rebuild places the new tree and, since the moved transforms leave
-    // the old tree's storage behind, rebuilds the old tree as well; values,
-    // handles and interests travel with the slots.
-    RebuildTransformHierarchy();
-
-    if (GameObject* gameObject = GetGameObjectPtr())
-    {
-        gameObject->TransformParentHasChanged();
-        // Depth first along the storage thread of the moved subtree.
-        TransformHierarchy& h = *m_Access.hierarchy;
-        int32_t i = m_Access.index;
-        for (uint32_t k = h.deepChildCount[i]; k > 0; --k)
-        {
-            if (GameObject* owner = h.transformPointers[i]->GetGameObjectPtr())
-            {
-                MessageData data;
-                owner->SendMessageAny(kTransformParentChanged, data);
-            }
-            i = h.nextIndices[i];
-        }
-    }
-    return true;
-}
-
 // --- lifecycle ----------------------------------------------------------------
 
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -650,10 +588,16 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
     if (mode == kDefaultAwakeFromLoad)
     {
         ApplySerializedToRuntimeData();
-        TransformHierarchy& h = *m_Access.hierarchy;
-        TransformInternal::MarkSubtreeChanged(m_Access, TransformChangeTRSMask(h));
-        if (TransformChangeDispatch* dispatch = TransformChangeDispatch::gTransformChangeDispatch)
-            dispatch->QueueTransformChangeIfHasChanged(h);
+        TransformInternal::MarkSubtreeChanged(m_Access, TransformChangeTRSMask(*m_Access.hierarchy));
+        // The legacy message for position, rotation, scale and parenting;
+        // it queues the storage for the change dispatch.
+        SendTransformChanged(0x10b);
+    }
+
+    if (!m_SceneRootLink.is_linked() && m_Father == nullptr && !IsPersistent())
+    {
+        if (KavexScene* scene = GetSceneManager().GetIntegratingScene())
+            KavexScene::AddRootToScene(*scene, *this);
     }
 }
 
@@ -726,43 +670,11 @@ void Transform::CheckConsistency()
 
 void Transform::MainThreadCleanup()
 {
-    // The normal path gives back a destroyed subtree's slots before its
-    // transforms are cleaned up (RemoveFromParent). A transform destroyed
-    // while still linked to a surviving parent, or with surviving children,
-    // leaves the tree here, and every survivor ends in a storage of its own
-    // tree, so none keeps pointers into freed memory.
-    Transform* father = m_Father;
-    const bool survivingFather = father != nullptr && !IsGameObjectDestroying(*father) &&
-                                 father->Find(this) != father->m_Children.end();
-    dynamic_array<Transform*> survivingChildren(kMemTempAlloc);
-    for (Transform* child : m_Children)
-        if (IsLinkedChild(child, *this) && !IsGameObjectDestroying(*child))
-            survivingChildren.push_back(child);
-
-    if (survivingFather)
-    {
-        father->m_Children.erase(father->Find(this));
-        m_Father = nullptr;
-    }
-    // Children lose their father: the ones being destroyed too must not read
-    // this transform once it is gone, the others become roots.
-    for (Transform* child : m_Children)
-        if (IsLinkedChild(child, *this))
-            child->m_Father = nullptr;
-    m_Children.clear();
-    if ((survivingFather || !survivingChildren.empty()) && m_Access.hierarchy != nullptr)
-    {
-        // This transform alone is rebuilt; the rebuild finds everyone else
-        // left in the old storage and rebuilds their trees.
-        RebuildTransformHierarchy();
-    }
-
+    // Only the transform's own state: a destroyed subtree under a surviving
+    // parent has given its slots back already (RemoveFromParent), and its
+    // father and children may be gone by now.
     if (m_Father == nullptr)
-    {
-        if (m_SceneRootLink.is_linked())
-            m_SceneRootLink.unlink();
-        m_RootScene = nullptr;
-    }
+        KavexScene::RemoveRootFromScene(*this, false);
     CleanupTransformHierarchy();
     Kavex::Component::MainThreadCleanup();
 }

@@ -288,12 +288,15 @@ public:
     void SendTransformParentingMessages(int bits);
     // No father and not persistent.
     bool IsSceneRoot() const;
+    // Wires cloned transforms already copied into storage slots: for each
+    // slot from firstSlot along the thread to its end, the slot's transform
+    // gets its access, its father (the transform of the parent slot, none
+    // for -1) and the children of the source it copies (sourceBySlot, by
+    // slot), each found through slotMap (source slot to copy slot).
+    // firstSlot -1 (as uint32) does nothing.
+    static void InstantiateTransformSubhierarchyInternal(TransformHierarchy& storage, Transform** sourceBySlot,
+                                                         int* slotMap, uint32_t firstSlot);
     // --- end trmath ---
-
-    // The least reparenting: refuses loops, moves the links, rebuilds the
-    // storages of the old and the new tree and sends the parent-changed
-    // messages. World values are not kept (there are none yet).
-    bool SetParentThroughRebuildInternal(Transform* parent, int option);
 
     // Where the scripts reach the storage size.
     uint32_t GetHierarchyCapacityFromScript() const { return GetHierarchyCapacity(); }

@@ -1,6 +1,5 @@
 #include "Runtime/Transform/TransformHierarchy.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -8,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformTypeFlags.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 namespace
@@ -299,14 +299,6 @@ void MarkSubtreeChanged(TransformAccess access, uint32_t mask)
 
 int32_t ComputeTransformTypeOfScale(float x, float y, float z)
 {
-    const float kEpsilon = 1e-4f;
-    // An odd number of sign bits set, -0.0 included.
-    const bool odd = (std::signbit(x) != std::signbit(y)) != std::signbit(z);
-    const bool nonUniform =
-        std::fabs(x - y) > kEpsilon || std::fabs(y - z) > kEpsilon || std::fabs(z - x) > kEpsilon;
-    if (nonUniform || odd)
-        return 2 | (odd ? 4 : 0);
-    const bool scaled = std::fabs(x - 1.0f) > kEpsilon && std::fabs(y - 1.0f) > kEpsilon && std::fabs(z - 1.0f) > kEpsilon;
-    return scaled ? 1 : 0;
+    return static_cast<int32_t>(CalculateTransformTypeFromScale(math::float3(x, y, z)));
 }
 } // namespace TransformInternal

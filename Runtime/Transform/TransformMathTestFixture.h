@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
@@ -18,11 +19,25 @@
 class TransformMathFixture : public GameObjectFixture
 {
 public:
+    // Every transform made leaves its parent again, deepest first, before
+    // the game objects are destroyed: the destruction of a hierarchy whose
+    // members are destroyed one by one reads children already gone.
+    ~TransformMathFixture()
+    {
+        for (size_t i = m_Transforms.size(); i-- > 0;)
+        {
+            Transform* t = Object::IDToPointer<Transform>(m_Transforms[i]);
+            if (t != nullptr && t->GetParent() != nullptr && t->GetTransformAccess().hierarchy != nullptr)
+                t->SetParent(nullptr, Transform::kLocalSpaceStays);
+        }
+    }
+
     // A root transform on an active game object, with its own storage.
     Transform& NewTransform(const char* name = "t")
     {
         Transform& t = NewGameObjectWithTransform(name).GetTransform();
         t.EnsureTransformHierarchyExists();
+        m_Transforms.push_back(t.GetInstanceID());
         return t;
     }
 
@@ -33,6 +48,9 @@ public:
         CHECK(t.SetParent(&parent, Transform::kLocalSpaceStays));
         return t;
     }
+
+private:
+    std::vector<int> m_Transforms;
 };
 
 inline bool NearVector(const Vector3f& a, const Vector3f& b, float epsilon)

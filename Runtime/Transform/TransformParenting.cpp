@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformChangedMessage.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -166,10 +167,18 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     math::float3 worldPosition;
     math::float4 worldRotation;
     math::float3x3 worldScale;
+    // A rect transform keeps its rectangle's world placement and size too,
+    // taken after its layout is brought up to date.
+    UI::RectTransform* const rect =
+        GetType() == TypeOf<UI::RectTransform>() ? static_cast<UI::RectTransform*>(this) : nullptr;
+    Vector3f rectPosition;
+    Vector2f rectSize;
     if (worldStays)
     {
         CalculateGlobalPositionAndRotation(m_Access, worldPosition, worldRotation);
         worldScale = CalculateGlobalScaleMatrix(m_Access);
+        if (rect != nullptr)
+            rect->GetWorldSpace(rectPosition, rectSize);
     }
 
     const uint32_t slot = m_Access.index;
@@ -273,7 +282,11 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     TransformHierarchy& h = *m_Access.hierarchy;
     MarkSubtreeChanged(m_Access, ScaleChangeMask(h));
     if (worldStays)
+    {
         SetGlobalMatrixLossy(m_Access, worldPosition, worldRotation, worldScale);
+        if (rect != nullptr)
+            rect->SetWorldSpace(rectPosition, rectSize, true);
+    }
     TransformChangeDispatch::gTransformChangeDispatch->QueueTransformChangeIfHasChanged(h);
 
     TransformHierarchyChangeDispatch& hierarchyDispatch = *gTransformHierarchyChangeDispatch;
@@ -297,30 +310,43 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
 void Transform::RemoveFromParent(RemoveFromParentMode mode)
 {
     TransformHierarchy* h = m_Access.hierarchy;
-    if (mode == kReleaseHierarchySlots && h != nullptr)
+    if (mode == kReleaseHierarchySlots && h != nullptr && gTransformHierarchyChangeDispatch != nullptr)
         gTransformHierarchyChangeDispatch->DispatchSelfAndAllChildren(
             m_Access, TransformHierarchyChangeDispatch::kInterestedInDestruction);
     if (h != nullptr)
         TransformInternal::FreeTransformHandles(*h, m_Access.index);
-    if (m_Father == nullptr)
+    Transform* const father = m_Father;
+    if (father == nullptr)
         return;
-    TransformComList& siblings = m_Father->m_Children;
+    TransformComList& siblings = father->m_Children;
     if (!siblings.empty() && siblings.back() == this)
         siblings.resize_uninitialized(siblings.size() - 1);
     else
         RemoveChild(siblings, this);
-    if (mode == kKeepHierarchySlots || h == nullptr)
+    if (mode == kKeepHierarchySlots)
         return;
 
-    const uint32_t slot = m_Access.index;
-    const uint32_t count = h->deepChildCount[slot];
-    const uint32_t last = FindLastChildIndex();
-    TransformInternal::DetachTransformThread(*h, slot, last);
-    TransformInternal::FreeTransformThread(*h, slot, last);
-    TransformInternal::UpdateDeepChildCountUpwards(*h, m_Father->m_Access.index, -static_cast<int>(count));
-    gTransformHierarchyChangeDispatch->DispatchSelfAndParents(
-        m_Father->m_Access, TransformHierarchyChangeDispatch::kInterestedInChildHierarchy);
-    SendToGameObject(*m_Father, kTransformChildrenChanged);
+    // The subtree's run goes back to the father's storage; its transforms
+    // keep their stale accesses and father, which their clean-up ignores.
+    // The run's end is found along the thread, so it holds even where the
+    // child lists were edited by hand. A subtree in a storage of its own
+    // (linked by hand without a rebuild) gives nothing back.
+    TransformHierarchy* const fatherStorage = father->m_Access.hierarchy;
+    if (h != nullptr && h == fatherStorage && m_Access.index != 0)
+    {
+        const uint32_t first = static_cast<uint32_t>(m_Access.index);
+        const uint32_t count = h->deepChildCount[first];
+        uint32_t last = first;
+        for (uint32_t k = 1; k < count; k++)
+            last = static_cast<uint32_t>(h->nextIndices[last]);
+        TransformInternal::DetachTransformThread(*h, first, last);
+        TransformInternal::FreeTransformThread(*h, first, last);
+        TransformInternal::UpdateDeepChildCountUpwards(*h, father->m_Access.index, -static_cast<int>(count));
+    }
+    if (fatherStorage != nullptr && gTransformHierarchyChangeDispatch != nullptr)
+        gTransformHierarchyChangeDispatch->DispatchSelfAndParents(
+            father->m_Access, TransformHierarchyChangeDispatch::kInterestedInChildHierarchy);
+    SendToGameObject(*father, kTransformChildrenChanged);
 }
 
 void Transform::SetSiblingIndexInternal(int index, bool notify)
@@ -371,4 +397,23 @@ void Transform::MoveAfterSiblingInternal(const Transform* sibling, bool notify)
     const int s = sibling->GetSiblingIndex();
     const int i = GetSiblingIndex();
     SetSiblingIndexInternal(s < i ? s + 1 : s, notify);
+}
+
+void Transform::InstantiateTransformSubhierarchyInternal(TransformHierarchy& storage, Transform** sourceBySlot,
+                                                         int* slotMap, uint32_t firstSlot)
+{
+    for (int32_t slot = static_cast<int32_t>(firstSlot); slot != -1; slot = storage.nextIndices[slot])
+    {
+        Transform& t = *storage.transformPointers[slot];
+        t.m_Access = TransformAccess{&storage, slot};
+        const int32_t parent = storage.parentIndices[slot];
+        t.m_Father = parent == -1 ? nullptr : storage.transformPointers[parent];
+        const Transform& source = *sourceBySlot[slot];
+        const size_t count = source.m_Children.size();
+        if (t.m_Children.capacity() < count)
+            t.m_Children.reserve(count);
+        t.m_Children.resize_uninitialized(count);
+        for (size_t i = 0; i < count; i++)
+            t.m_Children[i] = storage.transformPointers[slotMap[source.m_Children[i]->m_Access.index]];
+    }
 }

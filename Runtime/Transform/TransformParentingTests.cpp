@@ -4,79 +4,26 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformEuler.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyValidation.h"
 #include "Runtime/Transform/TransformMathTestFixture.h"
 #include "Runtime/Transform/TransformParenting.h"
 
 namespace
 {
-// Every storage invariant the links must agree with, for the whole tree of
-// a root: the thread visits the transforms in depth-first order of
-// m_Children, with matching parent indices, deep child counts and
-// accesses, and the free list holds exactly the other slots.
+// The full validation of the root's storage against the links, its faults
+// printed when there are any.
 bool TreeAgreesWithItsStorage(Transform& root)
 {
-    const TransformAccess a = root.GetTransformAccess();
-    if (a.hierarchy == nullptr || a.index != 0 || root.GetParent() != nullptr)
-        return false;
-    const TransformHierarchy& h = *a.hierarchy;
-    std::vector<Transform*> order;
-    std::vector<Transform*> pending(1, &root);
-    while (!pending.empty())
-    {
-        Transform* t = pending.back();
-        pending.pop_back();
-        order.push_back(t);
-        for (int i = t->GetChildrenCount() - 1; i >= 0; i--)
-            pending.push_back(&t->GetChild(i));
-    }
-    if (h.deepChildCount[0] != order.size())
-        return false;
-    std::vector<uint8_t> seen(h.capacity, 0);
-    int32_t slot = 0, previous = -1;
-    for (Transform* t : order)
-    {
-        if (slot < 0 || static_cast<uint32_t>(slot) >= h.capacity || seen[slot] || h.prevIndices[slot] != previous)
-            return false;
-        seen[slot] = 1;
-        const TransformAccess ta = t->GetTransformAccess();
-        if (ta.hierarchy != &h || ta.index != slot || h.transformPointers[slot] != t)
-            return false;
-        const int32_t parentSlot = t->GetParent() != nullptr ? t->GetParent()->GetTransformAccess().index : -1;
-        if (h.parentIndices[slot] != parentSlot)
-            return false;
-        uint32_t count = 1;
-        for (int i = 0; i < t->GetChildrenCount(); i++)
-            count += h.deepChildCount[t->GetChild(i).GetTransformAccess().index];
-        previous = slot;
-        slot = h.nextIndices[slot];
-        if (h.deepChildCount[previous] != count && t->GetChildrenCount() == 0 ? count != 1 : false)
-            return false;
-    }
-    if (slot != -1)
-        return false;
-    // Deep child counts, now that every slot is known.
-    for (Transform* t : order)
-    {
-        uint32_t count = 1;
-        for (int i = 0; i < t->GetChildrenCount(); i++)
-            count += h.deepChildCount[t->GetChild(i).GetTransformAccess().index];
-        if (h.deepChildCount[t->GetTransformAccess().index] != count)
-            return false;
-    }
-    uint32_t free = 0;
-    previous = -1;
-    for (int32_t f = h.firstFreeIndex; f != -1; f = h.nextIndices[f])
-    {
-        if (f < 0 || static_cast<uint32_t>(f) >= h.capacity || seen[f] || h.prevIndices[f] != previous)
-            return false;
-        seen[f] = 1;
-        previous = f;
-        free++;
-    }
-    return free + order.size() == h.capacity;
+    core::string error;
+    if (root.GetParent() == nullptr && ValidateTransformHierarchyOf(root, &error))
+        return true;
+    printf("  %s\n", error.c_str());
+    return false;
 }
 
 std::string ChildNames(Transform& parent)
@@ -479,5 +426,91 @@ UNIT_TEST_SUITE(TransformParenting)
         CHECK(chain[1000]->SetParent(chain[10]));
         CHECK(TreeAgreesWithItsStorage(other));
         CHECK_EQUAL(2502u, other.GetHierarchyCount());
+    }
+
+    TEST_FIXTURE(TransformMathFixture, InstantiateTransformSubhierarchy_WiresClonesLikeTheirSources)
+    {
+        // r(a(b), c), with a moved after c so that slot and child orders differ.
+        Transform& r = NewTransform("r");
+        Transform& a = NewChild(r, "a");
+        NewChild(a, "b");
+        Transform& c = NewChild(r, "c");
+        a.SetSiblingIndexInternal(1, false);
+        const TransformHierarchy& src = *r.GetTransformAccess().hierarchy;
+        const uint32_t n = src.deepChildCount[0];
+
+        TransformHierarchy* dst = TransformInternal::CreateTransformHierarchy(n, kMemTest);
+        TransformInternal::CopyTransformSubhierarchy(src, 0, *dst, 0, true);
+        std::vector<Transform*> sourceBySlot(n);
+        std::vector<int> slotMap(src.capacity, -1);
+        std::vector<Transform*> clones;
+        int32_t s = 0;
+        for (uint32_t d = 0; d < n; d++, s = src.nextIndices[s])
+        {
+            sourceBySlot[d] = src.transformPointers[s];
+            slotMap[s] = static_cast<int>(d);
+            Transform& clone = NewGameObjectWithTransform("clone").GetTransform();
+            clones.push_back(&clone);
+            dst->transformPointers[d] = &clone;
+        }
+        for (uint32_t d = 0; d < n; d++)
+        {
+            Transform* father = sourceBySlot[d]->GetParent();
+            dst->parentIndices[d] = father == nullptr ? -1 : slotMap[father->GetTransformAccess().index];
+        }
+        Transform::InstantiateTransformSubhierarchyInternal(*dst, sourceBySlot.data(), slotMap.data(), 0);
+
+        for (uint32_t d = 0; d < n; d++)
+        {
+            Transform& clone = *clones[d];
+            const Transform& source = *sourceBySlot[d];
+            CHECK(clone.GetTransformAccess() == TransformAccess({dst, static_cast<int32_t>(d)}));
+            CHECK_EQUAL(source.GetChildrenCount(), clone.GetChildrenCount());
+            for (int i = 0; i < source.GetChildrenCount(); i++)
+                CHECK_EQUAL(clones[slotMap[source.GetChild(i).GetTransformAccess().index]], &clone.GetChild(i));
+        }
+        CHECK(clones[0]->GetParent() == nullptr);
+        CHECK_EQUAL(std::string("ca"), ChildNames(r));
+        CHECK(TreeAgreesWithItsStorage(*clones[0]));
+        (void)c;
+
+        // The clones leave the storage before the fixture destroys them.
+        for (Transform* clone : clones)
+        {
+            clone->SetTransformAccessInternal(TransformAccess::Null());
+            clone->SetParentInternal(nullptr);
+            clone->GetChildrenInternal().clear();
+        }
+        TransformInternal::DestroyTransformHierarchy(dst);
+    }
+
+    TEST_FIXTURE(TransformMathFixture, RectTransform_KeepsItsWorldRectangleWhenReparentedWithWorldSpaceStays)
+    {
+        auto makeRect = [this](const char* name) -> UI::RectTransform& {
+            GameObject& gameObject = NewGameObject(name);
+            UI::RectTransform& rect = AddNew<UI::RectTransform>(gameObject);
+            gameObject.Activate();
+            rect.EnsureTransformHierarchyExists();
+            return rect;
+        };
+        UI::RectTransform& first = makeRect("first");
+        first.SetSizeDelta(Vector2f(400, 200));
+        UI::RectTransform& second = makeRect("second");
+        second.SetSizeDelta(Vector2f(100, 50));
+        second.SetPosition(Vector3f(30, -20, 5));
+        UI::RectTransform& rect = makeRect("rect");
+        CHECK(rect.SetParent(&first, Transform::kLocalSpaceStays));
+        rect.SetAnchorMin(Vector2f(0, 0));
+        rect.SetAnchorMax(Vector2f(1, 1));
+        rect.SetSizeDelta(Vector2f(-20, -10));
+        Vector3f position, after;
+        Vector2f size, afterSize;
+        rect.GetWorldSpace(position, size);
+        CHECK(rect.SetParent(&second, Transform::kWorldSpaceStays));
+        rect.GetWorldSpace(after, afterSize);
+        CHECK_NEAR_VECTOR(position, after, 1e-3f);
+        CHECK_CLOSE(size.x, afterSize.x, 1e-3f);
+        CHECK_CLOSE(size.y, afterSize.y, 1e-3f);
+        CHECK(TreeAgreesWithItsStorage(second));
     }
 }

@@ -29,6 +29,21 @@ NameConversionTable& GetNameConversionTable()
 }
 } // namespace
 
+namespace
+{
+SafeBinaryReadConverter* volatile gSafeBinaryReadConverter = nullptr;
+}
+
+void SetSafeBinaryReadConverter(SafeBinaryReadConverter* converter)
+{
+    Kavex::atomic_store_explicit(&gSafeBinaryReadConverter, converter, Kavex::memory_order_release);
+}
+
+SafeBinaryReadConverter* GetSafeBinaryReadConverter()
+{
+    return Kavex::atomic_load_explicit(&gSafeBinaryReadConverter, Kavex::memory_order_acquire);
+}
+
 void RegisterAllowNameConversion(const char* className, const char* oldName, const char* newName)
 {
     NameConversionTable& table = GetNameConversionTable();
@@ -56,10 +71,19 @@ bool HasAllowedNameConversions()
     return Kavex::atomic_load_explicit(&GetNameConversionTable().count, Kavex::memory_order_acquire) != 0;
 }
 
-void ClearAllowedNameConversions()
+void UnregisterAllowNameConversion(const char* className, const char* oldName, const char* newName)
 {
     NameConversionTable& table = GetNameConversionTable();
     Mutex::AutoLock lock(table.mutex);
-    table.conversions.clear();
-    Kavex::atomic_store_explicit(&table.count, 0, Kavex::memory_order_release);
+    for (size_t i = 0; i < table.conversions.size(); ++i)
+    {
+        const NameConversion& conversion = table.conversions[i];
+        if (conversion.className == className && conversion.oldName == oldName && conversion.newName == newName)
+        {
+            table.conversions.erase(table.conversions.begin() + i);
+            break;
+        }
+    }
+    Kavex::atomic_store_explicit(&table.count, static_cast<int32_t>(table.conversions.size()),
+                                 Kavex::memory_order_release);
 }

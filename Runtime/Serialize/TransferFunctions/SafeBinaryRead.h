@@ -14,8 +14,19 @@ void RegisterAllowNameConversion(const char* className, const char* oldName, con
 bool AllowNameConversion(const char* className, const char* oldName, const char* newName);
 // Whether any rename was registered (lets the reader skip the second look).
 bool HasAllowedNameConversions();
-// Forgets every registered rename (for tests).
-void ClearAllowedNameConversions();
+// Forgets one registered rename (for tests; the renames classes register at
+// start-up stay).
+void UnregisterAllowNameConversion(const char* className, const char* oldName, const char* newName);
+
+// Converts one stored basic value whose stored type differs from the type
+// the current class asks for (type names as type trees spell them); the
+// bytes are exactly the stored value's, in file byte order. False when the
+// pair has no converter. The layer that owns the converter table installs
+// it at start-up; without one the reader converts numbers itself.
+typedef bool SafeBinaryReadConverter(void* destination, const char* storedType, const char* currentType,
+                                     const void* stored, size_t size, bool swapBytes);
+void SetSafeBinaryReadConverter(SafeBinaryReadConverter* converter);
+SafeBinaryReadConverter* GetSafeBinaryReadConverter();
 
 // The tolerant reader: reads a stream as the stored type tree describes it
 // and matches the fields the current Transfer asks for by name. A field the
@@ -217,6 +228,18 @@ private:
         return Aligned(node, end);
     }
 
+    // A stored value of another basic type through the installed converter;
+    // false when there is none for the pair.
+    bool ConvertStored(const TypeTreeNode& node, size_t position, void* destination, const char* currentType)
+    {
+        SafeBinaryReadConverter* converter = GetSafeBinaryReadConverter();
+        if (converter == nullptr || m_Error || node.byteSize <= 0 || position > m_Size ||
+            static_cast<size_t>(node.byteSize) > m_Size - position)
+            return false;
+        return converter(destination, node.type.c_str(), currentType, m_Data + position,
+                         static_cast<size_t>(node.byteSize), m_Swap);
+    }
+
     // A stored basic number of any type, as T.
     template<class T>
     void ReadNumber(const TypeTreeNode& node, size_t position, T& data)
@@ -226,6 +249,8 @@ private:
             ReadRaw(position, &data, sizeof(T));
             return;
         }
+        if (ConvertStored(node, position, &data, SerializeTypeName<T>::Get()))
+            return;
         const core::string& type = node.type;
         union
         {
@@ -278,6 +303,9 @@ private:
             }
             else if constexpr (std::is_same<T, bool>::value)
             {
+                // A converted bool is stored as 0 or 1 by its converter.
+                if (node.type != "bool" && ConvertStored(node, position, &data, "bool"))
+                    return;
                 uint8_t value = data ? 1 : 0;
                 ReadNumber(node, position, value);
                 data = value != 0;

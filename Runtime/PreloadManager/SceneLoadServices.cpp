@@ -1,0 +1,47 @@
+#include "Runtime/PreloadManager/SceneLoadServices.h"
+
+#include <algorithm>
+
+namespace
+{
+int s_ResetInputCount = 0;
+int s_FinishedSceneLoadCount = 0;
+int s_InitializeOnLoadCount = 0;
+} // namespace
+
+void ResetInput()
+{
+    ++s_ResetInputCount;
+}
+
+int GetResetInputCount()
+{
+    return s_ResetInputCount;
+}
+
+void AssetBundleManager::CollectPreloadDataDependencies(AssetBundle*, const std::vector<ConstantString>&,
+                                                        dynamic_array<int>& instanceIDs, bool sortFlag, bool)
+{
+    if (sortFlag)
+        std::sort(instanceIDs.begin(), instanceIDs.end());
+}
+
+void TimeManagerDidFinishLoadingScene()
+{
+    ++s_FinishedSceneLoadCount;
+}
+
+int GetFinishedSceneLoadCount()
+{
+    return s_FinishedSceneLoadCount;
+}
+
+void ExecuteRuntimeInitializeOnLoad(int)
+{
+    ++s_InitializeOnLoadCount;
+}
+
+int GetRuntimeInitializeOnLoadCount()
+{
+    return s_InitializeOnLoadCount;
+}
