@@ -613,6 +613,12 @@ UNIT_TEST_SUITE(FindingGameObjects)
         found.push_back(FindAncestorComponentExactTypeImpl(leaf, TypeOf<GameObjectTestDerivedComponent>()));
         CHECK_EQUAL("Leaf Child Root Child", Labels(found));
         CHECK(FindAncestorComponentImpl(root, TypeOf<GameObjectTestDerivedComponent>()) == nullptr);
+
+        // Native types are found as by type; a script behaviour needs a script.
+        CHECK(GetComponentWithScript(child, TypeOf<GameObjectTestComponent>(), nullptr) ==
+              child.QueryComponentByType(TypeOf<GameObjectTestComponent>()));
+        AddComponent(child, TypeOf<MonoBehaviour>(), nullptr, nullptr);
+        CHECK(GetComponentWithScript(child, TypeOf<MonoBehaviour>(), nullptr) == nullptr);
         CHECK(FindAncestorComponentImpl(leaf, TypeOf<GameObjectTestPlainComponent>()) == nullptr);
     }
 
