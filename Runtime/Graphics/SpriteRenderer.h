@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/GameCode/Renderer.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Sprite.h"
 
 // The least form of the sprite renderer: the sprite it shows ("m_Sprite").

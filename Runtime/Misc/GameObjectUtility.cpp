@@ -10,10 +10,10 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/BuiltinResourceManager.h"
-#include "Runtime/GameCode/Collider.h"
-#include "Runtime/GameCode/MeshFilter.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
-#include "Runtime/GameCode/Renderer.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Transform/Transform.h"
@@ -525,6 +525,11 @@ void SmartResetObject(Object& object)
     object.Reset();
     object.SmartReset();
     object.AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
+GameObject& MonoCreateGameObject(const char* name)
+{
+    return CreateGameObject(name != nullptr ? name : "New Game Object", "Transform", nullptr);
 }
 
 namespace

@@ -112,6 +112,9 @@ void ActivateGameObject(GameObject& gameObject, const char* name);
 void SetNameAndResetGameObject(GameObject& gameObject, const char* name);
 // Reset, SmartReset, then AwakeFromLoad with the default mode.
 void SmartResetObject(Object& object);
+// What a script's "new GameObject(name)" makes: an active game object with
+// a Transform, named "New Game Object" when name is null.
+GameObject& MonoCreateGameObject(const char* name);
 
 // The shapes CreatePrimitive builds.
 enum PrimitiveType

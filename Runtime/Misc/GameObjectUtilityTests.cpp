@@ -1,10 +1,10 @@
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/GameCode/ComponentRulesTestClasses.h"
 #include "Runtime/GameCode/BuiltinResourceManager.h"
-#include "Runtime/GameCode/Collider.h"
-#include "Runtime/GameCode/MeshFilter.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
-#include "Runtime/GameCode/Renderer.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -372,6 +372,15 @@ UNIT_TEST_SUITE(CreatingGameObjects)
         CHECK(gameObject.IsActive());
         CHECK_EQUAL("Transform MeshRenderer", RulesFixture::ComponentNames(gameObject));
 
+        for (const char* name : {"scripted", static_cast<const char*>(nullptr)})
+        {
+            GameObject& fromScript = MonoCreateGameObject(name);
+            Track(fromScript);
+            CHECK_EQUAL(name != nullptr ? name : "New Game Object", fromScript.GetName());
+            CHECK(fromScript.IsActive());
+            CHECK_EQUAL("Transform", RulesFixture::ComponentNames(fromScript));
+        }
+
         // The engine's rules: a mesh filter brings the transform with it.
         GameObject& filtered = CreateGameObject("filtered", "MeshFilter", nullptr);
         Track(filtered);
@@ -604,6 +613,12 @@ UNIT_TEST_SUITE(FindingGameObjects)
         found.push_back(FindAncestorComponentExactTypeImpl(leaf, TypeOf<GameObjectTestDerivedComponent>()));
         CHECK_EQUAL("Leaf Child Root Child", Labels(found));
         CHECK(FindAncestorComponentImpl(root, TypeOf<GameObjectTestDerivedComponent>()) == nullptr);
+
+        // Native types are found as by type; a script behaviour needs a script.
+        CHECK(GetComponentWithScript(child, TypeOf<GameObjectTestComponent>(), nullptr) ==
+              child.QueryComponentByType(TypeOf<GameObjectTestComponent>()));
+        AddComponent(child, TypeOf<MonoBehaviour>(), nullptr, nullptr);
+        CHECK(GetComponentWithScript(child, TypeOf<MonoBehaviour>(), nullptr) == nullptr);
         CHECK(FindAncestorComponentImpl(leaf, TypeOf<GameObjectTestPlainComponent>()) == nullptr);
     }
 

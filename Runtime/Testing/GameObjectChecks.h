@@ -12,7 +12,7 @@ struct Vector3f;
 // passed; neither announces an expected failure.
 namespace testing
 {
-enum GameObjectTransformSpace
+enum GameObjectTransformSpace : int
 {
     kWorldSpace = 0, // the world position
     kLocalSpace = 1  // the local position; any value but 0 means this

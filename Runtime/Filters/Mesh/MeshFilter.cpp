@@ -1,9 +1,8 @@
-#include "Runtime/GameCode/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(Mesh, 43, kTypeNoFlags);
 KAVEX_IMPLEMENT_CORE_CLASS(MeshFilter, 33, kTypeNoFlags);
 
 void MeshFilter::Reset()

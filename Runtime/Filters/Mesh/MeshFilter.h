@@ -1,23 +1,12 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 
-// The least forms of a mesh and of the component that holds one, as far as
-// building primitives needs them: a named asset without vertex data, and a
-// filter that references it. The meshes subsystem replaces both.
-
-class Mesh : public NamedObject
-{
-    KAVEX_DECLARE_OBJECT(Mesh, NamedObject);
-
-public:
-    Mesh(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-
-protected:
-    ~Mesh() override {}
-};
+// The least form of the component that holds a mesh, as far as building
+// primitives needs it: a filter that references the mesh. The meshes
+// subsystem replaces it.
 
 class MeshFilter : public Kavex::Component
 {

@@ -1,17 +1,10 @@
-#include "Runtime/GameCode/Renderer.h"
+#include "Runtime/Graphics/Renderer.h"
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
-#include "Runtime/GameCode/BuiltinResourceManager.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(Material, 21, kTypeNoFlags);
 KAVEX_IMPLEMENT_CORE_CLASS(Renderer, 25, kTypeIsAbstract);
 KAVEX_IMPLEMENT_CORE_CLASS(MeshRenderer, 23, kTypeNoFlags);
-
-Material* Material::GetDefaultDiffuseMaterial()
-{
-    return GetBuiltinResourceManager().GetResource<Material>("Default-Material.mat");
-}
 
 Renderer::Renderer(MemLabelId label, ObjectCreationMode mode) : Kavex::Component(label, mode), m_Materials(label)
 {

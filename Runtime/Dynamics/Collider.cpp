@@ -1,4 +1,4 @@
-#include "Runtime/GameCode/Collider.h"
+#include "Runtime/Dynamics/Collider.h"
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 

@@ -1,29 +1,13 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Material.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
-// The least forms of a material and of the renderers, as far as building
-// primitives needs them: a named asset without shader or properties, and a
-// renderer that keeps its material slots. No drawing. The shader and
-// renderer subsystems replace them.
-
-class Material : public NamedObject
-{
-    KAVEX_DECLARE_OBJECT(Material, NamedObject);
-
-public:
-    Material(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-
-    // The built-in resource "Default-Material.mat"; null while the built-in
-    // resources do not hold it.
-    static Material* GetDefaultDiffuseMaterial();
-
-protected:
-    ~Material() override {}
-};
+// The least forms of the renderers, as far as building primitives needs
+// them: a renderer that keeps its material slots. No drawing. The renderer
+// subsystem replaces them.
 
 // Abstract base of every renderer.
 class Renderer : public Kavex::Component

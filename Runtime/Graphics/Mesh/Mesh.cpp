@@ -1,0 +1,6 @@
+#include "Runtime/Graphics/Mesh/Mesh.h"
+
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+
+KAVEX_IMPLEMENT_CORE_CLASS(Mesh, 43, kTypeNoFlags);
