@@ -1,5 +1,4 @@
 #include <cstring>
-#include <dirent.h>
 #include <pthread.h>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "Runtime/Threads/Posix/PlatformThread.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadTestUtility.h"
+#include "Runtime/Threads/ThreadNameTestHelper.h"
 
 namespace
 {
@@ -49,42 +49,11 @@ struct BackgroundQueueFixture
     bool hadQueue;
 };
 
-// Threads of this process whose name is the workers' name as the platform
-// shortens it.
-int CountThreadsNamed(const char* name)
-{
-    char expected[ThreadHelper::kMaxThreadNameLength + 1];
-    ThreadHelper::ShortenThreadName(name, expected);
-    DIR* tasks = opendir("/proc/self/task");
-    if (tasks == nullptr)
-        return -1;
-    int count = 0;
-    while (dirent* entry = readdir(tasks))
-    {
-        if (entry->d_name[0] == '.')
-            continue;
-        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
-        FILE* file = fopen(path.c_str(), "r");
-        if (file == nullptr)
-            continue;
-        char comm[64] = {};
-        if (fgets(comm, sizeof(comm), file) != nullptr)
-        {
-            comm[strcspn(comm, "\n")] = '\0';
-            if (strcmp(comm, expected) == 0)
-                count++;
-        }
-        fclose(file);
-    }
-    closedir(tasks);
-    return count;
-}
-
 // A new thread names itself once it runs, so the count may lag behind the
 // creation of the queue.
 bool WaitForNamedWorkers(int expected)
 {
-    return WaitUntil([&] { return CountThreadsNamed("BackgroundWorker") == expected; });
+    return WaitUntil([&] { return CountThreadsOfThisProcessNamed("BackgroundWorker") == expected; });
 }
 
 // The chain: job i checks that the background counter is i, counts and
@@ -350,7 +319,7 @@ INTEGRATION_TEST_SUITE(BackgroundJobQueueTests)
             CHECK_EQUAL(static_cast<int>(PlatformThread::kPolicyMinimum), rendezvous.niceValues[i]);
             CHECK_EQUAL(32u * 1024u, rendezvous.tempAllocatorSizes[i]);
         }
-        CHECK_EQUAL(kBackgroundWorkers, CountThreadsNamed("BackgroundWorker"));
+        CHECK_EQUAL(kBackgroundWorkers, CountThreadsOfThisProcessNamed("BackgroundWorker"));
     }
 
     TEST_FIXTURE(BackgroundQueueFixture, Workers_ExistExactlyWhileTheQueueExists)
@@ -358,7 +327,7 @@ INTEGRATION_TEST_SUITE(BackgroundJobQueueTests)
         CHECK(WaitForNamedWorkers(kBackgroundWorkers));
         DestroyBackgroundJobQueue();
         CHECK_NULL(GetBackgroundJobQueue());
-        CHECK_EQUAL(0, CountThreadsNamed("BackgroundWorker"));
+        CHECK_EQUAL(0, CountThreadsOfThisProcessNamed("BackgroundWorker"));
         CreateBackgroundJobQueue();
         CHECK_NOT_NULL(GetBackgroundJobQueue());
         CHECK(WaitForNamedWorkers(kBackgroundWorkers));
@@ -372,7 +341,7 @@ INTEGRATION_TEST_SUITE(BackgroundJobQueueTests)
         if (existed)
             JobSystem::DestroyJobSystem();
         CHECK_NULL(GetBackgroundJobQueue());
-        CHECK_EQUAL(0, CountThreadsNamed("BackgroundWorker"));
+        CHECK_EQUAL(0, CountThreadsOfThisProcessNamed("BackgroundWorker"));
 
         JobSystem::CreateJobSystem();
         CHECK(JobQueueCreated());
@@ -382,7 +351,7 @@ INTEGRATION_TEST_SUITE(BackgroundJobQueueTests)
         JobSystem::DestroyJobSystem();
         CHECK(!JobQueueCreated());
         CHECK_NULL(GetBackgroundJobQueue());
-        CHECK_EQUAL(0, CountThreadsNamed("BackgroundWorker"));
+        CHECK_EQUAL(0, CountThreadsOfThisProcessNamed("BackgroundWorker"));
         if (existed)
             JobSystem::CreateJobSystem();
     }

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <vector>
 
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -10,6 +9,7 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ThreadNameTestHelper.h"
 
 namespace
 {
@@ -224,33 +224,6 @@ void ScheduleByCall(ScheduleCall call, JobFence& fence, Counter& counter)
     dispatcher.KickJobs();
 }
 
-int CountJobThreadsNamed(const char* name)
-{
-    int count = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    if (tasks == nullptr)
-        return -1;
-    while (dirent* entry = readdir(tasks))
-    {
-        if (entry->d_name[0] == '.')
-            continue;
-        char path[300];
-        snprintf(path, sizeof(path), "/proc/self/task/%s/comm", entry->d_name);
-        FILE* file = fopen(path, "r");
-        if (file == nullptr)
-            continue;
-        char comm[64] = "";
-        if (fgets(comm, sizeof(comm), file) != nullptr)
-        {
-            comm[strcspn(comm, "\n")] = '\0';
-            if (strcmp(comm, name) == 0)
-                ++count;
-        }
-        fclose(file);
-    }
-    closedir(tasks);
-    return count;
-}
 } // namespace
 
 INTEGRATION_TEST_SUITE(JobsTests)
@@ -494,8 +467,8 @@ INTEGRATION_TEST_SUITE(JobsTests)
         CHECK_EQUAL(expected, JobSystem::GetJobQueueThreadCount());
         // Each worker names itself as it starts; on a timeout the check shows
         // how many did.
-        if (!WaitUntil([expected] { return CountJobThreadsNamed("Worker Thread") == expected; }))
-            CHECK_EQUAL(expected, CountJobThreadsNamed("Worker Thread"));
+        if (!WaitUntil([expected] { return CountThreadsOfThisProcessNamed("Worker Thread") == expected; }))
+            CHECK_EQUAL(expected, CountThreadsOfThisProcessNamed("Worker Thread"));
     }
 }
 

@@ -1,7 +1,6 @@
 #include "Runtime/Misc/BatchDeleteObjects.h"
 
 #include <cstring>
-#include <dirent.h>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadNameTestHelper.h"
 
 namespace
 {
@@ -83,35 +83,6 @@ struct BatchDeleteFixture
     int allocationsBefore;
 };
 
-// Threads of this process whose name, as the platform shortened it, is the
-// given one.
-int CountThreadsNamedForBatchDelete(const char* name)
-{
-    char expected[ThreadHelper::kMaxThreadNameLength + 1];
-    ThreadHelper::ShortenThreadName(name, expected);
-    DIR* tasks = opendir("/proc/self/task");
-    if (tasks == nullptr)
-        return -1;
-    int count = 0;
-    while (dirent* entry = readdir(tasks))
-    {
-        if (entry->d_name[0] == '.')
-            continue;
-        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
-        if (FILE* file = fopen(path.c_str(), "r"))
-        {
-            char comm[64] = {};
-            if (fgets(comm, sizeof(comm), file) != nullptr)
-            {
-                comm[strcspn(comm, "\n")] = '\0';
-                count += strcmp(comm, expected) == 0 ? 1 : 0;
-            }
-            fclose(file);
-        }
-    }
-    closedir(tasks);
-    return count;
-}
 } // namespace
 
 UNIT_TEST_SUITE(BatchDeleteObjects)
@@ -124,7 +95,7 @@ UNIT_TEST_SUITE(BatchDeleteObjects)
         int named = 0;
         for (int wait = 0; wait < 1000 && named == 0; ++wait)
         {
-            named = CountThreadsNamedForBatchDelete("BatchDeleteObjects");
+            named = CountThreadsOfThisProcessNamed("BatchDeleteObjects");
             if (named == 0)
                 Thread::Sleep(0.001);
         }

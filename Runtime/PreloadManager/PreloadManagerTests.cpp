@@ -1,5 +1,3 @@
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +7,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadNameTestHelper.h"
 
 namespace
 {
@@ -141,19 +140,6 @@ private:
     Thread m_Thread;
 };
 
-bool AnyThreadOfThisProcessIsNamed(const std::string& name)
-{
-    std::error_code error;
-    for (const std::filesystem::directory_entry& task : std::filesystem::directory_iterator("/proc/self/task", error))
-    {
-        std::ifstream comm(task.path() / "comm");
-        std::string threadName;
-        std::getline(comm, threadName);
-        if (threadName == name)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 UNIT_TEST_SUITE(PreloadManager)
@@ -173,7 +159,7 @@ UNIT_TEST_SUITE(PreloadManager)
         // The new thread names itself when it starts.
         bool named = false;
         for (int attempt = 0; attempt < 1000 && !named; ++attempt, Thread::Sleep(0.001))
-            named = AnyThreadOfThisProcessIsNamed("KavexPreload");
+            named = CountThreadsOfThisProcessNamed("KavexPreload") > 0;
         CHECK(named);
         manager.WaitForAllAsyncOperationsToComplete();
         CHECK(operation->IsDone());
