@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
 #include <Eigen/Geometry>
+#include <benchmark/benchmark.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
@@ -152,7 +152,8 @@ void TransformPointDepth8_Eigen(benchmark::State& state)
             const Vector3f lt = TransformInternal::ToVector3(h.localTransforms[i].t);
             const Quaternionf lq = TransformInternal::ToQuaternion(h.localTransforms[i].q);
             const Vector3f ls = TransformInternal::ToVector3(h.localTransforms[i].s);
-            chain.levels.push_back(EigenLevel{Eigen::Vector3f(lt.x, lt.y, lt.z), Eigen::Quaternionf(lq.w, lq.x, lq.y, lq.z),
+            chain.levels.push_back(EigenLevel{Eigen::Vector3f(lt.x, lt.y, lt.z),
+                                              Eigen::Quaternionf(lq.w, lq.x, lq.y, lq.z),
                                               Eigen::Vector3f(ls.x, ls.y, ls.z)});
             chain.parents.push_back(h.parentIndices[i]);
         }
@@ -192,7 +193,8 @@ struct CollectionSetup
 
 CollectionSetup& Collection()
 {
-    static CollectionSetup setup = [] {
+    static CollectionSetup setup = []
+    {
         CollectionSetup s;
         TransformChangeDispatch& dispatch = *TransformChangeDispatch::gTransformChangeDispatch;
         s.system = dispatch.RegisterSystem(TransformChangeDispatch::kInterestedInPosition);
@@ -251,47 +253,51 @@ void ChangeCollection_TbbParallelFor(benchmark::State& state)
         MarkAllChanged(s);
         state.ResumeTiming();
         int32_t cursor = 0;
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, s.storages.size()), [&](const tbb::blocked_range<size_t>& r) {
-            TransformAccessReadOnly batch[32];
-            uint32_t batched = 0;
-            for (size_t p = r.begin(); p != r.end(); p++)
-            {
-                TransformHierarchy* h = s.storages[p];
-                if ((h->combinedSystemChanged & bit) == 0)
-                    continue;
-                // The same walk as ours: the thread in runs of consecutive
-                // slots.
-                int32_t slot = 0;
-                for (;;)
-                {
-                    int32_t link;
-                    for (;; slot++)
-                    {
-                        if (h->systemChanged[slot] & bit)
-                        {
-                            h->systemChanged[slot] &= ~bit;
-                            batch[batched].hierarchy = h;
-                            batch[batched].index = slot;
-                            if (++batched == 32)
-                            {
-                                const int32_t at = Kavex::atomic_fetch_add_explicit(&cursor, 32, Kavex::memory_order_relaxed);
-                                std::copy(batch, batch + 32, changed.begin() + at);
-                                batched = 0;
-                            }
-                        }
-                        link = h->nextIndices[slot];
-                        if (link != slot + 1)
-                            break;
-                    }
-                    if (link == -1)
-                        break;
-                    slot = link;
-                }
-                h->combinedSystemChanged &= ~bit;
-            }
-            const int32_t at = Kavex::atomic_fetch_add_explicit(&cursor, static_cast<int32_t>(batched), Kavex::memory_order_relaxed);
-            std::copy(batch, batch + batched, changed.begin() + at);
-        });
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, s.storages.size()),
+                          [&](const tbb::blocked_range<size_t>& r)
+                          {
+                              TransformAccessReadOnly batch[32];
+                              uint32_t batched = 0;
+                              for (size_t p = r.begin(); p != r.end(); p++)
+                              {
+                                  TransformHierarchy* h = s.storages[p];
+                                  if ((h->combinedSystemChanged & bit) == 0)
+                                      continue;
+                                  // The same walk as ours: the thread in runs of consecutive
+                                  // slots.
+                                  int32_t slot = 0;
+                                  for (;;)
+                                  {
+                                      int32_t link;
+                                      for (;; slot++)
+                                      {
+                                          if (h->systemChanged[slot] & bit)
+                                          {
+                                              h->systemChanged[slot] &= ~bit;
+                                              batch[batched].hierarchy = h;
+                                              batch[batched].index = slot;
+                                              if (++batched == 32)
+                                              {
+                                                  const int32_t at = Kavex::atomic_fetch_add_explicit(
+                                                      &cursor, 32, Kavex::memory_order_relaxed);
+                                                  std::copy(batch, batch + 32, changed.begin() + at);
+                                                  batched = 0;
+                                              }
+                                          }
+                                          link = h->nextIndices[slot];
+                                          if (link != slot + 1)
+                                              break;
+                                      }
+                                      if (link == -1)
+                                          break;
+                                      slot = link;
+                                  }
+                                  h->combinedSystemChanged &= ~bit;
+                              }
+                              const int32_t at = Kavex::atomic_fetch_add_explicit(
+                                  &cursor, static_cast<int32_t>(batched), Kavex::memory_order_relaxed);
+                              std::copy(batch, batch + batched, changed.begin() + at);
+                          });
         benchmark::DoNotOptimize(changed.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.storages.size()) * (kCollectionChildren + 1));
@@ -425,8 +431,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    bench::PrintRatios(reporter, {{"TransformPointDepth8_Ours", "TransformPointDepth8_Eigen", 1.2},
-                                  {"ChangeCollection_Ours/real_time", "ChangeCollection_TbbParallelFor/real_time", 1.2}});
+    bench::PrintRatios(reporter,
+                       {{"TransformPointDepth8_Ours", "TransformPointDepth8_Eigen", 1.2},
+                        {"ChangeCollection_Ours/real_time", "ChangeCollection_TbbParallelFor/real_time", 1.2}});
 
     const double nodes = kPeerChains * kPeerDepth;
     double frame, read;
@@ -434,8 +441,8 @@ int main(int argc, char** argv)
         return 0;
     // Both reported in microseconds.
     const double oursFrame = frame * 1000.0 / nodes, oursRead = read * 1000.0 / nodes;
-    printf("\nours: world positions after a move %.2f ns a node; whole frame (move and read) %.2f ns a node\n", oursRead,
-           oursFrame);
+    printf("\nours: world positions after a move %.2f ns a node; whole frame (move and read) %.2f ns a node\n",
+           oursRead, oursFrame);
     if (!PeerAvailable())
     {
         printf("peer engine: godot3-server not found on PATH, no ratio\n");
@@ -459,7 +466,8 @@ int main(int argc, char** argv)
     std::sort(recompute.begin(), recompute.end());
     std::sort(work.begin(), work.end());
     const double peerRecompute = recompute[recompute.size() / 2], peerWork = work[work.size() / 2];
-    printf("peer engine (godot3 p5, median of %zu runs): world transform recompute %.2f ns a node; whole frame %.2f ns a node\n",
+    printf("peer engine (godot3 p5, median of %zu runs): world transform recompute %.2f ns a node; whole frame %.2f ns "
+           "a node\n",
            recompute.size(), peerRecompute, peerWork);
     printf("  ReadLeavesAfterMove_Ours vs godot3 recompute %.2fx (goal 0.30x%s)\n", oursRead / peerRecompute,
            oursRead / peerRecompute <= 0.3 ? "" : ", missed");

@@ -12,7 +12,8 @@
 // undoing the slot's and its ancestors' levels from the root down: per level
 // position = (1/s) * (R(q)^T (position - t)) with 1/s = 0 where |s| < 1e-9,
 // and rotation = mirror_s(conj(q) rotation). Reports nothing; cannot fail.
-void InverseTransformPositionAndRotation(TransformAccessReadOnly access, math::float3& position, math::float4& rotation);
+void InverseTransformPositionAndRotation(TransformAccessReadOnly access, math::float3& position,
+                                         math::float4& rotation);
 
 // Writes a world pose into the slot as local values: its world position and
 // rotation become the given ones, and its local scale the per-axis scale

@@ -81,8 +81,8 @@ UNIT_TEST_SUITE(ClassRegistration)
 
     TEST(AbstractClassFactories_MakeNothing)
     {
-        const char* const abstractClasses[] = {"Behaviour", "GameManager", "GlobalGameManager", "LevelGameManager",
-                                               "NamedObject", "EditorExtension"};
+        const char* const abstractClasses[] = {"Behaviour",        "GameManager", "GlobalGameManager",
+                                               "LevelGameManager", "NamedObject", "EditorExtension"};
         for (const char* name : abstractClasses)
         {
             const Kavex::Type* type = Kavex::Type::FindTypeByName(name);

@@ -99,7 +99,7 @@ struct SerializationFixture : GameObjectFixture
 // number and the reference.
 struct StoredGameObjectV4
 {
-    typedef std::pair<int32_t, PPtr<Kavex::Component> > Pair;
+    typedef std::pair<int32_t, PPtr<Kavex::Component>> Pair;
     dynamic_array<Pair> m_Component{kMemTest};
     uint32_t m_Layer = 0;
     core::string m_Name;
@@ -201,8 +201,8 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         const int componentID = manager.GetInstanceIDFromPathAndFileID(path, 20);
         GameObject* gameObject = static_cast<GameObject*>(
             Object::Produce(TypeOf<GameObject>(), gameObjectID, kMemBaseObject, kObjectCreationDefault));
-        Kavex::Component* component = static_cast<Kavex::Component*>(
-            Object::Produce(TypeOf<GameObjectTestPlainComponent>(), componentID, kMemBaseObject, kObjectCreationDefault));
+        Kavex::Component* component = static_cast<Kavex::Component*>(Object::Produce(
+            TypeOf<GameObjectTestPlainComponent>(), componentID, kMemBaseObject, kObjectCreationDefault));
         Track(*gameObject);
         Track(*component);
         gameObject->Reset();
@@ -236,7 +236,8 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         const GameObjectBytes withLinks = Write(source);
         const GameObjectBytes withoutLinks = Write(source, kSkipGameObjectComponentLinks);
         CHECK_EQUAL(withLinks.size() - (4 + 3 * 12), withoutLinks.size());
-        CHECK(GameObjectBytesAsVector(withoutLinks) == GameObjectByteBuilder().Add<uint32_t>(12).Text("Source").Add<uint16_t>(7).Add<uint8_t>(1).Get());
+        CHECK(GameObjectBytesAsVector(withoutLinks) ==
+              GameObjectByteBuilder().Add<uint32_t>(12).Text("Source").Add<uint16_t>(7).Add<uint8_t>(1).Get());
 
         GameObject& target = NewGameObjectWithTransform("target", false);
         CHECK(Read(target, withoutLinks, kSkipGameObjectComponentLinks));

@@ -64,9 +64,7 @@ class GameObjectTestDerivedComponent : public GameObjectTestComponent
     KAVEX_DECLARE_OBJECT(GameObjectTestDerivedComponent, GameObjectTestComponent);
 
 public:
-    GameObjectTestDerivedComponent(MemLabelId label, ObjectCreationMode mode) : GameObjectTestComponent(label, mode)
-    {
-    }
+    GameObjectTestDerivedComponent(MemLabelId label, ObjectCreationMode mode) : GameObjectTestComponent(label, mode) {}
 
 protected:
     ~GameObjectTestDerivedComponent() override {}
@@ -135,7 +133,8 @@ T& GameObjectFixture::NewComponent(const char* label)
     T* component = Object::Produce<T>();
     Assert(component != nullptr);
     component->Reset();
-    if constexpr (std::is_base_of<GameObjectTestComponent, T>::value || std::is_base_of<GameObjectTestBehaviour, T>::value)
+    if constexpr (std::is_base_of<GameObjectTestComponent, T>::value ||
+                  std::is_base_of<GameObjectTestBehaviour, T>::value)
         component->label = label;
     Track(*component);
     return *component;

@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Format.h"
@@ -241,8 +241,8 @@ void GameObject::ReplaceTransformComponentInternal(Transform* replacement)
     if (IsExactlyRectTransform(*replacement))
     {
         const Vector3f position = replacement->GetLocalPosition();
-        static_cast<UI::RectTransform*>(replacement)->SetAnchoredPositionWithoutNotification(
-            Vector2f(position.x, position.y));
+        static_cast<UI::RectTransform*>(replacement)
+            ->SetAnchoredPositionWithoutNotification(Vector2f(position.x, position.y));
     }
 
     FinalizeAddComponentInternal(replacement);

@@ -69,8 +69,9 @@ UNIT_TEST_SUITE(TransformRepair)
     TEST_FIXTURE(TransformRepairFixture, RectTransformsAfterPlainOnes_TheFirstRectTransformSurvives)
     {
         dynamic_array<int> ids(kMemTest);
-        GameObject& gameObject = WithTransforms<Transform, Transform, Transform, UI::RectTransform, UI::RectTransform,
-                                                UI::RectTransform>(true, ids);
+        GameObject& gameObject =
+            WithTransforms<Transform, Transform, Transform, UI::RectTransform, UI::RectTransform, UI::RectTransform>(
+                true, ids);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, kMergedText);
         gameObject.CheckConsistency();
         CHECK_EQUAL(1, gameObject.GetComponentCount());
@@ -100,10 +101,14 @@ UNIT_TEST_SUITE(TransformRepair)
         const Vector3f position = rect->GetLocalPosition();
         const Quaternionf rotation = rect->GetLocalRotation();
         const Vector3f scale = rect->GetLocalScale();
-        CHECK(NearlyEqualLocalValue(position.x, 10) && NearlyEqualLocalValue(position.y, 20) && NearlyEqualLocalValue(position.z, 30));
-        CHECK(NearlyEqualLocalValue(rotation.x, 0.5f) && NearlyEqualLocalValue(rotation.y, 0.5f) && NearlyEqualLocalValue(rotation.z, 0.5f) && NearlyEqualLocalValue(rotation.w, 0.5f));
-        CHECK(NearlyEqualLocalValue(scale.x, 2) && NearlyEqualLocalValue(scale.y, 3) && NearlyEqualLocalValue(scale.z, 4));
-        CHECK(NearlyEqualLocalValue(rect->GetAnchoredPosition().x, 10) && NearlyEqualLocalValue(rect->GetAnchoredPosition().y, 20));
+        CHECK(NearlyEqualLocalValue(position.x, 10) && NearlyEqualLocalValue(position.y, 20) &&
+              NearlyEqualLocalValue(position.z, 30));
+        CHECK(NearlyEqualLocalValue(rotation.x, 0.5f) && NearlyEqualLocalValue(rotation.y, 0.5f) &&
+              NearlyEqualLocalValue(rotation.z, 0.5f) && NearlyEqualLocalValue(rotation.w, 0.5f));
+        CHECK(NearlyEqualLocalValue(scale.x, 2) && NearlyEqualLocalValue(scale.y, 3) &&
+              NearlyEqualLocalValue(scale.z, 4));
+        CHECK(NearlyEqualLocalValue(rect->GetAnchoredPosition().x, 10) &&
+              NearlyEqualLocalValue(rect->GetAnchoredPosition().y, 20));
     }
 
     TEST_FIXTURE(TransformRepairFixture, WhenAnyOtherTypeWins_ALaterPlainTransformReplacesAKeptRectTransform)
@@ -197,8 +202,9 @@ UNIT_TEST_SUITE(TransformRepair)
         gameObject.SetIsPersistent(true);
         for (int i = 0; i < 2; ++i)
         {
-            ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                         "Prefab has multiple Transform components! Removing them automatically would not be safe.");
+            ExpectFailureTriggeredByTest(
+                Testing::kExpectFailureError,
+                "Prefab has multiple Transform components! Removing them automatically would not be safe.");
             gameObject.CheckConsistency();
             CHECK_EQUAL(2, gameObject.GetComponentCount());
         }
@@ -212,9 +218,9 @@ UNIT_TEST_SUITE(TransformRepair)
         GameObject& gameObject = NewGameObjectWithTransform("go");
         GameObjectTestComponent& component = AddNew<GameObjectTestComponent>(gameObject);
         GameObject::AddComponentInternal(gameObject, component);
-        ExpectFailureTriggeredByTest(
-            Testing::kExpectFailureError,
-            "Object GameObject (named 'go') has multiple entries of the same GameObjectTestComponent component. Removing it!");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Object GameObject (named 'go') has multiple entries of the same "
+                                     "GameObjectTestComponent component. Removing it!");
         gameObject.CheckConsistency();
         CHECK_EQUAL(2, gameObject.GetComponentCount());
         CHECK_EQUAL(1, gameObject.GetComponentIndex(&component));
@@ -282,7 +288,8 @@ UNIT_TEST_SUITE(TransformRepair)
         CHECK_EQUAL(static_cast<Transform*>(rect), child.GetTransform().GetParent());
         CHECK(gameObject.IsActive());
         CHECK(NearlyEqualLocalValue(rect->GetLocalPosition().z, 5));
-        CHECK(NearlyEqualLocalValue(rect->GetAnchoredPosition().x, 3) && NearlyEqualLocalValue(rect->GetAnchoredPosition().y, 4));
+        CHECK(NearlyEqualLocalValue(rect->GetAnchoredPosition().x, 3) &&
+              NearlyEqualLocalValue(rect->GetAnchoredPosition().y, 4));
         const TransformAccess access = rect->GetTransformAccess();
         CHECK(access.hierarchy != nullptr);
         if (access.hierarchy != nullptr)

@@ -193,7 +193,8 @@ UNIT_TEST_SUITE(ManagerContext)
             MakeInFile<ManagerTestSettings>(kManagerTestFile, slot + 1);
         }
         // The build settings only in the file: read back from it.
-        Object* stored = Object::IDToPointer(GetPersistentManager().GetInstanceIDFromPathAndFileID(kManagerTestFile, 11));
+        Object* stored =
+            Object::IDToPointer(GetPersistentManager().GetInstanceIDFromPathAndFileID(kManagerTestFile, 11));
         const int storedID = stored->GetInstanceID();
         CHECK(GetPersistentManager().WriteObject(*stored));
         UnloadObject(stored);
@@ -221,9 +222,10 @@ UNIT_TEST_SUITE(ManagerContext)
             else
                 MakeInFile<ManagerTestSettings>(kManagerTestFile, slot + 1);
         }
-        CHECK_EQUAL("Failed to load BuildSettings (internal index #10).\r\nMost likely data file is corrupted, or built "
-                    "with mismatching\r\neditor and platform support versions.",
-                    PlayerLoadSettingsAndInput(kManagerTestFile));
+        CHECK_EQUAL(
+            "Failed to load BuildSettings (internal index #10).\r\nMost likely data file is corrupted, or built "
+            "with mismatching\r\neditor and platform support versions.",
+            PlayerLoadSettingsAndInput(kManagerTestFile));
         CHECK(GetManagerFromContext(ManagerContext::kPlayerSettings) != nullptr);
         CHECK(GetManagerFromContext(ManagerContext::kInputManager) != nullptr);
         CHECK(GetManagerFromContext(ManagerContext::kBuildSettings) == nullptr);
@@ -257,7 +259,8 @@ UNIT_TEST_SUITE(ManagerContext)
     TEST_FIXTURE(ManagerContextFixture, LoadGlobalManagers_LoadsThePreloadListThenTheWholeAssetsFile)
     {
         // Stored in the assets file, not live: loading them reads them back.
-        auto storeInAssets = [this](Object* object) {
+        auto storeInAssets = [this](Object* object)
+        {
             const int id = object->GetInstanceID();
             GetPersistentManager().WriteObject(*object);
             UnloadObject(object);
@@ -313,7 +316,8 @@ UNIT_TEST_SUITE(ManagerContext)
         CHECK(GetPersistentManager().WriteObject(*preload));
         UnloadObject(preload);
 
-        PreloadData* back = dynamic_pptr_cast<PreloadData*>(GetPersistentManager().ReadObject(id, kDefaultAwakeFromLoadInvalid));
+        PreloadData* back =
+            dynamic_pptr_cast<PreloadData*>(GetPersistentManager().ReadObject(id, kDefaultAwakeFromLoadInvalid));
         Track(back);
         CHECK_NOT_NULL(back);
         if (back == nullptr)
@@ -340,7 +344,8 @@ UNIT_TEST_SUITE(ManagerContext)
         CHECK(GetManagerFromContext(ManagerContext::kPlayerSettings) == nullptr);
         CHECK(GetManagerFromContext(ManagerContext::kNavMeshSettings) == nullptr); // a level slot
 
-        ManagerTestSettings* made = static_cast<ManagerTestSettings*>(GetManagerFromContext(ManagerContext::kTimeManager));
+        ManagerTestSettings* made =
+            static_cast<ManagerTestSettings*>(GetManagerFromContext(ManagerContext::kTimeManager));
         CHECK(made != nullptr && made->Is<ManagerTestSettings>());
         if (made == nullptr)
             return;
@@ -384,7 +389,8 @@ UNIT_TEST_SUITE(ManagerContext)
         AssignGlobalGameManager(first);
         CHECK_EQUAL(first, GetTagManager());
 
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "GlobalGameManager of type 'TagManager' already exists.");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "GlobalGameManager of type 'TagManager' already exists.");
         AssignGlobalGameManager(second);
         CHECK_EQUAL(second, GetTagManager());
 

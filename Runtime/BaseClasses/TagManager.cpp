@@ -118,11 +118,11 @@ void TagManager::RegisterTag(uint32_t tag, const core::string& name)
     EnsureMaps();
     TagManagerRootScope root(GetRootLabel());
     if (!m_StringToTag->insert(std::make_pair(name, tag)).second && !name.empty())
-        DebugStringToFile(Format("Default GameObject Tag: %s already registered", name.c_str()), 0, __FILE__,
-                          __LINE__, kLogFlagLog, GetInstanceID());
+        DebugStringToFile(Format("Default GameObject Tag: %s already registered", name.c_str()), 0, __FILE__, __LINE__,
+                          kLogFlagLog, GetInstanceID());
     if (!m_TagToString->insert(std::make_pair(tag, name)).second)
-        DebugStringToFile(Format("Default GameObject Tag for name: %s already registered", name.c_str()), 0,
-                          __FILE__, __LINE__, kLogFlagLog, GetInstanceID());
+        DebugStringToFile(Format("Default GameObject Tag for name: %s already registered", name.c_str()), 0, __FILE__,
+                          __LINE__, kLogFlagLog, GetInstanceID());
 }
 
 void TagManager::RegisterLayer(uint32_t layer, const core::string& name)

@@ -44,8 +44,7 @@ struct StoredTagManagerVersion1
         transfer.SetVersion(1);
         transfer.Transfer(tags, "tags");
         for (int layer = 0; layer < TagManager::kLayerCount; ++layer)
-            transfer.Transfer(layers[layer],
-                              Format(layer < 8 ? "Builtin Layer %d" : "User Layer %d", layer).c_str());
+            transfer.Transfer(layers[layer], Format(layer < 8 ? "Builtin Layer %d" : "User Layer %d", layer).c_str());
         transfer.Transfer(sortingLayers, "m_SortingLayers");
     }
 };
@@ -176,8 +175,8 @@ UNIT_TEST_SUITE(TagManager)
 {
     TEST_FIXTURE(TagManagerFixture, Defaults_SevenTagsFiveLayersAndTheDefaultSortingLayer)
     {
-        const std::map<uint32_t, core::string> expected = {{0, "Untagged"}, {1, "Respawn"}, {2, "Finish"},
-                                                           {3, "EditorOnly"}, {5, "MainCamera"}, {6, "Player"},
+        const std::map<uint32_t, core::string> expected = {{0, "Untagged"},      {1, "Respawn"},    {2, "Finish"},
+                                                           {3, "EditorOnly"},    {5, "MainCamera"}, {6, "Player"},
                                                            {7, "GameController"}};
         CHECK(expected == tags->GetTags());
         for (const auto& entry : expected)
@@ -252,8 +251,8 @@ UNIT_TEST_SUITE(TagManager)
         const dynamic_array<uint8_t> written = WriteTagManager(*tags);
         CHECK(TagManagerBytesEqual(WriteStoredTagManager(stored), written));
         // Pinned by hand: the count, then each length, its bytes and padding to 4.
-        const uint8_t head[] = {2, 0, 0, 0, 5, 0, 0, 0, 'E', 'n', 'e', 'm', 'y', 0, 0, 0,
-                                6, 0, 0, 0, 'P', 'i', 'c', 'k', 'u', 'p', 0, 0, 32, 0, 0, 0};
+        const uint8_t head[] = {2, 0, 0, 0, 5,   0,   0,   0,   'E', 'n', 'e', 'm', 'y', 0, 0, 0,
+                                6, 0, 0, 0, 'P', 'i', 'c', 'k', 'u', 'p', 0,   0,   32,  0, 0, 0};
         CHECK(written.size() > sizeof(head) && memcmp(written.data(), head, sizeof(head)) == 0);
     }
 
@@ -283,7 +282,8 @@ UNIT_TEST_SUITE(TagManager)
         for (int layer = 0; layer < 40; ++layer)
             stored.layers.push_back(Format("Layer%d", layer));
         stored.layers[9] = "Water";
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureLog, "Default GameObject BitMask: Water already registered");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureLog,
+                                     "Default GameObject BitMask: Water already registered");
         ReadStored(stored);
 
         CHECK_EQUAL("Water", tags->LayerToString(9));
@@ -298,8 +298,8 @@ UNIT_TEST_SUITE(TagManager)
 
     TEST_FIXTURE(TagManagerFixture, SortingLayers_ValuesCountFromTheDefaultLayer)
     {
-        StoredTagManager stored =
-            WithSortingLayers({MakeSortingLayer("Back", 7), MakeSortingLayer("Default", 0), MakeSortingLayer("Front", 9)});
+        StoredTagManager stored = WithSortingLayers(
+            {MakeSortingLayer("Back", 7), MakeSortingLayer("Default", 0), MakeSortingLayer("Front", 9)});
         ReadStored(stored);
         CHECK_EQUAL(1, tags->GetDefaultLayerIndex());
         CHECK_EQUAL(3, tags->GetSortingLayerCount());
@@ -423,8 +423,8 @@ UNIT_TEST_SUITE(TagManager)
         tags->RegisterTag(20002, "Boss");
         tags->RegisterLayer(8, "Enemies");
         tags->RegisterLayer(31, "Last");
-        StoredTagManager sorting =
-            WithSortingLayers({MakeSortingLayer("Back", 7), MakeSortingLayer("Default", 0), MakeSortingLayer("Front", 9)});
+        StoredTagManager sorting = WithSortingLayers(
+            {MakeSortingLayer("Back", 7), MakeSortingLayer("Default", 0), MakeSortingLayer("Front", 9)});
         sorting.tags = {"Enemy", "Pickup", "Boss"};
         sorting.layers[8] = "Enemies";
         sorting.layers[31] = "Last";

@@ -136,7 +136,8 @@ UNIT_TEST_SUITE(AssetReference)
         for (int& filler : fillers)
             roots.Register(nullptr, IgnoreRoots, &filler);
         {
-            ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Callback registration failed. Increase kMaxCallback.");
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                         "Callback registration failed. Increase kMaxCallback.");
             AssetReferenceStorage refused;
             CHECK(!roots.IsRegistered(AssetReferenceStorage::GarbageCollectCallback, &refused));
         }

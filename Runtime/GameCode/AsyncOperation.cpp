@@ -4,18 +4,12 @@
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
 AsyncOperation::AsyncOperation(MemLabelId label)
-    : m_MemLabel(label)
-    , m_RefCount(1)
-    , m_CoroutineCallback(nullptr)
-    , m_CoroutineCleanup(nullptr)
-    , m_CoroutineUserData(nullptr)
-    , m_CoroutineObject(0)
+    : m_MemLabel(label), m_RefCount(1), m_CoroutineCallback(nullptr), m_CoroutineCleanup(nullptr),
+      m_CoroutineUserData(nullptr), m_CoroutineObject(0)
 {
 }
 
-AsyncOperation::~AsyncOperation()
-{
-}
+AsyncOperation::~AsyncOperation() {}
 
 void AsyncOperation::Retain()
 {

@@ -155,10 +155,12 @@ UNIT_TEST_SUITE(AsyncOperation)
             other->Retain();
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([other] {
-                for (int i = 0; i < kRounds; ++i)
-                    other->Release();
-            });
+            threads.emplace_back(
+                [other]
+                {
+                    for (int i = 0; i < kRounds; ++i)
+                        other->Release();
+                });
         other->Release(); // the creator's own reference, raced against the threads
         for (std::thread& thread : threads)
             thread.join();

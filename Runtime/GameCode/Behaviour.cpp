@@ -43,9 +43,7 @@ Behaviour::Behaviour(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-Behaviour::~Behaviour()
-{
-}
+Behaviour::~Behaviour() {}
 
 void Behaviour::UpdateEnabledState(bool active)
 {

@@ -90,9 +90,7 @@ void BehaviourSlotList::Compact()
     emptySlots = 0;
 }
 
-BaseBehaviourManager::BaseBehaviourManager() : m_PassDepth(0)
-{
-}
+BaseBehaviourManager::BaseBehaviourManager() : m_PassDepth(0) {}
 
 BaseBehaviourManager::~BaseBehaviourManager()
 {

@@ -7,10 +7,10 @@
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
+#include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -302,7 +302,8 @@ UNIT_TEST_SUITE(Behaviour)
 
             const std::string action(c.action);
             const int targetID = target.GetInstanceID();
-            first.onUpdate = [&first, action, targetID]() {
+            first.onUpdate = [&first, action, targetID]()
+            {
                 PassTestBehaviour* t = Object::IDToPointer<PassTestBehaviour>(targetID);
                 first.onUpdate = nullptr;
                 if (t == nullptr)
@@ -339,7 +340,8 @@ UNIT_TEST_SUITE(Behaviour)
             fixture.Make("b", 0);
             fixture.Make("c", 2);
             const std::string action(selfAction);
-            self.onUpdate = [&self, action]() {
+            self.onUpdate = [&self, action]()
+            {
                 if (action == "disable")
                     self.SetEnabled(false);
                 else if (action == "destroy")
@@ -373,7 +375,8 @@ UNIT_TEST_SUITE(Behaviour)
         for (int i = 0; i < kBehaviours; ++i)
         {
             PassTestBehaviour* b = lookup(i);
-            b->onUpdate = [&, i]() {
+            b->onUpdate = [&, i]()
+            {
                 PassTestBehaviour* self = lookup(i);
                 CHECK(self != nullptr && self->IsAddedToManager());
                 CHECK(calledAt[i] != passNumber);
@@ -385,8 +388,12 @@ UNIT_TEST_SUITE(Behaviour)
                     return;
                 switch (random() % 6)
                 {
-                    case 0: other->SetEnabled(false); break;
-                    case 1: other->SetEnabled(true); break;
+                    case 0:
+                        other->SetEnabled(false);
+                        break;
+                    case 1:
+                        other->SetEnabled(true);
+                        break;
                     case 2:
                         // Re-added under a new order, as a behaviour that
                         // changes its order does.

@@ -17,9 +17,7 @@ void DestroyBuiltinResourceManager(void*)
 RegisterRuntimeInitializeAndCleanup s_BuiltinResourceManagerCallbacks(nullptr, DestroyBuiltinResourceManager, 0);
 } // namespace
 
-BuiltinResourceManager::BuiltinResourceManager() : m_Entries(kMemResource)
-{
-}
+BuiltinResourceManager::BuiltinResourceManager() : m_Entries(kMemResource) {}
 
 int BuiltinResourceManager::FindEntry(const Kavex::Type* type, const char* name) const
 {

@@ -1,9 +1,9 @@
 #include "Runtime/GameCode/CloneObject.h"
 
+#include "Runtime/Animation/AnimatorWorldPose.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Animation/AnimatorWorldPose.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -110,8 +110,9 @@ bool ProduceGameObjects(dynamic_array<CloneEntry>& entries, TempRemapTable& rema
         for (int i = 0; i < original.GetComponentCount(); ++i)
         {
             Kavex::Component* originalComponent = original.GetComponentPtrAtIndex(i);
-            Kavex::Component* component =
-                originalComponent != nullptr ? static_cast<Kavex::Component*>(ProduceCloneOf(*originalComponent)) : nullptr;
+            Kavex::Component* component = originalComponent != nullptr
+                                              ? static_cast<Kavex::Component*>(ProduceCloneOf(*originalComponent))
+                                              : nullptr;
             if (component == nullptr)
             {
                 DestroyProducedObjects(produced);
@@ -164,8 +165,7 @@ private:
 // after the parent's last descendant. The copies count as changed for the
 // legacy hasChanged system only and carry no other system's interest; no
 // message is sent. entries follow the source thread from rootTransform.
-void CopyClonedTransformHierarchy(Transform& rootTransform, const dynamic_array<CloneEntry>& entries,
-                                  Transform* parent)
+void CopyClonedTransformHierarchy(Transform& rootTransform, const dynamic_array<CloneEntry>& entries, Transform* parent)
 {
     rootTransform.EnsureTransformHierarchyExists();
     const uint32_t count = static_cast<uint32_t>(entries.size());
@@ -400,7 +400,8 @@ void CopyWorldSpaceTransformDataWithoutNotifications(Object& original, Object& c
         return;
     // A rect transform's rectangle is kept in world space as well: read
     // before the pose moves, written after.
-    UI::RectTransform* fromRect = from->GetType() == TypeOf<UI::RectTransform>() ? static_cast<UI::RectTransform*>(from) : nullptr;
+    UI::RectTransform* fromRect =
+        from->GetType() == TypeOf<UI::RectTransform>() ? static_cast<UI::RectTransform*>(from) : nullptr;
     UI::RectTransform* toRect = dynamic_pptr_cast<UI::RectTransform*>(to);
     Vector3f rectPosition;
     Vector2f rectSize;

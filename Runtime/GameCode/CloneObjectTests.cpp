@@ -19,15 +19,14 @@
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyValidation.h"
 
-
 #ifndef CHECK_TREE_STORAGE_VALID
 // Every invariant of the storage of the transform's tree, with what fails.
-#define CHECK_TREE_STORAGE_VALID(transform)                                      \
-    do                                                                           \
-    {                                                                            \
-        core::string storageErrors;                                              \
+#define CHECK_TREE_STORAGE_VALID(transform)                                                  \
+    do                                                                                       \
+    {                                                                                        \
+        core::string storageErrors;                                                          \
         const bool storageValid = ValidateTransformHierarchyOf((transform), &storageErrors); \
-        CHECK_MSG(storageValid, storageErrors.c_str());                          \
+        CHECK_MSG(storageValid, storageErrors.c_str());                                      \
     } while (0)
 #endif
 
@@ -143,9 +142,9 @@ UNIT_TEST_SUITE(CloneObject)
         NewChild(root, "second child");
         CloneTestComponent& rootComponent = AddCloneTest(root, "rootComponent", 7);
         CloneTestComponent& childComponent = AddCloneTest(child, "childComponent", 8);
-        rootComponent.first = &childComponent;       // inside the island
-        rootComponent.second = &outside;             // outside it
-        childComponent.first = &grandchild;          // inside
+        rootComponent.first = &childComponent;           // inside the island
+        rootComponent.second = &outside;                 // outside it
+        childComponent.first = &grandchild;              // inside
         childComponent.second = &outside.GetTransform(); // outside
         root.GetTransform().SetLocalPositionWithoutNotification(Vector3f(1, 2, 3));
         child.GetTransform().SetLocalScaleWithoutNotification(Vector3f(2, 2, 2));
@@ -283,7 +282,8 @@ UNIT_TEST_SUITE(CloneObject)
             Transform& cloneTransform = static_cast<GameObject*>(clone)->GetTransform();
             CHECK(cloneTransform.GetParent() == parentTransform);
             CHECK(&parentTransform->GetChild(parentTransform->GetChildrenCount() - 1) == &cloneTransform);
-            CHECK(cloneTransform.GetTransformAccess().hierarchy == parent.GetTransform().GetTransformAccess().hierarchy);
+            CHECK(cloneTransform.GetTransformAccess().hierarchy ==
+                  parent.GetTransform().GetTransformAccess().hierarchy);
             CHECK_TREE_STORAGE_VALID(parent.GetTransform());
             CHECK_EQUAL(8u, remap.size()); // four game objects with a transform each
         }
@@ -310,8 +310,8 @@ UNIT_TEST_SUITE(CloneObject)
         for (const Case& c : cases)
         {
             events.clear();
-            GameObject* clone =
-                dynamic_pptr_cast<GameObject*>(Keep(CloneObject(original, parent.GetTransform(), c.worldPositionStays)));
+            GameObject* clone = dynamic_pptr_cast<GameObject*>(
+                Keep(CloneObject(original, parent.GetTransform(), c.worldPositionStays)));
             CHECK(clone != nullptr);
             Transform& transform = clone->GetTransform();
             CHECK(transform.GetParent() == &parent.GetTransform());
@@ -382,13 +382,15 @@ UNIT_TEST_SUITE(CloneObject)
         CloneTestComponent& hook = AddCloneTest(parent, "hook", 0);
         gInstantiateOriginal = &original;
         gInstantiateResult = nullptr;
-        hook.onWillDestroy = [](CloneTestComponent& self) {
+        hook.onWillDestroy = [](CloneTestComponent& self)
+        {
             gInstantiateResult = InstantiateObject(*gInstantiateOriginal, self.GetGameObject().GetTransform(),
                                                    Vector3f(1, 1, 1), Quaternionf::identity());
         };
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "Cannot instantiate objects with a parent which is being destroyed. New object will "
-                                     "be created without a parent.");
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            "Cannot instantiate objects with a parent which is being destroyed. New object will "
+            "be created without a parent.");
         DestroyObjectHighLevel(&parent);
         GameObject* clone = dynamic_pptr_cast<GameObject*>(Keep(gInstantiateResult));
         CHECK(clone != nullptr);

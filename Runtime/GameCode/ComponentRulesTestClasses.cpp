@@ -61,7 +61,8 @@ void RulesParticles::SmartReset()
 
 const ComponentRequirementTables& RulesTestTables()
 {
-    static const ComponentRequirementTables tables = [] {
+    static const ComponentRequirementTables tables = []
+    {
         const ComponentRequirementPair pairs[] = {
             {TypeOf<RulesBody>(), TypeOf<Transform>()},
             {TypeOf<RulesJoint>(), TypeOf<RulesBody>()},
@@ -93,7 +94,7 @@ const ComponentRequirementTables& RulesTestTables()
         built.AddConflictingClass(TypeOf<RulesSpriteRenderer>(), TypeOf<RulesMeshRenderer>());
         built.AddConflictingClass(TypeOf<RulesStrippedComponent>(), TypeOf<RulesSkybox>());
         built.AddConflictingClass(TypeOf<RulesSkybox>(), TypeOf<RulesStrippedComponent>());
-        const Kavex::Type* const multiple[] = {TypeOf<RulesHingeJoint>(), TypeOf<RulesSpringJoint>(),
+        const Kavex::Type* const multiple[] = {TypeOf<RulesHingeJoint>(),  TypeOf<RulesSpringJoint>(),
                                                TypeOf<RulesBoxCollider>(), TypeOf<RulesSphereCollider>(),
                                                TypeOf<RulesAudioSource>(), TypeOf<RulesSkybox>()};
         for (const Kavex::Type* type : multiple)
@@ -105,8 +106,8 @@ const ComponentRequirementTables& RulesTestTables()
 
 Kavex::Component& RulesFixture::Attach(GameObject& gameObject, const Kavex::Type* type)
 {
-    Kavex::Component* component = static_cast<Kavex::Component*>(Object::Produce(type, 0, kMemBaseObject,
-                                                                                   kObjectCreationDefault));
+    Kavex::Component* component =
+        static_cast<Kavex::Component*>(Object::Produce(type, 0, kMemBaseObject, kObjectCreationDefault));
     Assert(component != nullptr);
     component->Reset();
     Track(*component);

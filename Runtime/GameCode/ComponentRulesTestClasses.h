@@ -27,16 +27,16 @@ protected:
     ~RulesComponent() override {}
 };
 
-#define KAVEX_RULES_TEST_COMPONENT(Name, Base)                                       \
-    class Name : public Base                                                         \
-    {                                                                                \
-        KAVEX_DECLARE_OBJECT(Name, Base);                                            \
-                                                                                     \
-    public:                                                                          \
-        Name(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {}       \
-                                                                                     \
-    protected:                                                                       \
-        ~Name() override {}                                                          \
+#define KAVEX_RULES_TEST_COMPONENT(Name, Base)                                 \
+    class Name : public Base                                                   \
+    {                                                                          \
+        KAVEX_DECLARE_OBJECT(Name, Base);                                      \
+                                                                               \
+    public:                                                                    \
+        Name(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {} \
+                                                                               \
+    protected:                                                                 \
+        ~Name() override {}                                                    \
     }
 
 KAVEX_RULES_TEST_COMPONENT(RulesBody, RulesComponent);

@@ -81,12 +81,10 @@ void DelayedCallManager::FreeRecord(uint32_t record)
     m_FreeRecords.push_back(record);
 }
 
-DelayedCallManager::~DelayedCallManager()
-{
-}
+DelayedCallManager::~DelayedCallManager() {}
 
-void DelayedCallManager::Schedule(DelayedCall* call, PPtr<Object> object, float delay, void* userData,
-                                  float repeatRate, CleanupUserData* cleanup, int mode)
+void DelayedCallManager::Schedule(DelayedCall* call, PPtr<Object> object, float delay, void* userData, float repeatRate,
+                                  CleanupUserData* cleanup, int mode)
 {
     AssertMsg(call != nullptr, "a delayed call needs a function");
     // A NaN due time would break the strict ordering the tree relies on

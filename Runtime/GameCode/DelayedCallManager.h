@@ -76,11 +76,11 @@ public:
 
     struct Callback
     {
-        double time;         // due time, the ordering key
-        int frame;           // not run while the frame count is below; -1: no condition
-        float repeatRate;    // seconds between repetitions
-        bool repeat;         // repeatRate != 0
-        void* userData;      // owned by the scheduler
+        double time;      // due time, the ordering key
+        int frame;        // not run while the frame count is below; -1: no condition
+        float repeatRate; // seconds between repetitions
+        bool repeat;      // repeatRate != 0
+        void* userData;   // owned by the scheduler
         DelayedCall* call;
         CleanupUserData* cleanup; // may be null
         PPtr<Object> object;      // 0 for none
@@ -103,7 +103,7 @@ public:
 
         bool operator<(const Entry& other) const { return time < other.time; }
     };
-    typedef std::multiset<Entry, std::less<Entry>, memory_pool<Entry> > Container;
+    typedef std::multiset<Entry, std::less<Entry>, memory_pool<Entry>> Container;
 
     DelayedCallManager(MemLabelId label, ObjectCreationMode mode);
 

@@ -203,11 +203,11 @@ UNIT_TEST_SUITE(DelayedCallManager)
         DelayedCallTestData& frame = New("frame");
         DelayedCallTestData& both = New("both");
         DelayedCallTestData& active = New("active");
-        Schedule(fixed, 1.0f, kModeFixed);                                    // due 5
-        Schedule(frame, 1.0f, kModeFrame);                                    // due 11
-        Schedule(both, 1.0f, kModeFixed | kModeFrame);                        // due 5, the earlier clock
+        Schedule(fixed, 1.0f, kModeFixed);             // due 5
+        Schedule(frame, 1.0f, kModeFrame);             // due 11
+        Schedule(both, 1.0f, kModeFixed | kModeFrame); // due 5, the earlier clock
         clock.inFixedStep = true;
-        Schedule(active, 1.0f, DelayedCallManager::kDelayedCallEndOfFrame);   // due 5, the fixed-step clock
+        Schedule(active, 1.0f, DelayedCallManager::kDelayedCallEndOfFrame); // due 5, the fixed-step clock
         clock.inFixedStep = false;
         clock.frameTime = 5.0;
         CHECK_EQUAL("fixed fixed:cleanup both both:cleanup active active:cleanup", Run(0x7f));
@@ -234,7 +234,8 @@ UNIT_TEST_SUITE(DelayedCallManager)
         DelayedCallTestData& inner = New("inner");
         DelayedCallTestData& outer = New("outer");
         outer.extra = &inner;
-        outer.during = [](DelayedCallTestData& self, Object& object) {
+        outer.during = [](DelayedCallTestData& self, Object& object)
+        {
             CallDelayed(&DelayedCallTestRun, PPtr<Object>(&object), -1.0f, self.extra, 0.0f, &DelayedCallTestCleanup,
                         kModeFrame);
         };
@@ -325,7 +326,8 @@ UNIT_TEST_SUITE(DelayedCallManager)
         DelayedCallTestData& ofOther = New("ofOther");
         Schedule(a, 1.0f, kModeFrame);
         Schedule(b, 1.0f, kModeFrame);
-        CallDelayed(&DelayedCallTestOtherRun, PPtr<Object>(&target), 1.0f, &c, 0.0f, &DelayedCallTestCleanup, kModeFrame);
+        CallDelayed(&DelayedCallTestOtherRun, PPtr<Object>(&target), 1.0f, &c, 0.0f, &DelayedCallTestCleanup,
+                    kModeFrame);
         Schedule(ofOther, 1.0f, kModeFrame, 0.0f, &other);
 
         auto isB = [](void* userData, void*) { return static_cast<DelayedCallTestData*>(userData)->name[0] == 'b'; };
@@ -366,12 +368,10 @@ UNIT_TEST_SUITE(DelayedCallManager)
         DelayedCallTestData& last = New("last");
         DelayedCallTestData& selfCancelling = New("self");
         first.extra = &other;
-        first.during = [](DelayedCallTestData& self, Object&) {
-            GetDelayedCallManager()->CancelAllCallDelayed(PPtr<Object>(static_cast<Object*>(self.extra)));
-        };
-        selfCancelling.during = [](DelayedCallTestData&, Object& object) {
-            GetDelayedCallManager()->CancelAllCallDelayed(PPtr<Object>(&object));
-        };
+        first.during = [](DelayedCallTestData& self, Object&)
+        { GetDelayedCallManager()->CancelAllCallDelayed(PPtr<Object>(static_cast<Object*>(self.extra))); };
+        selfCancelling.during = [](DelayedCallTestData&, Object& object)
+        { GetDelayedCallManager()->CancelAllCallDelayed(PPtr<Object>(&object)); };
         Schedule(first, 0.0f, kModeFrame);
         Schedule(next, 0.1f, kModeFrame, 0.0f, &other);
         Schedule(selfCancelling, 0.2f, kModeFrame, 0.01f);

@@ -334,7 +334,8 @@ void DestroyGameObjectHighLevel(GameObject& gameObject)
     Transform* transform = gameObject.QueryTransform();
     Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
     GameObject* parentGameObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
-    if (parentGameObject != nullptr && (parentGameObject->GetActivationStateInternal() & kActivatingChildrenStates) != 0)
+    if (parentGameObject != nullptr &&
+        (parentGameObject->GetActivationStateInternal() & kActivatingChildrenStates) != 0)
     {
         LogDestroyError("Cannot destroy GameObject while it's parent is being activated or deactivated.", &gameObject);
         return;
@@ -376,9 +377,9 @@ void DestroyObjectHighLevel(Object* object, bool forceDestroy)
     const Kavex::Type* assetBundle = AssetBundleType();
     if (assetBundle != nullptr && object->IsDerivedFrom(assetBundle))
     {
-        LogDestroyError(
-            "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an AssetBundle.",
-            object);
+        LogDestroyError("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an "
+                        "AssetBundle.",
+                        object);
         return;
     }
     DestroySingleObject(object);

@@ -6,20 +6,19 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/ComponentRulesTestClasses.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
-#include "Runtime/Transform/TransformHierarchyValidation.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/Testing.h"
-
+#include "Runtime/Transform/TransformHierarchyValidation.h"
 
 #ifndef CHECK_TREE_STORAGE_VALID
 // Every invariant of the storage of the transform's tree, with what fails.
-#define CHECK_TREE_STORAGE_VALID(transform)                                      \
-    do                                                                           \
-    {                                                                            \
-        core::string storageErrors;                                              \
+#define CHECK_TREE_STORAGE_VALID(transform)                                                  \
+    do                                                                                       \
+    {                                                                                        \
+        core::string storageErrors;                                                          \
         const bool storageValid = ValidateTransformHierarchyOf((transform), &storageErrors); \
-        CHECK_MSG(storageValid, storageErrors.c_str());                          \
+        CHECK_MSG(storageValid, storageErrors.c_str());                                      \
     } while (0)
 #endif
 
@@ -153,7 +152,8 @@ UNIT_TEST_SUITE(DestroyObjects)
         CHECK_EQUAL(1, survivor.GetTransform().GetChildrenCount());
         CHECK_TREE_STORAGE_VALID(survivor.GetTransform());
         CHECK(!Alive(childTransformID));
-        CHECK(events == DestroyEvents({"child:deactivate2", "root:deactivate2", "root:willDestroy", "child:willDestroy"}));
+        CHECK(events ==
+              DestroyEvents({"child:deactivate2", "root:deactivate2", "root:willDestroy", "child:willDestroy"}));
         CHECK(DestroyedRecord::GameObjectNames() == std::vector<std::string>({"root", "child"}));
     }
 
@@ -167,7 +167,8 @@ UNIT_TEST_SUITE(DestroyObjects)
         DestroyObjectHighLevel(&doomed);
         CHECK(!Alive(doomedID));
         CHECK_EQUAL(2, gameObject.GetComponentCount());
-        CHECK(events == DestroyEvents({"doomed:deactivate1", "doomed:willDestroy", "listener:OnDidRemoveComponent(doomed)"}));
+        CHECK(events ==
+              DestroyEvents({"doomed:deactivate1", "doomed:willDestroy", "listener:OnDidRemoveComponent(doomed)"}));
         CHECK_EQUAL(1, gameObject.GetComponentIndex(&listener));
 
         // Without a game object: told, then destroyed; an inactive game
@@ -193,7 +194,8 @@ UNIT_TEST_SUITE(DestroyObjects)
         // Told first through its deactivation, then through its will-destroy
         // notification; each destroys it from inside and the outer call
         // stops.
-        doomed.onDeactivate = [](GameObjectTestComponent& self) {
+        doomed.onDeactivate = [](GameObjectTestComponent& self)
+        {
             self.onDeactivate = nullptr;
             DestroyObjectHighLevel(&self);
         };
@@ -204,7 +206,8 @@ UNIT_TEST_SUITE(DestroyObjects)
 
         DestroyTestComponent& second = AddNew<DestroyTestComponent>(gameObject, "second");
         const int secondID = second.GetInstanceID();
-        second.onWillDestroy = [](DestroyTestComponent& self) {
+        second.onWillDestroy = [](DestroyTestComponent& self)
+        {
             self.onWillDestroy = nullptr;
             DestroyObjectHighLevel(&self);
         };
@@ -217,11 +220,13 @@ UNIT_TEST_SUITE(DestroyObjects)
         GameObject& gameObject = NewGameObjectWithTransform("go");
         Kavex::Component& transform = gameObject.GetComponentAtIndex(0);
         SetExecutionRestrictions(kDisableImmediateDestruction);
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "Destroying GameObjects immediately is not permitted during physics trigger/contact");
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            "Destroying GameObjects immediately is not permitted during physics trigger/contact");
         DestroyObjectHighLevel(&gameObject);
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "Destroying components immediately is not permitted during physics trigger/contact");
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            "Destroying components immediately is not permitted during physics trigger/contact");
         DestroyObjectHighLevel(&transform);
         SetExecutionRestrictions(kNoRestriction);
         CHECK_EQUAL(1, gameObject.GetComponentCount());
@@ -231,7 +236,8 @@ UNIT_TEST_SUITE(DestroyObjects)
         gameObject.SetHideFlagsObjectOnly(Object::kDontAllowDestruction);
         CHECK(CheckAllowDestruction(nullptr));
         CHECK(CheckAllowDestruction(&transform));
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Destroying object \"go\" is not allowed at this time.");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Destroying object \"go\" is not allowed at this time.");
         CHECK(!CheckAllowDestruction(&gameObject));
         gameObject.SetHideFlagsObjectOnly(Object::kHideFlagsNone);
     }
@@ -262,8 +268,8 @@ UNIT_TEST_SUITE(DestroyObjects)
         {
             const char* name;
             Trigger trigger;
-            const char* actor; // "a" or "b": whose component acts
-            bool onWillDestroy;  // else from its deactivation
+            const char* actor;  // "a" or "b": whose component acts
+            bool onWillDestroy; // else from its deactivation
             Target target;
             const char* message;
         };
@@ -278,11 +284,13 @@ UNIT_TEST_SUITE(DestroyObjects)
              "Cannot destroy GameObject while it is being activated or deactivated."},
             // The hierarchy is told parent first, then a, then b.
             {"a game object being destroyed", kDestroyParent, "b", true, kChildA,
-             "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy."},
+             "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or "
+             "OnDestroy."},
             {"the root being destroyed", kDestroyParent, "b", true, kParent, "Destroying object multiple times."},
             {"a component whose game object is being destroyed", kDestroyParent, "b", true, kComponentOfA,
              "Destroying object multiple times."},
-            {"a transform, being destroyed", kDestroyParent, "b", true, kTransformOfA, "Destroying object multiple times."},
+            {"a transform, being destroyed", kDestroyParent, "b", true, kTransformOfA,
+             "Destroying object multiple times."},
             // Not refused: b is not told yet and goes at once; the outer
             // destruction passes over it.
             {"a member not told yet", kDestroyParent, "a", true, kChildB, nullptr},
@@ -307,9 +315,15 @@ UNIT_TEST_SUITE(DestroyObjects)
                 ExpectFailureTriggeredByTest(Testing::kExpectFailureError, c.message);
             switch (c.trigger)
             {
-                case kDeactivateParent: parent.Deactivate(kNormalDeactivate); break;
-                case kDeactivateChildA: a.Deactivate(kNormalDeactivate); break;
-                case kDestroyParent: DestroyObjectHighLevel(&parent); break;
+                case kDeactivateParent:
+                    parent.Deactivate(kNormalDeactivate);
+                    break;
+                case kDeactivateChildA:
+                    a.Deactivate(kNormalDeactivate);
+                    break;
+                case kDestroyParent:
+                    DestroyObjectHighLevel(&parent);
+                    break;
             }
             if (c.trigger != kDestroyParent)
             {
@@ -330,10 +344,11 @@ UNIT_TEST_SUITE(DestroyObjects)
         Transform& transform = gameObject.GetTransform();
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Transform");
         DestroyObjectHighLevel(&transform);
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "Can't destroy Transform component of 'go'. If you want to destroy the game object, "
-                                     "please call 'Destroy' on the game object instead. Destroying the Transform "
-                                     "component is not allowed.");
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            "Can't destroy Transform component of 'go'. If you want to destroy the game object, "
+            "please call 'Destroy' on the game object instead. Destroying the Transform "
+            "component is not allowed.");
         DestroyObjectHighLevel(&transform, true);
         CHECK(&gameObject.GetTransform() == &transform);
 
@@ -377,9 +392,13 @@ UNIT_TEST_SUITE(DestroyObjects)
         GameObject& middle = NewChild(root, "middle");
         GameObject& leaf = NewChild(middle, "leaf");
         GameObjectTestComponent& listener = AddNew<GameObjectTestComponent>(leaf, "leaf");
-        const int ids[] = {root.GetInstanceID(), middle.GetInstanceID(), leaf.GetInstanceID(),
-                           root.GetTransform().GetInstanceID(), middle.GetTransform().GetInstanceID(),
-                           leaf.GetTransform().GetInstanceID(), listener.GetInstanceID()};
+        const int ids[] = {root.GetInstanceID(),
+                           middle.GetInstanceID(),
+                           leaf.GetInstanceID(),
+                           root.GetTransform().GetInstanceID(),
+                           middle.GetTransform().GetInstanceID(),
+                           leaf.GetTransform().GetInstanceID(),
+                           listener.GetInstanceID()};
         gDestroyTarget = &root;
         void (*hooks[])(GameObjectTestComponent&) = {DestroyTargetFromHook, DestroyTargetHierarchyFromHook};
         for (auto hook : hooks)
@@ -411,7 +430,8 @@ UNIT_TEST_SUITE(DestroyObjects)
         AddNew<GameObjectTestPlainComponent>(a);
         GameObject& aa = NewChild(a, "aa");
         GameObject& b = NewChild(root, "b");
-        auto idsOf = [](GameObject& gameObject) {
+        auto idsOf = [](GameObject& gameObject)
+        {
             std::vector<int> ids;
             for (int i = 0; i < gameObject.GetComponentCount(); ++i)
                 ids.push_back(gameObject.GetComponentPtrAtIndex(i)->GetInstanceID());

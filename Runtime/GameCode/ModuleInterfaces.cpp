@@ -6,18 +6,18 @@
 
 // Zero-initialised: every slot is null before any static constructor runs,
 // so a module may install itself from one.
-#define KAVEX_MODULE_INTERFACE_SLOT(Interface)                \
-    namespace                                                 \
-    {                                                         \
-    Interface* g##Interface##Slot;                            \
-    }                                                         \
-    Interface* Get##Interface()                               \
-    {                                                         \
-        return g##Interface##Slot;                            \
-    }                                                         \
-    void Set##Interface(Interface* instance)                  \
-    {                                                         \
-        g##Interface##Slot = instance;                        \
+#define KAVEX_MODULE_INTERFACE_SLOT(Interface) \
+    namespace                                  \
+    {                                          \
+    Interface* g##Interface##Slot;             \
+    }                                          \
+    Interface* Get##Interface()                \
+    {                                          \
+        return g##Interface##Slot;             \
+    }                                          \
+    void Set##Interface(Interface* instance)   \
+    {                                          \
+        g##Interface##Slot = instance;         \
     }
 
 KAVEX_MODULE_INTERFACE_SLOT(IAnimation)

@@ -22,13 +22,13 @@ class AABB;
 // Slots are written during module initialisation and clean-up on the main
 // thread while no other thread uses the module; they are plain pointers.
 
-#define KAVEX_MODULE_INTERFACE(Interface)      \
-    class Interface                            \
-    {                                          \
-    public:                                    \
-        virtual ~Interface() {}                \
-    };                                         \
-    Interface* Get##Interface();               \
+#define KAVEX_MODULE_INTERFACE(Interface) \
+    class Interface                       \
+    {                                     \
+    public:                               \
+        virtual ~Interface() {}           \
+    };                                    \
+    Interface* Get##Interface();          \
     void Set##Interface(Interface* instance);
 
 KAVEX_MODULE_INTERFACE(IAnimation)

@@ -57,8 +57,8 @@ UNIT_TEST_SUITE(ModuleInterfaces)
     // each stores, replaces and clears its pointer.
     TEST(Slots_AreNullWithoutTheirModule_AndHoldWhatIsSet)
     {
-#define KAVEX_CHECK_SLOT(Getter, Setter)                 \
-    CHECK(Getter() == nullptr);                          \
+#define KAVEX_CHECK_SLOT(Getter, Setter) \
+    CHECK(Getter() == nullptr);          \
     CHECK(ModuleSlotRoundTrips(&Getter, &Setter));
         KAVEX_CHECK_SLOT(GetIAnimation, SetIAnimation)
         KAVEX_CHECK_SLOT(GetIAnimationStateNetworkProvider, SetIAnimationStateNetworkProvider)

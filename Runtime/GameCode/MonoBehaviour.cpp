@@ -31,14 +31,12 @@ template void MonoBehaviour::Transfer(GenerateTypeTreeTransfer&);
 template void MonoBehaviour::Transfer(SafeBinaryRead&);
 
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this),
-      m_Script(nullptr), m_Class(nullptr), m_ScriptInstanceID(0), m_IsDestroying(false)
+    : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_Script(nullptr),
+      m_Class(nullptr), m_ScriptInstanceID(0), m_IsDestroying(false)
 {
 }
 
-MonoBehaviour::~MonoBehaviour()
-{
-}
+MonoBehaviour::~MonoBehaviour() {}
 
 void MonoBehaviour::WillDestroyComponent()
 {

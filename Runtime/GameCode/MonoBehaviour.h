@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Scripting/ScriptingClass.h"
 
 class MonoScript;

@@ -6,9 +6,7 @@
 KAVEX_IMPLEMENT_CORE_CLASS(Renderer, 25, kTypeIsAbstract);
 KAVEX_IMPLEMENT_CORE_CLASS(MeshRenderer, 23, kTypeNoFlags);
 
-Renderer::Renderer(MemLabelId label, ObjectCreationMode mode) : Kavex::Component(label, mode), m_Materials(label)
-{
-}
+Renderer::Renderer(MemLabelId label, ObjectCreationMode mode) : Kavex::Component(label, mode), m_Materials(label) {}
 
 PPtr<Material> Renderer::GetMaterial(int index) const
 {

@@ -30,7 +30,7 @@ protected:
     ~Renderer() override {}
 
 private:
-    dynamic_array<PPtr<Material> > m_Materials;
+    dynamic_array<PPtr<Material>> m_Materials;
 };
 
 class MeshRenderer : public Renderer

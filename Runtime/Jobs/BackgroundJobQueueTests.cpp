@@ -10,8 +10,8 @@
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Posix/PlatformThread.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Threads/ThreadTestUtility.h"
 #include "Runtime/Threads/ThreadNameTestHelper.h"
+#include "Runtime/Threads/ThreadTestUtility.h"
 
 namespace
 {

@@ -75,8 +75,8 @@ void InitializeBatchDelete()
     if (gBatchDeleteManager != nullptr)
         return;
     MemLabelId label = kMemGarbageCollector;
-    void* block = malloc_internal(sizeof(BatchDeleteManager), alignof(BatchDeleteManager), label,
-                                  kAllocateOptionNone, __FILE__, __LINE__);
+    void* block = malloc_internal(sizeof(BatchDeleteManager), alignof(BatchDeleteManager), label, kAllocateOptionNone,
+                                  __FILE__, __LINE__);
     label.rootReference = assign_allocation_root(block, sizeof(BatchDeleteManager), label, "Managers", "BatchDelete");
     BatchDeleteManager* manager = new (block) BatchDeleteManager(label);
     manager->stream.Create(ThreadedStreamBuffer::kModeThreaded, kBatchDeleteStreamSize, label);

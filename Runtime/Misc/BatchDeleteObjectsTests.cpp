@@ -51,7 +51,8 @@ struct BatchDeleteFixture
 {
     // Objects other tests handed over are freed first, so the count of
     // blocks is this test's own.
-    BatchDeleteFixture() : allocationsBefore((WaitForBatchDeleteObjects(), GetMemoryManager().GetAllocCount(kMemBaseObject)))
+    BatchDeleteFixture()
+        : allocationsBefore((WaitForBatchDeleteObjects(), GetMemoryManager().GetAllocCount(kMemBaseObject)))
     {
         BatchDeleteTestObject::s_Destroyed = 0;
         BatchDeleteTestObject::s_DestroyedOnMainThread = 0;
@@ -76,9 +77,13 @@ struct BatchDeleteFixture
     }
     int DestroyedOnMainThread() const
     {
-        return Kavex::atomic_load_explicit(&BatchDeleteTestObject::s_DestroyedOnMainThread, Kavex::memory_order_relaxed);
+        return Kavex::atomic_load_explicit(&BatchDeleteTestObject::s_DestroyedOnMainThread,
+                                           Kavex::memory_order_relaxed);
     }
-    int Destroyed() const { return Kavex::atomic_load_explicit(&BatchDeleteTestObject::s_Destroyed, Kavex::memory_order_relaxed); }
+    int Destroyed() const
+    {
+        return Kavex::atomic_load_explicit(&BatchDeleteTestObject::s_Destroyed, Kavex::memory_order_relaxed);
+    }
 
     int allocationsBefore;
 };

@@ -7,7 +7,6 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
-
 // The engine's component types, named for their records only: a type this
 // build does not register keeps the unregistered index, and its rows are
 // skipped when the tables are built.
@@ -104,7 +103,10 @@ class RectTransform;
 
 namespace
 {
-#define KAVEX_REQUIRES(Component, Required) {TypeOf<Component>(), TypeOf<Required>()}
+#define KAVEX_REQUIRES(Component, Required)     \
+    {                                           \
+        TypeOf<Component>(), TypeOf<Required>() \
+    }
 
 const ComponentRequirementPair kEngineRequiredComponents[] = {
     KAVEX_REQUIRES(BillboardRenderer, Transform),
@@ -238,17 +240,36 @@ static void RegisterEngineComponentConflicts(ComponentRequirementTables& tables)
 
 static void RegisterEngineMultipleInclusion(ComponentRequirementTables& tables)
 {
-    const Kavex::Type* const types[] = {
-        TypeOf<SpringJoint2D>(),      TypeOf<DistanceJoint2D>(),    TypeOf<FixedJoint2D>(),
-        TypeOf<FrictionJoint2D>(),    TypeOf<HingeJoint2D>(),       TypeOf<RelativeJoint2D>(),
-        TypeOf<TargetJoint2D>(),      TypeOf<SliderJoint2D>(),      TypeOf<WheelJoint2D>(),
-        TypeOf<ConstantForce2D>(),    TypeOf<Kavex::HingeJoint>(),  TypeOf<Kavex::FixedJoint>(),
-        TypeOf<Kavex::CharacterJoint>(), TypeOf<Kavex::ConfigurableJoint>(), TypeOf<Kavex::SpringJoint>(),
-        TypeOf<AudioSource>(),        TypeOf<VideoPlayer>(),        TypeOf<OffMeshLink>(),
-        TypeOf<Skybox>(),             TypeOf<MonoBehaviour>(),      TypeOf<NetworkView>(),
-        TypeOf<BoxCollider>(),        TypeOf<SphereCollider>(),     TypeOf<CapsuleCollider>(),
-        TypeOf<MeshCollider>(),       TypeOf<CircleCollider2D>(),   TypeOf<BoxCollider2D>(),
-        TypeOf<EdgeCollider2D>(),     TypeOf<PolygonCollider2D>(),  TypeOf<CapsuleCollider2D>()};
+    const Kavex::Type* const types[] = {TypeOf<SpringJoint2D>(),
+                                        TypeOf<DistanceJoint2D>(),
+                                        TypeOf<FixedJoint2D>(),
+                                        TypeOf<FrictionJoint2D>(),
+                                        TypeOf<HingeJoint2D>(),
+                                        TypeOf<RelativeJoint2D>(),
+                                        TypeOf<TargetJoint2D>(),
+                                        TypeOf<SliderJoint2D>(),
+                                        TypeOf<WheelJoint2D>(),
+                                        TypeOf<ConstantForce2D>(),
+                                        TypeOf<Kavex::HingeJoint>(),
+                                        TypeOf<Kavex::FixedJoint>(),
+                                        TypeOf<Kavex::CharacterJoint>(),
+                                        TypeOf<Kavex::ConfigurableJoint>(),
+                                        TypeOf<Kavex::SpringJoint>(),
+                                        TypeOf<AudioSource>(),
+                                        TypeOf<VideoPlayer>(),
+                                        TypeOf<OffMeshLink>(),
+                                        TypeOf<Skybox>(),
+                                        TypeOf<MonoBehaviour>(),
+                                        TypeOf<NetworkView>(),
+                                        TypeOf<BoxCollider>(),
+                                        TypeOf<SphereCollider>(),
+                                        TypeOf<CapsuleCollider>(),
+                                        TypeOf<MeshCollider>(),
+                                        TypeOf<CircleCollider2D>(),
+                                        TypeOf<BoxCollider2D>(),
+                                        TypeOf<EdgeCollider2D>(),
+                                        TypeOf<PolygonCollider2D>(),
+                                        TypeOf<CapsuleCollider2D>()};
     static_assert(sizeof(types) / sizeof(types[0]) == 30, "thirty types may appear more than once");
     for (const Kavex::Type* type : types)
         tables.AddAllowsMultipleInclusion(type);

@@ -49,7 +49,8 @@ UNIT_TEST_SUITE(ComponentRequirement)
         };
         for (const Case& c : cases)
             CHECK_EQUAL(std::string(c.type->GetName()) + ": " + c.required,
-                        std::string(c.type->GetName()) + ": " + TypeSetNames(FindRequiredComponentsForComponent(c.type)));
+                        std::string(c.type->GetName()) + ": " +
+                            TypeSetNames(FindRequiredComponentsForComponent(c.type)));
 
         ComponentTypeSet closure;
         FindAllRequiredComponentsRecursive(TypeOf<RulesHingeJoint>(), closure);
@@ -63,8 +64,10 @@ UNIT_TEST_SUITE(ComponentRequirement)
     {
         // Inherited from the abstract first type; the second type is stored as
         // named, not its derived types.
-        CHECK_EQUAL("RulesBody2D RulesCircleCollider2D", TypeSetNames(FindConflictingComponents(TypeOf<RulesSphereCollider>())));
-        CHECK_EQUAL("RulesBody RulesCollider RulesJoint", TypeSetNames(FindConflictingComponents(TypeOf<RulesBridge2D>())));
+        CHECK_EQUAL("RulesBody2D RulesCircleCollider2D",
+                    TypeSetNames(FindConflictingComponents(TypeOf<RulesSphereCollider>())));
+        CHECK_EQUAL("RulesBody RulesCollider RulesJoint",
+                    TypeSetNames(FindConflictingComponents(TypeOf<RulesBridge2D>())));
         CHECK_EQUAL("RulesEffector", TypeSetNames(FindConflictingComponents(TypeOf<RulesPointEffector>())));
         CHECK_EQUAL("", TypeSetNames(FindConflictingComponents(TypeOf<RulesSkybox>())));
 
@@ -95,13 +98,25 @@ UNIT_TEST_SUITE(ComponentRequirement)
         const Kavex::Type* const transform = TypeOf<Transform>();
         const Case cases[] = {
             {"second transform", {transform, TypeOf<RulesMeshRenderer>(), TypeOf<RulesSkybox>()}, transform, false},
-            {"second skybox", {transform, TypeOf<RulesMeshRenderer>(), TypeOf<RulesSkybox>()}, TypeOf<RulesSkybox>(), true},
+            {"second skybox",
+             {transform, TypeOf<RulesMeshRenderer>(), TypeOf<RulesSkybox>()},
+             TypeOf<RulesSkybox>(),
+             true},
             {"second mesh renderer", {transform, TypeOf<RulesMeshRenderer>()}, TypeOf<RulesMeshRenderer>(), false},
-            {"sprite beside mesh renderer", {transform, TypeOf<RulesMeshRenderer>()}, TypeOf<RulesSpriteRenderer>(), false},
-            {"mesh renderer beside sprite", {transform, TypeOf<RulesSpriteRenderer>()}, TypeOf<RulesMeshRenderer>(), false},
+            {"sprite beside mesh renderer",
+             {transform, TypeOf<RulesMeshRenderer>()},
+             TypeOf<RulesSpriteRenderer>(),
+             false},
+            {"mesh renderer beside sprite",
+             {transform, TypeOf<RulesSpriteRenderer>()},
+             TypeOf<RulesMeshRenderer>(),
+             false},
             {"3D body beside 2D body", {transform, TypeOf<RulesBody2D>()}, TypeOf<RulesBody>(), false},
             {"3D collider beside 2D body", {transform, TypeOf<RulesBody2D>()}, TypeOf<RulesBoxCollider>(), false},
-            {"joint beside 2D collider", {transform, TypeOf<RulesCircleCollider2D>()}, TypeOf<RulesHingeJoint>(), false},
+            {"joint beside 2D collider",
+             {transform, TypeOf<RulesCircleCollider2D>()},
+             TypeOf<RulesHingeJoint>(),
+             false},
             {"2D body beside joint", {transform, TypeOf<RulesSpringJoint>()}, TypeOf<RulesBody2D>(), false},
             {"2D derived beside 3D body", {transform, TypeOf<RulesBody>()}, TypeOf<RulesBridge2D>(), false},
             {"effector beside effector", {transform, TypeOf<RulesAreaEffector>()}, TypeOf<RulesPointEffector>(), false},

@@ -5,13 +5,13 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/GameCode/BuiltinResourceManager.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/GameCode/BuiltinResourceManager.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -729,7 +729,8 @@ Kavex::Component* FindAncestorComponent(GameObject& gameObject, const Kavex::Typ
         GameObject* owner = transform->GetGameObjectPtr();
         if (owner == nullptr)
             continue;
-        Kavex::Component* found = exactType ? owner->QueryComponentByExactType(type) : owner->QueryComponentByType(type);
+        Kavex::Component* found =
+            exactType ? owner->QueryComponentByExactType(type) : owner->QueryComponentByType(type);
         if (found != nullptr)
             return found;
     }
@@ -740,15 +741,16 @@ Kavex::Component* FindAncestorComponent(GameObject& gameObject, const Kavex::Typ
 void GetComponentsInChildren(GameObject& gameObject, bool includeInactive, const Kavex::Type* type,
                              dynamic_array<Kavex::Component*>& out)
 {
-    WalkHierarchy(gameObject, [&](GameObject& member) {
-        if (includeInactive || member.IsActive())
-            AppendComponentsOf(member, type, false, out);
-    });
+    WalkHierarchy(gameObject,
+                  [&](GameObject& member)
+                  {
+                      if (includeInactive || member.IsActive())
+                          AppendComponentsOf(member, type, false, out);
+                  });
 }
 
 template<bool kExactType>
-void GetComponentsInChildrenImpl(GameObject& gameObject, const Kavex::Type* type,
-                                 dynamic_array<Kavex::Component*>& out)
+void GetComponentsInChildrenImpl(GameObject& gameObject, const Kavex::Type* type, dynamic_array<Kavex::Component*>& out)
 {
     WalkHierarchy(gameObject, [&](GameObject& member) { AppendComponentsOf(member, type, kExactType, out); });
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 #include "Runtime/Scripting/ScriptingClass.h"
+#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class GameObject;
 class MonoBehaviour;
@@ -133,7 +133,6 @@ enum PrimitiveType
 GameObject* CreatePrimitive(int primitiveType);
 GameObject* CreatePrimitive(const char* name, int primitiveType);
 
-
 // --- finding ----------------------------------------------------------------------
 
 // Sends the message to every loaded, active game object (the instance IDs
@@ -168,8 +167,7 @@ Kavex::Component* FindAncestorComponentExactTypeImpl(GameObject& gameObject, con
 // Appends, depth first, the game object, its components and its children's
 // subtrees, leaving out every object whose hide flags share a bit with
 // hideFlags (a left-out game object takes its subtree with it).
-void CollectObjectHierarchyWithHideFlagFilter(GameObject& gameObject, uint32_t hideFlags,
-                                              dynamic_array<Object*>& out);
+void CollectObjectHierarchyWithHideFlagFilter(GameObject& gameObject, uint32_t hideFlags, dynamic_array<Object*>& out);
 // The transform of a game object, or of the game object of a component;
 // null otherwise.
 Transform* GetTransformFromComponentOrGameObject(Object* object);
@@ -185,10 +183,7 @@ core::string GetSceneHierarchyPathDescriptive(Object* object);
 // class and the script's full class name for a script behaviour.
 core::string KavexObjectToString(Object* object);
 
-
-
-
-// --- godel: destroying and cloning ---
+// --- destroying and cloning -------------------------------------------------
 struct Quaternionf;
 struct Vector3f;
 
@@ -250,4 +245,3 @@ Object* CloneObject(Object& original, Transform& parent, bool worldPositionStays
 // being destroyed it logs an error and clones without parent.
 Object* InstantiateObject(Object& original, const Vector3f& position, const Quaternionf& rotation);
 Object* InstantiateObject(Object& original, Transform& parent, const Vector3f& position, const Quaternionf& rotation);
-// --- end godel ---

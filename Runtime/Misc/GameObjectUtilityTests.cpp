@@ -1,15 +1,15 @@
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
-#include "Runtime/GameCode/ComponentRulesTestClasses.h"
-#include "Runtime/GameCode/BuiltinResourceManager.h"
-#include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
-#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/GameCode/BuiltinResourceManager.h"
+#include "Runtime/GameCode/ComponentRulesTestClasses.h"
+#include "Runtime/GameCode/MonoBehaviour.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -31,7 +31,8 @@ UNIT_TEST_SUITE(GameObjectUtility)
         CHECK(gameObject.GetComponentAtIndex(1).GetType() == TypeOf<GameObjectTestPlainComponent>());
         CHECK(gameObject.GetComponentAtIndex(2).GetType() == TypeOf<GameObjectTestComponent>());
 
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Can't add component because class 'NoSuchClass' doesn't exist!");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Can't add component because class 'NoSuchClass' doesn't exist!");
         AddComponents(gameObject, "NoSuchClass", nullptr);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
                                      "Can't add component because 'GameObject' is not derived from Component.");
@@ -66,33 +67,45 @@ UNIT_TEST_SUITE(AddingComponents)
         };
         const Kavex::Type* const transform = TypeOf<Transform>();
         const Case cases[] = {
-            {{transform}, TypeOf<RulesCollider>(),
+            {{transform},
+             TypeOf<RulesCollider>(),
              "Cannot add component of type 'RulesCollider' because it is abstract. Add component of type that is "
              "derived from 'RulesCollider' instead."},
-            {{transform, TypeOf<RulesBody2D>()}, TypeOf<RulesBoxCollider>(),
-             "Can't add component 'RulesBoxCollider' to go because it conflicts with the existing 'RulesBody2D' derived "
+            {{transform, TypeOf<RulesBody2D>()},
+             TypeOf<RulesBoxCollider>(),
+             "Can't add component 'RulesBoxCollider' to go because it conflicts with the existing 'RulesBody2D' "
+             "derived "
              "component!"},
-            {{transform, TypeOf<RulesBody2D>()}, TypeOf<RulesHingeJoint>(),
+            {{transform, TypeOf<RulesBody2D>()},
+             TypeOf<RulesHingeJoint>(),
              "Can't add component 'RulesHingeJoint' to go because it conflicts with the existing 'RulesBody2D' derived "
              "component!"},
-            {{transform, TypeOf<RulesAreaEffector>()}, TypeOf<RulesPointEffector>(),
-             "Can't add component 'RulesPointEffector' to go because it conflicts with the existing 'RulesAreaEffector' "
+            {{transform, TypeOf<RulesAreaEffector>()},
+             TypeOf<RulesPointEffector>(),
+             "Can't add component 'RulesPointEffector' to go because it conflicts with the existing "
+             "'RulesAreaEffector' "
              "derived component!"},
-            {{transform, TypeOf<RulesMeshRenderer>()}, TypeOf<RulesMeshRenderer>(),
+            {{transform, TypeOf<RulesMeshRenderer>()},
+             TypeOf<RulesMeshRenderer>(),
              "Can't add component 'RulesMeshRenderer' to go because such a component is already added to the game "
              "object!"},
-            {{transform}, transform,
+            {{transform},
+             transform,
              "Can't add component 'Transform' to go because such a component is already added to the game object!"},
             // The plan refuses a requirement that conflicts with the request
             // itself: nothing is produced, not even the request.
-            {{transform}, TypeOf<RulesBridge2D>(),
+            {{transform},
+             TypeOf<RulesBridge2D>(),
              "Can't add component 'RulesBody' to go because it conflicts with the 'RulesBody2D' derived component!"},
             // A requirement that is abstract names every concrete type below it,
             // in type order.
-            {{transform}, TypeOf<RulesAudioFilter>(),
+            {{transform},
+             TypeOf<RulesAudioFilter>(),
              "Adding component failed. Add required component of type 'RulesAudioListener' or 'RulesAudioSource' to "
              "the game object 'go' first."},
-            {{transform}, TypeOf<GameObject>(), "Can't add component because 'GameObject' is not derived from Component."},
+            {{transform},
+             TypeOf<GameObject>(),
+             "Can't add component because 'GameObject' is not derived from Component."},
         };
         for (const Case& c : cases)
         {
@@ -147,11 +160,11 @@ UNIT_TEST_SUITE(AddingComponents)
         CHECK_EQUAL("Transform GameObjectTestComponent RulesBody RulesHingeJoint", ComponentNames(gameObject));
         // Produced and reset, attached (woken for an active game object),
         // reset and smart-reset, announced, woken as created from code.
-        CHECK(events == UtilityEvents({"RulesBody:Reset", "RulesBody:awake8", "RulesBody:Reset", "RulesBody:SmartReset",
-                                       "listener:OnDidAddComponent(RulesBody)", "RulesBody:awake4",
-                                       "RulesHingeJoint:Reset", "RulesHingeJoint:awake8", "RulesHingeJoint:Reset",
-                                       "RulesHingeJoint:SmartReset", "listener:OnDidAddComponent(RulesHingeJoint)",
-                                       "RulesHingeJoint:awake4"}));
+        CHECK(events ==
+              UtilityEvents({"RulesBody:Reset", "RulesBody:awake8", "RulesBody:Reset", "RulesBody:SmartReset",
+                             "listener:OnDidAddComponent(RulesBody)", "RulesBody:awake4", "RulesHingeJoint:Reset",
+                             "RulesHingeJoint:awake8", "RulesHingeJoint:Reset", "RulesHingeJoint:SmartReset",
+                             "listener:OnDidAddComponent(RulesHingeJoint)", "RulesHingeJoint:awake4"}));
 
         // The body is there now: a second joint comes alone.
         CHECK(AddComponent(gameObject, TypeOf<RulesSpringJoint>(), nullptr, &error) != nullptr);
@@ -466,7 +479,8 @@ UNIT_TEST_SUITE(CreatingGameObjects)
         }
     }
 
-    TEST_FIXTURE(BuiltinPrimitiveResourcesFixture, CreatePrimitive_OfAnUnknownShapeCreatesNothing_AndMissingResourcesAreEmpty)
+    TEST_FIXTURE(BuiltinPrimitiveResourcesFixture,
+                 CreatePrimitive_OfAnUnknownShapeCreatesNothing_AndMissingResourcesAreEmpty)
     {
         const size_t objectsBefore = Object::GetLoadedObjectCount();
         for (int type : {-1, 6, 1000})
@@ -487,14 +501,14 @@ UNIT_TEST_SUITE(CreatingGameObjects)
 
     TEST(EngineTables_RequireTheTransformForRenderersFiltersAndColliders)
     {
-        const Kavex::Type* const types[] = {TypeOf<MeshFilter>(),    TypeOf<MeshRenderer>(),   TypeOf<Renderer>(),
-                                            TypeOf<BoxCollider>(),   TypeOf<SphereCollider>(), TypeOf<CapsuleCollider>(),
+        const Kavex::Type* const types[] = {TypeOf<MeshFilter>(),   TypeOf<MeshRenderer>(),   TypeOf<Renderer>(),
+                                            TypeOf<BoxCollider>(),  TypeOf<SphereCollider>(), TypeOf<CapsuleCollider>(),
                                             TypeOf<MeshCollider>(), TypeOf<Collider>()};
         for (const Kavex::Type* type : types)
         {
             const ComponentTypeSet& required = FindRequiredComponentsForComponent(type);
-            CHECK_EQUAL(std::string(type->GetName()) + ": 1", std::string(type->GetName()) + ": " +
-                                                                  std::to_string(required.size()));
+            CHECK_EQUAL(std::string(type->GetName()) + ": 1",
+                        std::string(type->GetName()) + ": " + std::to_string(required.size()));
             CHECK(required.count(TypeOf<Transform>()) == 1);
         }
         CHECK(DoesComponentAllowMultipleInclusion(TypeOf<BoxCollider>()));
@@ -538,7 +552,8 @@ public:
         }
         return labels;
     }
-    std::string InChildren(GameObject& from, bool includeInactive, const Kavex::Type* type = TypeOf<GameObjectTestComponent>())
+    std::string InChildren(GameObject& from, bool includeInactive,
+                           const Kavex::Type* type = TypeOf<GameObjectTestComponent>())
     {
         dynamic_array<Kavex::Component*> found(kMemTempAlloc);
         GetComponentsInChildren(from, includeInactive, type, found);
@@ -653,7 +668,8 @@ UNIT_TEST_SUITE(FindingGameObjects)
 
         Material& material = NewComponent<Material>();
         GameObjectTestComponent& loose = NewComponent<GameObjectTestComponent>();
-        for (Object* object : {static_cast<Object*>(&material), static_cast<Object*>(&loose), static_cast<Object*>(nullptr)})
+        for (Object* object :
+             {static_cast<Object*>(&material), static_cast<Object*>(&loose), static_cast<Object*>(nullptr)})
         {
             CHECK_EQUAL("", GetSceneHierarchyPath(object));
             CHECK_EQUAL("", GetSceneHierarchyPathDescriptive(object));

@@ -6,13 +6,8 @@
 #include "Runtime/Transform/Transform.h"
 
 KavexScene::KavexScene(MemLabelId label, int handle, const core::string& path)
-    : m_Label(label)
-    , m_RefCount(1)
-    , m_Handle(handle)
-    , m_Path(path)
-    , m_BuildIndex(-1)
-    , m_LoadingState(kNotLoaded)
-    , m_LevelGameManagers(label)
+    : m_Label(label), m_RefCount(1), m_Handle(handle), m_Path(path), m_BuildIndex(-1), m_LoadingState(kNotLoaded),
+      m_LevelGameManagers(label)
 {
 }
 

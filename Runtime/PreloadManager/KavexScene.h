@@ -71,7 +71,6 @@ public:
     ~KavexScene();
 
 private:
-
     MemLabelId m_Label;
     volatile int32_t m_RefCount;
     int m_Handle;

@@ -56,17 +56,9 @@ void SendLevelWasLoadedToEveryone(int buildIndex)
 
 LoadSceneOperation::LoadSceneOperation(MemLabelId label, KavexScene* scene, const core::string& scenePath,
                                        RuntimeSceneManager::LoadingMode mode, bool mustCompleteNextFrame)
-    : LoadOperation(label)
-    , m_Scene(scene)
-    , m_ScenePath(scenePath)
-    , m_AwakeQueue(label)
-    , m_LoadingMode(mode)
-    , m_AllowSceneActivation(true)
-    , m_IntegrationDeferred(false)
-    , m_MustCompleteNextFrame(mustCompleteNextFrame)
-    , m_SceneFileMissing(false)
-    , m_ErrorReported(false)
-    , m_HasError(false)
+    : LoadOperation(label), m_Scene(scene), m_ScenePath(scenePath), m_AwakeQueue(label), m_LoadingMode(mode),
+      m_AllowSceneActivation(true), m_IntegrationDeferred(false), m_MustCompleteNextFrame(mustCompleteNextFrame),
+      m_SceneFileMissing(false), m_ErrorReported(false), m_HasError(false)
 {
     Assert(scene != nullptr);
     m_Scene->Retain();
@@ -312,9 +304,15 @@ void LoadSceneOperation::IntegrateMainThread()
     profiler_begin_object(&gLoadLevelAsyncIntegrateMarker, ProfilerID(0));
     switch (m_LoadingMode)
     {
-        case RuntimeSceneManager::kLoadSceneAdditive: PostLoadSceneAdditive(); break;
-        case RuntimeSceneManager::kLoadSceneFirst: CompleteLoadFirstScene(); break;
-        default: PlayerLoadSceneFromThread(); break;
+        case RuntimeSceneManager::kLoadSceneAdditive:
+            PostLoadSceneAdditive();
+            break;
+        case RuntimeSceneManager::kLoadSceneFirst:
+            CompleteLoadFirstScene();
+            break;
+        default:
+            PlayerLoadSceneFromThread();
+            break;
     }
     profiler_end(&gLoadLevelAsyncIntegrateMarker);
 

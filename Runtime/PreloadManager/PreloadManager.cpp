@@ -52,13 +52,8 @@ RegisterRuntimeInitializeAndCleanup s_PreloadManagerCallbacks(PreloadManagerInit
 } // namespace
 
 PreloadManager::PreloadManager()
-    : m_Queue(kMemManager)
-    , m_IntegrationQueue(kMemManager)
-    , m_ScriptingDomain(nullptr)
-    , m_Cancelled(false)
-    , m_ProfilerFrame(-1)
-    , m_RequestedProfilerFrame(0)
-    , m_AwaitingIntegration(nullptr)
+    : m_Queue(kMemManager), m_IntegrationQueue(kMemManager), m_ScriptingDomain(nullptr), m_Cancelled(false),
+      m_ProfilerFrame(-1), m_RequestedProfilerFrame(0), m_AwaitingIntegration(nullptr)
 {
     m_LoadingThread.SetName(kLoadingThreadName);
     m_LoadingThread.SetPriority(kThreadPriorityBelowNormal);
@@ -225,12 +220,18 @@ int PreloadManager::GetTimeSliceTimeout() const
 {
     switch (GetThreadPriority())
     {
-        case 0: return 2;
-        case 1: return 4;
-        case 2: return 10;
-        case 3: return 4;
-        case 4: return 50;
-        default: return 4;
+        case 0:
+            return 2;
+        case 1:
+            return 4;
+        case 2:
+            return 10;
+        case 3:
+            return 4;
+        case 4:
+            return 50;
+        default:
+            return 4;
     }
 }
 
@@ -261,8 +262,7 @@ bool PreloadManager::UpdatePreloadingSingleStep(int flags, int milliseconds)
     if (!integrated)
         return false;
 
-    const bool heldBack =
-        (flags & (kStopping | kWaitForAllOperations)) == 0 && !operation->GetAllowSceneActivation();
+    const bool heldBack = (flags & (kStopping | kWaitForAllOperations)) == 0 && !operation->GetAllowSceneActivation();
     if (statusBefore != PreloadManagerOperation::kPerformed || heldBack)
         return false;
 

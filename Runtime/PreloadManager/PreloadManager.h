@@ -35,7 +35,7 @@ public:
     // Bits of UpdatePreloadingSingleStep's flags.
     enum UpdatePreloadingFlags
     {
-        kStopping = 1,           // the manager shuts down
+        kStopping = 1,            // the manager shuts down
         kWaitForAllOperations = 2 // a caller waits for every operation
     };
 

@@ -121,10 +121,7 @@ struct PreloadManagerFixture
 class DelayedSignal
 {
 public:
-    DelayedSignal(Semaphore& gate, double seconds) : m_Gate(gate), m_Seconds(seconds)
-    {
-        m_Thread.Run(Entry, this);
-    }
+    DelayedSignal(Semaphore& gate, double seconds) : m_Gate(gate), m_Seconds(seconds) { m_Thread.Run(Entry, this); }
     ~DelayedSignal() { m_Thread.WaitForExit(false); }
 
 private:

@@ -46,8 +46,9 @@ void ResourceManager::Clear()
 ResourceManager::range ResourceManager::GetPathRange(const core::string& path) const
 {
     const core::string lower = LowerCasePath(path);
-    const_iterator first = std::lower_bound(m_Entries.begin(), m_Entries.end(), lower,
-                                            [](const Entry& entry, const core::string& key) { return entry.path < key; });
+    const_iterator first =
+        std::lower_bound(m_Entries.begin(), m_Entries.end(), lower,
+                         [](const Entry& entry, const core::string& key) { return entry.path < key; });
     const_iterator last = first;
     while (last != m_Entries.end() && IsAtOrBelow(last->path, lower))
         ++last;

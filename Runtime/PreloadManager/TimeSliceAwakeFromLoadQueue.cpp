@@ -137,8 +137,8 @@ bool TimeSliceAwakeFromLoadQueue::IntegrateTimeSliced(int milliseconds)
 
     while (WithinBudget(start, milliseconds))
     {
-        const IntegrateStep step = IntegrateNext<UploadRecord>(
-            uploads, [&uploadManager](const UploadRecord& record) { return uploadManager.HasCompleted(record.fence); });
+        const IntegrateStep step = IntegrateNext<UploadRecord>(uploads, [&uploadManager](const UploadRecord& record)
+                                                               { return uploadManager.HasCompleted(record.fence); });
         if (step == kStepBlocked)
             return false;
         if (step == kStepEmpty)
@@ -164,13 +164,12 @@ const TimeSliceAwakeFromLoadQueue::Kinds& TimeSliceAwakeFromLoadQueue::GetKinds(
 {
     if (s_TimeSliceKindsForTesting != nullptr)
         return *s_TimeSliceKindsForTesting;
-    static const Kinds kinds = {
-        Kavex::Type::FindTypeByPersistentTypeID(kSliceMaterialID),
-        Kavex::Type::FindTypeByPersistentTypeID(kSliceSpriteID),
-        Kavex::Type::FindTypeByPersistentTypeID(kSliceAnimationClipID),
-        Kavex::Type::FindTypeByPersistentTypeID(kSliceTextureID),
-        Kavex::Type::FindTypeByPersistentTypeID(kSliceAudioClipID),
-        Kavex::Type::FindTypeByPersistentTypeID(kSliceMeshID)};
+    static const Kinds kinds = {Kavex::Type::FindTypeByPersistentTypeID(kSliceMaterialID),
+                                Kavex::Type::FindTypeByPersistentTypeID(kSliceSpriteID),
+                                Kavex::Type::FindTypeByPersistentTypeID(kSliceAnimationClipID),
+                                Kavex::Type::FindTypeByPersistentTypeID(kSliceTextureID),
+                                Kavex::Type::FindTypeByPersistentTypeID(kSliceAudioClipID),
+                                Kavex::Type::FindTypeByPersistentTypeID(kSliceMeshID)};
     return kinds;
 }
 

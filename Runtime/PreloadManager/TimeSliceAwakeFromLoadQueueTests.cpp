@@ -69,7 +69,8 @@ struct TimeSliceFixture : ObjectTestFixture
     {
         LoadProgress progress;
         progress.totalItems = static_cast<float>(ids.size());
-        progress.callbacks.push_back(LoadProgress::CallbackEntry{AddToTimeSliceAwakeFromLoadQueueProgressCallback, &queue});
+        progress.callbacks.push_back(
+            LoadProgress::CallbackEntry{AddToTimeSliceAwakeFromLoadQueueProgressCallback, &queue});
         GetPersistentManager().LoadObjectsThreaded(ids.data(), static_cast<int>(ids.size()), progress);
     }
 

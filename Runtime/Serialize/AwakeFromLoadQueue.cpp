@@ -329,34 +329,40 @@ bool AwakeFromLoadQueue::SortBehaviourItemByExecutionOrderAndReverseInstanceID(c
 void InvokePersistentManagerAwake(dynamic_array<AwakeFromLoadQueue::Item>& items, AwakeFromLoadMode mode)
 {
     SuspendTransferCheck suspend;
-    ForEachItem(items, [mode](const AwakeFromLoadQueue::Item& item) {
-        // Every item gets its sample, a skipped one included, so that the
-        // profile counts what was asked for.
-        profiler_begin_object(&gAwakeFromLoadMarker, item.instanceID);
-        if (Object* object = ResolveItem(item))
-            object->AwakeFromLoad(mode);
-        profiler_end(&gAwakeFromLoadMarker);
-    });
+    ForEachItem(items,
+                [mode](const AwakeFromLoadQueue::Item& item)
+                {
+                    // Every item gets its sample, a skipped one included, so that the
+                    // profile counts what was asked for.
+                    profiler_begin_object(&gAwakeFromLoadMarker, item.instanceID);
+                    if (Object* object = ResolveItem(item))
+                        object->AwakeFromLoad(mode);
+                    profiler_end(&gAwakeFromLoadMarker);
+                });
 }
 
 void InvokeAwakeFromLoad(dynamic_array<AwakeFromLoadQueue::Item>& items, AwakeFromLoadMode mode)
 {
     SuspendTransferCheck suspend;
-    ForEachItem(items, [mode](const AwakeFromLoadQueue::Item& item) {
-        if (Object* object = ResolveItem(item))
-            object->AwakeFromLoad(mode);
-    });
+    ForEachItem(items,
+                [mode](const AwakeFromLoadQueue::Item& item)
+                {
+                    if (Object* object = ResolveItem(item))
+                        object->AwakeFromLoad(mode);
+                });
 }
 
 void InvokeCheckConsistency(dynamic_array<AwakeFromLoadQueue::Item>& items)
 {
     SuspendTransferCheck suspend;
-    ForEachItem(items, [](const AwakeFromLoadQueue::Item& item) {
-        if (Object* object = ResolveItem(item))
-        {
-            profiler_begin_object(&gCheckConsistencyMarker, object);
-            object->CheckConsistency();
-            profiler_end(&gCheckConsistencyMarker);
-        }
-    });
+    ForEachItem(items,
+                [](const AwakeFromLoadQueue::Item& item)
+                {
+                    if (Object* object = ResolveItem(item))
+                    {
+                        profiler_begin_object(&gCheckConsistencyMarker, object);
+                        object->CheckConsistency();
+                        profiler_end(&gCheckConsistencyMarker);
+                    }
+                });
 }

@@ -44,16 +44,16 @@ protected:
     ~AwakeQueueTestObject() override {}
 };
 
-#define AWAKE_QUEUE_TEST_KIND(Name)                                                     \
-    class Name : public AwakeQueueTestObject                                            \
-    {                                                                                   \
-        KAVEX_DECLARE_OBJECT(Name, AwakeQueueTestObject);                               \
-                                                                                        \
-    public:                                                                             \
+#define AWAKE_QUEUE_TEST_KIND(Name)                                                            \
+    class Name : public AwakeQueueTestObject                                                   \
+    {                                                                                          \
+        KAVEX_DECLARE_OBJECT(Name, AwakeQueueTestObject);                                      \
+                                                                                               \
+    public:                                                                                    \
         Name(MemLabelId label, ObjectCreationMode mode) : AwakeQueueTestObject(label, mode) {} \
-                                                                                        \
-    protected:                                                                          \
-        ~Name() override {}                                                             \
+                                                                                               \
+    protected:                                                                                 \
+        ~Name() override {}                                                                    \
     };
 AWAKE_QUEUE_TEST_KIND(AwakeQueueTestManager)
 AWAKE_QUEUE_TEST_KIND(AwakeQueueTestGameObject)
@@ -75,15 +75,22 @@ typedef const Kavex::Type* AwakeFromLoadQueue::Kinds::*KindSlot;
 KindSlot KindSlotNamed(const std::string& name)
 {
     typedef AwakeFromLoadQueue::Kinds K;
-    static const std::pair<const char*, KindSlot> slots[] = {
-        {"transform", &K::transform},         {"monoBehaviour", &K::monoBehaviour},
-        {"gameObject", &K::gameObject},       {"terrainData", &K::terrainData},
-        {"animator", &K::animator},           {"rigidbody", &K::rigidbody},
-        {"rigidbody2D", &K::rigidbody2D},     {"compositeCollider2D", &K::compositeCollider2D},
-        {"collider2D", &K::collider2D},       {"canvas", &K::canvas},
-        {"sortingGroup", &K::sortingGroup},   {"component", &K::component},
-        {"gameManager", &K::gameManager},     {"material", &K::material},
-        {"shader", &K::shader},               {"texture", &K::texture}};
+    static const std::pair<const char*, KindSlot> slots[] = {{"transform", &K::transform},
+                                                             {"monoBehaviour", &K::monoBehaviour},
+                                                             {"gameObject", &K::gameObject},
+                                                             {"terrainData", &K::terrainData},
+                                                             {"animator", &K::animator},
+                                                             {"rigidbody", &K::rigidbody},
+                                                             {"rigidbody2D", &K::rigidbody2D},
+                                                             {"compositeCollider2D", &K::compositeCollider2D},
+                                                             {"collider2D", &K::collider2D},
+                                                             {"canvas", &K::canvas},
+                                                             {"sortingGroup", &K::sortingGroup},
+                                                             {"component", &K::component},
+                                                             {"gameManager", &K::gameManager},
+                                                             {"material", &K::material},
+                                                             {"shader", &K::shader},
+                                                             {"texture", &K::texture}};
     for (const std::pair<const char*, KindSlot>& slot : slots)
         if (name == slot.first)
             return slot.second;
@@ -312,7 +319,8 @@ UNIT_TEST_SUITE(AwakeFromLoadQueue)
         CHECK_EQUAL(kActivateAwakeFromLoad, late->lastMode);
     }
 
-    TEST_FIXTURE(AwakeQueueFixture, AwakeFromLoad_CheckingConsistency_ChecksGameObjectsAndTransformsFirstThenEachQueueBeforeItWakes)
+    TEST_FIXTURE(AwakeQueueFixture,
+                 AwakeFromLoad_CheckingConsistency_ChecksGameObjectsAndTransformsFirstThenEachQueueBeforeItWakes)
     {
         AwakeFromLoadQueue queue(kMemTempAlloc);
         MakeLabelled<AwakeQueueTestScript>("script", queue);
@@ -333,10 +341,12 @@ UNIT_TEST_SUITE(AwakeFromLoadQueue)
         AwakeFromLoadQueue queue(kMemTempAlloc);
         AwakeQueueTestObject* asset = MakeLabelled<AwakeQueueTestObject>("asset", queue);
         // A resolver that must not be asked: the script queue is empty.
-        ExecutionOrderManager::SetScriptOrderResolver([](int, const Kavex::Type*, int&) -> bool {
-            AwakeQueueTestObject::Log().push_back("asked");
-            return false;
-        });
+        ExecutionOrderManager::SetScriptOrderResolver(
+            [](int, const Kavex::Type*, int&) -> bool
+            {
+                AwakeQueueTestObject::Log().push_back("asked");
+                return false;
+            });
         queue.AwakeFromLoad(kDefaultAwakeFromLoad, true);
         CHECK_EQUAL("asset:check asset:awake", Joined());
         CHECK_EQUAL(kDefaultAwakeFromLoad, asset->lastMode);
@@ -392,8 +402,8 @@ UNIT_TEST_SUITE(AwakeFromLoadQueue)
     {
         // As the loading thread makes them: an ID of a file's range, not registered.
         const int kFileObjectID = 0x3ffffff0;
-        AwakeQueueTestObject* unregistered = Object::Produce<AwakeQueueTestObject>(
-            kFileObjectID, kMemBaseObject, kObjectCreationNonMainThread);
+        AwakeQueueTestObject* unregistered =
+            Object::Produce<AwakeQueueTestObject>(kFileObjectID, kMemBaseObject, kObjectCreationNonMainThread);
         CHECK_NOT_NULL(unregistered);
         if (unregistered == nullptr)
             return;

@@ -334,15 +334,14 @@ int64_t PersistentManager::GetLocalFileID(int instanceID)
     return identifier.localIdentifierInFile;
 }
 
-void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(const LocalSerializedObjectIdentifier& local,
-                                                                           int& instanceID)
+void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(
+    const LocalSerializedObjectIdentifier& local, int& instanceID)
 {
     LocalSerializedObjectIdentifierToInstanceIDInternal(m_ActiveNameSpace[kReadingNameSpace], local, instanceID);
 }
 
-void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(int fileIndex,
-                                                                           const LocalSerializedObjectIdentifier& local,
-                                                                           int& instanceID)
+void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(
+    int fileIndex, const LocalSerializedObjectIdentifier& local, int& instanceID)
 {
     PROFILER_AUTO(&gPersistentManagerIDRemappingMarker);
     instanceID = 0;
@@ -365,13 +364,14 @@ void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(int 
     }
     if (globalIndex == -1)
         return;
-    instanceID = m_Remapper->GetOrGenerateInstanceID(SerializedObjectIdentifier(globalIndex, local.localIdentifierInFile));
+    instanceID =
+        m_Remapper->GetOrGenerateInstanceID(SerializedObjectIdentifier(globalIndex, local.localIdentifierInFile));
     if (instanceID != 0 && m_PreallocateOnResolve)
         PreallocateObjectFromPersistentManager(instanceID, true);
 }
 
 void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(const FileIdentifier& file, int64_t localID,
-                                                                           int& instanceID)
+                                                                            int& instanceID)
 {
     const int index = InsertFileIdentifierInternal(file, true);
     instanceID = m_Remapper->GetOrGenerateInstanceID(SerializedObjectIdentifier(index, localID));
@@ -380,7 +380,7 @@ void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(cons
 }
 
 void PersistentManager::InstanceIDToLocalSerializedObjectIdentifierInternal(int instanceID,
-                                                                           LocalSerializedObjectIdentifier& local)
+                                                                            LocalSerializedObjectIdentifier& local)
 {
     PROFILER_AUTO(&gPersistentManagerIDRemappingMarker);
     local = LocalSerializedObjectIdentifier();
@@ -390,8 +390,8 @@ void PersistentManager::InstanceIDToLocalSerializedObjectIdentifierInternal(int 
     local = GlobalToLocalSerializedFileIndexInternal(identifier);
 }
 
-LocalSerializedObjectIdentifier PersistentManager::GlobalToLocalSerializedFileIndexInternal(
-    const SerializedObjectIdentifier& identifier)
+LocalSerializedObjectIdentifier
+PersistentManager::GlobalToLocalSerializedFileIndexInternal(const SerializedObjectIdentifier& identifier)
 {
     const int writing = m_ActiveNameSpace[kWritingNameSpace];
     // Nothing is being written: there is no file to be local to.
@@ -414,7 +414,7 @@ LocalSerializedObjectIdentifier PersistentManager::GlobalToLocalSerializedFileIn
 }
 
 bool PersistentManager::LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& local,
-                                                                   int& instanceID)
+                                                                    int& instanceID)
 {
     PersistentManagerLoadLock lock(*this);
     LocalSerializedObjectIdentifierToInstanceIDInternal(local, instanceID);
@@ -422,7 +422,7 @@ bool PersistentManager::LocalSerializedObjectIdentifierToInstanceID(const LocalS
 }
 
 bool PersistentManager::InstanceIDToLocalSerializedObjectIdentifier(int instanceID,
-                                                                   LocalSerializedObjectIdentifier& local)
+                                                                    LocalSerializedObjectIdentifier& local)
 {
     PersistentManagerLoadLock lock(*this);
     InstanceIDToLocalSerializedObjectIdentifierInternal(instanceID, local);
@@ -645,8 +645,8 @@ StreamNameSpace& PersistentManager::GetStreamNameSpaceInternal(int fileIndex)
             group.resourceImages[i] = KAVEX_NEW(ResourceImage, kMemFile)(imagePath);
     }
 
-    const int result = file->InitializeRead(absolutePath, group, kCacheBlockSize, false, options, 0,
-                                            static_cast<unsigned>(-1));
+    const int result =
+        file->InitializeRead(absolutePath, group, kCacheBlockSize, false, options, 0, static_cast<unsigned>(-1));
     m_Streams[fileIndex].loadResult = result;
     if (result != kLoadResultSuccess)
     {

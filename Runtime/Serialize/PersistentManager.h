@@ -94,9 +94,9 @@ struct ThreadedAwakeData
     // The stored type tree it was read with; null when none.
     const TypeTree* oldType = nullptr;
     Object* object = nullptr;
-    bool typeTreeChanged = false;  // read by the tolerant reader
-    bool completed = false;        // read and AwakeFromLoadThreaded ran
-    bool loadStarted = false;      // a reader has claimed it
+    bool typeTreeChanged = false; // read by the tolerant reader
+    bool completed = false;       // read and AwakeFromLoadThreaded ran
+    bool loadStarted = false;     // a reader has claimed it
 };
 
 // One per path-table index.
@@ -148,7 +148,8 @@ public:
     void LocalSerializedObjectIdentifierToInstanceIDInternal(const LocalSerializedObjectIdentifier& local,
                                                              int& instanceID);
     // Relative to the file `fileIndex`.
-    void LocalSerializedObjectIdentifierToInstanceIDInternal(int fileIndex, const LocalSerializedObjectIdentifier& local,
+    void LocalSerializedObjectIdentifierToInstanceIDInternal(int fileIndex,
+                                                             const LocalSerializedObjectIdentifier& local,
                                                              int& instanceID);
     // A (file, local ID) pair; registers the file's path.
     void LocalSerializedObjectIdentifierToInstanceIDInternal(const FileIdentifier& file, int64_t localID,
@@ -157,8 +158,8 @@ public:
     void InstanceIDToLocalSerializedObjectIdentifierInternal(int instanceID, LocalSerializedObjectIdentifier& local);
     // The object seen from the active writing file; adds an external
     // reference when the file does not reference the object's file yet.
-    LocalSerializedObjectIdentifier GlobalToLocalSerializedFileIndexInternal(
-        const SerializedObjectIdentifier& identifier);
+    LocalSerializedObjectIdentifier
+    GlobalToLocalSerializedFileIndexInternal(const SerializedObjectIdentifier& identifier);
     // The same conversions taking the load lock, for the object model's
     // reference transfers. True when the result names an object.
     bool LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& local, int& instanceID);
@@ -236,8 +237,9 @@ public:
     void ExtractTimeSliceAwakeFromLoadQueue(TimeSliceAwakeFromLoadQueue& queue);
 
     // --- The activation queue (integration lock unless noted) ---
-    ThreadedAwakeData* CreateThreadActivationQueueEntry(SerializedFile& file, const SerializedObjectIdentifier& identifier,
-                                                        int instanceID, bool loadStarted);
+    ThreadedAwakeData* CreateThreadActivationQueueEntry(SerializedFile& file,
+                                                        const SerializedObjectIdentifier& identifier, int instanceID,
+                                                        bool loadStarted);
     void PostReadActivationQueue(int instanceID, const TypeTree* oldType, bool typeTreeChanged);
     Object* GetFromActivationQueue(int instanceID);
     Object* GetPartiallyLoadedObject(int instanceID);

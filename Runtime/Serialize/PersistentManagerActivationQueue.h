@@ -21,7 +21,10 @@ struct PersistentManager::ActivationQueue
 
     ActivationQueue() : entries(kInitialBuckets) {}
 
-    void PublishCount() { Kavex::atomic_store_explicit(&count, static_cast<int32_t>(entries.size()), Kavex::memory_order_release); }
+    void PublishCount()
+    {
+        Kavex::atomic_store_explicit(&count, static_cast<int32_t>(entries.size()), Kavex::memory_order_release);
+    }
     void Clear()
     {
         Map empty(kInitialBuckets);

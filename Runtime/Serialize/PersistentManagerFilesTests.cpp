@@ -188,8 +188,8 @@ UNIT_TEST_SUITE(PersistentManagerPaths)
             bool toOtherFile;
         };
         const Case cases[] = {
-            {0, 1, true, false},   {0, 77, true, false}, {1, 4, true, true},     {0, 0, false, false},
-            {1, 0, false, false},  {2, 4, false, false},   {-1, 4, false, false},  {0x7fffffff, 4, false, false},
+            {0, 1, true, false},  {0, 77, true, false}, {1, 4, true, true},    {0, 0, false, false},
+            {1, 0, false, false}, {2, 4, false, false}, {-1, 4, false, false}, {0x7fffffff, 4, false, false},
         };
         for (const Case& c : cases)
         {
@@ -302,7 +302,7 @@ UNIT_TEST_SUITE(PersistentManagerPaths)
         SerializedFileImage image;
         AddObject(image, 1, 10);
         const uint8_t bytes[4] = {};
-        image.AddObject(2, nullptr, bytes, sizeof(bytes));                     // class not in the registry
+        image.AddObject(2, nullptr, bytes, sizeof(bytes)); // class not in the registry
         image.AddObject(3, TypeOf<ObjectTestAbstract>(), bytes, sizeof(bytes));
         image.AddObject(5, StrippedType(), bytes, sizeof(bytes));
         Store(path, image);
@@ -390,7 +390,8 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
         CHECK(ReadObjectFromPersistentManager(id) == nullptr);
 
         StoreObjects(path, {3});
-        PersistentManagerTestObject* object = dynamic_pptr_cast<PersistentManagerTestObject*>(ReadObjectFromPersistentManager(id));
+        PersistentManagerTestObject* object =
+            dynamic_pptr_cast<PersistentManagerTestObject*>(ReadObjectFromPersistentManager(id));
         CHECK(object != nullptr && object->value == 30);
         CHECK(manager.IsStreamLoaded(path));
     }
@@ -514,7 +515,8 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
         SerializedFileImages::Remove(location);
     }
 
-    TEST_FIXTURE(PersistentManagerFilesFixture, ObjectTable_ListsProducibleObjectsAscendingAndAvailabilitySkipsDestroyed)
+    TEST_FIXTURE(PersistentManagerFilesFixture,
+                 ObjectTable_ListsProducibleObjectsAscendingAndAvailabilitySkipsDestroyed)
     {
         const core::string path = Path("table");
         SerializedFileImage image;

@@ -275,7 +275,8 @@ void PersistentManager::CheckInstanceIDsLoaded(int* instanceIDs, int count)
 
 // --- Integration (main thread) ---
 
-Object* PersistentManager::RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutexInternal(const ThreadedAwakeData& data)
+Object*
+PersistentManager::RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutexInternal(const ThreadedAwakeData& data)
 {
     Object::RegisterInstanceID(data.object);
     m_IntegrationMutex.Unlock();

@@ -179,7 +179,8 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         for (int id : batch.ids)
         {
             CHECK(Object::IDToPointer(id) == nullptr);
-            PersistentManagerTestObject* queued = static_cast<PersistentManagerTestObject*>(manager.GetPartiallyLoadedObject(id));
+            PersistentManagerTestObject* queued =
+                static_cast<PersistentManagerTestObject*>(manager.GetPartiallyLoadedObject(id));
             CHECK(queued != nullptr && queued->threadedAwakeCount == 1 && queued->awakeCount == 0);
         }
         int loaded[] = {batch.ids[0], batch.ids[1], batch.ids[2], 0};
@@ -308,7 +309,8 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         LoadProgress progress;
         std::vector<int> values;
         progress.callbacks.push_back(LoadProgress::CallbackEntry{RecordValue, &values});
-        CHECK_EQUAL(1, manager.LoadFileCompletelyThreaded(Path("whole-missing"), nullptr, nullptr, -1, false, progress));
+        CHECK_EQUAL(1,
+                    manager.LoadFileCompletelyThreaded(Path("whole-missing"), nullptr, nullptr, -1, false, progress));
         CHECK_EQUAL(0, manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, false, progress));
         const int expected[] = {10, 70, 300};
         CHECK(values.size() == 3 && std::equal(values.begin(), values.end(), expected));
@@ -361,7 +363,8 @@ UNIT_TEST_SUITE(PersistentManagerReading)
                 CHECK(instanceIDs[i] > 0 && instanceIDs[i] % 2 == 0);
                 // Objects of a range are not mapped: they belong to no file.
                 SerializedObjectIdentifier identifier;
-                CHECK_EQUAL(!c.preallocated, manager.InstanceIDToSerializedObjectIdentifier(instanceIDs[i], identifier));
+                CHECK_EQUAL(!c.preallocated,
+                            manager.InstanceIDToSerializedObjectIdentifier(instanceIDs[i], identifier));
                 CHECK_EQUAL(!c.preallocated, object->IsPersistent());
                 if (c.preallocated)
                     CHECK_EQUAL(instanceIDs[0] + 2 * static_cast<int>(localIDs[i] - localIDs[0]), instanceIDs[i]);
@@ -451,7 +454,8 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         Store(path, image);
         manager.UnloadStreams();
         gone->value = 5;
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Trying to reload asset but can't find object on disk");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Trying to reload asset but can't find object on disk");
         CHECK(!manager.ReloadFromDisk(*gone));
         CHECK_EQUAL(5, gone->value);
     }
@@ -482,16 +486,16 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         image.objects[2].typeIndex = static_cast<int32_t>(image.types.size() - 1);
         Store(path, image);
 
-        MonoBehaviour* behaviour =
-            dynamic_pptr_cast<MonoBehaviour*>(ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 1)));
+        MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour*>(
+            ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 1)));
         CHECK(behaviour != nullptr);
         if (behaviour != nullptr)
         {
             CHECK_EQUAL(manager.GetInstanceIDFromPathAndFileID(scripts, 77), behaviour->GetScriptInstanceID());
             CHECK(behaviour->GetScript() == nullptr && behaviour->GetClass() == nullptr);
         }
-        MonoBehaviour* unresolved =
-            dynamic_pptr_cast<MonoBehaviour*>(ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 2)));
+        MonoBehaviour* unresolved = dynamic_pptr_cast<MonoBehaviour*>(
+            ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 2)));
         CHECK(unresolved != nullptr && unresolved->GetScriptInstanceID() == 0);
     }
 

@@ -53,7 +53,7 @@ core::string PersistentManagerFileFixture::Path(const char* name)
 }
 
 dynamic_array<uint8_t> PersistentManagerFileFixture::ObjectBytes(int value,
-                                                                  const LocalSerializedObjectIdentifier& reference)
+                                                                 const LocalSerializedObjectIdentifier& reference)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     StreamedBinaryWrite<false> writer(bytes);

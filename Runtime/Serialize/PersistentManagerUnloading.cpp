@@ -136,9 +136,9 @@ void PersistentManager::GetAllFileIDs(const core::string& path, dynamic_array<in
     if (nameSpace->destroyedIDs == nullptr)
         return;
     const dynamic_array<int64_t>& destroyed = *nameSpace->destroyedIDs;
-    int64_t* end = std::remove_if(ids.begin() + start, ids.end(), [&destroyed](int64_t id) {
-        return std::find(destroyed.begin(), destroyed.end(), id) != destroyed.end();
-    });
+    int64_t* end = std::remove_if(ids.begin() + start, ids.end(),
+                                  [&destroyed](int64_t id)
+                                  { return std::find(destroyed.begin(), destroyed.end(), id) != destroyed.end(); });
     ids.resize_uninitialized(static_cast<size_t>(end - ids.begin()));
 }
 

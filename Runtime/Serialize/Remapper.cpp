@@ -26,10 +26,10 @@ static_assert(sizeof(std::pair<const int, SerializedObjectIdentifier>) + 4 * siz
 } // namespace
 
 Remapper::Remapper(const MemLabelId& label)
-    : m_Pool(label, false, "Remapper pool", kRemapperPoolBlockSize, kRemapperPoolChunkSize, kRemapperPoolAlignment)
-    , m_SerializedObjectIdentifierToInstanceID(std::less<SerializedObjectIdentifier>(),
-                                               ForwardMap::allocator_type(&m_Pool))
-    , m_InstanceIDToSerializedObjectIdentifier(std::less<int>(), ReverseMap::allocator_type(&m_Pool))
+    : m_Pool(label, false, "Remapper pool", kRemapperPoolBlockSize, kRemapperPoolChunkSize, kRemapperPoolAlignment),
+      m_SerializedObjectIdentifierToInstanceID(std::less<SerializedObjectIdentifier>(),
+                                               ForwardMap::allocator_type(&m_Pool)),
+      m_InstanceIDToSerializedObjectIdentifier(std::less<int>(), ReverseMap::allocator_type(&m_Pool))
 {
 }
 

@@ -237,16 +237,16 @@ void SerializedFile::Release()
     }
 }
 
-int SerializedFile::InitializeRead(const core::string& absolutePath, ResourceImageGroup& group, unsigned,
-                                   bool, uint32_t options, unsigned readOffset, unsigned readEnd)
+int SerializedFile::InitializeRead(const core::string& absolutePath, ResourceImageGroup& group, unsigned, bool,
+                                   uint32_t options, unsigned readOffset, unsigned readEnd)
 {
     m_AbsolutePath = absolutePath;
     m_ReadOffset = readOffset;
     // The image plays the block-cached reader: without one there is nothing
     // to read.
     const bool haveReader = SerializedFileImages::Get(absolutePath, m_Image);
-    const unsigned fileLength = haveReader ? static_cast<unsigned>(m_Image.data.size())
-                                           : static_cast<unsigned>(GetFileLength(absolutePath));
+    const unsigned fileLength =
+        haveReader ? static_cast<unsigned>(m_Image.data.size()) : static_cast<unsigned>(GetFileLength(absolutePath));
     m_ReadEnd = readEnd == static_cast<unsigned>(-1) ? fileLength : readEnd;
     m_ResourceImages.TakeFrom(group);
     m_Options = options | kSerializedFileReadOption;
@@ -350,8 +350,8 @@ void SerializedFile::ReadObject(int64_t localID, ObjectCreationMode mode, bool i
             TypeTree current;
             GenerateTypeTreeTransfer generate(current, m_Options | kSerializedFileTypeTreeGenerationFlag);
             object.VirtualRedirectTransfer(generate);
-            compatibility = NodesStreamCompatible(typeEntry.typeTree->Root(), current.Root()) ? kCompatible
-                                                                                              : kIncompatible;
+            compatibility =
+                NodesStreamCompatible(typeEntry.typeTree->Root(), current.Root()) ? kCompatible : kIncompatible;
         }
     }
 

@@ -65,8 +65,8 @@ enum SerializedFileHeaderResult
 };
 
 // Transfer options a file carries.
-const uint32_t kSerializedFileReadOption = 0x100;       // every file the manager opens
-const uint32_t kSerializedFileSwapEndianess = 0x200;    // stored in the other byte order
+const uint32_t kSerializedFileReadOption = 0x100;           // every file the manager opens
+const uint32_t kSerializedFileSwapEndianess = 0x200;        // stored in the other byte order
 const uint32_t kSerializedFileBuiltinResources = 0x1000000; // objects read get hide flags 63
 const uint32_t kSerializedFileTypeTreeGenerationFlag = 0x2000;
 
@@ -151,8 +151,8 @@ public:
     // (-1: the end) of absolutePath and reads its header. Takes over the
     // images of `group`. The file's options become `options` plus 0x100;
     // 0x200 makes it read byte-swapped. Returns ReadHeader's result.
-    int InitializeRead(const core::string& absolutePath, ResourceImageGroup& group, unsigned cacheBlockSize,
-                       bool flag, uint32_t options, unsigned readOffset, unsigned readEnd);
+    int InitializeRead(const core::string& absolutePath, ResourceImageGroup& group, unsigned cacheBlockSize, bool flag,
+                       uint32_t options, unsigned readOffset, unsigned readEnd);
     // 0 success, 1 newer format version, -1 any other failure.
     int ReadHeader();
 

@@ -311,8 +311,8 @@ UNIT_TEST_SUITE(TransferFunctions)
         CHECK_EQUAL(2, root.version);
         CHECK_EQUAL(6u, root.children.size());
         const TypeTreeNode* pair = root.FindChild("pair");
-        CHECK(pair != nullptr && pair->FindChild("second") != nullptr &&
-              pair->FindChild("second")->type == "UInt64" && pair->FindChild("second")->byteSize == 8);
+        CHECK(pair != nullptr && pair->FindChild("second") != nullptr && pair->FindChild("second")->type == "UInt64" &&
+              pair->FindChild("second")->byteSize == 8);
         const TypeTreeNode* inner = root.FindChild("inner");
         CHECK(inner != nullptr && inner->type == "vector");
         const TypeTreeNode* array = inner != nullptr ? inner->FindChild("Array") : nullptr;

@@ -21,8 +21,8 @@ bool FailForMissingTransform(UnitTest::TestResults& results, const GameObject* g
                              const UnitTest::TestDetails& details)
 {
     // No blank before the quote and no closing quote: the message is fixed.
-    const std::string message =
-        std::string("Expected a Transform component on GameObject'") + (gameObject != nullptr ? gameObject->GetName() : "");
+    const std::string message = std::string("Expected a Transform component on GameObject'") +
+                                (gameObject != nullptr ? gameObject->GetName() : "");
     results.OnTestFailure(details, message.c_str());
     return false;
 }

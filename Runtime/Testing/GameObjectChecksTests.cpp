@@ -1,8 +1,8 @@
 #include "Runtime/Testing/GameObjectChecks.h"
 
+#include <UnitTest++/TestReporter.h>
 #include <cmath>
 #include <limits>
-#include <UnitTest++/TestReporter.h>
 
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/Math/Vector3.h"
@@ -78,19 +78,21 @@ UNIT_TEST_SUITE(GameObjectChecks)
             {Vector3f(0.5f, 0.0f, nan), testing::kLocalSpace, false},
         };
         for (const Case& c : cases)
-            CHECK_EQUAL(c.passes, Passed(testing::CheckGameObjectPosition(results, c.expected, &child, c.space, details)));
+            CHECK_EQUAL(c.passes,
+                        Passed(testing::CheckGameObjectPosition(results, c.expected, &child, c.space, details)));
     }
 
     TEST_FIXTURE(GameObjectCheckFixture, CheckGameObjectPosition_FailureMessages)
     {
-        CHECK(!Passed(testing::CheckGameObjectPosition(results, Vector3f(1.0f, 2.0f, 3.25f), &child, testing::kWorldSpace,
-                                                       details)));
+        CHECK(!Passed(testing::CheckGameObjectPosition(results, Vector3f(1.0f, 2.0f, 3.25f), &child,
+                                                       testing::kWorldSpace, details)));
         CHECK_EQUAL("Expected position Vector3f (1, 2, 3.25)  but passed GameObject has position Vector3f (1.5, 2, 3) ",
                     lastFailure);
         CHECK(!Passed(testing::CheckGameObjectPosition(results, Vector3f(0.1234567f, 0.0f, 0.0f), &child,
                                                        testing::kLocalSpace, details)));
-        CHECK_EQUAL("Expected position Vector3f (0.123457, 0, 0)  but passed GameObject has position Vector3f (0.5, 0, 0) ",
-                    lastFailure);
+        CHECK_EQUAL(
+            "Expected position Vector3f (0.123457, 0, 0)  but passed GameObject has position Vector3f (0.5, 0, 0) ",
+            lastFailure);
         CHECK(!Passed(testing::CheckGameObjectPosition(results, Vector3f(0.0f, 0.0f, 0.0f), &bare, testing::kWorldSpace,
                                                        details)));
         CHECK_EQUAL("Expected a Transform component on GameObject'bare", lastFailure);

@@ -9,16 +9,16 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
-#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/RectTransformAnimationBinding.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformChangedMessage.h"
 #include "Runtime/Transform/TransformMatrices.h"
-#include "Runtime/Math/Matrix4x4.h"
 
 TypeRegistrationDesc RectTransform_TypeRegistrationDesc =
     KAVEX_TYPE_DESC_INIT(UI::RectTransform, "RectTransform", "UI", 224, kTypeIsSealed);
@@ -63,20 +63,12 @@ bool CompareApproximatelyULPs(const Vector2f& a, const Vector2f& b, int maxULPs)
 namespace UI
 {
 RectTransform::RectTransform(MemLabelId label, ObjectCreationMode mode)
-    : Transform(label, mode)
-    , m_Rect(0.0f, 0.0f, 0.0f, 0.0f)
-    , m_AnchorMin(0.5f, 0.5f)
-    , m_AnchorMax(0.5f, 0.5f)
-    , m_AnchoredPosition(0.0f, 0.0f)
-    , m_SizeDelta(100.0f, 100.0f)
-    , m_Pivot(0.5f, 0.5f)
-    , m_RectDirty(true)
+    : Transform(label, mode), m_Rect(0.0f, 0.0f, 0.0f, 0.0f), m_AnchorMin(0.5f, 0.5f), m_AnchorMax(0.5f, 0.5f),
+      m_AnchoredPosition(0.0f, 0.0f), m_SizeDelta(100.0f, 100.0f), m_Pivot(0.5f, 0.5f), m_RectDirty(true)
 {
 }
 
-RectTransform::~RectTransform()
-{
-}
+RectTransform::~RectTransform() {}
 
 void RectTransform::InitializeClass()
 {
@@ -137,7 +129,8 @@ void RectTransform::SmartReset()
         SetLayoutProperty(m_SizeDelta, Vector2f(1.0f, 1.0f));
         return;
     }
-    const Vector2f size(sprite->m_Rect.width / sprite->m_PixelsToUnits, sprite->m_Rect.height / sprite->m_PixelsToUnits);
+    const Vector2f size(sprite->m_Rect.width / sprite->m_PixelsToUnits,
+                        sprite->m_Rect.height / sprite->m_PixelsToUnits);
     SetLayoutProperty(m_SizeDelta, size);
     // A zero size would divide by zero below.
     if (size.x == 0.0f || size.y == 0.0f)
@@ -276,8 +269,10 @@ void RectTransform::OnTransformChanged(int mask)
     const float a1x = p.width * m_AnchorMax.x + p.x;
     const float a0y = m_AnchorMin.y * p.height + p.y;
     const float a1y = p.height * m_AnchorMax.y + p.y;
-    const float px = ((a1x - a0x) + m_SizeDelta.x) * m_Pivot.x + ((a0x + m_AnchoredPosition.x) - m_SizeDelta.x * m_Pivot.x);
-    const float py = ((a1y - a0y) + m_SizeDelta.y) * m_Pivot.y + ((a0y + m_AnchoredPosition.y) - m_SizeDelta.y * m_Pivot.y);
+    const float px =
+        ((a1x - a0x) + m_SizeDelta.x) * m_Pivot.x + ((a0x + m_AnchoredPosition.x) - m_SizeDelta.x * m_Pivot.x);
+    const float py =
+        ((a1y - a0y) + m_SizeDelta.y) * m_Pivot.y + ((a0y + m_AnchoredPosition.y) - m_SizeDelta.y * m_Pivot.y);
     const Vector2f anchored(local.x + m_AnchoredPosition.x - px, local.y + m_AnchoredPosition.y - py);
 
     if ((mask & kRectTransformStoreOnlyBit) != 0)
@@ -361,8 +356,10 @@ void RectTransform::SetPivot(const Vector2f& value)
 void RectTransform::SetWorldSpace(const Vector3f& position, const Vector2f& size, bool sendMessages)
 {
     const Rectf p = GetParentRect();
-    m_SizeDelta.x = size.x - ((p.width * m_AnchorMax.x + p.x) - (m_AnchorMin.x * p.width + p.x) + m_SizeDelta.x) + m_SizeDelta.x;
-    m_SizeDelta.y = size.y - ((p.height * m_AnchorMax.y + p.y) - (m_AnchorMin.y * p.height + p.y) + m_SizeDelta.y) + m_SizeDelta.y;
+    m_SizeDelta.x =
+        size.x - ((p.width * m_AnchorMax.x + p.x) - (m_AnchorMin.x * p.width + p.x) + m_SizeDelta.x) + m_SizeDelta.x;
+    m_SizeDelta.y =
+        size.y - ((p.height * m_AnchorMax.y + p.y) - (m_AnchorMin.y * p.height + p.y) + m_SizeDelta.y) + m_SizeDelta.y;
     UpdatePosAndRect();
 
     const Vector3f current = GetPosition();

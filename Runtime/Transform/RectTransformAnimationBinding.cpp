@@ -55,7 +55,8 @@ bool RectTransformPropertyBinding::GenerateBinding(const core::string& attribute
     return true;
 }
 
-const Kavex::Type* RectTransformPropertyBinding::BindValue(Object&, const KavexEngine::Animation::GenericBinding& binding,
+const Kavex::Type* RectTransformPropertyBinding::BindValue(Object&,
+                                                           const KavexEngine::Animation::GenericBinding& binding,
                                                            KavexEngine::Animation::BoundCurve&) const
 {
     return binding.attribute == GetRectTransformPropertyPathHash() ? TypeOf<float>() : nullptr;
@@ -68,7 +69,8 @@ core::string RectTransformPropertyBinding::SerializedPropertyPathToCurveAttribut
     return core::string(kMemString);
 }
 
-core::string RectTransformPropertyBinding::CurveAttributeToSerializedPath(const KavexEngine::Animation::BoundCurve&) const
+core::string
+RectTransformPropertyBinding::CurveAttributeToSerializedPath(const KavexEngine::Animation::BoundCurve&) const
 {
     return core::string(kRectTransformSerializedPropertyPath, kMemString);
 }

@@ -37,8 +37,8 @@ UNIT_TEST_SUITE(RectTransformAnimationBinding)
             bool isPPtrCurve;
             bool binds;
         } cases[] = {
-            {"m_LocalPosition.z", false, true},  {"m_LocalPosition.z", true, false},
-            {"m_LocalPosition.x", false, false}, {"m_AnchoredPosition.x", false, false},
+            {"m_LocalPosition.z", false, true},   {"m_LocalPosition.z", true, false},
+            {"m_LocalPosition.x", false, false},  {"m_AnchoredPosition.x", false, false},
             {"m_LocalPosition.zz", false, false}, {"", false, false},
         };
         for (const auto& c : cases)

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
-#include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/TransformTestReceiver.h"
 
@@ -113,24 +113,25 @@ UNIT_TEST_SUITE(RectTransform)
     PARAMETRIC_TEST_SOURCE(Layout_UnderAParentRect, (RectLayoutCase))
     {
         const Vector2f zero(0, 0), one(1, 1), half(0.5f, 0.5f);
-        testCase.WithName("Stretched").WithValues(RectLayoutCase{
-            zero, one, zero, half, zero, zero, Rectf(-200, -100, 400, 200), Rectf(-200, -100, 400, 200)});
-        testCase.WithName("BottomLeftCorner").WithValues(RectLayoutCase{
-            zero, zero, Vector2f(100, 100), zero, zero, Vector2f(-200, -100), Rectf(0, 0, 100, 100),
-            Rectf(-200, -100, 100, 100)});
-        testCase.WithName("CentredWithOffset").WithValues(RectLayoutCase{
-            half, half, Vector2f(50, 20), half, Vector2f(10, -5), Vector2f(10, -5), Rectf(-25, -10, 50, 20),
-            Rectf(-15, -15, 50, 20)});
-        testCase.WithName("StretchedWithMargins").WithValues(RectLayoutCase{
-            Vector2f(0, 0.5f), Vector2f(1, 0.5f), Vector2f(-20, 30), Vector2f(0, 1), zero, Vector2f(-200, 0),
-            Rectf(0, -30, 380, 30), Rectf(-200, -30, 380, 30)});
-        testCase.WithName("TopRightPivotOffParent").WithValues(RectLayoutCase{
-            one, one, Vector2f(40, 10), one, Vector2f(-4, -2), Vector2f(196, 98), Rectf(-40, -10, 40, 10),
-            Rectf(156, 88, 40, 10)});
+        testCase.WithName("Stretched")
+            .WithValues(RectLayoutCase{zero, one, zero, half, zero, zero, Rectf(-200, -100, 400, 200),
+                                       Rectf(-200, -100, 400, 200)});
+        testCase.WithName("BottomLeftCorner")
+            .WithValues(RectLayoutCase{zero, zero, Vector2f(100, 100), zero, zero, Vector2f(-200, -100),
+                                       Rectf(0, 0, 100, 100), Rectf(-200, -100, 100, 100)});
+        testCase.WithName("CentredWithOffset")
+            .WithValues(RectLayoutCase{half, half, Vector2f(50, 20), half, Vector2f(10, -5), Vector2f(10, -5),
+                                       Rectf(-25, -10, 50, 20), Rectf(-15, -15, 50, 20)});
+        testCase.WithName("StretchedWithMargins")
+            .WithValues(RectLayoutCase{Vector2f(0, 0.5f), Vector2f(1, 0.5f), Vector2f(-20, 30), Vector2f(0, 1), zero,
+                                       Vector2f(-200, 0), Rectf(0, -30, 380, 30), Rectf(-200, -30, 380, 30)});
+        testCase.WithName("TopRightPivotOffParent")
+            .WithValues(RectLayoutCase{one, one, Vector2f(40, 10), one, Vector2f(-4, -2), Vector2f(196, 98),
+                                       Rectf(-40, -10, 40, 10), Rectf(156, 88, 40, 10)});
         // Anchors the wrong way round span a negative width.
-        testCase.WithName("InvertedAnchors").WithValues(RectLayoutCase{
-            Vector2f(1, 0), Vector2f(0, 1), zero, half, zero, zero, Rectf(200, -100, -400, 200),
-            Rectf(200, -100, -400, 200)});
+        testCase.WithName("InvertedAnchors")
+            .WithValues(RectLayoutCase{Vector2f(1, 0), Vector2f(0, 1), zero, half, zero, zero,
+                                       Rectf(200, -100, -400, 200), Rectf(200, -100, -400, 200)});
     }
     PARAMETRIC_TEST(Layout_UnderAParentRect, (RectLayoutCase c))
     {
@@ -477,6 +478,7 @@ UNIT_TEST_SUITE(RectTransform)
         const TypeTreeNode& root = tree.Root();
         CHECK(root.children.size() > 5);
         for (size_t i = root.children.size() - 5; i < root.children.size(); ++i)
-            CHECK_EQUAL(uint32_t(kTransferUsingFlowMappingStyle), root.children[i]->metaFlags & kTransferUsingFlowMappingStyle);
+            CHECK_EQUAL(uint32_t(kTransferUsingFlowMappingStyle),
+                        root.children[i]->metaFlags & kTransferUsingFlowMappingStyle);
     }
 }

@@ -25,8 +25,8 @@ KAVEX_IMPLEMENT_CORE_CLASS(Transform, 4, kTypeNoFlags);
 
 using TransformInternal::ToFloat3;
 using TransformInternal::ToFloat4;
-using TransformInternal::ToVector3;
 using TransformInternal::ToQuaternion;
+using TransformInternal::ToVector3;
 
 namespace
 {
@@ -49,21 +49,13 @@ uint32_t TransformChangeTRSMask(const TransformHierarchy& h)
 } // namespace
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
-    : Kavex::Component(label, mode)
-    , m_Access(TransformAccess::Null())
-    , m_LocalRotation(0.0f, 0.0f, 0.0f, 1.0f)
-    , m_LocalPosition(0.0f, 0.0f, 0.0f)
-    , m_LocalScale(1.0f, 1.0f, 1.0f)
-    , m_Children(GetMemoryLabel())
-    , m_Father(nullptr)
-    , m_SceneRootLink(this)
-    , m_RootScene(nullptr)
+    : Kavex::Component(label, mode), m_Access(TransformAccess::Null()), m_LocalRotation(0.0f, 0.0f, 0.0f, 1.0f),
+      m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(1.0f, 1.0f, 1.0f), m_Children(GetMemoryLabel()),
+      m_Father(nullptr), m_SceneRootLink(this), m_RootScene(nullptr)
 {
 }
 
-Transform::~Transform()
-{
-}
+Transform::~Transform() {}
 
 void Transform::Reset()
 {
@@ -230,7 +222,8 @@ void Transform::InitializeTransformHierarchyInternal(TransformHierarchy& hierarc
     };
     dynamic_array<Frame> stack(kMemTempAlloc);
 
-    auto place = [&](Transform& t, int parent) {
+    auto place = [&](Transform& t, int parent)
+    {
         const int slot = nextSlot++;
         Assert(static_cast<uint32_t>(slot) < hierarchy.capacity);
         const TransformAccess old = t.m_Access;
@@ -243,8 +236,8 @@ void Transform::InitializeTransformHierarchyInternal(TransformHierarchy& hierarc
             TransformHierarchy& from = *old.hierarchy;
             hierarchy.localTransforms[slot] = from.localTransforms[old.index];
             hierarchy.transformTypes[slot] = from.transformTypes[old.index];
-            TransformInternal::SetLegacyMessageReceiver(
-                hierarchy, slot, TransformInternal::IsLegacyMessageReceiver(from, old.index));
+            TransformInternal::SetLegacyMessageReceiver(hierarchy, slot,
+                                                        TransformInternal::IsLegacyMessageReceiver(from, old.index));
             hierarchy.systemChanged[slot] = from.systemChanged[old.index];
             hierarchy.systemInterested[slot] = from.systemInterested[old.index];
             hierarchy.hierarchySystemInterested[slot] = from.hierarchySystemInterested[old.index];
@@ -330,7 +323,8 @@ void Transform::RebuildTransformHierarchy()
     }
     created.push_back(root.BuildStorageOfRoot(oldStorages));
 
-    auto isCreated = [&](const TransformHierarchy* h) {
+    auto isCreated = [&](const TransformHierarchy* h)
+    {
         for (const TransformHierarchy* c : created)
             if (c == h)
                 return true;
@@ -441,17 +435,19 @@ void Transform::SetHierarchyCapacityFromScript(int requested)
     int64_t capacity = requested;
     if (capacity < static_cast<int64_t>(count))
     {
-        DebugStringToFile(Format("Changing desired transform hierarchy capacity (%i) to the current transform count (%i)",
-                                 requested, static_cast<int>(count)),
-                          0, kTransformSource, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
+        DebugStringToFile(
+            Format("Changing desired transform hierarchy capacity (%i) to the current transform count (%i)", requested,
+                   static_cast<int>(count)),
+            0, kTransformSource, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
         capacity = count;
     }
     else if (capacity > static_cast<int64_t>(std::max(kMaxTransformHierarchyCapacity, count)))
     {
         const uint32_t largest = std::max(kMaxTransformHierarchyCapacity, count);
-        DebugStringToFile(Format("Changing desired transform hierarchy capacity (%i) to the largest supported capacity (%i)",
-                                 requested, static_cast<int>(largest)),
-                          0, kTransformSource, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
+        DebugStringToFile(
+            Format("Changing desired transform hierarchy capacity (%i) to the largest supported capacity (%i)",
+                   requested, static_cast<int>(largest)),
+            0, kTransformSource, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
         capacity = largest;
     }
     SetHierarchyCapacity(static_cast<size_t>(capacity));
@@ -607,7 +603,8 @@ void Transform::CheckConsistency()
 {
     Kavex::Component::CheckConsistency();
 
-    auto finite = [](float& value) {
+    auto finite = [](float& value)
+    {
         if (!std::isfinite(value))
             value = 0.0f;
     };
@@ -663,9 +660,9 @@ void Transform::CheckConsistency()
             }
         }
         if (removed)
-            DebugStringToFile(
-                "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
-                0, kTransformSource, __LINE__, kLogFlagError, child->GetInstanceID());
+            DebugStringToFile("CheckConsistency: Transform child is linked multiple times to parent; removed "
+                              "extraneous links from parent",
+                              0, kTransformSource, __LINE__, kLogFlagError, child->GetInstanceID());
         ++i;
     }
 }

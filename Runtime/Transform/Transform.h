@@ -167,7 +167,7 @@ public:
     // whether anything was broken. Run before a storage is built.
     bool BreakParentCycles();
 
-    // --- trmath: world space, type flags, matrices, Euler angles, parenting and sibling order ---
+    // --- world space, type flags, matrices, Euler angles, parenting and sibling order ---
     // Every operation below needs a storage. World values are composed up
     // the parent chain on every call; nothing world-space is cached. A
     // setter stores its value unconditionally and reports a change only when
@@ -218,9 +218,18 @@ public:
     void SetLocalPositionWithoutNotification(const math::float3& position);
     void SetLocalRotationWithoutNotification(const math::float4& rotation);
     void SetLocalScaleWithoutNotification(const math::float3& scale);
-    void SetLocalPositionWithoutNotification(const Vector3f& v) { SetLocalPositionWithoutNotification(TransformInternal::ToFloat3(v)); }
-    void SetLocalRotationWithoutNotification(const Quaternionf& q) { SetLocalRotationWithoutNotification(TransformInternal::ToFloat4(q)); }
-    void SetLocalScaleWithoutNotification(const Vector3f& v) { SetLocalScaleWithoutNotification(TransformInternal::ToFloat3(v)); }
+    void SetLocalPositionWithoutNotification(const Vector3f& v)
+    {
+        SetLocalPositionWithoutNotification(TransformInternal::ToFloat3(v));
+    }
+    void SetLocalRotationWithoutNotification(const Quaternionf& q)
+    {
+        SetLocalRotationWithoutNotification(TransformInternal::ToFloat4(q));
+    }
+    void SetLocalScaleWithoutNotification(const Vector3f& v)
+    {
+        SetLocalScaleWithoutNotification(TransformInternal::ToFloat3(v));
+    }
 
     // World setters, converted into the parent's space first.
     void SetPosition(const Vector3f& position);
@@ -296,13 +305,12 @@ public:
     // firstSlot -1 (as uint32) does nothing.
     static void InstantiateTransformSubhierarchyInternal(TransformHierarchy& storage, Transform** sourceBySlot,
                                                          int* slotMap, uint32_t firstSlot);
-    // --- end trmath ---
 
     // Where the scripts reach the storage size.
     uint32_t GetHierarchyCapacityFromScript() const { return GetHierarchyCapacity(); }
     uint32_t GetHierarchyCountFromScript() const { return GetHierarchyCount(); }
 
-    // --- rect: paths, legacy change message ---
+    // --- paths and the legacy change message ------------------------------
     // The legacy change message for this transform's subtree
     // (SendTransformChangedMask), then the storage is queued for the change
     // dispatch. Nothing without a storage.
@@ -319,7 +327,6 @@ public:
     uint32_t CalculateSupportedMessages() override;
     // Sets the slot's legacy receiver bit from the supported messages.
     void SupportedMessagesDidChange(uint32_t supported) override;
-    // --- end rect ---
 
 protected:
     ~Transform() override;

@@ -132,7 +132,8 @@ struct GetChangedTransformsJobData
 void GetAndClearChangedTransformsJob(void* userData, uint32_t, const TransformAccessReadOnly* batch, uint32_t count)
 {
     GetChangedTransformsJobData& data = *static_cast<GetChangedTransformsJobData*>(userData);
-    const int32_t at = Kavex::atomic_fetch_add_explicit(&data.count, static_cast<int32_t>(count), Kavex::memory_order_relaxed);
+    const int32_t at =
+        Kavex::atomic_fetch_add_explicit(&data.count, static_cast<int32_t>(count), Kavex::memory_order_relaxed);
     for (uint32_t i = 0; i < count; i++)
         data.output[at + i] = batch[i];
 }
@@ -144,9 +145,9 @@ void CheckAndClearChangedJob(void* userData, uint32_t, const TransformAccessRead
 } // namespace
 
 void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs_Internal(TransformChangeSystemHandle handle,
-                                                                      BatchCallback batchCallback, void* userData,
-                                                                      CombineCallback combineCallback,
-                                                                      ProfilerInformation* marker)
+                                                                       BatchCallback batchCallback, void* userData,
+                                                                       CombineCallback combineCallback,
+                                                                       ProfilerInformation* marker)
 {
     ProfilerInformation* const sampled = marker != nullptr ? marker : &gTransformChangedDispatch;
     PROFILER_AUTO(sampled);
@@ -193,7 +194,8 @@ void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs_Internal(Transform
     {
         JobBatchDispatcher dispatcher(kNormalJobPriority, -1);
         for (int i = 1; i < jobCount; i++)
-            dispatcher.ScheduleJobDependsInternal(data->fences[i], CollectChangesOfRangeJob, &data->jobs[i], JobFence());
+            dispatcher.ScheduleJobDependsInternal(data->fences[i], CollectChangesOfRangeJob, &data->jobs[i],
+                                                  JobFence());
         dispatcher.KickJobs();
     }
     CollectChangesOfRange(&data->jobs[0]);
@@ -231,8 +233,8 @@ void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs_Internal(Transform
 }
 
 void TransformChangeDispatch::GetAndClearChangedTransforms(TransformChangeSystemHandle handle,
-                                                          dynamic_array<TransformAccessReadOnly>& changed,
-                                                          ProfilerInformation* marker)
+                                                           dynamic_array<TransformAccessReadOnly>& changed,
+                                                           ProfilerInformation* marker)
 {
     const uint32_t bit = 1u << handle.index;
     size_t bound = 0;

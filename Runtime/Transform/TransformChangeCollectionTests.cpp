@@ -71,8 +71,8 @@ void CountBatch(void* userData, uint32_t, const TransformAccessReadOnly*, uint32
     Kavex::atomic_fetch_add_explicit(&counts.transforms, static_cast<int>(count), Kavex::memory_order_relaxed);
     uint32_t largest = Kavex::atomic_load_explicit(&counts.largestBatch, Kavex::memory_order_relaxed);
     while (count > largest &&
-           !Kavex::atomic_compare_exchange_weak_explicit(&counts.largestBatch, &largest, count, Kavex::memory_order_relaxed,
-                                                         Kavex::memory_order_relaxed))
+           !Kavex::atomic_compare_exchange_weak_explicit(&counts.largestBatch, &largest, count,
+                                                         Kavex::memory_order_relaxed, Kavex::memory_order_relaxed))
     {
     }
 }

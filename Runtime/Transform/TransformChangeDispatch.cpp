@@ -18,10 +18,8 @@ RegisterRuntimeInitializeAndCleanup sTransformChangeDispatchRegistration(Transfo
 } // namespace
 
 TransformChangeDispatch::TransformChangeDispatch()
-    : m_TransformHierarchies(kMemDynamicArray)
-    , m_InterestMasks{0, 0, 0, 0}
-    , m_RegisteredSystems(0)
-    , m_HasChangedDeprecatedSystemMask(0)
+    : m_TransformHierarchies(kMemDynamicArray), m_InterestMasks{0, 0, 0, 0}, m_RegisteredSystems(0),
+      m_HasChangedDeprecatedSystemMask(0)
 {
 }
 

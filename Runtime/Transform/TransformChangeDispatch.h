@@ -125,7 +125,10 @@ public:
     // Lists the storage when it holds a pending bit other than the legacy
     // one and is not listed yet.
     void QueueTransformChangeIfHasChanged(TransformHierarchy& hierarchy);
-    void QueueTransformChangeIfHasChanged(TransformAccess& access) { QueueTransformChangeIfHasChanged(*access.hierarchy); }
+    void QueueTransformChangeIfHasChanged(TransformAccess& access)
+    {
+        QueueTransformChangeIfHasChanged(*access.hierarchy);
+    }
 
     // --- storages -------------------------------------------------------------
 
@@ -141,8 +144,7 @@ public:
     // jobs; returns after every job finished, the list is compacted and the
     // combine callback returned. marker may be null.
     void GetAndClearChangedAsBatchedJobs_Internal(TransformChangeSystemHandle handle, BatchCallback batch,
-                                                  void* userData, CombineCallback combine,
-                                                  ProfilerInformation* marker);
+                                                  void* userData, CombineCallback combine, ProfilerInformation* marker);
     // Exactly the transforms that had a change for the system.
     void GetAndClearChangedTransforms(TransformChangeSystemHandle handle,
                                       dynamic_array<TransformAccessReadOnly>& changed,

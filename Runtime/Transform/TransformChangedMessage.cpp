@@ -35,7 +35,8 @@ void SendTransformChangedMask(TransformHierarchy& storage, int slot, int bits)
     for (uint32_t i = 1; i < count; ++i, at = storage.nextIndices[at])
     {
         const uint8_t own = pending[at];
-        uint8_t merged = static_cast<uint8_t>(own | pending[storage.parentIndices[at]] | kPositionChanged | kInheritedChange);
+        uint8_t merged =
+            static_cast<uint8_t>(own | pending[storage.parentIndices[at]] | kPositionChanged | kInheritedChange);
         if (own != 0)
             merged = static_cast<uint8_t>(merged & ~kInheritedChange);
         pending[at] = merged;
@@ -150,7 +151,6 @@ void Transform::SupportedMessagesDidChange(uint32_t supported)
     if (access.hierarchy == nullptr)
         return;
     const bool receives = kTransformChanged.HasOption(MessageIdentifier::kOptimizedMessage) &&
-                          kTransformChanged.messageID >= 0 &&
-                          (supported & (1u << kTransformChanged.messageID)) != 0;
+                          kTransformChanged.messageID >= 0 && (supported & (1u << kTransformChanged.messageID)) != 0;
     TransformInternal::SetLegacyMessageReceiver(*access.hierarchy, static_cast<uint32_t>(access.index), receives);
 }

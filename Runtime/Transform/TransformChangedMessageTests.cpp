@@ -150,7 +150,8 @@ UNIT_TEST_SUITE(TransformChangedMessage)
         b.BroadcastMessageAny(kOnRectTransformRemoved, data);
         CHECK_EQUAL("B:OnRectTransformRemoved E:OnRectTransformRemoved", TakeEvents());
         a.BroadcastMessageAny(kOnRectTransformRemoved, data);
-        CHECK_EQUAL("A:OnRectTransformRemoved B:OnRectTransformRemoved E:OnRectTransformRemoved F:OnRectTransformRemoved",
-                    TakeEvents());
+        CHECK_EQUAL(
+            "A:OnRectTransformRemoved B:OnRectTransformRemoved E:OnRectTransformRemoved F:OnRectTransformRemoved",
+            TakeEvents());
     }
 }

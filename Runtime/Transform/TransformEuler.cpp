@@ -1,6 +1,5 @@
 #include "Runtime/Transform/TransformEuler.h"
 
-#include "Runtime/Utilities/Format.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Simd/vec-euler.h"
 #include "Runtime/Transform/Transform.h"
@@ -8,6 +7,7 @@
 #include "Runtime/Transform/TransformChangedMessage.h"
 #include "Runtime/Transform/TransformSpace.h"
 #include "Runtime/Transform/TransformSpaceMath.h"
+#include "Runtime/Utilities/Format.h"
 
 math::float4 EulerDegreesToQuaternion(const math::float3& degrees, math::RotationOrder order)
 {
@@ -45,5 +45,6 @@ void Transform::SetLocalEulerAngles(const Vector3f& degrees, math::RotationOrder
 {
     if (!CheckRotationOrderArgument(order))
         return;
-    SetLocalRotation(TransformInternal::ToQuaternion(EulerDegreesToQuaternion(TransformInternal::ToFloat3(degrees), order)));
+    SetLocalRotation(
+        TransformInternal::ToQuaternion(EulerDegreesToQuaternion(TransformInternal::ToFloat3(degrees), order)));
 }

@@ -129,7 +129,8 @@ UNIT_TEST_SUITE(TransformEuler)
         Transform& t = NewTransform();
         t.SetLocalRotation(Quaternionf(0, 1, 0, 0));
         t.SetLocalEulerAngles(Vector3f(NAN, 0, 0), math::kRotationOrderZXY);
-        CHECK(SameBits(Vector3f(0, 0, 0), Vector3f(t.GetLocalRotation().x, t.GetLocalRotation().y, t.GetLocalRotation().z)));
+        CHECK(SameBits(Vector3f(0, 0, 0),
+                       Vector3f(t.GetLocalRotation().x, t.GetLocalRotation().y, t.GetLocalRotation().z)));
         CHECK_EQUAL(1.0f, t.GetLocalRotation().w);
     }
 

@@ -211,8 +211,8 @@ void CopyTransformSubhierarchy(const TransformHierarchy& src, uint32_t srcSlot, 
     }
 }
 
-void AddTransformSubhierarchy(const TransformHierarchy& src, uint32_t srcSlot, TransformHierarchy& dst,
-                              uint32_t& first, uint32_t& last, uint32_t mask, bool forCloning)
+void AddTransformSubhierarchy(const TransformHierarchy& src, uint32_t srcSlot, TransformHierarchy& dst, uint32_t& first,
+                              uint32_t& last, uint32_t mask, bool forCloning)
 {
     const uint32_t n = src.deepChildCount[srcSlot];
     Assert(dst.firstFreeIndex != -1);

@@ -28,8 +28,8 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Simd/vec-matrix.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/TransformAccess.h"
 
 class Transform;
@@ -47,7 +47,7 @@ struct TransformHierarchy
     int32_t* transformHandles;        // engine-wide handle of the slot; -1 when none was given out
     uint8_t* pendingLegacyChanges;    // legacy change bits recorded and not yet sent
 
-    int32_t changeDispatchIndex;    // position in the change dispatch's list; -1 unlisted, -2 kept by a running collection
+    int32_t changeDispatchIndex; // position in the change dispatch's list; -1 unlisted, -2 kept by a running collection
     uint32_t combinedSystemChanged; // union of the change bits raised in the storage and not yet harvested
     uint32_t positionChangedMask;   // copies of the change dispatch's interest masks
     uint32_t rotationChangedMask;
@@ -138,16 +138,16 @@ void CopyTransform(const TransformHierarchy& src, uint32_t srcSlot, TransformHie
                    uint32_t extraChanged);
 // Copies one slot for a clone: no handle, no hierarchy interest, changed and
 // interested masks both `masks`; combinedSystemChanged is left alone.
-void CopyTransformForCloning(const TransformHierarchy& src, uint32_t srcSlot, TransformHierarchy& dst,
-                             uint32_t dstSlot, uint32_t masks);
+void CopyTransformForCloning(const TransformHierarchy& src, uint32_t srcSlot, TransformHierarchy& dst, uint32_t dstSlot,
+                             uint32_t masks);
 // Copies the subtree of srcSlot into slots 0.. of a fresh dst.
 void CopyTransformSubhierarchy(const TransformHierarchy& src, uint32_t srcSlot, TransformHierarchy& dst, uint32_t mask,
                                bool forCloning);
 // Copies the subtree of srcSlot into free slots of dst (which must have
 // deepChildCount[srcSlot] of them) and reports the run; the run is taken off
 // the free list but not yet linked into dst's thread.
-void AddTransformSubhierarchy(const TransformHierarchy& src, uint32_t srcSlot, TransformHierarchy& dst,
-                              uint32_t& first, uint32_t& last, uint32_t mask, bool forCloning);
+void AddTransformSubhierarchy(const TransformHierarchy& src, uint32_t srcSlot, TransformHierarchy& dst, uint32_t& first,
+                              uint32_t& last, uint32_t mask, bool forCloning);
 
 // Gives back the handles of the slot's subtree; they are handed out again
 // last-freed first.

@@ -14,21 +14,20 @@ namespace
 const char* const kHierarchyDispatchSource = "Runtime/Transform/TransformHierarchyChangeDispatch";
 
 // Before the classes whose initialisation registers systems with it.
-RegisterRuntimeInitializeAndCleanup sTransformHierarchyChangeDispatchRegistration(
-    TransformHierarchyChangeDispatch::InitializeClass, TransformHierarchyChangeDispatch::CleanupClass, -2);
+RegisterRuntimeInitializeAndCleanup
+    sTransformHierarchyChangeDispatchRegistration(TransformHierarchyChangeDispatch::InitializeClass,
+                                                  TransformHierarchyChangeDispatch::CleanupClass, -2);
 
 // Record buffer of one dispatch: on the stack up to kMaxStackRecords
 // entries, from the temporary allocator beyond.
 class HierarchyDispatchRecords
 {
 public:
-    explicit HierarchyDispatchRecords(uint32_t count)
-        : m_Records(m_Stack)
+    explicit HierarchyDispatchRecords(uint32_t count) : m_Records(m_Stack)
     {
         if (count > TransformHierarchyChangeDispatch::kMaxStackRecords)
-            m_Records = static_cast<TransformAccessReadOnly*>(
-                KAVEX_MALLOC_ALIGNED(kMemTempAlloc, count * sizeof(TransformAccessReadOnly),
-                                     alignof(TransformAccessReadOnly)));
+            m_Records = static_cast<TransformAccessReadOnly*>(KAVEX_MALLOC_ALIGNED(
+                kMemTempAlloc, count * sizeof(TransformAccessReadOnly), alignof(TransformAccessReadOnly)));
     }
     ~HierarchyDispatchRecords()
     {
@@ -112,10 +111,12 @@ void TransformHierarchyChangeDispatch::DispatchWalk(TransformAccess access, Inte
             continue;
         const uint32_t bit = 1u << slot;
         uint32_t count = 0;
-        walk([&](int32_t index) {
-            if ((h.hierarchySystemInterested[index] & bit) != 0)
-                records[count++] = TransformAccessReadOnly(&h, index);
-        });
+        walk(
+            [&](int32_t index)
+            {
+                if ((h.hierarchySystemInterested[index] & bit) != 0)
+                    records[count++] = TransformAccessReadOnly(&h, index);
+            });
         if (count > 0)
             system.callback(records, count);
     }
@@ -125,14 +126,16 @@ void TransformHierarchyChangeDispatch::DispatchSelfAndAllChildren(TransformAcces
 {
     const TransformHierarchy& h = *access.hierarchy;
     const uint32_t n = h.deepChildCount[access.index];
-    DispatchWalk(access, kinds, n, [&](auto&& visit) {
-        int32_t i = access.index;
-        for (uint32_t k = 0; k < n; ++k)
-        {
-            visit(i);
-            i = h.nextIndices[i];
-        }
-    });
+    DispatchWalk(access, kinds, n,
+                 [&](auto&& visit)
+                 {
+                     int32_t i = access.index;
+                     for (uint32_t k = 0; k < n; ++k)
+                     {
+                         visit(i);
+                         i = h.nextIndices[i];
+                     }
+                 });
 }
 
 void TransformHierarchyChangeDispatch::DispatchSelfAndParents(TransformAccess access, InterestType kinds)
@@ -141,15 +144,16 @@ void TransformHierarchyChangeDispatch::DispatchSelfAndParents(TransformAccess ac
     uint32_t n = 0;
     for (int32_t i = access.index; i != -1; i = h.parentIndices[i])
         ++n;
-    DispatchWalk(access, kinds, n, [&](auto&& visit) {
-        for (int32_t i = access.index; i != -1; i = h.parentIndices[i])
-            visit(i);
-    });
+    DispatchWalk(access, kinds, n,
+                 [&](auto&& visit)
+                 {
+                     for (int32_t i = access.index; i != -1; i = h.parentIndices[i])
+                         visit(i);
+                 });
 }
 
 void TransformHierarchyChangeDispatch::SetSystemInterested(TransformAccess access,
-                                                           TransformHierarchyChangeSystemHandle handle,
-                                                           bool interested)
+                                                           TransformHierarchyChangeSystemHandle handle, bool interested)
 {
     const uint32_t bit = 1u << (static_cast<uint32_t>(handle.index) & 31u);
     uint32_t& mask = access.hierarchy->hierarchySystemInterested[access.index];

@@ -16,11 +16,8 @@ void IgnoreHierarchyChange(const TransformAccessReadOnly*, unsigned) {}
 struct HierarchyTree
 {
     explicit HierarchyTree(HierarchyChangeSystemsFixture& f)
-        : parent(f.NewTransform("parent"))
-        , child1(f.NewTransform("child1"))
-        , child11(f.NewTransform("child11"))
-        , child2(f.NewTransform("child2"))
-        , child21(f.NewTransform("child21"))
+        : parent(f.NewTransform("parent")), child1(f.NewTransform("child1")), child11(f.NewTransform("child11")),
+          child2(f.NewTransform("child2")), child21(f.NewTransform("child21"))
     {
         TransformTreeFixture::LinkRaw(child1, parent);
         TransformTreeFixture::LinkRaw(child11, child1);
@@ -52,7 +49,8 @@ UNIT_TEST_SUITE(TransformHierarchyChangeDispatch)
         std::vector<TransformHierarchyChangeSystemHandle> handles;
         for (int i = 0; i < 31; ++i)
         {
-            handles.push_back(dispatch.RegisterSystem(HierarchyDispatch::kInterestedInChildHierarchy, IgnoreHierarchyChange));
+            handles.push_back(
+                dispatch.RegisterSystem(HierarchyDispatch::kInterestedInChildHierarchy, IgnoreHierarchyChange));
             CHECK_EQUAL(i, handles.back().index);
             CHECK(dispatch.IsRegisteredSystem(handles.back()));
         }
@@ -73,7 +71,8 @@ UNIT_TEST_SUITE(TransformHierarchyChangeDispatch)
         CHECK(!dispatch.IsRegisteredSystem(copy));
         dispatch.UnregisterSystem(handles[4]);
         CHECK_EQUAL(0x7fffffefu, dispatch.GetRegisteredSystemMask());
-        CHECK_EQUAL(4, dispatch.RegisterSystem(HierarchyDispatch::kInterestedInDestruction, IgnoreHierarchyChange).index);
+        CHECK_EQUAL(4,
+                    dispatch.RegisterSystem(HierarchyDispatch::kInterestedInDestruction, IgnoreHierarchyChange).index);
     }
 
     TEST_FIXTURE(HierarchyChangeSystemsFixture, Interest_IsOneBitPerSystemAndTransform)
@@ -139,7 +138,7 @@ UNIT_TEST_SUITE(TransformHierarchyChangeDispatch)
         for (int i = 1; i <= kCount; ++i)
             HierarchyDispatch::SetSystemInterested(TransformAccess{&h, i}, access, true);
         gTransformHierarchyChangeDispatch->DispatchSelfAndAllChildren(root.GetTransformAccess(),
-                                                                       HierarchyDispatch::kInterestedInTransformAccess);
+                                                                      HierarchyDispatch::kInterestedInTransformAccess);
         CHECK_EQUAL(1u, HierarchyChangeRecorder::Calls().size());
         std::string expected = "access:";
         for (int i = 0; i < kCount; ++i)
@@ -157,7 +156,8 @@ UNIT_TEST_SUITE(TransformHierarchyChangeDispatch)
         };
         const Case cases[] = {
             {"a root with a child put under another root",
-             [](HierarchyTree& t, TransformTreeFixture&) {
+             [](HierarchyTree& t, TransformTreeFixture&)
+             {
                  CHECK(t.child1.SetParent(nullptr));
                  Joined();
                  CHECK(t.child1.SetParent(&t.parent));
@@ -173,13 +173,13 @@ UNIT_TEST_SUITE(TransformHierarchyChangeDispatch)
              [](HierarchyTree& t, TransformTreeFixture&) { DestroyGameObjectHierarchy(t.child21.GetGameObject()); },
              "destruction: child21 | child: child2 parent"},
             {"a capacity change",
-             [](HierarchyTree& t, TransformTreeFixture&) {
+             [](HierarchyTree& t, TransformTreeFixture&)
+             {
                  t.child2.SetHierarchyCapacity(t.parent.GetHierarchyCapacity());
                  t.child2.SetHierarchyCapacity(t.parent.GetHierarchyCapacity() + 1);
              },
              "access: parent child1 child11 child2 child21"},
-            {"a rebuild",
-             [](HierarchyTree& t, TransformTreeFixture&) { t.child11.RebuildTransformHierarchy(); },
+            {"a rebuild", [](HierarchyTree& t, TransformTreeFixture&) { t.child11.RebuildTransformHierarchy(); },
              "access: parent child1 child11 child2 child21"},
         };
         for (const Case& c : cases)

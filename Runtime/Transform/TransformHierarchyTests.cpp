@@ -41,12 +41,8 @@ std::vector<int32_t> WalkList(const TransformHierarchy& h, int32_t first)
 struct SmallTree
 {
     explicit SmallTree(TransformTreeFixture& f)
-        : root(f.NewTransform("root"))
-        , a(f.NewTransform("a"))
-        , a1(f.NewTransform("a1"))
-        , a2(f.NewTransform("a2"))
-        , b(f.NewTransform("b"))
-        , b1(f.NewTransform("b1"))
+        : root(f.NewTransform("root")), a(f.NewTransform("a")), a1(f.NewTransform("a1")), a2(f.NewTransform("a2")),
+          b(f.NewTransform("b")), b1(f.NewTransform("b1"))
     {
         TransformTreeFixture::LinkRaw(a, root);
         TransformTreeFixture::LinkRaw(a1, a);
@@ -449,17 +445,18 @@ UNIT_TEST_SUITE(TransformHierarchy)
             {"deep count", [&] { h.deepChildCount[1] = 2; }, [&] { h.deepChildCount[1] = 3; }},
             {"root count", [&] { h.deepChildCount[0] = 5; }, [&] { h.deepChildCount[0] = 6; }},
             {"owner", [&] { h.transformPointers[5] = &stranger; }, [&] { h.transformPointers[5] = &tree.b1; }},
-            {"child order",
-             [&] { std::swap(tree.a.GetChildrenInternal()[0], tree.a.GetChildrenInternal()[1]); },
+            {"child order", [&] { std::swap(tree.a.GetChildrenInternal()[0], tree.a.GetChildrenInternal()[1]); },
              [&] { std::swap(tree.a.GetChildrenInternal()[0], tree.a.GetChildrenInternal()[1]); }},
             {"type", [&] { h.transformTypes[3] = 1; }, [&] { h.transformTypes[3] = 0; }},
             {"fourth lane", [&] { h.localTransforms[2].s.p = _mm_setr_ps(1, 1, 1, 1); },
              [&] { h.localTransforms[2].s = math::float3(1, 1, 1); }},
             {"handle twice",
-             [&] { h.transformHandles[1] = h.transformHandles[2] = TransformInternal::AllocateTransformHandle(TransformAccess{&h, 1}); },
+             [&] {
+                 h.transformHandles[1] = h.transformHandles[2] =
+                     TransformInternal::AllocateTransformHandle(TransformAccess{&h, 1});
+             },
              [&] { h.transformHandles[2] = -1; }},
-            {"changed without interest",
-             [&] { h.systemChanged[4] |= 1u << 30; },
+            {"changed without interest", [&] { h.systemChanged[4] |= 1u << 30; },
              [&] { h.systemChanged[4] &= ~(1u << 30); }},
             {"listed index", [&] { h.changeDispatchIndex = 5; }, [&] { h.changeDispatchIndex = -1; }},
         };

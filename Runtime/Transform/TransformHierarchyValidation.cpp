@@ -95,7 +95,8 @@ bool ValidateTransformHierarchy(const TransformHierarchy& h, core::string* error
     if (h.firstFreeIndex != -1 && !inRange(h.firstFreeIndex))
         report.Add(Format("firstFreeIndex %d is outside the storage", h.firstFreeIndex));
     else if (h.firstFreeIndex != -1 && h.prevIndices[h.firstFreeIndex] != -1)
-        report.Add(Format("the free list's head %d has prevIndices %d", h.firstFreeIndex, h.prevIndices[h.firstFreeIndex]));
+        report.Add(
+            Format("the free list's head %d has prevIndices %d", h.firstFreeIndex, h.prevIndices[h.firstFreeIndex]));
     for (int32_t i = inRange(h.firstFreeIndex) ? h.firstFreeIndex : -1, prev = -1; i != -1;
          prev = i, i = h.nextIndices[i])
     {
@@ -106,7 +107,8 @@ bool ValidateTransformHierarchy(const TransformHierarchy& h, core::string* error
         }
         if (state[i] != kValidationSlotUnseen)
         {
-            report.Add(Format("free list reaches slot %d, which is %s", i, state[i] == kValidationSlotUsed ? "used" : "free twice"));
+            report.Add(Format("free list reaches slot %d, which is %s", i,
+                              state[i] == kValidationSlotUsed ? "used" : "free twice"));
             break;
         }
         if (prev != -1 && h.prevIndices[i] != prev)
@@ -139,8 +141,8 @@ bool ValidateTransformHierarchy(const TransformHierarchy& h, core::string* error
         if (p > 0 && open.empty())
             report.Add(Format("slot %d at position %u lies outside the root's subtree", slot, p));
         else if (h.parentIndices[slot] != expectedParent)
-            report.Add(Format("parentIndices[%d] is %d; by the thread it is %d", slot, h.parentIndices[slot],
-                              expectedParent));
+            report.Add(
+                Format("parentIndices[%d] is %d; by the thread it is %d", slot, h.parentIndices[slot], expectedParent));
         const uint32_t count = h.deepChildCount[slot];
         if (count == 0 || p + count > used)
             report.Add(Format("deepChildCount[%d] is %u at position %u of %u", slot, count, p, used));
@@ -174,7 +176,8 @@ bool ValidateTransformHierarchy(const TransformHierarchy& h, core::string* error
             if (father == nullptr)
                 report.Add(Format("the transform of slot %d has no father", slot));
             else if (inRange(parentSlot) && h.transformPointers[parentSlot] != father)
-                report.Add(Format("the father of slot %d is not the transform of its parent slot %d", slot, parentSlot));
+                report.Add(
+                    Format("the father of slot %d is not the transform of its parent slot %d", slot, parentSlot));
         }
 
         // Children: each linked child's subtree follows the previous one.
@@ -186,7 +189,8 @@ bool ValidateTransformHierarchy(const TransformHierarchy& h, core::string* error
                 continue;
             ++linkedChildren;
             const TransformAccessReadOnly childAccess = child->GetTransformAccess();
-            if (childAccess.hierarchy != &h || !inRange(childAccess.index) || state[childAccess.index] != kValidationSlotUsed)
+            if (childAccess.hierarchy != &h || !inRange(childAccess.index) ||
+                state[childAccess.index] != kValidationSlotUsed)
             {
                 report.Add(Format("a child of slot %d has no slot in this storage", slot));
                 break;
@@ -243,7 +247,8 @@ bool ValidateTransformHierarchy(const TransformHierarchy& h, core::string* error
         {
             for (size_t i = 0; i < dispatch->GetListedHierarchyCount(); ++i)
                 if (dispatch->GetListedHierarchy(i) == &h)
-                    report.Add(Format("the storage is listed at %u with changeDispatchIndex -1", static_cast<unsigned>(i)));
+                    report.Add(
+                        Format("the storage is listed at %u with changeDispatchIndex -1", static_cast<unsigned>(i)));
         }
     }
     return report.Ok();
@@ -280,7 +285,8 @@ bool ValidateTransformChangeDispatchList(const TransformChangeDispatch& dispatch
         if (h == nullptr)
             report.Add(Format("list entry %u is null", static_cast<unsigned>(i)));
         else if (h->changeDispatchIndex != static_cast<int32_t>(i))
-            report.Add(Format("list entry %u has changeDispatchIndex %d", static_cast<unsigned>(i), h->changeDispatchIndex));
+            report.Add(
+                Format("list entry %u has changeDispatchIndex %d", static_cast<unsigned>(i), h->changeDispatchIndex));
     }
     return report.Ok();
 }

@@ -48,7 +48,8 @@ Transform& RandomChain(TransformMathFixture& fixture, std::mt19937& random)
             t = &fixture.NewChild(*t);
         t->SetLocalPosition(Vector3f(u(random) * 4, u(random) * 4, u(random) * 4));
         t->SetLocalEulerAngles(Vector3f(u(random) * 180, u(random) * 180, u(random) * 180), math::kRotationOrderZXY);
-        t->SetLocalScale(Vector3f(u(random) < 0 ? -1.5f : 0.75f, 1.0f + u(random) * 0.5f, u(random) < 0 ? -0.8f : 1.2f));
+        t->SetLocalScale(
+            Vector3f(u(random) < 0 ? -1.5f : 0.75f, 1.0f + u(random) * 0.5f, u(random) < 0 ? -0.8f : 1.2f));
     }
     return *t;
 }
@@ -60,7 +61,8 @@ UNIT_TEST_SUITE(TransformMatrices)
     {
         CHECK_NEAR_VECTOR(Vector3f(3, -2, -1), child.TransformDirection(Vector3f(1, 2, 3)), 1e-6f);
         CHECK_NEAR_VECTOR(Vector3f(-3, -2, 1), child.InverseTransformDirection(Vector3f(1, 2, 3)), 1e-6f);
-        CHECK_NEAR_VECTOR(Vector3f(1, 2, 3), child.InverseTransformDirection(child.TransformDirection(Vector3f(1, 2, 3))), 1e-5f);
+        CHECK_NEAR_VECTOR(Vector3f(1, 2, 3),
+                          child.InverseTransformDirection(child.TransformDirection(Vector3f(1, 2, 3))), 1e-5f);
     }
 
     TEST_FIXTURE(MirroredPairFixture, VectorsAndPoints_ApplyEveryScale)

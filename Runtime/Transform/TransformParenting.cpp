@@ -5,6 +5,7 @@
 
 #include "Runtime/Transform/Transform.h"
 
+#include "Runtime/Animation/AnimatorWorldPose.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -20,7 +21,6 @@
 #include "Runtime/Transform/TransformMarkers.h"
 #include "Runtime/Transform/TransformParenting.h"
 #include "Runtime/Transform/TransformSpace.h"
-#include "Runtime/Animation/AnimatorWorldPose.h"
 
 namespace
 {
@@ -112,9 +112,7 @@ bool Transform::IsSceneRoot() const
     return m_Father == nullptr && !IsPersistent();
 }
 
-void Transform::UpdateAllChildrenOrders()
-{
-}
+void Transform::UpdateAllChildrenOrders() {}
 
 void Transform::SendTransformParentingMessages(int bits)
 {
@@ -292,11 +290,14 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     TransformChangeDispatch::gTransformChangeDispatch->QueueTransformChangeIfHasChanged(h);
 
     TransformHierarchyChangeDispatch& hierarchyDispatch = *gTransformHierarchyChangeDispatch;
-    hierarchyDispatch.DispatchSelfAndAllChildren(m_Access, static_cast<TransformHierarchyChangeDispatch::InterestType>(kinds));
+    hierarchyDispatch.DispatchSelfAndAllChildren(m_Access,
+                                                 static_cast<TransformHierarchyChangeDispatch::InterestType>(kinds));
     if (oldFather != nullptr)
-        hierarchyDispatch.DispatchSelfAndParents(oldFather->m_Access, TransformHierarchyChangeDispatch::kInterestedInChildHierarchy);
+        hierarchyDispatch.DispatchSelfAndParents(oldFather->m_Access,
+                                                 TransformHierarchyChangeDispatch::kInterestedInChildHierarchy);
     if (newParent != nullptr)
-        hierarchyDispatch.DispatchSelfAndParents(newParent->m_Access, TransformHierarchyChangeDispatch::kInterestedInChildHierarchy);
+        hierarchyDispatch.DispatchSelfAndParents(newParent->m_Access,
+                                                 TransformHierarchyChangeDispatch::kInterestedInChildHierarchy);
 
     SendTransformChangedMask(h, m_Access.index, kParentChanged | kScaleChanged | kRotationChanged | kPositionChanged);
     if (GameObject* gameObject = GetGameObjectPtr())

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/PreloadManager/KavexScene.h"
 #include "Runtime/PreloadManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformEuler.h"
-#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyValidation.h"
 #include "Runtime/Transform/TransformMathTestFixture.h"
@@ -71,7 +71,8 @@ struct SiblingIndexCase
 };
 
 const SiblingIndexCase kSiblingIndexCases[] = {
-    {0, 2, "1203"}, {3, 0, "3012"}, {1, 0x7fffffff, "0231"}, {2, 2, "0123"}, {1, -1, "0231"}, {3, 3, "0123"}, {0, 0, "0123"},
+    {0, 2, "1203"},  {3, 0, "3012"}, {1, 0x7fffffff, "0231"}, {2, 2, "0123"},
+    {1, -1, "0231"}, {3, 3, "0123"}, {0, 0, "0123"},
 };
 
 struct MoveAfterCase
@@ -82,7 +83,7 @@ struct MoveAfterCase
 };
 
 const MoveAfterCase kMoveAfterCases[] = {
-    {0, 2, "1203"}, {2, 0, "0213"}, {3, 1, "0132"}, {1, 3, "0231"}, {1, 2, "0213"},
+    {0, 2, "1203"}, {2, 0, "0213"},  {3, 1, "0132"},  {1, 3, "0231"},  {1, 2, "0213"},
     {1, 0, "0123"}, {2, -3, "0123"}, {2, -2, "0123"}, {3, -1, "3012"},
 };
 
@@ -98,7 +99,8 @@ struct HierarchyReports
     static void Record(const TransformAccessReadOnly* transforms, unsigned count)
     {
         for (unsigned i = 0; i < count; i++)
-            Of(Kind).push_back(transforms[i].hierarchy->transformPointers[transforms[i].index]->GetGameObject().GetName());
+            Of(Kind).push_back(
+                transforms[i].hierarchy->transformPointers[transforms[i].index]->GetGameObject().GetName());
     }
     static std::string Joined(int kind)
     {
@@ -169,8 +171,9 @@ UNIT_TEST_SUITE(TransformParenting)
         {
             for (int i = 0; i < 4; i++)
                 children[i]->SetSiblingIndexInternal(i, true);
-            const Transform* sibling = c.after >= 0 ? children[c.after]
-                                                    : (c.after == -1 ? nullptr : (c.after == -2 ? &parent : children[c.mover]));
+            const Transform* sibling = c.after >= 0
+                                           ? children[c.after]
+                                           : (c.after == -1 ? nullptr : (c.after == -2 ? &parent : children[c.mover]));
             children[c.mover]->MoveAfterSiblingInternal(sibling, true);
             CHECK_EQUAL(std::string(c.order), ChildNames(parent));
             CHECK_EQUAL(std::string(c.order), ThreadNames(parent));
@@ -391,14 +394,17 @@ UNIT_TEST_SUITE(TransformParenting)
                     const bool world = action != 2;
                     if (refused)
                         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "cannot become a child of itself");
-                    CHECK_EQUAL(!refused, t.SetParent(target, world ? Transform::kWorldSpaceStays : Transform::kLocalSpaceStays));
+                    CHECK_EQUAL(!refused,
+                                t.SetParent(target, world ? Transform::kWorldSpaceStays : Transform::kLocalSpaceStays));
                     if (world && !refused)
                     {
                         const Vector3f after = t.GetPosition();
-                        const float size = std::max(1.0f, std::max(std::fabs(before.x), std::max(std::fabs(before.y), std::fabs(before.z))));
+                        const float size = std::max(
+                            1.0f, std::max(std::fabs(before.x), std::max(std::fabs(before.y), std::fabs(before.z))));
                         CHECK_NEAR_VECTOR(before, after, 1e-4f * size);
                         if (!NearVector(before, after, 1e-4f * size))
-                            printf("  step %d: (%g %g %g) became (%g %g %g)\n", step, before.x, before.y, before.z, after.x, after.y, after.z);
+                            printf("  step %d: (%g %g %g) became (%g %g %g)\n", step, before.x, before.y, before.z,
+                                   after.x, after.y, after.z);
                     }
                 }
                 else
@@ -488,7 +494,8 @@ UNIT_TEST_SUITE(TransformParenting)
 
     TEST_FIXTURE(TransformMathFixture, RectTransform_KeepsItsWorldRectangleWhenReparentedWithWorldSpaceStays)
     {
-        auto makeRect = [this](const char* name) -> UI::RectTransform& {
+        auto makeRect = [this](const char* name) -> UI::RectTransform&
+        {
             GameObject& gameObject = NewGameObject(name);
             UI::RectTransform& rect = AddNew<UI::RectTransform>(gameObject);
             gameObject.Activate();

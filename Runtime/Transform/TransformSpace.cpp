@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "Runtime/AI/InverseTransform.h"
+#include "Runtime/Animation/AnimatorWorldPose.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformChangedMessage.h"
 #include "Runtime/Transform/TransformSpaceMath.h"
 #include "Runtime/Transform/TransformTypeFlags.h"
-#include "Runtime/Animation/AnimatorWorldPose.h"
 
 using namespace TransformSpaceMath;
 

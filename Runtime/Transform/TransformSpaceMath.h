@@ -139,4 +139,3 @@ inline bool EqualXYZW(const math::float4& a, const math::float4& b)
     return _mm_movemask_ps(_mm_cmpeq_ps(a.p, b.p)) == 15;
 }
 } // namespace TransformSpaceMath
-

@@ -94,27 +94,61 @@ const Quaternionf kTurn(0.0f, 0.38268343f, 0.0f, 0.92387953f); // 45 degrees abo
 const SetterCase kSetterCases[] = {
     {"SetLocalPosition", [](Transform& t) { t.SetLocalPosition(Vector3f(1, 2, 3)); }, "P", "P", 0, true},
     {"SetPosition", [](Transform& t) { t.SetPosition(Vector3f(1, 2, 3)); }, "P", "P", 0, true},
-    {"SetPositionWithLocalOffset", [](Transform& t) { t.SetPositionWithLocalOffset(Vector3f(1, 2, 3), Vector3f(1, 0, 0)); }, "P", "P", 0, true},
+    {"SetPositionWithLocalOffset",
+     [](Transform& t) { t.SetPositionWithLocalOffset(Vector3f(1, 2, 3), Vector3f(1, 0, 0)); }, "P", "P", 0, true},
     {"SetLocalRotation", [](Transform& t) { t.SetLocalRotation(kTurn); }, "PR", "PR", 0, true},
     {"SetRotation", [](Transform& t) { t.SetRotation(kTurn); }, "PR", "PR", 0, true},
-    {"SetLocalEulerAngles", [](Transform& t) { t.SetLocalEulerAngles(Vector3f(0, 45, 0), math::kRotationOrderZXY); }, "PR", "PR", 0, true},
+    {"SetLocalEulerAngles", [](Transform& t) { t.SetLocalEulerAngles(Vector3f(0, 45, 0), math::kRotationOrderZXY); },
+     "PR", "PR", 0, true},
     {"RotateAroundLocal", [](Transform& t) { t.RotateAroundLocal(Vector3f(0, 1, 0), 0.5f); }, "PR", "PR", 0, true},
     {"RotateAround", [](Transform& t) { t.RotateAround(Vector3f(0, 1, 0), 0.5f); }, "PR", "PR", 0, true},
     {"SetLocalScale", [](Transform& t) { t.SetLocalScale(Vector3f(1, 2, 3)); }, "PRS", "PRS", 0, true},
-    {"SetLocalTRS position", [](Transform& t) { t.SetLocalTRS(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)); }, "P", "P", 0, true},
-    {"SetLocalTRS rotation", [](Transform& t) { t.SetLocalTRS(Vector3f(0, 0, 0), kTurn, Vector3f(1, 1, 1)); }, "PR", "PR", 0, true},
-    {"SetLocalTRS scale", [](Transform& t) { t.SetLocalTRS(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2)); }, "PRS", "PRS", 0, true},
-    {"SetLocalTRS unchanged", [](Transform& t) { t.SetLocalTRS(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)); }, "", "", 0, false},
-    {"SetPositionAndRotation position", [](Transform& t) { t.SetPositionAndRotation(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1)); }, "P", "P", 0, true},
-    {"SetPositionAndRotation both", [](Transform& t) { t.SetPositionAndRotation(Vector3f(1, 2, 3), kTurn); }, "PR", "PR", 0, true},
-    {"SetLocalPositionWithoutNotification", [](Transform& t) { t.SetLocalPositionWithoutNotification(TransformSpaceMathScale(Vector3f(1, 2, 3))); }, "P", "P", 1, false},
-    {"SetLocalRotationWithoutNotification", [](Transform& t) { t.SetLocalRotationWithoutNotification(TransformInternal::ToFloat4(kTurn)); }, "PR", "PR", 2, false},
-    {"SetLocalScaleWithoutNotification", [](Transform& t) { t.SetLocalScaleWithoutNotification(TransformSpaceMathScale(Vector3f(1, 2, 3))); }, "PRS", "PRS", 8, false},
-    {"SetPositionWithoutNotification", [](Transform& t) { t.SetPositionWithoutNotification(Vector3f(1, 2, 3)); }, "P", "P", 0, false},
-    {"SetRotationWithoutNotification", [](Transform& t) { t.SetRotationWithoutNotification(kTurn); }, "PR", "PR", 0, false},
-    {"SetPositionAndRotationWithoutNotification", [](Transform& t) { t.SetPositionAndRotationWithoutNotification(Vector3f(1, 2, 3), kTurn); }, "PR", "PR", 0, false},
-    {"MakeEditorValuesLookNice position", [](Transform& t) { t.SetLocalPositionWithoutNotification(TransformSpaceMathScale(Vector3f(0.999995f, 0, 0))); TransformSpaceFixture::Settle(t); t.MakeEditorValuesLookNice(); }, "P", "P", 0, false},
-    {"MakeEditorValuesLookNice scale", [](Transform& t) { t.SetLocalScaleWithoutNotification(TransformSpaceMathScale(Vector3f(2.000004f, 1, 1))); TransformSpaceFixture::Settle(t); t.MakeEditorValuesLookNice(); }, "PRS", "PRS", 0, false},
+    {"SetLocalTRS position",
+     [](Transform& t) { t.SetLocalTRS(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)); }, "P", "P", 0,
+     true},
+    {"SetLocalTRS rotation", [](Transform& t) { t.SetLocalTRS(Vector3f(0, 0, 0), kTurn, Vector3f(1, 1, 1)); }, "PR",
+     "PR", 0, true},
+    {"SetLocalTRS scale",
+     [](Transform& t) { t.SetLocalTRS(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2)); }, "PRS", "PRS",
+     0, true},
+    {"SetLocalTRS unchanged",
+     [](Transform& t) { t.SetLocalTRS(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)); }, "", "", 0,
+     false},
+    {"SetPositionAndRotation position",
+     [](Transform& t) { t.SetPositionAndRotation(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1)); }, "P", "P", 0, true},
+    {"SetPositionAndRotation both", [](Transform& t) { t.SetPositionAndRotation(Vector3f(1, 2, 3), kTurn); }, "PR",
+     "PR", 0, true},
+    {"SetLocalPositionWithoutNotification",
+     [](Transform& t) { t.SetLocalPositionWithoutNotification(TransformSpaceMathScale(Vector3f(1, 2, 3))); }, "P", "P",
+     1, false},
+    {"SetLocalRotationWithoutNotification",
+     [](Transform& t) { t.SetLocalRotationWithoutNotification(TransformInternal::ToFloat4(kTurn)); }, "PR", "PR", 2,
+     false},
+    {"SetLocalScaleWithoutNotification",
+     [](Transform& t) { t.SetLocalScaleWithoutNotification(TransformSpaceMathScale(Vector3f(1, 2, 3))); }, "PRS", "PRS",
+     8, false},
+    {"SetPositionWithoutNotification", [](Transform& t) { t.SetPositionWithoutNotification(Vector3f(1, 2, 3)); }, "P",
+     "P", 0, false},
+    {"SetRotationWithoutNotification", [](Transform& t) { t.SetRotationWithoutNotification(kTurn); }, "PR", "PR", 0,
+     false},
+    {"SetPositionAndRotationWithoutNotification",
+     [](Transform& t) { t.SetPositionAndRotationWithoutNotification(Vector3f(1, 2, 3), kTurn); }, "PR", "PR", 0, false},
+    {"MakeEditorValuesLookNice position",
+     [](Transform& t)
+     {
+         t.SetLocalPositionWithoutNotification(TransformSpaceMathScale(Vector3f(0.999995f, 0, 0)));
+         TransformSpaceFixture::Settle(t);
+         t.MakeEditorValuesLookNice();
+     },
+     "P", "P", 0, false},
+    {"MakeEditorValuesLookNice scale",
+     [](Transform& t)
+     {
+         t.SetLocalScaleWithoutNotification(TransformSpaceMathScale(Vector3f(2.000004f, 1, 1)));
+         TransformSpaceFixture::Settle(t);
+         t.MakeEditorValuesLookNice();
+     },
+     "PRS", "PRS", 0, false},
 };
 } // namespace
 
@@ -143,7 +177,8 @@ UNIT_TEST_SUITE(TransformSpace)
             // The same value again changes nothing.
             Settle(t);
             c.set(t);
-            if (std::string(c.name).find("LookNice") == std::string::npos && std::string(c.name).find("Rotate") == std::string::npos)
+            if (std::string(c.name).find("LookNice") == std::string::npos &&
+                std::string(c.name).find("Rotate") == std::string::npos)
             {
                 CHECK_EQUAL(std::string(""), Raised(t));
                 CHECK(!Listed(t));
@@ -176,7 +211,8 @@ UNIT_TEST_SUITE(TransformSpace)
         for (const Quaternionf& q : degenerate)
         {
             t.SetLocalRotation(q);
-            CHECK(SameBits(Vector3f(0, 0, 0), Vector3f(t.GetLocalRotation().x, t.GetLocalRotation().y, t.GetLocalRotation().z)));
+            CHECK(SameBits(Vector3f(0, 0, 0),
+                           Vector3f(t.GetLocalRotation().x, t.GetLocalRotation().y, t.GetLocalRotation().z)));
             CHECK_EQUAL(1.0f, t.GetLocalRotation().w);
         }
         Settle(t);
@@ -236,7 +272,8 @@ UNIT_TEST_SUITE(TransformSpace)
             for (int depth = 0; depth < 5; depth++)
             {
                 t->SetLocalPosition(Vector3f(u(random) * 3, u(random) * 3, u(random) * 3));
-                t->SetLocalEulerAngles(Vector3f(u(random) * 180, u(random) * 180, u(random) * 180), math::kRotationOrderZXY);
+                t->SetLocalEulerAngles(Vector3f(u(random) * 180, u(random) * 180, u(random) * 180),
+                                       math::kRotationOrderZXY);
                 // Uniform magnitudes keep the world free of shear; the signs mirror.
                 const float m = 0.5f + u(random) * 0.25f;
                 t->SetLocalScale(Vector3f(u(random) < 0 ? -m : m, u(random) < 0 ? -m : m, u(random) < 0 ? -m : m));
@@ -295,9 +332,16 @@ UNIT_TEST_SUITE(TransformSpace)
         {
             float in, out;
         };
-        const Case cases[] = {{0.999995f, 1.0f}, {2.000004f, 2.0f}, {-3.4f, -3.4f}, {1e-8f, 0.0f}, {-1e-8f, 0.0f},
-                              {-0.000004f, -0.0f}, {16777216.0f, 16777216.0f}, {-33554432.0f, -33554432.0f},
-                              {-4.999995f, -5.0f}, {7.5f, 7.5f}};
+        const Case cases[] = {{0.999995f, 1.0f},
+                              {2.000004f, 2.0f},
+                              {-3.4f, -3.4f},
+                              {1e-8f, 0.0f},
+                              {-1e-8f, 0.0f},
+                              {-0.000004f, -0.0f},
+                              {16777216.0f, 16777216.0f},
+                              {-33554432.0f, -33554432.0f},
+                              {-4.999995f, -5.0f},
+                              {7.5f, 7.5f}};
         Transform& t = NewTransform();
         for (const Case& c : cases)
         {

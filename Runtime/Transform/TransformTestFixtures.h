@@ -58,12 +58,12 @@ struct TransformTreeFixture : GameObjectFixture
 
 // CHECKs that the storage of the transform's tree holds every invariant and
 // prints what does not.
-#define CHECK_VALID_TREE(transform)                                              \
-    do                                                                           \
-    {                                                                            \
-        core::string validationErrors;                                           \
+#define CHECK_VALID_TREE(transform)                                                            \
+    do                                                                                         \
+    {                                                                                          \
+        core::string validationErrors;                                                         \
         const bool treeIsValid = ValidateTransformHierarchyOf((transform), &validationErrors); \
-        CHECK_MSG(treeIsValid, validationErrors.c_str());                        \
+        CHECK_MSG(treeIsValid, validationErrors.c_str());                                      \
     } while (0)
 
 // Records the calls of hierarchy change systems: one line per call, the

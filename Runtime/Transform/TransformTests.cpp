@@ -53,7 +53,10 @@ struct TransformSerializationFixture : TransformTreeFixture
         object.VirtualRedirectTransfer(reader);
         return !reader.HasError();
     }
-    static std::vector<uint8_t> AsVector(const TransformBytes& bytes) { return std::vector<uint8_t>(bytes.begin(), bytes.end()); }
+    static std::vector<uint8_t> AsVector(const TransformBytes& bytes)
+    {
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
 
     // A transform attached to nothing, never awoken: no storage.
     Transform& Loose() { return NewComponent<Transform>(); }
@@ -97,8 +100,8 @@ UNIT_TEST_SUITE(Transform)
         const Case cases[] = {
             {Quaternionf(0, 0, 0, 1), Vector3f(nan, 2, -inf), Vector3f(inf, 1, nan), Quaternionf(0, 0, 0, 1),
              Vector3f(0, 2, 0), Vector3f(0, 1, 0)},
-            {Quaternionf(0, 0, 0, 0), Vector3f(1, 2, 3), Vector3f(1, 1, 1), Quaternionf(0, 0, 0, 1),
-             Vector3f(1, 2, 3), Vector3f(1, 1, 1)},
+            {Quaternionf(0, 0, 0, 0), Vector3f(1, 2, 3), Vector3f(1, 1, 1), Quaternionf(0, 0, 0, 1), Vector3f(1, 2, 3),
+             Vector3f(1, 1, 1)},
             {Quaternionf(nan, inf, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1), Quaternionf(0, 0, 0, 1),
              Vector3f(0, 0, 0), Vector3f(1, 1, 1)},
             {Quaternionf(0, 0, 3, 4), Vector3f(0, 0, 0), Vector3f(1, 1, 1), Quaternionf(0, 0, 0.6f, 0.8f),
@@ -260,9 +263,9 @@ UNIT_TEST_SUITE(Transform)
             const char* name;
             const char* type;
         };
-        const Field fields[] = {{"m_GameObject", "PPtr<GameObject>"}, {"m_LocalRotation", "Quaternionf"},
-                                {"m_LocalPosition", "Vector3f"},      {"m_LocalScale", "Vector3f"},
-                                {"m_Children", "vector"},             {"m_Father", "PPtr<Transform>"}};
+        const Field fields[] = {
+            {"m_GameObject", "PPtr<GameObject>"}, {"m_LocalRotation", "Quaternionf"}, {"m_LocalPosition", "Vector3f"},
+            {"m_LocalScale", "Vector3f"},         {"m_Children", "vector"},           {"m_Father", "PPtr<Transform>"}};
         CHECK_EQUAL(sizeof(fields) / sizeof(fields[0]), root.children.size());
         for (size_t i = 0; i < root.children.size() && i < sizeof(fields) / sizeof(fields[0]); ++i)
         {

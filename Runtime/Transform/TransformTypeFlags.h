@@ -29,9 +29,9 @@ inline TransformType CalculateTransformTypeFromScale(const math::float3& s)
     const int nonUniform = _mm_movemask_ps(_mm_cmpgt_ps(spread, tolerance)) & 7;
     // The sign of x ^ y ^ z: the parity of the negative components.
     const __m128i bits = _mm_castps_si128(v);
-    const int parity = _mm_cvtsi128_si32(
-        _mm_xor_si128(_mm_xor_si128(bits, _mm_shuffle_epi32(bits, MATH_SHUFFLE(1, 1, 1, 1))),
-                      _mm_shuffle_epi32(bits, MATH_SHUFFLE(2, 2, 2, 2))));
+    const int parity =
+        _mm_cvtsi128_si32(_mm_xor_si128(_mm_xor_si128(bits, _mm_shuffle_epi32(bits, MATH_SHUFFLE(1, 1, 1, 1))),
+                                        _mm_shuffle_epi32(bits, MATH_SHUFFLE(2, 2, 2, 2))));
     const int oddNegative = static_cast<int>(static_cast<unsigned>(parity) >> 31);
     const __m128 offOne = _mm_and_ps(_mm_sub_ps(v, _mm_set1_ps(1.0f)), cst(0x7fffffffu));
     const int scaled = (_mm_movemask_ps(_mm_cmpgt_ps(offOne, tolerance)) & 7) == 7;

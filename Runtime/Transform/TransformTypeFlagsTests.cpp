@@ -75,7 +75,8 @@ UNIT_TEST_SUITE(TransformTypeFlags)
             grandchild.SetLocalScale(c.grandchild);
             CHECK_EQUAL(c.parentType, static_cast<int>(parent.GetTransformType()));
             CHECK_EQUAL(c.childType, static_cast<int>(child.GetTransformType()));
-            CHECK_EQUAL(c.grandchildType, static_cast<int>(CalculateHierarchyTransformType(grandchild.GetTransformAccess())));
+            CHECK_EQUAL(c.grandchildType,
+                        static_cast<int>(CalculateHierarchyTransformType(grandchild.GetTransformAccess())));
         }
     }
 
