@@ -16,24 +16,24 @@ class Type;
 // which types a type requires, which it conflicts with, which may appear
 // more than once on one game object and which may replace one another.
 // The tables are built once, on the first query, from the engine's fixed
-// specification, and stay for the life of the process. Main thread only;
+// rule lists, and stay for the life of the process. Main thread only;
 // the lazy build takes no lock.
 //
 // "Derives from" is always the range test of the type registry, so a type
-// derives from itself. Types of the specification that this build does not
+// derives from itself. Types named by the rule lists that this build does not
 // register are skipped: their rows add nothing.
 
 // A set of types, ordered by the identity of the type record.
 typedef vector_set<const Kavex::Type*> ComponentTypeSet;
 
-// One row of a requirement specification: component requires required.
+// One row of a requirement list: component requires required.
 struct ComponentRequirementPair
 {
     const Kavex::Type* component;
     const Kavex::Type* required;
 };
 
-// The engine's required-component specification: pairs (component type,
+// The engine's required-component list: pairs (component type,
 // required type), in table order.
 struct EngineModuleSpec
 {
@@ -42,7 +42,7 @@ struct EngineModuleSpec
 };
 const EngineModuleSpec& GetEngineModuleSpec();
 
-// The four tables, built from a specification. The engine keeps one
+// The four tables, built from rule lists. The engine keeps one
 // instance (see ComponentRequirements); tests build their own over test
 // types and install it with ComponentRequirements::ScopedTablesForTesting.
 class ComponentRequirementTables
@@ -101,7 +101,7 @@ private:
 };
 } // namespace ComponentRequirements
 
-// Builds the engine's tables from the engine specification, the conflict
+// Builds the engine's tables from the engine's requirement list, the conflict
 // table and the multiple-inclusion set; only the first call does anything.
 void InitComponentRequirements();
 
