@@ -206,51 +206,36 @@ void DelayedCallManager::Remove(const Callback& callback, Container::iterator po
         cleanup(userData);
 }
 
-void DelayedCallManager::CancelCallDelayed(PPtr<Object> object, DelayedCall* call, ShouldCancelCall* match,
-                                           void* matchData)
+template<typename Predicate>
+void DelayedCallManager::RemoveCallsOf(int instanceID, Predicate picks)
 {
-    const int instanceID = object.GetInstanceID();
     Container::iterator it = m_CallObjects.begin();
     while (it != m_CallObjects.end())
     {
         Container::iterator next = it;
         ++next;
         const Callback& record = RecordAt(it);
-        if (record.object.GetInstanceID() == instanceID && record.call == call &&
-            (match == nullptr || match(record.userData, matchData)))
+        if (record.object.GetInstanceID() == instanceID && picks(record))
             Remove(record, it);
         it = next;
     }
+}
+
+void DelayedCallManager::CancelCallDelayed(PPtr<Object> object, DelayedCall* call, ShouldCancelCall* match,
+                                           void* matchData)
+{
+    RemoveCallsOf(object.GetInstanceID(), [&](const Callback& record)
+                  { return record.call == call && (match == nullptr || match(record.userData, matchData)); });
 }
 
 void DelayedCallManager::CancelCallDelayed2(PPtr<Object> object, DelayedCall* a, DelayedCall* b)
 {
-    const int instanceID = object.GetInstanceID();
-    Container::iterator it = m_CallObjects.begin();
-    while (it != m_CallObjects.end())
-    {
-        Container::iterator next = it;
-        ++next;
-        const Callback& record = RecordAt(it);
-        if (record.object.GetInstanceID() == instanceID && (record.call == a || record.call == b))
-            Remove(record, it);
-        it = next;
-    }
+    RemoveCallsOf(object.GetInstanceID(), [&](const Callback& record) { return record.call == a || record.call == b; });
 }
 
 void DelayedCallManager::CancelAllCallDelayed(PPtr<Object> object)
 {
-    const int instanceID = object.GetInstanceID();
-    Container::iterator it = m_CallObjects.begin();
-    while (it != m_CallObjects.end())
-    {
-        Container::iterator next = it;
-        ++next;
-        const Callback& record = RecordAt(it);
-        if (record.object.GetInstanceID() == instanceID)
-            Remove(record, it);
-        it = next;
-    }
+    RemoveCallsOf(object.GetInstanceID(), [](const Callback&) { return true; });
 }
 
 bool DelayedCallManager::HasDelayedCall(PPtr<Object> object, DelayedCall* call, ShouldCancelCall* match,

@@ -148,6 +148,11 @@ private:
     uint32_t NewRecord(const Callback& callback);
     void FreeRecord(uint32_t record);
     Callback& RecordAt(Container::iterator position) { return m_Records[position->record]; }
+    // Removes, with their clean-ups, the calls on the object with the
+    // instance ID that the predicate picks; safe against what the clean-ups
+    // do to other records.
+    template<typename Predicate>
+    void RemoveCallsOf(int instanceID, Predicate picks);
 
     Container m_CallObjects;
     Container::iterator m_NextIterator;
