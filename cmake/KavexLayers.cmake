@@ -14,16 +14,19 @@
 #                     initialisation)
 #   KavexUnicode      UTF conversion over the core string
 #   KavexUtilities    general utilities: paths, hashes, compression, sorting,
-#                     versions, preferences, ...
+#                     versions, preferences, the content hashes over
+#                     libcrypto, the transfer flags ...
 #   KavexJobs         job queue, job system, background jobs, job sorts
 #   KavexMath         vectors, matrices, SIMD, curves, geometry
 #   KavexFileSystem   virtual file system and the file utilities over it
 #   KavexBaseClasses  the object model: types, objects and their registry,
 #                     references, game objects and components, the transfer
-#                     of objects and the persistent manager over them, the
+#                     classes, type trees, cached reading and writing,
+#                     serialized files and the persistent manager, the
 #                     transform hierarchy, loading, and the small forms of
 #                     the components and managers they touch (meshes,
-#                     renderers, colliders, scenes, audio, bundles) until
+#                     renderers, colliders, scenes, audio, bundles and
+#                     their disk cache, downloads) until
 #                     those subsystems take layers of their own
 #   KavexPlayerCore   the engine's start-up and shutdown sequence
 #   KavexTesting      the native test host: runner, reporter, fixtures
@@ -123,9 +126,10 @@ kavex_layer(KavexBase
 target_link_libraries(KavexBase PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 kavex_layer(KavexUnicode PATHS External/Unicode DEPENDS KavexBase)
 kavex_layer(KavexUtilities
-  PATHS Runtime/Utilities Runtime/Scripting Runtime/Serialize/TransferFunctions Runtime/Serialize/TransferFunctionsTests.
-        Runtime/Serialize/TransferMetaFlags.
+  PATHS Runtime/Utilities Runtime/Scripting Runtime/Serialize/TransferMetaFlags. PlatformDependent/CommonWebPlugin
   DEPENDS KavexBase KavexUnicode KavexCityHash KavexSpookyHash)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+target_link_libraries(KavexUtilities PUBLIC OpenSSL::Crypto)
 kavex_layer(KavexJobs PATHS Runtime/Jobs DEPENDS KavexUtilities)
 kavex_layer(KavexMath PATHS Runtime/Math Runtime/Geometry DEPENDS KavexUtilities)
 kavex_layer(KavexFileSystem
@@ -141,6 +145,8 @@ kavex_layer(KavexBaseClasses
         Runtime/Misc/BatchDeleteObjects. Runtime/Misc/UserList. Runtime/Testing/GameObjectChecks.
         Runtime/Misc/ResourceManager. Runtime/Animation Runtime/Filters Runtime/Graphics Runtime/Dynamics
         Runtime/SceneManager Runtime/Input Runtime/Audio Runtime/AssetBundles Runtime/2D
+        Runtime/File/StreamedResourceTests. Runtime/Misc/Cache. Runtime/Misc/CachingManager. Runtime/Misc/WWWCached.
+        Runtime/Misc/BuildSettings. Runtime/WebRequest
   DEPENDS KavexFileSystem KavexMath KavexJobs)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. DEPENDS KavexBaseClasses)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem)

@@ -11,7 +11,7 @@ namespace
 // zlib.crc32("m_LocalPosition.z")
 const uint32_t kLocalPositionZHash = 0x79354c53;
 
-struct RectBindingFixture : TransformTreeFixture
+struct RectBindingFixture : TransformReceiverTreeFixture
 {
     RectTransformPropertyBinding binding;
     UI::RectTransform& rect = MakeTransform<UI::RectTransform>("R", nullptr, true);

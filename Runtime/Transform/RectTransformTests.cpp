@@ -23,7 +23,7 @@ float RectTestStepULPs(float value, int ulps)
     return value;
 }
 
-struct RectTransformFixture : TransformTreeFixture
+struct RectTransformFixture : TransformReceiverTreeFixture
 {
     UI::RectTransform& MakeRect(const char* name, Transform* parent = nullptr, bool receiver = true)
     {

@@ -29,7 +29,7 @@ void TransformTestReceiverOnRemoved(void* receiver, int, MessageData&)
 }
 
 // A{B{C{E}}, F}: every game object but C's has a receiver.
-struct LegacyChangeFixture : TransformTreeFixture
+struct LegacyChangeFixture : TransformReceiverTreeFixture
 {
     Transform& a = MakeTransform("A", nullptr, true);
     Transform& b = MakeTransform("B", &a, true);
@@ -112,7 +112,7 @@ UNIT_TEST_SUITE(TransformChangedMessage)
         CHECK_EQUAL("E:OnTransformChanged(0x13)", TakeEvents());
     }
 
-    TEST_FIXTURE(TransformTreeFixture, Mask_OverALargeSubtreeReachesEveryReceiver)
+    TEST_FIXTURE(TransformReceiverTreeFixture, Mask_OverALargeSubtreeReachesEveryReceiver)
     {
         // More receivers than the stack list holds.
         Transform& root = MakeTransform("root");

@@ -7,7 +7,7 @@ namespace
 {
 // PathRoot{A{X}, A{B{Y}}, Hidden(inactive){Deep}, .hidden}; names unique to
 // these tests, since the active searches see every active game object.
-struct TransformPathFixture : TransformTreeFixture
+struct TransformPathFixture : TransformReceiverTreeFixture
 {
     Transform& root = MakeTransform("PathRoot");
     Transform& firstA = MakeTransform("A", &root);
@@ -88,7 +88,7 @@ UNIT_TEST_SUITE(TransformPaths)
         CHECK(FindRelativeTransformWithPath(y, "/PathRoot/A/B", false) == &b);
     }
 
-    TEST_FIXTURE(TransformTreeFixture, Relative_GivesUpBeyondTheDepthLimit)
+    TEST_FIXTURE(TransformReceiverTreeFixture, Relative_GivesUpBeyondTheDepthLimit)
     {
         Transform* top = &MakeTransform("DepthRoot");
         Transform* at = top;

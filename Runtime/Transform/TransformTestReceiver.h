@@ -27,7 +27,7 @@ protected:
     ~TransformTestReceiver() override {}
 };
 
-struct TransformTreeFixture : GameObjectFixture
+struct TransformReceiverTreeFixture : GameObjectFixture
 {
     // An active game object named name with a T transform under parent
     // (a root when null); with a receiver labelled name when asked.
