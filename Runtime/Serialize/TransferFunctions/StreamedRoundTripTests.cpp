@@ -263,3 +263,177 @@ UNIT_TEST_SUITE(StreamedTransfers)
         CHECK(bits.test(1) && !bits.test(0) && !bits.test(32));
     }
 }
+
+namespace
+{
+// A bool, an explicit alignment, an int.
+struct AlignedFlagRecord
+{
+    bool flag = true;
+    int32_t number = 0x01020304;
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(flag, "flag");
+        transfer.Align();
+        transfer.Transfer(number, "number");
+    }
+};
+
+// One byte, then a typeless block of `size` bytes (null data: skipped).
+struct TypelessRecord
+{
+    uint8_t lead = 7;
+    dynamic_array<uint8_t> block{kMemTest};
+    bool skip = false;
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(lead, "lead");
+        unsigned int size = static_cast<unsigned int>(block.size());
+        transfer.TransferTypeless(&size, "block", kMetaNone);
+        if (T::IsReading() && !skip)
+            block.resize_initialized(size, 0);
+        transfer.TransferTypelessData(size, skip ? nullptr : block.data());
+    }
+};
+
+struct ResourceRecord
+{
+    StreamingInfo info;
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.TransferResourceImage(kStreamingResourceImage, "m_StreamData", info, nullptr, 0, 0, nullptr);
+    }
+};
+} // namespace
+
+UNIT_TEST_SUITE(StreamedTransfers)
+{
+    TEST(StoredBytes_OfTheProtocolRules)
+    {
+        AlignedFlagRecord aligned;
+        CHECK(BytesOf({1, 0, 0, 0, 4, 3, 2, 1}) == RoundTripWrite<false>(aligned));
+        core::string test("test");
+        CHECK(BytesOf({4, 0, 0, 0, 't', 'e', 's', 't'}) == RoundTripWrite<false>(test));
+        std::vector<int32_t> empty;
+        CHECK(BytesOf({0, 0, 0, 0}) == RoundTripWrite<false>(empty));
+        uint32_t one = 1;
+        CHECK(BytesOf({0, 0, 0, 1}) == RoundTripWrite<true>(one));
+        uint16_t pair = 0x0102;
+        CHECK(BytesOf({1, 2}) == RoundTripWrite<true>(pair));
+        ResourceRecord resource;
+        resource.info.offset = 16;
+        resource.info.size = 64;
+        resource.info.path = "abcdef";
+        CHECK(BytesOf({16, 0, 0, 0, 64, 0, 0, 0, 6, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 0, 0}) ==
+              RoundTripWrite<false>(resource));
+        ResourceRecord read;
+        CHECK(RoundTripRead<false>(read, RoundTripWrite<false>(resource)));
+        CHECK(read.info == resource.info);
+    }
+
+    // An empty typeless block is written aligned but read without
+    // alignment; a null destination skips the bytes.
+    TEST(TypelessData_EmptyAndSkippedBlocks)
+    {
+        TypelessRecord empty;
+        const RoundTripBytes emptyBytes = RoundTripWrite<false>(empty);
+        CHECK(BytesOf({7, 0, 0, 0, 0, 0, 0, 0}) == emptyBytes);
+        TypelessRecord emptyRead;
+        StreamedBinaryRead<false> reader(emptyBytes.data(), emptyBytes.size());
+        emptyRead.Transfer(reader);
+        CHECK_EQUAL(5u, reader.GetPosition());
+        CHECK(!reader.HasError());
+
+        TypelessRecord full;
+        for (uint8_t b = 1; b <= 5; ++b)
+            full.block.push_back(b);
+        const RoundTripBytes fullBytes = RoundTripWrite<false>(full);
+        CHECK(BytesOf({7, 5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0}) == fullBytes);
+        TypelessRecord fullRead;
+        CHECK(RoundTripRead<false>(fullRead, fullBytes));
+        CHECK(fullRead.block.size() == 5 && fullRead.block[4] == 5);
+        TypelessRecord skipped;
+        skipped.skip = true;
+        CHECK(RoundTripRead<false>(skipped, fullBytes));
+        CHECK(skipped.block.empty());
+    }
+
+    // Stored counts and lengths are bounded by the bytes left before
+    // anything is allocated: the read fails and the value stays empty (a
+    // damaged count would otherwise ask for gigabytes).
+    PARAMETRIC_TEST_SOURCE(StoredCounts_BeyondTheBytesLeftFailTheRead, (int, uint32_t))
+    {
+        testCase.WithName("String").WithValues(0, 0x7FFFFFF0u);
+        testCase.WithName("StringOneTooLong").WithValues(0, 5u);
+        testCase.WithName("FloatArray").WithValues(1, 2u);
+        testCase.WithName("NegativeArray").WithValues(1, 0xFFFFFFFFu);
+        testCase.WithName("Map").WithValues(2, 0x40000000u);
+        testCase.WithName("Typeless").WithValues(3, 0x20000000u);
+    }
+    PARAMETRIC_TEST(StoredCounts_BeyondTheBytesLeftFailTheRead, (int kind, uint32_t count))
+    {
+        // The count, then four bytes (room for a four-character string or
+        // one float); the reader's range ends there, the source goes on.
+        RoundTripBytes bytes = BytesOf({0, 0, 0, 0, 'a', 'b', 'c', 'd', 9, 9, 9, 9, 9, 9, 9, 9});
+        memcpy(bytes.data(), &count, 4);
+        MemoryCacheReader source(bytes.data(), bytes.size());
+        StreamedBinaryRead<false> reader;
+        reader.GetCachedReader().InitRead(source, 0, 8);
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!");
+        size_t held = 0;
+        if (kind == 0)
+        {
+            core::string text("kept");
+            reader.Transfer(text, "text");
+            held = text.size();
+        }
+        else if (kind == 1)
+        {
+            dynamic_array<float> numbers(kMemTest);
+            numbers.push_back(1.0f);
+            reader.Transfer(numbers, "numbers");
+            held = numbers.size();
+        }
+        else if (kind == 2)
+        {
+            std::map<int32_t, int32_t> map{{1, 1}};
+            reader.Transfer(map, "map");
+            held = map.size();
+        }
+        else
+        {
+            unsigned int size = 1;
+            reader.TransferTypeless(&size, "block", kMetaNone);
+            held = size;
+        }
+        CHECK(reader.HasError());
+        CHECK_EQUAL(0u, held);
+        reader.GetCachedReader().End();
+    }
+
+    // The owner form: a writer set up with another writer's cursor goes on
+    // where that one stands.
+    TEST(Init_WithAWriterContinuesItsCursor)
+    {
+        dynamic_array<uint8_t> bytes(kMemTest);
+        MemoryCacheWriter sink(bytes);
+        CachedWriter cursor;
+        cursor.InitWrite(sink);
+        cursor.Write(uint32_t(0xAABBCCDD));
+        StreamedBinaryWrite<true> writer;
+        writer.Init(cursor, kTransferFromSerializedFile, BuildTargetSelection::NoTarget(), BuildUsageTag(),
+                    GlobalBuildData());
+        CHECK_EQUAL(uint32_t(kTransferFromSerializedFile), writer.GetFlags());
+        CHECK(writer.GetUserData() == nullptr);
+        CHECK_EQUAL(-2, writer.GetBuildingTarget().platform);
+        uint16_t value = 0x0102;
+        writer.Transfer(value, "value");
+        CHECK_EQUAL(6u, writer.GetPosition());
+        CHECK(writer.CompleteWriting());
+        CHECK(RoundTripBytes(bytes.begin(), bytes.end()) == BytesOf({0xDD, 0xCC, 0xBB, 0xAA, 1, 2}));
+    }
+}
