@@ -105,17 +105,11 @@ void CachedReader::OutOfBoundsError(size_t position, size_t size)
         ReportCorrupted("Position out of bounds!");
 }
 
-bool CachedReader::CheckCountFits(size_t count, size_t minimumElementSize)
+bool CachedReader::CountDoesNotFit()
 {
-    if (m_Failed)
-        return false;
-    const size_t left = GetBytesLeft();
-    if (minimumElementSize != 0 && count > left / minimumElementSize)
-    {
+    if (!m_Failed)
         ReportCorrupted("Position out of bounds!");
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void CachedReader::SetPosition(size_t position)

@@ -115,13 +115,29 @@ void ResizeTransferredContainer(std::vector<T, A>& data, size_t count)
 template<class T, size_t kAlign>
 void ResizeTransferredContainer(dynamic_array<T, kAlign>& data, size_t count)
 {
-    data.clear();
+    // Emptied without giving up the storage: a container read again and
+    // again (an object loaded anew) allocates once.
+    data.resize_initialized(0, T());
     data.resize_initialized(count, T());
 }
 template<class Container>
 void ResizeTransferredContainer(Container& data, size_t count)
 {
     data.resize(count);
+}
+
+// The same for a reader that overwrites every element it keeps (numbers
+// read as one block): a dynamic_array of them is not initialised first.
+template<class Container>
+void ResizeTransferredContainerForOverwrite(Container& data, size_t count)
+{
+    ResizeTransferredContainer(data, count);
+}
+template<class T, size_t kAlign>
+void ResizeTransferredContainerForOverwrite(dynamic_array<T, kAlign>& data, size_t count)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "elements read as bytes");
+    data.resize_uninitialized(count);
 }
 
 // The build target a writer writes for; the player always passes -2, 0, 0
