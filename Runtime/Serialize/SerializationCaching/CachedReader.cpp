@@ -80,8 +80,8 @@ void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t siz
     Assert(m_BlockSize != 0 && m_BlockSize % 4 == 0);
     m_BlockIndex = static_cast<ptrdiff_t>(position / m_BlockSize);
     m_RangeBegin = position;
-    m_RangeEnd = size <= std::numeric_limits<size_t>::max() - position ? position + size
-                                                                         : std::numeric_limits<size_t>::max();
+    m_RangeEnd =
+        size <= std::numeric_limits<size_t>::max() - position ? position + size : std::numeric_limits<size_t>::max();
     LockCacheBlockBounded();
     OutOfBoundsError(position, 0);
     // A start past the source's end leaves the cursor on the (empty) block.
@@ -217,8 +217,8 @@ void CachedReader::Skip(size_t size)
         return;
     }
     const size_t position = GetPosition();
-    const size_t target = size <= std::numeric_limits<size_t>::max() - position ? position + size
-                                                                                 : std::numeric_limits<size_t>::max();
+    const size_t target =
+        size <= std::numeric_limits<size_t>::max() - position ? position + size : std::numeric_limits<size_t>::max();
     OutOfBoundsError(target, 0);
     if (m_Failed)
         return;

@@ -111,8 +111,8 @@ RoundTripBytes BytesOf(std::initializer_list<int> values)
 Gradient MakeRoundTripGradient()
 {
     Gradient gradient;
-    const Gradient::ColorKey colors[] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 0.5f, 1, 1), 0.25f},
-                                         {ColorRGBAf(0.1f, 0.2f, 0.3f, 1), 1.0f}};
+    const Gradient::ColorKey colors[] = {
+        {ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 0.5f, 1, 1), 0.25f}, {ColorRGBAf(0.1f, 0.2f, 0.3f, 1), 1.0f}};
     const Gradient::AlphaKey alphas[] = {{0.5f, 0.0f}, {1.0f, 0.75f}};
     gradient.SetKeys(colors, 3, alphas, 2);
     return gradient;
@@ -157,7 +157,8 @@ UNIT_TEST_SUITE(StreamedTransfers)
         CheckRoundTrip<Vector4f>([] { return Vector4f(-1, 0.5f, 3, 1e30f); }, false);
         CheckRoundTrip<Quaternionf>([] { return Quaternionf(0.1f, 0.2f, 0.3f, 0.9f); }, false);
         CheckRoundTrip<Matrix4x4f>(
-            [] {
+            []
+            {
                 Matrix4x4f m;
                 for (int i = 0; i < 16; ++i)
                     m.Get(i % 4, i / 4) = static_cast<float>(i) + 0.5f;
@@ -170,7 +171,8 @@ UNIT_TEST_SUITE(StreamedTransfers)
         CheckRoundTrip<Gradient>(MakeRoundTripGradient, false);
         CheckRoundTrip<AnimationCurveTpl<float>>(MakeRoundTripCurve, false);
         CheckRoundTrip<SphericalHarmonicsL2>(
-            [] {
+            []
+            {
                 SphericalHarmonicsL2 sh;
                 for (int i = 0; i < SphericalHarmonicsL2::kCoefficientCount; ++i)
                     sh.sh[i] = static_cast<float>(i) * 0.125f - 1.0f;
@@ -184,14 +186,16 @@ UNIT_TEST_SUITE(StreamedTransfers)
     TEST(RoundTrip_ContainersAndHashes)
     {
         CheckRoundTrip<ConstantString>(
-            [] {
+            []
+            {
                 ConstantString text;
                 text = "a constant string";
                 return text;
             },
             false);
         CheckRoundTrip<fixed_bitset<70>>(
-            [] {
+            []
+            {
                 fixed_bitset<70> bits;
                 bits.set(0, true);
                 bits.set(33, true);
@@ -200,7 +204,8 @@ UNIT_TEST_SUITE(StreamedTransfers)
             },
             false);
         CheckRoundTrip<vector_map<int32_t, core::string>>(
-            [] {
+            []
+            {
                 vector_map<int32_t, core::string> map;
                 map[7] = "seven";
                 map[-2] = "minus two";
@@ -209,7 +214,8 @@ UNIT_TEST_SUITE(StreamedTransfers)
             },
             false);
         CheckRoundTrip<vector_set<int64_t>>(
-            [] {
+            []
+            {
                 vector_set<int64_t> set;
                 for (int64_t v : {5ll, -9ll, 0x123456789ll})
                     set.insert(v);
@@ -218,15 +224,17 @@ UNIT_TEST_SUITE(StreamedTransfers)
             false);
         CheckRoundTrip<Hash128>([] { return Hash128(0x01020304u, 0x05060708u, 0x090A0B0Cu, 0x0D0E0F10u); }, true);
         CheckRoundTrip<std::map<core::string, int16_t>>(
-            [] { return std::map<core::string, int16_t>{{"b", 2}, {"a", -1}, {"long key name", 300}}; }, false);
+            [] {
+                return std::map<core::string, int16_t>{{"b", 2}, {"a", -1}, {"long key name", 300}};
+            },
+            false);
     }
 
     // The stored layout, pinned: little-endian values, byte-swapped ones
     // reversed whole, strings and arrays aligned to 4 after their elements.
     TEST(StoredBytes_ArePinned)
     {
-        CheckStoredBytes(Vector3f(1, 2, -2),
-                         BytesOf({0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0, 0xC0}),
+        CheckStoredBytes(Vector3f(1, 2, -2), BytesOf({0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0, 0xC0}),
                          BytesOf({0x3F, 0x80, 0, 0, 0x40, 0, 0, 0, 0xC0, 0, 0, 0}));
         ConstantString text;
         text = "abcde";
