@@ -68,9 +68,10 @@ void CachedReader::ChangeBlock(size_t block)
 void CachedReader::LockCacheBlockBounded()
 {
     LockBlock(static_cast<size_t>(m_BlockIndex));
-    uint8_t* rangeEnd = m_BlockBegin + (m_RangeEnd - static_cast<size_t>(m_BlockIndex) * m_BlockSize);
-    if (rangeEnd < m_BlockEnd)
-        m_BlockEnd = rangeEnd;
+    // Compared as offsets: the range end may lie far beyond the block.
+    const size_t rangeOffset = m_RangeEnd - static_cast<size_t>(m_BlockIndex) * m_BlockSize;
+    if (rangeOffset < static_cast<size_t>(m_BlockEnd - m_BlockBegin))
+        m_BlockEnd = m_BlockBegin + rangeOffset;
 }
 
 void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t size)
