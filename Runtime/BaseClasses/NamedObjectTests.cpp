@@ -12,6 +12,7 @@ dynamic_array<uint8_t> WriteNamed(Object& object)
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes);
     object.VirtualRedirectTransfer(writer);
+    writer.CompleteWriting();
     return bytes;
 }
 
@@ -85,11 +86,18 @@ UNIT_TEST_SUITE(NamedObject)
         named->VirtualRedirectTransfer(reader);
         CHECK_EQUAL("Swapped", core::string(named->GetName()));
 
-        // Writing with byte swapping writes nothing.
+        // Written with byte swapping, the object gives those bytes again,
+        // and they read back into another object.
         dynamic_array<uint8_t> out(kMemTest);
         StreamedBinaryWrite<true> writer(out);
         named->VirtualRedirectTransfer(writer);
-        CHECK(out.empty());
+        writer.CompleteWriting();
+        CHECK(out.size() == swapped.size() && memcmp(out.data(), swapped.data(), out.size()) == 0);
+        ObjectTestNamed* copy = Make<ObjectTestNamed>();
+        StreamedBinaryRead<true> again(out.data(), out.size());
+        copy->VirtualRedirectTransfer(again);
+        CHECK(!again.HasError());
+        CHECK_EQUAL("Swapped", core::string(copy->GetName()));
     }
 
     TEST_FIXTURE(ObjectTestFixture, TruncatedName_ReadsNothingAndReportsTheCorruption)
@@ -99,7 +107,7 @@ UNIT_TEST_SUITE(NamedObject)
         // A count of 1000 with three characters behind it.
         const uint8_t bytes[] = {0xE8, 0x03, 0, 0, 'a', 'b', 'c', 0};
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "Serialized data is corrupt: a count is larger than the bytes left in the stream");
+                                     "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]");
         StreamedBinaryRead<false> reader(bytes, sizeof(bytes));
         named->VirtualRedirectTransfer(reader);
         CHECK(reader.HasError());

@@ -212,14 +212,34 @@ UNIT_TEST_SUITE(Object)
             dynamic_array<uint8_t> first(kMemTest);
             StreamedBinaryWrite<false> writer(first);
             object->VirtualRedirectTransfer(writer);
+            writer.CompleteWriting();
             StreamedBinaryRead<false> reader(first.data(), first.size());
             object->VirtualRedirectTransfer(reader);
             CHECK(!reader.HasError());
             dynamic_array<uint8_t> second(kMemTest);
             StreamedBinaryWrite<false> again(second);
             object->VirtualRedirectTransfer(again);
+            again.CompleteWriting();
             CHECK(first.size() == second.size() &&
                   (first.empty() || memcmp(first.data(), second.data(), first.size()) == 0));
+
+            // The other byte order: as long, read back by the swapping
+            // reader, written again the same.
+            dynamic_array<uint8_t> swapped(kMemTest);
+            StreamedBinaryWrite<true> swappingWriter(swapped);
+            object->VirtualRedirectTransfer(swappingWriter);
+            swappingWriter.CompleteWriting();
+            CHECK_EQUAL(first.size(), swapped.size());
+            StreamedBinaryRead<true> swappingReader(swapped.data(), swapped.size());
+            object->VirtualRedirectTransfer(swappingReader);
+            CHECK(!swappingReader.HasError());
+            CHECK_EQUAL(swapped.size(), swappingReader.GetPosition());
+            dynamic_array<uint8_t> swappedAgain(kMemTest);
+            StreamedBinaryWrite<true> swappingAgain(swappedAgain);
+            object->VirtualRedirectTransfer(swappingAgain);
+            swappingAgain.CompleteWriting();
+            CHECK(swapped.size() == swappedAgain.size() &&
+                  (swapped.empty() || memcmp(swapped.data(), swappedAgain.data(), swapped.size()) == 0));
         }
     }
 
@@ -257,6 +277,7 @@ UNIT_TEST_SUITE(Object)
                 object->Reset();
                 StreamedBinaryWrite<false> writer(streams[i]);
                 object->VirtualRedirectTransfer(writer);
+                writer.CompleteWriting();
             }
             const bool same = streams[0].size() == streams[1].size() &&
                               (streams[0].empty() ||
