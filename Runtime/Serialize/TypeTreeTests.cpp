@@ -142,8 +142,11 @@ UNIT_TEST_SUITE(TypeTrees)
             const char* text;
             uint32_t offset;
         };
-        const Case cases[] = {{"int", 0x80000000u + 222}, {"m_Name", 0x80000000u + 427}, {"", 0x80000000u + 1057},
-                              {"AABB", 0x80000000u}, {"Type*", 0x80000000u + 1051}};
+        const Case cases[] = {{"int", 0x80000000u + 222},
+                              {"m_Name", 0x80000000u + 427},
+                              {"", 0x80000000u + 1057},
+                              {"AABB", 0x80000000u},
+                              {"Type*", 0x80000000u + 1051}};
         dynamic_array<char> buffer(kMemTest);
         for (const Case& c : cases)
         {
@@ -522,10 +525,10 @@ UNIT_TEST_SUITE(TypeTrees)
     // string.
     PARAMETRIC_TEST_SOURCE(BlobRead_RefusesBlobsThatAreNotATree, (std::string))
     {
-        for (const char* name : {"ShortHeader", "NodesPastTheEnd", "StringsPastTheEnd", "NoNodes", "WrappingCount",
-                                 "RootNotLevelZero", "LevelJump", "SecondRoot", "OwnOffsetPastTheBuffer",
-                                 "OffsetIntoAnEmptyBuffer", "CommonOffsetMidString", "CommonOffsetPastTheBuffer",
-                                 "UnterminatedStrings"})
+        for (const char* name :
+             {"ShortHeader", "NodesPastTheEnd", "StringsPastTheEnd", "NoNodes", "WrappingCount", "RootNotLevelZero",
+              "LevelJump", "SecondRoot", "OwnOffsetPastTheBuffer", "OffsetIntoAnEmptyBuffer", "CommonOffsetMidString",
+              "CommonOffsetPastTheBuffer", "UnterminatedStrings"})
             testCase.WithName(core::string(name)).WithValues(std::string(name));
     }
     PARAMETRIC_TEST(BlobRead_RefusesBlobsThatAreNotATree, (std::string fault))
