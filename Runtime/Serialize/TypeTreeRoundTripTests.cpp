@@ -87,7 +87,7 @@ void CheckValueRoundTrip(T value, const char* what)
     const dynamic_array<uint8_t> native = WriteRoundTripValue<false>(value);
     const dynamic_array<uint8_t> swapped = WriteRoundTripValue<true>(value);
     const int32_t byteSize = tree.Root().GetNode().m_ByteSize;
-    if (byteSize != -1 && (tree.Root().GetNode().m_MetaFlag & GenerateTypeTreeTransfer::kChildAlignsMetaFlag) == 0)
+    if (byteSize != -1 && (tree.Root().GetNode().m_MetaFlag & kMetaChildAligns) == 0)
         CHECK_MSG(static_cast<size_t>(byteSize) == native.size(), what);
 
     T fromNative{}, fromSwapped{};

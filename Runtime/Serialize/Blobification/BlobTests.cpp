@@ -279,7 +279,7 @@ UNIT_TEST_SUITE(Blobs)
         small.p.Set(&target);
         small.b = 0x01020304;
         dynamic_array<unsigned char, 16> blob(kMemTest);
-        WriteTestBlob(small, blob, BlobWrite::kSwapEndianFlag, kBlobNative32);
+        WriteTestBlob(small, blob, kTransferSwapEndian, kBlobNative32);
         const unsigned char expected32[] = {0, 0, 0, 1, 0, 0, 0, 8, 1, 2, 3, 4, 0x3F, 0x80, 0, 0};
         CHECK_EQUAL(sizeof(expected32), blob.size());
         CHECK_ARRAY_EQUAL(expected32, blob.data(), static_cast<int>(sizeof(expected32)));
@@ -288,7 +288,7 @@ UNIT_TEST_SUITE(Blobs)
         first.p.Set(&target);
         first.pad[0] = first.pad[1] = 0;
         dynamic_array<unsigned char, 16> wide(kMemTest);
-        WriteTestBlob(first, wide, BlobWrite::kSwapEndianFlag, kBlob64);
+        WriteTestBlob(first, wide, kTransferSwapEndian, kBlob64);
         const unsigned char expected64[] = {0, 0, 0, 0, 0, 0, 0, 0x10};
         CHECK_ARRAY_EQUAL(expected64, wide.data(), 8);
         CHECK_EQUAL(20u, wide.size());

@@ -20,12 +20,12 @@ bool IsBuildTarget64BitBlob(int platform)
 
 bool DoesBuildTargetSupportBlobification(int, uint32_t flags)
 {
-    return (flags & 0x4000000u) != 0;
+    return (flags & kTransferAllowBlobification) != 0;
 }
 
 BlobWrite::BlobWrite(dynamic_array<unsigned char, 16>& output, uint32_t flags, int platform)
     : m_Flags(flags), m_Output(output), m_TargetPlatform(platform), m_Use64BitOffsets(IsBuildTarget64BitBlob(platform)),
-      m_SwapEndian((flags & kSwapEndianFlag) != 0)
+      m_SwapEndian((flags & kTransferSwapEndian) != 0)
 {
 }
 

@@ -7,6 +7,7 @@
 
 #include "Runtime/Serialize/Blobification/BlobSize.h"
 #include "Runtime/Serialize/Blobification/OffsetPtr.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 // Target platforms whose blobs use 8-byte offset pointers.
@@ -21,8 +22,6 @@ bool DoesBuildTargetSupportBlobification(int platform, uint32_t flags);
 class BlobWrite
 {
 public:
-    // Instruction flag: store every value byte-reversed.
-    static constexpr uint32_t kSwapEndianFlag = 0x200;
     // Pointer bookkeeping of a null pointer.
     static constexpr uint32_t kNoReduceOffset = 0xfffff;
 

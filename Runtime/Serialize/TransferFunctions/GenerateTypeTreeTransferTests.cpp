@@ -318,6 +318,25 @@ UNIT_TEST_SUITE(TypeTrees)
         CHECK_EQUAL(0xFFFFFFFFu, tree.Root().FindChild("outside").ByteOffset());
     }
 
+    TEST(Generate_ResourceReferencesAreTheirStreamingInfo)
+    {
+        TypeTree tree;
+        GenerateTypeTreeTransfer generator(tree);
+        StreamingInfo info;
+        generator.BeginTransfer("Base", "Holder", nullptr, kNoTransferFlags);
+        generator.TransferResourceImage(kStreamingResourceImage, "m_StreamData", info, nullptr, 0, 0, nullptr);
+        generator.EndTransfer();
+        CHECK_EQUAL("Base Holder -1 0x8000 0\n"
+                    "  m_StreamData StreamingInfo -1 0x8000 1\n"
+                    "    offset unsigned int 4 0 2\n"
+                    "    size unsigned int 4 0 3\n"
+                    "    path string -1 0x8000 4\n"
+                    "      Array Array -1 0x4001 5 A\n"
+                    "        size int 4 0x1 6\n"
+                    "        data char 1 0x1 7\n",
+                    DescribeGenerated(tree));
+    }
+
     TEST(Generate_SetVersionMarksTheOpenRecord)
     {
         TypeTree tree;
