@@ -74,8 +74,7 @@ struct CerealRecord
     template<class Archive>
     void serialize(Archive& archive)
     {
-        archive(id, weight, layer, enabled, order, guid, time, position[0], position[1], position[2], name,
-                samples);
+        archive(id, weight, layer, enabled, order, guid, time, position[0], position[1], position[2], name, samples);
     }
 };
 

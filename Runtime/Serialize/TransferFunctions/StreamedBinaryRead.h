@@ -233,8 +233,7 @@ private:
             m_Cache.CheckCountFits(~size_t(0), 1);
             return 0;
         }
-        return m_Cache.CheckCountFits(static_cast<size_t>(count), minimumElementSize) ? static_cast<size_t>(count)
-                                                                                        : 0;
+        return m_Cache.CheckCountFits(static_cast<size_t>(count), minimumElementSize) ? static_cast<size_t>(count) : 0;
     }
 
     void ReadString(core::string& data)

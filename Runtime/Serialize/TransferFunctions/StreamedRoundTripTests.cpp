@@ -18,6 +18,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TransferFunctions/RoundTripTestSamples.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
@@ -108,125 +109,50 @@ RoundTripBytes BytesOf(std::initializer_list<int> values)
     return bytes;
 }
 
-Gradient MakeRoundTripGradient()
-{
-    Gradient gradient;
-    const Gradient::ColorKey colors[] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 0.5f, 1, 1), 0.25f},
-                                         {ColorRGBAf(0.1f, 0.2f, 0.3f, 1), 1.0f}};
-    const Gradient::AlphaKey alphas[] = {{0.5f, 0.0f}, {1.0f, 0.75f}};
-    gradient.SetKeys(colors, 3, alphas, 2);
-    return gradient;
-}
-
-AnimationCurveTpl<float> MakeRoundTripCurve()
-{
-    AnimationCurveTpl<float> curve;
-    for (int i = 0; i < 70; ++i)
-    {
-        KeyframeTpl<float> key(static_cast<float>(i) * 0.5f, static_cast<float>(i * i) - 3.0f);
-        key.inSlope = 0.25f * static_cast<float>(i);
-        key.outSlope = -1.5f;
-        curve.AddKeyBackFast(key);
-    }
-    return curve;
-}
-
-Polygon2D MakeRoundTripPolygon()
-{
-    Polygon2D polygon(kMemTest);
-    polygon.SetPathCount(2);
-    Polygon2D::TPath first(kMemTest);
-    first.push_back(Vector2f(1, 2));
-    first.push_back(Vector2f(-3, 4.5f));
-    first.push_back(Vector2f(0, -7));
-    Polygon2D::TPath second(kMemTest);
-    for (int i = 0; i < 40; ++i)
-        second.push_back(Vector2f(static_cast<float>(i), 0.5f * static_cast<float>(i)));
-    polygon.SetPath(0, first);
-    polygon.SetPath(1, second);
-    return polygon;
-}
 } // namespace
 
 UNIT_TEST_SUITE(StreamedTransfers)
 {
     TEST(RoundTrip_MathAndGeometryValues)
     {
-        CheckRoundTrip<Vector2f>([] { return Vector2f(1.5f, -2.0f); }, false);
-        CheckRoundTrip<Vector3f>([] { return Vector3f(1, 2, 3); }, false);
-        CheckRoundTrip<Vector4f>([] { return Vector4f(-1, 0.5f, 3, 1e30f); }, false);
-        CheckRoundTrip<Quaternionf>([] { return Quaternionf(0.1f, 0.2f, 0.3f, 0.9f); }, false);
-        CheckRoundTrip<Matrix4x4f>(
-            [] {
-                Matrix4x4f m;
-                for (int i = 0; i < 16; ++i)
-                    m.Get(i % 4, i / 4) = static_cast<float>(i) + 0.5f;
-                return m;
-            },
-            false);
-        CheckRoundTrip<ColorRGBAf>([] { return ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f); }, false);
-        CheckRoundTrip<ColorRGBA32>([] { return ColorRGBA32(1, 2, 3, 4); }, true);
-        CheckRoundTrip<Rectf>([] { return Rectf(1, 2, 30, 40); }, false);
-        CheckRoundTrip<Gradient>(MakeRoundTripGradient, false);
-        CheckRoundTrip<AnimationCurveTpl<float>>(MakeRoundTripCurve, false);
-        CheckRoundTrip<SphericalHarmonicsL2>(
-            [] {
-                SphericalHarmonicsL2 sh;
-                for (int i = 0; i < SphericalHarmonicsL2::kCoefficientCount; ++i)
-                    sh.sh[i] = static_cast<float>(i) * 0.125f - 1.0f;
-                return sh;
-            },
-            false);
-        CheckRoundTrip<AABB>([] { return AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)); }, false);
-        CheckRoundTrip<Polygon2D>(MakeRoundTripPolygon, false);
+        using namespace RoundTripSamples;
+        CheckRoundTrip<Vector2f>(MakeVector2, false);
+        CheckRoundTrip<Vector3f>(MakeVector3, false);
+        CheckRoundTrip<Vector4f>(MakeVector4, false);
+        CheckRoundTrip<Quaternionf>(MakeQuaternion, false);
+        CheckRoundTrip<Matrix4x4f>(MakeMatrix, false);
+        CheckRoundTrip<ColorRGBAf>(MakeColor, false);
+        // The colour keeps its channel bytes in either byte order.
+        CheckRoundTrip<ColorRGBA32>(MakeColor32, true);
+        CheckRoundTrip<Rectf>(MakeRect, false);
+        CheckRoundTrip<Gradient>(MakeGradient, false);
+        CheckRoundTrip<AnimationCurveTpl<float>>(MakeCurve, false);
+        CheckRoundTrip<SphericalHarmonicsL2>(MakeSphericalHarmonics, false);
+        CheckRoundTrip<AABB>(MakeAABB, false);
+        CheckRoundTrip<Polygon2D>(MakePolygon, false);
     }
 
     TEST(RoundTrip_ContainersAndHashes)
     {
-        CheckRoundTrip<ConstantString>(
-            [] {
-                ConstantString text;
-                text = "a constant string";
-                return text;
-            },
-            false);
-        CheckRoundTrip<fixed_bitset<70>>(
-            [] {
-                fixed_bitset<70> bits;
-                bits.set(0, true);
-                bits.set(33, true);
-                bits.set(69, true);
-                return bits;
-            },
-            false);
-        CheckRoundTrip<vector_map<int32_t, core::string>>(
-            [] {
-                vector_map<int32_t, core::string> map;
-                map[7] = "seven";
-                map[-2] = "minus two";
-                map[300] = "";
-                return map;
-            },
-            false);
-        CheckRoundTrip<vector_set<int64_t>>(
-            [] {
-                vector_set<int64_t> set;
-                for (int64_t v : {5ll, -9ll, 0x123456789ll})
-                    set.insert(v);
-                return set;
-            },
-            false);
-        CheckRoundTrip<Hash128>([] { return Hash128(0x01020304u, 0x05060708u, 0x090A0B0Cu, 0x0D0E0F10u); }, true);
+        using namespace RoundTripSamples;
+        CheckRoundTrip<ConstantString>(MakeConstantString, false);
+        CheckRoundTrip<fixed_bitset<70>>(MakeBitset, false);
+        CheckRoundTrip<vector_map<int32_t, core::string>>(MakeVectorMap, false);
+        CheckRoundTrip<vector_set<int64_t>>(MakeVectorSet, false);
+        // Sixteen single bytes: the same in either byte order.
+        CheckRoundTrip<Hash128>(MakeHash, true);
         CheckRoundTrip<std::map<core::string, int16_t>>(
-            [] { return std::map<core::string, int16_t>{{"b", 2}, {"a", -1}, {"long key name", 300}}; }, false);
+            [] {
+                return std::map<core::string, int16_t>{{"b", 2}, {"a", -1}, {"long key name", 300}};
+            },
+            false);
     }
 
     // The stored layout, pinned: little-endian values, byte-swapped ones
     // reversed whole, strings and arrays aligned to 4 after their elements.
     TEST(StoredBytes_ArePinned)
     {
-        CheckStoredBytes(Vector3f(1, 2, -2),
-                         BytesOf({0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0, 0xC0}),
+        CheckStoredBytes(Vector3f(1, 2, -2), BytesOf({0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0, 0xC0}),
                          BytesOf({0x3F, 0x80, 0, 0, 0x40, 0, 0, 0, 0xC0, 0, 0, 0}));
         ConstantString text;
         text = "abcde";

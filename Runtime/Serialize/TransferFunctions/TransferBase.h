@@ -18,10 +18,10 @@ struct SerializeTypeName
 {
     static const char* Get() { return T::GetTypeString(); }
 };
-#define KAVEX_SERIALIZE_BASIC_TYPE(Type, Name)   \
-    template<>                                   \
-    struct SerializeTypeName<Type>               \
-    {                                            \
+#define KAVEX_SERIALIZE_BASIC_TYPE(Type, Name)    \
+    template<>                                    \
+    struct SerializeTypeName<Type>                \
+    {                                             \
         static const char* Get() { return Name; } \
     }
 KAVEX_SERIALIZE_BASIC_TYPE(bool, "bool");
@@ -60,8 +60,7 @@ struct SerializeTypeName<ConstantString>
 
 // Numbers, booleans and enums travel as their bytes.
 template<class T>
-struct IsBasicTransferType
-    : std::integral_constant<bool, std::is_arithmetic<T>::value || std::is_enum<T>::value>
+struct IsBasicTransferType : std::integral_constant<bool, std::is_arithmetic<T>::value || std::is_enum<T>::value>
 {
 };
 
@@ -74,10 +73,10 @@ struct HasFixedArrayInterface : std::false_type
 {
 };
 template<class T>
-struct HasFixedArrayInterface<T, std::void_t<typename T::value_type, decltype(std::declval<T&>().size()),
-                                             decltype(std::declval<T&>().data()),
-                                             decltype(std::declval<T&>().begin()), decltype(std::declval<T&>().end()),
-                                             decltype(std::declval<T&>().resize(size_t()))>>
+struct HasFixedArrayInterface<
+    T, std::void_t<typename T::value_type, decltype(std::declval<T&>().size()), decltype(std::declval<T&>().data()),
+                   decltype(std::declval<T&>().begin()), decltype(std::declval<T&>().end()),
+                   decltype(std::declval<T&>().resize(size_t()))>>
     : std::integral_constant<bool, !std::is_same<T, core::string>::value>
 {
 };
