@@ -77,7 +77,7 @@ struct TypeTreeNodeReader
 
     bool ReadU32(uint32_t& value)
     {
-        if (end - cursor < 4)
+        if (cursor >= end || end - cursor < 4)
             return false;
         memcpy(&value, cursor, 4);
         if (swap)
@@ -90,6 +90,8 @@ struct TypeTreeNodeReader
     // before the end.
     bool ReadString(const char*& text)
     {
+        if (cursor >= end)
+            return false;
         const void* nul = memchr(cursor, 0, static_cast<size_t>(end - cursor));
         if (nul == nullptr)
             return false;

@@ -1,25 +1,13 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Containers/ConstantString.h"
-#include "Runtime/Geometry/AABB.h"
-#include "Runtime/Geometry/Polygon2D.h"
-#include "Runtime/Math/Color.h"
-#include "Runtime/Math/Gradient.h"
-#include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Quaternion.h"
-#include "Runtime/Math/Rect.h"
-#include "Runtime/Math/SphericalHarmonics.h"
-#include "Runtime/Math/Vector2.h"
-#include "Runtime/Math/Vector3.h"
-#include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RoundTripTestSamples.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/TransformTestFixtures.h"
-#include "Runtime/Utilities/Hash128.h"
 
 namespace
 {
@@ -103,51 +91,29 @@ void CheckValueRoundTrip(T value, const char* what)
               what);
 }
 
-Gradient MakeRoundTripGradient()
-{
-    Gradient gradient;
-    gradient.SetNumColorKeys(3);
-    gradient.SetNumAlphaKeys(2);
-    return gradient;
-}
-
-Polygon2D MakeRoundTripPolygon()
-{
-    Polygon2D polygon;
-    const Vector2f triangle[] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)};
-    polygon.SetPoints(triangle, 3);
-    return polygon;
-}
 } // namespace
 
 UNIT_TEST_SUITE(TypeTrees)
 {
     TEST(RoundTrip_ValueTypesGenerateTreesThatDescribeTheirStreamedBytes)
     {
-        CheckValueRoundTrip(Vector2f(1.5f, -2.0f), "Vector2f");
-        CheckValueRoundTrip(Vector3f(1, 2, 3), "Vector3f");
-        CheckValueRoundTrip(Vector4f(1, 2, 3, 4), "Vector4f");
-        CheckValueRoundTrip(Quaternionf(0.5f, 0.5f, 0.5f, 0.5f), "Quaternionf");
-        Matrix4x4f matrix;
-        for (int i = 0; i < 16; ++i)
-            matrix.GetPtr()[i] = static_cast<float>(i);
-        CheckValueRoundTrip(matrix, "Matrix4x4f");
-        CheckValueRoundTrip(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f), "ColorRGBAf");
-        CheckValueRoundTrip(ColorRGBA32(1, 2, 3, 4), "ColorRGBA32");
-        CheckValueRoundTrip(Rectf(1, 2, 3, 4), "Rectf");
-        CheckValueRoundTrip(MakeRoundTripGradient(), "Gradient");
-        SphericalHarmonicsL2 harmonics;
-        harmonics.SetZero();
-        CheckValueRoundTrip(harmonics, "SphericalHarmonicsL2");
-        CheckValueRoundTrip(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)), "AABB");
-        CheckValueRoundTrip(MakeRoundTripPolygon(), "Polygon2D");
-        ConstantString text;
-        text.assign("abcde", kMemString);
-        CheckValueRoundTrip(text, "ConstantString");
-        Hash128 hash;
-        for (int i = 0; i < 16; ++i)
-            hash.hashData.bytes[i] = static_cast<uint8_t>(i * 17);
-        CheckValueRoundTrip(hash, "Hash128");
+        using namespace RoundTripSamples;
+        CheckValueRoundTrip(MakeVector2(), "Vector2f");
+        CheckValueRoundTrip(MakeVector3(), "Vector3f");
+        CheckValueRoundTrip(MakeVector4(), "Vector4f");
+        CheckValueRoundTrip(MakeQuaternion(), "Quaternionf");
+        CheckValueRoundTrip(MakeMatrix(), "Matrix4x4f");
+        CheckValueRoundTrip(MakeColor(), "ColorRGBAf");
+        CheckValueRoundTrip(MakeColor32(), "ColorRGBA32");
+        CheckValueRoundTrip(MakeRect(), "Rectf");
+        CheckValueRoundTrip(MakeGradient(), "Gradient");
+        CheckValueRoundTrip(MakeCurve(), "AnimationCurve");
+        CheckValueRoundTrip(MakeSphericalHarmonics(), "SphericalHarmonicsL2");
+        CheckValueRoundTrip(MakeAABB(), "AABB");
+        CheckValueRoundTrip(MakePolygon(), "Polygon2D");
+        CheckValueRoundTrip(MakeConstantString(), "ConstantString");
+        CheckValueRoundTrip(MakeBitset(), "fixed_bitset");
+        CheckValueRoundTrip(MakeHash(), "Hash128");
     }
 
     TEST_FIXTURE(TransformTreeFixture, RoundTrip_ObjectTreesSurviveEveryStoredForm)
