@@ -162,6 +162,8 @@ void CachedReader::UpdateReadCache(void* data, size_t size)
 
 void CachedReader::ReadSlow(void* data, size_t size)
 {
+    if (size == 0)
+        return;
     uint8_t* out = static_cast<uint8_t*>(data);
     size_t position = GetPosition();
     OutOfBoundsError(position, size);

@@ -68,7 +68,9 @@ public:
         // block, and the pointer may lie past the block after a direct read.
         if (m_ReadPointer <= m_BlockEnd && size <= static_cast<size_t>(m_BlockEnd - m_ReadPointer))
         {
-            memcpy(data, m_ReadPointer, size);
+            // An empty read may come with a null destination.
+            if (size != 0)
+                memcpy(data, m_ReadPointer, size);
             m_ReadPointer += size;
         }
         else
