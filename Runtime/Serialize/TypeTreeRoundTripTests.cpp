@@ -12,9 +12,9 @@
 namespace
 {
 // Every stored form a file can carry, in both byte orders.
-const int kRoundTripVersions[] = {2, 3, 6, 9, 10, 11, 12, 17};
+const int kTypeTreeRoundTripVersions[] = {2, 3, 6, 9, 10, 11, 12, 17};
 
-bool SameRoundTripNode(const TypeTree& a, const TypeTree& b, size_t i, bool withIndexAndMetaFlags)
+bool SameTypeTreeRoundTripNode(const TypeTree& a, const TypeTree& b, size_t i, bool withIndexAndMetaFlags)
 {
     const TypeTreeIterator x(&a, i), y(&b, i);
     const TypeTreeNode& n = x.GetNode();
@@ -30,9 +30,9 @@ bool SameRoundTripNode(const TypeTree& a, const TypeTree& b, size_t i, bool with
 
 // Writes the tree in the form of each version and byte order and reads it
 // back: the same nodes (version 3 stores no index or meta flags).
-void CheckStoredFormsRoundTrip(const TypeTree& tree, const char* what)
+void CheckTypeTreeStoredForms(const TypeTree& tree, const char* what)
 {
-    for (int version : kRoundTripVersions)
+    for (int version : kTypeTreeRoundTripVersions)
         for (bool swap : {false, true})
         {
             dynamic_array<unsigned char> bytes(kMemTest);
@@ -45,14 +45,14 @@ void CheckStoredFormsRoundTrip(const TypeTree& tree, const char* what)
             const bool ok = ReadTypeTree(read, cursor, bytes.data() + bytes.size(), version, swap);
             bool same = ok && cursor == bytes.data() + bytes.size() && read.GetNodeCount() == tree.GetNodeCount();
             for (size_t i = 0; same && i < tree.GetNodeCount(); ++i)
-                same = SameRoundTripNode(tree, read, i, version != 3);
+                same = SameTypeTreeRoundTripNode(tree, read, i, version != 3);
             CHECK_MSG(same,
                       (std::string(what) + " version " + std::to_string(version) + (swap ? " swapped" : "")).c_str());
         }
 }
 
 template<bool kSwap, class T>
-dynamic_array<uint8_t> WriteRoundTripValue(T& value)
+dynamic_array<uint8_t> WriteTypeTreeRoundTripValue(T& value)
 {
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<kSwap> writer(bytes);
@@ -65,15 +65,15 @@ dynamic_array<uint8_t> WriteRoundTripValue(T& value)
 // byte count as its size, and reading the bytes field by field
 // through the tree and writing again gives the same bytes, in both orders.
 template<class T>
-void CheckValueRoundTrip(T value, const char* what)
+void CheckTypeTreeValueRoundTrip(T value, const char* what)
 {
     TypeTree tree;
     GenerateTypeTreeTransfer generator(tree);
     generator.Transfer(value, "Base");
-    CheckStoredFormsRoundTrip(tree, what);
+    CheckTypeTreeStoredForms(tree, what);
 
-    const dynamic_array<uint8_t> native = WriteRoundTripValue<false>(value);
-    const dynamic_array<uint8_t> swapped = WriteRoundTripValue<true>(value);
+    const dynamic_array<uint8_t> native = WriteTypeTreeRoundTripValue<false>(value);
+    const dynamic_array<uint8_t> swapped = WriteTypeTreeRoundTripValue<true>(value);
     const int32_t byteSize = tree.Root().GetNode().m_ByteSize;
     if (byteSize != -1 && (tree.Root().GetNode().m_MetaFlag & kMetaChildAligns) == 0)
         CHECK_MSG(static_cast<size_t>(byteSize) == native.size(), what);
@@ -84,8 +84,8 @@ void CheckValueRoundTrip(T value, const char* what)
     SafeBinaryRead swappedReader(tree, swapped.data(), swapped.size(), true);
     swappedReader.Transfer(fromSwapped, "Base");
     CHECK_MSG(!nativeReader.HasError() && !swappedReader.HasError(), what);
-    const dynamic_array<uint8_t> again = WriteRoundTripValue<false>(fromNative);
-    const dynamic_array<uint8_t> againSwapped = WriteRoundTripValue<true>(fromSwapped);
+    const dynamic_array<uint8_t> again = WriteTypeTreeRoundTripValue<false>(fromNative);
+    const dynamic_array<uint8_t> againSwapped = WriteTypeTreeRoundTripValue<true>(fromSwapped);
     CHECK_MSG(again.size() == native.size() && memcmp(again.data(), native.data(), native.size()) == 0, what);
     CHECK_MSG(againSwapped.size() == swapped.size() && memcmp(againSwapped.data(), swapped.data(), swapped.size()) == 0,
               what);
@@ -98,22 +98,22 @@ UNIT_TEST_SUITE(TypeTrees)
     TEST(RoundTrip_ValueTypesGenerateTreesThatDescribeTheirStreamedBytes)
     {
         using namespace RoundTripSamples;
-        CheckValueRoundTrip(MakeVector2(), "Vector2f");
-        CheckValueRoundTrip(MakeVector3(), "Vector3f");
-        CheckValueRoundTrip(MakeVector4(), "Vector4f");
-        CheckValueRoundTrip(MakeQuaternion(), "Quaternionf");
-        CheckValueRoundTrip(MakeMatrix(), "Matrix4x4f");
-        CheckValueRoundTrip(MakeColor(), "ColorRGBAf");
-        CheckValueRoundTrip(MakeColor32(), "ColorRGBA32");
-        CheckValueRoundTrip(MakeRect(), "Rectf");
-        CheckValueRoundTrip(MakeGradient(), "Gradient");
-        CheckValueRoundTrip(MakeCurve(), "AnimationCurve");
-        CheckValueRoundTrip(MakeSphericalHarmonics(), "SphericalHarmonicsL2");
-        CheckValueRoundTrip(MakeAABB(), "AABB");
-        CheckValueRoundTrip(MakePolygon(), "Polygon2D");
-        CheckValueRoundTrip(MakeConstantString(), "ConstantString");
-        CheckValueRoundTrip(MakeBitset(), "fixed_bitset");
-        CheckValueRoundTrip(MakeHash(), "Hash128");
+        CheckTypeTreeValueRoundTrip(MakeVector2(), "Vector2f");
+        CheckTypeTreeValueRoundTrip(MakeVector3(), "Vector3f");
+        CheckTypeTreeValueRoundTrip(MakeVector4(), "Vector4f");
+        CheckTypeTreeValueRoundTrip(MakeQuaternion(), "Quaternionf");
+        CheckTypeTreeValueRoundTrip(MakeMatrix(), "Matrix4x4f");
+        CheckTypeTreeValueRoundTrip(MakeColor(), "ColorRGBAf");
+        CheckTypeTreeValueRoundTrip(MakeColor32(), "ColorRGBA32");
+        CheckTypeTreeValueRoundTrip(MakeRect(), "Rectf");
+        CheckTypeTreeValueRoundTrip(MakeGradient(), "Gradient");
+        CheckTypeTreeValueRoundTrip(MakeCurve(), "AnimationCurve");
+        CheckTypeTreeValueRoundTrip(MakeSphericalHarmonics(), "SphericalHarmonicsL2");
+        CheckTypeTreeValueRoundTrip(MakeAABB(), "AABB");
+        CheckTypeTreeValueRoundTrip(MakePolygon(), "Polygon2D");
+        CheckTypeTreeValueRoundTrip(MakeConstantString(), "ConstantString");
+        CheckTypeTreeValueRoundTrip(MakeBitset(), "fixed_bitset");
+        CheckTypeTreeValueRoundTrip(MakeHash(), "Hash128");
     }
 
     TEST_FIXTURE(TransformTreeFixture, RoundTrip_ObjectTreesSurviveEveryStoredForm)
@@ -133,7 +133,7 @@ UNIT_TEST_SUITE(TypeTrees)
             GenerateTypeTreeTransfer generator(tree);
             g.object->VirtualRedirectTransfer(generator);
             CHECK_MSG(tree.GetNodeCount() > 1, g.what);
-            CheckStoredFormsRoundTrip(tree, g.what);
+            CheckTypeTreeStoredForms(tree, g.what);
         }
     }
 }

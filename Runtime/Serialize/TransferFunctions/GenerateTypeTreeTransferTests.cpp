@@ -32,7 +32,7 @@ std::string DescribeGenerated(const TypeTree& tree)
 }
 
 template<class T>
-std::string GenerateFor(T& value, const char* name, uint32_t flags = kNoTransferInstructionFlags)
+std::string DescribeGeneratedFor(T& value, const char* name, uint32_t flags = kNoTransferInstructionFlags)
 {
     TypeTree tree;
     GenerateTypeTreeTransfer generator(tree, flags);
@@ -185,14 +185,14 @@ UNIT_TEST_SUITE(TypeTrees)
              []
              {
                  int value = 0;
-                 return GenerateFor(value, "myint");
+                 return DescribeGeneratedFor(value, "myint");
              },
              "myint int 4 0 0\n"},
             {"RecordOfTwoNumbers",
              []
              {
                  GeneratedPairOfNumbers value;
-                 return GenerateFor(value, "somecontainer");
+                 return DescribeGeneratedFor(value, "somecontainer");
              },
              "somecontainer mycontainer 8 0 0\n"
              "  myint int 4 0 1\n"
@@ -201,7 +201,7 @@ UNIT_TEST_SUITE(TypeTrees)
              []
              {
                  GeneratedBareArray<int> value;
-                 return GenerateFor(value, "root");
+                 return DescribeGeneratedFor(value, "root");
              },
              "root roottype -1 0 0\n"
              "  Array Array -1 0 1 A\n"
@@ -211,7 +211,7 @@ UNIT_TEST_SUITE(TypeTrees)
              []
              {
                  GeneratedBareArray<core::string> value;
-                 return GenerateFor(value, "root");
+                 return DescribeGeneratedFor(value, "root");
              },
              "root roottype -1 0x8000 0\n"
              "  Array Array -1 0x8000 1 A\n"
@@ -224,7 +224,7 @@ UNIT_TEST_SUITE(TypeTrees)
              []
              {
                  GeneratedBareArray<GeneratedTestElement> value;
-                 return GenerateFor(value, "somecontainer");
+                 return DescribeGeneratedFor(value, "somecontainer");
              },
              "somecontainer roottype -1 0 0\n"
              "  Array Array -1 0 1 A\n"
@@ -259,7 +259,7 @@ UNIT_TEST_SUITE(TypeTrees)
                     "    Array Array -1 0x4001 16 A\n"
                     "      size int 4 0x1 17\n"
                     "      data char 1 0x1 18\n",
-                    GenerateFor(value, "Base"));
+                    DescribeGeneratedFor(value, "Base"));
     }
 
     TEST(Generate_LeavesExemptFieldsUnnumberedOnlyWhenTheRunAsks)
@@ -269,12 +269,12 @@ UNIT_TEST_SUITE(TypeTrees)
                     "  before int 4 0 1\n"
                     "  exempt int 4 0x1000 -1\n"
                     "  after int 4 0 2\n",
-                    GenerateFor(value, "Base", 0x20));
+                    DescribeGeneratedFor(value, "Base", 0x20));
         CHECK_EQUAL("Base Exempt 12 0 0\n"
                     "  before int 4 0 1\n"
                     "  exempt int 4 0x1000 2\n"
                     "  after int 4 0 3\n",
-                    GenerateFor(value, "Base"));
+                    DescribeGeneratedFor(value, "Base"));
     }
 
     TEST(Generate_MarksAlignmentsOnTheFieldBeforeThemAndSummarisesThemAbove)
@@ -289,7 +289,7 @@ UNIT_TEST_SUITE(TypeTrees)
                     "    Array Array -1 0x4000 6 A\n"
                     "      size int 4 0 7\n"
                     "      data int 4 0 8\n",
-                    GenerateFor(value, "Base"));
+                    DescribeGeneratedFor(value, "Base"));
     }
 
     TEST(Generate_RecordsByteOffsetsInsideTheObjectAndTheScriptData)
