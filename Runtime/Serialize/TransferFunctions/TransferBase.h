@@ -11,6 +11,8 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
+#include "Runtime/Utilities/vector_map.h"
+#include "Runtime/Utilities/vector_set.h"
 
 // The type name of a value as type trees and tolerant readers see it.
 template<class T, class = void>
@@ -49,6 +51,18 @@ template<class A, class B>
 struct SerializeTypeName<std::pair<A, B>>
 {
     static const char* Get() { return "pair"; }
+};
+
+// Sorted vectors are described as the map and set they stand for.
+template<class K, class V, class C, class A>
+struct SerializeTypeName<vector_map<K, V, C, A>>
+{
+    static const char* Get() { return "map"; }
+};
+template<class T, class C, class A>
+struct SerializeTypeName<vector_set<T, C, A>>
+{
+    static const char* Get() { return "set"; }
 };
 
 // A constant string travels as the string it holds.
