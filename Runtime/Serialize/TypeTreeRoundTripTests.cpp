@@ -113,6 +113,8 @@ UNIT_TEST_SUITE(TypeTrees)
         CheckTypeTreeValueRoundTrip(MakePolygon(), "Polygon2D");
         CheckTypeTreeValueRoundTrip(MakeConstantString(), "ConstantString");
         CheckTypeTreeValueRoundTrip(MakeBitset(), "fixed_bitset");
+        CheckTypeTreeValueRoundTrip(MakeVectorMap(), "vector_map");
+        CheckTypeTreeValueRoundTrip(MakeVectorSet(), "vector_set");
         CheckTypeTreeValueRoundTrip(MakeHash(), "Hash128");
     }
 
