@@ -10,10 +10,10 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 
-#include <cstring>
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Format.h"
+#include <cstring>
 
 // --- Images ---
 
@@ -323,8 +323,7 @@ void SerializedFile::ReadObject(int64_t localID, ObjectCreationMode mode, bool i
             TypeTree current;
             GenerateTypeTreeTransfer generate(current, m_Options | kSerializedFileTypeTreeGenerationFlag);
             object.VirtualRedirectTransfer(generate);
-            compatibility =
-                TreesStreamCompatible(*typeEntry.typeTree, current) ? kCompatible : kIncompatible;
+            compatibility = TreesStreamCompatible(*typeEntry.typeTree, current) ? kCompatible : kIncompatible;
         }
     }
 

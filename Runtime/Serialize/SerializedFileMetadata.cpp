@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/SerializedFileTypeTrees.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/Format.h"
 
 // --- The format's constants ---
@@ -188,6 +189,14 @@ void SerializedTypeRecord::SetOldType(TypeTree* tree)
     if (tree != m_OldType)
         DeleteStoredTypeTree(m_OldType);
     m_OldType = tree;
+}
+
+void SerializedTypeRecord::CompareAgainstNewType(const TypeTree* newTree)
+{
+    if (newTree == nullptr || m_OldType == nullptr)
+        m_CompareResult = 1;
+    else
+        m_CompareResult = IsStreamedBinaryCompatible(m_OldType->Root(), newTree->Root()) ? 0 : 1;
 }
 
 int SerializedTypeRecord::GetPersistentTypeID() const
@@ -527,7 +536,7 @@ bool SerializedFileMetadata::ReadMetadata(int version, uint32_t dataOffset, cons
             {
                 LocalSerializedObjectIdentifier script;
                 if (record->m_OldType == nullptr ||
-                    !ExtractScriptTypeReference(*record->m_OldType,
+                    !ExtractScriptTypeReference(record->m_OldType->Root(),
                                                 m_ReadStart + static_cast<uint64_t>(dataOffset) + byteStart, *m_Source,
                                                 kSwap, script))
                 {

@@ -78,6 +78,10 @@ public:
     // Takes ownership of `tree` (deleted with kMemTypeTree).
     void SetOldType(TypeTree* tree);
     const TypeTree* GetOldType() const { return m_OldType; }
+    // m_CompareResult: 0 when data of the stored tree reads unchanged with
+    // `newTree` (the class's current layout), 1 when not or when either
+    // tree is missing.
+    void CompareAgainstNewType(const TypeTree* newTree);
     // The class's persistent type ID, -1 without a class.
     int GetPersistentTypeID() const;
 

@@ -5,7 +5,7 @@
 #include "Runtime/Serialize/SerializedFileMetadata.h"
 #include "Runtime/Serialize/SerializedFileTypeTrees.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
-#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/Format.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -48,15 +48,47 @@ void SetBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
     bytes[at + 3] = uint8_t(value);
 }
 
+struct TreeField
+{
+    const char* name;
+    const char* type;
+    int32_t byteSize;
+    uint32_t metaFlags;
+};
+
+// A record tree: the root and one level of fields.
+void BuildTree(TypeTree& tree, const char* rootType, std::initializer_list<TreeField> fields)
+{
+    tree.AssignNameString(tree.Root(), "Base");
+    tree.AssignTypeString(tree.Root(), rootType);
+    int32_t size = 0;
+    for (const TreeField& field : fields)
+    {
+        const TypeTreeIterator child = tree.AddChild(tree.Root());
+        tree.AssignNameString(child, field.name);
+        tree.AssignTypeString(child, field.type);
+        tree.GetNodeMutable(child).m_ByteSize = field.byteSize;
+        tree.GetNodeMutable(child).m_MetaFlag = field.metaFlags;
+        size = field.byteSize < 0 || size < 0 ? -1 : size + field.byteSize;
+    }
+    tree.GetNodeMutable(tree.Root()).m_ByteSize = size;
+}
+
 // A file of every kind of entry its version stores: two records, three
 // objects (one of them a script object of the second record), a script
 // reference and two externals.
-SerializedFileWriter MakeRichFile(int version, bool bigEndian)
+SerializedFileWriter MakeRichFile(int version, bool bigEndian, bool trees = false)
 {
     SerializedFileWriter file(version, bigEndian);
     file.userInformation = "made by the format tests";
+    file.typeTreesPresent = trees;
     const int a = file.AddType(kFormatTestClassA);
     const int b = file.AddType(kFormatTestClassB, false, version >= 11 ? 0 : -1);
+    TypeTree treeA, treeB;
+    BuildTree(treeA, "ThingA", {{"m_Value", "int", 4, 0}});
+    BuildTree(treeB, "ThingB", {{"m_Flag", "UInt8", 1, kAlignBytesFlag}, {"m_Name", "string", -1, 0}});
+    file.types[a].tree = SerializedFileWriter::StoredTypeTree(treeA, version, bigEndian);
+    file.types[b].tree = SerializedFileWriter::StoredTypeTree(treeB, version, bigEndian);
     file.types[a].typeHash[0] = 0x01020304;
     file.types[a].typeHash[3] = 0xA0B0C0D0;
     const uint8_t payload[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -78,21 +110,39 @@ UNIT_TEST_SUITE(SerializedFileFormat)
 {
     // Which fields each version stores, in both byte orders: the tables
     // read back hold what the version keeps and the defaults for the rest.
-    PARAMETRIC_TEST_SOURCE(VersionTable_ReadsTheFieldsEachVersionStores, (int, bool))
+    // Files below version 13 always carry type trees; later ones are read
+    // with and without.
+    PARAMETRIC_TEST_SOURCE(VersionTable_ReadsTheFieldsEachVersionStores, (int, bool, bool))
     {
-        for (int version = 13; version <= 17; ++version)
-        {
-            testCase.WithValues(version, false);
-            testCase.WithValues(version, true);
-        }
+        for (int version = 0; version <= 17; ++version)
+            for (bool bigEndian : {false, true})
+                for (bool trees : {false, true})
+                    if (IsReadableSerializedFileVersion(version) && (trees || version >= 13))
+                        testCase.WithValues(version, bigEndian, trees);
     }
 
-    PARAMETRIC_TEST(VersionTable_ReadsTheFieldsEachVersionStores, (int version, bool bigEndian))
+    PARAMETRIC_TEST(VersionTable_ReadsTheFieldsEachVersionStores, (int version, bool bigEndian, bool trees))
     {
-        const SerializedFileWriter file = MakeRichFile(version, bigEndian);
+        const SerializedFileWriter file = MakeRichFile(version, bigEndian, trees);
         SerializedFileMetadata metadata;
         CHECK_EQUAL(kSerializedFileHeaderRead, ReadFile(file.Write(), metadata));
         const SerializedFileLayout layout{version};
+        CHECK_EQUAL(trees, metadata.HasTypeTrees());
+        if (metadata.m_Types.size() == 2)
+        {
+            const TypeTree* stored = metadata.m_Types[1]->m_OldType;
+            CHECK_EQUAL(trees, stored != nullptr);
+            if (stored != nullptr)
+            {
+                CHECK_EQUAL(3u, stored->GetNodeCount());
+                CHECK_EQUAL("ThingB", core::string(stored->Root().Type()));
+                CHECK_EQUAL("m_Name", core::string(stored->Root().Child(1).Name()));
+                // Version 3 trees store no meta flags.
+                CHECK_EQUAL(version == 3 ? 0u : kAlignBytesFlag,
+                            stored->Root().Child(0).GetNode().m_MetaFlag & kAlignBytesFlag);
+            }
+            CHECK_EQUAL(trees, metadata.GetTypeTree(7) != nullptr);
+        }
 
         CHECK_EQUAL(version, metadata.GetFormatVersion());
         CHECK_EQUAL(bigEndian, metadata.IsBigEndian());
@@ -548,47 +598,113 @@ UNIT_TEST_SUITE(SerializedFileFormat)
     {
         TypeTree stored, current;
         for (TypeTree* tree : {&stored, &current})
-        {
-            tree->Root().name = "Base";
-            tree->Root().type = "Thing";
-            TypeTreeNode& value = *tree->Root().AddChild();
-            value.name = "m_Value";
-            value.type = "int";
-            value.byteSize = 4;
-            TypeTreeNode& flag = *tree->Root().AddChild();
-            flag.name = "m_Enabled";
-            flag.type = "UInt8";
-            flag.byteSize = 1;
-            flag.metaFlags = kAlignBytesFlag;
-        }
-        TypeTreeNode& changed = *current.Root().children[1];
+            BuildTree(*tree, "Thing", {{"m_Value", "int", 4, 0}, {"m_Enabled", "UInt8", 1, kAlignBytesFlag}});
+        const TypeTreeIterator changed = current.Root().Child(1);
         switch (edit)
         {
             case kSame:
                 break;
             case kOtherIndexAndFlags:
-                changed.metaFlags |= 0x1;
+                current.GetNodeMutable(changed).m_MetaFlag |= 0x1;
+                current.GetNodeMutable(changed).m_Index = 7;
                 break;
             case kExtraChild:
-                current.Root().AddChild()->name = "m_More";
+                current.AssignNameString(current.AddChild(current.Root()), "m_More");
                 break;
             case kOtherByteSize:
-                changed.byteSize = 2;
+                current.GetNodeMutable(changed).m_ByteSize = 2;
                 break;
             case kOtherVersion:
-                changed.version = 2;
+                current.GetNodeMutable(changed).m_Version = 2;
                 break;
             case kOtherName:
-                changed.name = "m_IsEnabled";
+                current.AssignNameString(changed, "m_IsEnabled");
                 break;
             case kOtherTypeName:
-                changed.type = "bool";
+                current.AssignTypeString(changed, "bool");
                 break;
             case kOtherAlignFlag:
-                changed.metaFlags = 0;
+                current.GetNodeMutable(changed).m_MetaFlag = 0;
                 break;
         }
         CHECK_EQUAL(expected, IsStreamedBinaryCompatible(stored.Root(), current.Root()));
         CHECK_EQUAL(expected, IsStreamedBinaryCompatible(current.Root(), stored.Root()));
+
+        SerializedTypeRecord record(nullptr, false, -1);
+        record.SetOldType(CopyStoredTypeTree(stored));
+        record.CompareAgainstNewType(&current);
+        CHECK_EQUAL(expected ? 0 : 1, record.m_CompareResult);
+        record.CompareAgainstNewType(nullptr);
+        CHECK_EQUAL(1, record.m_CompareResult);
+    }
+
+    // A version-10 script object: its script reference is read from its
+    // data, after the fields before "m_Script" (aligned where flagged).
+    PARAMETRIC_TEST_SOURCE(Version10_ScriptReference_IsReadFromTheObjectsData, (int32_t, bool))
+    {
+        testCase.WithName("FixedFieldsBefore").WithValues(int32_t(1), true);
+        testCase.WithName("VariableFieldBefore").WithValues(int32_t(-1), false);
+    }
+
+    PARAMETRIC_TEST(Version10_ScriptReference_IsReadFromTheObjectsData, (int32_t enabledSize, bool readable))
+    {
+        for (bool bigEndian : {false, true})
+        {
+            SerializedFileWriter file(10, bigEndian);
+            const int type = file.AddType(kMonoBehaviourPersistentTypeID);
+            TypeTree tree;
+            BuildTree(tree, "MonoBehaviour",
+                      {{"m_GameObject", "PPtr<GameObject>", 8, 0},
+                       {"m_Enabled", "UInt8", enabledSize, kAlignBytesFlag},
+                       {"m_Script", "PPtr<MonoScript>", 8, 0}});
+            file.types[type].tree = SerializedFileWriter::StoredTypeTree(tree, 10, bigEndian);
+            // m_GameObject (8), m_Enabled (1, padded to 4), then m_Script:
+            // file 1, identifier 12000, at byte 12.
+            uint8_t data[20] = {};
+            const uint32_t script[2] = {1, 12000};
+            for (int i = 0; i < 2; ++i)
+                for (int b = 0; b < 4; ++b)
+                    data[12 + 4 * i + b] = uint8_t(script[i] >> (bigEndian ? 8 * (3 - b) : 8 * b));
+            file.AddObject(1, type, data, sizeof(data));
+            file.AddObject(2, type, data, sizeof(data));
+            file.AddExternal(kBuiltinDefaultResourcesPath);
+            if (!readable)
+                ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Script extraction failure");
+            SerializedFileMetadata metadata;
+            CHECK_EQUAL(readable ? 0 : -1, ReadFile(file.Write(), metadata));
+            if (!readable)
+                continue;
+            // Found twice, stored once; as the built-in terrain script it
+            // makes the objects terrains.
+            CHECK_EQUAL(1u, metadata.m_ScriptTypes.size());
+            if (metadata.m_ScriptTypes.size() == 1)
+                CHECK(metadata.m_ScriptTypes[0] == LocalSerializedObjectIdentifier(1, 12000));
+            for (const SerializedFileMetadata::ObjectEntry& entry : metadata.m_Objects)
+                CHECK_EQUAL(kTerrainPersistentTypeID, metadata.m_Types[entry.second.typeIndex]->GetPersistentTypeID());
+        }
+    }
+
+    TEST(OldScriptObjectWithoutScriptField_FailsTheFile)
+    {
+        SerializedFileWriter file(9);
+        const int type = file.AddType(kMonoBehaviourPersistentTypeID);
+        TypeTree tree;
+        BuildTree(tree, "MonoBehaviour", {{"m_GameObject", "PPtr<GameObject>", 8, 0}});
+        file.types[type].tree = SerializedFileWriter::StoredTypeTree(tree, 9, false);
+        const uint8_t data[8] = {};
+        file.AddObject(1, type, data, sizeof(data));
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Script extraction failure");
+        CHECK_EQUAL(-1, ReadFileResult(file.Write()));
+    }
+
+    // A stored tree that does not fit, or a truncated one, fails its record.
+    TEST(TypeTree_RunningPastTheMetadata_FailsTheFile)
+    {
+        for (int version : {9, 11, 17})
+        {
+            SerializedFileWriter file = MakeRichFile(version, false, true);
+            file.types[1].tree.resize(file.types[1].tree.size() - 1);
+            CHECK_EQUAL(-1, ReadFileResult(file.Write()));
+        }
     }
 }

@@ -5,28 +5,33 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Serialize/SerializedFileMetadata.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
-#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Serialize/TypeTree.h"
 
 namespace
 {
-void CopyStoredTypeTreeNode(const TypeTreeNode& from, TypeTreeNode& to)
+// Names in the common buffer are unique there, so comparing texts compares
+// their positions too; an absent name equals only an absent one.
+bool SameStoredTreeText(const char* a, const char* b)
 {
-    to.name = from.name;
-    to.type = from.type;
-    to.byteSize = from.byteSize;
-    to.metaFlags = from.metaFlags;
-    to.version = from.version;
-    to.isArray = from.isArray;
-    for (const TypeTreeNode* child : from.children)
-        CopyStoredTypeTreeNode(*child, *to.AddChild());
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr)
+        return false;
+    return std::strcmp(a, b) == 0;
 }
 } // namespace
 
-TypeTree* ReadStoredTypeTree(const uint8_t*&, const uint8_t*, int, bool)
+TypeTree* ReadStoredTypeTree(const uint8_t*& cursor, const uint8_t* end, int version, bool swap)
 {
-    // The tree in memory has no stored form yet: files that carry trees
-    // are refused until the type-tree module reads them.
-    return nullptr;
+    TypeTree* tree = KAVEX_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
+    const uint8_t* at = cursor;
+    if (!ReadTypeTree(*tree, at, end, version, swap))
+    {
+        KAVEX_DELETE(tree, kMemTypeTree);
+        return nullptr;
+    }
+    cursor = at;
+    return tree;
 }
 
 void DeleteStoredTypeTree(TypeTree* tree)
@@ -37,20 +42,21 @@ void DeleteStoredTypeTree(TypeTree* tree)
 
 TypeTree* CopyStoredTypeTree(const TypeTree& tree)
 {
-    TypeTree* copy = KAVEX_NEW(TypeTree, kMemTypeTree)();
-    CopyStoredTypeTreeNode(tree.Root(), copy->Root());
+    TypeTree* copy = KAVEX_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
+    *copy = tree;
     return copy;
 }
 
-bool ExtractScriptTypeReference(const TypeTree& tree, uint64_t position, SerializedFileSource& source, bool swap,
-                                LocalSerializedObjectIdentifier& out)
+bool ExtractScriptTypeReference(const TypeTreeIterator& root, uint64_t position, SerializedFileSource& source,
+                                bool swap, LocalSerializedObjectIdentifier& out)
 {
     uint64_t offset = 0;
-    for (const TypeTreeNode* child : tree.Root().children)
+    for (TypeTreeIterator child = root.Children(); !child.IsNull(); child = child.Next())
     {
-        if (child->byteSize == -1)
+        const TypeTreeNode& node = child.GetNode();
+        if (node.m_ByteSize == -1)
             return false;
-        if (child->name == "m_Script")
+        if (SameStoredTreeText(child.Name(), "m_Script"))
         {
             uint32_t values[2];
             if (!source.Read(position + offset, values, sizeof(values)))
@@ -64,20 +70,24 @@ bool ExtractScriptTypeReference(const TypeTree& tree, uint64_t position, Seriali
             out.localIdentifierInFile = static_cast<int32_t>(values[1]);
             return true;
         }
-        offset += static_cast<uint32_t>(child->byteSize);
-        if ((child->metaFlags & kAlignBytesFlag) != 0)
+        offset += static_cast<uint32_t>(node.m_ByteSize);
+        if ((node.m_MetaFlag & kAlignBytesFlag) != 0)
             offset = (offset + 3) & ~static_cast<uint64_t>(3);
     }
     return false;
 }
 
-bool IsStreamedBinaryCompatible(const TypeTreeNode& a, const TypeTreeNode& b)
+bool IsStreamedBinaryCompatible(const TypeTreeIterator& a, const TypeTreeIterator& b)
 {
-    if (a.byteSize != b.byteSize || a.version != b.version || a.name != b.name || a.type != b.type ||
-        (a.metaFlags & kAlignBytesFlag) != (b.metaFlags & kAlignBytesFlag) || a.children.size() != b.children.size())
+    const TypeTreeNode& x = a.GetNode();
+    const TypeTreeNode& y = b.GetNode();
+    if (x.m_ByteSize != y.m_ByteSize || x.m_Version != y.m_Version ||
+        (x.m_MetaFlag & kAlignBytesFlag) != (y.m_MetaFlag & kAlignBytesFlag) ||
+        !SameStoredTreeText(a.Name(), b.Name()) || !SameStoredTreeText(a.Type(), b.Type()))
         return false;
-    for (size_t i = 0; i < a.children.size(); ++i)
-        if (!IsStreamedBinaryCompatible(*a.children[i], *b.children[i]))
+    TypeTreeIterator i = a.Children(), j = b.Children();
+    for (; !i.IsNull() && !j.IsNull(); i = i.Next(), j = j.Next())
+        if (!IsStreamedBinaryCompatible(i, j))
             return false;
-    return true;
+    return i.IsNull() && j.IsNull();
 }

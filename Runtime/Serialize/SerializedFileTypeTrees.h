@@ -5,7 +5,7 @@
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 
 class TypeTree;
-struct TypeTreeNode;
+class TypeTreeIterator;
 class SerializedFileSource;
 
 // The serialized-file reader's use of stored type trees, in one place: the
@@ -22,15 +22,16 @@ void DeleteStoredTypeTree(TypeTree* tree);
 TypeTree* CopyStoredTypeTree(const TypeTree& tree);
 
 // Finds the m_Script reference of a script object stored by an old file:
-// walks the root's children, adding their byte sizes (aligned to 4 after
+// walks the children of `root`, adding their byte sizes (aligned to 4 after
 // children with the aligned meta flag), up to "m_Script", and reads two
 // 32-bit values (file index, identifier) at `position` plus that offset.
 // False when a child before it is of variable size, when there is no such
 // child, or when the read fails.
-bool ExtractScriptTypeReference(const TypeTree& tree, uint64_t position, SerializedFileSource& source, bool swap,
-                                LocalSerializedObjectIdentifier& out);
+bool ExtractScriptTypeReference(const TypeTreeIterator& root, uint64_t position, SerializedFileSource& source,
+                                bool swap, LocalSerializedObjectIdentifier& out);
 
 // Whether data streamed with the layout of `a` reads unchanged with the
 // layout of `b`: equal byte sizes, versions, names, type names and aligned
-// flags, and pairwise compatible children of equal number.
-bool IsStreamedBinaryCompatible(const TypeTreeNode& a, const TypeTreeNode& b);
+// flags, and pairwise compatible children of equal number. Node indices
+// and the other meta flags do not matter.
+bool IsStreamedBinaryCompatible(const TypeTreeIterator& a, const TypeTreeIterator& b);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Serialize/TypeTree.h"
 
 namespace
 {
@@ -58,6 +59,16 @@ size_t AlignUp(size_t value, size_t alignment)
     return alignment <= 1 ? value : (value + alignment - 1) / alignment * alignment;
 }
 } // namespace
+
+std::vector<uint8_t> SerializedFileWriter::StoredTypeTree(const TypeTree& tree, int version, bool bigEndian)
+{
+    dynamic_array<unsigned char> bytes(kMemTempAlloc);
+    if (SerializedFileLayout{version}.TypeTreeIsBlob())
+        WriteTypeTree(tree, bytes, bigEndian);
+    else
+        WriteTypeTreeNodeByNode(tree, bytes, version, bigEndian);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
 
 SerializedFileWriter::SerializedFileWriter(int formatVersion, bool isBigEndian)
     : version(formatVersion), bigEndian(isBigEndian)

@@ -16,9 +16,16 @@
 // nothing of the reader's side. The writer keeps what it is given: objects
 // are written in the order added unless SortObjects is called, which lets
 // tests build files a reader must put in order.
+class TypeTree;
+
 class SerializedFileWriter
 {
 public:
+    // The stored form of `tree` for format version `version`: the blob form
+    // for 10 and 12 and later, node by node otherwise (the type-tree
+    // module's writers).
+    static std::vector<uint8_t> StoredTypeTree(const TypeTree& tree, int version, bool bigEndian);
+
     struct Type
     {
         // Stored class ID; below version 16 also the key objects name the

@@ -59,8 +59,7 @@ bool WriteTable(const std::string& folder)
     for (int version : kTableVersions)
         for (bool bigEndian : {false, true})
         {
-            const std::string path =
-                folder + "/v" + std::to_string(version) + (bigEndian ? "-be" : "-le") + ".assets";
+            const std::string path = folder + "/v" + std::to_string(version) + (bigEndian ? "-be" : "-le") + ".assets";
             if (!MakeTableFile(version, bigEndian).WriteToFile(path))
             {
                 std::fprintf(stderr, "cannot write %s\n", path.c_str());
