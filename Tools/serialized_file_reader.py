@@ -120,7 +120,7 @@ def read_metadata(cur, version, data_offset, data_end):
     for index in range(cur.i32()):
         class_id = cur.i32()
         record = {"stripped": False, "scriptTypeIndex": -1,
-                  "scriptID": [0, 0, 0, 0], "typeHash": [0, 0, 0, 0]}
+                  "scriptID": [0, 0, 0, 0], "typeHash": [0, 0, 0, 0], "treeNodes": 0}
         if version < 16:
             keys[class_id] = index
             record["classID"] = -1 if class_id < 0 else class_id
@@ -136,9 +136,9 @@ def read_metadata(cur, version, data_offset, data_end):
             record["typeHash"] = cur.words()
         if trees:
             if version == 10 or version >= 12:
-                skip_blob_tree(cur)
+                record["treeNodes"] = skip_blob_tree(cur)
             else:
-                skip_node_tree(cur, version)
+                record["treeNodes"] = skip_node_tree(cur, version)
         types.append(record)
     if 7 <= version <= 13:
         cur.take(4)

@@ -16,24 +16,44 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Serialize/SerializedFileMetadata.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-// Versions whose files our reader reads without type trees of its own:
-// from 13 type trees are optional.
-const int kTableVersions[] = {13, 14, 15, 16, 17};
+// Every version the reader accepts.
+const int kTableVersions[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 
-SerializedFileWriter MakeTableFile(int version, bool bigEndian)
+void SetTree(SerializedFileWriter& file, int typeIndex, const char* rootType, int fieldCount)
+{
+    TypeTree tree;
+    tree.AssignNameString(tree.Root(), "Base");
+    tree.AssignTypeString(tree.Root(), rootType);
+    for (int i = 0; i < fieldCount; ++i)
+    {
+        const TypeTreeIterator child = tree.AddChild(tree.Root());
+        tree.AssignNameString(child, i % 2 == 0 ? "m_Value" : "m_OwnFieldName");
+        tree.AssignTypeString(child, i % 2 == 0 ? "int" : "OwnType");
+        tree.GetNodeMutable(child).m_ByteSize = 4;
+    }
+    file.types[typeIndex].tree = SerializedFileWriter::StoredTypeTree(tree, file.version, file.bigEndian);
+}
+
+// Files below version 13 always carry type trees; later ones come with and
+// without.
+SerializedFileWriter MakeTableFile(int version, bool bigEndian, bool trees)
 {
     SerializedFileWriter file(version, bigEndian);
+    file.typeTreesPresent = trees;
     file.engineVersion = "2017.4.0f1";
     file.userInformation = "kavex-write-serialized";
     const int plain = file.AddType(29911);
     file.types[plain].typeHash[0] = 0xDEADBEEF;
     file.types[plain].typeHash[2] = 0x01234567;
-    const int script = file.AddType(114, false, version >= 11 ? 0 : -1);
+    // Script objects of files below 11 name their script in their data,
+    // which the table's objects do not hold.
+    const int script = file.AddType(version >= 11 ? 114 : 29913, false, version >= 11 ? 0 : -1);
     file.types[script].scriptID[1] = 0x5C5C5C5C;
     const int stripped = file.AddType(29912, version >= 15);
     const char payload[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -51,6 +71,9 @@ SerializedFileWriter MakeTableFile(int version, bool bigEndian)
     first.guid[3] = 0xF0E0D0C0;
     first.type = 3;
     file.AddExternal("Assets/Other.asset").type = 2;
+    SetTree(file, plain, "Plain", 1);
+    SetTree(file, script, "MonoBehaviour", 3);
+    SetTree(file, stripped, "Stripped", 0);
     return file;
 }
 
@@ -58,14 +81,18 @@ bool WriteTable(const std::string& folder)
 {
     for (int version : kTableVersions)
         for (bool bigEndian : {false, true})
-        {
-            const std::string path = folder + "/v" + std::to_string(version) + (bigEndian ? "-be" : "-le") + ".assets";
-            if (!MakeTableFile(version, bigEndian).WriteToFile(path))
+            for (bool trees : {false, true})
             {
-                std::fprintf(stderr, "cannot write %s\n", path.c_str());
-                return false;
+                if (!trees && version < 13)
+                    continue;
+                const std::string path = folder + "/v" + std::to_string(version) + (bigEndian ? "-be" : "-le") +
+                                         (trees ? "-trees" : "") + ".assets";
+                if (!MakeTableFile(version, bigEndian, trees).WriteToFile(path))
+                {
+                    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                    return false;
+                }
             }
-        }
     return true;
 }
 
@@ -135,6 +162,8 @@ int PrintSummary(const char* path)
             out += ",\"scriptTypeIndex\":" + std::to_string(type.m_ScriptTypeIndex);
             out += ",\"scriptID\":" + Words(type.m_ScriptHash.hashData.words);
             out += ",\"typeHash\":" + Words(type.m_TypeHash.hashData.words);
+            out += ",\"treeNodes\":" +
+                   std::to_string(type.m_OldType != nullptr ? type.m_OldType->GetNodeCount() : size_t(0));
             out += "}";
         }
         out += "],\"objects\":[";
