@@ -553,10 +553,10 @@ UNIT_TEST_SUITE(SerializedFileFormat)
 
     PARAMETRIC_TEST_SOURCE(ReadString_StopsAfterTheZeroByte, (std::vector<uint8_t>, bool, const char*, int))
     {
-        testCase.WithValues(std::vector<uint8_t>{'a', 'b', 'c', 0, 'x'}, true, "abc", 4);
-        testCase.WithValues(std::vector<uint8_t>{0}, true, "", 1);
-        testCase.WithValues(std::vector<uint8_t>{'a', 'b'}, false, "", 0);
-        testCase.WithValues(std::vector<uint8_t>{}, false, "", 0);
+        testCase.WithName("abc").WithValues(std::vector<uint8_t>{'a', 'b', 'c', 0, 'x'}, true, "abc", 4);
+        testCase.WithName("Empty").WithValues(std::vector<uint8_t>{0}, true, "", 1);
+        testCase.WithName("NoZeroByte").WithValues(std::vector<uint8_t>{'a', 'b'}, false, "", 0);
+        testCase.WithName("NoBytes").WithValues(std::vector<uint8_t>{}, false, "", 0);
     }
 
     PARAMETRIC_TEST(ReadString_StopsAfterTheZeroByte,
