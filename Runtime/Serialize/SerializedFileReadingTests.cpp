@@ -222,4 +222,33 @@ UNIT_TEST_SUITE(SerializedFileReading)
         PersistentManagerTestObject* target = dynamic_pptr_cast<PersistentManagerTestObject*>(object->reference);
         CHECK(target != nullptr && target->value == 99);
     }
+
+    // Objects written from live objects through the streamed writer, with
+    // and without their class's tree, read back as they were. (The object
+    // model's byte-swapping writer does not reach classes yet, so live
+    // objects go into little-endian files only.)
+    PARAMETRIC_TEST_SOURCE(StoredFile_LiveObjectsRoundTrip, (bool))
+    {
+        testCase.WithName("WithoutTree").WithValues(false);
+        testCase.WithName("WithTree").WithValues(true);
+    }
+
+    PARAMETRIC_TEST(StoredFile_LiveObjectsRoundTrip, (bool trees))
+    {
+        const bool bigEndian = false;
+        StoredFileFixture fixture;
+        PersistentManagerTestObject* live = fixture.Make<PersistentManagerTestObject>();
+        live->value = -424242;
+        SerializedFileWriter file(17, bigEndian);
+        file.typeTreesPresent = trees;
+        file.AddStreamedObject(5, file.AddTypeOf(*live), *live);
+        const core::string path = fixture.StoreFile("live.assets", file);
+        PersistentManagerTestObject* object = fixture.Read(path, 5);
+        CHECK(object != nullptr && object != live);
+        if (object != nullptr)
+        {
+            CHECK_EQUAL(-424242, object->value);
+            CHECK_EQUAL(0, object->reference.GetInstanceID());
+        }
+    }
 }

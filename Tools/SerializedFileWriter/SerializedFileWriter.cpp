@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 namespace
@@ -99,6 +102,37 @@ SerializedFileWriter::Object& SerializedFileWriter::AddObject(int64_t fileID, in
     object.bytes.assign(begin, begin + size);
     objects.push_back(object);
     return objects.back();
+}
+
+int SerializedFileWriter::AddTypeOf(::Object& object)
+{
+    const int index = AddType(object.GetType()->GetPersistentTypeID());
+    if (typeTreesPresent || version < 13)
+    {
+        TypeTree tree;
+        GenerateTypeTreeTransfer generator(tree);
+        object.VirtualRedirectTransfer(generator);
+        types[index].tree = StoredTypeTree(tree, version, bigEndian);
+    }
+    return index;
+}
+
+SerializedFileWriter::Object& SerializedFileWriter::AddStreamedObject(int64_t fileID, int typeIndex, ::Object& object)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (bigEndian)
+    {
+        StreamedBinaryWrite<true> writer(bytes, kReadWriteFromSerializedFile);
+        object.VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
+    }
+    else
+    {
+        StreamedBinaryWrite<false> writer(bytes, kReadWriteFromSerializedFile);
+        object.VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
+    }
+    return AddObject(fileID, typeIndex, bytes.data(), bytes.size());
 }
 
 void SerializedFileWriter::AddScriptType(int32_t fileIndex, int64_t identifier)

@@ -17,6 +17,7 @@
 // are written in the order added unless SortObjects is called, which lets
 // tests build files a reader must put in order.
 class TypeTree;
+class Object;
 
 class SerializedFileWriter
 {
@@ -86,6 +87,16 @@ public:
     // fields older versions store from the record (its class ID key and
     // class, stripped flag and script type index).
     Object& AddObject(int64_t fileID, int typeIndex, const void* bytes, size_t size);
+    // A record of `object`'s class, with its current type tree when the file
+    // carries trees.
+    int AddTypeOf(::Object& object);
+    // Appends `object` as written by the streamed writer in the file's byte
+    // order, under record `typeIndex`. References are written as the
+    // persistent manager's writing name space converts them: set it to this
+    // file's path around the call for file-local references. The object
+    // model's byte-swapping writer reaches no class yet: a big-endian file
+    // takes its objects as bytes (AddObject) until it does.
+    Object& AddStreamedObject(int64_t fileID, int typeIndex, ::Object& object);
     void AddScriptType(int32_t fileIndex, int64_t identifier);
     External& AddExternal(const std::string& pathName);
     void SortObjects();
