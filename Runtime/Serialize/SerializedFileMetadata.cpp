@@ -44,15 +44,15 @@ void LogMetadataError(const core::string& message, int line)
     DebugStringToFile(message.c_str(), 0, kMetadataSource, line, kLogFlagError);
 }
 
-inline uint16_t SwapBytes(uint16_t v)
+inline uint16_t SwapMetadataBytes(uint16_t v)
 {
     return __builtin_bswap16(v);
 }
-inline uint32_t SwapBytes(uint32_t v)
+inline uint32_t SwapMetadataBytes(uint32_t v)
 {
     return __builtin_bswap32(v);
 }
-inline uint64_t SwapBytes(uint64_t v)
+inline uint64_t SwapMetadataBytes(uint64_t v)
 {
     return __builtin_bswap64(v);
 }
@@ -81,7 +81,7 @@ struct MetadataCursor
                 Unsigned;
             Unsigned bits;
             std::memcpy(&bits, &out, sizeof(T));
-            bits = SwapBytes(bits);
+            bits = SwapMetadataBytes(bits);
             std::memcpy(&out, &bits, sizeof(T));
         }
         return true;
@@ -322,7 +322,7 @@ SerializedFileMetadata::~SerializedFileMetadata()
 
 namespace
 {
-inline uint32_t ReadBigEndian32(const uint8_t* bytes)
+inline uint32_t ReadHeaderField(const uint8_t* bytes)
 {
     return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
            (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]);
@@ -345,10 +345,10 @@ int SerializedFileMetadata::ReadHeader(SerializedFileSource& source, uint32_t re
     uint8_t header[kSerializedFileHeaderSize];
     if (!source.Read(readStart, header, sizeof(header)))
         return kSerializedFileHeaderInvalid;
-    const uint32_t metadataSize = ReadBigEndian32(header + 0);
-    const uint32_t fileSize = ReadBigEndian32(header + 4);
-    const uint32_t version = ReadBigEndian32(header + 8);
-    const uint32_t dataOffset = ReadBigEndian32(header + 12);
+    const uint32_t metadataSize = ReadHeaderField(header + 0);
+    const uint32_t fileSize = ReadHeaderField(header + 4);
+    const uint32_t version = ReadHeaderField(header + 8);
+    const uint32_t dataOffset = ReadHeaderField(header + 12);
 
     if (metadataSize == 0xFFFFFFFFu || version == kSerializedFileRefusedVersion)
         return kSerializedFileHeaderInvalid;

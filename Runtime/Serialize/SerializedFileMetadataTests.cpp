@@ -20,27 +20,27 @@ enum
     kFormatTestClassB = 29902
 };
 
-int ReadFile(const std::vector<uint8_t>& bytes, SerializedFileMetadata& metadata, uint32_t options = 0,
-             uint32_t limit = 0xFFFFFFFFu)
+int ReadFormatTestFile(const std::vector<uint8_t>& bytes, SerializedFileMetadata& metadata, uint32_t options = 0,
+                       uint32_t limit = 0xFFFFFFFFu)
 {
     MemorySerializedFileSource source(bytes.data(), bytes.size(), "test.assets");
     const uint32_t available = limit == 0xFFFFFFFFu ? static_cast<uint32_t>(bytes.size()) : limit;
     return metadata.ReadHeader(source, 0, available, options);
 }
 
-int ReadFileResult(const std::vector<uint8_t>& bytes, uint32_t limit = 0xFFFFFFFFu)
+int ReadFormatTestResult(const std::vector<uint8_t>& bytes, uint32_t limit = 0xFFFFFFFFu)
 {
     SerializedFileMetadata metadata;
-    return ReadFile(bytes, metadata, 0, limit);
+    return ReadFormatTestFile(bytes, metadata, 0, limit);
 }
 
-uint32_t GetBigEndian32(const std::vector<uint8_t>& bytes, size_t at)
+uint32_t GetHeaderField(const std::vector<uint8_t>& bytes, size_t at)
 {
     return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
            bytes[at + 3];
 }
 
-void SetBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+void SetHeaderField(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 {
     bytes[at] = uint8_t(value >> 24);
     bytes[at + 1] = uint8_t(value >> 16);
@@ -48,7 +48,7 @@ void SetBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
     bytes[at + 3] = uint8_t(value);
 }
 
-struct TreeField
+struct FormatTestField
 {
     const char* name;
     const char* type;
@@ -57,12 +57,12 @@ struct TreeField
 };
 
 // A record tree: the root and one level of fields.
-void BuildTree(TypeTree& tree, const char* rootType, std::initializer_list<TreeField> fields)
+void BuildFormatTestTree(TypeTree& tree, const char* rootType, std::initializer_list<FormatTestField> fields)
 {
     tree.AssignNameString(tree.Root(), "Base");
     tree.AssignTypeString(tree.Root(), rootType);
     int32_t size = 0;
-    for (const TreeField& field : fields)
+    for (const FormatTestField& field : fields)
     {
         const TypeTreeIterator child = tree.AddChild(tree.Root());
         tree.AssignNameString(child, field.name);
@@ -77,7 +77,7 @@ void BuildTree(TypeTree& tree, const char* rootType, std::initializer_list<TreeF
 // A file of every kind of entry its version stores: two records, three
 // objects (one of them a script object of the second record), a script
 // reference and two externals.
-SerializedFileWriter MakeRichFile(int version, bool bigEndian, bool trees = false)
+SerializedFileWriter MakeFormatTestFile(int version, bool bigEndian, bool trees = false)
 {
     SerializedFileWriter file(version, bigEndian);
     file.userInformation = "made by the format tests";
@@ -85,8 +85,8 @@ SerializedFileWriter MakeRichFile(int version, bool bigEndian, bool trees = fals
     const int a = file.AddType(kFormatTestClassA);
     const int b = file.AddType(kFormatTestClassB, false, version >= 11 ? 0 : -1);
     TypeTree treeA, treeB;
-    BuildTree(treeA, "ThingA", {{"m_Value", "int", 4, 0}});
-    BuildTree(treeB, "ThingB", {{"m_Flag", "UInt8", 1, kAlignBytesFlag}, {"m_Name", "string", -1, 0}});
+    BuildFormatTestTree(treeA, "ThingA", {{"m_Value", "int", 4, 0}});
+    BuildFormatTestTree(treeB, "ThingB", {{"m_Flag", "UInt8", 1, kAlignBytesFlag}, {"m_Name", "string", -1, 0}});
     file.types[a].tree = SerializedFileWriter::StoredTypeTree(treeA, version, bigEndian);
     file.types[b].tree = SerializedFileWriter::StoredTypeTree(treeB, version, bigEndian);
     file.types[a].typeHash[0] = 0x01020304;
@@ -123,9 +123,9 @@ UNIT_TEST_SUITE(SerializedFileFormat)
 
     PARAMETRIC_TEST(VersionTable_ReadsTheFieldsEachVersionStores, (int version, bool bigEndian, bool trees))
     {
-        const SerializedFileWriter file = MakeRichFile(version, bigEndian, trees);
+        const SerializedFileWriter file = MakeFormatTestFile(version, bigEndian, trees);
         SerializedFileMetadata metadata;
-        CHECK_EQUAL(kSerializedFileHeaderRead, ReadFile(file.Write(), metadata));
+        CHECK_EQUAL(kSerializedFileHeaderRead, ReadFormatTestFile(file.Write(), metadata));
         const SerializedFileLayout layout{version};
         CHECK_EQUAL(trees, metadata.HasTypeTrees());
         if (metadata.m_Types.size() == 2)
@@ -196,11 +196,11 @@ UNIT_TEST_SUITE(SerializedFileFormat)
 
     TEST(ByteOrders_GiveEqualTablesAndBigEndianHeaders)
     {
-        const std::vector<uint8_t> little = MakeRichFile(17, false).Write();
-        const std::vector<uint8_t> big = MakeRichFile(17, true).Write();
+        const std::vector<uint8_t> little = MakeFormatTestFile(17, false).Write();
+        const std::vector<uint8_t> big = MakeFormatTestFile(17, true).Write();
         CHECK_EQUAL(little.size(), big.size());
-        CHECK_EQUAL(17u, GetBigEndian32(little, 8));
-        CHECK_EQUAL(17u, GetBigEndian32(big, 8));
+        CHECK_EQUAL(17u, GetHeaderField(little, 8));
+        CHECK_EQUAL(17u, GetHeaderField(big, 8));
         CHECK_EQUAL(0, little[16]);
         CHECK_EQUAL(1, big[16]);
         CHECK(little != big);
@@ -252,7 +252,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
             file.AddObject(1, type, payload, sizeof(payload));
         std::vector<uint8_t> bytes = file.Write();
         uint32_t limit = 0xFFFFFFFFu;
-        const uint32_t fileSize = GetBigEndian32(bytes, 4);
+        const uint32_t fileSize = GetHeaderField(bytes, 4);
         switch (edit)
         {
             case kNoEdit:
@@ -264,31 +264,31 @@ UNIT_TEST_SUITE(SerializedFileFormat)
                 limit = 20;
                 break;
             case kVersion1:
-                SetBigEndian32(bytes, 8, 1);
+                SetHeaderField(bytes, 8, 1);
                 break;
             case kVersion18:
-                SetBigEndian32(bytes, 8, 18);
+                SetHeaderField(bytes, 8, 18);
                 break;
             case kVersion0AsNewLayout:
-                SetBigEndian32(bytes, 8, 0);
+                SetHeaderField(bytes, 8, 0);
                 break;
             case kMetadataSizeAllOnes:
-                SetBigEndian32(bytes, 0, 0xFFFFFFFFu);
+                SetHeaderField(bytes, 0, 0xFFFFFFFFu);
                 break;
             case kMetadataPastFileEnd:
-                SetBigEndian32(bytes, 0, fileSize);
+                SetHeaderField(bytes, 0, fileSize);
                 break;
             case kDataOffsetAtFileEnd:
-                SetBigEndian32(bytes, 12, fileSize);
+                SetHeaderField(bytes, 12, fileSize);
                 break;
             case kDataOffsetPastFileEnd:
-                SetBigEndian32(bytes, 12, fileSize + 1);
+                SetHeaderField(bytes, 12, fileSize + 1);
                 break;
             case kFileSizeZero:
-                SetBigEndian32(bytes, 4, 0);
+                SetHeaderField(bytes, 4, 0);
                 break;
             case kFileSizePastAvailable:
-                SetBigEndian32(bytes, 4, fileSize + 1);
+                SetHeaderField(bytes, 4, fileSize + 1);
                 break;
             case kEndianness2:
                 bytes[16] = 2;
@@ -296,15 +296,15 @@ UNIT_TEST_SUITE(SerializedFileFormat)
             case kMetadataOneSpareByte:
             {
                 // One zero byte more inside the block, the data moved along.
-                const uint32_t metadataSize = GetBigEndian32(bytes, 0);
+                const uint32_t metadataSize = GetHeaderField(bytes, 0);
                 bytes.insert(bytes.begin() + 20 + metadataSize, 0);
-                SetBigEndian32(bytes, 0, metadataSize + 1);
-                SetBigEndian32(bytes, 4, fileSize + 1);
-                SetBigEndian32(bytes, 12, GetBigEndian32(bytes, 12) + 1);
+                SetHeaderField(bytes, 0, metadataSize + 1);
+                SetHeaderField(bytes, 4, fileSize + 1);
+                SetHeaderField(bytes, 12, GetHeaderField(bytes, 12) + 1);
                 break;
             }
         }
-        CHECK_EQUAL(expected, ReadFileResult(bytes, limit));
+        CHECK_EQUAL(expected, ReadFormatTestResult(bytes, limit));
     }
 
     // Every cut of a valid file's metadata is refused, and every count
@@ -314,16 +314,16 @@ UNIT_TEST_SUITE(SerializedFileFormat)
     {
         for (int version : {13, 14, 17})
         {
-            SerializedFileWriter file = MakeRichFile(version, version % 2 == 1);
+            SerializedFileWriter file = MakeFormatTestFile(version, version % 2 == 1);
             const std::vector<uint8_t> metadata = file.WriteMetadata();
             const std::vector<uint8_t> whole = file.Write();
-            const uint32_t metadataSize = GetBigEndian32(whole, 0);
+            const uint32_t metadataSize = GetHeaderField(whole, 0);
             CHECK_EQUAL(metadata.size(), metadataSize);
             for (uint32_t cut = 0; cut < metadataSize; ++cut)
             {
                 std::vector<uint8_t> bytes = whole;
-                SetBigEndian32(bytes, 0, cut);
-                CHECK_EQUAL(-1, ReadFileResult(bytes));
+                SetHeaderField(bytes, 0, cut);
+                CHECK_EQUAL(-1, ReadFormatTestResult(bytes));
             }
             // Each 32-bit field after the engine version and the target
             // platform (whose refusals log) in turn set to 0x7FFFFFFF: counts
@@ -336,7 +336,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
                 for (int i = 0; i < 4; ++i)
                     bytes[20 + at + i] = file.bigEndian ? huge[3 - i] : huge[i];
                 SerializedFileMetadata read;
-                ReadFile(bytes, read);
+                ReadFormatTestFile(bytes, read);
                 // Records may grow by two per object: one for an object whose
                 // class differs from its record's, one for a class remapped
                 // after reading.
@@ -356,7 +356,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
         file.AddObject(20, type, payload + 0, 1);
         const std::vector<uint8_t> bytes = file.Write();
         SerializedFileMetadata metadata;
-        CHECK_EQUAL(0, ReadFile(bytes, metadata));
+        CHECK_EQUAL(0, ReadFormatTestFile(bytes, metadata));
         const int64_t order[] = {-5, 20, 20, 30};
         for (size_t i = 0; i < 4; ++i)
             CHECK_EQUAL(order[i], metadata.m_Objects[i].first);
@@ -393,7 +393,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
         std::vector<uint8_t> bytes = file.Write();
         // The single entry's start and size lie just before its type index,
         // 12 and 8 bytes from the end of the entry (little-endian file).
-        const uint32_t metadataSize = GetBigEndian32(bytes, 0);
+        const uint32_t metadataSize = GetHeaderField(bytes, 0);
         const size_t externalsAndUser = 4 + 4 + 1; // script count, external count, empty text
         const size_t entryEnd = 20 + metadataSize - externalsAndUser;
         uint32_t start, size;
@@ -404,7 +404,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
         size += sizeDelta;
         std::memcpy(&bytes[entryEnd - 12], &start, 4);
         std::memcpy(&bytes[entryEnd - 8], &size, 4);
-        CHECK_EQUAL(expected, ReadFileResult(bytes));
+        CHECK_EQUAL(expected, ReadFormatTestResult(bytes));
     }
 
     TEST(TargetPlatform_OutsideTheAcceptedList_IsRefusedWithItsNumber)
@@ -417,7 +417,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
             if (!accepted)
                 ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
                                              Format("File's Build target is: %d\n", platform).c_str());
-            CHECK_EQUAL(accepted ? 0 : -1, ReadFileResult(file.Write()));
+            CHECK_EQUAL(accepted ? 0 : -1, ReadFormatTestResult(file.Write()));
         }
         int acceptedCount = 0;
         for (int platform = -1; platform <= 30; ++platform)
@@ -452,7 +452,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
                        text)
                     .c_str());
         SerializedFileMetadata metadata;
-        CHECK_EQUAL(expected, ReadFile(file.Write(), metadata, options));
+        CHECK_EQUAL(expected, ReadFormatTestFile(file.Write(), metadata, options));
     }
 
     TEST(TypeIndex_NamingNoRecord_IsRefused)
@@ -460,9 +460,9 @@ UNIT_TEST_SUITE(SerializedFileFormat)
         SerializedFileWriter file(17);
         file.AddType(kFormatTestClassA);
         file.AddObject(1, 0, "", 0).type = 1;
-        CHECK_EQUAL(-1, ReadFileResult(file.Write()));
+        CHECK_EQUAL(-1, ReadFormatTestResult(file.Write()));
         file.objects[0].type = -1;
-        CHECK_EQUAL(-1, ReadFileResult(file.Write()));
+        CHECK_EQUAL(-1, ReadFormatTestResult(file.Write()));
     }
 
     TEST(Version16_StrippedFlagsDiffering_FailTheFile)
@@ -472,7 +472,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
         file.AddObject(1, type, "", 0).stripped = false;
         file.AddObject(2, type, "", 0).stripped = true;
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Invalid serialized file. File: \"test.assets\"");
-        CHECK_EQUAL(-1, ReadFileResult(file.Write()));
+        CHECK_EQUAL(-1, ReadFormatTestResult(file.Write()));
     }
 
     TEST(Version16_ScriptIndicesDiffering_SplitTheRecord)
@@ -486,7 +486,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
         file.AddScriptType(0, 100);
         file.AddScriptType(0, 200);
         SerializedFileMetadata metadata;
-        CHECK_EQUAL(0, ReadFile(file.Write(), metadata));
+        CHECK_EQUAL(0, ReadFormatTestFile(file.Write(), metadata));
         CHECK_EQUAL(2u, metadata.m_Types.size());
         CHECK_EQUAL(0, metadata.m_Types[0]->m_ScriptTypeIndex);
         CHECK_EQUAL(1, metadata.m_Types[1]->m_ScriptTypeIndex);
@@ -505,7 +505,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
         file.AddObject(2, type, "", 0).classID = static_cast<int16_t>(20);
         file.AddObject(3, type, "", 0).type = 12345; // no record of that key: the first
         SerializedFileMetadata metadata;
-        CHECK_EQUAL(0, ReadFile(file.Write(), metadata));
+        CHECK_EQUAL(0, ReadFormatTestFile(file.Write(), metadata));
         CHECK_EQUAL(3u, metadata.m_Objects.size());
         const SerializedTypeRecord& other = *metadata.m_Types[metadata.m_Objects[1].second.typeIndex];
         CHECK_EQUAL(20, other.GetPersistentTypeID());
@@ -543,7 +543,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
         if (*path == 0)
             external.guid[2] = 14;
         SerializedFileMetadata metadata;
-        CHECK_EQUAL(0, ReadFile(file.Write(), metadata));
+        CHECK_EQUAL(0, ReadFormatTestFile(file.Write(), metadata));
         for (const SerializedFileMetadata::ObjectEntry& entry : metadata.m_Objects)
             CHECK_EQUAL(expected, metadata.m_Types[entry.second.typeIndex]->GetPersistentTypeID());
         // A record made for a remapped object never matches another: two
@@ -598,7 +598,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
     {
         TypeTree stored, current;
         for (TypeTree* tree : {&stored, &current})
-            BuildTree(*tree, "Thing", {{"m_Value", "int", 4, 0}, {"m_Enabled", "UInt8", 1, kAlignBytesFlag}});
+            BuildFormatTestTree(*tree, "Thing", {{"m_Value", "int", 4, 0}, {"m_Enabled", "UInt8", 1, kAlignBytesFlag}});
         const TypeTreeIterator changed = current.Root().Child(1);
         switch (edit)
         {
@@ -653,10 +653,10 @@ UNIT_TEST_SUITE(SerializedFileFormat)
             SerializedFileWriter file(10, bigEndian);
             const int type = file.AddType(kMonoBehaviourPersistentTypeID);
             TypeTree tree;
-            BuildTree(tree, "MonoBehaviour",
-                      {{"m_GameObject", "PPtr<GameObject>", 8, 0},
-                       {"m_Enabled", "UInt8", enabledSize, kAlignBytesFlag},
-                       {"m_Script", "PPtr<MonoScript>", 8, 0}});
+            BuildFormatTestTree(tree, "MonoBehaviour",
+                                {{"m_GameObject", "PPtr<GameObject>", 8, 0},
+                                 {"m_Enabled", "UInt8", enabledSize, kAlignBytesFlag},
+                                 {"m_Script", "PPtr<MonoScript>", 8, 0}});
             file.types[type].tree = SerializedFileWriter::StoredTypeTree(tree, 10, bigEndian);
             // m_GameObject (8), m_Enabled (1, padded to 4), then m_Script:
             // file 1, identifier 12000, at byte 12.
@@ -671,7 +671,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
             if (!readable)
                 ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Script extraction failure");
             SerializedFileMetadata metadata;
-            CHECK_EQUAL(readable ? 0 : -1, ReadFile(file.Write(), metadata));
+            CHECK_EQUAL(readable ? 0 : -1, ReadFormatTestFile(file.Write(), metadata));
             if (!readable)
                 continue;
             // Found twice, stored once; as the built-in terrain script it
@@ -689,12 +689,12 @@ UNIT_TEST_SUITE(SerializedFileFormat)
         SerializedFileWriter file(9);
         const int type = file.AddType(kMonoBehaviourPersistentTypeID);
         TypeTree tree;
-        BuildTree(tree, "MonoBehaviour", {{"m_GameObject", "PPtr<GameObject>", 8, 0}});
+        BuildFormatTestTree(tree, "MonoBehaviour", {{"m_GameObject", "PPtr<GameObject>", 8, 0}});
         file.types[type].tree = SerializedFileWriter::StoredTypeTree(tree, 9, false);
         const uint8_t data[8] = {};
         file.AddObject(1, type, data, sizeof(data));
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Script extraction failure");
-        CHECK_EQUAL(-1, ReadFileResult(file.Write()));
+        CHECK_EQUAL(-1, ReadFormatTestResult(file.Write()));
     }
 
     // A stored tree that does not fit, or a truncated one, fails its record.
@@ -702,9 +702,9 @@ UNIT_TEST_SUITE(SerializedFileFormat)
     {
         for (int version : {9, 11, 17})
         {
-            SerializedFileWriter file = MakeRichFile(version, false, true);
+            SerializedFileWriter file = MakeFormatTestFile(version, false, true);
             file.types[1].tree.resize(file.types[1].tree.size() - 1);
-            CHECK_EQUAL(-1, ReadFileResult(file.Write()));
+            CHECK_EQUAL(-1, ReadFormatTestResult(file.Write()));
         }
     }
 }
