@@ -30,10 +30,11 @@ function(kavex_target_flags target)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
-  # Warning options only gcc knows (the layers' -Wno-subobject-linkage)
-  # are left to gcc.
+  # Under clang: warning options only gcc knows (the layers'
+  # -Wno-subobject-linkage) are left to gcc, and struct/class spellings of
+  # one declaration (an ABI matter of another platform) are not reported.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(${target} PRIVATE -Wno-unknown-warning-option)
+    target_compile_options(${target} PRIVATE -Wno-unknown-warning-option -Wno-mismatched-tags)
   endif()
   # The fuzz build (cmake/KavexFuzz.cmake): coverage and AddressSanitizer
   # on everything a fuzz target links; the targets add -fsanitize=fuzzer.
