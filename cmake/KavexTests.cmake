@@ -85,6 +85,9 @@ kavex_native_tests(NativeTests.PersistentManagerIntegration CATEGORY integration
   LABELS tsan)
 kavex_native_tests(NativeTests.PersistentManagerReading CATEGORY unit FILTER PersistentManagerReading LABELS tsan)
 
+# Cursors and block cachers (prefetch reads on the read thread) and the
+# streamed transfers over them.
+kavex_native_tests(NativeTests.Cursors CATEGORY unit FILTER Cursors StreamedTransfers LABELS tsan)
 # Serialized files: the table of files written by kavex-write-serialized
 # (every checked version in both byte orders) read by the player's reader
 # and by the independent Python reader, whose summaries must agree.

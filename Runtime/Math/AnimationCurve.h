@@ -43,6 +43,8 @@ struct KeyframeTpl
     KeyframeTpl() = default;
     KeyframeTpl(float inTime, const T& inValue);
 
+    static const char* GetTypeString() { return "Keyframe"; }
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -88,6 +90,8 @@ public:
     };
 
     AnimationCurveTpl();
+
+    static const char* GetTypeString() { return "AnimationCurve"; }
 
     T Evaluate(float t, Cache* cache = nullptr) const;
     T EvaluateClamp(float t, Cache* cache = nullptr) const;

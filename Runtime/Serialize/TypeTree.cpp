@@ -37,7 +37,7 @@ void TypeTreeSwapNode(TypeTreeNode& node)
 
 // Whether a stored common-string offset names the start of a common string
 // (the empty string at the end included).
-bool IsCommonStringStart(uint32_t offset)
+bool TypeTreeIsCommonStringStart(uint32_t offset)
 {
     const uint32_t position = offset & ~kTypeTreeCommonStringBit;
     if (position >= Kavex::CommonString::kBufferSize)
@@ -45,15 +45,15 @@ bool IsCommonStringStart(uint32_t offset)
     return position == 0 || Kavex::CommonString::gStringBuffer[position - 1] == '\0';
 }
 
-bool IsValidStringOffset(uint32_t offset, size_t bufferSize)
+bool TypeTreeIsValidStringOffset(uint32_t offset, size_t bufferSize)
 {
     if ((offset & kTypeTreeCommonStringBit) != 0)
-        return IsCommonStringStart(offset);
+        return TypeTreeIsCommonStringStart(offset);
     // An empty own buffer: offset 0 stands for "no text".
     return offset < bufferSize || (bufferSize == 0 && offset == 0);
 }
 
-void RecurseCopy(TypeTree& destination, const TypeTreeIterator& to, const TypeTreeIterator& from)
+void TypeTreeRecurseCopy(TypeTree& destination, const TypeTreeIterator& to, const TypeTreeIterator& from)
 {
     destination.AssignTypeString(to, from.Type() != nullptr ? from.Type() : "");
     destination.AssignNameString(to, from.Name() != nullptr ? from.Name() : "");
@@ -65,7 +65,7 @@ void RecurseCopy(TypeTree& destination, const TypeTreeIterator& to, const TypeTr
     node.m_Version = source.m_Version;
     node.m_MetaFlag = source.m_MetaFlag;
     for (TypeTreeIterator child = from.Children(); !child.IsNull(); child = child.Next())
-        RecurseCopy(destination, destination.AddChild(to), child);
+        TypeTreeRecurseCopy(destination, destination.AddChild(to), child);
 }
 
 // A bounded cursor over node-by-node data in one byte order.
@@ -77,7 +77,7 @@ struct TypeTreeNodeReader
 
     bool ReadU32(uint32_t& value)
     {
-        if (end - cursor < 4)
+        if (cursor >= end || end - cursor < 4)
             return false;
         memcpy(&value, cursor, 4);
         if (swap)
@@ -90,6 +90,8 @@ struct TypeTreeNodeReader
     // before the end.
     bool ReadString(const char*& text)
     {
+        if (cursor >= end)
+            return false;
         const void* nul = memchr(cursor, 0, static_cast<size_t>(end - cursor));
         if (nul == nullptr)
             return false;
@@ -101,7 +103,7 @@ struct TypeTreeNodeReader
 
 // The fewest bytes one stored node of `version` takes: two empty names and
 // its 32-bit fields.
-size_t MinimumStoredNodeSize(int version)
+size_t TypeTreeMinimumStoredNodeSize(int version)
 {
     size_t size = 2 + 4 * 4; // names, byte size, is-array, version, child count
     if (version == 2)
@@ -111,7 +113,7 @@ size_t MinimumStoredNodeSize(int version)
     return size;
 }
 
-void InternStoredType(TypeTree& tree, const TypeTreeIterator& node, const char* text)
+void TypeTreeInternStoredType(TypeTree& tree, const TypeTreeIterator& node, const char* text)
 {
     tree.AssignTypeString(node, text);
     // Older files spelled the 32-bit integers by their width.
@@ -128,7 +130,7 @@ bool ReadTypeTreeImpl(TypeTree& tree, const TypeTreeIterator& node, TypeTreeNode
     const char* name;
     if (!in.ReadString(type))
         return false;
-    InternStoredType(tree, node, type);
+    TypeTreeInternStoredType(tree, node, type);
     if (!in.ReadString(name))
         return false;
     tree.AssignNameString(node, name);
@@ -161,7 +163,8 @@ bool ReadTypeTreeImpl(TypeTree& tree, const TypeTreeIterator& node, TypeTreeNode
     }
     // Each child takes some bytes: a count the data cannot hold is refused
     // before any node is added for it.
-    if (static_cast<uint64_t>(childCount) * MinimumStoredNodeSize(version) > static_cast<uint64_t>(in.end - in.cursor))
+    if (static_cast<uint64_t>(childCount) * TypeTreeMinimumStoredNodeSize(version) >
+        static_cast<uint64_t>(in.end - in.cursor))
         return false;
     for (uint32_t i = 0; i < childCount; ++i)
     {
@@ -172,7 +175,7 @@ bool ReadTypeTreeImpl(TypeTree& tree, const TypeTreeIterator& node, TypeTreeNode
     return true;
 }
 
-void AppendU32(dynamic_array<unsigned char>& out, uint32_t value, bool swap)
+void TypeTreeAppendU32(dynamic_array<unsigned char>& out, uint32_t value, bool swap)
 {
     if (swap)
         value = TypeTreeSwap32(value);
@@ -181,7 +184,7 @@ void AppendU32(dynamic_array<unsigned char>& out, uint32_t value, bool swap)
     memcpy(out.data() + at, &value, 4);
 }
 
-void AppendText(dynamic_array<unsigned char>& out, const char* text)
+void TypeTreeAppendText(dynamic_array<unsigned char>& out, const char* text)
 {
     const char* bytes = text != nullptr ? text : "";
     const size_t length = strlen(bytes) + 1;
@@ -190,23 +193,23 @@ void AppendText(dynamic_array<unsigned char>& out, const char* text)
     memcpy(out.data() + at, bytes, length);
 }
 
-void WriteNodeByNode(const TypeTreeIterator& node, dynamic_array<unsigned char>& out, int version, bool swap)
+void TypeTreeWriteNodeByNode(const TypeTreeIterator& node, dynamic_array<unsigned char>& out, int version, bool swap)
 {
     const TypeTreeNode& record = node.GetNode();
-    AppendText(out, node.Type());
-    AppendText(out, node.Name());
-    AppendU32(out, static_cast<uint32_t>(record.m_ByteSize), swap);
+    TypeTreeAppendText(out, node.Type());
+    TypeTreeAppendText(out, node.Name());
+    TypeTreeAppendU32(out, static_cast<uint32_t>(record.m_ByteSize), swap);
     if (version == 2)
-        AppendU32(out, 0, swap);
+        TypeTreeAppendU32(out, 0, swap);
     if (version != 3)
-        AppendU32(out, static_cast<uint32_t>(record.m_Index), swap);
-    AppendU32(out, record.m_TypeFlags, swap);
-    AppendU32(out, static_cast<uint16_t>(record.m_Version), swap);
+        TypeTreeAppendU32(out, static_cast<uint32_t>(record.m_Index), swap);
+    TypeTreeAppendU32(out, record.m_TypeFlags, swap);
+    TypeTreeAppendU32(out, static_cast<uint16_t>(record.m_Version), swap);
     if (version != 3)
-        AppendU32(out, record.m_MetaFlag, swap);
-    AppendU32(out, static_cast<uint32_t>(GetTypeChildrenCount(node)), swap);
+        TypeTreeAppendU32(out, record.m_MetaFlag, swap);
+    TypeTreeAppendU32(out, static_cast<uint32_t>(GetTypeChildrenCount(node)), swap);
     for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
-        WriteNodeByNode(child, out, version, swap);
+        TypeTreeWriteNodeByNode(child, out, version, swap);
 }
 } // namespace
 
@@ -394,7 +397,7 @@ void TypeTree::AppendChildrenRange(const TypeTreeIterator& source, size_t begin,
     size_t number = 0;
     for (TypeTreeIterator child = source.Children(); !child.IsNull(); child = child.Next(), ++number)
         if (number >= begin && number < end)
-            RecurseCopy(*this, AddChild(Root()), child);
+            TypeTreeRecurseCopy(*this, AddChild(Root()), child);
     m_Nodes[0].m_ByteSize = -1;
     int counter = 0;
     RecalculateTypeTreeByteSize(*this, Root(), &counter);
@@ -467,8 +470,8 @@ void TypeTree::BlobWrite(dynamic_array<unsigned char>& out, bool swap) const
 {
     const size_t nodeBytes = m_Nodes.size() * sizeof(TypeTreeNode);
     const size_t at = out.size();
-    AppendU32(out, static_cast<uint32_t>(m_Nodes.size()), swap);
-    AppendU32(out, static_cast<uint32_t>(m_StringBuffer.size()), swap);
+    TypeTreeAppendU32(out, static_cast<uint32_t>(m_Nodes.size()), swap);
+    TypeTreeAppendU32(out, static_cast<uint32_t>(m_StringBuffer.size()), swap);
     out.resize_uninitialized(at + 8 + nodeBytes + m_StringBuffer.size(), kResizeDoubling);
     unsigned char* nodes = out.data() + at + 8;
     for (size_t i = 0; i < m_Nodes.size(); ++i)
@@ -514,8 +517,8 @@ bool TypeTree::BlobRead(const unsigned char*& cursor, const unsigned char* end, 
         if (swap)
             TypeTreeSwapNode(node);
         const bool levelOk = i == 0 ? node.m_Level == 0 : node.m_Level >= 1 && node.m_Level <= previousLevel + 1;
-        if (!levelOk || !IsValidStringOffset(node.m_TypeStrOffset, stringBytes) ||
-            !IsValidStringOffset(node.m_NameStrOffset, stringBytes))
+        if (!levelOk || !TypeTreeIsValidStringOffset(node.m_TypeStrOffset, stringBytes) ||
+            !TypeTreeIsValidStringOffset(node.m_NameStrOffset, stringBytes))
             return false;
         previousLevel = node.m_Level;
     }
@@ -593,7 +596,7 @@ bool ReadVersionedTypeTreeFromVector(TypeTree& tree, const unsigned char*& curso
 
 void WriteTypeTreeNodeByNode(const TypeTree& tree, dynamic_array<unsigned char>& out, int version, bool swap)
 {
-    WriteNodeByNode(tree.Root(), out, version, swap);
+    TypeTreeWriteNodeByNode(tree.Root(), out, version, swap);
 }
 
 int GetTypeChildrenCount(const TypeTreeIterator& node)

@@ -12,14 +12,14 @@ using namespace Kavex::CommonString;
 
 const char kTypeTreeTestsInvalidHeader[] = "Fatal error while reading file. Header is invalid!";
 
-std::string TreeText(const char* text)
+std::string TypeTreeTestText(const char* text)
 {
     return text != nullptr ? std::string(text) : std::string("<null>");
 }
 
 // Root "Base" of type "Record": "a" (int, 4) with "a1" and "a2" (float), an
 // array "list" (size, data: a "Item" holding "id"), and a string "name".
-void BuildSampleTree(TypeTree& tree)
+void BuildTypeTreeTestSample(TypeTree& tree)
 {
     tree.AssignNameString(tree.Root(), "Base");
     tree.AssignTypeString(tree.Root(), "Record");
@@ -60,7 +60,8 @@ void BuildSampleTree(TypeTree& tree)
 
 // Same shape, texts, sizes, flags and versions; indices and meta flags
 // only when the stored form keeps them.
-void CheckSameTree(const TypeTree& expected, const TypeTree& actual, bool withIndexAndMetaFlags, const char* what)
+void CheckSameTypeTreeTest(const TypeTree& expected, const TypeTree& actual, bool withIndexAndMetaFlags,
+                           const char* what)
 {
     CHECK_MSG(expected.GetNodeCount() == actual.GetNodeCount(), what);
     for (size_t i = 0; i < expected.GetNodeCount() && i < actual.GetNodeCount(); ++i)
@@ -68,8 +69,8 @@ void CheckSameTree(const TypeTree& expected, const TypeTree& actual, bool withIn
         const TypeTreeIterator e(&expected, i), a(&actual, i);
         const TypeTreeNode& en = e.GetNode();
         const TypeTreeNode& an = a.GetNode();
-        CHECK_EQUAL(TreeText(e.Name()), TreeText(a.Name()));
-        CHECK_EQUAL(TreeText(e.Type()), TreeText(a.Type()));
+        CHECK_EQUAL(TypeTreeTestText(e.Name()), TypeTreeTestText(a.Name()));
+        CHECK_EQUAL(TypeTreeTestText(e.Type()), TypeTreeTestText(a.Type()));
         CHECK_EQUAL(en.m_Level, an.m_Level);
         CHECK_EQUAL(en.m_ByteSize, an.m_ByteSize);
         CHECK_EQUAL(en.m_TypeFlags, an.m_TypeFlags);
@@ -87,13 +88,13 @@ void CheckSameTree(const TypeTree& expected, const TypeTree& actual, bool withIn
     }
 }
 
-void PutU32(dynamic_array<unsigned char>& out, uint32_t value)
+void PutTypeTreeTestU32(dynamic_array<unsigned char>& out, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
-void PutText(dynamic_array<unsigned char>& out, const char* text)
+void PutTypeTreeTestText(dynamic_array<unsigned char>& out, const char* text)
 {
     for (const char* c = text; *c != '\0'; ++c)
         out.push_back(static_cast<unsigned char>(*c));
@@ -101,17 +102,17 @@ void PutText(dynamic_array<unsigned char>& out, const char* text)
 }
 
 // One node-by-node node of the current form (version 9), little-endian.
-void PutStoredNode(dynamic_array<unsigned char>& out, const char* type, const char* name, int32_t byteSize,
-                   uint32_t children)
+void PutTypeTreeTestNode(dynamic_array<unsigned char>& out, const char* type, const char* name, int32_t byteSize,
+                         uint32_t children)
 {
-    PutText(out, type);
-    PutText(out, name);
-    PutU32(out, static_cast<uint32_t>(byteSize));
-    PutU32(out, 0xFFFFFFFFu); // index
-    PutU32(out, 0);           // is-array
-    PutU32(out, 1);           // version
-    PutU32(out, 0);           // meta flags
-    PutU32(out, children);
+    PutTypeTreeTestText(out, type);
+    PutTypeTreeTestText(out, name);
+    PutTypeTreeTestU32(out, static_cast<uint32_t>(byteSize));
+    PutTypeTreeTestU32(out, 0xFFFFFFFFu); // index
+    PutTypeTreeTestU32(out, 0);           // is-array
+    PutTypeTreeTestU32(out, 1);           // version
+    PutTypeTreeTestU32(out, 0);           // meta flags
+    PutTypeTreeTestU32(out, children);
 }
 } // namespace
 
@@ -142,8 +143,11 @@ UNIT_TEST_SUITE(TypeTrees)
             const char* text;
             uint32_t offset;
         };
-        const Case cases[] = {{"int", 0x80000000u + 222}, {"m_Name", 0x80000000u + 427}, {"", 0x80000000u + 1057},
-                              {"AABB", 0x80000000u}, {"Type*", 0x80000000u + 1051}};
+        const Case cases[] = {{"int", 0x80000000u + 222},
+                              {"m_Name", 0x80000000u + 427},
+                              {"", 0x80000000u + 1057},
+                              {"AABB", 0x80000000u},
+                              {"Type*", 0x80000000u + 1051}};
         dynamic_array<char> buffer(kMemTest);
         for (const Case& c : cases)
         {
@@ -168,8 +172,8 @@ UNIT_TEST_SUITE(TypeTrees)
     TEST(CommonNames_AreTheSharedBufferItself_SoTheyCompareByAddress)
     {
         TypeTree a, b;
-        BuildSampleTree(a);
-        BuildSampleTree(b);
+        BuildTypeTreeTestSample(a);
+        BuildTypeTreeTestSample(b);
         const TypeTreeIterator sizeA = a.Root().FindChild("list").FindChild("size");
         const TypeTreeIterator sizeB = b.Root().FindChild("list").FindChild("size");
         CHECK(sizeA.Name() == gLiteral_size && sizeB.Name() == gLiteral_size);
@@ -186,21 +190,21 @@ UNIT_TEST_SUITE(TypeTrees)
     TEST(Iterators_WalkChildrenSiblingsAndParentsInPreOrder)
     {
         TypeTree tree;
-        BuildSampleTree(tree);
+        BuildTypeTreeTestSample(tree);
         const TypeTreeIterator root = tree.Root();
         const TypeTreeIterator a = root.Children();
-        CHECK_EQUAL("a", TreeText(a.Name()));
-        CHECK_EQUAL("a1", TreeText(a.Children().Name()));
-        CHECK_EQUAL("a2", TreeText(a.Children().Next().Name()));
+        CHECK_EQUAL("a", TypeTreeTestText(a.Name()));
+        CHECK_EQUAL("a1", TypeTreeTestText(a.Children().Name()));
+        CHECK_EQUAL("a2", TypeTreeTestText(a.Children().Next().Name()));
         CHECK(a.Children().Next().Next().IsNull());
         CHECK(a.Children().Last() == a.Children().Next());
         const TypeTreeIterator list = a.Next();
-        CHECK_EQUAL("list", TreeText(list.Name()));
-        CHECK_EQUAL("name", TreeText(list.Next().Name()));
+        CHECK_EQUAL("list", TypeTreeTestText(list.Name()));
+        CHECK_EQUAL("name", TypeTreeTestText(list.Next().Name()));
         CHECK(root.Children().Last() == list.Next());
         // The last node of the array's subtree leads back up.
         const TypeTreeIterator id = list.FindChild("data").Children();
-        CHECK_EQUAL("id", TreeText(id.Name()));
+        CHECK_EQUAL("id", TypeTreeTestText(id.Name()));
         CHECK(id.Next().IsNull());
         CHECK(id.Father().Father() == list);
         CHECK(id.Father().Father().Father() == root);
@@ -254,7 +258,7 @@ UNIT_TEST_SUITE(TypeTrees)
     TEST(AppendChildren_CopiesEverySubtreeUnderTheRootAndRenumbers)
     {
         TypeTree source;
-        BuildSampleTree(source);
+        BuildTypeTreeTestSample(source);
         for (size_t i = 0; i < source.GetNodeCount(); ++i)
             source.GetNodeMutable(i).m_Index = 100 + static_cast<int>(i);
 
@@ -266,8 +270,8 @@ UNIT_TEST_SUITE(TypeTrees)
         for (size_t i = 1; i < copy.GetNodeCount(); ++i)
         {
             const TypeTreeIterator from(&source, i), to(&copy, i);
-            CHECK_EQUAL(TreeText(from.Name()), TreeText(to.Name()));
-            CHECK_EQUAL(TreeText(from.Type()), TreeText(to.Type()));
+            CHECK_EQUAL(TypeTreeTestText(from.Name()), TypeTreeTestText(to.Name()));
+            CHECK_EQUAL(TypeTreeTestText(from.Type()), TypeTreeTestText(to.Type()));
             CHECK_EQUAL(from.GetNode().m_Level, to.GetNode().m_Level);
             CHECK_EQUAL(from.GetNode().m_Version, to.GetNode().m_Version);
             CHECK_EQUAL(from.GetNode().m_MetaFlag, to.GetNode().m_MetaFlag);
@@ -275,7 +279,7 @@ UNIT_TEST_SUITE(TypeTrees)
         }
         // The root keeps its own name, and its size is recomputed from the
         // copied children (a string varies).
-        CHECK_EQUAL("Other", TreeText(copy.Root().Name()));
+        CHECK_EQUAL("Other", TypeTreeTestText(copy.Root().Name()));
         CHECK_EQUAL(-1, copy.Root().GetNode().m_ByteSize);
         // Texts are interned into the copy's own buffer.
         const TypeTreeIterator item = copy.Root().FindChild("list").FindChild("data");
@@ -285,14 +289,14 @@ UNIT_TEST_SUITE(TypeTrees)
     TEST(AppendChildrenRange_CopiesTheChosenChildrenAndOptionallyTheRoot)
     {
         TypeTree source;
-        BuildSampleTree(source);
+        BuildTypeTreeTestSample(source);
         TypeTree part;
         part.AppendChildrenRange(source.Root(), 1, 3, true);
-        CHECK_EQUAL("Base", TreeText(part.Root().Name()));
-        CHECK_EQUAL("Record", TreeText(part.Root().Type()));
+        CHECK_EQUAL("Base", TypeTreeTestText(part.Root().Name()));
+        CHECK_EQUAL("Record", TypeTreeTestText(part.Root().Type()));
         CHECK_EQUAL(2, GetTypeChildrenCount(part.Root()));
-        CHECK_EQUAL("list", TreeText(part.Root().Children().Name()));
-        CHECK_EQUAL("name", TreeText(part.Root().Children().Next().Name()));
+        CHECK_EQUAL("list", TypeTreeTestText(part.Root().Children().Name()));
+        CHECK_EQUAL("name", TypeTreeTestText(part.Root().Children().Next().Name()));
         CHECK_EQUAL(0, part.Root().GetNode().m_Level);
 
         TypeTree fixedOnly;
@@ -308,26 +312,26 @@ UNIT_TEST_SUITE(TypeTrees)
     TEST(Assignment_CopiesNodesStringsAndOffsets_KeepsTheLabel_AndLeavesTheSource)
     {
         TypeTree source(kMemTypeTree);
-        BuildSampleTree(source);
+        BuildTypeTreeTestSample(source);
         source.AssignByteOffset(TypeTreeIterator(&source, 2), 12);
         TypeTree copied(kMemTest);
         copied = source;
-        CheckSameTree(source, copied, true, "copy");
+        CheckSameTypeTreeTest(source, copied, true, "copy");
         CHECK_EQUAL(12u, TypeTreeIterator(&copied, 2).ByteOffset());
         CHECK(copied.GetMemoryLabel() == kMemTest);
 
         TypeTree moved(kMemTest);
         moved = std::move(source);
-        CheckSameTree(copied, moved, true, "move");
-        CheckSameTree(copied, source, true, "source after move");
+        CheckSameTypeTreeTest(copied, moved, true, "move");
+        CheckSameTypeTreeTest(copied, source, true, "source after move");
         moved = moved;
-        CheckSameTree(copied, moved, true, "self");
+        CheckSameTypeTreeTest(copied, moved, true, "self");
     }
 
     TEST(ByteOffsets_GrowWithMissingEntriesBetween)
     {
         TypeTree tree;
-        BuildSampleTree(tree);
+        BuildTypeTreeTestSample(tree);
         tree.AssignByteOffset(TypeTreeIterator(&tree, 4), 0x80000010u);
         CHECK_EQUAL(5u, tree.GetByteOffsets().size());
         CHECK_EQUAL(0x80000010u, TypeTreeIterator(&tree, 4).ByteOffset());
@@ -365,7 +369,7 @@ UNIT_TEST_SUITE(TypeTrees)
     TEST(BlobWrite_SwapsTheMultiByteFieldsAndAppends)
     {
         TypeTree tree;
-        BuildSampleTree(tree);
+        BuildTypeTreeTestSample(tree);
         dynamic_array<unsigned char> plain(kMemTest), swapped(kMemTest);
         plain.push_back(0xAB);
         tree.BlobWrite(plain, false);
@@ -411,7 +415,7 @@ UNIT_TEST_SUITE(TypeTrees)
     PARAMETRIC_TEST(StoredForms_ReadBackTheTreeThatWasWritten, (int version, bool swap))
     {
         TypeTree tree;
-        BuildSampleTree(tree);
+        BuildTypeTreeTestSample(tree);
         const bool blob = version == 10 || version >= 12;
         dynamic_array<unsigned char> bytes(kMemTest);
         if (blob)
@@ -425,7 +429,7 @@ UNIT_TEST_SUITE(TypeTrees)
         const unsigned char* cursor = bytes.data();
         CHECK(ReadTypeTree(read, cursor, bytes.data() + bytes.size(), version, swap));
         CHECK_EQUAL(bytes.size() - 1, static_cast<size_t>(cursor - bytes.data()));
-        CheckSameTree(tree, read, version != 3, "read back");
+        CheckSameTypeTreeTest(tree, read, version != 3, "read back");
         if (blob)
         {
             CHECK_EQUAL(tree.GetStringBuffer().size(), read.GetStringBuffer().size());
@@ -436,15 +440,15 @@ UNIT_TEST_SUITE(TypeTrees)
     TEST(NodeByNode_SpellsThe32BitIntegersAsTheCurrentNames)
     {
         dynamic_array<unsigned char> bytes(kMemTest);
-        PutStoredNode(bytes, "Old", "Base", 8, 2);
-        PutStoredNode(bytes, "SInt32", "a", 4, 0);
-        PutStoredNode(bytes, "UInt32", "b", 4, 0);
+        PutTypeTreeTestNode(bytes, "Old", "Base", 8, 2);
+        PutTypeTreeTestNode(bytes, "SInt32", "a", 4, 0);
+        PutTypeTreeTestNode(bytes, "UInt32", "b", 4, 0);
         TypeTree tree;
         const unsigned char* cursor = bytes.data();
         CHECK(ReadTypeTree(tree, cursor, bytes.data() + bytes.size(), 9, false));
         CHECK(tree.Root().Child(0).Type() == gLiteral_int);
         CHECK(tree.Root().Child(1).Type() == gLiteral_unsigned_int);
-        CHECK_EQUAL("Old", TreeText(tree.Root().Type()));
+        CHECK_EQUAL("Old", TypeTreeTestText(tree.Root().Type()));
     }
 
     PARAMETRIC_TEST_SOURCE(NodeByNode_BoundsChildCountsAndDepth, (int, int, bool))
@@ -458,10 +462,10 @@ UNIT_TEST_SUITE(TypeTrees)
     {
         dynamic_array<unsigned char> bytes(kMemTest);
         for (int level = 0; level + 1 < levels; ++level)
-            PutStoredNode(bytes, "Nest", "n", -1, 1);
-        PutStoredNode(bytes, "Wide", "w", -1, static_cast<uint32_t>(children > 1 ? children : 0));
+            PutTypeTreeTestNode(bytes, "Nest", "n", -1, 1);
+        PutTypeTreeTestNode(bytes, "Wide", "w", -1, static_cast<uint32_t>(children > 1 ? children : 0));
         for (int i = 0; children > 1 && i < children; ++i)
-            PutStoredNode(bytes, "UInt8", "c", 1, 0);
+            PutTypeTreeTestNode(bytes, "UInt8", "c", 1, 0);
         if (!accepted)
             ExpectFailureTriggeredByTest(Testing::kExpectFailureError, kTypeTreeTestsInvalidHeader);
         TypeTree tree;
@@ -474,9 +478,9 @@ UNIT_TEST_SUITE(TypeTrees)
     TEST(NodeByNode_StopsAtTheEndOfTheData)
     {
         dynamic_array<unsigned char> bytes(kMemTest);
-        PutStoredNode(bytes, "Record", "Base", -1, 2);
-        PutStoredNode(bytes, "int", "a", 4, 0);
-        PutStoredNode(bytes, "int", "b", 4, 0);
+        PutTypeTreeTestNode(bytes, "Record", "Base", -1, 2);
+        PutTypeTreeTestNode(bytes, "int", "a", 4, 0);
+        PutTypeTreeTestNode(bytes, "int", "b", 4, 0);
         // Every shorter prefix fails without reading past its end, and a
         // count larger than the bytes left is refused before any child.
         for (size_t length = 0; length < bytes.size(); ++length)
@@ -488,7 +492,7 @@ UNIT_TEST_SUITE(TypeTrees)
             CHECK_MSG(!ReadTypeTree(tree, cursor, cut.data() + cut.size(), 9, false), std::to_string(length).c_str());
         }
         dynamic_array<unsigned char> huge(kMemTest);
-        PutStoredNode(huge, "Record", "Base", -1, 4000);
+        PutTypeTreeTestNode(huge, "Record", "Base", -1, 4000);
         TypeTree tree;
         const unsigned char* cursor = huge.data();
         CHECK(!ReadTypeTree(tree, cursor, huge.data() + huge.size(), 9, false));
@@ -498,7 +502,7 @@ UNIT_TEST_SUITE(TypeTrees)
     TEST(ReadVersionedTypeTree_ReadsTheVersionFirst_AndAnEmptyInputResets)
     {
         TypeTree tree;
-        BuildSampleTree(tree);
+        BuildTypeTreeTestSample(tree);
         dynamic_array<unsigned char> bytes(kMemTest);
         bytes.push_back(0);
         bytes.push_back(0);
@@ -508,7 +512,7 @@ UNIT_TEST_SUITE(TypeTrees)
         TypeTree read;
         const unsigned char* cursor = bytes.data();
         CHECK(ReadVersionedTypeTreeFromVector(read, cursor, bytes.data() + bytes.size(), true));
-        CheckSameTree(tree, read, false, "versioned");
+        CheckSameTypeTreeTest(tree, read, false, "versioned");
 
         cursor = bytes.data();
         CHECK(!ReadVersionedTypeTreeFromVector(read, cursor, cursor, true));
@@ -522,16 +526,16 @@ UNIT_TEST_SUITE(TypeTrees)
     // string.
     PARAMETRIC_TEST_SOURCE(BlobRead_RefusesBlobsThatAreNotATree, (std::string))
     {
-        for (const char* name : {"ShortHeader", "NodesPastTheEnd", "StringsPastTheEnd", "NoNodes", "WrappingCount",
-                                 "RootNotLevelZero", "LevelJump", "SecondRoot", "OwnOffsetPastTheBuffer",
-                                 "OffsetIntoAnEmptyBuffer", "CommonOffsetMidString", "CommonOffsetPastTheBuffer",
-                                 "UnterminatedStrings"})
+        for (const char* name :
+             {"ShortHeader", "NodesPastTheEnd", "StringsPastTheEnd", "NoNodes", "WrappingCount", "RootNotLevelZero",
+              "LevelJump", "SecondRoot", "OwnOffsetPastTheBuffer", "OffsetIntoAnEmptyBuffer", "CommonOffsetMidString",
+              "CommonOffsetPastTheBuffer", "UnterminatedStrings"})
             testCase.WithName(core::string(name)).WithValues(std::string(name));
     }
     PARAMETRIC_TEST(BlobRead_RefusesBlobsThatAreNotATree, (std::string fault))
     {
         TypeTree good;
-        BuildSampleTree(good);
+        BuildTypeTreeTestSample(good);
         dynamic_array<unsigned char> bytes(kMemTest);
         good.BlobWrite(bytes, false);
         const size_t nodeCount = good.GetNodeCount();
@@ -580,7 +584,7 @@ UNIT_TEST_SUITE(TypeTrees)
         CHECK(!tree.BlobRead(cursor, bytes.data() + length, 17, false));
         CHECK(cursor == bytes.data());
         CHECK_EQUAL(1u, tree.GetNodeCount());
-        CHECK_EQUAL("Kept", TreeText(tree.Root().Name()));
+        CHECK_EQUAL("Kept", TypeTreeTestText(tree.Root().Name()));
     }
 
     TEST(BlobRead_AcceptsATreeOfCommonNamesOnly)

@@ -42,7 +42,9 @@ public:
     {
         if (size < static_cast<size_t>(writer.m_BlockEnd - writer.m_WritePointer))
         {
-            memcpy(writer.m_WritePointer, data, size);
+            // An empty write may come with a null source.
+            if (size != 0)
+                memcpy(writer.m_WritePointer, data, size);
             writer.m_WritePointer += size;
         }
         else

@@ -13,8 +13,8 @@ ResourceImage::ResourceImage(const core::string& path) : m_Path(path), m_Data(nu
 {
     const uint64_t length = GetFileLength(path);
     // Offsets into an image are 32-bit on disk: a larger side file cannot
-    // be addressed and is not loaded.
-    bool complete = length <= std::numeric_limits<uint32_t>::max();
+    // be addressed and is not loaded; nor is a missing one.
+    bool complete = IsFileCreated(path) && length <= std::numeric_limits<uint32_t>::max();
     if (complete)
     {
         m_Size = static_cast<uint32_t>(length);

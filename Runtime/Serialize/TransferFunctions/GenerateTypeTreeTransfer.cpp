@@ -16,7 +16,7 @@ void GenerateTypeTreeTransfer::BeginTransfer(const char* name, const char* typeN
     TypeTreeNode& record = m_TypeTree->GetNodeMutable(node);
     record.m_MetaFlag = flags;
     record.m_ByteSize = 0;
-    if ((flags & kIndexExemptMetaFlag) != 0 && (m_Flags & kExemptIndicesInstructionFlag) != 0)
+    if ((flags & kMetaIndexExempt) != 0 && (m_Flags & kTransferExemptIndices) != 0)
         record.m_Index = -1;
     else
         record.m_Index = m_NextIndex++;
@@ -43,8 +43,8 @@ void GenerateTypeTreeTransfer::EndTransfer()
         father.m_ByteSize = -1;
     else
         father.m_ByteSize += child.m_ByteSize;
-    if ((child.m_MetaFlag & kChildAlignsMetaFlag) != 0)
-        father.m_MetaFlag |= kChildAlignsMetaFlag;
+    if ((child.m_MetaFlag & kMetaChildAligns) != 0)
+        father.m_MetaFlag |= kMetaChildAligns;
 }
 
 void GenerateTypeTreeTransfer::BeginArrayTransfer(const char* name, const char* typeName, int32_t& size,
@@ -83,15 +83,15 @@ void GenerateTypeTreeTransfer::Align()
     const TypeTreeIterator first = m_ActiveFather.Children();
     if (first.IsNull())
         return;
-    m_TypeTree->GetNodeMutable(first.Last()).m_MetaFlag |= kAlignAfterMetaFlag;
-    m_TypeTree->GetNodeMutable(m_ActiveFather).m_MetaFlag |= kChildAlignsMetaFlag;
+    m_TypeTree->GetNodeMutable(first.Last()).m_MetaFlag |= kMetaAlignAfter;
+    m_TypeTree->GetNodeMutable(m_ActiveFather).m_MetaFlag |= kMetaChildAligns;
 }
 
 void GenerateTypeTreeTransfer::TransferString(void* data, const char* name, uint32_t metaFlags)
 {
     BeginTransfer(name, "string", data, metaFlags);
     int32_t length = 0;
-    BeginArrayTransfer("Array", "Array", length, kHiddenMetaFlag);
+    BeginArrayTransfer("Array", "Array", length, kMetaHidden);
     char element = 0;
     Transfer(element, "data");
     EndArrayTransfer();
@@ -115,16 +115,10 @@ void GenerateTypeTreeTransfer::TransferTypeless(unsigned int* count, const char*
     Align();
 }
 
-void GenerateTypeTreeTransfer::TransferResourceImage(int, const char* name, StreamingInfo& info, void*, unsigned int,
-                                                     int, const void*)
+void GenerateTypeTreeTransfer::TransferResourceImage(ActiveResourceImage, const char* name, StreamingInfo& info, void*,
+                                                     unsigned int, int, const Kavex::Type*)
 {
-    BeginTransfer(name, "StreamingInfo", &info, kNoTransferFlags);
-    unsigned int offset = 0, size = 0;
-    Transfer(offset, "offset");
-    Transfer(size, "size");
-    core::string path(kMemString);
-    Transfer(path, "path");
-    EndTransfer();
+    Transfer(info, name);
 }
 
 void GenerateTypeTreeTransfer::AssertContainsNoPPtr(const TypeTreeIterator& node) const

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Runtime/File/StreamedResource.h"
+#include "Runtime/Serialize/SerializationCaching/ResourceImage.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Serialize/TypeTree.h"
 
-struct StreamingInfo;
+namespace Kavex
+{
+class Type;
+}
 
 // Records the shape of what a record's Transfer visits instead of moving
 // bytes: one node per field with its name, type name, byte size, version,
@@ -13,18 +18,9 @@ struct StreamingInfo;
 class GenerateTypeTreeTransfer : public TransferBase
 {
 public:
-    // A field's meta flags and the run's flag that together leave a node
-    // without an index.
-    static constexpr uint32_t kIndexExemptMetaFlag = 0x1000;
-    static constexpr uint32_t kExemptIndicesInstructionFlag = 0x20;
-    // The stream is aligned after this field / some field below aligns.
-    static constexpr uint32_t kAlignAfterMetaFlag = 0x4000;
-    static constexpr uint32_t kChildAlignsMetaFlag = 0x8000;
-    // Inner parts of a value (a string's character array).
-    static constexpr uint32_t kHiddenMetaFlag = 0x1;
     // Flags that describe a node itself and are not handed to its children:
     // the alignment summary, and a record's own text style.
-    static constexpr uint32_t kNotInheritedMetaFlags = kChildAlignsMetaFlag | (1u << 21);
+    static constexpr uint32_t kNotInheritedMetaFlags = kMetaChildAligns | kTransferUsingFlowMappingStyle;
 
     GenerateTypeTreeTransfer(TypeTree& tree, uint32_t flags = kNoTransferInstructionFlags, void* objectBase = nullptr,
                              int objectSize = 0)
@@ -61,8 +57,8 @@ public:
 
     void TransferTypeless(unsigned int* count, const char* name, uint32_t metaFlags = kNoTransferFlags);
     void TransferTypelessData(unsigned int, void*, int = 0) {}
-    void TransferResourceImage(int kind, const char* name, StreamingInfo& info, void* data, unsigned int byteSize,
-                               int instanceID, const void* type);
+    void TransferResourceImage(ActiveResourceImage kind, const char* name, StreamingInfo& info, void* data,
+                               unsigned int byteSize, int instanceID, const Kavex::Type* type);
 
     // Consistency walks; the player reports nothing from them.
     void AssertContainsNoPPtr(const TypeTreeIterator& node) const;
