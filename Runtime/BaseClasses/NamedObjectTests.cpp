@@ -86,12 +86,18 @@ UNIT_TEST_SUITE(NamedObject)
         named->VirtualRedirectTransfer(reader);
         CHECK_EQUAL("Swapped", core::string(named->GetName()));
 
-        // Writing with byte swapping writes nothing.
+        // Written with byte swapping, the object gives those bytes again,
+        // and they read back into another object.
         dynamic_array<uint8_t> out(kMemTest);
         StreamedBinaryWrite<true> writer(out);
         named->VirtualRedirectTransfer(writer);
         writer.CompleteWriting();
-        CHECK(out.empty());
+        CHECK(out.size() == swapped.size() && memcmp(out.data(), swapped.data(), out.size()) == 0);
+        ObjectTestNamed* copy = Make<ObjectTestNamed>();
+        StreamedBinaryRead<true> again(out.data(), out.size());
+        copy->VirtualRedirectTransfer(again);
+        CHECK(!again.HasError());
+        CHECK_EQUAL("Swapped", core::string(copy->GetName()));
     }
 
     TEST_FIXTURE(ObjectTestFixture, TruncatedName_ReadsNothingAndReportsTheCorruption)

@@ -132,8 +132,7 @@ void RegisterAllClasses();
 
 // The redirects of the transfer kinds to the class's Transfer template: the
 // type tree and the tolerant reader open the root node "Base" named after
-// the class; readers charge what they allocate to the object. Writing with
-// byte swapping stays the empty form of Object.
+// the class; readers charge what they allocate to the object.
 #define KAVEX_IMPLEMENT_OBJECT_SERIALIZE(QualifiedName)                                                       \
     void QualifiedName::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) { Transfer(transfer); }  \
     void QualifiedName::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer)                          \
@@ -165,7 +164,7 @@ void RegisterAllClasses();
         if (match != 0)                                                                                       \
             transfer.EndTransfer();                                                                           \
     }                                                                                                         \
-    void QualifiedName::VirtualRedirectTransfer(StreamedBinaryWrite<true>&) {}
+    void QualifiedName::VirtualRedirectTransfer(StreamedBinaryWrite<true>& transfer) { Transfer(transfer); }
 
 // Makes an object's own label root current while it is read.
 class ObjectTransferRoot

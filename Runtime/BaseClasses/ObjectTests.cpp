@@ -222,6 +222,24 @@ UNIT_TEST_SUITE(Object)
             again.CompleteWriting();
             CHECK(first.size() == second.size() &&
                   (first.empty() || memcmp(first.data(), second.data(), first.size()) == 0));
+
+            // The other byte order: as long, read back by the swapping
+            // reader, written again the same.
+            dynamic_array<uint8_t> swapped(kMemTest);
+            StreamedBinaryWrite<true> swappingWriter(swapped);
+            object->VirtualRedirectTransfer(swappingWriter);
+            swappingWriter.CompleteWriting();
+            CHECK_EQUAL(first.size(), swapped.size());
+            StreamedBinaryRead<true> swappingReader(swapped.data(), swapped.size());
+            object->VirtualRedirectTransfer(swappingReader);
+            CHECK(!swappingReader.HasError());
+            CHECK_EQUAL(swapped.size(), swappingReader.GetPosition());
+            dynamic_array<uint8_t> swappedAgain(kMemTest);
+            StreamedBinaryWrite<true> swappingAgain(swappedAgain);
+            object->VirtualRedirectTransfer(swappingAgain);
+            swappingAgain.CompleteWriting();
+            CHECK(swapped.size() == swappedAgain.size() &&
+                  (swapped.empty() || memcmp(swapped.data(), swappedAgain.data(), swapped.size()) == 0));
         }
     }
 
