@@ -223,19 +223,18 @@ UNIT_TEST_SUITE(SerializedFileReading)
         CHECK(target != nullptr && target->value == 99);
     }
 
-    // Objects written from live objects through the streamed writer, with
-    // and without their class's tree, read back as they were. (The object
-    // model's byte-swapping writer does not reach classes yet, so live
-    // objects go into little-endian files only.)
-    PARAMETRIC_TEST_SOURCE(StoredFile_LiveObjectsRoundTrip, (bool))
+    // Objects written from live objects through the streamed writer, in
+    // both byte orders, with and without their class's tree, read back as
+    // they were.
+    PARAMETRIC_TEST_SOURCE(StoredFile_LiveObjectsRoundTrip, (bool, bool))
     {
-        testCase.WithName("WithoutTree").WithValues(false);
-        testCase.WithName("WithTree").WithValues(true);
+        for (bool bigEndian : {false, true})
+            for (bool trees : {false, true})
+                testCase.WithValues(bigEndian, trees);
     }
 
-    PARAMETRIC_TEST(StoredFile_LiveObjectsRoundTrip, (bool trees))
+    PARAMETRIC_TEST(StoredFile_LiveObjectsRoundTrip, (bool bigEndian, bool trees))
     {
-        const bool bigEndian = false;
         StoredFileFixture fixture;
         PersistentManagerTestObject* live = fixture.Make<PersistentManagerTestObject>();
         live->value = -424242;

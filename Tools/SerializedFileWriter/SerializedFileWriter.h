@@ -93,9 +93,7 @@ public:
     // Appends `object` as written by the streamed writer in the file's byte
     // order, under record `typeIndex`. References are written as the
     // persistent manager's writing name space converts them: set it to this
-    // file's path around the call for file-local references. The object
-    // model's byte-swapping writer reaches no class yet: a big-endian file
-    // takes its objects as bytes (AddObject) until it does.
+    // file's path around the call for file-local references.
     Object& AddStreamedObject(int64_t fileID, int typeIndex, ::Object& object);
     void AddScriptType(int32_t fileIndex, int64_t identifier);
     External& AddExternal(const std::string& pathName);
