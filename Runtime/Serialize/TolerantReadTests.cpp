@@ -43,7 +43,7 @@ T ReadStoredAs(const char* storedType, const void* bytes, size_t size, T initial
     return record.value;
 }
 
-bool SevenForAnyDouble(void* destination, const StoredFieldBytes&)
+bool SevenForAnyDouble(void* destination, SafeBinaryRead&)
 {
     *static_cast<int32_t*>(destination) = 7;
     return true;
@@ -87,13 +87,15 @@ UNIT_TEST_SUITE(TolerantRead)
 
     TEST(Converters_AreLookedUpForEveryPairTheReaderMeets)
     {
+        // No standard converter turns a floating-point value into an
+        // integer: the field keeps its value until one is registered.
         const double stored = 123.75;
-        CHECK_EQUAL(123, ReadStoredAs<int32_t>("double", &stored, sizeof(stored), -1));
-        RegisterTypeConverter("double", "int", SevenForAnyDouble);
+        CHECK_EQUAL(-1, ReadStoredAs<int32_t>("double", &stored, sizeof(stored), -1));
+        SafeBinaryRead::RegisterConverter("double", "int", SevenForAnyDouble);
         CHECK_EQUAL(7, ReadStoredAs<int32_t>("double", &stored, sizeof(stored), -1));
-        ClearTypeConverters();
+        CleanupStdConverters();
         InitializeStdConverters();
-        CHECK(FindTypeConverter("double", "int") == nullptr);
+        CHECK(FindConverter("double", "int") == nullptr);
     }
 
     TEST(Vector3f_AMissingStoredFieldKeepsItsValueAndAnIntegerFieldIsConverted)
