@@ -131,12 +131,12 @@ std::string ConvertThroughRegistry(const char* storedType, const char* currentTy
                                    bool swapBytes)
 {
     TypeTree tree;
-    tree.Root().name = "Base";
-    tree.Root().type = "Holder";
-    TypeTreeNode* field = tree.Root().AddChild();
-    field->name = "value";
-    field->type = storedType;
-    field->byteSize = static_cast<int32_t>(storedBytes.size());
+    tree.AssignNameString(tree.Root(), "Base");
+    tree.AssignTypeString(tree.Root(), "Holder");
+    const TypeTreeIterator field = tree.AddChild(tree.Root());
+    tree.AssignNameString(field, "value");
+    tree.AssignTypeString(field, storedType);
+    tree.GetNodeMutable(field).m_ByteSize = static_cast<int32_t>(storedBytes.size());
 
     uint8_t destination[16];
     memset(destination, kUntouchedByte, sizeof(destination));

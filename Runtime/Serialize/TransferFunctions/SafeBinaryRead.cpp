@@ -19,26 +19,26 @@ bool SafeReadNamesEqual(const char* a, const char* b)
     return strcmp(a, b) == 0;
 }
 
-bool HasVariablePlacement(const StoredTypeNode& node)
+bool HasVariablePlacement(const TypeTreeIterator& node)
 {
-    return node.ByteSize() == -1 || (node.MetaFlags() & (kMetaAlignAfter | kMetaChildAligns)) != 0;
+    return node.GetNode().m_ByteSize == -1 || (node.GetNode().m_MetaFlag & (kMetaAlignAfter | kMetaChildAligns)) != 0;
 }
 
 // A lower bound of the bytes one stored element takes, never 0: elements
 // of a stored array cannot be more than the bytes behind its count (an
 // element that takes no bytes at all is not something a writer produces).
-int64_t SafeReadMinimumElementSize(const StoredTypeNode& element)
+int64_t SafeReadMinimumElementSize(const TypeTreeIterator& element)
 {
     if (element.IsNull())
         return 1;
     int64_t size = 0;
-    if (element.ByteSize() > 0)
-        size = element.ByteSize();
-    else if (element.IsArray())
+    if (element.GetNode().m_ByteSize > 0)
+        size = element.GetNode().m_ByteSize;
+    else if (element.GetNode().IsArray())
         size = 4;
     else
-        for (StoredTypeNode child = element.Children(); !child.IsNull(); child = child.Next())
-            size += child.ByteSize() > 0 ? child.ByteSize() : (child.IsArray() ? 4 : 0);
+        for (TypeTreeIterator child = element.Children(); !child.IsNull(); child = child.Next())
+            size += child.GetNode().m_ByteSize > 0 ? child.GetNode().m_ByteSize : (child.GetNode().IsArray() ? 4 : 0);
     return size > 0 ? size : 1;
 }
 
@@ -59,11 +59,10 @@ SafeBinaryRead::SafeBinaryRead()
 SafeBinaryRead::SafeBinaryRead(const TypeTree& stored, const void* data, size_t size, bool swapBytes, uint32_t flags)
     : SafeBinaryRead()
 {
-    Init(StoredTypeNode(stored.Root()), data, size, 0, static_cast<int64_t>(size),
-         flags | (swapBytes ? kTransferSwapEndian : 0u));
+    Init(stored.Root(), data, size, 0, static_cast<int64_t>(size), flags | (swapBytes ? kTransferSwapEndian : 0u));
 }
 
-void SafeBinaryRead::Init(const StoredTypeNode& root, const void* source, size_t sourceSize, int64_t byteStart,
+void SafeBinaryRead::Init(const TypeTreeIterator& root, const void* source, size_t sourceSize, int64_t byteStart,
                           int64_t byteSize, uint32_t flags, MemLabelId label)
 {
     m_Source = static_cast<const uint8_t*>(source);
@@ -123,7 +122,7 @@ bool SafeBinaryRead::ReadCurrentValue(void* out, size_t size)
     return true;
 }
 
-StoredTypeNode SafeBinaryRead::GetCurrentStoredNode() const
+TypeTreeIterator SafeBinaryRead::GetCurrentStoredNode() const
 {
     return m_Levels.empty() ? m_StoredRoot : m_Levels.back().node;
 }
@@ -133,7 +132,7 @@ int64_t SafeBinaryRead::GetCurrentPosition() const
     return m_Levels.empty() ? m_BaseStart : m_Levels.back().position;
 }
 
-bool SafeBinaryRead::CheckCount(int32_t count, int64_t position, const StoredTypeNode& element)
+bool SafeBinaryRead::CheckCount(int32_t count, int64_t position, const TypeTreeIterator& element)
 {
     const int64_t left = m_BaseStart + m_BaseSize - position;
     if (count < 0 || left < 0 || static_cast<int64_t>(count) > left / SafeReadMinimumElementSize(element))
@@ -144,12 +143,12 @@ bool SafeBinaryRead::CheckCount(int32_t count, int64_t position, const StoredTyp
     return true;
 }
 
-void SafeBinaryRead::Walk(const StoredTypeNode& node, int64_t* position)
+void SafeBinaryRead::Walk(const TypeTreeIterator& node, int64_t* position)
 {
     if (m_Error)
         return;
-    const int32_t byteSize = node.ByteSize();
-    const uint32_t metaFlags = node.MetaFlags();
+    const int32_t byteSize = node.GetNode().m_ByteSize;
+    const uint32_t metaFlags = node.GetNode().m_MetaFlag;
     if (byteSize < -1)
     {
         Fail("a stored field has a negative size");
@@ -157,14 +156,14 @@ void SafeBinaryRead::Walk(const StoredTypeNode& node, int64_t* position)
     }
     if (byteSize != -1 && (metaFlags & kMetaChildAligns) == 0)
         *position += byteSize;
-    else if (node.IsArray())
+    else if (node.GetNode().IsArray())
     {
         int32_t count = 0;
         if (ReadBytesAt(*position, &count, sizeof(count)) && ConvertEndianess())
             SafeReadSwapInPlace(&count, sizeof(count));
         *position += static_cast<int64_t>(sizeof(count));
-        const StoredTypeNode size = node.Children();
-        const StoredTypeNode element = size.IsNull() ? StoredTypeNode() : size.Next();
+        const TypeTreeIterator size = node.Children();
+        const TypeTreeIterator element = size.IsNull() ? TypeTreeIterator() : size.Next();
         if (m_Error || element.IsNull() || !CheckCount(count, *position, element))
             return;
         if (HasVariablePlacement(element))
@@ -173,23 +172,23 @@ void SafeBinaryRead::Walk(const StoredTypeNode& node, int64_t* position)
                 Walk(element, position);
         }
         else
-            *position += static_cast<int64_t>(count) * element.ByteSize();
+            *position += static_cast<int64_t>(count) * element.GetNode().m_ByteSize;
     }
     else
     {
-        for (StoredTypeNode child = node.Children(); !child.IsNull() && !m_Error; child = child.Next())
+        for (TypeTreeIterator child = node.Children(); !child.IsNull() && !m_Error; child = child.Next())
             Walk(child, position);
     }
     if ((metaFlags & kMetaAlignAfter) != 0)
         *position = (*position + 3) & ~int64_t(3);
 }
 
-bool SafeBinaryRead::FindChild(const char* name, StoredTypeNode& found, int64_t& position)
+bool SafeBinaryRead::FindChild(const char* name, TypeTreeIterator& found, int64_t& position)
 {
     const StackedLevel& level = CurrentLevel();
     // From the field found last: fields read in stored order cost one step.
     int64_t at = level.cachedChildPosition;
-    for (StoredTypeNode child = level.cachedChild; !child.IsNull() && !m_Error; child = child.Next())
+    for (TypeTreeIterator child = level.cachedChild; !child.IsNull() && !m_Error; child = child.Next())
     {
         if (SafeReadNamesEqual(child.Name(), name))
         {
@@ -207,7 +206,7 @@ bool SafeBinaryRead::FindChild(const char* name, StoredTypeNode& found, int64_t&
     const AllowNameConversions::OldNames* global =
         GetAllowNameConversions(GetGlobalAllowNameConversions(), level.requestedType, name);
     at = level.position;
-    for (StoredTypeNode child = level.node.Children(); !child.IsNull() && !m_Error; child = child.Next())
+    for (TypeTreeIterator child = level.node.Children(); !child.IsNull() && !m_Error; child = child.Next())
     {
         const char* childName = child.Name();
         if (SafeReadNamesEqual(childName, name) ||
@@ -242,11 +241,11 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, SafeBi
     if (m_Error)
         return 0;
 
-    StoredTypeNode found;
+    TypeTreeIterator found;
     int64_t position = 0;
     if (!FindChild(name, found, position) || m_Error)
         return 0;
-    if (found.ByteSize() < -1)
+    if (found.GetNode().m_ByteSize < -1)
     {
         Fail("a stored field has a negative size");
         return 0;
@@ -257,7 +256,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, SafeBi
     level.cachedChildPosition = position;
 
     // An array's element: the cursor says which one.
-    if (level.node.IsArray() && !(found == level.node.Children()) && !m_Arrays.empty())
+    if (level.node.GetNode().IsArray() && !(found == level.node.Children()) && !m_Arrays.empty())
     {
         ArrayCursor& cursor = m_Arrays.back();
         const int32_t number = cursor.elementIndex;
@@ -277,7 +276,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, SafeBi
             position = at;
         }
         else
-            position += static_cast<int64_t>(number) * found.ByteSize();
+            position += static_cast<int64_t>(number) * found.GetNode().m_ByteSize;
         ++cursor.elementIndex;
         if (m_Error)
             return 0;
@@ -286,9 +285,9 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, SafeBi
     m_Levels.push_back(StackedLevel{found, typeName, position, 1, position, found.Children()});
     if (matchAnyType || SafeReadNamesEqual(typeName, found.Type()))
     {
-        if (found.ByteSize() == -1)
+        if (found.GetNode().m_ByteSize == -1)
             return 1;
-        return (found.MetaFlags() & (kMetaAlignAfter | kMetaChildAligns)) == 0 ? 2 : 1;
+        return (found.GetNode().m_MetaFlag & (kMetaAlignAfter | kMetaChildAligns)) == 0 ? 2 : 1;
     }
     if (converter != nullptr)
         *converter = FindConverter(found.Type(), typeName);
@@ -319,8 +318,8 @@ bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, 
         EndTransfer();
         // The elements lie behind the 32-bit count.
         const StackedLevel& array = CurrentLevel();
-        const StoredTypeNode first = array.node.Children();
-        const StoredTypeNode element = first.IsNull() ? StoredTypeNode() : first.Next();
+        const TypeTreeIterator first = array.node.Children();
+        const TypeTreeIterator element = first.IsNull() ? TypeTreeIterator() : first.Next();
         if (!m_Error && !CheckCount(size, array.position + static_cast<int64_t>(sizeof(int32_t)), element))
             size = 0;
     }
@@ -352,8 +351,8 @@ int SafeBinaryRead::GetVersion() const
 
 int SafeBinaryRead::GetStoredVersion() const
 {
-    const StoredTypeNode node = GetCurrentStoredNode();
-    return node.IsNull() ? 1 : node.Version();
+    const TypeTreeIterator node = GetCurrentStoredNode();
+    return node.IsNull() ? 1 : node.GetNode().m_Version;
 }
 
 bool SafeBinaryRead::IsCurrentVersion() const

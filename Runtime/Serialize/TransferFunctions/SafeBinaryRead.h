@@ -8,8 +8,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
-#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Serialize/TypeConverters.h"
+#include "Runtime/Serialize/TypeTree.h"
 
 namespace Kavex
 {
@@ -51,46 +51,6 @@ struct SafeReadTypeName<std::pair<A, B>>
     static const char* Get() { return "pair"; }
 };
 
-// The tolerant reader's view of one node of a stored type tree: the node
-// and where it sits among its parent's children. A null cursor names no
-// node. Cheap to copy; valid while the tree is.
-class StoredTypeNode
-{
-public:
-    StoredTypeNode() = default;
-    explicit StoredTypeNode(const TypeTreeNode& root) : m_Node(&root) {}
-
-    bool IsNull() const { return m_Node == nullptr; }
-    // The first child, or null.
-    StoredTypeNode Children() const
-    {
-        return m_Node->children.empty() ? StoredTypeNode() : StoredTypeNode(m_Node->children[0], m_Node, 0);
-    }
-    // The next sibling, or null.
-    StoredTypeNode Next() const
-    {
-        if (m_Parent == nullptr || m_Index + 1 >= m_Parent->children.size())
-            return StoredTypeNode();
-        return StoredTypeNode(m_Parent->children[m_Index + 1], m_Parent, m_Index + 1);
-    }
-    const char* Name() const { return m_Node->name.c_str(); }
-    const char* Type() const { return m_Node->type.c_str(); }
-    int32_t ByteSize() const { return m_Node->byteSize; }
-    uint32_t MetaFlags() const { return m_Node->metaFlags; }
-    int16_t Version() const { return static_cast<int16_t>(m_Node->version); }
-    bool IsArray() const { return m_Node->isArray; }
-    bool operator==(const StoredTypeNode& other) const { return m_Node == other.m_Node; }
-
-private:
-    StoredTypeNode(const TypeTreeNode* node, const TypeTreeNode* parent, size_t index)
-        : m_Node(node), m_Parent(parent), m_Index(index)
-    {
-    }
-    const TypeTreeNode* m_Node = nullptr;
-    const TypeTreeNode* m_Parent = nullptr;
-    size_t m_Index = 0;
-};
-
 // Reads an object's streamed data when it was written with another layout
 // than the running code's: the stored type tree says where every stored
 // field lies, and each field the code asks for is found by name among the
@@ -125,7 +85,7 @@ public:
     // Starts a read of the object whose stored data lie at
     // [byteStart, byteStart + byteSize) of `source` (`sourceSize` bytes in
     // all; a range beyond it is cut to it), described by `root`.
-    void Init(const StoredTypeNode& root, const void* source, size_t sourceSize, int64_t byteStart, int64_t byteSize,
+    void Init(const TypeTreeIterator& root, const void* source, size_t sourceSize, int64_t byteStart, int64_t byteSize,
               uint32_t flags, MemLabelId label = kMemSerialization);
     // A reader whose root is `outer`'s current field; the outer reader is
     // not changed. Flags, label and own rename table are copied.
@@ -170,11 +130,11 @@ public:
     void SetAllowNameConversions(const AllowNameConversions* table) { m_OwnRenames = table; }
 
     // Advances *position past the stored data of `node`.
-    void Walk(const StoredTypeNode& node, int64_t* position);
+    void Walk(const TypeTreeIterator& node, int64_t* position);
 
     // For converters: the current level's stored node and data position,
     // and its bytes read there (byte-swapped when the data are, size > 1).
-    StoredTypeNode GetCurrentStoredNode() const;
+    TypeTreeIterator GetCurrentStoredNode() const;
     int64_t GetCurrentPosition() const;
     bool ReadCurrentValue(void* out, size_t size);
     // Reads raw bytes at an absolute position of the source. False (zeros
@@ -225,12 +185,12 @@ public:
 private:
     struct StackedLevel
     {
-        StoredTypeNode node;
+        TypeTreeIterator node;
         const char* requestedType;
         int64_t position;
         int version;
         int64_t cachedChildPosition;
-        StoredTypeNode cachedChild;
+        TypeTreeIterator cachedChild;
     };
     struct ArrayCursor
     {
@@ -239,8 +199,8 @@ private:
         int32_t cachedElementIndex;
     };
 
-    bool FindChild(const char* name, StoredTypeNode& found, int64_t& position);
-    bool CheckCount(int32_t count, int64_t position, const StoredTypeNode& element);
+    bool FindChild(const char* name, TypeTreeIterator& found, int64_t& position);
+    bool CheckCount(int32_t count, int64_t position, const TypeTreeIterator& element);
     void Fail(const char* what);
     StackedLevel& CurrentLevel() { return m_Levels.back(); }
 
@@ -255,7 +215,7 @@ private:
     int64_t m_SourceSize = 0;
     int64_t m_BaseStart = 0;
     int64_t m_BaseSize = 0;
-    StoredTypeNode m_StoredRoot;
+    TypeTreeIterator m_StoredRoot;
     MemLabelId m_Label = kMemSerialization;
     dynamic_array<StackedLevel> m_Levels{kMemTempAlloc};
     dynamic_array<ArrayCursor> m_Arrays{kMemTempAlloc};
@@ -373,8 +333,8 @@ void SafeBinaryRead::ReadElements(Container& data, int32_t count)
         // Fixed-size elements: one level, moved from element to element.
         StackedLevel& level = CurrentLevel();
         const int64_t start = level.position;
-        const int64_t size = level.node.ByteSize();
-        const StoredTypeNode firstChild = level.node.Children();
+        const int64_t size = level.node.GetNode().m_ByteSize;
+        const TypeTreeIterator firstChild = level.node.Children();
         int32_t index = 0;
         for (Element& element : data)
         {
