@@ -386,7 +386,12 @@ void SafeBinaryRead::TransferSTLStyleArray(Container& data, uint32_t)
     if (!BeginArrayTransfer("Array", "Array", count))
         return;
     if (m_Error || count < 0)
-        count = 0;
+    {
+        // A count that cannot be read or trusted leaves the container as
+        // it was.
+        EndArrayTransfer();
+        return;
+    }
     ResizeTransferredContainer(data, static_cast<size_t>(count));
     if (count > 0)
         ReadElements(data, count);
@@ -399,6 +404,11 @@ void SafeBinaryRead::TransferSTLStyleMap(Map& data, uint32_t)
     int32_t count = static_cast<int32_t>(data.size());
     if (!BeginArrayTransfer("Array", "Array", count))
         return;
+    if (m_Error || count < 0)
+    {
+        EndArrayTransfer();
+        return;
+    }
     data.clear();
     for (int32_t i = 0; i < count && !m_Error; ++i)
     {
