@@ -84,3 +84,7 @@ kavex_native_tests(NativeTests.PreloadManager CATEGORY unit FILTER PreloadManage
 kavex_native_tests(NativeTests.PersistentManagerIntegration CATEGORY integration FILTER PersistentManagerIntegration
   LABELS tsan)
 kavex_native_tests(NativeTests.PersistentManagerReading CATEGORY unit FILTER PersistentManagerReading LABELS tsan)
+
+# Cursors and block cachers (prefetch reads on the read thread) and the
+# streamed transfers over them.
+kavex_native_tests(NativeTests.Cursors CATEGORY unit FILTER Cursors StreamedTransfers LABELS tsan)

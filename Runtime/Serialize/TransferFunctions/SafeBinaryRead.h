@@ -16,13 +16,6 @@ namespace Kavex
 class Type;
 }
 
-// Meta flags of stored nodes that move positions: the stream is padded to
-// 4 bytes after a node with kMetaAlignAfter; kMetaChildAligns marks a node
-// with such a node somewhere below it.
-const uint32_t kMetaAlignAfter = 0x4000;
-const uint32_t kMetaChildAligns = 0x8000;
-// The stream comes from a file of the other byte order.
-const uint32_t kTransferSwapEndian = 0x200;
 
 template<class T>
 struct IsPairType : std::false_type
