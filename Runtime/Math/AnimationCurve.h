@@ -43,6 +43,8 @@ struct KeyframeTpl
     KeyframeTpl() = default;
     KeyframeTpl(float inTime, const T& inValue);
 
+    static const char* GetTypeString() { return "Keyframe"; }
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

@@ -2,8 +2,10 @@
 #include <vector>
 
 #include "Runtime/Containers/ConstantString.h"
+#include "Runtime/Containers/fixed_bitset.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Polygon2D.h"
+#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -652,8 +654,10 @@ UNIT_TEST_SUITE(TolerantReading)
 
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
                                      "Serialized data is corrupt: read past the end of the stream");
+        MemoryCacheReader memory(source, 32);
         SafeBinaryRead reader;
-        reader.Init(tree.Root(), source.data(), source.size(), 16, kListCountOffset, kNoTransferInstructionFlags);
+        reader.Init(tree.Root(), 16, kListCountOffset, kNoTransferInstructionFlags)
+            .InitRead(memory, 16, kListCountOffset);
         LayoutV1 read;
         read.list = {7};
         reader.Transfer(read, "Base");
@@ -745,6 +749,11 @@ UNIT_TEST_SUITE(TolerantReading)
         gradient.SetKeys(colors, 2, alphas, 3);
         CheckRoundTrip("Gradient", gradient);
 
+        AnimationCurveTpl<float> curve;
+        curve.AddKey(KeyframeTpl<float>(0.0f, 1.0f));
+        curve.AddKey(KeyframeTpl<float>(2.0f, -1.0f));
+        CheckRoundTrip("AnimationCurve", curve);
+
         SphericalHarmonicsL2 harmonics;
         for (int i = 0; i < SphericalHarmonicsL2::kCoefficientCount; ++i)
             harmonics.sh[i] = 0.5f * static_cast<float>(i);
@@ -759,6 +768,12 @@ UNIT_TEST_SUITE(TolerantReading)
         ConstantString text;
         text.assign("a constant text", kMemString);
         CheckRoundTrip("ConstantString", text);
+
+        fixed_bitset<40> bits;
+        bits.set(0, true);
+        bits.set(33, true);
+        bits.set(39, true);
+        CheckRoundTrip("fixed_bitset", bits);
 
         vector_map<int32_t, float> map;
         map.insert(std::make_pair(3, 0.5f));

@@ -50,26 +50,26 @@ void SafeReadSwapInPlace(void* data, size_t size)
 }
 } // namespace
 
-SafeBinaryRead::SafeBinaryRead()
+SafeBinaryRead::SafeBinaryRead() : m_MemorySource(nullptr, 0, 4)
 {
     m_Levels.reserve(kSafeReadStackReserve);
     m_Arrays.reserve(kSafeReadStackReserve);
 }
 
 SafeBinaryRead::SafeBinaryRead(const TypeTree& stored, const void* data, size_t size, bool swapBytes, uint32_t flags)
-    : SafeBinaryRead()
+    : m_MemorySource(data, size, size < 4 ? 4 : (size + 3) & ~size_t(3))
 {
-    Init(stored.Root(), data, size, 0, static_cast<int64_t>(size), flags | (swapBytes ? kTransferSwapEndian : 0u));
+    m_Levels.reserve(kSafeReadStackReserve);
+    m_Arrays.reserve(kSafeReadStackReserve);
+    Init(stored.Root(), 0, static_cast<int64_t>(size), flags | (swapBytes ? kTransferSwapEndian : 0u));
+    m_Cache.InitRead(m_MemorySource, 0, size);
 }
 
-void SafeBinaryRead::Init(const TypeTreeIterator& root, const void* source, size_t sourceSize, int64_t byteStart,
-                          int64_t byteSize, uint32_t flags, MemLabelId label)
+CachedReader& SafeBinaryRead::Init(const TypeTreeIterator& root, int64_t byteStart, int64_t byteSize, uint32_t flags,
+                                   const MemLabelId& label)
 {
-    m_Source = static_cast<const uint8_t*>(source);
-    m_SourceSize = source != nullptr ? static_cast<int64_t>(sourceSize) : 0;
-    m_BaseStart = byteStart < 0 ? 0 : (byteStart > m_SourceSize ? m_SourceSize : byteStart);
-    const int64_t left = m_SourceSize - m_BaseStart;
-    m_BaseSize = byteSize < 0 ? 0 : (byteSize > left ? left : byteSize);
+    m_BaseStart = byteStart < 0 ? 0 : byteStart;
+    m_BaseSize = byteSize < 0 ? 0 : byteSize;
     m_StoredRoot = root;
     m_Flags = flags;
     m_Label = label;
@@ -79,6 +79,7 @@ void SafeBinaryRead::Init(const TypeTreeIterator& root, const void* source, size
     m_DidReadLastProperty = false;
     m_Error = false;
     m_ReadPosition = m_BaseStart;
+    return m_Cache;
 }
 
 void SafeBinaryRead::Init(SafeBinaryRead& outer)
@@ -86,9 +87,11 @@ void SafeBinaryRead::Init(SafeBinaryRead& outer)
     Assert(!outer.m_Levels.empty());
     const StackedLevel& level = outer.CurrentLevel();
     const int64_t outerEnd = outer.m_BaseStart + outer.m_BaseSize;
-    Init(level.node, outer.m_Source, static_cast<size_t>(outer.m_SourceSize), level.position, outerEnd - level.position,
-         outer.m_Flags, outer.m_Label);
+    const int64_t size = outerEnd > level.position ? outerEnd - level.position : 0;
+    Init(level.node, level.position, size, outer.m_Flags, outer.m_Label);
     m_OwnRenames = outer.m_OwnRenames;
+    if (CacheReaderBase* source = outer.m_Cache.GetCacheReader())
+        m_Cache.InitRead(*source, static_cast<size_t>(level.position), static_cast<size_t>(size));
 }
 
 void SafeBinaryRead::Fail(const char* what)
@@ -107,7 +110,15 @@ bool SafeBinaryRead::ReadBytesAt(int64_t position, void* out, size_t size)
         memset(out, 0, size);
         return false;
     }
-    memcpy(out, m_Source + position, size);
+    m_Cache.SetPosition(static_cast<size_t>(position));
+    m_Cache.Read(out, size);
+    // The cursor reports a source that cannot provide its bytes itself.
+    if (m_Cache.IsFailed())
+    {
+        m_Error = true;
+        memset(out, 0, size);
+        return false;
+    }
     m_ReadPosition = position + static_cast<int64_t>(size);
     return true;
 }

@@ -7,6 +7,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/SerializationCaching/CachedReader.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -15,7 +17,6 @@ namespace Kavex
 {
 class Type;
 }
-
 
 template<class T>
 struct IsPairType : std::false_type
@@ -66,23 +67,27 @@ public:
     typedef SafeBinaryReadConverterFunction ConversionFunction;
 
     SafeBinaryRead();
-    // A reader over the whole of a stored buffer: Init with the tree's root
-    // and the range [0, size) of the bytes. The flags may carry
-    // kTransferSwapEndian; swapBytes adds it.
+    // A reader over a whole buffer in memory (which outlives the reader):
+    // Init with the tree's root and [0, size), over a memory source of the
+    // reader's own. The flags may carry kTransferSwapEndian; swapBytes adds
+    // it.
     SafeBinaryRead(const TypeTree& stored, const void* data, size_t size, bool swapBytes = false,
                    uint32_t flags = kNoTransferInstructionFlags);
     ~SafeBinaryRead() = default;
     SafeBinaryRead(const SafeBinaryRead&) = delete;
     SafeBinaryRead& operator=(const SafeBinaryRead&) = delete;
 
-    // Starts a read of the object whose stored data lie at
-    // [byteStart, byteStart + byteSize) of `source` (`sourceSize` bytes in
-    // all; a range beyond it is cut to it), described by `root`.
-    void Init(const TypeTreeIterator& root, const void* source, size_t sourceSize, int64_t byteStart, int64_t byteSize,
-              uint32_t flags, MemLabelId label = kMemSerialization);
-    // A reader whose root is `outer`'s current field; the outer reader is
-    // not changed. Flags, label and own rename table are copied.
+    // Prepares a read of the object whose stored data lie at
+    // [byteStart, byteStart + byteSize) of a source, described by `root`;
+    // the caller then starts the returned cursor with
+    // CachedReader::InitRead(source, byteStart, byteSize).
+    CachedReader& Init(const TypeTreeIterator& root, int64_t byteStart, int64_t byteSize, uint32_t flags,
+                       const MemLabelId& label = kMemSerialization);
+    // A reader whose root is `outer`'s current field, over the rest of the
+    // outer object's range; the outer reader is not changed. Flags, label
+    // and own rename table are copied.
     void Init(SafeBinaryRead& outer);
+    CachedReader& GetCachedReader() { return m_Cache; }
 
     static constexpr bool IsReading() { return true; }
     static constexpr bool IsWriting() { return false; }
@@ -131,7 +136,7 @@ public:
     int64_t GetCurrentPosition() const;
     bool ReadCurrentValue(void* out, size_t size);
     // Reads raw bytes at an absolute position of the source. False (zeros
-    // stored) when they lie outside the object's range.
+    // stored) when they lie outside the object's range or the source fails.
     bool ReadBytesAt(int64_t position, void* out, size_t size);
 
     // The end of the object's range, for callers that compare sizes.
@@ -204,8 +209,9 @@ private:
     template<class Container>
     void ReadElements(Container& data, int32_t count);
 
-    const uint8_t* m_Source = nullptr;
-    int64_t m_SourceSize = 0;
+    CachedReader m_Cache;
+    // The source of the in-memory form.
+    MemoryCacheReader m_MemorySource;
     int64_t m_BaseStart = 0;
     int64_t m_BaseSize = 0;
     TypeTreeIterator m_StoredRoot;
