@@ -22,4 +22,8 @@ ctest --test-dir build --output-on-failure -j "$jobs" -R '^NativeTests\.(Threads
 # under ThreadSanitizer: the entries labelled tsan.
 echo "=== tests in build-tsan"
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L tsan || status=1
+# Every libFuzzer target for a few seconds from its seeds, under
+# AddressSanitizer.
+echo "=== fuzz targets in build-fuzz"
+Tools/fuzz.sh build-fuzz 10 || status=1
 exit $status

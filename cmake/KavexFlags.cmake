@@ -9,7 +9,7 @@ set(CMAKE_CXX_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "" FORCE)
 # The sanitizer builds optimise at -O1: their instrumentation roughly doubles
 # the work of -O2, and they exist to find faults, which the normal build's
 # -O2 run of the same tests complements.
-if(KAVEX_SANITIZE OR KAVEX_TSAN)
+if(KAVEX_SANITIZE OR KAVEX_TSAN OR KAVEX_FUZZ)
   set(KAVEX_OPTIMIZATION -O1)
 else()
   set(KAVEX_OPTIMIZATION -O2)
@@ -29,5 +29,16 @@ function(kavex_target_flags target)
   if(KAVEX_TSAN)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
+  # Warning options only gcc knows (the layers' -Wno-subobject-linkage)
+  # are left to gcc.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Wno-unknown-warning-option)
+  endif()
+  # The fuzz build (cmake/KavexFuzz.cmake): coverage and AddressSanitizer
+  # on everything a fuzz target links; the targets add -fsanitize=fuzzer.
+  if(KAVEX_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address)
   endif()
 endfunction()

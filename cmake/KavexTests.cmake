@@ -88,3 +88,11 @@ kavex_native_tests(NativeTests.PersistentManagerReading CATEGORY unit FILTER Per
 # Cursors and block cachers (prefetch reads on the read thread) and the
 # streamed transfers over them.
 kavex_native_tests(NativeTests.Cursors CATEGORY unit FILTER Cursors StreamedTransfers LABELS tsan)
+# Serialized files: the table of files written by kavex-write-serialized
+# (every checked version in both byte orders) read by the player's reader
+# and by the independent Python reader, whose summaries must agree.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME SerializedFiles.IndependentReader
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/serialized_file_reader.py
+          --check $<TARGET_FILE:kavex-write-serialized> ${CMAKE_BINARY_DIR}/serialized-file-table)
+set_tests_properties(SerializedFiles.IndependentReader PROPERTIES LABELS "unit" TIMEOUT 120)

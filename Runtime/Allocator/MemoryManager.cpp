@@ -975,7 +975,7 @@ void MemoryManager::ThreadCleanup()
     m_NumAllocators = 0;
     if (m_BucketAllocator != nullptr)
     {
-        m_BucketAllocator->~BaseAllocator();
+        m_BucketAllocator->~BucketAllocator();
         m_BucketAllocator = nullptr;
     }
     for (int i = 0; i < kMemLabelCount; ++i)

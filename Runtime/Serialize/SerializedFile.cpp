@@ -1,19 +1,22 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
+#include <algorithm>
 #include <map>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/SerializationCaching/FileCacherRead.h"
+#include "Runtime/Serialize/SerializedFileMetadata.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 
-#include <cstring>
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Format.h"
+#include <cstring>
 
 // --- Images ---
 
@@ -194,7 +197,11 @@ SerializedFile::SerializedFile(MemLabelId label)
 {
 }
 
-SerializedFile::~SerializedFile() {}
+SerializedFile::~SerializedFile()
+{
+    if (m_ReadCache != nullptr)
+        KAVEX_DELETE(m_ReadCache, m_Label);
+}
 
 void SerializedFile::Retain()
 {
@@ -210,20 +217,95 @@ void SerializedFile::Release()
     }
 }
 
-int SerializedFile::InitializeRead(const core::string& absolutePath, ResourceImageGroup& group, unsigned, bool,
-                                   uint32_t options, unsigned readOffset, unsigned readEnd)
+namespace
+{
+// The serialized-file reader's view of a block source: a read that does not
+// lie wholly inside the source fails instead of reading zeros.
+class CacheReaderSerializedFileSource : public SerializedFileSource
+{
+public:
+    explicit CacheReaderSerializedFileSource(CacheReaderBase& reader)
+        : m_Reader(reader), m_PathName(reader.GetPathName())
+    {
+    }
+    bool Read(uint64_t position, void* buffer, size_t size) override
+    {
+        const uint64_t length = m_Reader.GetFileLength();
+        if (position > length || size > length - position)
+            return false;
+        ReadFileCache(m_Reader, buffer, static_cast<size_t>(position), size);
+        return true;
+    }
+    const char* GetPathName() const override { return m_PathName.c_str(); }
+
+private:
+    CacheReaderBase& m_Reader;
+    core::string m_PathName;
+};
+} // namespace
+
+int SerializedFile::ReadStoredFile(const core::string& absolutePath, unsigned cacheBlockSize, bool prefetch,
+                                   unsigned readEnd)
+{
+    m_ReadCache = KAVEX_NEW(FileCacherRead, m_Label)(m_Label, absolutePath, cacheBlockSize, prefetch);
+    const uint64_t fileLength = m_ReadCache->GetFileLength();
+    m_ReadEnd = readEnd == static_cast<unsigned>(-1)
+                    ? static_cast<unsigned>(std::min<uint64_t>(fileLength, 0xFFFFFFFFu))
+                    : readEnd;
+    CacheReaderSerializedFileSource source(*m_ReadCache);
+    SerializedFileMetadata metadata(m_Label);
+    const int result = metadata.ReadHeader(source, m_ReadOffset, m_ReadEnd, m_Options);
+    if (result != kSerializedFileHeaderRead)
+        return result;
+
+    // The tables as the persistent manager reads them; object data stays in
+    // the file and is read per object.
+    m_Image.byteSwapped = metadata.IsBigEndian();
+    m_Image.hasTypeTrees = metadata.HasTypeTrees();
+    for (const SerializedTypeRecord* record : metadata.m_Types)
+    {
+        SerializedFileImage::TypeEntry entry;
+        entry.type = record->m_Type;
+        entry.scriptTypeIndex = record->m_ScriptTypeIndex;
+        entry.typeTree = record->m_OldType != nullptr ? CopyTypeTree(record->m_OldType) : nullptr;
+        m_Image.types.push_back(entry);
+    }
+    for (const SerializedFileMetadata::ObjectEntry& object : metadata.m_Objects)
+    {
+        // With equal file IDs the first entry answers, as a lookup by
+        // binary search finds it.
+        if (m_Image.objects.find(object.first) != m_Image.objects.end())
+            continue;
+        SerializedFileImage::ObjectEntry entry;
+        entry.byteStart = object.second.byteStart;
+        entry.byteSize = object.second.byteSize;
+        entry.typeIndex = object.second.typeIndex;
+        m_Image.objects[object.first] = entry;
+    }
+    for (const LocalSerializedObjectIdentifier& script : metadata.m_ScriptTypes)
+        m_Image.scriptTypes.push_back(script);
+    for (const FileIdentifier& external : metadata.m_Externals)
+        m_Image.externals.push_back(external);
+    m_StoredFile = true;
+    return ReadHeader();
+}
+
+int SerializedFile::InitializeRead(const core::string& absolutePath, ResourceImageGroup& group, unsigned cacheBlockSize,
+                                   bool prefetch, uint32_t options, unsigned readOffset, unsigned readEnd)
 {
     m_AbsolutePath = absolutePath;
     m_ReadOffset = readOffset;
-    // The image plays the block-cached reader: without one there is nothing
-    // to read.
+    m_ResourceImages.TakeFrom(group);
+    m_Options = options | kSerializedFileReadOption;
+    m_ByteSwapped = (m_Options & kSerializedFileSwapEndianess) != 0;
+    // A registered image stands in for the file; otherwise the stored file
+    // is read.
+    if (!SerializedFileImages::Exists(absolutePath) && IsFileCreated(absolutePath))
+        return ReadStoredFile(absolutePath, cacheBlockSize, prefetch, readEnd);
     const bool haveReader = SerializedFileImages::Get(absolutePath, m_Image);
     const unsigned fileLength =
         haveReader ? static_cast<unsigned>(m_Image.data.size()) : static_cast<unsigned>(GetFileLength(absolutePath));
     m_ReadEnd = readEnd == static_cast<unsigned>(-1) ? fileLength : readEnd;
-    m_ResourceImages.TakeFrom(group);
-    m_Options = options | kSerializedFileReadOption;
-    m_ByteSwapped = (m_Options & kSerializedFileSwapEndianess) != 0;
     if (!haveReader)
         return kSerializedFileHeaderFailed;
     return ReadHeader();
@@ -237,10 +319,11 @@ int SerializedFile::ReadHeader()
         m_ByteSwapped = true;
     m_Compatibility.clear();
     m_Compatibility.resize_initialized(m_Image.types.size(), kCompatibilityUnknown);
-    // The range read must hold every object's bytes.
+    // The range read must hold every object's bytes (the reader of stored
+    // files has checked them against the file).
     for (const auto& entry : m_Image.objects)
-        if (static_cast<uint64_t>(m_ReadOffset) + entry.second.byteStart + entry.second.byteSize >
-                static_cast<uint64_t>(m_Image.data.size()) ||
+        if ((!m_StoredFile && static_cast<uint64_t>(m_ReadOffset) + entry.second.byteStart + entry.second.byteSize >
+                                  static_cast<uint64_t>(m_Image.data.size())) ||
             entry.second.typeIndex < 0 || static_cast<size_t>(entry.second.typeIndex) >= m_Image.types.size())
             return kSerializedFileHeaderFailed;
     m_HeaderRead = true;
@@ -323,8 +406,7 @@ void SerializedFile::ReadObject(int64_t localID, ObjectCreationMode mode, bool i
             TypeTree current;
             GenerateTypeTreeTransfer generate(current, m_Options | kSerializedFileTypeTreeGenerationFlag);
             object.VirtualRedirectTransfer(generate);
-            compatibility =
-                TreesStreamCompatible(*typeEntry.typeTree, current) ? kCompatible : kIncompatible;
+            compatibility = TreesStreamCompatible(*typeEntry.typeTree, current) ? kCompatible : kIncompatible;
         }
     }
 
@@ -336,8 +418,15 @@ void SerializedFile::ReadObject(int64_t localID, ObjectCreationMode mode, bool i
 
     object.SetIsPersistent(isPersistent);
 
-    const uint8_t* bytes = m_Image.data.data() + m_ReadOffset + entry.byteStart;
     const size_t size = entry.byteSize;
+    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    const uint8_t* bytes = m_Image.data.data() + m_ReadOffset + entry.byteStart;
+    if (m_StoredFile)
+    {
+        stored.resize_uninitialized(size);
+        ReadFileCache(*m_ReadCache, stored.data(), static_cast<size_t>(m_ReadOffset) + entry.byteStart, size);
+        bytes = stored.data();
+    }
     if (typeEntry.typeTree != nullptr && compatibility != kCompatible)
     {
         object.Reset();

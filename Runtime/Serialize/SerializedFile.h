@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/vector_map.h"
 
 class Object;
+class CacheReaderBase;
 class TypeTree;
 namespace Kavex
 {
@@ -183,6 +184,10 @@ public:
     ~SerializedFile();
 
 private:
+    // Reads the header and metadata of the stored file at the path through
+    // a block cache and takes its tables.
+    int ReadStoredFile(const core::string& absolutePath, unsigned cacheBlockSize, bool prefetch, unsigned readEnd);
+
     MemLabelId m_Label;
     MemLabelId m_ObjectLabel;
     volatile int32_t m_RefCount;
@@ -190,6 +195,10 @@ private:
     SerializedFileImage m_Image;
     dynamic_array<TypeCompatibility> m_Compatibility;
     ResourceImageGroup m_ResourceImages;
+    // The block source of a stored file (null for an image), owned.
+    CacheReaderBase* m_ReadCache = nullptr;
+    // The tables came from a stored file; object data is read from it.
+    bool m_StoredFile = false;
     uint32_t m_Options;
     unsigned m_ReadOffset;
     unsigned m_ReadEnd;

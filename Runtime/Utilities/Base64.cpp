@@ -4,7 +4,7 @@
 
 namespace
 {
-const char to64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char to64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 const uint8_t kSkip = 255;
 const uint8_t kEndMarker = 254;

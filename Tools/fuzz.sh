@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a fuzz build (Tools/bootstrap.sh's
+# build-fuzz step) for a bounded time each, from a seed corpus its seed
+# command writes into the build folder, under AddressSanitizer: a crash, a
+# leak, an allocation above the limit or a slow input fails the run.
+#
+#   Tools/fuzz.sh [build-dir] [seconds per target]
+#
+# The inputs are at most 64 KB and no single allocation may exceed 8 MB (the
+# engine's heap takes its pools from the system 4 MB at a time): a loader
+# that sizes a table by a count it read, instead of by the bytes it was
+# given, fails at once.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+dir="${1:-$root/build-fuzz}"
+seconds="${2:-10}"
+manifest="$dir/fuzz-targets.txt"
+if [ ! -f "$manifest" ]; then
+  echo "fuzz.sh: no $manifest (configure with -DKAVEX_FUZZ=ON and build the kavex_fuzz target)" >&2
+  exit 1
+fi
+
+status=0
+count=0
+while read -r name binary seeds; do
+  [ -n "$name" ] || continue
+  count=$((count + 1))
+  corpus="$dir/fuzz-corpus/$name"
+  seedDir="$dir/fuzz-seeds/$name"
+  rm -rf "$corpus" "$seedDir"
+  mkdir -p "$corpus" "$seedDir"
+  if [ -n "$seeds" ]; then
+    # shellcheck disable=SC2086 # the seed command is a word list
+    $seeds "$seedDir"
+  fi
+  echo "=== fuzzing $name for ${seconds}s ($(find "$seedDir" -type f | wc -l) seeds)"
+  if ! "$binary" -max_total_time="$seconds" -max_len=65536 -malloc_limit_mb=8 -rss_limit_mb=2048 -timeout=10 \
+      -print_final_stats=1 -artifact_prefix="$dir/fuzz-crash-$name-" "$corpus" "$seedDir" \
+      > "$dir/fuzz-$name.log" 2>&1; then
+    echo "fuzz.sh: $name failed; the end of $dir/fuzz-$name.log:" >&2
+    tail -n 40 "$dir/fuzz-$name.log" >&2
+    status=1
+  fi
+  grep -E '^stat::number_of_executed_units' "$dir/fuzz-$name.log" || true
+done < "$manifest"
+if [ "$count" -eq 0 ]; then
+  echo "fuzz.sh: the manifest lists no target" >&2
+  exit 1
+fi
+exit $status
