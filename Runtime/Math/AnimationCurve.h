@@ -91,6 +91,8 @@ public:
 
     AnimationCurveTpl();
 
+    static const char* GetTypeString() { return "AnimationCurve"; }
+
     T Evaluate(float t, Cache* cache = nullptr) const;
     T EvaluateClamp(float t, Cache* cache = nullptr) const;
     void EvaluateWithoutCache(float t, T& out) const;

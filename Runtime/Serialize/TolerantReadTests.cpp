@@ -17,6 +17,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RoundTripTestSamples.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
@@ -729,63 +730,25 @@ UNIT_TEST_SUITE(TolerantReading)
 {
     TEST(ValueTypes_ReadUnderTheirOwnTreeAsTheStreamedReaderReadsThem)
     {
-        CheckRoundTrip("Vector2f", Vector2f(1.5f, -2.0f));
-        CheckRoundTrip("Vector3f", Vector3f(1.0f, -2.5f, 3.25f));
-        CheckRoundTrip("Vector4f", Vector4f(1.0f, 2.0f, -3.0f, 4.5f));
-        CheckRoundTrip("Quaternionf", Quaternionf(0.1f, 0.2f, 0.3f, 0.9f));
-        Matrix4x4f matrix;
-        for (int i = 0; i < 16; ++i)
-            matrix.m_Data[i] = static_cast<float>(i) - 7.5f;
-        CheckRoundTrip("Matrix4x4f", matrix);
-        CheckRoundTrip("ColorRGBAf", ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
-        CheckRoundTrip("ColorRGBA32", ColorRGBA32(0x11, 0x22, 0x33, 0x44));
-        CheckRoundTrip("Rectf", Rectf(1.0f, 2.0f, 30.0f, 40.0f));
-
-        Gradient gradient;
-        const Gradient::ColorKey colors[] = {Gradient::ColorKey(ColorRGBAf(1, 0, 0, 1), 0.0f),
-                                             Gradient::ColorKey(ColorRGBAf(0, 0, 1, 1), 0.75f)};
-        const Gradient::AlphaKey alphas[] = {Gradient::AlphaKey(0.5f, 0.0f), Gradient::AlphaKey(1.0f, 0.5f),
-                                             Gradient::AlphaKey(0.25f, 1.0f)};
-        gradient.SetKeys(colors, 2, alphas, 3);
-        CheckRoundTrip("Gradient", gradient);
-
-        AnimationCurveTpl<float> curve;
-        curve.AddKey(KeyframeTpl<float>(0.0f, 1.0f));
-        curve.AddKey(KeyframeTpl<float>(2.0f, -1.0f));
-        CheckRoundTrip("AnimationCurve", curve);
-
-        SphericalHarmonicsL2 harmonics;
-        for (int i = 0; i < SphericalHarmonicsL2::kCoefficientCount; ++i)
-            harmonics.sh[i] = 0.5f * static_cast<float>(i);
-        CheckRoundTrip("SphericalHarmonicsL2", harmonics);
-        CheckRoundTrip("AABB", AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 0.25f, 4)));
-
-        Polygon2D polygon;
-        const Vector2f points[] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1)};
-        polygon.SetPoints(points, 3);
-        CheckRoundTrip("Polygon2D", polygon);
-
-        ConstantString text;
-        text.assign("a constant text", kMemString);
-        CheckRoundTrip("ConstantString", text);
-
-        fixed_bitset<40> bits;
-        bits.set(0, true);
-        bits.set(33, true);
-        bits.set(39, true);
-        CheckRoundTrip("fixed_bitset", bits);
-
-        vector_map<int32_t, float> map;
-        map.insert(std::make_pair(3, 0.5f));
-        map.insert(std::make_pair(-1, 2.0f));
-        CheckRoundTrip("vector_map", map);
-
-        vector_set<int32_t> set;
-        set.insert(9);
-        set.insert(-4);
-        CheckRoundTrip("vector_set", set);
-
-        CheckRoundTrip("Hash128", Hash128(0x01234567u, 0x89ABCDEFu, 0xDEADBEEFu, 0x00000001u));
+        using namespace RoundTripSamples;
+        CheckRoundTrip("Vector2f", MakeVector2());
+        CheckRoundTrip("Vector3f", MakeVector3());
+        CheckRoundTrip("Vector4f", MakeVector4());
+        CheckRoundTrip("Quaternionf", MakeQuaternion());
+        CheckRoundTrip("Matrix4x4f", MakeMatrix());
+        CheckRoundTrip("ColorRGBAf", MakeColor());
+        CheckRoundTrip("ColorRGBA32", MakeColor32());
+        CheckRoundTrip("Rectf", MakeRect());
+        CheckRoundTrip("Gradient", MakeGradient());
+        CheckRoundTrip("AnimationCurve", MakeCurve());
+        CheckRoundTrip("SphericalHarmonicsL2", MakeSphericalHarmonics());
+        CheckRoundTrip("AABB", MakeAABB());
+        CheckRoundTrip("Polygon2D", MakePolygon());
+        CheckRoundTrip("ConstantString", MakeConstantString());
+        CheckRoundTrip("fixed_bitset", MakeBitset());
+        CheckRoundTrip("vector_map", MakeVectorMap());
+        CheckRoundTrip("vector_set", MakeVectorSet());
+        CheckRoundTrip("Hash128", MakeHash());
         CheckRoundTrip("Layout", MakeLayoutV1());
     }
 

@@ -274,8 +274,7 @@ UNIT_TEST_SUITE(TransferFunctions)
         writer.CompleteWriting();
         for (int i = 0; i < bytesAfter; ++i)
             bytes.push_back(0x41);
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     kTransferTestsCorruptStream);
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, kTransferTestsCorruptStream);
         {
             std::vector<int32_t> numbers;
             StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
@@ -286,8 +285,7 @@ UNIT_TEST_SUITE(TransferFunctions)
         // A string's characters are one byte each.
         const bool textFails = count < 0 || count > bytesAfter;
         if (textFails)
-            ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                         kTransferTestsCorruptStream);
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError, kTransferTestsCorruptStream);
         core::string text;
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
         reader.Transfer(text, "text");
@@ -299,8 +297,7 @@ UNIT_TEST_SUITE(TransferFunctions)
     {
         const uint8_t bytes[] = {1, 2};
         int32_t value = 7;
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     kTransferTestsCorruptStream);
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, kTransferTestsCorruptStream);
         StreamedBinaryRead<false> reader(bytes, sizeof(bytes));
         reader.Transfer(value, "value");
         CHECK_EQUAL(0, value);

@@ -68,9 +68,10 @@ void CachedReader::ChangeBlock(size_t block)
 void CachedReader::LockCacheBlockBounded()
 {
     LockBlock(static_cast<size_t>(m_BlockIndex));
-    uint8_t* rangeEnd = m_BlockBegin + (m_RangeEnd - static_cast<size_t>(m_BlockIndex) * m_BlockSize);
-    if (rangeEnd < m_BlockEnd)
-        m_BlockEnd = rangeEnd;
+    // Compared as offsets: the range end may lie far beyond the block.
+    const size_t rangeOffset = m_RangeEnd - static_cast<size_t>(m_BlockIndex) * m_BlockSize;
+    if (rangeOffset < static_cast<size_t>(m_BlockEnd - m_BlockBegin))
+        m_BlockEnd = m_BlockBegin + rangeOffset;
 }
 
 void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t size)
@@ -80,8 +81,8 @@ void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t siz
     Assert(m_BlockSize != 0 && m_BlockSize % 4 == 0);
     m_BlockIndex = static_cast<ptrdiff_t>(position / m_BlockSize);
     m_RangeBegin = position;
-    m_RangeEnd = size <= std::numeric_limits<size_t>::max() - position ? position + size
-                                                                         : std::numeric_limits<size_t>::max();
+    m_RangeEnd =
+        size <= std::numeric_limits<size_t>::max() - position ? position + size : std::numeric_limits<size_t>::max();
     LockCacheBlockBounded();
     OutOfBoundsError(position, 0);
     // A start past the source's end leaves the cursor on the (empty) block.
@@ -105,17 +106,11 @@ void CachedReader::OutOfBoundsError(size_t position, size_t size)
         ReportCorrupted("Position out of bounds!");
 }
 
-bool CachedReader::CheckCountFits(size_t count, size_t minimumElementSize)
+bool CachedReader::CountDoesNotFit()
 {
-    if (m_Failed)
-        return false;
-    const size_t left = GetBytesLeft();
-    if (minimumElementSize != 0 && count > left / minimumElementSize)
-    {
+    if (!m_Failed)
         ReportCorrupted("Position out of bounds!");
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void CachedReader::SetPosition(size_t position)
@@ -223,8 +218,8 @@ void CachedReader::Skip(size_t size)
         return;
     }
     const size_t position = GetPosition();
-    const size_t target = size <= std::numeric_limits<size_t>::max() - position ? position + size
-                                                                                 : std::numeric_limits<size_t>::max();
+    const size_t target =
+        size <= std::numeric_limits<size_t>::max() - position ? position + size : std::numeric_limits<size_t>::max();
     OutOfBoundsError(target, 0);
     if (m_Failed)
         return;

@@ -113,7 +113,13 @@ public:
     // `count` elements of at least `minimumElementSize` bytes each must fit
     // before anything is allocated for them. False (the reader failed) when
     // they cannot.
-    bool CheckCountFits(size_t count, size_t minimumElementSize);
+    bool CheckCountFits(size_t count, size_t minimumElementSize)
+    {
+        size_t bytes;
+        if (!m_Failed && !__builtin_mul_overflow(count, minimumElementSize, &bytes) && bytes <= GetBytesLeft())
+            return true;
+        return CountDoesNotFit();
+    }
     bool IsFailed() const { return m_Failed; }
 
     // Locks the current block and clamps its end to the range end.
@@ -132,6 +138,8 @@ public:
 
 private:
     void ReadSlow(void* data, size_t size);
+    // Fails the read for a count that does not fit (once); false.
+    bool CountDoesNotFit();
     // Unlocks the current block (when one is locked) and locks `block`,
     // failing the reader when the source hands it out short.
     void ChangeBlock(size_t block);

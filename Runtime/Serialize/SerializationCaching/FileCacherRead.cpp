@@ -5,13 +5,25 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
 namespace
 {
 const LogMessageFlags kFileCacherReadErrorFlags = static_cast<LogMessageFlags>(0x8011);
+
+// The read thread stores a queued command's status under the read
+// manager's lock; looking at it from here (is the slot's read in flight?)
+// takes the whole word atomically, as the manager's own waits do.
+typedef volatile int32_t __attribute__((may_alias)) FileCacherStatusWord;
+
+bool IsInFlight(const AsyncReadCommand& command)
+{
+    const FileCacherStatusWord* word = reinterpret_cast<const FileCacherStatusWord*>(&command.status);
+    return atomic_load_explicit(word, Kavex::memory_order_acquire) == AsyncReadCommand::kInProgress;
 }
+} // namespace
 
 FileCacherRead::FileCacherRead(MemLabelId label, const core::string& path, size_t blockSize, bool prefetch)
     : m_Label(label), m_BlockSize(blockSize), m_FileSize(0), m_Prefetch(prefetch), m_SynchronousBlockReads(0)
@@ -74,9 +86,9 @@ int FileCacherRead::RequestBlock(int block)
     if (m_Blocks[1].index == block)
         return 1;
     int slot;
-    if (m_Commands[1].status != AsyncReadCommand::kInProgress)
+    if (!IsInFlight(m_Commands[1]))
         slot = 1;
-    else if (m_Commands[0].status != AsyncReadCommand::kInProgress)
+    else if (!IsInFlight(m_Commands[0]))
         slot = 0;
     else
     {
@@ -119,7 +131,7 @@ void FileCacherRead::LockCacheBlock(size_t block, unsigned char** begin, unsigne
     {
         const int other = 1 - slot;
         const int next = index + 1;
-        if (m_Commands[other].status != AsyncReadCommand::kInProgress && m_Blocks[other].index != next &&
+        if (!IsInFlight(m_Commands[other]) && m_Blocks[other].index != next &&
             static_cast<size_t>(next) * m_BlockSize < m_FileSize)
             Request(next, m_Commands[other], m_Blocks[other], false);
     }

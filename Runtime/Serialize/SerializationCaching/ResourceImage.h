@@ -10,8 +10,8 @@
 // kResourceImageExtensions appended.
 enum ActiveResourceImage
 {
-    kResourceImageGPU = 0,    // "resG", held in memory
-    kResourceImageNotGPU = 1, // "res", held in memory
+    kResourceImageGPU = 0,       // "resG", held in memory
+    kResourceImageNotGPU = 1,    // "res", held in memory
     kStreamingResourceImage = 2, // "resS", never loaded whole: read on demand
     kNbResourceImages = 3
 };

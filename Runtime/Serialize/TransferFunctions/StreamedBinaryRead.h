@@ -102,9 +102,9 @@ public:
     {
         typedef typename Container::value_type Element;
         const size_t count = ReadCount(IsBasicTransferType<Element>::value ? sizeof(Element) : 1);
-        ResizeTransferredContainer(data, count);
         if constexpr (IsBasicTransferType<Element>::value && !std::is_same<Element, bool>::value)
         {
+            ResizeTransferredContainerForOverwrite(data, count);
             // Numbers move as one block; swapped ones are reversed in place.
             const size_t taken = data.size();
             if (taken != 0)
@@ -118,6 +118,7 @@ public:
         }
         else
         {
+            ResizeTransferredContainer(data, count);
             for (auto& element : data)
                 Transfer(element, "data");
         }
@@ -232,8 +233,7 @@ private:
             m_Cache.CheckCountFits(~size_t(0), 1);
             return 0;
         }
-        return m_Cache.CheckCountFits(static_cast<size_t>(count), minimumElementSize) ? static_cast<size_t>(count)
-                                                                                        : 0;
+        return m_Cache.CheckCountFits(static_cast<size_t>(count), minimumElementSize) ? static_cast<size_t>(count) : 0;
     }
 
     void ReadString(core::string& data)

@@ -18,6 +18,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TransferFunctions/RoundTripTestSamples.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
@@ -108,125 +109,50 @@ RoundTripBytes BytesOf(std::initializer_list<int> values)
     return bytes;
 }
 
-Gradient MakeRoundTripGradient()
-{
-    Gradient gradient;
-    const Gradient::ColorKey colors[] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 0.5f, 1, 1), 0.25f},
-                                         {ColorRGBAf(0.1f, 0.2f, 0.3f, 1), 1.0f}};
-    const Gradient::AlphaKey alphas[] = {{0.5f, 0.0f}, {1.0f, 0.75f}};
-    gradient.SetKeys(colors, 3, alphas, 2);
-    return gradient;
-}
-
-AnimationCurveTpl<float> MakeRoundTripCurve()
-{
-    AnimationCurveTpl<float> curve;
-    for (int i = 0; i < 70; ++i)
-    {
-        KeyframeTpl<float> key(static_cast<float>(i) * 0.5f, static_cast<float>(i * i) - 3.0f);
-        key.inSlope = 0.25f * static_cast<float>(i);
-        key.outSlope = -1.5f;
-        curve.AddKeyBackFast(key);
-    }
-    return curve;
-}
-
-Polygon2D MakeRoundTripPolygon()
-{
-    Polygon2D polygon(kMemTest);
-    polygon.SetPathCount(2);
-    Polygon2D::TPath first(kMemTest);
-    first.push_back(Vector2f(1, 2));
-    first.push_back(Vector2f(-3, 4.5f));
-    first.push_back(Vector2f(0, -7));
-    Polygon2D::TPath second(kMemTest);
-    for (int i = 0; i < 40; ++i)
-        second.push_back(Vector2f(static_cast<float>(i), 0.5f * static_cast<float>(i)));
-    polygon.SetPath(0, first);
-    polygon.SetPath(1, second);
-    return polygon;
-}
 } // namespace
 
 UNIT_TEST_SUITE(StreamedTransfers)
 {
     TEST(RoundTrip_MathAndGeometryValues)
     {
-        CheckRoundTrip<Vector2f>([] { return Vector2f(1.5f, -2.0f); }, false);
-        CheckRoundTrip<Vector3f>([] { return Vector3f(1, 2, 3); }, false);
-        CheckRoundTrip<Vector4f>([] { return Vector4f(-1, 0.5f, 3, 1e30f); }, false);
-        CheckRoundTrip<Quaternionf>([] { return Quaternionf(0.1f, 0.2f, 0.3f, 0.9f); }, false);
-        CheckRoundTrip<Matrix4x4f>(
-            [] {
-                Matrix4x4f m;
-                for (int i = 0; i < 16; ++i)
-                    m.Get(i % 4, i / 4) = static_cast<float>(i) + 0.5f;
-                return m;
-            },
-            false);
-        CheckRoundTrip<ColorRGBAf>([] { return ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f); }, false);
-        CheckRoundTrip<ColorRGBA32>([] { return ColorRGBA32(1, 2, 3, 4); }, true);
-        CheckRoundTrip<Rectf>([] { return Rectf(1, 2, 30, 40); }, false);
-        CheckRoundTrip<Gradient>(MakeRoundTripGradient, false);
-        CheckRoundTrip<AnimationCurveTpl<float>>(MakeRoundTripCurve, false);
-        CheckRoundTrip<SphericalHarmonicsL2>(
-            [] {
-                SphericalHarmonicsL2 sh;
-                for (int i = 0; i < SphericalHarmonicsL2::kCoefficientCount; ++i)
-                    sh.sh[i] = static_cast<float>(i) * 0.125f - 1.0f;
-                return sh;
-            },
-            false);
-        CheckRoundTrip<AABB>([] { return AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)); }, false);
-        CheckRoundTrip<Polygon2D>(MakeRoundTripPolygon, false);
+        using namespace RoundTripSamples;
+        CheckRoundTrip<Vector2f>(MakeVector2, false);
+        CheckRoundTrip<Vector3f>(MakeVector3, false);
+        CheckRoundTrip<Vector4f>(MakeVector4, false);
+        CheckRoundTrip<Quaternionf>(MakeQuaternion, false);
+        CheckRoundTrip<Matrix4x4f>(MakeMatrix, false);
+        CheckRoundTrip<ColorRGBAf>(MakeColor, false);
+        // The colour keeps its channel bytes in either byte order.
+        CheckRoundTrip<ColorRGBA32>(MakeColor32, true);
+        CheckRoundTrip<Rectf>(MakeRect, false);
+        CheckRoundTrip<Gradient>(MakeGradient, false);
+        CheckRoundTrip<AnimationCurveTpl<float>>(MakeCurve, false);
+        CheckRoundTrip<SphericalHarmonicsL2>(MakeSphericalHarmonics, false);
+        CheckRoundTrip<AABB>(MakeAABB, false);
+        CheckRoundTrip<Polygon2D>(MakePolygon, false);
     }
 
     TEST(RoundTrip_ContainersAndHashes)
     {
-        CheckRoundTrip<ConstantString>(
-            [] {
-                ConstantString text;
-                text = "a constant string";
-                return text;
-            },
-            false);
-        CheckRoundTrip<fixed_bitset<70>>(
-            [] {
-                fixed_bitset<70> bits;
-                bits.set(0, true);
-                bits.set(33, true);
-                bits.set(69, true);
-                return bits;
-            },
-            false);
-        CheckRoundTrip<vector_map<int32_t, core::string>>(
-            [] {
-                vector_map<int32_t, core::string> map;
-                map[7] = "seven";
-                map[-2] = "minus two";
-                map[300] = "";
-                return map;
-            },
-            false);
-        CheckRoundTrip<vector_set<int64_t>>(
-            [] {
-                vector_set<int64_t> set;
-                for (int64_t v : {5ll, -9ll, 0x123456789ll})
-                    set.insert(v);
-                return set;
-            },
-            false);
-        CheckRoundTrip<Hash128>([] { return Hash128(0x01020304u, 0x05060708u, 0x090A0B0Cu, 0x0D0E0F10u); }, true);
+        using namespace RoundTripSamples;
+        CheckRoundTrip<ConstantString>(MakeConstantString, false);
+        CheckRoundTrip<fixed_bitset<70>>(MakeBitset, false);
+        CheckRoundTrip<vector_map<int32_t, core::string>>(MakeVectorMap, false);
+        CheckRoundTrip<vector_set<int64_t>>(MakeVectorSet, false);
+        // Sixteen single bytes: the same in either byte order.
+        CheckRoundTrip<Hash128>(MakeHash, true);
         CheckRoundTrip<std::map<core::string, int16_t>>(
-            [] { return std::map<core::string, int16_t>{{"b", 2}, {"a", -1}, {"long key name", 300}}; }, false);
+            [] {
+                return std::map<core::string, int16_t>{{"b", 2}, {"a", -1}, {"long key name", 300}};
+            },
+            false);
     }
 
     // The stored layout, pinned: little-endian values, byte-swapped ones
     // reversed whole, strings and arrays aligned to 4 after their elements.
     TEST(StoredBytes_ArePinned)
     {
-        CheckStoredBytes(Vector3f(1, 2, -2),
-                         BytesOf({0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0, 0xC0}),
+        CheckStoredBytes(Vector3f(1, 2, -2), BytesOf({0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0, 0xC0}),
                          BytesOf({0x3F, 0x80, 0, 0, 0x40, 0, 0, 0, 0xC0, 0, 0, 0}));
         ConstantString text;
         text = "abcde";
@@ -261,5 +187,179 @@ UNIT_TEST_SUITE(StreamedTransfers)
         const RoundTripBytes shorter = BytesOf({1, 0, 0, 0, 2, 0, 0, 0});
         CHECK(RoundTripRead<false>(bits, shorter));
         CHECK(bits.test(1) && !bits.test(0) && !bits.test(32));
+    }
+}
+
+namespace
+{
+// A bool, an explicit alignment, an int.
+struct AlignedFlagRecord
+{
+    bool flag = true;
+    int32_t number = 0x01020304;
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(flag, "flag");
+        transfer.Align();
+        transfer.Transfer(number, "number");
+    }
+};
+
+// One byte, then a typeless block of `size` bytes (null data: skipped).
+struct TypelessRecord
+{
+    uint8_t lead = 7;
+    dynamic_array<uint8_t> block{kMemTest};
+    bool skip = false;
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(lead, "lead");
+        unsigned int size = static_cast<unsigned int>(block.size());
+        transfer.TransferTypeless(&size, "block", kMetaNone);
+        if (T::IsReading() && !skip)
+            block.resize_initialized(size, 0);
+        transfer.TransferTypelessData(size, skip ? nullptr : block.data());
+    }
+};
+
+struct ResourceRecord
+{
+    StreamingInfo info;
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.TransferResourceImage(kStreamingResourceImage, "m_StreamData", info, nullptr, 0, 0, nullptr);
+    }
+};
+} // namespace
+
+UNIT_TEST_SUITE(StreamedTransfers)
+{
+    TEST(StoredBytes_OfTheProtocolRules)
+    {
+        AlignedFlagRecord aligned;
+        CHECK(BytesOf({1, 0, 0, 0, 4, 3, 2, 1}) == RoundTripWrite<false>(aligned));
+        core::string test("test");
+        CHECK(BytesOf({4, 0, 0, 0, 't', 'e', 's', 't'}) == RoundTripWrite<false>(test));
+        std::vector<int32_t> empty;
+        CHECK(BytesOf({0, 0, 0, 0}) == RoundTripWrite<false>(empty));
+        uint32_t one = 1;
+        CHECK(BytesOf({0, 0, 0, 1}) == RoundTripWrite<true>(one));
+        uint16_t pair = 0x0102;
+        CHECK(BytesOf({1, 2}) == RoundTripWrite<true>(pair));
+        ResourceRecord resource;
+        resource.info.offset = 16;
+        resource.info.size = 64;
+        resource.info.path = "abcdef";
+        CHECK(BytesOf({16, 0, 0, 0, 64, 0, 0, 0, 6, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 0, 0}) ==
+              RoundTripWrite<false>(resource));
+        ResourceRecord read;
+        CHECK(RoundTripRead<false>(read, RoundTripWrite<false>(resource)));
+        CHECK(read.info == resource.info);
+    }
+
+    // An empty typeless block is written aligned but read without
+    // alignment; a null destination skips the bytes.
+    TEST(TypelessData_EmptyAndSkippedBlocks)
+    {
+        TypelessRecord empty;
+        const RoundTripBytes emptyBytes = RoundTripWrite<false>(empty);
+        CHECK(BytesOf({7, 0, 0, 0, 0, 0, 0, 0}) == emptyBytes);
+        TypelessRecord emptyRead;
+        StreamedBinaryRead<false> reader(emptyBytes.data(), emptyBytes.size());
+        emptyRead.Transfer(reader);
+        CHECK_EQUAL(5u, reader.GetPosition());
+        CHECK(!reader.HasError());
+
+        TypelessRecord full;
+        for (uint8_t b = 1; b <= 5; ++b)
+            full.block.push_back(b);
+        const RoundTripBytes fullBytes = RoundTripWrite<false>(full);
+        CHECK(BytesOf({7, 5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0}) == fullBytes);
+        TypelessRecord fullRead;
+        CHECK(RoundTripRead<false>(fullRead, fullBytes));
+        CHECK(fullRead.block.size() == 5 && fullRead.block[4] == 5);
+        TypelessRecord skipped;
+        skipped.skip = true;
+        CHECK(RoundTripRead<false>(skipped, fullBytes));
+        CHECK(skipped.block.empty());
+    }
+
+    // Stored counts and lengths are bounded by the bytes left before
+    // anything is allocated: the read fails and the value stays empty (a
+    // damaged count would otherwise ask for gigabytes).
+    PARAMETRIC_TEST_SOURCE(StoredCounts_BeyondTheBytesLeftFailTheRead, (int, uint32_t))
+    {
+        testCase.WithName("String").WithValues(0, 0x7FFFFFF0u);
+        testCase.WithName("StringOneTooLong").WithValues(0, 5u);
+        testCase.WithName("FloatArray").WithValues(1, 2u);
+        testCase.WithName("NegativeArray").WithValues(1, 0xFFFFFFFFu);
+        testCase.WithName("Map").WithValues(2, 0x40000000u);
+        testCase.WithName("Typeless").WithValues(3, 0x20000000u);
+    }
+    PARAMETRIC_TEST(StoredCounts_BeyondTheBytesLeftFailTheRead, (int kind, uint32_t count))
+    {
+        // The count, then four bytes (room for a four-character string or
+        // one float); the reader's range ends there, the source goes on.
+        RoundTripBytes bytes = BytesOf({0, 0, 0, 0, 'a', 'b', 'c', 'd', 9, 9, 9, 9, 9, 9, 9, 9});
+        memcpy(bytes.data(), &count, 4);
+        MemoryCacheReader source(bytes.data(), bytes.size());
+        StreamedBinaryRead<false> reader;
+        reader.GetCachedReader().InitRead(source, 0, 8);
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!");
+        size_t held = 0;
+        if (kind == 0)
+        {
+            core::string text("kept");
+            reader.Transfer(text, "text");
+            held = text.size();
+        }
+        else if (kind == 1)
+        {
+            dynamic_array<float> numbers(kMemTest);
+            numbers.push_back(1.0f);
+            reader.Transfer(numbers, "numbers");
+            held = numbers.size();
+        }
+        else if (kind == 2)
+        {
+            std::map<int32_t, int32_t> map{{1, 1}};
+            reader.Transfer(map, "map");
+            held = map.size();
+        }
+        else
+        {
+            unsigned int size = 1;
+            reader.TransferTypeless(&size, "block", kMetaNone);
+            held = size;
+        }
+        CHECK(reader.HasError());
+        CHECK_EQUAL(0u, held);
+        reader.GetCachedReader().End();
+    }
+
+    // The owner form: a writer set up with another writer's cursor goes on
+    // where that one stands.
+    TEST(Init_WithAWriterContinuesItsCursor)
+    {
+        dynamic_array<uint8_t> bytes(kMemTest);
+        MemoryCacheWriter sink(bytes);
+        CachedWriter cursor;
+        cursor.InitWrite(sink);
+        cursor.Write(uint32_t(0xAABBCCDD));
+        StreamedBinaryWrite<true> writer;
+        writer.Init(cursor, kTransferFromSerializedFile, BuildTargetSelection::NoTarget(), BuildUsageTag(),
+                    GlobalBuildData());
+        CHECK_EQUAL(uint32_t(kTransferFromSerializedFile), writer.GetFlags());
+        CHECK(writer.GetUserData() == nullptr);
+        CHECK_EQUAL(-2, writer.GetBuildingTarget().platform);
+        uint16_t value = 0x0102;
+        writer.Transfer(value, "value");
+        CHECK_EQUAL(6u, writer.GetPosition());
+        CHECK(writer.CompleteWriting());
+        CHECK(RoundTripBytes(bytes.begin(), bytes.end()) == BytesOf({0xDD, 0xCC, 0xBB, 0xAA, 1, 2}));
     }
 }

@@ -18,10 +18,10 @@ struct SerializeTypeName
 {
     static const char* Get() { return T::GetTypeString(); }
 };
-#define KAVEX_SERIALIZE_BASIC_TYPE(Type, Name)   \
-    template<>                                   \
-    struct SerializeTypeName<Type>               \
-    {                                            \
+#define KAVEX_SERIALIZE_BASIC_TYPE(Type, Name)    \
+    template<>                                    \
+    struct SerializeTypeName<Type>                \
+    {                                             \
         static const char* Get() { return Name; } \
     }
 KAVEX_SERIALIZE_BASIC_TYPE(bool, "bool");
@@ -60,8 +60,7 @@ struct SerializeTypeName<ConstantString>
 
 // Numbers, booleans and enums travel as their bytes.
 template<class T>
-struct IsBasicTransferType
-    : std::integral_constant<bool, std::is_arithmetic<T>::value || std::is_enum<T>::value>
+struct IsBasicTransferType : std::integral_constant<bool, std::is_arithmetic<T>::value || std::is_enum<T>::value>
 {
 };
 
@@ -74,10 +73,10 @@ struct HasFixedArrayInterface : std::false_type
 {
 };
 template<class T>
-struct HasFixedArrayInterface<T, std::void_t<typename T::value_type, decltype(std::declval<T&>().size()),
-                                             decltype(std::declval<T&>().data()),
-                                             decltype(std::declval<T&>().begin()), decltype(std::declval<T&>().end()),
-                                             decltype(std::declval<T&>().resize(size_t()))>>
+struct HasFixedArrayInterface<
+    T, std::void_t<typename T::value_type, decltype(std::declval<T&>().size()), decltype(std::declval<T&>().data()),
+                   decltype(std::declval<T&>().begin()), decltype(std::declval<T&>().end()),
+                   decltype(std::declval<T&>().resize(size_t()))>>
     : std::integral_constant<bool, !std::is_same<T, core::string>::value>
 {
 };
@@ -115,13 +114,29 @@ void ResizeTransferredContainer(std::vector<T, A>& data, size_t count)
 template<class T, size_t kAlign>
 void ResizeTransferredContainer(dynamic_array<T, kAlign>& data, size_t count)
 {
-    data.clear();
+    // Emptied without giving up the storage: a container read again and
+    // again (an object loaded anew) allocates once.
+    data.resize_initialized(0, T());
     data.resize_initialized(count, T());
 }
 template<class Container>
 void ResizeTransferredContainer(Container& data, size_t count)
 {
     data.resize(count);
+}
+
+// The same for a reader that overwrites every element it keeps (numbers
+// read as one block): a dynamic_array of them is not initialised first.
+template<class Container>
+void ResizeTransferredContainerForOverwrite(Container& data, size_t count)
+{
+    ResizeTransferredContainer(data, count);
+}
+template<class T, size_t kAlign>
+void ResizeTransferredContainerForOverwrite(dynamic_array<T, kAlign>& data, size_t count)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "elements read as bytes");
+    data.resize_uninitialized(count);
 }
 
 // The build target a writer writes for; the player always passes -2, 0, 0
