@@ -3,6 +3,7 @@
 
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Containers/fixed_bitset.h"
+#include "Runtime/File/StreamedResource.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -780,5 +781,53 @@ UNIT_TEST_SUITE(TolerantReading)
         CHECK(ReadStoredAs<const Kavex::Type*>("Type*", &minusOne, 4, type) == nullptr);
         const int32_t preloadData = 150;
         CHECK(ReadStoredAs<const Kavex::Type*>("Type*", &preloadData, 4, nullptr) == type);
+    }
+}
+
+namespace
+{
+// A texture-like record whose pixels lie in a side file.
+struct StreamedPixels
+{
+    int32_t width = 0;
+    StreamingInfo info;
+    static const char* GetTypeString() { return "StreamedPixels"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(width, "width");
+        transfer.TransferResourceImage(kStreamingResourceImage, "m_StreamData", info, nullptr, 0, 0, nullptr);
+    }
+};
+} // namespace
+
+UNIT_TEST_SUITE(TolerantReading)
+{
+    TEST(ResourceImage_ReadsTheDescriptionOnlyAndKeepsWhatIsAbsent)
+    {
+        StreamedPixels stored;
+        stored.width = 64;
+        stored.info.offset = 4096;
+        stored.info.size = 1024;
+        stored.info.path = "archive:/cab/cab.resS";
+        TypeTree tree;
+        GenerateTree(stored, tree);
+        const dynamic_array<uint8_t> bytes = WriteStreamed<false>(stored);
+        StreamedPixels read;
+        SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+        reader.Transfer(read, "Base");
+        CHECK(read.info == stored.info);
+        CHECK_EQUAL(64, read.width);
+
+        // A tree without the side-file reference leaves it as it was.
+        NestedInt other;
+        TypeTree otherTree;
+        GenerateTree(other, otherTree);
+        const dynamic_array<uint8_t> otherBytes = WriteStreamed<false>(other);
+        StreamedPixels kept;
+        kept.info.offset = 9;
+        SafeBinaryRead otherReader(otherTree, otherBytes.data(), otherBytes.size());
+        otherReader.Transfer(kept, "Base");
+        CHECK_EQUAL(9u, kept.info.offset);
     }
 }

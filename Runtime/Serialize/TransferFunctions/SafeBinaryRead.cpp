@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
 #include "Runtime/BaseClasses/Type.h"
+#include "Runtime/File/StreamedResource.h"
 #include "Runtime/Logging/Assertions.h"
 
 namespace
@@ -430,4 +431,14 @@ void SafeBinaryRead::TransferTypelessData(uint32_t size, void* data, int)
 {
     if (size != 0 && data != nullptr)
         ReadBytesAt(m_ReadPosition, data, size);
+}
+
+void SafeBinaryRead::TransferResourceImage(ActiveResourceImage, const char* name, StreamingInfo& info, void*,
+                                           unsigned int, int, const Kavex::Type*)
+{
+    SafeBinaryReadConverter converter = nullptr;
+    if (BeginTransfer(name, "StreamingInfo", &converter, true) == 0)
+        return;
+    info.Transfer(*this);
+    EndTransfer();
 }

@@ -17,6 +17,7 @@ namespace Kavex
 {
 class Type;
 }
+struct StreamingInfo;
 
 template<class T>
 struct IsPairType : std::false_type
@@ -172,6 +173,10 @@ public:
     // position and are read with TransferTypelessData.
     void TransferTypeless(uint32_t* size, const char* name, uint32_t metaFlags = kNoTransferFlags);
     void TransferTypelessData(uint32_t size, void* data, int metaFlags = 0);
+    // A reference to data in a side file: only its description ("offset",
+    // "size", "path", each kept when absent) is read; no payload is loaded.
+    void TransferResourceImage(ActiveResourceImage image, const char* name, StreamingInfo& info, void* data,
+                               unsigned int byteSize, int instanceID, const Kavex::Type* type);
 
     template<class T>
     void TransferBasicData(T&)
