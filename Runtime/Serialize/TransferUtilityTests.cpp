@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -318,5 +319,53 @@ UNIT_TEST_SUITE(TolerantReading)
         TypeTree renamed = b;
         renamed.AssignNameString(TypeTreeIterator(&renamed, x.GetPosition()), "q");
         CHECK(!IsStreamedBinaryCompatibleAndIndices(a.Root(), renamed.Root()));
+    }
+}
+
+namespace
+{
+// The object read back through the tolerant reader under its own tree and
+// through the streamed reader: each copy writes the original's bytes.
+// (Objects write in the native byte order only: their swapped write is the
+// empty form; the value types cover the swapped reads.)
+void CheckObjectRoundTrip(const char* name, Object& original, Object& tolerantCopy, Object& streamedCopy)
+{
+    TypeTree tree;
+    GenerateTypeTree(original, tree, kTransferSkipHierarchy);
+    dynamic_array<unsigned char> bytes(kMemTest);
+    WriteObjectToVector(original, bytes, kTransferSkipHierarchy);
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size(), false, kTransferSkipHierarchy);
+    tolerantCopy.VirtualRedirectTransfer(reader);
+    CHECK_MSG(!reader.HasError(), name);
+    CHECK_MSG(IsSerializedDataEqual(original, tolerantCopy), name);
+    ReadObjectFromVector(streamedCopy, bytes, kTransferSkipHierarchy);
+    CHECK_MSG(IsSerializedDataEqual(original, streamedCopy), name);
+}
+} // namespace
+
+UNIT_TEST_SUITE(TolerantReading)
+{
+    TEST_FIXTURE(TransferUtilityFixture, EngineObjects_RoundTripThroughBothReaders)
+    {
+        ObjectTestBase* base = Make<ObjectTestBase>();
+        base->value = 1234;
+        CheckObjectRoundTrip("ObjectTestBase", *base, *Make<ObjectTestBase>(), *Make<ObjectTestBase>());
+
+        ObjectTestNamed* named = Make<ObjectTestNamed>();
+        named->SetName("named across byte orders");
+        CheckObjectRoundTrip("ObjectTestNamed", *named, *Make<ObjectTestNamed>(), *Make<ObjectTestNamed>());
+
+        TransferUtilityTestLinks* links = MakeLinks(-9, "links");
+        links->owned = base;
+        links->pointedAt = named;
+        CheckObjectRoundTrip("TransferUtilityTestLinks", *links, *MakeLinks(0, ""), *MakeLinks(0, ""));
+
+        GameObject* gameObject = Make<GameObject>();
+        gameObject->SetName("a game object");
+        CheckObjectRoundTrip("GameObject", *gameObject, *Make<GameObject>(), *Make<GameObject>());
+
+        MonoBehaviour* behaviour = Make<MonoBehaviour>();
+        behaviour->SetEnabled(false);
+        CheckObjectRoundTrip("MonoBehaviour", *behaviour, *Make<MonoBehaviour>(), *Make<MonoBehaviour>());
     }
 }
