@@ -214,9 +214,10 @@ private:
     template<class Container>
     void ReadElements(Container& data, int32_t count);
 
-    CachedReader m_Cache;
-    // The source of the in-memory form.
+    // The source of the in-memory form; declared before the cursor, which
+    // unlocks its block in it when destroyed.
     MemoryCacheReader m_MemorySource;
+    CachedReader m_Cache;
     int64_t m_BaseStart = 0;
     int64_t m_BaseSize = 0;
     TypeTreeIterator m_StoredRoot;
