@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Containers/ConstantString.h"
@@ -829,5 +830,29 @@ UNIT_TEST_SUITE(TolerantReading)
         SafeBinaryRead otherReader(otherTree, otherBytes.data(), otherBytes.size());
         otherReader.Transfer(kept, "Base");
         CHECK_EQUAL(9u, kept.info.offset);
+    }
+}
+
+UNIT_TEST_SUITE(TolerantReading)
+{
+    TEST(GlobalRenames_AreStoredOnceAndReachDerivedClasses)
+    {
+        RegisterAllowNameConversion("RenameOnce", "m_Old", "m_New");
+        const std::string sameText("m_Old");
+        RegisterAllowNameConversion("RenameOnce", sameText.c_str(), "m_New");
+        const AllowNameConversions::OldNames* names =
+            GetAllowNameConversions(GetGlobalAllowNameConversions(), std::string("RenameOnce").c_str(), "m_New");
+        CHECK(names != nullptr && names->size() == 1);
+        UnregisterAllowNameConversion("RenameOnce", "m_Old", "m_New");
+
+        RegisterAllowNameConversionInDerivedTypes("ObjectTestBase", "m_OldValue", "m_Value");
+        CHECK(AllowNameConversion("ObjectTestBase", "m_OldValue", "m_Value"));
+        CHECK(AllowNameConversion("ObjectTestDerived", "m_OldValue", "m_Value"));
+        CHECK(!AllowNameConversion("ObjectTestSibling", "m_OldValue", "m_Value"));
+        UnregisterAllowNameConversion("ObjectTestBase", "m_OldValue", "m_Value");
+        UnregisterAllowNameConversion("ObjectTestDerived", "m_OldValue", "m_Value");
+        // A class name nobody registered adds nothing.
+        RegisterAllowNameConversionInDerivedTypes("NoSuchClass", "m_OldValue", "m_Value");
+        CHECK(!AllowNameConversion("NoSuchClass", "m_OldValue", "m_Value"));
     }
 }
