@@ -475,15 +475,3 @@ void SerializedFile::AddExternalRef(const FileIdentifier& identifier)
 {
     m_Image.externals.push_back(identifier);
 }
-
-void OutOfBoundsReadingError(const Kavex::Type* type, int expectedSize, int readSize, Object& object)
-{
-    const core::string message =
-        type != nullptr
-            ? Format("The serialized data of a '%s' does not match its class: %d bytes are stored, %d were read.",
-                     type->GetName(), expectedSize, readSize)
-            : Format("The serialized data of an object of an unknown class does not match: %d bytes are stored, "
-                     "%d were read.",
-                     expectedSize, readSize);
-    DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogFlagError, object.GetInstanceID());
-}

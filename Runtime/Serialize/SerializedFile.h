@@ -209,5 +209,5 @@ private:
 };
 
 // Logs that an object's stored data did not match its class: the bytes read
-// differ from the bytes stored.
+// differ from the bytes stored (defined with the transfer utilities).
 void OutOfBoundsReadingError(const Kavex::Type* type, int expectedSize, int readSize, Object& object);
