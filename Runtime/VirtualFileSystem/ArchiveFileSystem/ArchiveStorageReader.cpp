@@ -431,6 +431,15 @@ bool ArchiveStorageReader::ReadBlock(uint32_t index, uint64_t offsetInBlock, uin
 
     CacheResult fill = kCacheDataAvailable;
     CachedBlock* block = AcquireCachedBlock(index, offsetInBlock);
+    if (block == nullptr && !info.IsStreamed() && offsetInBlock == 0 && size == info.uncompressedSize)
+    {
+        // A read of a whole chunk that no cached block holds decodes straight
+        // into the caller's buffer: caching it would only add a copy, since
+        // the reader that asked for all of it will not ask again.
+        fill = DecodeChunkInto(index, buffer);
+        *bytesRead = fill == kCacheDataAvailable ? size : 0;
+        return fill == kCacheDataAvailable;
+    }
     if (block == nullptr)
         block = AcquireAndPrefillUnusedBlock(index, &fill);
     if (block == nullptr)
@@ -676,6 +685,33 @@ ArchiveStorageReader::CacheResult ArchiveStorageReader::FillChunkCachedBlock(Cac
         return kCacheDecompressionFailed;
     block->windowStart = 0;
     return kCacheDataAvailable;
+}
+
+ArchiveStorageReader::CacheResult ArchiveStorageReader::DecodeChunkInto(uint32_t index, uint8_t* destination)
+{
+    const ASH::StorageBlock& info = m_BlocksInfo.storageBlocks[index];
+    Decompressor* decompressor = GetDecompressor(info.GetCompressionType());
+    if (decompressor == nullptr)
+        return kCacheDecompressionFailed;
+    if (info.uncompressedSize > MaxDecodedSize(info.GetCompressionType(), info.compressedSize))
+        return kCacheDecompressionFailed;
+    uint8_t* stored = static_cast<uint8_t*>(KAVEX_MALLOC_NULL(kMemTempAlloc, info.compressedSize));
+    if (stored == nullptr)
+        return kCacheReadFailed;
+    uint64_t read = 0;
+    CacheResult result = kCacheDataAvailable;
+    if (!ReadFromStorage(m_StoredBlockOffsets[index], info.compressedSize, stored, &read) ||
+        read < info.compressedSize)
+        result = kCacheReadFailed;
+    else
+    {
+        size_t inSize = info.compressedSize;
+        size_t outSize = info.uncompressedSize;
+        if (!decompressor->DecompressMemory(stored, &inSize, destination, &outSize) || outSize != info.uncompressedSize)
+            result = kCacheDecompressionFailed;
+    }
+    KAVEX_FREE(kMemTempAlloc, stored);
+    return result;
 }
 
 ArchiveStorageReader::CacheResult ArchiveStorageReader::FillStreamCachedBlock(CachedBlock* block)

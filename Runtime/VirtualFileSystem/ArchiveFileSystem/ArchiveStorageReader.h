@@ -147,6 +147,7 @@ private:
     void DestroyAllCachedBlocks();
     CacheResult FillChunkCachedBlock(CachedBlock* block);
     CacheResult FillStreamCachedBlock(CachedBlock* block);
+    CacheResult DecodeChunkInto(uint32_t index, uint8_t* destination);
     Decompressor* GetDecompressor(CompressionType type);
     void TryToReadDirectoryFromBlockData(uint64_t offset, const void* bytes, uint64_t count);
     bool TryReadDirectoryInfoFromFile(IFile& file);
