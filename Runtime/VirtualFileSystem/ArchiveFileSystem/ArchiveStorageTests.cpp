@@ -1,7 +1,9 @@
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <lz4.h>
 #include <lzma.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -493,9 +495,23 @@ UNIT_TEST_SUITE(Archives)
 
 namespace
 {
-// The twelve source files of the creator's table, written to disk.
-const size_t kSourceSizes[] = {0, 1, 23, 431, 5743, 20000, 26567, 63000, 81000, 144567, 324572, 2710000};
-const size_t kSourceCount = sizeof(kSourceSizes) / sizeof(kSourceSizes[0]);
+// The creator's file sets, written to disk: twelve files of growing sizes
+// (chunks then span files), a folder between two small files, and only
+// empty files (an archive without data). A size of -1 is a folder.
+const int64_t kTwelveFiles[] = {0, 1, 23, 431, 5743, 20000, 26567, 63000, 81000, 144567, 324572, 2710000};
+const int64_t kFolderBetweenFiles[] = {700, -1, 65536};
+const int64_t kOnlyEmptyFiles[] = {0, 0};
+struct FileSet
+{
+    const char* name;
+    const int64_t* sizes;
+    size_t count;
+};
+const FileSet kFileSets[] = {
+    {"twelve files", kTwelveFiles, sizeof(kTwelveFiles) / sizeof(kTwelveFiles[0])},
+    {"folder between files", kFolderBetweenFiles, sizeof(kFolderBetweenFiles) / sizeof(kFolderBetweenFiles[0])},
+    {"only empty files", kOnlyEmptyFiles, sizeof(kOnlyEmptyFiles) / sizeof(kOnlyEmptyFiles[0])},
+};
 
 enum BlockKind
 {
@@ -513,13 +529,25 @@ struct CreatorFixture : ArchiveFixture
 {
     std::vector<Bytes> sources;
     std::vector<core::string> sourcePaths;
+    std::vector<bool> isFolder;
 
-    CreatorFixture()
+    void WriteSources(const FileSet& set)
     {
-        for (size_t i = 0; i < kSourceCount; ++i)
+        sources.clear();
+        sourcePaths.clear();
+        isFolder.clear();
+        for (size_t i = 0; i < set.count; ++i)
         {
-            sources.push_back(PatternBytes(kSourceSizes[i], uint32_t(i)));
-            sourcePaths.push_back(WriteFile(Format("source%zu.bin", i).c_str(), sources.back()));
+            const core::string name = Format("%s-%zu", set.name, i);
+            isFolder.push_back(set.sizes[i] < 0);
+            sources.push_back(set.sizes[i] < 0 ? Bytes() : PatternBytes(size_t(set.sizes[i]), uint32_t(i)));
+            if (set.sizes[i] < 0)
+            {
+                sourcePaths.push_back(InRoot(name.c_str()));
+                CreateDirectory(sourcePaths.back());
+            }
+            else
+                sourcePaths.push_back(WriteFile(name.c_str(), sources.back()));
         }
     }
 
@@ -543,7 +571,7 @@ struct CreatorFixture : ArchiveFixture
         const core::string path = InRoot("archive.kavex");
         ArchiveStorageCreator creator;
         bool ok = creator.Initialize(path, infoAtStart) && BeginKind(creator, kind);
-        for (size_t i = 0; ok && i < kSourceCount; ++i)
+        for (size_t i = 0; ok && i < sources.size(); ++i)
         {
             if (blockPerFile && i > 0)
                 ok = BeginKind(creator, kind);
@@ -558,53 +586,73 @@ struct CreatorFixture : ArchiveFixture
 
 INTEGRATION_TEST_SUITE(Archives)
 {
-    TEST_FIXTURE(CreatorFixture, CreatedArchives_ReadBackByteForByte_ForEveryKindAndPlacement)
+    TEST_FIXTURE(CreatorFixture, CreatedArchives_ReadBackByteForByte_ForEveryFileSetKindAndPlacement)
     {
-        uint32_t allCrc = CRCBegin();
-        for (const Bytes& source : sources)
-            if (!source.empty())
-                allCrc = CRCFeed(allCrc, source.data(), source.size());
-        allCrc = CRCDone(allCrc);
-
         const BlockKind kinds[] = {kStreamNone, kChunkNone, kChunkLz4};
-        for (BlockKind kind : kinds)
-            for (int blockPerFile = 0; blockPerFile < 2; ++blockPerFile)
-                for (int atStart = 0; atStart < 2; ++atStart)
-                {
-                    const core::string name =
-                        Format("%s, %s, info at %s", BlockKindName(kind), blockPerFile ? "block per file" : "one block",
-                               atStart ? "start" : "end");
-                    uint32_t crc = 0xDEADBEEF;
-                    const core::string path = Create(kind, blockPerFile != 0, atStart != 0, &crc);
-                    CHECK_MSG(!path.empty(), name.c_str());
-                    CHECK_MSG(crc == (atStart ? allCrc : 0u), name.c_str());
-                    CHECK_MSG(!IsFileCreated(path + ".tmp"), name.c_str());
+        for (const FileSet& set : kFileSets)
+        {
+            WriteSources(set);
+            uint32_t allCrc = CRCBegin();
+            uint64_t total = 0;
+            for (const Bytes& source : sources)
+            {
+                allCrc = CRCFeed(allCrc, source.data(), source.size());
+                total += source.size();
+            }
+            allCrc = CRCDone(allCrc);
 
-                    ReaderHolder reader;
-                    CHECK_MSG(reader->Initialize(path, 0) == ASH::kReadOk, name.c_str());
-                    const ASH::Header& header = reader->GetHeader();
-                    CHECK_MSG(header.HasBlocksAndDirectoryInfoCombined(), name.c_str());
-                    CHECK_MSG(((header.flags & ASH::kArchiveBlocksInfoAtTheEnd) != 0) == (atStart == 0), name.c_str());
-                    CHECK_MSG(!reader->GetBlocksInfo().storageBlocks.empty(), name.c_str());
-                    CHECK_MSG(header.size == ReadFile(path).size(), name.c_str());
-                    CHECK_MSG(reader->IsDirectoryKnown(), name.c_str());
-                    const dynamic_array<ASH::Node>& nodes = reader->GetDirectoryInfo().nodes;
-                    CHECK_MSG(nodes.size() == kSourceCount, name.c_str());
-                    for (size_t i = 0; i < nodes.size() && i < kSourceCount; ++i)
+            for (BlockKind kind : kinds)
+                for (int blockPerFile = 0; blockPerFile < 2; ++blockPerFile)
+                    for (int atStart = 0; atStart < 2; ++atStart)
                     {
-                        CHECK_MSG(nodes[i].path == Format("CAB-%zu", i).c_str(), name.c_str());
-                        CHECK_MSG(NodeReadsBackAs(*reader.reader, nodes[i], sources[i]), (name + ", " + nodes[i].path).c_str());
+                        const core::string name =
+                            Format("%s, %s, %s, info at %s", set.name, BlockKindName(kind),
+                                   blockPerFile ? "block per file" : "one block", atStart ? "start" : "end");
+                        uint32_t crc = 0xDEADBEEF;
+                        const core::string path = Create(kind, blockPerFile != 0, atStart != 0, &crc);
+                        CHECK_MSG(!path.empty(), name.c_str());
+                        CHECK_MSG(crc == (atStart ? allCrc : 0u), name.c_str());
+                        CHECK_MSG(!IsFileCreated(path + ".tmp"), name.c_str());
+
+                        ReaderHolder reader;
+                        CHECK_MSG(reader->Initialize(path, 0) == ASH::kReadOk, name.c_str());
+                        const ASH::Header& header = reader->GetHeader();
+                        CHECK_MSG(header.HasBlocksAndDirectoryInfoCombined(), name.c_str());
+                        CHECK_MSG(((header.flags & ASH::kArchiveBlocksInfoAtTheEnd) != 0) == (atStart == 0),
+                                  name.c_str());
+                        CHECK_MSG(reader->GetBlocksInfo().storageBlocks.empty() == (total == 0), name.c_str());
+                        CHECK_MSG(reader->GetUncompressedDataSize() == total, name.c_str());
+                        CHECK_MSG(header.size == ReadFile(path).size(), name.c_str());
+                        CHECK_MSG(reader->IsDirectoryKnown(), name.c_str());
+                        const dynamic_array<ASH::Node>& nodes = reader->GetDirectoryInfo().nodes;
+                        CHECK_MSG(nodes.size() == sources.size(), name.c_str());
+                        uint64_t expectedOffset = 0;
+                        for (size_t i = 0; i < nodes.size() && i < sources.size(); ++i)
+                        {
+                            const core::string nodeName = name + ", " + nodes[i].path;
+                            CHECK_MSG(nodes[i].path == Format("CAB-%zu", i).c_str(), nodeName.c_str());
+                            // Empty nodes and folders sit where the next node starts.
+                            CHECK_MSG(nodes[i].offset == expectedOffset, nodeName.c_str());
+                            CHECK_MSG(((nodes[i].flags & ASH::kNodeDirectory) != 0) == isFolder[i], nodeName.c_str());
+                            CHECK_MSG(NodeReadsBackAs(*reader.reader, nodes[i], sources[i]), nodeName.c_str());
+                            // The end of every node can be read from: nothing, and true.
+                            uint8_t byte;
+                            uint64_t read = 99;
+                            CHECK_MSG(reader->Read(nodes[i].offset + nodes[i].size, 1, &byte, &read) &&
+                                          (read == 1 || nodes[i].offset + nodes[i].size == total),
+                                      nodeName.c_str());
+                            expectedOffset += nodes[i].size;
+                        }
+                        bool anyLz4 = false;
+                        for (const ASH::StorageBlock& block : reader->GetBlocksInfo().storageBlocks)
+                        {
+                            anyLz4 |= block.GetCompressionType() == kCompressionLz4;
+                            CHECK_MSG(block.IsStreamed() == (kind == kStreamNone), name.c_str());
+                            CHECK_MSG(block.uncompressedSize > 0, name.c_str());
+                        }
+                        CHECK_MSG(anyLz4 == (kind == kChunkLz4 && total > 0), name.c_str());
                     }
-                    // The empty first node sits where the second one starts.
-                    CHECK_MSG(nodes[0].size == 0 && nodes[0].offset == nodes[1].offset, name.c_str());
-                    bool anyLz4 = false;
-                    for (const ASH::StorageBlock& block : reader->GetBlocksInfo().storageBlocks)
-                    {
-                        anyLz4 |= block.GetCompressionType() == kCompressionLz4;
-                        CHECK_MSG(block.IsStreamed() == (kind == kStreamNone), name.c_str());
-                    }
-                    CHECK_MSG(anyLz4 == (kind == kChunkLz4), name.c_str());
-                }
+        }
     }
 
     TEST_FIXTURE(ArchiveFixture, Lz4Chunks_AreReadAcrossBlockBoundaries_AndRawChunksKeepTypeNone)
@@ -691,6 +739,58 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK(!reader->Read(all.size() + 1, 10, &byte, &read));
         CHECK(reader->Read(10, 0, &byte, &read));
         CHECK_EQUAL(0u, read);
+    }
+
+    TEST_FIXTURE(ArchiveFixture, ConcurrentReaders_ShareChunks_AndTakeTurnsOnStreams)
+    {
+        // Small LZ4 chunks and one streamed LZMA block in one archive: four
+        // threads read overlapping ranges at once, so chunks are awaited
+        // while another thread fills them and the stream changes hands.
+        const Bytes chunked = PatternBytes(64 * 1024, 51);
+        const Bytes streamed = PatternBytes(200 * 1024, 52);
+        std::vector<HandBlock> blocks;
+        for (size_t at = 0; at < chunked.size(); at += 4096)
+        {
+            const Bytes piece(chunked.begin() + at, chunked.begin() + at + 4096);
+            Bytes stored(size_t(LZ4_compressBound(4096)));
+            const int size = LZ4_compress_default(reinterpret_cast<const char*>(piece.data()),
+                                                  reinterpret_cast<char*>(stored.data()), 4096, int(stored.size()));
+            stored.resize(size_t(size));
+            blocks.push_back({stored, 4096, kCompressionLz4});
+        }
+        blocks.push_back({LzmaStream(streamed), uint32_t(streamed.size()),
+                          uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+        Bytes all = chunked;
+        all.insert(all.end(), streamed.begin(), streamed.end());
+        std::vector<ASH::Node> nodes;
+        nodes.push_back(MakeNode("all", 0, all.size()));
+        const core::string path = WriteFile("shared.kavex", CurrentFormArchive(blocks, nodes));
+
+        ReaderHolder reader;
+        CHECK_EQUAL(ASH::kReadOk, reader->Initialize(path, 0));
+        const int kThreads = 4;
+        int mismatches[kThreads] = {};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&, t]
+                {
+                    uint32_t state = uint32_t(t) * 7919u + 1;
+                    Bytes back(3000);
+                    for (int i = 0; i < 150; ++i)
+                    {
+                        state = state * 1103515245u + 12345u;
+                        const uint64_t offset = (state >> 4) % (all.size() - back.size());
+                        uint64_t read = 0;
+                        if (!reader->Read(offset, back.size(), back.data(), &read) || read != back.size() ||
+                            memcmp(back.data(), all.data() + offset, back.size()) != 0)
+                            ++mismatches[t];
+                    }
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t)
+            CHECK_EQUAL(0, mismatches[t]);
     }
 
     TEST_FIXTURE(ArchiveFixture, StorageUse_OpensTheFileOnce_AndClosesWithTheLastUser)
@@ -922,8 +1022,12 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK(!creator.AppendRawNode(core::string("b"), ASH::kNodeSerializedFile, 3, 4));
         CHECK(creator.AppendRawNode(core::string("c"), ASH::kNodeSerializedFile, 2, 0));
         CHECK(creator.AppendRawNode(core::string("d"), ASH::kNodeSerializedFile, 4, 4));
+        // Only LZ4 chunks can be written here.
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Compressing this format (1) is not supported");
         CHECK(!creator.BeginBlock(kCompressionLzma, kCompressionLevelFastest, 16));
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Compressing this format (3) is not supported");
+        CHECK(!creator.BeginBlock(kCompressionLz4HC, kCompressionLevelFastest, 16));
+        CHECK(!creator.BeginBlock(kCompressionNone, kCompressionLevelFastest, 0));
     }
 
     TEST_FIXTURE(ArchiveFixture, StreamedBlockOfTypeNone_StoresTheBytesUnchanged)
