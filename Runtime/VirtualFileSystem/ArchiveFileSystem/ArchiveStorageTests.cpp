@@ -696,6 +696,47 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK(reader->GetCachedBlockCount() <= 2);
     }
 
+    TEST_FIXTURE(ArchiveFixture, CurrentFormUnderTheWebSignature_FindsItsDataAfterTheLongerHeader)
+    {
+        // The same archive with its header rewritten under "KavexWeb": the
+        // header is one byte longer, and every offset after it must follow.
+        const Bytes data = PatternBytes(100000, 61);
+        for (int atStart = 0; atStart < 2; ++atStart)
+        {
+            const core::string path = InRoot("plain.kavex");
+            ArchiveStorageCreator creator;
+            CHECK(creator.Initialize(path, atStart != 0));
+            CHECK(creator.BeginBlock(kCompressionLz4, kCompressionLevelFastest, 16384));
+            CHECK(creator.AppendData(core::string("CAB-web"), ASH::kNodeSerializedFile, data.data(), data.size()));
+            CHECK(creator.Finalize());
+            const Bytes plain = ReadFile(path);
+
+            ASH::Header header = creator.GetHeader();
+            const uint32_t oldSize = ASH::GetHeaderSize(header);
+            header.flags |= ASH::kArchiveLegacyWebSignature;
+            header.size += ASH::GetHeaderSize(header) - oldSize;
+            MemoryFile* memory = KAVEX_NEW(MemoryFile, kMemTempAlloc)(kMemTempAlloc, nullptr, kReadWritePermission);
+            FileSystemEntry entry = CreateFileSystemEntryFromFile(memory, kMemTempAlloc, true);
+            FileAccessor file;
+            CHECK(file.Open(entry, kReadWritePermission, kNormalBehavior));
+            CHECK(ASH::WriteHeader(file, header));
+            Bytes web(size_t(file.Position()));
+            uint64_t read = 0;
+            file.Read(0, web.size(), web.data(), &read);
+            file.Close();
+            CHECK_EQUAL(uint64_t(ASH::GetHeaderSize(header)), uint64_t(web.size()));
+            CHECK(memcmp(web.data(), "KavexWeb", 9) == 0);
+            web.insert(web.end(), plain.begin() + oldSize, plain.end());
+
+            ReaderHolder reader;
+            CHECK_EQUAL(ASH::kReadOk, reader->Initialize(WriteFile("web.kavex", web), 0));
+            CHECK_EQUAL("KavexFS", reader->GetHeader().signature.c_str());
+            CHECK(reader->GetDirectoryInfo().nodes.size() == 1);
+            if (reader->GetDirectoryInfo().nodes.size() == 1)
+                CHECK(NodeReadsBackAs(*reader.reader, reader->GetDirectoryInfo().nodes[0], data));
+        }
+    }
+
     TEST_FIXTURE(ArchiveFixture, StreamedLzmaBlocks_AreDecodedInWindows_ForwardAndBackward)
     {
         // 300 KiB spans five windows; a chunk block around it checks that
