@@ -649,18 +649,39 @@ Decompressor* ArchiveStorageReader::GetDecompressor(CompressionType type)
     return m_Decompressors[type];
 }
 
+ArchiveStorageReader::CacheResult ArchiveStorageReader::ReadStoredBytes(uint64_t position, uint32_t size,
+                                                                       dynamic_array<uint8_t>& into)
+{
+    // The buffer grows with the bytes that actually arrive, at most doubling,
+    // so a forged stored size costs no more memory than the file holds.
+    into.resize_uninitialized(0);
+    uint64_t done = 0;
+    while (done < size)
+    {
+        const uint64_t step = std::min<uint64_t>(size - done, std::max<uint64_t>(done, kStreamBufferSize));
+        into.resize_uninitialized(size_t(done + step));
+        uint64_t read = 0;
+        if (!ReadFromStorage(position + done, step, into.data() + done, &read))
+            return kCacheReadFailed;
+        done += read;
+        if (read < step)
+        {
+            into.resize_uninitialized(size_t(done));
+            return kCacheEndOfData;
+        }
+    }
+    return kCacheDataAvailable;
+}
+
 ArchiveStorageReader::CacheResult ArchiveStorageReader::FillChunkCachedBlock(CachedBlock* block)
 {
     const ASH::StorageBlock& info = m_BlocksInfo.storageBlocks[block->blockIndex];
     const uint64_t storedAt = m_StoredBlockOffsets[block->blockIndex];
-    uint64_t read = 0;
     if (IsStoredRaw(info))
     {
-        block->data.resize_uninitialized(info.uncompressedSize);
-        if (!ReadFromStorage(storedAt, info.compressedSize, block->data.data(), &read))
-            return kCacheReadFailed;
-        if (read < info.compressedSize)
-            return kCacheEndOfData;
+        const CacheResult read = ReadStoredBytes(storedAt, info.compressedSize, block->data);
+        if (read != kCacheDataAvailable)
+            return read;
         block->windowStart = 0;
         return kCacheDataAvailable;
     }
@@ -670,13 +691,11 @@ ArchiveStorageReader::CacheResult ArchiveStorageReader::FillChunkCachedBlock(Cac
         return kCacheDecompressionFailed;
     // The stored bytes come first: they are bounded by the file, and bound in
     // turn what the chunk may decode to.
-    block->input.resize_uninitialized(info.compressedSize);
-    if (!ReadFromStorage(storedAt, info.compressedSize, block->input.data(), &read))
-        return kCacheReadFailed;
-    if (read < info.compressedSize)
-        return kCacheEndOfData;
     if (info.uncompressedSize > MaxDecodedSize(info.GetCompressionType(), info.compressedSize))
         return kCacheDecompressionFailed;
+    const CacheResult read = ReadStoredBytes(storedAt, info.compressedSize, block->input);
+    if (read != kCacheDataAvailable)
+        return read;
     block->data.resize_uninitialized(info.uncompressedSize);
     size_t inSize = info.compressedSize;
     size_t outSize = info.uncompressedSize;
@@ -695,23 +714,18 @@ ArchiveStorageReader::CacheResult ArchiveStorageReader::DecodeChunkInto(uint32_t
         return kCacheDecompressionFailed;
     if (info.uncompressedSize > MaxDecodedSize(info.GetCompressionType(), info.compressedSize))
         return kCacheDecompressionFailed;
-    uint8_t* stored = static_cast<uint8_t*>(KAVEX_MALLOC_NULL(kMemTempAlloc, info.compressedSize));
-    if (stored == nullptr)
-        return kCacheReadFailed;
-    uint64_t read = 0;
-    CacheResult result = kCacheDataAvailable;
-    if (!ReadFromStorage(m_StoredBlockOffsets[index], info.compressedSize, stored, &read) ||
-        read < info.compressedSize)
-        result = kCacheReadFailed;
-    else
-    {
-        size_t inSize = info.compressedSize;
-        size_t outSize = info.uncompressedSize;
-        if (!decompressor->DecompressMemory(stored, &inSize, destination, &outSize) || outSize != info.uncompressedSize)
-            result = kCacheDecompressionFailed;
-    }
-    KAVEX_FREE(kMemTempAlloc, stored);
-    return result;
+    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    CacheResult result = ReadStoredBytes(m_StoredBlockOffsets[index], info.compressedSize, stored);
+    if (result == kCacheEndOfData)
+        result = kCacheReadFailed; // a short chunk is a damaged archive
+    if (result != kCacheDataAvailable)
+        return result;
+    size_t inSize = info.compressedSize;
+    size_t outSize = info.uncompressedSize;
+    if (!decompressor->DecompressMemory(stored.data(), &inSize, destination, &outSize) ||
+        outSize != info.uncompressedSize)
+        return kCacheDecompressionFailed;
+    return kCacheDataAvailable;
 }
 
 ArchiveStorageReader::CacheResult ArchiveStorageReader::FillStreamCachedBlock(CachedBlock* block)

@@ -1037,6 +1037,27 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK(!reader->Read(0, 70, back, &read));
         CHECK(!reader->Read(25, 1, back, &read));
 
+        // Sizes no stored bytes can back: a chunk of 10 bytes that claims to
+        // decode to 4 GB, and one that claims 4 GB of stored bytes in a file
+        // of a few hundred. Both fail before a buffer of that size exists.
+        const struct
+        {
+            uint32_t stored;
+            uint32_t uncompressed;
+        } forged[] = {{10, 0xFFFFFFF0u}, {0xFFFFFFF0u, 0xFFFFFFF8u}};
+        for (const auto& f : forged)
+        {
+            ArchiveBytes file;
+            file.Text("KavexFS").U32(6).Text("5.x.x").Text("t").U64(0).U32(20 + 10 + 4 + 22).U32(20 + 10 + 4 + 22).U32(0x40);
+            file.Zeros(16).U32(1).U32(f.uncompressed).U32(f.stored).U16(kCompressionLz4);
+            file.U32(1).U64(0).U64(f.uncompressed).U32(0).Text("n");
+            file.Raw(Bytes(10, 7));
+            ReaderHolder forgedReader;
+            CHECK_EQUAL(ASH::kReadOk, forgedReader->Initialize(WriteFile("forged.kavex", file.bytes), 0));
+            CHECK(!forgedReader->Read(0, 5, back, &read));
+            CHECK(!forgedReader->Read(1000, 5, back, &read));
+        }
+
         // An unsupported compression type fails the read.
         blocks.clear();
         blocks.push_back({Bytes(10, 1), 20, 9});
