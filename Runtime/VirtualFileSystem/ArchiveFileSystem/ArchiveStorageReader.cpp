@@ -58,32 +58,15 @@ void DecompressorDelete(Decompressor* decompressor)
 using namespace archive_reader_detail;
 
 ArchiveStorageReader::CachedBlock::CachedBlock()
-    : blockIndex(kInvalidBlockIndex)
-    , windowStart(0xFFFFFFFFu)
-    , data(kMemFile)
-    , readers(0)
-    , busy(1)
-    , lastUse(0)
-    , streamContext(nullptr)
-    , input(kMemFile)
-    , inputPosition(0)
-    , inputRead(0)
+    : blockIndex(kInvalidBlockIndex), windowStart(0xFFFFFFFFu), data(kMemFile), readers(0), busy(1), lastUse(0),
+      streamContext(nullptr), input(kMemFile), inputPosition(0), inputRead(0)
 {
 }
 
 ArchiveStorageReader::ArchiveStorageReader(const MemLabelId& label)
-    : m_Label(label)
-    , m_RefCount(1)
-    , m_UncompressedBlockOffsets(kMemFile)
-    , m_StoredBlockOffsets(kMemFile)
-    , m_MaxWorkingSize(0)
-    , m_DirectoryCollector(nullptr)
-    , m_DirectoryKnown(0)
-    , m_DataOffset(0)
-    , m_UsageCount(0)
-    , m_SkipLegacyLengthField(false)
-    , m_CachedBlocks(kMemFile)
-    , m_UseStamp(0)
+    : m_Label(label), m_RefCount(1), m_UncompressedBlockOffsets(kMemFile), m_StoredBlockOffsets(kMemFile),
+      m_MaxWorkingSize(0), m_DirectoryCollector(nullptr), m_DirectoryKnown(0), m_DataOffset(0), m_UsageCount(0),
+      m_SkipLegacyLengthField(false), m_CachedBlocks(kMemFile), m_UseStamp(0)
 {
     for (Decompressor*& decompressor : m_Decompressors)
         decompressor = nullptr;
@@ -230,7 +213,8 @@ ArchiveStorageHeader::ReadResult ArchiveStorageReader::ReadHeader(uint64_t archi
         if (result != ASH::kReadOk)
             return result;
         const uint64_t blocksInfoOffset = ASH::GetBlocksInfoOffset(m_Header);
-        if (blocksInfoOffset == ~uint64_t(0) || !m_File.Seek(int64_t(archiveOffset + blocksInfoOffset), kFileOriginBegin))
+        if (blocksInfoOffset == ~uint64_t(0) ||
+            !m_File.Seek(int64_t(archiveOffset + blocksInfoOffset), kFileOriginBegin))
             return ASH::kReadIncomplete;
 
         const CompressionType type = m_Header.GetBlocksInfoCompressionType();
@@ -511,7 +495,8 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
         if (Kavex::atomic_compare_exchange_strong_explicit(&block->busy, &expected, 1, Kavex::memory_order_seq_cst,
                                                            Kavex::memory_order_seq_cst))
         {
-            if (block->windowStart <= offsetInBlock && offsetInBlock <= uint64_t(block->windowStart) + block->data.size())
+            if (block->windowStart <= offsetInBlock &&
+                offsetInBlock <= uint64_t(block->windowStart) + block->data.size())
             {
                 Kavex::atomic_fetch_add_explicit(&block->readers, 1, Kavex::memory_order_seq_cst);
                 block->lastUse = ++m_UseStamp;
@@ -526,7 +511,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
 }
 
 ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireAndPrefillUnusedBlock(uint32_t index,
-                                                                                    CacheResult* fillResult)
+                                                                                      CacheResult* fillResult)
 {
     CachedBlock* chosen = nullptr;
     {
@@ -535,8 +520,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireAndPrefillUnused
         {
             CachedBlock* block = m_CachedBlocks[i];
             int32_t expected = 0;
-            if (!Kavex::atomic_compare_exchange_strong_explicit(&block->busy, &expected, 1,
-                                                                Kavex::memory_order_seq_cst,
+            if (!Kavex::atomic_compare_exchange_strong_explicit(&block->busy, &expected, 1, Kavex::memory_order_seq_cst,
                                                                 Kavex::memory_order_seq_cst))
                 continue;
             if (Kavex::atomic_load_explicit(&block->readers, Kavex::memory_order_seq_cst) != 0 ||
@@ -650,7 +634,7 @@ Decompressor* ArchiveStorageReader::GetDecompressor(CompressionType type)
 }
 
 ArchiveStorageReader::CacheResult ArchiveStorageReader::ReadStoredBytes(uint64_t position, uint32_t size,
-                                                                       dynamic_array<uint8_t>& into)
+                                                                        dynamic_array<uint8_t>& into)
 {
     // The buffer grows with the bytes that actually arrive, at most doubling,
     // so a forged stored size costs no more memory than the file holds.
@@ -790,8 +774,8 @@ void ArchiveStorageReader::TryToReadDirectoryFromBlockData(uint64_t offset, cons
         return;
     if (offset == 0 && m_DirectoryCollector == nullptr)
     {
-        MemoryFileData* data =
-            KAVEX_NEW(SingleBlockMemoryFileData, kMemTempAlloc)(kMemTempAlloc, const_cast<void*>(bytes), size_t(count), false);
+        MemoryFileData* data = KAVEX_NEW(SingleBlockMemoryFileData,
+                                         kMemTempAlloc)(kMemTempAlloc, const_cast<void*>(bytes), size_t(count), false);
         MemoryFile file(kMemTempAlloc, data, kReadPermission);
         data->Release();
         if (TryReadDirectoryInfoFromFile(file))

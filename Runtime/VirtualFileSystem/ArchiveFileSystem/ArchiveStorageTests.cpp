@@ -110,7 +110,10 @@ Bytes CurrentFormArchive(const std::vector<HandBlock>& blocks, const std::vector
     ArchiveBytes file;
     file.Text("KavexFS").U32(6).Text("5.x.x").Text("test");
     const size_t sizeAt = file.Size();
-    file.U64(0).U32(uint32_t(record.Size())).U32(uint32_t(record.Size())).U32(ASH::kArchiveBlocksAndDirectoryInfoCombined);
+    file.U64(0)
+        .U32(uint32_t(record.Size()))
+        .U32(uint32_t(record.Size()))
+        .U32(ASH::kArchiveBlocksAndDirectoryInfoCombined);
     file.Raw(record.bytes);
     for (const HandBlock& block : blocks)
         file.Raw(block.stored);
@@ -279,7 +282,8 @@ UNIT_TEST_SUITE(Archives)
         directory.nodes.push_back(MakeNode("", 5, 0));
         CHECK_EQUAL(40u, ASH::GetBlocksInfoSize(blocks));
         CHECK_EQUAL(4u + 21 + 10 + 21, ASH::GetDirectoryInfoSize(directory));
-        CHECK_EQUAL(uint64_t(1036 + 2104 * 3 + 12 * 4), ArchiveStorageCreator::GetEstimatedHeaderSize(3, 4 * 4096 + 5, 4096));
+        CHECK_EQUAL(uint64_t(1036 + 2104 * 3 + 12 * 4),
+                    ArchiveStorageCreator::GetEstimatedHeaderSize(3, 4 * 4096 + 5, 4096));
     }
 
     TEST(BlocksInfoAndDirectory_RoundTrip_BigEndian)
@@ -339,7 +343,8 @@ UNIT_TEST_SUITE(Archives)
             {ArchiveBytes().Text("KavexFS").bytes, ASH::kReadOk, "KavexFS", 0},
             {ArchiveBytes().Text("KavexWeb").U32(6).bytes, ASH::kReadOk, "KavexFS", ASH::kArchiveLegacyWebSignature},
             {ArchiveBytes().Text("KavexWeb").U32(3).bytes, ASH::kReadOk, "KavexWeb", 0},
-            {ArchiveBytes().Text("KavexRaw").bytes, ASH::kReadOk, "KavexRaw", ASH::kArchiveBlocksAndDirectoryInfoCombined},
+            {ArchiveBytes().Text("KavexRaw").bytes, ASH::kReadOk, "KavexRaw",
+             ASH::kArchiveBlocksAndDirectoryInfoCombined},
             {ArchiveBytes().Text("KavexArchive").bytes, ASH::kReadOk, "KavexArchive",
              ASH::kArchiveBlocksAndDirectoryInfoCombined},
             {ArchiveBytes().Raw("Kave", 4).bytes, ASH::kReadInvalid, "Kave", 0},
@@ -378,10 +383,12 @@ UNIT_TEST_SUITE(Archives)
         };
         std::vector<Case> cases;
         cases.push_back({good.bytes, ASH::kReadOk});
-        cases.push_back({ArchiveBytes().Text("KavexFS").U32(7).Text("5.x.x").Text("r").U64(100).U32(10).U32(20).U32(0).bytes,
-                         ASH::kReadInvalid});
-        cases.push_back({ArchiveBytes().Text("KavexFS").U32(6).Text("5.x.x").Text("r").U64(100).U32(21).U32(20).U32(0).bytes,
-                         ASH::kReadInvalid});
+        cases.push_back(
+            {ArchiveBytes().Text("KavexFS").U32(7).Text("5.x.x").Text("r").U64(100).U32(10).U32(20).U32(0).bytes,
+             ASH::kReadInvalid});
+        cases.push_back(
+            {ArchiveBytes().Text("KavexFS").U32(6).Text("5.x.x").Text("r").U64(100).U32(21).U32(20).U32(0).bytes,
+             ASH::kReadInvalid});
         // Every cut after the signature, inside the strings included.
         for (size_t cut = 8; cut < good.Size(); ++cut)
             cases.push_back({Bytes(good.bytes.begin(), good.bytes.begin() + cut), ASH::kReadIncomplete});
@@ -424,16 +431,19 @@ UNIT_TEST_SUITE(Archives)
             const char* path;
             uint32_t flags;
         } cases[] = {
-            {"CAB-abc", ASH::kNodeSerializedFile},          {"level0.assets", ASH::kNodeSerializedFile},
-            {"a.sharedAssets", ASH::kNodeSerializedFile},   {"a.ASSETS", 0},
-            {"a.resS", 0},                                  {"folder.d/file", ASH::kNodeSerializedFile},
+            {"CAB-abc", ASH::kNodeSerializedFile},
+            {"level0.assets", ASH::kNodeSerializedFile},
+            {"a.sharedAssets", ASH::kNodeSerializedFile},
+            {"a.ASSETS", 0},
+            {"a.resS", 0},
+            {"folder.d/file", ASH::kNodeSerializedFile},
         };
         std::vector<ASH::Node> nodes;
         for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
             nodes.push_back(MakeNode(cases[i].path, i * 10, 10));
         Bytes directory = LegacyDirectory(nodes);
-        FileSystemEntry entry =
-            MemoryFile::CreateFileSystemEntry(kMemTempAlloc, kReadPermission, directory.data(), directory.size(), false);
+        FileSystemEntry entry = MemoryFile::CreateFileSystemEntry(kMemTempAlloc, kReadPermission, directory.data(),
+                                                                  directory.size(), false);
         FileAccessor file;
         file.Open(entry, kReadPermission, kNormalBehavior);
         ASH::DirectoryInfo back;
@@ -463,7 +473,8 @@ UNIT_TEST_SUITE(Archives)
             {"blocks", ArchiveBytes().Zeros(16).U32(0xFFFFFFFFu).Zeros(30).bytes, 0},
             {"nodes", ArchiveBytes().U32(0xFFFFFFFFu).Zeros(40).bytes, 1},
             {"legacy nodes", ArchiveBytes().U32(0xFFFFFFFFu).Zeros(40).bytes, 2},
-            {"levels", ArchiveBytes().U32(1).Text("a").Text("b").U32(0).U32(60).U32(0).U32(0xFFFFFFFFu).Zeros(16).bytes, 3},
+            {"levels", ArchiveBytes().U32(1).Text("a").Text("b").U32(0).U32(60).U32(0).U32(0xFFFFFFFFu).Zeros(16).bytes,
+             3},
         };
         for (const Case& c : cases)
         {
@@ -575,8 +586,8 @@ struct CreatorFixture : ArchiveFixture
         {
             if (blockPerFile && i > 0)
                 ok = BeginKind(creator, kind);
-            ok = ok && creator.AppendDataFromFile(sourcePaths[i], Format("CAB-%zu", i).c_str(),
-                                                  ASH::kNodeSerializedFile);
+            ok = ok &&
+                 creator.AppendDataFromFile(sourcePaths[i], Format("CAB-%zu", i).c_str(), ASH::kNodeSerializedFile);
         }
         ok = ok && creator.Finalize(crc);
         return ok ? path : core::string();
@@ -747,8 +758,8 @@ INTEGRATION_TEST_SUITE(Archives)
         std::vector<HandBlock> blocks;
         blocks.push_back({head, uint32_t(head.size()), 0});
         blocks.push_back({Bytes(), 0, 0}); // an empty block between them
-        blocks.push_back({LzmaStream(streamed), uint32_t(streamed.size()),
-                          uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+        blocks.push_back(
+            {LzmaStream(streamed), uint32_t(streamed.size()), uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
         blocks.push_back({tail, uint32_t(tail.size()), uint16_t(ASH::kStorageBlockStreamed)});
         Bytes all = head;
         all.insert(all.end(), streamed.begin(), streamed.end());
@@ -769,7 +780,8 @@ INTEGRATION_TEST_SUITE(Archives)
             uint64_t read = 0;
             CHECK(reader->Read(offset, back.size(), back.data(), &read));
             CHECK_EQUAL(uint64_t(back.size()), read);
-            CHECK_MSG(memcmp(back.data(), all.data() + offset, back.size()) == 0, Format("offset %llu", (unsigned long long)offset).c_str());
+            CHECK_MSG(memcmp(back.data(), all.data() + offset, back.size()) == 0,
+                      Format("offset %llu", (unsigned long long)offset).c_str());
         }
         // The end of the data is a place to read from: nothing, and true;
         // past it there is nothing.
@@ -799,8 +811,8 @@ INTEGRATION_TEST_SUITE(Archives)
             stored.resize(size_t(size));
             blocks.push_back({stored, 4096, kCompressionLz4});
         }
-        blocks.push_back({LzmaStream(streamed), uint32_t(streamed.size()),
-                          uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+        blocks.push_back(
+            {LzmaStream(streamed), uint32_t(streamed.size()), uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
         Bytes all = chunked;
         all.insert(all.end(), streamed.begin(), streamed.end());
         std::vector<ASH::Node> nodes;
@@ -898,11 +910,11 @@ INTEGRATION_TEST_SUITE(Archives)
                 stored.insert(stored.end(), 8, 0xEE);
                 stored.insert(stored.end(), lzma.begin() + 5, lzma.end());
             }
-            ArchiveBytes file = LegacyStreamHeader(c.signature, c.version, 0, uint32_t(stored.size()),
-                                                   uint32_t(stream.size()), 0);
+            ArchiveBytes file =
+                LegacyStreamHeader(c.signature, c.version, 0, uint32_t(stored.size()), uint32_t(stream.size()), 0);
             const uint32_t headerSize = uint32_t(file.Size());
-            file = LegacyStreamHeader(c.signature, c.version, headerSize, uint32_t(stored.size()), uint32_t(stream.size()),
-                                      uint32_t(headerSize + stored.size()));
+            file = LegacyStreamHeader(c.signature, c.version, headerSize, uint32_t(stored.size()),
+                                      uint32_t(stream.size()), uint32_t(headerSize + stored.size()));
             file.Raw(stored);
             // A few bytes before the archive: it may start anywhere in its file.
             Bytes withPrefix(7, 0x55);
@@ -1048,7 +1060,14 @@ INTEGRATION_TEST_SUITE(Archives)
         for (const auto& f : forged)
         {
             ArchiveBytes file;
-            file.Text("KavexFS").U32(6).Text("5.x.x").Text("t").U64(0).U32(20 + 10 + 4 + 22).U32(20 + 10 + 4 + 22).U32(0x40);
+            file.Text("KavexFS")
+                .U32(6)
+                .Text("5.x.x")
+                .Text("t")
+                .U64(0)
+                .U32(20 + 10 + 4 + 22)
+                .U32(20 + 10 + 4 + 22)
+                .U32(0x40);
             file.Zeros(16).U32(1).U32(f.uncompressed).U32(f.stored).U16(kCompressionLz4);
             file.U32(1).U64(0).U64(f.uncompressed).U32(0).Text("n");
             file.Raw(Bytes(10, 7));
