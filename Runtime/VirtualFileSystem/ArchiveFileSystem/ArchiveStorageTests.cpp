@@ -846,6 +846,58 @@ INTEGRATION_TEST_SUITE(Archives)
             CHECK_EQUAL(0, mismatches[t]);
     }
 
+    TEST_FIXTURE(ArchiveFixture, Index_FindsAndListsNodes_AndEstimatesTheWorkingSize)
+    {
+        std::vector<HandBlock> blocks;
+        blocks.push_back({Bytes(1000, 0), 4000, kCompressionLz4});
+        blocks.push_back({Bytes(50000, 0), 100000, uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+        std::vector<ASH::Node> nodes;
+        nodes.push_back(MakeNode("CAB-1/CAB-1", 0, 100));
+        nodes.push_back(MakeNode("CAB-1/CAB-1.resS", 100, 100, 0));
+        nodes.push_back(MakeNode("CAB-1/.hidden", 200, 0, 0));
+        nodes.push_back(MakeNode("CAB-1/sub", 200, 0, ASH::kNodeDirectory));
+        nodes.push_back(MakeNode("CAB-2/CAB-2", 200, 100));
+        nodes.push_back(MakeNode("CAB-1/late", 300, 0, 0)); // after another prefix: never listed
+        nodes.push_back(MakeNode(std::string(1100, 'x').c_str(), 300, 0, 0));
+        ReaderHolder reader;
+        CHECK_EQUAL(ASH::kReadOk, reader->Initialize(WriteFile("index.kavex", CurrentFormArchive(blocks, nodes)), 0));
+        // 65536 (the least chunk estimate) over the smallest ratio, 1/4.
+        CHECK_EQUAL(262144u, reader->GetMaxWorkingSize());
+        CHECK(reader->HasStreamBlocks());
+
+        CHECK(reader->FindNode("CAB-1/CAB-1.resS") == &reader->GetDirectoryInfo().nodes[1]);
+        CHECK_NULL(reader->FindNode("cab-1/CAB-1.resS"));
+        CHECK_NULL(reader->FindNode("CAB-1"));
+
+        const struct
+        {
+            const char* prefix;
+            FileEnumerationFlag flags;
+            const char* listed; // last components, space-separated
+        } cases[] = {
+            {"CAB-1/", kEnumerateAll, "CAB-1 CAB-1.resS .hidden sub"},
+            {"CAB-1/", kSkipDirectories, "CAB-1 CAB-1.resS .hidden"},
+            {"CAB-1/", kSkipFiles, "sub"},
+            {"CAB-2", kEnumerateAll, "CAB-2"},
+            {"CAB-3", kEnumerateAll, ""},
+        };
+        for (const auto& c : cases)
+        {
+            dynamic_array<FileEntryInfo> list;
+            CHECK(reader->Enumerate(c.prefix, &list, c.flags));
+            std::string listed;
+            for (const FileEntryInfo& info : list)
+                listed += (listed.empty() ? "" : " ") +
+                          std::string(GetLastPathNameComponent(core::string(info.m_path)).c_str());
+            CHECK_MSG(listed == c.listed, (std::string(c.prefix) + ": " + listed).c_str());
+        }
+        dynamic_array<FileEntryInfo> all;
+        CHECK(reader->Enumerate("", &all, kEnumerateAll));
+        CHECK_EQUAL(nodes.size(), all.size());
+        CHECK_EQUAL(kMaxPathLength, strlen(all.back().m_path));
+        CHECK(!reader->Enumerate("", nullptr, kEnumerateAll));
+    }
+
     TEST_FIXTURE(ArchiveFixture, StorageUse_OpensTheFileOnce_AndClosesWithTheLastUser)
     {
         const core::string path = InRoot("use.kavex");
