@@ -32,9 +32,9 @@ class ArchiveStorageCreator
 {
 public:
     // Output step of stream compression and read step of streamed file input.
-    static const uint32_t kStreamBufferSize = 131072;
+    static constexpr uint32_t kStreamBufferSize = 131072;
     // A streamed block holds at most this many uncompressed bytes.
-    static const uint64_t kMaxStreamBlockSize = 0xFFFFFFFFull;
+    static constexpr uint64_t kMaxStreamBlockSize = 0xFFFFFFFFull;
 
     ArchiveStorageCreator();
     ~ArchiveStorageCreator();

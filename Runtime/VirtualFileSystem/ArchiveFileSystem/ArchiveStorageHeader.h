@@ -36,7 +36,7 @@ class FileAccessor;
 class ArchiveStorageHeader
 {
 public:
-    static const uint32_t kVersion = 6;
+    static constexpr uint32_t kVersion = 6;
 
     enum ReadResult
     {
