@@ -928,6 +928,19 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK_EQUAL(0, reader->GetStorageUsageCount());
     }
 
+    TEST_FIXTURE(ArchiveFixture, MissingFilesAndOtherFormats_AreRefusedAndLeaveNoUse)
+    {
+        ReaderHolder missing;
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unable to open archive file: ");
+        CHECK_EQUAL(ASH::kReadInvalid, missing->Initialize(InRoot("missing.kavex"), 0));
+        CHECK_EQUAL(0, missing->GetStorageUsageCount());
+
+        ReaderHolder other;
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unable to read header from archive file: ");
+        CHECK_EQUAL(ASH::kReadInvalid, other->Initialize(WriteFile("other.bin", PatternBytes(500, 3)), 0));
+        CHECK_EQUAL(0, other->GetStorageUsageCount());
+    }
+
     TEST_FIXTURE(ArchiveFixture, LegacyForms_ReadTheirIndexAndData)
     {
         const Bytes first = PatternBytes(3000, 11);
