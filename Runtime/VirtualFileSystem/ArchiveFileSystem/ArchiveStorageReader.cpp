@@ -549,6 +549,14 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireAndPrefillUnused
     if (!ok)
     {
         Mutex::AutoLock lock(m_CacheMutex);
+        // A block of no block keeps no stream context: nothing would know
+        // which decompressor ends it.
+        if (chosen->streamContext != nullptr)
+        {
+            if (Decompressor* decompressor = GetDecompressor(m_BlocksInfo.storageBlocks[index].GetCompressionType()))
+                decompressor->DecompressStreamDeinit(chosen->streamContext);
+            chosen->streamContext = nullptr;
+        }
         chosen->blockIndex = kInvalidBlockIndex;
         chosen->data.clear();
         Kavex::atomic_fetch_sub_explicit(&chosen->readers, 1, Kavex::memory_order_seq_cst);

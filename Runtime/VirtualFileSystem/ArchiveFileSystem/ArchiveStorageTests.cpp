@@ -1149,6 +1149,36 @@ INTEGRATION_TEST_SUITE(Archives)
             CHECK(!forgedReader->Read(1000, 5, back, &read));
         }
 
+        // A damaged stream fails its read; the cached block it leaves goes to
+        // the next chunk without its stream state.
+        {
+            Bytes chunk = PatternBytes(4096, 71);
+            Bytes stored(size_t(LZ4_compressBound(4096)));
+            stored.resize(
+                size_t(LZ4_compress_default(reinterpret_cast<const char*>(chunk.data()),
+                                            reinterpret_cast<char*>(stored.data()), 4096, int(stored.size()))));
+            Bytes damaged = LzmaStream(PatternBytes(100000, 72));
+            for (size_t i = 40; i < damaged.size(); i += 3)
+                damaged[i] = uint8_t(damaged[i] * 13 + 1);
+            std::vector<HandBlock> mixed;
+            mixed.push_back({damaged, 100000, uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+            mixed.push_back({stored, 4096, kCompressionLz4});
+            std::vector<ASH::Node> one;
+            one.push_back(MakeNode("m", 0, 104096));
+            const core::string mixedPath = WriteFile("mixed.kavex", CurrentFormArchive(mixed, one));
+            const size_t fileMemoryBefore = GetMemoryManager().GetAllocatedMemory(kMemFile);
+            {
+                ReaderHolder mixedReader;
+                CHECK_EQUAL(ASH::kReadOk,
+                            mixedReader->Initialize(WriteFile("mixed.kavex", CurrentFormArchive(mixed, one)), 0));
+                Bytes whole(100000);
+                CHECK(!mixedReader->Read(0, whole.size(), whole.data(), &read));
+                CHECK(mixedReader->Read(100000 + 10, 100, whole.data(), &read));
+                CHECK(memcmp(whole.data(), chunk.data() + 10, 100) == 0);
+            }
+            CHECK_EQUAL(fileMemoryBefore, GetMemoryManager().GetAllocatedMemory(kMemFile));
+        }
+
         // An unsupported compression type fails the read.
         blocks.clear();
         blocks.push_back({Bytes(10, 1), 20, 9});
