@@ -619,49 +619,55 @@ INTEGRATION_TEST_SUITE(Archives)
                         const core::string name =
                             Format("%s, %s, %s, info at %s", set.name, BlockKindName(kind),
                                    blockPerFile ? "block per file" : "one block", atStart ? "start" : "end");
+                        const size_t fileMemoryBefore = GetMemoryManager().GetAllocatedMemory(kMemFile);
                         uint32_t crc = 0xDEADBEEF;
                         const core::string path = Create(kind, blockPerFile != 0, atStart != 0, &crc);
                         CHECK_MSG(!path.empty(), name.c_str());
                         CHECK_MSG(crc == (atStart ? allCrc : 0u), name.c_str());
                         CHECK_MSG(!IsFileCreated(path + ".tmp"), name.c_str());
 
-                        ReaderHolder reader;
-                        CHECK_MSG(reader->Initialize(path, 0) == ASH::kReadOk, name.c_str());
-                        const ASH::Header& header = reader->GetHeader();
-                        CHECK_MSG(header.HasBlocksAndDirectoryInfoCombined(), name.c_str());
-                        CHECK_MSG(((header.flags & ASH::kArchiveBlocksInfoAtTheEnd) != 0) == (atStart == 0),
-                                  name.c_str());
-                        CHECK_MSG(reader->GetBlocksInfo().storageBlocks.empty() == (total == 0), name.c_str());
-                        CHECK_MSG(reader->GetUncompressedDataSize() == total, name.c_str());
-                        CHECK_MSG(header.size == ReadFile(path).size(), name.c_str());
-                        CHECK_MSG(reader->IsDirectoryKnown(), name.c_str());
-                        const dynamic_array<ASH::Node>& nodes = reader->GetDirectoryInfo().nodes;
-                        CHECK_MSG(nodes.size() == sources.size(), name.c_str());
-                        uint64_t expectedOffset = 0;
-                        for (size_t i = 0; i < nodes.size() && i < sources.size(); ++i)
                         {
-                            const core::string nodeName = name + ", " + nodes[i].path;
-                            CHECK_MSG(nodes[i].path == Format("CAB-%zu", i).c_str(), nodeName.c_str());
-                            // Empty nodes and folders sit where the next node starts.
-                            CHECK_MSG(nodes[i].offset == expectedOffset, nodeName.c_str());
-                            CHECK_MSG(((nodes[i].flags & ASH::kNodeDirectory) != 0) == isFolder[i], nodeName.c_str());
-                            CHECK_MSG(NodeReadsBackAs(*reader.reader, nodes[i], sources[i]), nodeName.c_str());
-                            // The end of every node can be read from: nothing, and true.
-                            uint8_t byte;
-                            uint64_t read = 99;
-                            CHECK_MSG(reader->Read(nodes[i].offset + nodes[i].size, 1, &byte, &read) &&
-                                          (read == 1 || nodes[i].offset + nodes[i].size == total),
-                                      nodeName.c_str());
-                            expectedOffset += nodes[i].size;
+                            ReaderHolder reader;
+                            CHECK_MSG(reader->Initialize(path, 0) == ASH::kReadOk, name.c_str());
+                            const ASH::Header& header = reader->GetHeader();
+                            CHECK_MSG(header.HasBlocksAndDirectoryInfoCombined(), name.c_str());
+                            CHECK_MSG(((header.flags & ASH::kArchiveBlocksInfoAtTheEnd) != 0) == (atStart == 0),
+                                      name.c_str());
+                            CHECK_MSG(reader->GetBlocksInfo().storageBlocks.empty() == (total == 0), name.c_str());
+                            CHECK_MSG(reader->GetUncompressedDataSize() == total, name.c_str());
+                            CHECK_MSG(header.size == ReadFile(path).size(), name.c_str());
+                            CHECK_MSG(reader->IsDirectoryKnown(), name.c_str());
+                            const dynamic_array<ASH::Node>& nodes = reader->GetDirectoryInfo().nodes;
+                            CHECK_MSG(nodes.size() == sources.size(), name.c_str());
+                            uint64_t expectedOffset = 0;
+                            for (size_t i = 0; i < nodes.size() && i < sources.size(); ++i)
+                            {
+                                const core::string nodeName = name + ", " + nodes[i].path;
+                                CHECK_MSG(nodes[i].path == Format("CAB-%zu", i).c_str(), nodeName.c_str());
+                                // Empty nodes and folders sit where the next node starts.
+                                CHECK_MSG(nodes[i].offset == expectedOffset, nodeName.c_str());
+                                CHECK_MSG(((nodes[i].flags & ASH::kNodeDirectory) != 0) == isFolder[i],
+                                          nodeName.c_str());
+                                CHECK_MSG(NodeReadsBackAs(*reader.reader, nodes[i], sources[i]), nodeName.c_str());
+                                // The end of every node can be read from: nothing, and true.
+                                uint8_t byte;
+                                uint64_t read = 99;
+                                CHECK_MSG(reader->Read(nodes[i].offset + nodes[i].size, 1, &byte, &read) &&
+                                              (read == 1 || nodes[i].offset + nodes[i].size == total),
+                                          nodeName.c_str());
+                                expectedOffset += nodes[i].size;
+                            }
+                            bool anyLz4 = false;
+                            for (const ASH::StorageBlock& block : reader->GetBlocksInfo().storageBlocks)
+                            {
+                                anyLz4 |= block.GetCompressionType() == kCompressionLz4;
+                                CHECK_MSG(block.IsStreamed() == (kind == kStreamNone), name.c_str());
+                                CHECK_MSG(block.uncompressedSize > 0, name.c_str());
+                            }
+                            CHECK_MSG(anyLz4 == (kind == kChunkLz4 && total > 0), name.c_str());
                         }
-                        bool anyLz4 = false;
-                        for (const ASH::StorageBlock& block : reader->GetBlocksInfo().storageBlocks)
-                        {
-                            anyLz4 |= block.GetCompressionType() == kCompressionLz4;
-                            CHECK_MSG(block.IsStreamed() == (kind == kStreamNone), name.c_str());
-                            CHECK_MSG(block.uncompressedSize > 0, name.c_str());
-                        }
-                        CHECK_MSG(anyLz4 == (kind == kChunkLz4 && total > 0), name.c_str());
+                        // Creator and reader give back all the file memory they took.
+                        CHECK_MSG(GetMemoryManager().GetAllocatedMemory(kMemFile) == fileMemoryBefore, name.c_str());
                     }
         }
     }
