@@ -1155,6 +1155,33 @@ INTEGRATION_TEST_SUITE(Archives)
             CHECK(!forgedReader->Read(1000, 5, back, &read));
         }
 
+        // A large LZ4 chunk is measured from its sequences before its buffer
+        // is taken: the true size reads back, a size one byte off fails.
+        {
+            Bytes big = PatternBytes(3 << 20, 73);
+            for (size_t i = 0; i < big.size(); i += 2)
+                big[i] = 0;
+            Bytes stored(size_t(LZ4_compressBound(int(big.size()))));
+            stored.resize(size_t(LZ4_compress_default(reinterpret_cast<const char*>(big.data()),
+                                                      reinterpret_cast<char*>(stored.data()), int(big.size()),
+                                                      int(stored.size()))));
+            for (int claim = -1; claim <= 1; ++claim)
+            {
+                std::vector<HandBlock> one;
+                one.push_back({stored, uint32_t(int64_t(big.size()) + claim), kCompressionLz4});
+                std::vector<ASH::Node> node;
+                node.push_back(MakeNode("big", 0, 100));
+                ReaderHolder bigReader;
+                CHECK_EQUAL(ASH::kReadOk,
+                            bigReader->Initialize(WriteFile("big.kavex", CurrentFormArchive(one, node)), 0));
+                Bytes head(100);
+                const bool ok = bigReader->Read(0, head.size(), head.data(), &read);
+                CHECK_EQUAL(claim == 0, ok);
+                if (ok)
+                    CHECK(memcmp(head.data(), big.data(), head.size()) == 0);
+            }
+        }
+
         // A damaged stream fails its read; the cached block it leaves goes to
         // the next chunk without its stream state.
         {
