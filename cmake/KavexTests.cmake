@@ -96,3 +96,11 @@ add_test(NAME SerializedFiles.IndependentReader
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/serialized_file_reader.py
           --check $<TARGET_FILE:kavex-write-serialized> ${CMAKE_BINARY_DIR}/serialized-file-table)
 set_tests_properties(SerializedFiles.IndependentReader PROPERTIES LABELS "unit" TIMEOUT 120)
+# Archives: the table of archives written by kavex-write-archive (every form
+# the player reads) read by the player's reader and by the independent Python
+# reader, whose summaries must agree.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME Archives.IndependentReader
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/archive_reader.py
+          --check $<TARGET_FILE:kavex-write-archive> ${CMAKE_BINARY_DIR}/archive-table)
+set_tests_properties(Archives.IndependentReader PROPERTIES LABELS "unit" TIMEOUT 120)
