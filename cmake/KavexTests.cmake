@@ -84,3 +84,9 @@ kavex_native_tests(NativeTests.PreloadManager CATEGORY unit FILTER PreloadManage
 kavex_native_tests(NativeTests.PersistentManagerIntegration CATEGORY integration FILTER PersistentManagerIntegration
   LABELS tsan)
 kavex_native_tests(NativeTests.PersistentManagerReading CATEGORY unit FILTER PersistentManagerReading LABELS tsan)
+
+# The archive file system (open files read while storages are mounted and
+# unmounted on another thread), the converter fed from a thread of its own
+# and the bundle paths, also under ThreadSanitizer.
+kavex_native_tests(NativeTests.ArchiveFileSystem CATEGORY integration
+  FILTER ArchiveFileSystem ArchiveStorageConverter AssetBundleFileSystem LABELS tsan)

@@ -49,8 +49,9 @@ protected:
 // Without a conversion thread every ProcessData converts what it can on the
 // caller's thread. With one, ProcessData only stores the bytes and wakes the
 // thread; the thread sleeps on a semaphore whenever it has nothing to do
-// (all stored, or the index still incomplete), never spins, and waits inside
-// the incoming buffer while a read's bytes are missing.
+// (all stored, or the index still incomplete: the buffer grows then, so no
+// delivery waits for it), never spins, and once the target is chosen waits
+// inside the incoming buffer, which wakes it when a read's bytes arrive.
 //
 // Incoming bytes become readable a buffer block at a time (32 KiB); the
 // last partial block once FinalizeTargetArchive ends the stream.
@@ -113,7 +114,9 @@ public:
 
 private:
     int ReadHeaderFromMemoryFile();
+    // Sets m_Failed for good on the first failure of a step.
     int DecompressAndStore();
+    int DecompressAndStoreStep();
     static void* ConversionThreadFunc(void* userData);
     // Where the incoming bytes may be given back up to: the bytes a chunk
     // still being awaited starts with stay, so a read cut short by missing
@@ -137,13 +140,14 @@ private:
     volatile Kavex::atomic_word m_HeaderProcessed;
     bool m_DirectoryNotified;
     volatile uint64_t m_ProcessedBytes;
-    uint64_t m_TotalBytes;
+    volatile uint64_t m_TotalBytes; // stored atomically: the getters read it
     FileAccessor* m_CopyTarget;
     ArchiveStorageCreator* m_Creator;
     dynamic_array<uint8_t> m_Buffer;
     uint32_t m_ChunkSize;
     Thread m_Thread;
     bool m_Threaded;
+    bool m_ThreadStarted; // the feeder's; joined by StopThread
     volatile Kavex::atomic_word m_Failed;
     // Signalled for every delivery and for the quit request; the conversion
     // thread sleeps on it when it has nothing to do.
