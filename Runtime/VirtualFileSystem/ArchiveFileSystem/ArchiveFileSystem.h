@@ -7,6 +7,7 @@
 
 #include <sparsehash/dense_hash_map>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
@@ -201,7 +202,9 @@ private:
     };
     typedef google::dense_hash_map<core::string, ArchiveStorageReader*, PathHash> ArchivesByPath;
     typedef std::map<const void*, std::pair<unsigned int, ArchiveStorageReader*>> MemoryArchives;
-    typedef std::map<core::string, ArchiveItem> Items;
+    typedef std::map<core::string, ArchiveItem, std::less<core::string>,
+                     stl_allocator<std::pair<const core::string, ArchiveItem>, kMemFileId>>
+        Items;
 
     // The caller holds the lock.
     void AddStorage(ArchiveStorageReader* storage);

@@ -391,7 +391,7 @@ INTEGRATION_TEST_SUITE(ArchiveFileSystem)
         storage->Release();
     }
 
-    TEST_FIXTURE(ArchiveFileSystemFixture, MemoryArchive_IsServedUntilUnmountedAndNumbersAreNeverReused)
+    TEST_FIXTURE(ArchiveFileSystemFixture, MemoryArchive_IsServedUntilUnmountedAndOwnedBytesGoWithIt)
     {
         const core::string archive = WriteArchive("data.kavex3d", kBundleNodes);
         FileAccessor file;
