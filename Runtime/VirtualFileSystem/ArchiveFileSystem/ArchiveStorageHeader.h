@@ -36,7 +36,7 @@ class FileAccessor;
 class ArchiveStorageHeader
 {
 public:
-    static const uint32_t kVersion = 6;
+    static constexpr uint32_t kVersion = 6;
 
     enum ReadResult
     {
@@ -51,7 +51,7 @@ public:
 
     enum HeaderFlags : uint32_t
     {
-        kArchiveCompressionTypeMask = 0x3F,             // CompressionType of the blocks-info record
+        kArchiveCompressionTypeMask = 0x3F,            // CompressionType of the blocks-info record
         kArchiveBlocksAndDirectoryInfoCombined = 0x40, // the directory follows the blocks info in one record
         kArchiveBlocksInfoAtTheEnd = 0x80,             // the record ends the file
         kArchiveLegacyWebSignature = 0x100,            // current form under the "KavexWeb" signature
@@ -85,10 +85,7 @@ public:
         uint32_t uncompressedBlocksInfoSize;
         uint32_t flags; // HeaderFlags
 
-        bool HasBlocksAndDirectoryInfoCombined() const
-        {
-            return (flags & kArchiveBlocksAndDirectoryInfoCombined) != 0;
-        }
+        bool HasBlocksAndDirectoryInfoCombined() const { return (flags & kArchiveBlocksAndDirectoryInfoCombined) != 0; }
         CompressionType GetBlocksInfoCompressionType() const
         {
             return static_cast<CompressionType>(flags & kArchiveCompressionTypeMask);
@@ -184,9 +181,9 @@ public:
 
 // The legacy "KavexWeb" and "KavexRaw" index: the header fields after the
 // signature and the one stream block they describe.
-ArchiveStorageHeader::ReadResult ReadHeaderAndBlocksInfo_KavexWebAndKavexRaw(FileAccessor& file,
-                                                                             ArchiveStorageHeader::Header& header,
-                                                                             ArchiveStorageHeader::BlocksInfo& blocksInfo);
+ArchiveStorageHeader::ReadResult
+ReadHeaderAndBlocksInfo_KavexWebAndKavexRaw(FileAccessor& file, ArchiveStorageHeader::Header& header,
+                                            ArchiveStorageHeader::BlocksInfo& blocksInfo);
 // The legacy directory at the start of the uncompressed data stream: a
 // count, then per node path, 32-bit offset and 32-bit size. Paths without an
 // extension or with "assets" or "sharedAssets" are serialized files.

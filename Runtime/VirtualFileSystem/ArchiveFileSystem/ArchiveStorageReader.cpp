@@ -58,32 +58,15 @@ void DecompressorDelete(Decompressor* decompressor)
 using namespace archive_reader_detail;
 
 ArchiveStorageReader::CachedBlock::CachedBlock()
-    : blockIndex(kInvalidBlockIndex)
-    , windowStart(0xFFFFFFFFu)
-    , data(kMemFile)
-    , readers(0)
-    , busy(1)
-    , lastUse(0)
-    , streamContext(nullptr)
-    , input(kMemFile)
-    , inputPosition(0)
-    , inputRead(0)
+    : blockIndex(kInvalidBlockIndex), windowStart(0xFFFFFFFFu), data(kMemFile), readers(0), busy(1), lastUse(0),
+      streamContext(nullptr), input(kMemFile), inputPosition(0), inputRead(0)
 {
 }
 
 ArchiveStorageReader::ArchiveStorageReader(const MemLabelId& label)
-    : m_Label(label)
-    , m_RefCount(1)
-    , m_UncompressedBlockOffsets(kMemFile)
-    , m_StoredBlockOffsets(kMemFile)
-    , m_MaxWorkingSize(0)
-    , m_DirectoryCollector(nullptr)
-    , m_DirectoryKnown(0)
-    , m_DataOffset(0)
-    , m_UsageCount(0)
-    , m_SkipLegacyLengthField(false)
-    , m_CachedBlocks(kMemFile)
-    , m_UseStamp(0)
+    : m_Label(label), m_RefCount(1), m_UncompressedBlockOffsets(kMemFile), m_StoredBlockOffsets(kMemFile),
+      m_MaxWorkingSize(0), m_DirectoryCollector(nullptr), m_DirectoryKnown(0), m_DataOffset(0), m_UsageCount(0),
+      m_SkipLegacyLengthField(false), m_CachedBlocks(kMemFile), m_UseStamp(0)
 {
     for (Decompressor*& decompressor : m_Decompressors)
         decompressor = nullptr;
@@ -230,7 +213,8 @@ ArchiveStorageHeader::ReadResult ArchiveStorageReader::ReadHeader(uint64_t archi
         if (result != ASH::kReadOk)
             return result;
         const uint64_t blocksInfoOffset = ASH::GetBlocksInfoOffset(m_Header);
-        if (blocksInfoOffset == ~uint64_t(0) || !m_File.Seek(int64_t(archiveOffset + blocksInfoOffset), kFileOriginBegin))
+        if (blocksInfoOffset == ~uint64_t(0) ||
+            !m_File.Seek(int64_t(archiveOffset + blocksInfoOffset), kFileOriginBegin))
             return ASH::kReadIncomplete;
 
         const CompressionType type = m_Header.GetBlocksInfoCompressionType();
@@ -431,6 +415,15 @@ bool ArchiveStorageReader::ReadBlock(uint32_t index, uint64_t offsetInBlock, uin
 
     CacheResult fill = kCacheDataAvailable;
     CachedBlock* block = AcquireCachedBlock(index, offsetInBlock);
+    if (block == nullptr && !info.IsStreamed() && offsetInBlock == 0 && size == info.uncompressedSize)
+    {
+        // A read of a whole chunk that no cached block holds decodes straight
+        // into the caller's buffer: caching it would only add a copy, since
+        // the reader that asked for all of it will not ask again.
+        fill = DecodeChunkInto(index, buffer);
+        *bytesRead = fill == kCacheDataAvailable ? size : 0;
+        return fill == kCacheDataAvailable;
+    }
     if (block == nullptr)
         block = AcquireAndPrefillUnusedBlock(index, &fill);
     if (block == nullptr)
@@ -502,7 +495,8 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
         if (Kavex::atomic_compare_exchange_strong_explicit(&block->busy, &expected, 1, Kavex::memory_order_seq_cst,
                                                            Kavex::memory_order_seq_cst))
         {
-            if (block->windowStart <= offsetInBlock && offsetInBlock <= uint64_t(block->windowStart) + block->data.size())
+            if (block->windowStart <= offsetInBlock &&
+                offsetInBlock <= uint64_t(block->windowStart) + block->data.size())
             {
                 Kavex::atomic_fetch_add_explicit(&block->readers, 1, Kavex::memory_order_seq_cst);
                 block->lastUse = ++m_UseStamp;
@@ -517,7 +511,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
 }
 
 ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireAndPrefillUnusedBlock(uint32_t index,
-                                                                                    CacheResult* fillResult)
+                                                                                      CacheResult* fillResult)
 {
     CachedBlock* chosen = nullptr;
     {
@@ -526,8 +520,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireAndPrefillUnused
         {
             CachedBlock* block = m_CachedBlocks[i];
             int32_t expected = 0;
-            if (!Kavex::atomic_compare_exchange_strong_explicit(&block->busy, &expected, 1,
-                                                                Kavex::memory_order_seq_cst,
+            if (!Kavex::atomic_compare_exchange_strong_explicit(&block->busy, &expected, 1, Kavex::memory_order_seq_cst,
                                                                 Kavex::memory_order_seq_cst))
                 continue;
             if (Kavex::atomic_load_explicit(&block->readers, Kavex::memory_order_seq_cst) != 0 ||
@@ -640,18 +633,39 @@ Decompressor* ArchiveStorageReader::GetDecompressor(CompressionType type)
     return m_Decompressors[type];
 }
 
+ArchiveStorageReader::CacheResult ArchiveStorageReader::ReadStoredBytes(uint64_t position, uint32_t size,
+                                                                        dynamic_array<uint8_t>& into)
+{
+    // The buffer grows with the bytes that actually arrive, at most doubling,
+    // so a forged stored size costs no more memory than the file holds.
+    into.resize_uninitialized(0);
+    uint64_t done = 0;
+    while (done < size)
+    {
+        const uint64_t step = std::min<uint64_t>(size - done, std::max<uint64_t>(done, kStreamBufferSize));
+        into.resize_uninitialized(size_t(done + step));
+        uint64_t read = 0;
+        if (!ReadFromStorage(position + done, step, into.data() + done, &read))
+            return kCacheReadFailed;
+        done += read;
+        if (read < step)
+        {
+            into.resize_uninitialized(size_t(done));
+            return kCacheEndOfData;
+        }
+    }
+    return kCacheDataAvailable;
+}
+
 ArchiveStorageReader::CacheResult ArchiveStorageReader::FillChunkCachedBlock(CachedBlock* block)
 {
     const ASH::StorageBlock& info = m_BlocksInfo.storageBlocks[block->blockIndex];
     const uint64_t storedAt = m_StoredBlockOffsets[block->blockIndex];
-    uint64_t read = 0;
     if (IsStoredRaw(info))
     {
-        block->data.resize_uninitialized(info.uncompressedSize);
-        if (!ReadFromStorage(storedAt, info.compressedSize, block->data.data(), &read))
-            return kCacheReadFailed;
-        if (read < info.compressedSize)
-            return kCacheEndOfData;
+        const CacheResult read = ReadStoredBytes(storedAt, info.compressedSize, block->data);
+        if (read != kCacheDataAvailable)
+            return read;
         block->windowStart = 0;
         return kCacheDataAvailable;
     }
@@ -661,13 +675,11 @@ ArchiveStorageReader::CacheResult ArchiveStorageReader::FillChunkCachedBlock(Cac
         return kCacheDecompressionFailed;
     // The stored bytes come first: they are bounded by the file, and bound in
     // turn what the chunk may decode to.
-    block->input.resize_uninitialized(info.compressedSize);
-    if (!ReadFromStorage(storedAt, info.compressedSize, block->input.data(), &read))
-        return kCacheReadFailed;
-    if (read < info.compressedSize)
-        return kCacheEndOfData;
     if (info.uncompressedSize > MaxDecodedSize(info.GetCompressionType(), info.compressedSize))
         return kCacheDecompressionFailed;
+    const CacheResult read = ReadStoredBytes(storedAt, info.compressedSize, block->input);
+    if (read != kCacheDataAvailable)
+        return read;
     block->data.resize_uninitialized(info.uncompressedSize);
     size_t inSize = info.compressedSize;
     size_t outSize = info.uncompressedSize;
@@ -675,6 +687,28 @@ ArchiveStorageReader::CacheResult ArchiveStorageReader::FillChunkCachedBlock(Cac
         outSize != info.uncompressedSize)
         return kCacheDecompressionFailed;
     block->windowStart = 0;
+    return kCacheDataAvailable;
+}
+
+ArchiveStorageReader::CacheResult ArchiveStorageReader::DecodeChunkInto(uint32_t index, uint8_t* destination)
+{
+    const ASH::StorageBlock& info = m_BlocksInfo.storageBlocks[index];
+    Decompressor* decompressor = GetDecompressor(info.GetCompressionType());
+    if (decompressor == nullptr)
+        return kCacheDecompressionFailed;
+    if (info.uncompressedSize > MaxDecodedSize(info.GetCompressionType(), info.compressedSize))
+        return kCacheDecompressionFailed;
+    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    CacheResult result = ReadStoredBytes(m_StoredBlockOffsets[index], info.compressedSize, stored);
+    if (result == kCacheEndOfData)
+        result = kCacheReadFailed; // a short chunk is a damaged archive
+    if (result != kCacheDataAvailable)
+        return result;
+    size_t inSize = info.compressedSize;
+    size_t outSize = info.uncompressedSize;
+    if (!decompressor->DecompressMemory(stored.data(), &inSize, destination, &outSize) ||
+        outSize != info.uncompressedSize)
+        return kCacheDecompressionFailed;
     return kCacheDataAvailable;
 }
 
@@ -740,8 +774,8 @@ void ArchiveStorageReader::TryToReadDirectoryFromBlockData(uint64_t offset, cons
         return;
     if (offset == 0 && m_DirectoryCollector == nullptr)
     {
-        MemoryFileData* data =
-            KAVEX_NEW(SingleBlockMemoryFileData, kMemTempAlloc)(kMemTempAlloc, const_cast<void*>(bytes), size_t(count), false);
+        MemoryFileData* data = KAVEX_NEW(SingleBlockMemoryFileData,
+                                         kMemTempAlloc)(kMemTempAlloc, const_cast<void*>(bytes), size_t(count), false);
         MemoryFile file(kMemTempAlloc, data, kReadPermission);
         data->Release();
         if (TryReadDirectoryInfoFromFile(file))

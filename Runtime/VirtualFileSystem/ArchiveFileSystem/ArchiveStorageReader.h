@@ -38,8 +38,8 @@ class MemoryFile;
 class ArchiveStorageReader
 {
 public:
-    static const uint32_t kInvalidBlockIndex = 0xFFFFFFFFu;
-    static const uint32_t kStreamBufferSize = 65536;
+    static constexpr uint32_t kInvalidBlockIndex = 0xFFFFFFFFu;
+    static constexpr uint32_t kStreamBufferSize = 65536;
 
     enum CacheResult
     {
@@ -147,6 +147,8 @@ private:
     void DestroyAllCachedBlocks();
     CacheResult FillChunkCachedBlock(CachedBlock* block);
     CacheResult FillStreamCachedBlock(CachedBlock* block);
+    CacheResult DecodeChunkInto(uint32_t index, uint8_t* destination);
+    CacheResult ReadStoredBytes(uint64_t position, uint32_t size, dynamic_array<uint8_t>& into);
     Decompressor* GetDecompressor(CompressionType type);
     void TryToReadDirectoryFromBlockData(uint64_t offset, const void* bytes, uint64_t count);
     bool TryReadDirectoryInfoFromFile(IFile& file);

@@ -1,7 +1,9 @@
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <lz4.h>
 #include <lzma.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -108,7 +110,10 @@ Bytes CurrentFormArchive(const std::vector<HandBlock>& blocks, const std::vector
     ArchiveBytes file;
     file.Text("KavexFS").U32(6).Text("5.x.x").Text("test");
     const size_t sizeAt = file.Size();
-    file.U64(0).U32(uint32_t(record.Size())).U32(uint32_t(record.Size())).U32(ASH::kArchiveBlocksAndDirectoryInfoCombined);
+    file.U64(0)
+        .U32(uint32_t(record.Size()))
+        .U32(uint32_t(record.Size()))
+        .U32(ASH::kArchiveBlocksAndDirectoryInfoCombined);
     file.Raw(record.bytes);
     for (const HandBlock& block : blocks)
         file.Raw(block.stored);
@@ -277,7 +282,8 @@ UNIT_TEST_SUITE(Archives)
         directory.nodes.push_back(MakeNode("", 5, 0));
         CHECK_EQUAL(40u, ASH::GetBlocksInfoSize(blocks));
         CHECK_EQUAL(4u + 21 + 10 + 21, ASH::GetDirectoryInfoSize(directory));
-        CHECK_EQUAL(uint64_t(1036 + 2104 * 3 + 12 * 4), ArchiveStorageCreator::GetEstimatedHeaderSize(3, 4 * 4096 + 5, 4096));
+        CHECK_EQUAL(uint64_t(1036 + 2104 * 3 + 12 * 4),
+                    ArchiveStorageCreator::GetEstimatedHeaderSize(3, 4 * 4096 + 5, 4096));
     }
 
     TEST(BlocksInfoAndDirectory_RoundTrip_BigEndian)
@@ -337,7 +343,8 @@ UNIT_TEST_SUITE(Archives)
             {ArchiveBytes().Text("KavexFS").bytes, ASH::kReadOk, "KavexFS", 0},
             {ArchiveBytes().Text("KavexWeb").U32(6).bytes, ASH::kReadOk, "KavexFS", ASH::kArchiveLegacyWebSignature},
             {ArchiveBytes().Text("KavexWeb").U32(3).bytes, ASH::kReadOk, "KavexWeb", 0},
-            {ArchiveBytes().Text("KavexRaw").bytes, ASH::kReadOk, "KavexRaw", ASH::kArchiveBlocksAndDirectoryInfoCombined},
+            {ArchiveBytes().Text("KavexRaw").bytes, ASH::kReadOk, "KavexRaw",
+             ASH::kArchiveBlocksAndDirectoryInfoCombined},
             {ArchiveBytes().Text("KavexArchive").bytes, ASH::kReadOk, "KavexArchive",
              ASH::kArchiveBlocksAndDirectoryInfoCombined},
             {ArchiveBytes().Raw("Kave", 4).bytes, ASH::kReadInvalid, "Kave", 0},
@@ -376,10 +383,12 @@ UNIT_TEST_SUITE(Archives)
         };
         std::vector<Case> cases;
         cases.push_back({good.bytes, ASH::kReadOk});
-        cases.push_back({ArchiveBytes().Text("KavexFS").U32(7).Text("5.x.x").Text("r").U64(100).U32(10).U32(20).U32(0).bytes,
-                         ASH::kReadInvalid});
-        cases.push_back({ArchiveBytes().Text("KavexFS").U32(6).Text("5.x.x").Text("r").U64(100).U32(21).U32(20).U32(0).bytes,
-                         ASH::kReadInvalid});
+        cases.push_back(
+            {ArchiveBytes().Text("KavexFS").U32(7).Text("5.x.x").Text("r").U64(100).U32(10).U32(20).U32(0).bytes,
+             ASH::kReadInvalid});
+        cases.push_back(
+            {ArchiveBytes().Text("KavexFS").U32(6).Text("5.x.x").Text("r").U64(100).U32(21).U32(20).U32(0).bytes,
+             ASH::kReadInvalid});
         // Every cut after the signature, inside the strings included.
         for (size_t cut = 8; cut < good.Size(); ++cut)
             cases.push_back({Bytes(good.bytes.begin(), good.bytes.begin() + cut), ASH::kReadIncomplete});
@@ -422,16 +431,19 @@ UNIT_TEST_SUITE(Archives)
             const char* path;
             uint32_t flags;
         } cases[] = {
-            {"CAB-abc", ASH::kNodeSerializedFile},          {"level0.assets", ASH::kNodeSerializedFile},
-            {"a.sharedAssets", ASH::kNodeSerializedFile},   {"a.ASSETS", 0},
-            {"a.resS", 0},                                  {"folder.d/file", ASH::kNodeSerializedFile},
+            {"CAB-abc", ASH::kNodeSerializedFile},
+            {"level0.assets", ASH::kNodeSerializedFile},
+            {"a.sharedAssets", ASH::kNodeSerializedFile},
+            {"a.ASSETS", 0},
+            {"a.resS", 0},
+            {"folder.d/file", ASH::kNodeSerializedFile},
         };
         std::vector<ASH::Node> nodes;
         for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
             nodes.push_back(MakeNode(cases[i].path, i * 10, 10));
         Bytes directory = LegacyDirectory(nodes);
-        FileSystemEntry entry =
-            MemoryFile::CreateFileSystemEntry(kMemTempAlloc, kReadPermission, directory.data(), directory.size(), false);
+        FileSystemEntry entry = MemoryFile::CreateFileSystemEntry(kMemTempAlloc, kReadPermission, directory.data(),
+                                                                  directory.size(), false);
         FileAccessor file;
         file.Open(entry, kReadPermission, kNormalBehavior);
         ASH::DirectoryInfo back;
@@ -461,7 +473,8 @@ UNIT_TEST_SUITE(Archives)
             {"blocks", ArchiveBytes().Zeros(16).U32(0xFFFFFFFFu).Zeros(30).bytes, 0},
             {"nodes", ArchiveBytes().U32(0xFFFFFFFFu).Zeros(40).bytes, 1},
             {"legacy nodes", ArchiveBytes().U32(0xFFFFFFFFu).Zeros(40).bytes, 2},
-            {"levels", ArchiveBytes().U32(1).Text("a").Text("b").U32(0).U32(60).U32(0).U32(0xFFFFFFFFu).Zeros(16).bytes, 3},
+            {"levels", ArchiveBytes().U32(1).Text("a").Text("b").U32(0).U32(60).U32(0).U32(0xFFFFFFFFu).Zeros(16).bytes,
+             3},
         };
         for (const Case& c : cases)
         {
@@ -493,9 +506,23 @@ UNIT_TEST_SUITE(Archives)
 
 namespace
 {
-// The twelve source files of the creator's table, written to disk.
-const size_t kSourceSizes[] = {0, 1, 23, 431, 5743, 20000, 26567, 63000, 81000, 144567, 324572, 2710000};
-const size_t kSourceCount = sizeof(kSourceSizes) / sizeof(kSourceSizes[0]);
+// The creator's file sets, written to disk: twelve files of growing sizes
+// (chunks then span files), a folder between two small files, and only
+// empty files (an archive without data). A size of -1 is a folder.
+const int64_t kTwelveFiles[] = {0, 1, 23, 431, 5743, 20000, 26567, 63000, 81000, 144567, 324572, 2710000};
+const int64_t kFolderBetweenFiles[] = {700, -1, 65536};
+const int64_t kOnlyEmptyFiles[] = {0, 0};
+struct FileSet
+{
+    const char* name;
+    const int64_t* sizes;
+    size_t count;
+};
+const FileSet kFileSets[] = {
+    {"twelve files", kTwelveFiles, sizeof(kTwelveFiles) / sizeof(kTwelveFiles[0])},
+    {"folder between files", kFolderBetweenFiles, sizeof(kFolderBetweenFiles) / sizeof(kFolderBetweenFiles[0])},
+    {"only empty files", kOnlyEmptyFiles, sizeof(kOnlyEmptyFiles) / sizeof(kOnlyEmptyFiles[0])},
+};
 
 enum BlockKind
 {
@@ -513,13 +540,25 @@ struct CreatorFixture : ArchiveFixture
 {
     std::vector<Bytes> sources;
     std::vector<core::string> sourcePaths;
+    std::vector<bool> isFolder;
 
-    CreatorFixture()
+    void WriteSources(const FileSet& set)
     {
-        for (size_t i = 0; i < kSourceCount; ++i)
+        sources.clear();
+        sourcePaths.clear();
+        isFolder.clear();
+        for (size_t i = 0; i < set.count; ++i)
         {
-            sources.push_back(PatternBytes(kSourceSizes[i], uint32_t(i)));
-            sourcePaths.push_back(WriteFile(Format("source%zu.bin", i).c_str(), sources.back()));
+            const core::string name = Format("%s-%zu", set.name, i);
+            isFolder.push_back(set.sizes[i] < 0);
+            sources.push_back(set.sizes[i] < 0 ? Bytes() : PatternBytes(size_t(set.sizes[i]), uint32_t(i)));
+            if (set.sizes[i] < 0)
+            {
+                sourcePaths.push_back(InRoot(name.c_str()));
+                CreateDirectory(sourcePaths.back());
+            }
+            else
+                sourcePaths.push_back(WriteFile(name.c_str(), sources.back()));
         }
     }
 
@@ -543,12 +582,12 @@ struct CreatorFixture : ArchiveFixture
         const core::string path = InRoot("archive.kavex");
         ArchiveStorageCreator creator;
         bool ok = creator.Initialize(path, infoAtStart) && BeginKind(creator, kind);
-        for (size_t i = 0; ok && i < kSourceCount; ++i)
+        for (size_t i = 0; ok && i < sources.size(); ++i)
         {
             if (blockPerFile && i > 0)
                 ok = BeginKind(creator, kind);
-            ok = ok && creator.AppendDataFromFile(sourcePaths[i], Format("CAB-%zu", i).c_str(),
-                                                  ASH::kNodeSerializedFile);
+            ok = ok &&
+                 creator.AppendDataFromFile(sourcePaths[i], Format("CAB-%zu", i).c_str(), ASH::kNodeSerializedFile);
         }
         ok = ok && creator.Finalize(crc);
         return ok ? path : core::string();
@@ -558,53 +597,73 @@ struct CreatorFixture : ArchiveFixture
 
 INTEGRATION_TEST_SUITE(Archives)
 {
-    TEST_FIXTURE(CreatorFixture, CreatedArchives_ReadBackByteForByte_ForEveryKindAndPlacement)
+    TEST_FIXTURE(CreatorFixture, CreatedArchives_ReadBackByteForByte_ForEveryFileSetKindAndPlacement)
     {
-        uint32_t allCrc = CRCBegin();
-        for (const Bytes& source : sources)
-            if (!source.empty())
-                allCrc = CRCFeed(allCrc, source.data(), source.size());
-        allCrc = CRCDone(allCrc);
-
         const BlockKind kinds[] = {kStreamNone, kChunkNone, kChunkLz4};
-        for (BlockKind kind : kinds)
-            for (int blockPerFile = 0; blockPerFile < 2; ++blockPerFile)
-                for (int atStart = 0; atStart < 2; ++atStart)
-                {
-                    const core::string name =
-                        Format("%s, %s, info at %s", BlockKindName(kind), blockPerFile ? "block per file" : "one block",
-                               atStart ? "start" : "end");
-                    uint32_t crc = 0xDEADBEEF;
-                    const core::string path = Create(kind, blockPerFile != 0, atStart != 0, &crc);
-                    CHECK_MSG(!path.empty(), name.c_str());
-                    CHECK_MSG(crc == (atStart ? allCrc : 0u), name.c_str());
-                    CHECK_MSG(!IsFileCreated(path + ".tmp"), name.c_str());
+        for (const FileSet& set : kFileSets)
+        {
+            WriteSources(set);
+            uint32_t allCrc = CRCBegin();
+            uint64_t total = 0;
+            for (const Bytes& source : sources)
+            {
+                allCrc = CRCFeed(allCrc, source.data(), source.size());
+                total += source.size();
+            }
+            allCrc = CRCDone(allCrc);
 
-                    ReaderHolder reader;
-                    CHECK_MSG(reader->Initialize(path, 0) == ASH::kReadOk, name.c_str());
-                    const ASH::Header& header = reader->GetHeader();
-                    CHECK_MSG(header.HasBlocksAndDirectoryInfoCombined(), name.c_str());
-                    CHECK_MSG(((header.flags & ASH::kArchiveBlocksInfoAtTheEnd) != 0) == (atStart == 0), name.c_str());
-                    CHECK_MSG(!reader->GetBlocksInfo().storageBlocks.empty(), name.c_str());
-                    CHECK_MSG(header.size == ReadFile(path).size(), name.c_str());
-                    CHECK_MSG(reader->IsDirectoryKnown(), name.c_str());
-                    const dynamic_array<ASH::Node>& nodes = reader->GetDirectoryInfo().nodes;
-                    CHECK_MSG(nodes.size() == kSourceCount, name.c_str());
-                    for (size_t i = 0; i < nodes.size() && i < kSourceCount; ++i)
+            for (BlockKind kind : kinds)
+                for (int blockPerFile = 0; blockPerFile < 2; ++blockPerFile)
+                    for (int atStart = 0; atStart < 2; ++atStart)
                     {
-                        CHECK_MSG(nodes[i].path == Format("CAB-%zu", i).c_str(), name.c_str());
-                        CHECK_MSG(NodeReadsBackAs(*reader.reader, nodes[i], sources[i]), (name + ", " + nodes[i].path).c_str());
+                        const core::string name =
+                            Format("%s, %s, %s, info at %s", set.name, BlockKindName(kind),
+                                   blockPerFile ? "block per file" : "one block", atStart ? "start" : "end");
+                        uint32_t crc = 0xDEADBEEF;
+                        const core::string path = Create(kind, blockPerFile != 0, atStart != 0, &crc);
+                        CHECK_MSG(!path.empty(), name.c_str());
+                        CHECK_MSG(crc == (atStart ? allCrc : 0u), name.c_str());
+                        CHECK_MSG(!IsFileCreated(path + ".tmp"), name.c_str());
+
+                        ReaderHolder reader;
+                        CHECK_MSG(reader->Initialize(path, 0) == ASH::kReadOk, name.c_str());
+                        const ASH::Header& header = reader->GetHeader();
+                        CHECK_MSG(header.HasBlocksAndDirectoryInfoCombined(), name.c_str());
+                        CHECK_MSG(((header.flags & ASH::kArchiveBlocksInfoAtTheEnd) != 0) == (atStart == 0),
+                                  name.c_str());
+                        CHECK_MSG(reader->GetBlocksInfo().storageBlocks.empty() == (total == 0), name.c_str());
+                        CHECK_MSG(reader->GetUncompressedDataSize() == total, name.c_str());
+                        CHECK_MSG(header.size == ReadFile(path).size(), name.c_str());
+                        CHECK_MSG(reader->IsDirectoryKnown(), name.c_str());
+                        const dynamic_array<ASH::Node>& nodes = reader->GetDirectoryInfo().nodes;
+                        CHECK_MSG(nodes.size() == sources.size(), name.c_str());
+                        uint64_t expectedOffset = 0;
+                        for (size_t i = 0; i < nodes.size() && i < sources.size(); ++i)
+                        {
+                            const core::string nodeName = name + ", " + nodes[i].path;
+                            CHECK_MSG(nodes[i].path == Format("CAB-%zu", i).c_str(), nodeName.c_str());
+                            // Empty nodes and folders sit where the next node starts.
+                            CHECK_MSG(nodes[i].offset == expectedOffset, nodeName.c_str());
+                            CHECK_MSG(((nodes[i].flags & ASH::kNodeDirectory) != 0) == isFolder[i], nodeName.c_str());
+                            CHECK_MSG(NodeReadsBackAs(*reader.reader, nodes[i], sources[i]), nodeName.c_str());
+                            // The end of every node can be read from: nothing, and true.
+                            uint8_t byte;
+                            uint64_t read = 99;
+                            CHECK_MSG(reader->Read(nodes[i].offset + nodes[i].size, 1, &byte, &read) &&
+                                          (read == 1 || nodes[i].offset + nodes[i].size == total),
+                                      nodeName.c_str());
+                            expectedOffset += nodes[i].size;
+                        }
+                        bool anyLz4 = false;
+                        for (const ASH::StorageBlock& block : reader->GetBlocksInfo().storageBlocks)
+                        {
+                            anyLz4 |= block.GetCompressionType() == kCompressionLz4;
+                            CHECK_MSG(block.IsStreamed() == (kind == kStreamNone), name.c_str());
+                            CHECK_MSG(block.uncompressedSize > 0, name.c_str());
+                        }
+                        CHECK_MSG(anyLz4 == (kind == kChunkLz4 && total > 0), name.c_str());
                     }
-                    // The empty first node sits where the second one starts.
-                    CHECK_MSG(nodes[0].size == 0 && nodes[0].offset == nodes[1].offset, name.c_str());
-                    bool anyLz4 = false;
-                    for (const ASH::StorageBlock& block : reader->GetBlocksInfo().storageBlocks)
-                    {
-                        anyLz4 |= block.GetCompressionType() == kCompressionLz4;
-                        CHECK_MSG(block.IsStreamed() == (kind == kStreamNone), name.c_str());
-                    }
-                    CHECK_MSG(anyLz4 == (kind == kChunkLz4), name.c_str());
-                }
+        }
     }
 
     TEST_FIXTURE(ArchiveFixture, Lz4Chunks_AreReadAcrossBlockBoundaries_AndRawChunksKeepTypeNone)
@@ -648,6 +707,47 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK(reader->GetCachedBlockCount() <= 2);
     }
 
+    TEST_FIXTURE(ArchiveFixture, CurrentFormUnderTheWebSignature_FindsItsDataAfterTheLongerHeader)
+    {
+        // The same archive with its header rewritten under "KavexWeb": the
+        // header is one byte longer, and every offset after it must follow.
+        const Bytes data = PatternBytes(100000, 61);
+        for (int atStart = 0; atStart < 2; ++atStart)
+        {
+            const core::string path = InRoot("plain.kavex");
+            ArchiveStorageCreator creator;
+            CHECK(creator.Initialize(path, atStart != 0));
+            CHECK(creator.BeginBlock(kCompressionLz4, kCompressionLevelFastest, 16384));
+            CHECK(creator.AppendData(core::string("CAB-web"), ASH::kNodeSerializedFile, data.data(), data.size()));
+            CHECK(creator.Finalize());
+            const Bytes plain = ReadFile(path);
+
+            ASH::Header header = creator.GetHeader();
+            const uint32_t oldSize = ASH::GetHeaderSize(header);
+            header.flags |= ASH::kArchiveLegacyWebSignature;
+            header.size += ASH::GetHeaderSize(header) - oldSize;
+            MemoryFile* memory = KAVEX_NEW(MemoryFile, kMemTempAlloc)(kMemTempAlloc, nullptr, kReadWritePermission);
+            FileSystemEntry entry = CreateFileSystemEntryFromFile(memory, kMemTempAlloc, true);
+            FileAccessor file;
+            CHECK(file.Open(entry, kReadWritePermission, kNormalBehavior));
+            CHECK(ASH::WriteHeader(file, header));
+            Bytes web(size_t(file.Position()));
+            uint64_t read = 0;
+            file.Read(0, web.size(), web.data(), &read);
+            file.Close();
+            CHECK_EQUAL(uint64_t(ASH::GetHeaderSize(header)), uint64_t(web.size()));
+            CHECK(memcmp(web.data(), "KavexWeb", 9) == 0);
+            web.insert(web.end(), plain.begin() + oldSize, plain.end());
+
+            ReaderHolder reader;
+            CHECK_EQUAL(ASH::kReadOk, reader->Initialize(WriteFile("web.kavex", web), 0));
+            CHECK_EQUAL("KavexFS", reader->GetHeader().signature.c_str());
+            CHECK(reader->GetDirectoryInfo().nodes.size() == 1);
+            if (reader->GetDirectoryInfo().nodes.size() == 1)
+                CHECK(NodeReadsBackAs(*reader.reader, reader->GetDirectoryInfo().nodes[0], data));
+        }
+    }
+
     TEST_FIXTURE(ArchiveFixture, StreamedLzmaBlocks_AreDecodedInWindows_ForwardAndBackward)
     {
         // 300 KiB spans five windows; a chunk block around it checks that
@@ -658,8 +758,8 @@ INTEGRATION_TEST_SUITE(Archives)
         std::vector<HandBlock> blocks;
         blocks.push_back({head, uint32_t(head.size()), 0});
         blocks.push_back({Bytes(), 0, 0}); // an empty block between them
-        blocks.push_back({LzmaStream(streamed), uint32_t(streamed.size()),
-                          uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+        blocks.push_back(
+            {LzmaStream(streamed), uint32_t(streamed.size()), uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
         blocks.push_back({tail, uint32_t(tail.size()), uint16_t(ASH::kStorageBlockStreamed)});
         Bytes all = head;
         all.insert(all.end(), streamed.begin(), streamed.end());
@@ -680,7 +780,8 @@ INTEGRATION_TEST_SUITE(Archives)
             uint64_t read = 0;
             CHECK(reader->Read(offset, back.size(), back.data(), &read));
             CHECK_EQUAL(uint64_t(back.size()), read);
-            CHECK_MSG(memcmp(back.data(), all.data() + offset, back.size()) == 0, Format("offset %llu", (unsigned long long)offset).c_str());
+            CHECK_MSG(memcmp(back.data(), all.data() + offset, back.size()) == 0,
+                      Format("offset %llu", (unsigned long long)offset).c_str());
         }
         // The end of the data is a place to read from: nothing, and true;
         // past it there is nothing.
@@ -691,6 +792,110 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK(!reader->Read(all.size() + 1, 10, &byte, &read));
         CHECK(reader->Read(10, 0, &byte, &read));
         CHECK_EQUAL(0u, read);
+    }
+
+    TEST_FIXTURE(ArchiveFixture, ConcurrentReaders_ShareChunks_AndTakeTurnsOnStreams)
+    {
+        // Small LZ4 chunks and one streamed LZMA block in one archive: four
+        // threads read overlapping ranges at once, so chunks are awaited
+        // while another thread fills them and the stream changes hands.
+        const Bytes chunked = PatternBytes(64 * 1024, 51);
+        const Bytes streamed = PatternBytes(200 * 1024, 52);
+        std::vector<HandBlock> blocks;
+        for (size_t at = 0; at < chunked.size(); at += 4096)
+        {
+            const Bytes piece(chunked.begin() + at, chunked.begin() + at + 4096);
+            Bytes stored(size_t(LZ4_compressBound(4096)));
+            const int size = LZ4_compress_default(reinterpret_cast<const char*>(piece.data()),
+                                                  reinterpret_cast<char*>(stored.data()), 4096, int(stored.size()));
+            stored.resize(size_t(size));
+            blocks.push_back({stored, 4096, kCompressionLz4});
+        }
+        blocks.push_back(
+            {LzmaStream(streamed), uint32_t(streamed.size()), uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+        Bytes all = chunked;
+        all.insert(all.end(), streamed.begin(), streamed.end());
+        std::vector<ASH::Node> nodes;
+        nodes.push_back(MakeNode("all", 0, all.size()));
+        const core::string path = WriteFile("shared.kavex", CurrentFormArchive(blocks, nodes));
+
+        ReaderHolder reader;
+        CHECK_EQUAL(ASH::kReadOk, reader->Initialize(path, 0));
+        const int kThreads = 4;
+        int mismatches[kThreads] = {};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&, t]
+                {
+                    uint32_t state = uint32_t(t) * 7919u + 1;
+                    Bytes back(3000);
+                    for (int i = 0; i < 150; ++i)
+                    {
+                        state = state * 1103515245u + 12345u;
+                        const uint64_t offset = (state >> 4) % (all.size() - back.size());
+                        uint64_t read = 0;
+                        if (!reader->Read(offset, back.size(), back.data(), &read) || read != back.size() ||
+                            memcmp(back.data(), all.data() + offset, back.size()) != 0)
+                            ++mismatches[t];
+                    }
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t)
+            CHECK_EQUAL(0, mismatches[t]);
+    }
+
+    TEST_FIXTURE(ArchiveFixture, Index_FindsAndListsNodes_AndEstimatesTheWorkingSize)
+    {
+        std::vector<HandBlock> blocks;
+        blocks.push_back({Bytes(1000, 0), 4000, kCompressionLz4});
+        blocks.push_back({Bytes(50000, 0), 100000, uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+        std::vector<ASH::Node> nodes;
+        nodes.push_back(MakeNode("CAB-1/CAB-1", 0, 100));
+        nodes.push_back(MakeNode("CAB-1/CAB-1.resS", 100, 100, 0));
+        nodes.push_back(MakeNode("CAB-1/.hidden", 200, 0, 0));
+        nodes.push_back(MakeNode("CAB-1/sub", 200, 0, ASH::kNodeDirectory));
+        nodes.push_back(MakeNode("CAB-2/CAB-2", 200, 100));
+        nodes.push_back(MakeNode("CAB-1/late", 300, 0, 0)); // after another prefix: never listed
+        nodes.push_back(MakeNode(std::string(1100, 'x').c_str(), 300, 0, 0));
+        ReaderHolder reader;
+        CHECK_EQUAL(ASH::kReadOk, reader->Initialize(WriteFile("index.kavex", CurrentFormArchive(blocks, nodes)), 0));
+        // 65536 (the least chunk estimate) over the smallest ratio, 1/4.
+        CHECK_EQUAL(262144u, reader->GetMaxWorkingSize());
+        CHECK(reader->HasStreamBlocks());
+
+        CHECK(reader->FindNode("CAB-1/CAB-1.resS") == &reader->GetDirectoryInfo().nodes[1]);
+        CHECK_NULL(reader->FindNode("cab-1/CAB-1.resS"));
+        CHECK_NULL(reader->FindNode("CAB-1"));
+
+        const struct
+        {
+            const char* prefix;
+            FileEnumerationFlag flags;
+            const char* listed; // last components, space-separated
+        } cases[] = {
+            {"CAB-1/", kEnumerateAll, "CAB-1 CAB-1.resS .hidden sub"},
+            {"CAB-1/", kSkipDirectories, "CAB-1 CAB-1.resS .hidden"},
+            {"CAB-1/", kSkipFiles, "sub"},
+            {"CAB-2", kEnumerateAll, "CAB-2"},
+            {"CAB-3", kEnumerateAll, ""},
+        };
+        for (const auto& c : cases)
+        {
+            dynamic_array<FileEntryInfo> list;
+            CHECK(reader->Enumerate(c.prefix, &list, c.flags));
+            std::string listed;
+            for (const FileEntryInfo& info : list)
+                listed += (listed.empty() ? "" : " ") +
+                          std::string(GetLastPathNameComponent(core::string(info.m_path)).c_str());
+            CHECK_MSG(listed == c.listed, (std::string(c.prefix) + ": " + listed).c_str());
+        }
+        dynamic_array<FileEntryInfo> all;
+        CHECK(reader->Enumerate("", &all, kEnumerateAll));
+        CHECK_EQUAL(nodes.size(), all.size());
+        CHECK_EQUAL(kMaxPathLength, strlen(all.back().m_path));
+        CHECK(!reader->Enumerate("", nullptr, kEnumerateAll));
     }
 
     TEST_FIXTURE(ArchiveFixture, StorageUse_OpensTheFileOnce_AndClosesWithTheLastUser)
@@ -757,11 +962,11 @@ INTEGRATION_TEST_SUITE(Archives)
                 stored.insert(stored.end(), 8, 0xEE);
                 stored.insert(stored.end(), lzma.begin() + 5, lzma.end());
             }
-            ArchiveBytes file = LegacyStreamHeader(c.signature, c.version, 0, uint32_t(stored.size()),
-                                                   uint32_t(stream.size()), 0);
+            ArchiveBytes file =
+                LegacyStreamHeader(c.signature, c.version, 0, uint32_t(stored.size()), uint32_t(stream.size()), 0);
             const uint32_t headerSize = uint32_t(file.Size());
-            file = LegacyStreamHeader(c.signature, c.version, headerSize, uint32_t(stored.size()), uint32_t(stream.size()),
-                                      uint32_t(headerSize + stored.size()));
+            file = LegacyStreamHeader(c.signature, c.version, headerSize, uint32_t(stored.size()),
+                                      uint32_t(stream.size()), uint32_t(headerSize + stored.size()));
             file.Raw(stored);
             // A few bytes before the archive: it may start anywhere in its file.
             Bytes withPrefix(7, 0x55);
@@ -896,6 +1101,34 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK(!reader->Read(0, 70, back, &read));
         CHECK(!reader->Read(25, 1, back, &read));
 
+        // Sizes no stored bytes can back: a chunk of 10 bytes that claims to
+        // decode to 4 GB, and one that claims 4 GB of stored bytes in a file
+        // of a few hundred. Both fail before a buffer of that size exists.
+        const struct
+        {
+            uint32_t stored;
+            uint32_t uncompressed;
+        } forged[] = {{10, 0xFFFFFFF0u}, {0xFFFFFFF0u, 0xFFFFFFF8u}};
+        for (const auto& f : forged)
+        {
+            ArchiveBytes file;
+            file.Text("KavexFS")
+                .U32(6)
+                .Text("5.x.x")
+                .Text("t")
+                .U64(0)
+                .U32(20 + 10 + 4 + 22)
+                .U32(20 + 10 + 4 + 22)
+                .U32(0x40);
+            file.Zeros(16).U32(1).U32(f.uncompressed).U32(f.stored).U16(kCompressionLz4);
+            file.U32(1).U64(0).U64(f.uncompressed).U32(0).Text("n");
+            file.Raw(Bytes(10, 7));
+            ReaderHolder forgedReader;
+            CHECK_EQUAL(ASH::kReadOk, forgedReader->Initialize(WriteFile("forged.kavex", file.bytes), 0));
+            CHECK(!forgedReader->Read(0, 5, back, &read));
+            CHECK(!forgedReader->Read(1000, 5, back, &read));
+        }
+
         // An unsupported compression type fails the read.
         blocks.clear();
         blocks.push_back({Bytes(10, 1), 20, 9});
@@ -922,8 +1155,12 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK(!creator.AppendRawNode(core::string("b"), ASH::kNodeSerializedFile, 3, 4));
         CHECK(creator.AppendRawNode(core::string("c"), ASH::kNodeSerializedFile, 2, 0));
         CHECK(creator.AppendRawNode(core::string("d"), ASH::kNodeSerializedFile, 4, 4));
+        // Only LZ4 chunks can be written here.
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Compressing this format (1) is not supported");
         CHECK(!creator.BeginBlock(kCompressionLzma, kCompressionLevelFastest, 16));
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Compressing this format (3) is not supported");
+        CHECK(!creator.BeginBlock(kCompressionLz4HC, kCompressionLevelFastest, 16));
+        CHECK(!creator.BeginBlock(kCompressionNone, kCompressionLevelFastest, 0));
     }
 
     TEST_FIXTURE(ArchiveFixture, StreamedBlockOfTypeNone_StoresTheBytesUnchanged)
