@@ -1,6 +1,7 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageConverter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ enum SourceKind
     kSourceMixedChunks,        // an incompressible node: raw chunks beside LZ4 ones
     kSourceUncompressedStream, // one uncompressed streamed block
     kSourceLz4ChunksInfoAtEnd, // the index after the data: parsed once all arrived
+    kSourceLegacyRaw,          // the older uncompressed form, its directory inside the stream
 };
 
 const uint32_t kSourceChunkSize = 65536;
@@ -94,10 +96,64 @@ struct SourceArchive
     std::string stream;
 };
 
+// Big-endian fields of a hand-made archive of the older form.
+struct LegacyBytes
+{
+    std::string bytes;
+    LegacyBytes& Text(const char* text)
+    {
+        bytes.append(text, strlen(text) + 1);
+        return *this;
+    }
+    LegacyBytes& U32(uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((value >> shift) & 0xFF);
+        return *this;
+    }
+};
+
+// "KavexRaw", version 3: the header, then one uncompressed stream that
+// opens with the directory (path, offset, size per node).
+void WriteLegacyRawSource(SourceArchive& source)
+{
+    const char* const paths[] = {"CAB-old", "CAB-old.resource", "level0.assets"};
+    const size_t sizes[] = {120000, 33333, 45000};
+    LegacyBytes directory;
+    size_t directorySize = 4;
+    for (const char* path : paths)
+        directorySize += strlen(path) + 1 + 8;
+    directory.U32(3);
+    std::string data;
+    for (int i = 0; i < 3; ++i)
+    {
+        directory.Text(paths[i]).U32(static_cast<uint32_t>(directorySize + data.size())).U32(static_cast<uint32_t>(sizes[i]));
+        data += NodeBytes(sizes[i], static_cast<uint32_t>(i), true);
+    }
+    source.stream = directory.bytes + data;
+    const uint32_t headerSize = 53;
+    const uint32_t streamSize = static_cast<uint32_t>(source.stream.size());
+    LegacyBytes header;
+    header.Text("KavexRaw").U32(3).Text("5.x.x").Text("r").U32(0).U32(headerSize).U32(1).U32(1);
+    header.U32(streamSize).U32(streamSize).U32(headerSize + streamSize).U32(0);
+    CHECK_EQUAL(headerSize, static_cast<uint32_t>(header.bytes.size()));
+    FileAccessor file;
+    uint64_t written = 0;
+    const std::string whole = header.bytes + source.stream;
+    CHECK(file.Open(source.path.c_str(), kWritePermission, kNormalBehavior));
+    CHECK(file.Write(whole.size(), whole.data(), &written));
+    file.Close();
+}
+
 SourceArchive WriteSource(const core::string& folder, SourceKind kind)
 {
     SourceArchive source;
     source.path = AppendPathName(folder, core::string("source.kavex3d"));
+    if (kind == kSourceLegacyRaw)
+    {
+        WriteLegacyRawSource(source);
+        return source;
+    }
     ArchiveStorageCreator creator;
     creator.Initialize(source.path, kind != kSourceLz4ChunksInfoAtEnd);
     if (kind == kSourceUncompressedStream)
@@ -246,6 +302,7 @@ const ConversionCase kConversionCases[] = {
     {"StreamForLz4_BecomesLz4Chunks", kSourceUncompressedStream, kCompressionLz4, false, false},
     {"StreamForNone_IsCopied", kSourceUncompressedStream, kCompressionNone, true, true},
     {"IndexAtTheEnd_IsReadOnceAllArrived", kSourceLz4ChunksInfoAtEnd, kCompressionNone, false, true},
+    {"LegacyRawForLz4_BecomesLz4Chunks", kSourceLegacyRaw, kCompressionLz4, false, false},
 };
 const char* const kFeedModeNames[] = {"OnCallerThread", "ThreadedPieces", "ThreadedWholeAtOnce"};
 } // namespace
