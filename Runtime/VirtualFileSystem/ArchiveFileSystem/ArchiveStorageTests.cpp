@@ -928,6 +928,19 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK_EQUAL(0, reader->GetStorageUsageCount());
     }
 
+    TEST_FIXTURE(ArchiveFixture, MissingFilesAndOtherFormats_AreRefusedAndLeaveNoUse)
+    {
+        ReaderHolder missing;
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unable to open archive file: ");
+        CHECK_EQUAL(ASH::kReadInvalid, missing->Initialize(InRoot("missing.kavex"), 0));
+        CHECK_EQUAL(0, missing->GetStorageUsageCount());
+
+        ReaderHolder other;
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unable to read header from archive file: ");
+        CHECK_EQUAL(ASH::kReadInvalid, other->Initialize(WriteFile("other.bin", PatternBytes(500, 3)), 0));
+        CHECK_EQUAL(0, other->GetStorageUsageCount());
+    }
+
     TEST_FIXTURE(ArchiveFixture, LegacyForms_ReadTheirIndexAndData)
     {
         const Bytes first = PatternBytes(3000, 11);
@@ -1044,39 +1057,46 @@ INTEGRATION_TEST_SUITE(Archives)
 
     TEST_FIXTURE(ArchiveFixture, DamagedArchives_FailWithoutCrashing)
     {
-        // A good LZ4 archive, then every cut of it, and blocks whose sizes
-        // lie: reads fail, never deliver stale bytes, never divide by zero.
-        const core::string path = InRoot("good.kavex");
+        // A good archive of LZ4 chunks, and one of a raw stream, then every
+        // cut of them: reads of what is missing fail, never deliver stale
+        // bytes.
         const Bytes data = PatternBytes(20000, 31);
+        for (int streamed = 0; streamed < 2; ++streamed)
         {
-            ArchiveStorageCreator creator;
-            CHECK(creator.Initialize(path, true));
-            CHECK(creator.BeginBlock(kCompressionLz4, kCompressionLevelFastest, 8192));
-            CHECK(creator.AppendData(core::string("n"), ASH::kNodeSerializedFile, data.data(), data.size()));
-            CHECK(creator.Finalize());
-        }
-        const Bytes good = ReadFile(path);
-        ReaderHolder probe;
-        CHECK_EQUAL(ASH::kReadOk, probe->Initialize(path, 0));
-        const uint64_t dataStart = probe->GetDataOffset();
-        for (size_t cut = 0; cut < good.size(); cut += (cut < dataStart ? 1 : 97))
-        {
-            const core::string cutPath = WriteFile("cut.kavex", Bytes(good.begin(), good.begin() + cut));
-            ReaderHolder reader;
-            // A cut signature is unknown (logged); the whole signature without
-            // its NUL is known, and what follows it is missing.
-            if (cut < 7)
-                ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unable to read header from archive file");
-            const ASH::ReadResult result = reader->Initialize(cutPath, 0);
-            if (cut < dataStart)
+            const core::string path = InRoot("good.kavex");
             {
-                CHECK_MSG(result != ASH::kReadOk, Format("cut %zu", cut).c_str());
-                continue;
+                ArchiveStorageCreator creator;
+                CHECK(creator.Initialize(path, true));
+                CHECK(streamed ? creator.BeginStreamBlock(kCompressionNone, kCompressionLevelFastest)
+                               : creator.BeginBlock(kCompressionLz4, kCompressionLevelFastest, 8192));
+                CHECK(creator.AppendData(core::string("n"), ASH::kNodeSerializedFile, data.data(), data.size()));
+                CHECK(creator.Finalize());
             }
-            CHECK_EQUAL(ASH::kReadOk, result);
-            Bytes back(data.size());
-            uint64_t read = 0;
-            CHECK_MSG(!reader->Read(0, back.size(), back.data(), &read), Format("cut %zu", cut).c_str());
+            const Bytes good = ReadFile(path);
+            ReaderHolder probe;
+            CHECK_EQUAL(ASH::kReadOk, probe->Initialize(path, 0));
+            const uint64_t dataStart = probe->GetDataOffset();
+            for (size_t cut = 0; cut < good.size(); cut += (cut < dataStart ? 1 : 97))
+            {
+                const core::string cutPath = WriteFile("cut.kavex", Bytes(good.begin(), good.begin() + cut));
+                ReaderHolder reader;
+                // A cut signature is unknown (logged); the whole signature
+                // without its NUL is known, and what follows it is missing.
+                if (cut < 7)
+                    ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                                 "Unable to read header from archive file");
+                const ASH::ReadResult result = reader->Initialize(cutPath, 0);
+                const core::string name = Format("%s cut at %zu", streamed ? "stream" : "chunks", cut);
+                if (cut < dataStart)
+                {
+                    CHECK_MSG(result != ASH::kReadOk, name.c_str());
+                    continue;
+                }
+                CHECK_EQUAL(ASH::kReadOk, result);
+                Bytes back(data.size());
+                uint64_t read = 0;
+                CHECK_MSG(!reader->Read(0, back.size(), back.data(), &read), name.c_str());
+            }
         }
 
         // An empty block in the middle and one whose stored size is zero but
