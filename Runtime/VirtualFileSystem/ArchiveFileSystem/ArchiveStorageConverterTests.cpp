@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <lzma.h>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Testing/TestFixtureWithFileSystemSupport.h"
 #include "Runtime/Testing/Testing.h"
@@ -23,6 +25,7 @@ enum SourceKind
     kSourceUncompressedStream, // one uncompressed streamed block
     kSourceLz4ChunksInfoAtEnd, // the index after the data: parsed once all arrived
     kSourceLegacyRaw,          // the older uncompressed form, its directory inside the stream
+    kSourceLzmaStream,         // one streamed LZMA block, as downloads usually come
 };
 
 const uint32_t kSourceChunkSize = 65536;
@@ -145,13 +148,75 @@ void WriteLegacyRawSource(SourceArchive& source)
     file.Close();
 }
 
+// The raw LZMA1 stream of the bytes behind its 5 property bytes, with an
+// end mark.
+std::string LzmaStream(const std::string& data)
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 3);
+    options.dict_size = 1 << 20;
+    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    std::string out(data.size() + data.size() / 2 + 1024, '\0');
+    out[0] = static_cast<char>((options.pb * 5 + options.lp) * 9 + options.lc);
+    for (int i = 0; i < 4; ++i)
+        out[1 + i] = static_cast<char>(options.dict_size >> (8 * i));
+    size_t position = 5;
+    const lzma_ret result = lzma_raw_buffer_encode(filters, nullptr, reinterpret_cast<const uint8_t*>(data.data()),
+                                                   data.size(), reinterpret_cast<uint8_t*>(&out[0]), &position,
+                                                   out.size());
+    CHECK_EQUAL(LZMA_OK, result);
+    out.resize(position);
+    return out;
+}
+
+// The current form with one streamed LZMA block, which the creator never
+// writes: header, the combined record uncompressed, then the stream.
+void WriteLzmaStreamSource(SourceArchive& source)
+{
+    ArchiveStorageHeader::DirectoryInfo directory;
+    for (const SourceNode& node : kSourceNodes)
+    {
+        ArchiveStorageHeader::Node entry;
+        entry.offset = source.stream.size();
+        entry.size = node.size;
+        entry.flags = node.directory ? ArchiveStorageHeader::kNodeDirectory : ArchiveStorageHeader::kNodeSerializedFile;
+        entry.path = core::string(node.path);
+        directory.nodes.push_back(entry);
+        source.stream += NodeBytes(node.size, static_cast<uint32_t>(node.size), true);
+    }
+    const std::string stored = LzmaStream(source.stream);
+    ArchiveStorageHeader::BlocksInfo blocks;
+    ArchiveStorageHeader::StorageBlock block = {static_cast<uint32_t>(source.stream.size()),
+                                                static_cast<uint32_t>(stored.size()),
+                                                static_cast<uint16_t>(ArchiveStorageHeader::kStorageBlockStreamed |
+                                                                      kCompressionLzma)};
+    blocks.storageBlocks.push_back(block);
+    ArchiveStorageHeader::Header header;
+    header.flags = ArchiveStorageHeader::kArchiveBlocksAndDirectoryInfoCombined;
+    header.compressedBlocksInfoSize =
+        ArchiveStorageHeader::GetBlocksInfoSize(blocks) + ArchiveStorageHeader::GetDirectoryInfoSize(directory);
+    header.uncompressedBlocksInfoSize = header.compressedBlocksInfoSize;
+    header.size = ArchiveStorageHeader::GetHeaderSize(header) + header.compressedBlocksInfoSize + stored.size();
+    FileAccessor file;
+    uint64_t written = 0;
+    CHECK(file.Open(source.path.c_str(), kWritePermission, kNormalBehavior));
+    CHECK(ArchiveStorageHeader::WriteHeader(file, header));
+    CHECK(ArchiveStorageHeader::WriteBlocksInfo(file, blocks));
+    CHECK(ArchiveStorageHeader::WriteDirectoryInfo(file, directory));
+    CHECK(file.Write(stored.size(), stored.data(), &written));
+    file.Close();
+}
+
 SourceArchive WriteSource(const core::string& folder, SourceKind kind)
 {
     SourceArchive source;
     source.path = AppendPathName(folder, core::string("source.kavex3d"));
-    if (kind == kSourceLegacyRaw)
+    if (kind == kSourceLegacyRaw || kind == kSourceLzmaStream)
     {
-        WriteLegacyRawSource(source);
+        if (kind == kSourceLegacyRaw)
+            WriteLegacyRawSource(source);
+        else
+            WriteLzmaStreamSource(source);
         return source;
     }
     ArchiveStorageCreator creator;
@@ -303,6 +368,8 @@ const ConversionCase kConversionCases[] = {
     {"StreamForNone_IsCopied", kSourceUncompressedStream, kCompressionNone, true, true},
     {"IndexAtTheEnd_IsReadOnceAllArrived", kSourceLz4ChunksInfoAtEnd, kCompressionNone, false, true},
     {"LegacyRawForLz4_BecomesLz4Chunks", kSourceLegacyRaw, kCompressionLz4, false, false},
+    {"LzmaStreamForLz4_BecomesLz4Chunks", kSourceLzmaStream, kCompressionLz4, false, false},
+    {"LzmaStreamForNone_BecomesOneStream", kSourceLzmaStream, kCompressionNone, false, true},
 };
 const char* const kFeedModeNames[] = {"OnCallerThread", "ThreadedPieces", "ThreadedWholeAtOnce"};
 } // namespace
