@@ -85,11 +85,8 @@ struct SourceNode
 };
 
 const SourceNode kSourceNodes[] = {
-    {"CAB-main", 150000, true, false},
-    {"CAB-main.resS", 70001, true, false},
-    {"folder", 0, true, true},
-    {"folder/empty", 0, true, false},
-    {"CAB-noise", 90000, false, false},
+    {"CAB-main", 150000, true, false}, {"CAB-main.resS", 70001, true, false}, {"folder", 0, true, true},
+    {"folder/empty", 0, true, false},  {"CAB-noise", 90000, false, false},
 };
 
 // The source archive (its file) and the bytes of its data stream.
@@ -130,7 +127,9 @@ void WriteLegacyRawSource(SourceArchive& source)
     std::string data;
     for (int i = 0; i < 3; ++i)
     {
-        directory.Text(paths[i]).U32(static_cast<uint32_t>(directorySize + data.size())).U32(static_cast<uint32_t>(sizes[i]));
+        directory.Text(paths[i])
+            .U32(static_cast<uint32_t>(directorySize + data.size()))
+            .U32(static_cast<uint32_t>(sizes[i]));
         data += NodeBytes(sizes[i], static_cast<uint32_t>(i), true);
     }
     source.stream = directory.bytes + data;
@@ -161,9 +160,9 @@ std::string LzmaStream(const std::string& data)
     for (int i = 0; i < 4; ++i)
         out[1 + i] = static_cast<char>(options.dict_size >> (8 * i));
     size_t position = 5;
-    const lzma_ret result = lzma_raw_buffer_encode(filters, nullptr, reinterpret_cast<const uint8_t*>(data.data()),
-                                                   data.size(), reinterpret_cast<uint8_t*>(&out[0]), &position,
-                                                   out.size());
+    const lzma_ret result =
+        lzma_raw_buffer_encode(filters, nullptr, reinterpret_cast<const uint8_t*>(data.data()), data.size(),
+                               reinterpret_cast<uint8_t*>(&out[0]), &position, out.size());
     CHECK_EQUAL(LZMA_OK, result);
     out.resize(position);
     return out;
@@ -186,10 +185,9 @@ void WriteLzmaStreamSource(SourceArchive& source)
     }
     const std::string stored = LzmaStream(source.stream);
     ArchiveStorageHeader::BlocksInfo blocks;
-    ArchiveStorageHeader::StorageBlock block = {static_cast<uint32_t>(source.stream.size()),
-                                                static_cast<uint32_t>(stored.size()),
-                                                static_cast<uint16_t>(ArchiveStorageHeader::kStorageBlockStreamed |
-                                                                      kCompressionLzma)};
+    ArchiveStorageHeader::StorageBlock block = {
+        static_cast<uint32_t>(source.stream.size()), static_cast<uint32_t>(stored.size()),
+        static_cast<uint16_t>(ArchiveStorageHeader::kStorageBlockStreamed | kCompressionLzma)};
     blocks.storageBlocks.push_back(block);
     ArchiveStorageHeader::Header header;
     header.flags = ArchiveStorageHeader::kArchiveBlocksAndDirectoryInfoCombined;
