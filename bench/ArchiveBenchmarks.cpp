@@ -320,8 +320,14 @@ int main(int argc, char** argv)
 {
     MemoryManager::StaticInitialize();
     FileSystem::Start();
+    // Repetitions of ours and of the anchor alternate, so that a change of
+    // load on the machine falls on both sides of each ratio.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
     return bench::RunAndPrintRatios(
-        argc, argv,
+        count, args.data(),
         {{"Archive_Lz4Chunks_Read64K/real_time", "Lz4DecompressSafe_Chunks64K/real_time", 1.2},
          {"Archive_LzmaStream_Read64K/real_time", "LzmaRawDecoder_Stream64K/real_time", 1.1}});
 }

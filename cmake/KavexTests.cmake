@@ -90,3 +90,11 @@ kavex_native_tests(NativeTests.PersistentManagerReading CATEGORY unit FILTER Per
 # and the bundle paths, also under ThreadSanitizer.
 kavex_native_tests(NativeTests.ArchiveFileSystem CATEGORY integration
   FILTER ArchiveFileSystem ArchiveStorageConverter AssetBundleFileSystem LABELS tsan)
+# Archives: the table of archives written by kavex-write-archive (every form
+# the player reads) read by the player's reader and by the independent Python
+# reader, whose summaries must agree.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME Archives.IndependentReader
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/archive_reader.py
+          --check $<TARGET_FILE:kavex-write-archive> ${CMAKE_BINARY_DIR}/archive-table)
+set_tests_properties(Archives.IndependentReader PROPERTIES LABELS "unit" TIMEOUT 120)

@@ -154,7 +154,10 @@ public:
     static bool CanReadHeaderAndBlocksInfo(const Header& header);
     static ReadResult ReadHeaderAndBlocksInfo(FileAccessor& file, Header& header, BlocksInfo& blocksInfo);
     static bool CanReadAll(const Header& header);
-    // The whole index of "KavexArchive" and "KavexRaw".
+    // The whole index of "KavexArchive" and "KavexRaw", with the accessor
+    // just after the signature. The container's positions count from the
+    // archive's first byte (the file's, for an archive that starts it), so an
+    // archive inside a larger file reads as it does alone.
     static ReadResult ReadAll(FileAccessor& file, Header& header, BlocksInfo& blocksInfo, DirectoryInfo& directory);
 
     // True when every write stored all its bytes; stop at the first short one.
@@ -162,7 +165,9 @@ public:
     static bool WriteBlocksInfo(FileAccessor& file, const BlocksInfo& blocksInfo);
     static bool WriteDirectoryInfo(FileAccessor& file, const DirectoryInfo& directory);
 
-    // The bytes WriteHeader writes for the header.
+    // The bytes WriteHeader writes for the header: under the legacy web
+    // signature that counts the 8 characters of "KavexWeb", one more than
+    // "KavexFS", so that the blocks info and data are found where they are.
     static uint32_t GetHeaderSize(const Header& header);
     // 20 + 10 a block.
     static uint32_t GetBlocksInfoSize(const BlocksInfo& blocksInfo);

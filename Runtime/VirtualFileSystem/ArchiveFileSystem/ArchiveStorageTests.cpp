@@ -619,49 +619,55 @@ INTEGRATION_TEST_SUITE(Archives)
                         const core::string name =
                             Format("%s, %s, %s, info at %s", set.name, BlockKindName(kind),
                                    blockPerFile ? "block per file" : "one block", atStart ? "start" : "end");
+                        const size_t fileMemoryBefore = GetMemoryManager().GetAllocatedMemory(kMemFile);
                         uint32_t crc = 0xDEADBEEF;
                         const core::string path = Create(kind, blockPerFile != 0, atStart != 0, &crc);
                         CHECK_MSG(!path.empty(), name.c_str());
                         CHECK_MSG(crc == (atStart ? allCrc : 0u), name.c_str());
                         CHECK_MSG(!IsFileCreated(path + ".tmp"), name.c_str());
 
-                        ReaderHolder reader;
-                        CHECK_MSG(reader->Initialize(path, 0) == ASH::kReadOk, name.c_str());
-                        const ASH::Header& header = reader->GetHeader();
-                        CHECK_MSG(header.HasBlocksAndDirectoryInfoCombined(), name.c_str());
-                        CHECK_MSG(((header.flags & ASH::kArchiveBlocksInfoAtTheEnd) != 0) == (atStart == 0),
-                                  name.c_str());
-                        CHECK_MSG(reader->GetBlocksInfo().storageBlocks.empty() == (total == 0), name.c_str());
-                        CHECK_MSG(reader->GetUncompressedDataSize() == total, name.c_str());
-                        CHECK_MSG(header.size == ReadFile(path).size(), name.c_str());
-                        CHECK_MSG(reader->IsDirectoryKnown(), name.c_str());
-                        const dynamic_array<ASH::Node>& nodes = reader->GetDirectoryInfo().nodes;
-                        CHECK_MSG(nodes.size() == sources.size(), name.c_str());
-                        uint64_t expectedOffset = 0;
-                        for (size_t i = 0; i < nodes.size() && i < sources.size(); ++i)
                         {
-                            const core::string nodeName = name + ", " + nodes[i].path;
-                            CHECK_MSG(nodes[i].path == Format("CAB-%zu", i).c_str(), nodeName.c_str());
-                            // Empty nodes and folders sit where the next node starts.
-                            CHECK_MSG(nodes[i].offset == expectedOffset, nodeName.c_str());
-                            CHECK_MSG(((nodes[i].flags & ASH::kNodeDirectory) != 0) == isFolder[i], nodeName.c_str());
-                            CHECK_MSG(NodeReadsBackAs(*reader.reader, nodes[i], sources[i]), nodeName.c_str());
-                            // The end of every node can be read from: nothing, and true.
-                            uint8_t byte;
-                            uint64_t read = 99;
-                            CHECK_MSG(reader->Read(nodes[i].offset + nodes[i].size, 1, &byte, &read) &&
-                                          (read == 1 || nodes[i].offset + nodes[i].size == total),
-                                      nodeName.c_str());
-                            expectedOffset += nodes[i].size;
+                            ReaderHolder reader;
+                            CHECK_MSG(reader->Initialize(path, 0) == ASH::kReadOk, name.c_str());
+                            const ASH::Header& header = reader->GetHeader();
+                            CHECK_MSG(header.HasBlocksAndDirectoryInfoCombined(), name.c_str());
+                            CHECK_MSG(((header.flags & ASH::kArchiveBlocksInfoAtTheEnd) != 0) == (atStart == 0),
+                                      name.c_str());
+                            CHECK_MSG(reader->GetBlocksInfo().storageBlocks.empty() == (total == 0), name.c_str());
+                            CHECK_MSG(reader->GetUncompressedDataSize() == total, name.c_str());
+                            CHECK_MSG(header.size == ReadFile(path).size(), name.c_str());
+                            CHECK_MSG(reader->IsDirectoryKnown(), name.c_str());
+                            const dynamic_array<ASH::Node>& nodes = reader->GetDirectoryInfo().nodes;
+                            CHECK_MSG(nodes.size() == sources.size(), name.c_str());
+                            uint64_t expectedOffset = 0;
+                            for (size_t i = 0; i < nodes.size() && i < sources.size(); ++i)
+                            {
+                                const core::string nodeName = name + ", " + nodes[i].path;
+                                CHECK_MSG(nodes[i].path == Format("CAB-%zu", i).c_str(), nodeName.c_str());
+                                // Empty nodes and folders sit where the next node starts.
+                                CHECK_MSG(nodes[i].offset == expectedOffset, nodeName.c_str());
+                                CHECK_MSG(((nodes[i].flags & ASH::kNodeDirectory) != 0) == isFolder[i],
+                                          nodeName.c_str());
+                                CHECK_MSG(NodeReadsBackAs(*reader.reader, nodes[i], sources[i]), nodeName.c_str());
+                                // The end of every node can be read from: nothing, and true.
+                                uint8_t byte;
+                                uint64_t read = 99;
+                                CHECK_MSG(reader->Read(nodes[i].offset + nodes[i].size, 1, &byte, &read) &&
+                                              (read == 1 || nodes[i].offset + nodes[i].size == total),
+                                          nodeName.c_str());
+                                expectedOffset += nodes[i].size;
+                            }
+                            bool anyLz4 = false;
+                            for (const ASH::StorageBlock& block : reader->GetBlocksInfo().storageBlocks)
+                            {
+                                anyLz4 |= block.GetCompressionType() == kCompressionLz4;
+                                CHECK_MSG(block.IsStreamed() == (kind == kStreamNone), name.c_str());
+                                CHECK_MSG(block.uncompressedSize > 0, name.c_str());
+                            }
+                            CHECK_MSG(anyLz4 == (kind == kChunkLz4 && total > 0), name.c_str());
                         }
-                        bool anyLz4 = false;
-                        for (const ASH::StorageBlock& block : reader->GetBlocksInfo().storageBlocks)
-                        {
-                            anyLz4 |= block.GetCompressionType() == kCompressionLz4;
-                            CHECK_MSG(block.IsStreamed() == (kind == kStreamNone), name.c_str());
-                            CHECK_MSG(block.uncompressedSize > 0, name.c_str());
-                        }
-                        CHECK_MSG(anyLz4 == (kind == kChunkLz4 && total > 0), name.c_str());
+                        // Creator and reader give back all the file memory they took.
+                        CHECK_MSG(GetMemoryManager().GetAllocatedMemory(kMemFile) == fileMemoryBefore, name.c_str());
                     }
         }
     }
@@ -1147,6 +1153,63 @@ INTEGRATION_TEST_SUITE(Archives)
             CHECK_EQUAL(ASH::kReadOk, forgedReader->Initialize(WriteFile("forged.kavex", file.bytes), 0));
             CHECK(!forgedReader->Read(0, 5, back, &read));
             CHECK(!forgedReader->Read(1000, 5, back, &read));
+        }
+
+        // A large LZ4 chunk is measured from its sequences before its buffer
+        // is taken: the true size reads back, a size one byte off fails.
+        {
+            Bytes big = PatternBytes(3 << 20, 73);
+            for (size_t i = 0; i < big.size(); i += 2)
+                big[i] = 0;
+            Bytes stored(size_t(LZ4_compressBound(int(big.size()))));
+            stored.resize(size_t(LZ4_compress_default(reinterpret_cast<const char*>(big.data()),
+                                                      reinterpret_cast<char*>(stored.data()), int(big.size()),
+                                                      int(stored.size()))));
+            for (int claim = -1; claim <= 1; ++claim)
+            {
+                std::vector<HandBlock> one;
+                one.push_back({stored, uint32_t(int64_t(big.size()) + claim), kCompressionLz4});
+                std::vector<ASH::Node> node;
+                node.push_back(MakeNode("big", 0, 100));
+                ReaderHolder bigReader;
+                CHECK_EQUAL(ASH::kReadOk,
+                            bigReader->Initialize(WriteFile("big.kavex", CurrentFormArchive(one, node)), 0));
+                Bytes head(100);
+                const bool ok = bigReader->Read(0, head.size(), head.data(), &read);
+                CHECK_EQUAL(claim == 0, ok);
+                if (ok)
+                    CHECK(memcmp(head.data(), big.data(), head.size()) == 0);
+            }
+        }
+
+        // A damaged stream fails its read; the cached block it leaves goes to
+        // the next chunk without its stream state.
+        {
+            Bytes chunk = PatternBytes(4096, 71);
+            Bytes stored(size_t(LZ4_compressBound(4096)));
+            stored.resize(
+                size_t(LZ4_compress_default(reinterpret_cast<const char*>(chunk.data()),
+                                            reinterpret_cast<char*>(stored.data()), 4096, int(stored.size()))));
+            Bytes damaged = LzmaStream(PatternBytes(100000, 72));
+            for (size_t i = 40; i < damaged.size(); i += 3)
+                damaged[i] = uint8_t(damaged[i] * 13 + 1);
+            std::vector<HandBlock> mixed;
+            mixed.push_back({damaged, 100000, uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+            mixed.push_back({stored, 4096, kCompressionLz4});
+            std::vector<ASH::Node> one;
+            one.push_back(MakeNode("m", 0, 104096));
+            const core::string mixedPath = WriteFile("mixed.kavex", CurrentFormArchive(mixed, one));
+            const size_t fileMemoryBefore = GetMemoryManager().GetAllocatedMemory(kMemFile);
+            {
+                ReaderHolder mixedReader;
+                CHECK_EQUAL(ASH::kReadOk,
+                            mixedReader->Initialize(WriteFile("mixed.kavex", CurrentFormArchive(mixed, one)), 0));
+                Bytes whole(100000);
+                CHECK(!mixedReader->Read(0, whole.size(), whole.data(), &read));
+                CHECK(mixedReader->Read(100000 + 10, 100, whole.data(), &read));
+                CHECK(memcmp(whole.data(), chunk.data() + 10, 100) == 0);
+            }
+            CHECK_EQUAL(fileMemoryBefore, GetMemoryManager().GetAllocatedMemory(kMemFile));
         }
 
         // An unsupported compression type fails the read.
