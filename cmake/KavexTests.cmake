@@ -90,6 +90,7 @@ kavex_native_tests(NativeTests.PersistentManagerReading CATEGORY unit FILTER Per
 # and the bundle paths, also under ThreadSanitizer.
 kavex_native_tests(NativeTests.ArchiveFileSystem CATEGORY integration
   FILTER ArchiveFileSystem ArchiveStorageConverter AssetBundleFileSystem LABELS tsan)
+
 # Archives: the table of archives written by kavex-write-archive (every form
 # the player reads) read by the player's reader and by the independent Python
 # reader, whose summaries must agree.
