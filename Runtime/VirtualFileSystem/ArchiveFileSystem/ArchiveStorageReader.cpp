@@ -414,19 +414,16 @@ bool ArchiveStorageReader::MakeStorageUsed()
 
 void ArchiveStorageReader::MakeStorageUnused()
 {
-    bool closed = false;
+    // The blocks go while the storage lock is held: a user arriving meanwhile
+    // reopens the file and fills blocks only after they are gone.
+    Mutex::AutoLock lock(m_StorageMutex);
+    if (m_UsageCount == 0)
+        return;
+    if (--m_UsageCount == 0)
     {
-        Mutex::AutoLock lock(m_StorageMutex);
-        if (m_UsageCount == 0)
-            return;
-        if (--m_UsageCount == 0)
-        {
-            m_File.Close();
-            closed = true;
-        }
-    }
-    if (closed)
+        m_File.Close();
         DestroyAllCachedBlocks();
+    }
 }
 
 bool ArchiveStorageReader::ReadFromStorage(uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
@@ -735,7 +732,7 @@ Decompressor* ArchiveStorageReader::GetDecompressor(CompressionType type)
     // A type the table has no slot for cannot be decoded: the factory says so.
     if (uint32_t(type) >= sizeof(m_Decompressors) / sizeof(m_Decompressors[0]))
         return CreateDecompressor(type, kMemFile);
-    Mutex::AutoLock lock(m_StorageMutex);
+    Mutex::AutoLock lock(m_DecompressorMutex);
     if (m_Decompressors[type] == nullptr)
         m_Decompressors[type] = CreateDecompressor(type, kMemFile);
     return m_Decompressors[type];

@@ -29,7 +29,8 @@ class MemoryFile;
 //
 // Locks: storageMutex serialises the file (open, close, positioned reads)
 // and the use count; cacheMutex the cache list, block assignment and the use
-// stamp. Neither is held while a block is decoded or copied. A block's
+// stamp. Neither is held while a block is decoded or copied, and the last
+// user's release drops the cached blocks under storageMutex. A block's
 // readers and busy words change only through full-barrier atomics.
 //
 // Lifetime: reference counted from 1; Release of the last reference
@@ -177,6 +178,9 @@ private:
     bool m_SkipLegacyLengthField;
     dynamic_array<CachedBlock*> m_CachedBlocks;
     mutable Mutex m_CacheMutex;
+    // Lock order: m_StorageMutex, then m_CacheMutex; m_DecompressorMutex is
+    // taken last and alone (creating a decompressor on first use).
     Decompressor* m_Decompressors[5];
+    Mutex m_DecompressorMutex;
     uint32_t m_UseStamp;
 };

@@ -904,6 +904,55 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK(!reader->Enumerate("", nullptr, kEnumerateAll));
     }
 
+    TEST_FIXTURE(ArchiveFixture, UsersComingAndGoing_NeverLoseTheBlocksTheyRead)
+    {
+        // Each thread takes a use, reads, and gives it back: the file closes
+        // and reopens under them, and the last user's release drops the
+        // cached blocks while others arrive.
+        const core::string path = InRoot("cycled.kavex");
+        const Bytes data = PatternBytes(200000, 81);
+        {
+            ArchiveStorageCreator creator;
+            CHECK(creator.Initialize(path, true));
+            CHECK(creator.BeginBlock(kCompressionLz4, kCompressionLevelFastest, 8192));
+            CHECK(creator.AppendData(core::string("c"), ASH::kNodeSerializedFile, data.data(), data.size()));
+            CHECK(creator.Finalize());
+        }
+        ReaderHolder reader;
+        CHECK_EQUAL(ASH::kReadOk, reader->Initialize(path, 0));
+        reader->MakeStorageUnused();
+        const int kThreads = 4;
+        int failures[kThreads] = {};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&, t]
+                {
+                    uint32_t state = uint32_t(t) + 11;
+                    Bytes back(1000);
+                    for (int i = 0; i < 200; ++i)
+                    {
+                        state = state * 1103515245u + 12345u;
+                        const uint64_t offset = (state >> 4) % (data.size() - back.size());
+                        uint64_t read = 0;
+                        if (!reader->MakeStorageUsed())
+                        {
+                            ++failures[t];
+                            continue;
+                        }
+                        if (!reader->Read(offset, back.size(), back.data(), &read) || read != back.size() ||
+                            memcmp(back.data(), data.data() + offset, back.size()) != 0)
+                            ++failures[t];
+                        reader->MakeStorageUnused();
+                    }
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t)
+            CHECK_EQUAL(0, failures[t]);
+        CHECK_EQUAL(0, reader->GetStorageUsageCount());
+    }
+
     TEST_FIXTURE(ArchiveFixture, StorageUse_OpensTheFileOnce_AndClosesWithTheLastUser)
     {
         const core::string path = InRoot("use.kavex");
