@@ -84,3 +84,7 @@ kavex_native_tests(NativeTests.PreloadManager CATEGORY unit FILTER PreloadManage
 kavex_native_tests(NativeTests.PersistentManagerIntegration CATEGORY integration FILTER PersistentManagerIntegration
   LABELS tsan)
 kavex_native_tests(NativeTests.PersistentManagerReading CATEGORY unit FILTER PersistentManagerReading LABELS tsan)
+
+# The bundle cache: disk caches with their index threads, the caching
+# manager and the cached download, also under ThreadSanitizer.
+kavex_native_tests(NativeTests.BundleCache CATEGORY unit FILTER AssetBundleCache CachingManager WWWCached LABELS tsan)

@@ -544,11 +544,15 @@ bool Cache::ClearCachedVersions(const core::string& name, const Hash128& hash, b
         return true;
     const core::string folder = AppendPathName(m_Path, base);
     Mutex::AutoLock lock(m_Lock);
-    dynamic_array<FileEntryInfo> versions(kMemDynamicArray);
-    GetFileSystem().Enumerate(folder.c_str(), &versions, false, kSkipHiddenFiles | kSkipFiles);
-    for (const FileEntryInfo& info : versions)
+    dynamic_array<FileEntryInfo> listed(kMemDynamicArray);
+    GetFileSystem().Enumerate(folder.c_str(), &listed, false, kSkipHiddenFiles | kSkipFiles);
+    // In byte-wise order, so that which versions go before one in use
+    // stops the walk does not depend on the directory's order.
+    std::set<core::string> versions;
+    for (const FileEntryInfo& info : listed)
+        versions.insert(core::string(info.m_path));
+    for (const core::string& version : versions)
     {
-        const core::string version(info.m_path);
         const core::string hashText = GetLastPathNameComponent(version);
         if (keepHash && StringToHash128(hashText) == hash)
             continue;
