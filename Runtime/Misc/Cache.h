@@ -49,9 +49,9 @@ class Cache
 {
 public:
     // The default (and highest) expiration delay: 150 days, in seconds.
-    static const int kMaxExpirationDelay = 12960000;
+    static constexpr int kMaxExpirationDelay = 12960000;
     // The format number on line 2 of the cache information file.
-    static const int kCacheInfoFormat = 1;
+    static constexpr int kCacheInfoFormat = 1;
 
     struct CacheEntry
     {

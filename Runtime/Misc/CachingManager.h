@@ -23,7 +23,7 @@ class CachingManager
 {
 public:
     // The largest maximum disk space, the default one's.
-    static const int64_t kUnlimitedDiskSpace = INT64_MAX;
+    static constexpr int64_t kUnlimitedDiskSpace = INT64_MAX;
 
     CachingManager();
     ~CachingManager();
