@@ -402,7 +402,8 @@ void Cache::AddToCache(const core::string& folder, uint64_t size)
     // An expired version goes, unless a file in it is locked: the loaded
     // version of another process keeps its folder until that process lets
     // it go. Such a version is indexed like any other.
-    if (lastUsed > 0 && lastUsed < Now() - m_ExpirationDelay && !m_ReadOnly && !IsFileOrDirectoryInUse(folder))
+    if (lastUsed > 0 && lastUsed < Now() - m_ExpirationDelay && !m_ReadOnly && IsInsideCacheFolder(folder) &&
+        !IsFileOrDirectoryInUse(folder))
     {
         DeleteFileOrDirectory(folder);
         return;
@@ -460,9 +461,14 @@ void Cache::GetCachedVersions(const core::string& name, vector_set<Hash128>& has
         hashes.insert(StringToHash128(GetLastPathNameComponent(core::string(info.m_path))));
 }
 
+bool Cache::IsInsideCacheFolder(const core::string& folder) const
+{
+    return !m_Path.empty() && folder.size() > m_Path.size() + 1 && BeginsWith(folder, (m_Path + "/").c_str());
+}
+
 bool Cache::DeleteVersionFolder(const core::string& folder) const
 {
-    if (!CachingManager::HasOwnInfoFile(folder) || IsFileOrDirectoryInUse(folder))
+    if (!IsInsideCacheFolder(folder) || !CachingManager::HasOwnInfoFile(folder) || IsFileOrDirectoryInUse(folder))
         return false;
     if (!DeleteFileOrDirectory(folder))
         return false;

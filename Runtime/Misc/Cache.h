@@ -176,6 +176,8 @@ private:
     void SetReady(bool ready) { Kavex::atomic_store_explicit(&m_Ready, ready ? 1 : 0, Kavex::memory_order_release); }
     // The four tests of reclaiming space; the caller holds the lock.
     bool IsDeletable(const CacheEntry& entry) const;
+    // Strictly below the cache folder.
+    bool IsInsideCacheFolder(const core::string& folder) const;
     // Deletes the version folder when it is ours and nothing in it is
     // locked; then removes name folders left empty up to the cache folder.
     bool DeleteVersionFolder(const core::string& folder) const;

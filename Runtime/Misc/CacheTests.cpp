@@ -495,6 +495,19 @@ UNIT_TEST_SUITE(AssetBundleCache)
         CHECK(IsDirectoryCreated(outside));
     }
 
+    TEST_FIXTURE(BundleCacheFixture, EntriesOutsideTheCacheFolder_AreNeverDeleted)
+    {
+        const core::string outside = MakeVersion(root, "victim", 1, Now() - Cache::kMaxExpirationDelay - 100);
+        const core::string prefixed = MakeVersion(cacheFolder + "2", "victim", 1, Now());
+        Cache* cache = OpenCache(cacheFolder);
+        cache->AddToCache(outside, 10); // expired, but not ours to expire
+        cache->AddToCache(prefixed, 10);
+        cache->SetMaximumDiskSpaceAvailable(0);
+        CHECK(!cache->FreeSpace(1));
+        CHECK(IsDirectoryCreated(outside));
+        CHECK(IsDirectoryCreated(prefixed));
+    }
+
     TEST_FIXTURE(BundleCacheFixture, IsCachedAndVersions_ReadTheFolders)
     {
         Cache* cache = OpenCache(cacheFolder);
