@@ -31,19 +31,19 @@ template<class T>
 T ReadStoredAs(const char* storedType, const void* bytes, size_t size, T initial)
 {
     TypeTree tree;
-    tree.Root().name = "Base";
-    tree.Root().type = "OneField";
-    TypeTreeNode* field = tree.Root().AddChild();
-    field->name = "value";
-    field->type = storedType;
-    field->byteSize = static_cast<int32_t>(size);
+    tree.AssignNameString(tree.Root(), "Base");
+    tree.AssignTypeString(tree.Root(), "OneField");
+    const TypeTreeIterator field = tree.AddChild(tree.Root());
+    tree.AssignNameString(field, "value");
+    tree.AssignTypeString(field, storedType);
+    tree.GetNodeMutable(field).m_ByteSize = static_cast<int32_t>(size);
     OneFieldRecord<T> record{initial};
     SafeBinaryRead reader(tree, bytes, size);
     reader.Transfer(record, "Base");
     return record.value;
 }
 
-bool SevenForAnyDouble(void* destination, const StoredFieldBytes&)
+bool SevenForAnyDouble(void* destination, SafeBinaryRead&)
 {
     *static_cast<int32_t*>(destination) = 7;
     return true;
@@ -87,13 +87,15 @@ UNIT_TEST_SUITE(TolerantRead)
 
     TEST(Converters_AreLookedUpForEveryPairTheReaderMeets)
     {
+        // No standard converter turns a floating-point value into an
+        // integer: the field keeps its value until one is registered.
         const double stored = 123.75;
-        CHECK_EQUAL(123, ReadStoredAs<int32_t>("double", &stored, sizeof(stored), -1));
-        RegisterTypeConverter("double", "int", SevenForAnyDouble);
+        CHECK_EQUAL(-1, ReadStoredAs<int32_t>("double", &stored, sizeof(stored), -1));
+        SafeBinaryRead::RegisterConverter("double", "int", SevenForAnyDouble);
         CHECK_EQUAL(7, ReadStoredAs<int32_t>("double", &stored, sizeof(stored), -1));
-        ClearTypeConverters();
+        CleanupStdConverters();
         InitializeStdConverters();
-        CHECK(FindTypeConverter("double", "int") == nullptr);
+        CHECK(FindConverter("double", "int") == nullptr);
     }
 
     TEST(Vector3f_AMissingStoredFieldKeepsItsValueAndAnIntegerFieldIsConverted)
@@ -119,11 +121,11 @@ UNIT_TEST_SUITE(TolerantRead)
         GenerateTypeTreeTransfer currentGenerator(current);
         Vector3f vector(0, 0, 0);
         currentGenerator.Transfer(vector, "m_LocalPosition");
-        CHECK_EQUAL("Vector3f", current.Root().type);
-        CHECK((current.Root().metaFlags & 0x200000) != 0);
-        CHECK_EQUAL(3u, current.Root().children.size());
-        for (const TypeTreeNode* child : current.Root().children)
-            CHECK(child->type == "float" && child->byteSize == 4 && child->metaFlags == 0);
+        CHECK_EQUAL("Vector3f", current.Root().Type());
+        CHECK((current.Root().GetNode().m_MetaFlag & 0x200000) != 0);
+        CHECK_EQUAL(3u, size_t(GetTypeChildrenCount(current.Root())));
+        for (TypeTreeIterator child = current.Root().Children(); !child.IsNull(); child = child.Next())
+            CHECK(core::string(child.Type()) == "float" && child.GetNode().m_ByteSize == 4 && child.GetNode().m_MetaFlag == 0);
     }
 
     TEST(ColorRGBA32_KeepsItsChannelBytesInAByteSwappedFile)
