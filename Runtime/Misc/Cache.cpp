@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include <openssl/sha.h>
-
+#include "PlatformDependent/CommonWebPlugin/GenerateHash.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CachingManager.h"
@@ -74,15 +73,6 @@ int64_t ParseCacheInfoNumber(const core::string& text)
     if (!text.empty() && text.c_str()[0] == '-')
         return StringToInt(text.c_str());
     return static_cast<int64_t>(strtoull(text.c_str(), nullptr, 10));
-}
-
-// The SHA-1 digest as 40 lowercase hex digits.
-// TODO(bcache): the shared GenerateHash replaces this once it lands.
-core::string CacheSHA1Text(const core::string& text)
-{
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(text.c_str()), text.size(), digest);
-    return SHA1ToString(digest);
 }
 
 // The URL's last component cut before its first "?", backslashes read as
@@ -216,7 +206,7 @@ core::string Cache::URLToPath(const core::string& url, const Hash128& hash)
     core::string text = UrlLastComponent(url);
     if (hash.IsValid())
         text += Hash128ToString(hash);
-    return CacheSHA1Text(text);
+    return GenerateHash(reinterpret_cast<const uint8_t*>(text.c_str()), text.size());
 }
 
 core::string Cache::GetPlatformCachePath()
