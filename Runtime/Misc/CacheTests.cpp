@@ -201,6 +201,41 @@ UNIT_TEST_SUITE(AssetBundleCache)
         CHECK(Cache::HasOwnCacheInfoFile(cacheFolder));
     }
 
+    TEST_FIXTURE(BundleCacheFixture, IndexThread_CacheIsUsableWhileTheIndexIsRead)
+    {
+        const int kVersions = 150;
+        for (int n = 1; n <= kVersions; ++n)
+            MakeVersion(cacheFolder, "v" + IntToString(n % 7), n, Now() - n, 10);
+        Cache* cache = KAVEX_NEW(Cache, kMemDefault)(kMemDefault);
+        caches.push_back(cache);
+        cache->SetPath(cacheFolder);
+        cache->ReadCacheIndex(true);
+        // Work on the cache from this thread while its index thread adds.
+        const core::string loaded = AppendPathName(cacheFolder, "v1/" + HashText(1));
+        cache->DidLoadAssetBundle(loaded);
+        for (int round = 0; round < 20; ++round)
+        {
+            cache->UpdateTimestamp(loaded, static_cast<int>(Now()));
+            cache->GetCachingDiskSpaceFreeAndUsable();
+            cache->GetEntries();
+        }
+        CHECK(WaitUntilReady(*cache));
+        uint64_t sum = 0;
+        for (const Cache::CacheEntry& entry : cache->GetEntries())
+            sum += entry.size;
+        CHECK_EQUAL(static_cast<size_t>(kVersions), cache->GetEntries().size());
+        CHECK_EQUAL(sum, cache->GetBytesUsed());
+
+        // Clearing while a second read runs stops that read first.
+        cache->DidUnloadAssetBundle(loaded);
+        cache->ReadCacheIndex(true);
+        CHECK(cache->ClearCache());
+        CHECK(cache->IsReady());
+        CHECK_EQUAL(0u, cache->GetEntries().size());
+        CHECK_EQUAL(0u, cache->GetBytesUsed());
+        CHECK(!IsDirectoryCreated(loaded));
+    }
+
     TEST_FIXTURE(BundleCacheFixture, IndexThread_EmptyCacheFolderHasNoEntries)
     {
         CreateFile(AppendPathName(cacheFolder, "__info"), "2147483647\n1\n0\n");
