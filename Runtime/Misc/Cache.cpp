@@ -122,15 +122,10 @@ bool CollectCachedFolders(const core::string& folder, std::vector<CachedFolderSi
 } // namespace
 
 Cache::Cache(MemLabelId label)
-    : m_Label(label)
-    , m_RefCount(1)
-    , m_Handle(Kavex::atomic_fetch_add_explicit(&s_NextCacheHandle, 1, Kavex::memory_order_relaxed))
-    , m_ReadOnly(false)
-    , m_ExpirationTime(INT_MAX)
-    , m_BytesUsed(0)
-    , m_MaximumDiskSpace(INT64_MAX)
-    , m_ExpirationDelay(kMaxExpirationDelay)
-    , m_Ready(0)
+    : m_Label(label), m_RefCount(1),
+      m_Handle(Kavex::atomic_fetch_add_explicit(&s_NextCacheHandle, 1, Kavex::memory_order_relaxed)), m_ReadOnly(false),
+      m_ExpirationTime(INT_MAX), m_BytesUsed(0), m_MaximumDiskSpace(INT64_MAX), m_ExpirationDelay(kMaxExpirationDelay),
+      m_Ready(0)
 {
     m_IndexThread.SetName("ReadCacheIndex");
 }
@@ -195,7 +190,8 @@ core::string Cache::CleanLastPathComponent(const core::string& name)
 
 core::string Cache::URLToCachePath(const core::string& url, const core::string& name, const Hash128& hash)
 {
-    const core::string base = !name.empty() ? DeletePathNameExtension(name) : DeletePathNameExtension(UrlLastComponent(url));
+    const core::string base =
+        !name.empty() ? DeletePathNameExtension(name) : DeletePathNameExtension(UrlLastComponent(url));
     if (!IsSafeRelativePath(base))
         return core::string();
     return AppendPathName(base, Hash128ToString(hash));
@@ -337,8 +333,8 @@ void Cache::WriteCacheInfoFile(bool refresh)
         m_ExpirationTime = Now() + m_ExpirationDelay;
     const unsigned long long oldest =
         m_Entries.empty() ? 0ull : static_cast<unsigned long long>(static_cast<int64_t>(m_Entries.begin()->timestamp));
-    const core::string text = Format("%llu\n%d\n%llu\n", static_cast<unsigned long long>(m_ExpirationTime),
-                                     kCacheInfoFormat, oldest);
+    const core::string text =
+        Format("%llu\n%d\n%llu\n", static_cast<unsigned long long>(m_ExpirationTime), kCacheInfoFormat, oldest);
     const core::string path = AppendPathName(m_Path, kCacheInfoFileName);
     File file;
     if (!file.Open(path, kWritePermission, File::kRetryOpenBehavior))
@@ -556,8 +552,7 @@ bool Cache::ClearCachedVersions(const core::string& name, const Hash128& hash, b
             continue;
         if (m_LoadedVersions.count(version) != 0 || IsFileOrDirectoryInUse(version))
         {
-            WarningString(
-                Format("AssetBundle '%s' with hash '%s' is still in use. ", name.c_str(), hashText.c_str()));
+            WarningString(Format("AssetBundle '%s' with hash '%s' is still in use. ", name.c_str(), hashText.c_str()));
             return false;
         }
         RemoveCacheFile(version);

@@ -34,10 +34,7 @@ public:
         }
     }
 
-    static core::string HashText(int n)
-    {
-        return Hash128ToString(Hash128(static_cast<uint32_t>(n), 0u, 0u, 0u));
-    }
+    static core::string HashText(int n) { return Hash128ToString(Hash128(static_cast<uint32_t>(n), 0u, 0u, 0u)); }
 
     // "<folder>/<name>/<hash text of n>" with a data file of `bytes` bytes
     // and, unless lastUsed is negative, our entry information file.

@@ -130,9 +130,11 @@ UNIT_TEST_SUITE(AssetBundleCache)
 
     TEST_FIXTURE(BundleCacheFixture, GetPlatformCachePath_FollowsXdgThenHome)
     {
-        CHECK_EQUAL(AppendPathName(GetTemporaryRoot(), "home/.cache/kavex3d/AssetBundles"), Cache::GetPlatformCachePath());
+        CHECK_EQUAL(AppendPathName(GetTemporaryRoot(), "home/.cache/kavex3d/AssetBundles"),
+                    Cache::GetPlatformCachePath());
         setenv("XDG_CACHE_HOME", "relative/cache", 1); // not absolute: ignored
-        CHECK_EQUAL(AppendPathName(GetTemporaryRoot(), "home/.cache/kavex3d/AssetBundles"), Cache::GetPlatformCachePath());
+        CHECK_EQUAL(AppendPathName(GetTemporaryRoot(), "home/.cache/kavex3d/AssetBundles"),
+                    Cache::GetPlatformCachePath());
         unsetenv("XDG_CACHE_HOME");
         setenv("HOME", "", 1);
         CHECK_EQUAL(core::string(), Cache::GetPlatformCachePath());
@@ -306,7 +308,8 @@ UNIT_TEST_SUITE(AssetBundleCache)
     {
         Cache* cache = OpenCache(cacheFolder);
         if (logs)
-            ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Cache expiration may not be higher then 12960000");
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                         "Cache expiration may not be higher then 12960000");
         cache->SetExpirationDelay(seconds);
         CHECK_EQUAL(stored, cache->GetExpirationDelay());
         int64_t expiration = 0, second = 0;
@@ -447,8 +450,9 @@ UNIT_TEST_SUITE(AssetBundleCache)
         const CachedAssetBundle bundle{"a.bundle", Hash128(1u, 0u, 0u, 0u)};
         cache->AddToCache(version, 100);
         cache->DidLoadAssetBundle(version);
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
-                                     "AssetBundle 'a.bundle' with hash '01000000000000000000000000000000' is still in use. ");
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureWarning,
+            "AssetBundle 'a.bundle' with hash '01000000000000000000000000000000' is still in use. ");
         CHECK(!cache->ClearCachedVersion(bundle));
         CHECK(IsDirectoryCreated(version));
 

@@ -305,7 +305,8 @@ long CachingManager::GenerateTimeStamp()
 core::string CachingManager::GetTempFolder()
 {
     const core::string root = Cache::GetPlatformCachePath();
-    const core::string temp = root.empty() ? core::string() : Cache::CreateCachePath(AppendPathName(root, kTempFolderName));
+    const core::string temp =
+        root.empty() ? core::string() : Cache::CreateCachePath(AppendPathName(root, kTempFolderName));
     if (temp.empty())
     {
         ErrorString("Failed to get Caching Temp directory!");
@@ -337,8 +338,8 @@ bool CachingManager::MoveFolderToCacheFolder(const core::string& source, const c
     FileSystemEntry to(destination);
     if (to.Exists())
     {
-        ErrorString(Format("Unable to move cache file '%s' to '%s': destination exists", source.c_str(),
-                           destination.c_str()));
+        ErrorString(
+            Format("Unable to move cache file '%s' to '%s': destination exists", source.c_str(), destination.c_str()));
         return false;
     }
     FileSystemEntry from(source);
@@ -347,8 +348,8 @@ bool CachingManager::MoveFolderToCacheFolder(const core::string& source, const c
         SetFileFlags(destination, kFileFlagTemporary, 0);
         return true;
     }
-    ErrorString(Format("Unable to move cache file '%s' to '%s': error code - %d", source.c_str(),
-                       destination.c_str(), static_cast<int>(from.m_error)));
+    ErrorString(Format("Unable to move cache file '%s' to '%s': error code - %d", source.c_str(), destination.c_str(),
+                       static_cast<int>(from.m_error)));
     return false;
 }
 
@@ -446,9 +447,7 @@ bool CachingManager::HasOwnInfoFile(const core::string& folder)
     return ReadStringFromFile(text, path) && IsOwnInfoText(text);
 }
 
-GlobalCachingManager::GlobalCachingManager() : m_Caches(nullptr)
-{
-}
+GlobalCachingManager::GlobalCachingManager() : m_Caches(nullptr) {}
 
 GlobalCachingManager::~GlobalCachingManager()
 {
@@ -523,7 +522,8 @@ CachingManager& GetCachingManager()
 {
     // Never destroyed: its caches' threads may still be reading when static
     // destruction runs; the player disposes it on shutdown.
-    static CachingManager* manager = [] {
+    static CachingManager* manager = []
+    {
         CachingManager* created = new CachingManager();
         created->Reset();
         return created;

@@ -198,7 +198,8 @@ UNIT_TEST_SUITE(CachingManager)
         Cache* current = Add("Current");
         manager.SetCurrentCache(current);
         const core::string url = "http://host/dir/x.bundle?v=1";
-        const core::string legacy = AppendPathName(manager.GetDefaultCache()->GetPath(), Cache::URLToPath(url, kVersionHash));
+        const core::string legacy =
+            AppendPathName(manager.GetDefaultCache()->GetPath(), Cache::URLToPath(url, kVersionHash));
         CreateFile(AppendPathName(legacy, "__data"), "bundle");
         CachingManager::WriteInfoFile(legacy, std::vector<core::string>(1, core::string("__data")), Now());
 

@@ -32,13 +32,8 @@ void SetWWWCachedServices(const WWWCachedServices* services)
 }
 
 WWWCached::WWWCached(const core::string& url, const CachedAssetBundle& bundle, uint32_t crc)
-    : WWW(false, bundle, crc)
-    , m_Url(url)
-    , m_DownloadCached(false)
-    , m_Done(false)
-    , m_Download(nullptr)
-    , m_CacheOperation(nullptr)
-    , m_AssetBundleTaken(false)
+    : WWW(false, bundle, crc), m_Url(url), m_DownloadCached(false), m_Done(false), m_Download(nullptr),
+      m_CacheOperation(nullptr), m_AssetBundleTaken(false)
 {
     StartCacheLoad();
 }
@@ -165,7 +160,7 @@ AssetBundle* WWWCached::GetAssetBundle()
     BlockUntilDone();
     if (m_Download != nullptr)
         return s_WWWCachedServices.extractAssetBundle != nullptr ? s_WWWCachedServices.extractAssetBundle(*m_Download)
-                                                                : nullptr;
+                                                                 : nullptr;
     if (m_CacheOperation != nullptr)
     {
         m_AssetBundleTaken = true;
@@ -261,7 +256,8 @@ bool WWWCached::HasDownloadedOrMayBlock()
     if (const char* error = GetError())
     {
         ErrorString(core::string("You are trying to load data from a www stream which had the following error when "
-                                 "downloading.\n") + error);
+                                 "downloading.\n") +
+                    error);
         return false;
     }
     return m_Download != nullptr ? m_Download->HasDownloadedOrMayBlock() : true;

@@ -157,8 +157,8 @@ public:
     {
         Script() = WWWCachedScript();
         WWWCachedConsole().clear();
-        const WWWCachedServices services = {StartFakeCacheLoad, FakeBundleOfID, FakeCompatibility, FakeExtract,
-                                            FakeUnload, FakeUpdatePreloading};
+        const WWWCachedServices services = {StartFakeCacheLoad, FakeBundleOfID, FakeCompatibility,
+                                            FakeExtract,        FakeUnload,     FakeUpdatePreloading};
         SetWWWCachedServices(&services);
         GetCachingManager().Reset();
         WaitUntilReady(*GetCachingManager().GetCurrentCache());
@@ -179,10 +179,7 @@ public:
     }
 
     // Stores the version in the current cache, as a cached download does.
-    void StoreInCurrentCache()
-    {
-        MakeVersion(GetCachingManager().GetCurrentCache()->GetPath(), "b", 1, Now());
-    }
+    void StoreInCurrentCache() { MakeVersion(GetCachingManager().GetCurrentCache()->GetPath(), "b", 1, Now()); }
 
     WWWCached* Make()
     {
@@ -281,7 +278,8 @@ UNIT_TEST_SUITE(WWWCached)
         CHECK(!cached->IsDone());
         CHECK(cached->IsDone());
         CHECK_EQUAL("404 Not Found", cached->GetError());
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "had the following error when downloading.\n404 Not Found");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "had the following error when downloading.\n404 Not Found");
         CHECK(!cached->HasDownloadedOrMayBlock());
         CHECK(cached->GetAssetBundle() == nullptr);
     }
@@ -332,9 +330,11 @@ UNIT_TEST_SUITE(WWWCached)
     {
         StoreInCurrentCache();
         WWWCached* cached = Make();
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "WWWCached data can only be accessed using the assetBundle property!");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "WWWCached data can only be accessed using the assetBundle property!");
         CHECK(cached->GetData() == nullptr);
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "WWWCached data can only be accessed using the assetBundle property!");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "WWWCached data can only be accessed using the assetBundle property!");
         CHECK(cached->GetPartialData() == nullptr);
     }
 

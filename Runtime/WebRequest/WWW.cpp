@@ -10,18 +10,12 @@ const char* const kNoTransportError = "No web transport is available in this pla
 } // namespace
 
 WWW::WWW(bool cached, const CachedAssetBundle& bundle, uint32_t crc)
-    : m_CachedAssetBundle(bundle)
-    , m_CRC(crc)
-    , m_Cached(cached)
-    , m_RefCount(1)
-    , m_ThreadPriority(2)
-    , m_AudioClip(nullptr)
+    : m_CachedAssetBundle(bundle), m_CRC(crc), m_Cached(cached), m_RefCount(1), m_ThreadPriority(2),
+      m_AudioClip(nullptr)
 {
 }
 
-WWW::~WWW()
-{
-}
+WWW::~WWW() {}
 
 void WWW::Retain()
 {
@@ -63,8 +57,8 @@ WWWTransport* SetWWWTransport(WWWTransport* transport)
     return previous;
 }
 
-WWW* WWW::Create(const core::string& url, const void* postData, size_t postLength, const HeaderMap* headers,
-                 bool cache, const CachedAssetBundle& bundle, uint32_t crc)
+WWW* WWW::Create(const core::string& url, const void* postData, size_t postLength, const HeaderMap* headers, bool cache,
+                 const CachedAssetBundle& bundle, uint32_t crc)
 {
     WWWRequest request{url, postData, postLength, headers != nullptr ? *headers : HeaderMap(), cache, bundle, crc};
     if (s_WWWTransport != nullptr)
@@ -75,12 +69,8 @@ WWW* WWW::Create(const core::string& url, const void* postData, size_t postLengt
 }
 
 WWWFakeDownload::WWWFakeDownload(const WWWRequest& request)
-    : WWW(false, request.bundle, request.crc)
-    , m_Request(request)
-    , m_ExpectedSize(0)
-    , m_Finished(false)
-    , m_Cancelled(false)
-    , m_WebStreamError(false)
+    : WWW(false, request.bundle, request.crc), m_Request(request), m_ExpectedSize(0), m_Finished(false),
+      m_Cancelled(false), m_WebStreamError(false)
 {
 }
 
@@ -126,7 +116,8 @@ bool WWWFakeDownload::HasDownloadedOrMayBlock()
     if (const char* error = GetError())
     {
         ErrorString(core::string("You are trying to load data from a www stream which had the following error when "
-                                 "downloading.\n") + error);
+                                 "downloading.\n") +
+                    error);
         return false;
     }
     return true;
