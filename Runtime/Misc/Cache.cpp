@@ -238,6 +238,10 @@ int64_t Cache::Now()
 
 core::string Cache::GetFullCacheFolder(const core::string& relative, bool create) const
 {
+    // Without a folder of its own (no home) the cache has nothing on disk:
+    // a relative path must never land in the current directory.
+    if (m_Path.empty())
+        return core::string();
     const core::string folder = AppendPathName(m_Path, relative);
     return create ? CreateCachePath(folder) : folder;
 }
@@ -272,7 +276,8 @@ void* Cache::IndexThreadEntry(void* cache)
 void Cache::RunIndexThread()
 {
     std::vector<CachedFolderSize> folders;
-    CollectCachedFolders(m_Path, folders, true);
+    if (!m_Path.empty())
+        CollectCachedFolders(m_Path, folders, true);
     std::sort(folders.begin(), folders.end(),
               [](const CachedFolderSize& a, const CachedFolderSize& b) { return a.path < b.path; });
     for (const CachedFolderSize& folder : folders)
@@ -327,7 +332,7 @@ bool Cache::HasOwnCacheInfoFile(const core::string& folder)
 
 void Cache::WriteCacheInfoFile(bool refresh)
 {
-    if (m_ReadOnly || !IsDirectoryCreated(m_Path))
+    if (m_ReadOnly || m_Path.empty() || !IsDirectoryCreated(m_Path))
         return;
     if (refresh)
         m_ExpirationTime = Now() + m_ExpirationDelay;
@@ -439,7 +444,7 @@ bool Cache::IsCached(const core::string& relative, core::string& folder, std::ve
 void Cache::GetCachedVersions(const core::string& name, vector_set<Hash128>& hashes) const
 {
     const core::string base = DeletePathNameExtension(name);
-    if (!IsSafeRelativePath(base))
+    if (m_Path.empty() || !IsSafeRelativePath(base))
         return;
     dynamic_array<FileEntryInfo> folders(kMemDynamicArray);
     GetFileSystem().Enumerate(AppendPathName(m_Path, base).c_str(), &folders, false, kSkipHiddenFiles | kSkipFiles);
@@ -486,7 +491,7 @@ bool Cache::ClearCache()
     Mutex::AutoLock lock(m_Lock);
     if (!m_LoadedVersions.empty())
         return false;
-    if (IsDirectoryCreated(m_Path))
+    if (!m_Path.empty() && IsDirectoryCreated(m_Path))
     {
         if (IsFileOrDirectoryInUse(m_Path))
             return false;
@@ -514,7 +519,7 @@ bool Cache::ClearCachedVersion(const CachedAssetBundle& bundle)
         return true; // a refused name names no version of this cache
     const core::string folder = GetFullCacheFolder(relative, false);
     Mutex::AutoLock lock(m_Lock);
-    if (!IsDirectoryCreated(folder) || !CachingManager::HasOwnInfoFile(folder))
+    if (folder.empty() || !IsDirectoryCreated(folder) || !CachingManager::HasOwnInfoFile(folder))
         return true;
     if (m_LoadedVersions.count(folder) != 0 || IsFileOrDirectoryInUse(folder))
     {
@@ -532,7 +537,7 @@ bool Cache::ClearCachedVersions(const core::string& name, const Hash128& hash, b
     if (m_ReadOnly)
         return true;
     const core::string base = DeletePathNameExtension(name);
-    if (!IsSafeRelativePath(base))
+    if (m_Path.empty() || !IsSafeRelativePath(base))
         return true;
     const core::string folder = AppendPathName(m_Path, base);
     Mutex::AutoLock lock(m_Lock);

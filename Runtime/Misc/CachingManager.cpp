@@ -107,9 +107,12 @@ Cache* CachingManager::OpenCache(const core::string& name, const core::string& p
 void CachingManager::SetDefaultCache(const core::string& identifier, int64_t maximumDiskSpace)
 {
     const core::string root = Cache::GetPlatformCachePath();
-    // An identifier that would leave the root is not used as a folder.
-    const core::string folder =
-        identifier.empty() || !Cache::IsSafeRelativePath(identifier) ? root : AppendPathName(root, identifier);
+    // Without a root there is no folder at all (the identifier alone would
+    // be relative to the current directory); an identifier that would
+    // leave the root is not used as a folder.
+    const core::string folder = root.empty() || identifier.empty() || !Cache::IsSafeRelativePath(identifier)
+                                    ? root
+                                    : AppendPathName(root, identifier);
     m_DefaultCache = OpenCache(identifier, folder, maximumDiskSpace, false);
     m_CurrentCache = m_DefaultCache;
 }

@@ -288,6 +288,26 @@ UNIT_TEST_SUITE(CachingManager)
         CHECK_EQUAL(core::string(), CachingManager::GetTempFolder());
     }
 
+    TEST_FIXTURE(CachingManagerFixture, WithoutAHome_NothingLandsInTheCurrentDirectory)
+    {
+        unsetenv("XDG_CACHE_HOME");
+        unsetenv("HOME");
+        // Versions of ours where a cache folder of "" would resolve to.
+        const core::string identifier = GetDefaultApplicationIdentifierForCache();
+        const core::string stray = MakeVersion(GetTemporaryRoot(), "x", 1, Now() - Cache::kMaxExpirationDelay - 100);
+        const core::string strayUnder = MakeVersion(AppendPathName(GetTemporaryRoot(), identifier), "x", 1, Now());
+        manager.Reset();
+        CHECK(WaitUntilAllReady());
+        CHECK_EQUAL(0u, manager.GetDefaultCache()->GetEntries().size());
+        CHECK(!manager.IsCached("", "x", kVersionHash));
+        CHECK(manager.ClearCache());
+        CHECK(manager.ClearCachedVersion(CachedAssetBundle{"x", kVersionHash}));
+        CHECK(manager.ClearCachedVersions("x", Hash128(), false));
+        CHECK(IsDirectoryCreated(stray));
+        CHECK(IsDirectoryCreated(strayUnder));
+        CHECK(!IsFileCreated(AppendPathName(GetTemporaryRoot(), "__info")));
+    }
+
     // The text of an entry information file; whether reading succeeds with
     // and without the file names, and how many names it gives.
     PARAMETRIC_TEST_SOURCE(ParseInfoFile_FollowsTheLineRules, (const char*, bool, bool, int))
