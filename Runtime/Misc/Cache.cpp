@@ -133,8 +133,9 @@ Cache::Cache(MemLabelId label)
 Cache::~Cache()
 {
     SetReady(true);
-    if (m_IndexThread.IsRunning())
-        m_IndexThread.WaitForExit(true);
+    // Joined even when it has finished: an ended thread is still to be
+    // collected (a no-op when none was started).
+    m_IndexThread.WaitForExit(true);
     Mutex::AutoLock lock(m_Lock);
     for (auto& loaded : m_LoadedVersions)
     {
@@ -248,8 +249,7 @@ core::string Cache::GetFullCacheFolder(const core::string& relative, bool create
 
 void Cache::ReadCacheIndex(bool threaded)
 {
-    if (m_IndexThread.IsRunning())
-        m_IndexThread.WaitForExit(true);
+    m_IndexThread.WaitForExit(true);
     m_ExpirationTime = Now() + m_ExpirationDelay;
     int64_t second = 0;
     ReadCacheInfoFile(m_Path, m_ExpirationTime, second);
@@ -476,11 +476,9 @@ bool Cache::DeleteVersionFolder(const core::string& folder) const
 
 void Cache::StopIndexThread()
 {
-    if (!IsReady() && m_IndexThread.IsRunning())
-    {
+    if (!IsReady())
         m_IndexThread.SignalQuit();
-        m_IndexThread.WaitForExit(false);
-    }
+    m_IndexThread.WaitForExit(false);
 }
 
 bool Cache::ClearCache()
