@@ -352,6 +352,20 @@ UNIT_TEST_SUITE(AssetBundleCache)
         CHECK_EQUAL(40u, cache->GetBytesUsed());
     }
 
+    TEST_FIXTURE(BundleCacheFixture, LargeVersions_AreCountedIn64Bits)
+    {
+        Cache* cache = OpenCache(cacheFolder);
+        const uint64_t kThreeGiB = 3ull << 30;
+        const core::string big = MakeVersion(cacheFolder, "a", 1, Now() - 20);
+        cache->AddToCache(big, kThreeGiB);
+        cache->AddToCache(MakeVersion(cacheFolder, "a", 2, Now() - 10), 10);
+        CHECK_EQUAL(kThreeGiB + 10, cache->GetBytesUsed());
+        cache->SetMaximumDiskSpaceAvailable(static_cast<int64_t>(kThreeGiB));
+        CHECK(cache->FreeSpace(1)); // the big one goes first and frees its whole size
+        CHECK_EQUAL(10u, cache->GetBytesUsed());
+        CHECK(!IsDirectoryCreated(big));
+    }
+
     // Three versions used 990, 980 and 970 seconds ago, of 100, 200 and 300 bytes;
     // `held` has bit n set when version n + 1 is loaded here (bits 0 to 2)
     // or locked by another holder (bits 4 to 6). The outcome is "+" (enough
