@@ -39,6 +39,9 @@ struct CachedAssetBundle
 // (URLToCachePath): "." and ".." components, a leading "/" and NUL bytes
 // are refused, so no path built here leaves the cache folder.
 //
+// Sizes are counted in 64 bits: a version of 2 GiB or more is added and
+// reclaimed whole.
+//
 // Threads: opening a cache starts its "ReadCacheIndex" thread, which walks
 // the folder and adds the versions it finds; the cache is usable meanwhile.
 // Every operation may be called from any thread; the lock guards the
