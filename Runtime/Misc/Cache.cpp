@@ -1,8 +1,6 @@
 #include "Runtime/Misc/Cache.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
