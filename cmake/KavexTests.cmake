@@ -110,3 +110,6 @@ add_test(NAME Archives.IndependentReader
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/archive_reader.py
           --check $<TARGET_FILE:kavex-write-archive> ${CMAKE_BINARY_DIR}/archive-table)
 set_tests_properties(Archives.IndependentReader PROPERTIES LABELS "unit" TIMEOUT 120)
+# The bundle cache: disk caches with their index threads, the caching
+# manager and the cached download, also under ThreadSanitizer.
+kavex_native_tests(NativeTests.BundleCache CATEGORY unit FILTER AssetBundleCache CachingManager WWWCached LABELS tsan)
