@@ -84,3 +84,8 @@ kavex_native_tests(NativeTests.PreloadManager CATEGORY unit FILTER PreloadManage
 kavex_native_tests(NativeTests.PersistentManagerIntegration CATEGORY integration FILTER PersistentManagerIntegration
   LABELS tsan)
 kavex_native_tests(NativeTests.PersistentManagerReading CATEGORY unit FILTER PersistentManagerReading LABELS tsan)
+
+# Asset bundles: the bundle object, the manager's registration against a
+# collecting thread, and asset loads through the loading thread, also
+# under ThreadSanitizer.
+kavex_native_tests(NativeTests.Bundles CATEGORY unit FILTER bundles LABELS tsan)
