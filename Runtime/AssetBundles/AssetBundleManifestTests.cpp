@@ -46,7 +46,7 @@ const uint8_t kManifestUnsorted[] = {
     0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                         //
 };
 
-std::string Join(const std::vector<core::string>& names)
+std::string JoinManifestNames(const std::vector<core::string>& names)
 {
     std::string out;
     for (const core::string& name : names)
@@ -92,18 +92,18 @@ struct ManifestFixture : ObjectTestFixture
         CHECK_EQUAL("m", std::string(manifest.GetName()));
         std::vector<core::string> names;
         manifest.GetAllAssetBundles(names);
-        CHECK_EQUAL("a b", Join(names));
+        CHECK_EQUAL("a b", JoinManifestNames(names));
         manifest.GetAllAssetBundlesWithVariant(names);
-        CHECK_EQUAL("b", Join(names));
+        CHECK_EQUAL("b", JoinManifestNames(names));
         const Hash128 hash = manifest.GetAssetBundleHash("a");
         CHECK_EQUAL(0x10, hash.hashData.bytes[0]);
         CHECK_EQUAL(0x1f, hash.hashData.bytes[15]);
         manifest.CollectDirectDependencies("a", names);
-        CHECK_EQUAL("b", Join(names));
+        CHECK_EQUAL("b", JoinManifestNames(names));
     }
 };
 
-void DescribeTreeShape(const TypeTreeNode& node, int depth, std::string& out)
+void DescribeManifestTreeShape(const TypeTreeNode& node, int depth, std::string& out)
 {
     out += std::string(static_cast<size_t>(depth) * 2, ' ') + node.name.c_str() + " " + node.type.c_str() + "\n";
     // The hash's sixteen bytes are summed up by the first.
@@ -111,7 +111,7 @@ void DescribeTreeShape(const TypeTreeNode& node, int depth, std::string& out)
     {
         if (strcmp(child->name.c_str(), "bytes[1]") == 0)
             break;
-        DescribeTreeShape(*child, depth + 1, out);
+        DescribeManifestTreeShape(*child, depth + 1, out);
     }
 }
 } // namespace
@@ -160,7 +160,7 @@ UNIT_TEST_SUITE(bundles)
         GenerateTypeTreeTransfer generator(tree);
         MakeStoredExample()->VirtualRedirectTransfer(generator);
         std::string shape;
-        DescribeTreeShape(tree.Root(), 0, shape);
+        DescribeManifestTreeShape(tree.Root(), 0, shape);
         CHECK_EQUAL("Base AssetBundleManifest\n"
                     "  m_Name string\n"
                     "    Array Array\n"
@@ -227,10 +227,10 @@ UNIT_TEST_SUITE(bundles)
             CHECK(manifest->m_AssetBundlesWithVariant.find(3) != manifest->m_AssetBundlesWithVariant.end());
             std::vector<core::string> names;
             manifest->CollectDirectDependencies("c", names);
-            CHECK_EQUAL("", Join(names));
+            CHECK_EQUAL("", JoinManifestNames(names));
             manifest->m_AssetBundleNames[1] = "b";
             manifest->CollectDirectDependencies("b", names);
-            CHECK_EQUAL("a c", Join(names));
+            CHECK_EQUAL("a c", JoinManifestNames(names));
         }
     }
 
@@ -248,9 +248,9 @@ UNIT_TEST_SUITE(bundles)
 
         std::vector<core::string> names;
         manifest->GetAllAssetBundles(names);
-        CHECK_EQUAL("a ab levels/forest zeta \xC3\xA9t\xC3\xA9", Join(names));
+        CHECK_EQUAL("a ab levels/forest zeta \xC3\xA9t\xC3\xA9", JoinManifestNames(names));
         manifest->GetAllAssetBundlesWithVariant(names);
-        CHECK_EQUAL("a zeta", Join(names));
+        CHECK_EQUAL("a zeta", JoinManifestNames(names));
 
         struct Case
         {
@@ -312,9 +312,9 @@ UNIT_TEST_SUITE(bundles)
         {
             std::vector<core::string> names;
             manifest->CollectDirectDependencies(c.name, names);
-            CHECK_EQUAL(c.direct, Join(names));
+            CHECK_EQUAL(c.direct, JoinManifestNames(names));
             manifest->CollectAllDependencies(c.name, names);
-            CHECK_EQUAL(c.all, Join(names));
+            CHECK_EQUAL(c.all, JoinManifestNames(names));
         }
     }
 }
