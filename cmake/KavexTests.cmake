@@ -85,6 +85,10 @@ kavex_native_tests(NativeTests.PersistentManagerIntegration CATEGORY integration
   LABELS tsan)
 kavex_native_tests(NativeTests.PersistentManagerReading CATEGORY unit FILTER PersistentManagerReading LABELS tsan)
 
+# Cursors and block cachers (prefetch reads on the read thread) and the
+# streamed transfers over them.
+kavex_native_tests(NativeTests.Cursors CATEGORY unit FILTER Cursors StreamedTransfers LABELS tsan)
+
 # Asset bundles: the bundle object, the manager's registration against a
 # collecting thread, and asset loads through the loading thread, also
 # under ThreadSanitizer.

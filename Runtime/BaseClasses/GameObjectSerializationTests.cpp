@@ -67,6 +67,7 @@ struct SerializationFixture : GameObjectFixture
         GameObjectBytes out(kMemTest);
         StreamedBinaryWrite<false> writer(out, flags);
         object.VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
         return out;
     }
 
@@ -126,6 +127,7 @@ struct StoredGameObjectV4
         generator.EndTransfer();
         StreamedBinaryWrite<false> writer(bytes);
         Transfer(writer);
+        writer.CompleteWriting();
     }
 };
 
@@ -302,7 +304,7 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         PokeGameObjectBytes<int32_t>(bytes, offset, value);
         GameObject& target = NewGameObjectWithTransform("target", false);
         target.SetTag(3);
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Serialized data is corrupt");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]");
         CHECK(!Read(target, bytes));
         CHECK_EQUAL(1, target.GetComponentCount());
         CHECK_EQUAL(&target, target.GetComponentAtIndex(0).GetGameObjectPtr());

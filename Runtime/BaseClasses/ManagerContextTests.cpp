@@ -472,6 +472,7 @@ UNIT_TEST_SUITE(ManagerContext)
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         manager->VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
         CHECK_EQUAL(0u, bytes.size());
 
         SafeBinaryRead reader(tree, bytes.data(), bytes.size());

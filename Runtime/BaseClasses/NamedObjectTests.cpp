@@ -12,6 +12,7 @@ dynamic_array<uint8_t> WriteNamed(Object& object)
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes);
     object.VirtualRedirectTransfer(writer);
+    writer.CompleteWriting();
     return bytes;
 }
 
@@ -89,6 +90,7 @@ UNIT_TEST_SUITE(NamedObject)
         dynamic_array<uint8_t> out(kMemTest);
         StreamedBinaryWrite<true> writer(out);
         named->VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
         CHECK(out.empty());
     }
 
@@ -99,7 +101,7 @@ UNIT_TEST_SUITE(NamedObject)
         // A count of 1000 with three characters behind it.
         const uint8_t bytes[] = {0xE8, 0x03, 0, 0, 'a', 'b', 'c', 0};
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "Serialized data is corrupt: a count is larger than the bytes left in the stream");
+                                     "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]");
         StreamedBinaryRead<false> reader(bytes, sizeof(bytes));
         named->VirtualRedirectTransfer(reader);
         CHECK(reader.HasError());

@@ -48,6 +48,7 @@ dynamic_array<uint8_t> WritePPtrHolder(PPtrHolder& holder, uint32_t flags)
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes, flags);
     holder.Transfer(writer);
+    writer.CompleteWriting();
     return bytes;
 }
 

@@ -75,6 +75,7 @@ dynamic_array<uint8_t> WriteStoredTagManager(Record& record)
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes);
     writer.Transfer(record, "Base");
+    writer.CompleteWriting();
     return bytes;
 }
 
@@ -83,6 +84,7 @@ dynamic_array<uint8_t> WriteTagManager(TagManager& manager, uint32_t flags = kNo
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes, flags);
     manager.VirtualRedirectTransfer(writer);
+    writer.CompleteWriting();
     return bytes;
 }
 
@@ -351,7 +353,7 @@ UNIT_TEST_SUITE(TagManager)
         // The layer count (after the one tag: 4 + 4 + 8 bytes in) made huge.
         const uint8_t huge[] = {0xf0, 0xff, 0xff, 0x7f};
         memcpy(bytes.data() + 16, huge, sizeof(huge));
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Serialized data is corrupt");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]");
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
         tags->VirtualRedirectTransfer(reader);
         CHECK(reader.HasError());
@@ -438,6 +440,7 @@ UNIT_TEST_SUITE(TagManager)
         dynamic_array<uint8_t> swapped(kMemTest);
         StreamedBinaryWrite<true> swappingWriter(swapped);
         swappingWriter.Transfer(sorting, "Base");
+        swappingWriter.CompleteWriting();
         CHECK(!TagManagerBytesEqual(swapped, written));
 
         for (int readerKind = 0; readerKind < 3; ++readerKind)

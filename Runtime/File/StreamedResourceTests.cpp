@@ -21,6 +21,7 @@ dynamic_array<uint8_t> WriteStreamedResource(StreamedResource& resource)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     StreamedBinaryWrite<kSwap> writer(bytes);
     resource.Transfer(writer);
+    writer.CompleteWriting();
     return bytes;
 }
 

@@ -124,6 +124,7 @@ dynamic_array<uint8_t> WriteBehaviour(Behaviour& behaviour)
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes);
     behaviour.VirtualRedirectTransfer(writer);
+    writer.CompleteWriting();
     return bytes;
 }
 } // namespace

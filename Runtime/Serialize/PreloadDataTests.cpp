@@ -93,6 +93,7 @@ UNIT_TEST_SUITE(PreloadData)
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         MakeFilled()->VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
         CHECK_EQUAL(sizeof(kPreloadStoredLittleEndian), bytes.size());
         CHECK(bytes.size() == sizeof(kPreloadStoredLittleEndian) &&
               memcmp(bytes.data(), kPreloadStoredLittleEndian, bytes.size()) == 0);

@@ -13,29 +13,6 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Format.h"
 
-const char* const kResourceImageExtensions[3] = {"resG", "res", "resS"};
-
-// --- Resource images ---
-
-ResourceImageGroup::~ResourceImageGroup()
-{
-    for (ResourceImage*& image : resourceImages)
-    {
-        KAVEX_DELETE(image, kMemFile);
-        image = nullptr;
-    }
-}
-
-void ResourceImageGroup::TakeFrom(ResourceImageGroup& other)
-{
-    for (size_t i = 0; i < 3; ++i)
-    {
-        KAVEX_DELETE(resourceImages[i], kMemFile);
-        resourceImages[i] = other.resourceImages[i];
-        other.resourceImages[i] = nullptr;
-    }
-}
-
 // --- Images ---
 
 namespace
@@ -404,6 +381,7 @@ void SerializedFile::WriteObject(int64_t localID, Object& object)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     StreamedBinaryWrite<false> writer(bytes, kReadWriteFromSerializedFile);
     object.VirtualRedirectTransfer(writer);
+    writer.CompleteWriting();
     m_Image.AddObject(localID, object.GetType(), bytes.data(), bytes.size());
     m_Compatibility.resize_initialized(m_Image.types.size(), kCompatibilityUnknown);
 }

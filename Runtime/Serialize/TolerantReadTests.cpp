@@ -107,6 +107,7 @@ UNIT_TEST_SUITE(TolerantRead)
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         old.Transfer(writer);
+        writer.CompleteWriting();
 
         Vector3f read(-1.0f, -1.0f, 9.0f);
         SafeBinaryRead reader(tree, bytes.data(), bytes.size());
@@ -136,9 +137,11 @@ UNIT_TEST_SUITE(TolerantRead)
         dynamic_array<uint8_t> native(kMemTest);
         StreamedBinaryWrite<false> nativeWriter(native);
         written.Transfer(nativeWriter);
+        nativeWriter.CompleteWriting();
         dynamic_array<uint8_t> swapped(kMemTest);
         StreamedBinaryWrite<true> swappedWriter(swapped);
         written.Transfer(swappedWriter);
+        swappedWriter.CompleteWriting();
         CHECK(native.size() == 4 && swapped.size() == 4 && memcmp(native.data(), swapped.data(), 4) == 0);
 
         const bool swaps[] = {false, true};

@@ -8,6 +8,10 @@
 
 namespace
 {
+// What the streamed reader reports for any read beyond its bytes.
+const char* const kTransferTestsCorruptStream =
+    "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]";
+
 // A record that flags itself, as vectors mark their flow style.
 struct FlaggedTransferRecord
 {
@@ -61,6 +65,7 @@ void StoreOldNameRecord(TypeTree& tree, dynamic_array<uint8_t>& bytes)
     generator.Transfer(stored, "Base");
     StreamedBinaryWrite<false> writer(bytes);
     stored.Transfer(writer);
+    writer.CompleteWriting();
 }
 
 struct NewNameRecord
@@ -178,6 +183,7 @@ dynamic_array<uint8_t> WriteRecord(StoredTransferRecord& record)
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<kSwap> writer(bytes);
     record.Transfer(writer);
+    writer.CompleteWriting();
     return bytes;
 }
 
@@ -215,6 +221,7 @@ UNIT_TEST_SUITE(TransferFunctions)
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         record.Transfer(writer);
+        writer.CompleteWriting();
         const uint8_t expected[] = {3, 0, 0, 0, 'a', 'b', 'c', 0};
         CHECK(bytes.size() == sizeof(expected) && memcmp(bytes.data(), expected, sizeof(expected)) == 0);
 
@@ -264,10 +271,11 @@ UNIT_TEST_SUITE(TransferFunctions)
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         writer.Transfer(count, "count");
+        writer.CompleteWriting();
         for (int i = 0; i < bytesAfter; ++i)
             bytes.push_back(0x41);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "Serialized data is corrupt: a count is larger than the bytes left in the stream");
+                                     kTransferTestsCorruptStream);
         {
             std::vector<int32_t> numbers;
             StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
@@ -279,8 +287,7 @@ UNIT_TEST_SUITE(TransferFunctions)
         const bool textFails = count < 0 || count > bytesAfter;
         if (textFails)
             ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                         "Serialized data is corrupt: a count is larger than the bytes left in the "
-                                         "stream");
+                                         kTransferTestsCorruptStream);
         core::string text;
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
         reader.Transfer(text, "text");
@@ -293,7 +300,7 @@ UNIT_TEST_SUITE(TransferFunctions)
         const uint8_t bytes[] = {1, 2};
         int32_t value = 7;
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "Serialized data is corrupt: read past the end of the stream");
+                                     kTransferTestsCorruptStream);
         StreamedBinaryRead<false> reader(bytes, sizeof(bytes));
         reader.Transfer(value, "value");
         CHECK_EQUAL(0, value);

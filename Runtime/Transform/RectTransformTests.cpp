@@ -381,8 +381,10 @@ UNIT_TEST_SUITE(RectTransform)
         transform.SetLocalPositionWithoutNotification(rect.GetLocalPosition());
         StreamedBinaryWrite<false> plainWriter(plain);
         transform.VirtualRedirectTransfer(plainWriter);
+        plainWriter.CompleteWriting();
         StreamedBinaryWrite<false> writer(full);
         rect.VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
 
         const float expected[10] = {0.25f, 0.5f, 0.75f, 1.0f, 3.0f, -4.0f, 64.0f, 32.0f, 0.0f, 1.0f};
         CHECK_EQUAL(plain.size() + sizeof(expected), full.size());
@@ -448,6 +450,7 @@ UNIT_TEST_SUITE(RectTransform)
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         stored.VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
 
         UI::RectTransform& current = MakeRect("Current");
         current.GetRect();

@@ -45,6 +45,7 @@ struct TransformSerializationFixture : TransformTreeFixture
         TransformBytes out(kMemTest);
         StreamedBinaryWrite<false> writer(out, flags);
         object.VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
         return out;
     }
     static bool Read(Object& object, const TransformBytes& bytes, uint32_t flags = kNoTransferInstructionFlags)
