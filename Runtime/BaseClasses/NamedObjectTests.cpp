@@ -114,20 +114,22 @@ UNIT_TEST_SUITE(NamedObject)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         named->VirtualRedirectTransfer(generator);
-        const TypeTreeNode& root = tree.Root();
-        CHECK_EQUAL("Base", root.name);
-        CHECK_EQUAL("ObjectTestNamed", root.type);
-        const TypeTreeNode* name = root.FindChild("m_Name");
-        CHECK(name != nullptr);
-        if (name == nullptr)
+        const TypeTreeIterator root = tree.Root();
+        CHECK_EQUAL("Base", root.Name());
+        CHECK_EQUAL("ObjectTestNamed", root.Type());
+        const TypeTreeIterator name = root.FindChild("m_Name");
+        CHECK(!name.IsNull());
+        if (name.IsNull())
             return;
-        CHECK_EQUAL("string", name->type);
-        CHECK_EQUAL(static_cast<uint32_t>(kHideInEditorMask), name->metaFlags);
-        CHECK_EQUAL(1u, name->children.size());
-        const TypeTreeNode* array = name->FindChild("Array");
-        CHECK(array != nullptr && array->type == "Array" && array->isArray);
-        const TypeTreeNode* data = array != nullptr ? array->FindChild("data") : nullptr;
-        CHECK(data != nullptr && data->type == "char" && data->byteSize == 1 && data->metaFlags == 0);
+        CHECK_EQUAL("string", name.Type());
+        // Hidden, and the character array below it aligns (0x8000).
+        CHECK_EQUAL(static_cast<uint32_t>(kHideInEditorMask) | 0x8000u, name.GetNode().m_MetaFlag);
+        CHECK_EQUAL(1u, size_t(GetTypeChildrenCount(name)));
+        const TypeTreeIterator array = name.FindChild("Array");
+        CHECK(!array.IsNull() && core::string(array.Type()) == "Array" && array.GetNode().IsArray());
+        const TypeTreeIterator data = !array.IsNull() ? array.FindChild("data") : TypeTreeIterator();
+        CHECK(!data.IsNull() && core::string(data.Type()) == "char" && data.GetNode().m_ByteSize == 1 &&
+              data.GetNode().m_MetaFlag == kHideInEditorMask);
     }
 
     TEST_FIXTURE(ObjectTestFixture, SafeRead_FollowsTheStoredTree)

@@ -31,12 +31,12 @@ template<class T>
 T ReadStoredAs(const char* storedType, const void* bytes, size_t size, T initial)
 {
     TypeTree tree;
-    tree.Root().name = "Base";
-    tree.Root().type = "OneField";
-    TypeTreeNode* field = tree.Root().AddChild();
-    field->name = "value";
-    field->type = storedType;
-    field->byteSize = static_cast<int32_t>(size);
+    tree.AssignNameString(tree.Root(), "Base");
+    tree.AssignTypeString(tree.Root(), "OneField");
+    const TypeTreeIterator field = tree.AddChild(tree.Root());
+    tree.AssignNameString(field, "value");
+    tree.AssignTypeString(field, storedType);
+    tree.GetNodeMutable(field).m_ByteSize = static_cast<int32_t>(size);
     OneFieldRecord<T> record{initial};
     SafeBinaryRead reader(tree, bytes, size);
     reader.Transfer(record, "Base");
@@ -120,11 +120,11 @@ UNIT_TEST_SUITE(TolerantRead)
         GenerateTypeTreeTransfer currentGenerator(current);
         Vector3f vector(0, 0, 0);
         currentGenerator.Transfer(vector, "m_LocalPosition");
-        CHECK_EQUAL("Vector3f", current.Root().type);
-        CHECK((current.Root().metaFlags & 0x200000) != 0);
-        CHECK_EQUAL(3u, current.Root().children.size());
-        for (const TypeTreeNode* child : current.Root().children)
-            CHECK(child->type == "float" && child->byteSize == 4 && child->metaFlags == 0);
+        CHECK_EQUAL("Vector3f", current.Root().Type());
+        CHECK((current.Root().GetNode().m_MetaFlag & 0x200000) != 0);
+        CHECK_EQUAL(3u, size_t(GetTypeChildrenCount(current.Root())));
+        for (TypeTreeIterator child = current.Root().Children(); !child.IsNull(); child = child.Next())
+            CHECK(core::string(child.Type()) == "float" && child.GetNode().m_ByteSize == 4 && child.GetNode().m_MetaFlag == 0);
     }
 
     TEST(ColorRGBA32_KeepsItsChannelBytesInAByteSwappedFile)

@@ -228,9 +228,9 @@ UNIT_TEST_SUITE(TransferFunctions)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         generator.Transfer(record, "Base");
-        const TypeTreeNode* name = tree.Root().FindChild("m_Name");
-        CHECK(name != nullptr && name->type == "string" && name->children.size() == 1 &&
-              name->children[0]->name == "Array" && name->children[0]->FindChild("data") != nullptr);
+        const TypeTreeIterator name = tree.Root().FindChild("m_Name");
+        CHECK(!name.IsNull() && core::string(name.Type()) == "string" && size_t(GetTypeChildrenCount(name)) == 1 &&
+              core::string(name.Child(0).Name()) == "Array" && !name.Child(0).FindChild("data").IsNull());
 
         ConstantStringTransferRecord streamed;
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
@@ -313,18 +313,18 @@ UNIT_TEST_SUITE(TransferFunctions)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         generator.Transfer(record, "Base");
-        const TypeTreeNode& root = tree.Root();
-        CHECK_EQUAL("Record", root.type);
-        CHECK_EQUAL(2, root.version);
-        CHECK_EQUAL(6u, root.children.size());
-        const TypeTreeNode* pair = root.FindChild("pair");
-        CHECK(pair != nullptr && pair->FindChild("second") != nullptr && pair->FindChild("second")->type == "UInt64" &&
-              pair->FindChild("second")->byteSize == 8);
-        const TypeTreeNode* inner = root.FindChild("inner");
-        CHECK(inner != nullptr && inner->type == "vector");
-        const TypeTreeNode* array = inner != nullptr ? inner->FindChild("Array") : nullptr;
-        CHECK(array != nullptr && array->isArray && array->FindChild("data") != nullptr &&
-              array->FindChild("data")->type == "Inner");
+        const TypeTreeIterator root = tree.Root();
+        CHECK_EQUAL("Record", root.Type());
+        CHECK_EQUAL(2, root.GetNode().m_Version);
+        CHECK_EQUAL(6u, size_t(GetTypeChildrenCount(root)));
+        const TypeTreeIterator pair = root.FindChild("pair");
+        CHECK(!pair.IsNull() && !pair.FindChild("second").IsNull() && core::string(pair.FindChild("second").Type()) == "UInt64" &&
+              pair.FindChild("second").GetNode().m_ByteSize == 8);
+        const TypeTreeIterator inner = root.FindChild("inner");
+        CHECK(!inner.IsNull() && core::string(inner.Type()) == "vector");
+        const TypeTreeIterator array = !inner.IsNull() ? inner.FindChild("Array") : TypeTreeIterator();
+        CHECK(!array.IsNull() && array.GetNode().IsArray() && !array.FindChild("data").IsNull() &&
+              core::string(array.FindChild("data").Type()) == "Inner");
     }
 
     TEST(SafeBinaryRead_MatchesFieldsByNameAndConvertsNumbers)
@@ -376,13 +376,13 @@ UNIT_TEST_SUITE(TransferFunctions)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         generator.Transfer(holder, "Base");
-        const TypeTreeNode* flagged = tree.Root().FindChild("flagged");
-        CHECK(flagged != nullptr && (flagged->metaFlags & (1u << 21)) != 0);
-        CHECK(flagged != nullptr && flagged->FindChild("x") != nullptr &&
-              (flagged->FindChild("x")->metaFlags & (1u << 21)) == 0);
-        const TypeTreeNode* after = tree.Root().FindChild("after");
-        CHECK(after != nullptr && (after->metaFlags & (1u << 21)) == 0);
-        CHECK_EQUAL(0u, tree.Root().metaFlags & (1u << 21));
+        const TypeTreeIterator flagged = tree.Root().FindChild("flagged");
+        CHECK(!flagged.IsNull() && (flagged.GetNode().m_MetaFlag & (1u << 21)) != 0);
+        CHECK(!flagged.IsNull() && !flagged.FindChild("x").IsNull() &&
+              (flagged.FindChild("x").GetNode().m_MetaFlag & (1u << 21)) == 0);
+        const TypeTreeIterator after = tree.Root().FindChild("after");
+        CHECK(!after.IsNull() && (after.GetNode().m_MetaFlag & (1u << 21)) == 0);
+        CHECK_EQUAL(0u, tree.Root().GetNode().m_MetaFlag & (1u << 21));
     }
 
     TEST(SafeBinaryRead_ARenamedFieldReadsFromItsOldNameInItsClassOnly)

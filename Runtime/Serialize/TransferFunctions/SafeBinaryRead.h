@@ -4,7 +4,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
-#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Serialize/TypeTree.h"
 
 // Lets the tolerant reader take a stored field of the class under its old
 // name as the field's new name (a renamed field keeps its data). Classes
@@ -59,7 +59,7 @@ public:
     {
         if (converter != nullptr)
             *converter = nullptr;
-        const TypeTreeNode* node;
+        TypeTreeIterator node;
         size_t position;
         if (!Find(name, node, position))
         {
@@ -67,7 +67,7 @@ public:
             return 0;
         }
         m_Stack.push_back(Frame{node, position});
-        return node->type == typeName ? 1 : (converter != nullptr && *converter != nullptr ? -1 : 1);
+        return TypeIs(node, typeName) ? 1 : (converter != nullptr && *converter != nullptr ? -1 : 1);
     }
     void EndTransfer()
     {
@@ -76,7 +76,7 @@ public:
     }
     // Versions are those the stored type tree recorded for the record being
     // read (1 when it recorded none).
-    int GetStoredVersion() const { return m_Stack.empty() ? m_Tree.Root().version : m_Stack.back().node->version; }
+    int GetStoredVersion() const { return (m_Stack.empty() ? m_Tree.Root() : m_Stack.back().node).GetNode().m_Version; }
     bool IsVersionSmallerOrEqual(int version) const { return GetStoredVersion() <= version; }
     bool IsOldVersion(int version) const { return GetStoredVersion() == version; }
     bool IsCurrentVersion() const { return GetStoredVersion() == m_Version; }
@@ -87,14 +87,14 @@ public:
     template<class T>
     void Transfer(T& data, const char* name, uint32_t = kNoTransferFlags)
     {
-        const TypeTreeNode* node;
+        TypeTreeIterator node;
         size_t position;
         if (!Find(name, node, position))
         {
             m_DidRead = false;
             return;
         }
-        ReadValue(*node, position, data);
+        ReadValue(node, position, data);
         m_DidRead = true;
     }
 
@@ -117,47 +117,67 @@ public:
 private:
     struct Frame
     {
-        const TypeTreeNode* node;
+        TypeTreeIterator node;
         size_t position;
     };
 
-    bool Find(const char* name, const TypeTreeNode*& node, size_t& position)
+    static const char* TextOf(const char* text) { return text != nullptr ? text : ""; }
+    static bool NameIs(const TypeTreeIterator& node, const char* name) { return strcmp(TextOf(node.Name()), name) == 0; }
+    static bool TypeIs(const TypeTreeIterator& node, const char* type) { return strcmp(TextOf(node.Type()), type) == 0; }
+    static TypeTreeIterator FindChild(const TypeTreeIterator& node, const char* name)
+    {
+        for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+            if (NameIs(child, name))
+                return child;
+        return TypeTreeIterator();
+    }
+    // The element node of an array node with its two children, or null.
+    static TypeTreeIterator ArrayElement(const TypeTreeIterator& array)
+    {
+        const TypeTreeIterator size = array.Children();
+        if (size.IsNull())
+            return TypeTreeIterator();
+        const TypeTreeIterator element = size.Next();
+        return !element.IsNull() && element.Next().IsNull() ? element : TypeTreeIterator();
+    }
+
+    bool Find(const char* name, TypeTreeIterator& node, size_t& position)
     {
         if (m_Stack.empty())
         {
-            node = &m_Tree.Root();
+            node = m_Tree.Root();
             position = 0;
-            return !m_Error && node->name == name;
+            return !m_Error && NameIs(node, name);
         }
         const Frame& frame = m_Stack.back();
         size_t at = frame.position;
-        for (const TypeTreeNode* child : frame.node->children)
+        for (TypeTreeIterator child = frame.node.Children(); !child.IsNull(); child = child.Next())
         {
             if (m_Error)
                 return false;
-            if (child->name == name)
+            if (NameIs(child, name))
             {
                 node = child;
                 position = at;
                 return true;
             }
-            at = NodeEnd(*child, at);
+            at = NodeEnd(child, at);
         }
         if (!HasAllowedNameConversions())
             return false;
         // A field the record has renamed is read from its old name.
         at = frame.position;
-        for (const TypeTreeNode* child : frame.node->children)
+        for (TypeTreeIterator child = frame.node.Children(); !child.IsNull(); child = child.Next())
         {
             if (m_Error)
                 return false;
-            if (AllowNameConversion(frame.node->type.c_str(), child->name.c_str(), name))
+            if (AllowNameConversion(TextOf(frame.node.Type()), TextOf(child.Name()), name))
             {
                 node = child;
                 position = at;
                 return true;
             }
-            at = NodeEnd(*child, at);
+            at = NodeEnd(child, at);
         }
         return false;
     }
@@ -195,63 +215,67 @@ private:
         return count;
     }
 
-    static size_t Aligned(const TypeTreeNode& node, size_t end)
+    static size_t Aligned(const TypeTreeIterator& node, size_t end)
     {
-        return (node.metaFlags & kAlignBytesFlag) != 0 ? ((end + 3) & ~size_t(3)) : end;
+        return (node.GetNode().m_MetaFlag & kAlignBytesFlag) != 0 ? ((end + 3) & ~size_t(3)) : end;
     }
 
-    static size_t MinimumSize(const TypeTreeNode& element)
+    static size_t MinimumSize(const TypeTreeIterator& element)
     {
-        return element.byteSize > 0 && element.children.empty() ? static_cast<size_t>(element.byteSize) : 1;
+        const int32_t byteSize = element.GetNode().m_ByteSize;
+        return byteSize > 0 && element.Children().IsNull() ? static_cast<size_t>(byteSize) : 1;
     }
 
     // Where the node's data ends.
-    size_t NodeEnd(const TypeTreeNode& node, size_t position)
+    size_t NodeEnd(const TypeTreeIterator& node, size_t position)
     {
         size_t end = position;
-        if (node.isArray && node.children.size() == 2)
+        const TypeTreeIterator element = node.GetNode().IsArray() ? ArrayElement(node) : TypeTreeIterator();
+        if (!element.IsNull())
         {
-            const TypeTreeNode& element = *node.children[1];
+            const TypeTreeNode& stored = element.GetNode();
             const int32_t count = ReadCount(position, MinimumSize(element));
             end = position + sizeof(int32_t);
-            if (element.byteSize >= 0 && element.children.empty() && (element.metaFlags & kAlignBytesFlag) == 0)
-                end += static_cast<size_t>(count) * static_cast<size_t>(element.byteSize);
+            if (stored.m_ByteSize >= 0 && element.Children().IsNull() && (stored.m_MetaFlag & kAlignBytesFlag) == 0)
+                end += static_cast<size_t>(count) * static_cast<size_t>(stored.m_ByteSize);
             else
                 for (int32_t i = 0; i < count && !m_Error; ++i)
                     end = NodeEnd(element, end);
         }
-        else if (node.children.empty())
-            end = position + static_cast<size_t>(node.byteSize > 0 ? node.byteSize : 0);
+        else if (node.Children().IsNull())
+            end = position + static_cast<size_t>(node.GetNode().m_ByteSize > 0 ? node.GetNode().m_ByteSize : 0);
         else
-            for (const TypeTreeNode* child : node.children)
-                end = NodeEnd(*child, end);
+            for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+                end = NodeEnd(child, end);
         return Aligned(node, end);
     }
 
     // A stored value of another basic type through the installed converter;
     // false when there is none for the pair.
-    bool ConvertStored(const TypeTreeNode& node, size_t position, void* destination, const char* currentType)
+    bool ConvertStored(const TypeTreeIterator& node, size_t position, void* destination, const char* currentType)
     {
         SafeBinaryReadConverter* converter = GetSafeBinaryReadConverter();
-        if (converter == nullptr || m_Error || node.byteSize <= 0 || position > m_Size ||
-            static_cast<size_t>(node.byteSize) > m_Size - position)
+        const int32_t byteSize = node.GetNode().m_ByteSize;
+        if (converter == nullptr || m_Error || byteSize <= 0 || position > m_Size ||
+            static_cast<size_t>(byteSize) > m_Size - position)
             return false;
-        return converter(destination, node.type.c_str(), currentType, m_Data + position,
-                         static_cast<size_t>(node.byteSize), m_Swap);
+        return converter(destination, TextOf(node.Type()), currentType, m_Data + position,
+                         static_cast<size_t>(byteSize), m_Swap);
     }
 
     // A stored basic number of any type, as T.
     template<class T>
-    void ReadNumber(const TypeTreeNode& node, size_t position, T& data)
+    void ReadNumber(const TypeTreeIterator& iterator, size_t position, T& data)
     {
-        if (node.byteSize == static_cast<int32_t>(sizeof(T)) && node.type == SerializeTypeName<T>::Get())
+        const TypeTreeNode& node = iterator.GetNode();
+        const core::string type(TextOf(iterator.Type()), kMemTempAlloc);
+        if (node.m_ByteSize == static_cast<int32_t>(sizeof(T)) && type == SerializeTypeName<T>::Get())
         {
             ReadRaw(position, &data, sizeof(T));
             return;
         }
-        if (ConvertStored(node, position, &data, SerializeTypeName<T>::Get()))
+        if (ConvertStored(iterator, position, &data, SerializeTypeName<T>::Get()))
             return;
-        const core::string& type = node.type;
         union
         {
             uint8_t u8;
@@ -266,7 +290,7 @@ private:
             double d;
         } stored;
         stored.u64 = 0;
-        if (node.byteSize <= 0 || node.byteSize > 8 || !ReadRaw(position, &stored, static_cast<size_t>(node.byteSize)))
+        if (node.m_ByteSize <= 0 || node.m_ByteSize > 8 || !ReadRaw(position, &stored, static_cast<size_t>(node.m_ByteSize)))
             return;
         if (type == "float")
             data = static_cast<T>(stored.f);
@@ -280,18 +304,18 @@ private:
             data = static_cast<T>(stored.s32);
         else if (type == "SInt64")
             data = static_cast<T>(stored.s64);
-        else if (node.byteSize == 1)
+        else if (node.m_ByteSize == 1)
             data = static_cast<T>(stored.u8);
-        else if (node.byteSize == 2)
+        else if (node.m_ByteSize == 2)
             data = static_cast<T>(stored.u16);
-        else if (node.byteSize == 4)
+        else if (node.m_ByteSize == 4)
             data = static_cast<T>(stored.u32);
         else
             data = static_cast<T>(stored.u64);
     }
 
     template<class T>
-    void ReadValue(const TypeTreeNode& node, size_t position, T& data)
+    void ReadValue(const TypeTreeIterator& node, size_t position, T& data)
     {
         if constexpr (IsBasicTransferType<T>::value)
         {
@@ -304,7 +328,7 @@ private:
             else if constexpr (std::is_same<T, bool>::value)
             {
                 // A converted bool is stored as 0 or 1 by its converter.
-                if (node.type != "bool" && ConvertStored(node, position, &data, "bool"))
+                if (!TypeIs(node, "bool") && ConvertStored(node, position, &data, "bool"))
                     return;
                 uint8_t value = data ? 1 : 0;
                 ReadNumber(node, position, value);
@@ -322,8 +346,8 @@ private:
         }
         else if constexpr (std::is_same<T, core::string>::value)
         {
-            const TypeTreeNode* array = node.isArray ? &node : node.FindChild("Array");
-            if (array == nullptr)
+            const TypeTreeIterator array = node.GetNode().IsArray() ? node : FindChild(node, "Array");
+            if (array.IsNull())
                 return;
             const int32_t length = ReadCount(position, 1);
             if (m_Error)
@@ -333,10 +357,10 @@ private:
         }
         else if constexpr (IsSTLStyleArray<T>::value)
         {
-            const TypeTreeNode* array = node.isArray ? &node : node.FindChild("Array");
-            if (array == nullptr || array->children.size() != 2)
+            const TypeTreeIterator array = node.GetNode().IsArray() ? node : FindChild(node, "Array");
+            const TypeTreeIterator element = array.IsNull() ? array : ArrayElement(array);
+            if (element.IsNull())
                 return;
-            const TypeTreeNode& element = *array->children[1];
             const int32_t count = ReadCount(position, MinimumSize(element));
             ResizeTransferredContainer(data, static_cast<size_t>(count));
             size_t at = position + sizeof(int32_t);
@@ -350,16 +374,16 @@ private:
         }
         else
         {
-            m_Stack.push_back(Frame{&node, position});
+            m_Stack.push_back(Frame{node, position});
             data.Transfer(*this);
             m_Stack.resize_uninitialized(m_Stack.size() - 1);
         }
     }
 
     template<class A, class B>
-    void ReadValue(const TypeTreeNode& node, size_t position, std::pair<A, B>& data)
+    void ReadValue(const TypeTreeIterator& node, size_t position, std::pair<A, B>& data)
     {
-        m_Stack.push_back(Frame{&node, position});
+        m_Stack.push_back(Frame{node, position});
         Transfer(data.first, "first");
         Transfer(data.second, "second");
         m_Stack.resize_uninitialized(m_Stack.size() - 1);
