@@ -81,6 +81,7 @@ struct AssetBundleLoadFixture : AssetBundleFixture
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         data->VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
         image.AddObject(localID, TypeOf<PreloadData>(), bytes.data(), bytes.size());
         Store(path, image);
         return manager.GetInstanceIDFromPathAndFileID(path, localID);

@@ -103,15 +103,15 @@ struct ManifestFixture : ObjectTestFixture
     }
 };
 
-void DescribeManifestTreeShape(const TypeTreeNode& node, int depth, std::string& out)
+void DescribeManifestTreeShape(TypeTreeIterator node, int depth, std::string& out)
 {
-    out += std::string(static_cast<size_t>(depth) * 2, ' ') + node.name.c_str() + " " + node.type.c_str() + "\n";
+    out += std::string(static_cast<size_t>(depth) * 2, ' ') + node.Name() + " " + node.Type() + "\n";
     // The hash's sixteen bytes are summed up by the first.
-    for (const TypeTreeNode* child : node.children)
+    for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
     {
-        if (strcmp(child->name.c_str(), "bytes[1]") == 0)
+        if (strcmp(child.Name(), "bytes[1]") == 0)
             break;
-        DescribeManifestTreeShape(*child, depth + 1, out);
+        DescribeManifestTreeShape(child, depth + 1, out);
     }
 }
 } // namespace
@@ -131,6 +131,7 @@ UNIT_TEST_SUITE(bundles)
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         MakeStoredExample()->VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
         CHECK_EQUAL(sizeof(kManifestStoredLittleEndian), bytes.size());
         CHECK(bytes.size() == sizeof(kManifestStoredLittleEndian) &&
               memcmp(bytes.data(), kManifestStoredLittleEndian, bytes.size()) == 0);

@@ -89,12 +89,12 @@ struct AssetBundleObjectFixture : AssetBundleFixture
 };
 
 // One line per node: depth, name, type, meta flags when they align.
-void DescribeTreeShape(const TypeTreeNode& node, int depth, int maxDepth, std::string& out)
+void DescribeTreeShape(TypeTreeIterator node, int depth, int maxDepth, std::string& out)
 {
-    out += std::string(static_cast<size_t>(depth) * 2, ' ') + node.name.c_str() + " " + node.type.c_str() + "\n";
+    out += std::string(static_cast<size_t>(depth) * 2, ' ') + node.Name() + " " + node.Type() + "\n";
     if (depth < maxDepth)
-        for (const TypeTreeNode* child : node.children)
-            DescribeTreeShape(*child, depth + 1, maxDepth, out);
+        for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+            DescribeTreeShape(child, depth + 1, maxDepth, out);
 }
 
 struct OffsetRemapFunctor : GenerateIDFunctor
@@ -161,6 +161,7 @@ void StoreWithTree(Stored& stored, TypeTree& tree, dynamic_array<uint8_t>& bytes
     generator.Transfer(stored, "Base");
     StreamedBinaryWrite<false> writer(bytes);
     stored.Transfer(writer);
+    writer.CompleteWriting();
 }
 } // namespace
 
@@ -286,6 +287,7 @@ UNIT_TEST_SUITE(bundles)
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         MakeStoredExample()->VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
         CHECK_EQUAL(sizeof(kBundleStoredLittleEndian), bytes.size());
         CHECK(bytes.size() == sizeof(kBundleStoredLittleEndian) &&
               memcmp(bytes.data(), kBundleStoredLittleEndian, bytes.size()) == 0);
@@ -331,15 +333,15 @@ UNIT_TEST_SUITE(bundles)
                     "  m_IsStreamedSceneAssetBundle bool\n"
                     "  m_PathFlags int\n",
                     shape);
-        CHECK_EQUAL(3, static_cast<int>(tree.Root().version));
+        CHECK_EQUAL(3, static_cast<int>(tree.Root().GetNode().m_Version));
 
         // The container's element: a pair of the path and an AssetInfo.
-        const TypeTreeNode* container = tree.Root().FindChild("m_Container");
-        CHECK(container != nullptr);
-        if (container != nullptr)
+        const TypeTreeIterator container = tree.Root().FindChild("m_Container");
+        CHECK(!container.IsNull());
+        if (!container.IsNull())
         {
             std::string element;
-            DescribeTreeShape(*container, 0, 5, element);
+            DescribeTreeShape(container, 0, 5, element);
             CHECK_EQUAL("m_Container map\n"
                         "  Array Array\n"
                         "    size int\n"
