@@ -147,6 +147,8 @@ private:
     void DestroyAllCachedBlocks();
     CacheResult FillChunkCachedBlock(CachedBlock* block);
     CacheResult FillStreamCachedBlock(CachedBlock* block);
+    CacheResult DecodeChunkInto(uint32_t index, uint8_t* destination);
+    CacheResult ReadStoredBytes(uint64_t position, uint32_t size, dynamic_array<uint8_t>& into);
     Decompressor* GetDecompressor(CompressionType type);
     void TryToReadDirectoryFromBlockData(uint64_t offset, const void* bytes, uint64_t count);
     bool TryReadDirectoryInfoFromFile(IFile& file);
