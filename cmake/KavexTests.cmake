@@ -93,3 +93,9 @@ kavex_native_tests(NativeTests.Cursors CATEGORY unit FILTER Cursors StreamedTran
 # collecting thread, and asset loads through the loading thread, also
 # under ThreadSanitizer.
 kavex_native_tests(NativeTests.Bundles CATEGORY unit FILTER bundles LABELS tsan)
+
+# The archive file system (open files read while storages are mounted and
+# unmounted on another thread), the converter fed from a thread of its own
+# and the bundle paths, also under ThreadSanitizer.
+kavex_native_tests(NativeTests.ArchiveFileSystem CATEGORY integration
+  FILTER ArchiveFileSystem ArchiveStorageConverter AssetBundleFileSystem LABELS tsan)
