@@ -396,21 +396,21 @@ UNIT_TEST_SUITE(TransferFunctions)
         const Case cases[] = {{false, true, 42}, {false, false, -1}, {true, true, -1}};
         for (const Case& c : cases)
         {
+            // Renames are keyed by the class the code reads: one registered
+            // for another class does not apply.
+            const char* renamingClass = c.otherClass ? "OtherClass" : "Renamer";
             if (c.registered)
-                RegisterAllowNameConversion("Renamer", "m_Position", "m_AnchoredPosition");
+                RegisterAllowNameConversion(renamingClass, "m_Position", "m_AnchoredPosition");
             TypeTree tree;
             dynamic_array<uint8_t> bytes(kMemTest);
-            if (c.otherClass)
-                StoreOldNameRecord<true>(tree, bytes);
-            else
-                StoreOldNameRecord<false>(tree, bytes);
+            StoreOldNameRecord<false>(tree, bytes);
 
             NewNameRecord read;
             SafeBinaryRead reader(tree, bytes.data(), bytes.size());
             reader.Transfer(read, "Base");
             CHECK_EQUAL(7, read.kept);
             CHECK_EQUAL(c.expected, read.anchored);
-            UnregisterAllowNameConversion("Renamer", "m_Position", "m_AnchoredPosition");
+            UnregisterAllowNameConversion(renamingClass, "m_Position", "m_AnchoredPosition");
         }
     }
 }

@@ -89,8 +89,8 @@ template<class T, class A>
 struct IsSTLStyleArray<std::vector<T, A>> : std::true_type
 {
 };
-template<class T>
-struct IsSTLStyleArray<dynamic_array<T>> : std::true_type
+template<class T, size_t kAlign>
+struct IsSTLStyleArray<dynamic_array<T, kAlign>> : std::true_type
 {
 };
 
@@ -112,8 +112,8 @@ void ResizeTransferredContainer(std::vector<T, A>& data, size_t count)
     data.clear();
     data.resize(count);
 }
-template<class T>
-void ResizeTransferredContainer(dynamic_array<T>& data, size_t count)
+template<class T, size_t kAlign>
+void ResizeTransferredContainer(dynamic_array<T, kAlign>& data, size_t count)
 {
     data.clear();
     data.resize_initialized(count, T());
