@@ -92,4 +92,24 @@ UNIT_TEST_SUITE(bundles)
             }
         }
     }
+
+    TEST_FIXTURE(AssetBundleUnloadFixture, ScenePaths_NameTheSceneFileInsideTheFirstArchiveFilesFolder)
+    {
+        AssetBundle* bundle = MakeBundle("scenes");
+        bundle->SetName("scenes");
+        bundle->m_IsStreamedSceneAssetBundle = true;
+        bundle->m_Container.insert(
+            AssetBundle::AssetMap::value_type("assets/levels/forest.kavex", AssetBundle::AssetInfo()));
+        bundle->m_Storage = MountArchive();
+        GetAssetBundleManager()->RegisterAssetBundle(bundle);
+
+        core::string scenePath(kMemString);
+        core::string archivePath(kMemString);
+        CHECK(GetAssetBundleManager()->GetAssetBundleScenePaths("forest", scenePath, archivePath));
+        CHECK_EQUAL("assets/levels/forest.kavex", std::string(scenePath.c_str()));
+        CHECK_EQUAL("archive:/CAB-1/BuildPlayer-forest", std::string(archivePath.c_str()));
+        CHECK(GetAssetBundleManager()->GetAssetBundleScenePaths("Levels/Forest", scenePath, archivePath) == false);
+
+        UnloadAssetBundle(*bundle, true);
+    }
 }
