@@ -11,8 +11,8 @@
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
-#include <unistd.h>
 #include <lzma.h>
+#include <unistd.h>
 
 #include "BenchmarkRatios.h"
 
@@ -36,8 +36,8 @@ const std::vector<uint8_t>& Data()
 {
     static const std::vector<uint8_t> bytes = []
     {
-        static const char* const kWords[] = {"transform ", "position ", "m_Name ", "0.5 ", "1024 ", "mesh ",
-                                             "material ", "shader ", "_MainTex ", "vertex ", "\n", "float "};
+        static const char* const kWords[] = {"transform ", "position ", "m_Name ",   "0.5 ",    "1024 ", "mesh ",
+                                             "material ",  "shader ",   "_MainTex ", "vertex ", "\n",    "float "};
         std::vector<uint8_t> data;
         data.reserve(kDataBytes);
         uint32_t state = 12345;
@@ -102,7 +102,8 @@ ArchiveInMemory& Lz4Archive()
             close(fd);
         ArchiveStorageCreator creator;
         const std::vector<uint8_t>& data = Data();
-        if (creator.Initialize(path, true) && creator.BeginBlock(kCompressionLz4, kCompressionLevelMaximum, kChunkBytes) &&
+        if (creator.Initialize(path, true) &&
+            creator.BeginBlock(kCompressionLz4, kCompressionLevelMaximum, kChunkBytes) &&
             creator.AppendData(core::string("data"), ASH::kNodeSerializedFile, data.data(), data.size()) &&
             creator.Finalize())
             made.bytes = ReadWholeFile(path);
@@ -126,7 +127,8 @@ std::vector<uint8_t> LzmaStream(const std::vector<uint8_t>& data)
     for (int i = 0; i < 4; ++i)
         out[1 + i] = uint8_t(options.dict_size >> (8 * i));
     size_t position = 5;
-    if (lzma_raw_buffer_encode(filters, nullptr, data.data(), data.size(), out.data(), &position, out.size()) != LZMA_OK)
+    if (lzma_raw_buffer_encode(filters, nullptr, data.data(), data.size(), out.data(), &position, out.size()) !=
+        LZMA_OK)
         return std::vector<uint8_t>();
     out.resize(position);
     return out;
@@ -279,8 +281,8 @@ void LzmaRawDecoder_Stream64K(benchmark::State& state)
         d /= 9;
         options.lp = d % 5;
         options.pb = d / 5;
-        options.dict_size = uint32_t(stream[1]) | uint32_t(stream[2]) << 8 | uint32_t(stream[3]) << 16 |
-                            uint32_t(stream[4]) << 24;
+        options.dict_size =
+            uint32_t(stream[1]) | uint32_t(stream[2]) << 8 | uint32_t(stream[3]) << 16 | uint32_t(stream[4]) << 24;
         lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
         lzma_stream decoder = LZMA_STREAM_INIT;
         if (lzma_raw_decoder(&decoder, filters) != LZMA_OK)
@@ -318,8 +320,14 @@ int main(int argc, char** argv)
 {
     MemoryManager::StaticInitialize();
     FileSystem::Start();
+    // Repetitions of ours and of the anchor alternate, so that a change of
+    // load on the machine falls on both sides of each ratio.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
     return bench::RunAndPrintRatios(
-        argc, argv,
+        count, args.data(),
         {{"Archive_Lz4Chunks_Read64K/real_time", "Lz4DecompressSafe_Chunks64K/real_time", 1.2},
          {"Archive_LzmaStream_Read64K/real_time", "LzmaRawDecoder_Stream64K/real_time", 1.1}});
 }

@@ -27,19 +27,9 @@ core::string TemporaryPathOf(const core::string& path)
 using namespace archive_creator_detail;
 
 ArchiveStorageCreator::ArchiveStorageCreator()
-    : m_ArchivePath(kMemFile)
-    , m_TotalUncompressed(0)
-    , m_TotalStored(0)
-    , m_Crc(0)
-    , m_Level(kCompressionLevelMaximum)
-    , m_ChunkSize(0xFFFFFFFFu)
-    , m_Compressor(nullptr)
-    , m_StreamContext(nullptr)
-    , m_Pending(kMemFile)
-    , m_PendingBorrowed(nullptr)
-    , m_PendingBorrowedSize(0)
-    , m_CompressedBuffer(kMemFile)
-    , m_BlockOpen(false)
+    : m_ArchivePath(kMemFile), m_TotalUncompressed(0), m_TotalStored(0), m_Crc(0), m_Level(kCompressionLevelMaximum),
+      m_ChunkSize(0xFFFFFFFFu), m_Compressor(nullptr), m_StreamContext(nullptr), m_Pending(kMemFile),
+      m_PendingBorrowed(nullptr), m_PendingBorrowedSize(0), m_CompressedBuffer(kMemFile), m_BlockOpen(false)
 {
     m_CurrentBlock.uncompressedSize = 0;
     m_CurrentBlock.compressedSize = 0;
@@ -153,7 +143,8 @@ bool ArchiveStorageCreator::BeginAnyBlock(bool streamed, CompressionType type, C
 
     m_CurrentBlock.uncompressedSize = 0;
     m_CurrentBlock.compressedSize = 0;
-    m_CurrentBlock.flags = uint16_t((streamed ? ASH::kStorageBlockStreamed : 0) | (type & ASH::kStorageBlockCompressionTypeMask));
+    m_CurrentBlock.flags =
+        uint16_t((streamed ? ASH::kStorageBlockStreamed : 0) | (type & ASH::kStorageBlockCompressionTypeMask));
     m_BlockOpen = true;
     return true;
 }
@@ -185,8 +176,8 @@ bool ArchiveStorageCreator::AppendRawNode(const core::string& path, ArchiveStora
                                                    : node.offset - offset < size && node.size != 0;
         if (overlaps)
         {
-            ErrorString(Format("Node '%s' overlaps with existing node '%s' in the archive", path.c_str(),
-                               node.path.c_str()));
+            ErrorString(
+                Format("Node '%s' overlaps with existing node '%s' in the archive", path.c_str(), node.path.c_str()));
             return false;
         }
     }
@@ -552,7 +543,8 @@ bool ArchiveStorageCreator::Finalize(uint32_t* crc)
         ErrorString(Format("Unable to write header to archive file: '%s'", path));
         return false;
     }
-    const uint64_t expected = ASH::GetHeaderSize(m_Header) + uint64_t(m_Header.compressedBlocksInfoSize) + m_TotalStored;
+    const uint64_t expected =
+        ASH::GetHeaderSize(m_Header) + uint64_t(m_Header.compressedBlocksInfoSize) + m_TotalStored;
     const uint64_t actual = m_File.Size();
     if (actual != expected)
     {

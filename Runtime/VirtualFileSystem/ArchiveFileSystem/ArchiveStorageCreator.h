@@ -32,9 +32,9 @@ class ArchiveStorageCreator
 {
 public:
     // Output step of stream compression and read step of streamed file input.
-    static const uint32_t kStreamBufferSize = 131072;
+    static constexpr uint32_t kStreamBufferSize = 131072;
     // A streamed block holds at most this many uncompressed bytes.
-    static const uint64_t kMaxStreamBlockSize = 0xFFFFFFFFull;
+    static constexpr uint64_t kMaxStreamBlockSize = 0xFFFFFFFFull;
 
     ArchiveStorageCreator();
     ~ArchiveStorageCreator();
@@ -50,15 +50,13 @@ public:
     // Declares a node at a place of the data stream; refuses a path already
     // declared and a range that overlaps a declared node (zero-size nodes
     // overlap nothing).
-    bool AppendRawNode(const core::string& path, ArchiveStorageHeader::NodeFlags flags, uint64_t offset,
-                       uint64_t size);
+    bool AppendRawNode(const core::string& path, ArchiveStorageHeader::NodeFlags flags, uint64_t offset, uint64_t size);
     // Declares a node starting where the last declared node ends (0 first).
     bool AppendNode(const core::string& path, ArchiveStorageHeader::NodeFlags flags, uint64_t size);
     // Appends bytes to the data stream.
     bool AppendData(const void* bytes, uint64_t size);
     // AppendNode, then the bytes.
-    bool AppendData(const core::string& path, ArchiveStorageHeader::NodeFlags flags, const void* bytes,
-                    uint64_t size);
+    bool AppendData(const core::string& path, ArchiveStorageHeader::NodeFlags flags, const void* bytes, uint64_t size);
     // A folder becomes a directory node of size 0; a file a node of its size
     // whose bytes are appended. Chunks span file boundaries.
     bool AppendDataFromFile(const core::string& sourcePath, const core::string& nodePath,

@@ -179,7 +179,8 @@ ASH::ReadResult ReadContainerIndex(FileAccessor& file, ASH::Header& header, ASH:
     uint64_t indexPosition = 0;
     if (!ReadU64(file, indexPosition))
         return ASH::kReadIncomplete;
-    if (indexPosition > file.Size() - archiveStart || !file.Seek(int64_t(archiveStart + indexPosition), kFileOriginBegin))
+    if (indexPosition > file.Size() - archiveStart ||
+        !file.Seek(int64_t(archiveStart + indexPosition), kFileOriginBegin))
         return ASH::kReadIncomplete;
 
     uint32_t version = 0;
@@ -254,14 +255,9 @@ ASH::ReadResult ReadContainerIndex(FileAccessor& file, ASH::Header& header, ASH:
 using namespace archive_header_io;
 
 ArchiveStorageHeader::Header::Header()
-    : signature(kSignatureCurrent, kMemFile)
-    , version(kVersion)
-    , engineVersion(kArchiveWriterEngineVersion, kMemFile)
-    , engineRevision(kArchiveWriterRevision, kMemFile)
-    , size(0)
-    , compressedBlocksInfoSize(0)
-    , uncompressedBlocksInfoSize(0)
-    , flags(0)
+    : signature(kSignatureCurrent, kMemFile), version(kVersion), engineVersion(kArchiveWriterEngineVersion, kMemFile),
+      engineRevision(kArchiveWriterRevision, kMemFile), size(0), compressedBlocksInfoSize(0),
+      uncompressedBlocksInfoSize(0), flags(0)
 {
 }
 
@@ -489,9 +485,9 @@ uint64_t ArchiveStorageHeader::GetSizeRequiredToParseHeaderAndBlocksInfo(const H
     return GetBlocksInfoOffset(header) + header.compressedBlocksInfoSize;
 }
 
-ArchiveStorageHeader::ReadResult ReadHeaderAndBlocksInfo_KavexWebAndKavexRaw(FileAccessor& file,
-                                                                             ArchiveStorageHeader::Header& header,
-                                                                             ArchiveStorageHeader::BlocksInfo& blocksInfo)
+ArchiveStorageHeader::ReadResult
+ReadHeaderAndBlocksInfo_KavexWebAndKavexRaw(FileAccessor& file, ArchiveStorageHeader::Header& header,
+                                            ArchiveStorageHeader::BlocksInfo& blocksInfo)
 {
     uint32_t skipped = 0, headerSize = 0, levelsBeforeStreaming = 0, levelCount = 0;
     if (!ReadU32(file, header.version) || !ReadString(file, header.engineVersion) ||

@@ -36,7 +36,7 @@ class FileAccessor;
 class ArchiveStorageHeader
 {
 public:
-    static const uint32_t kVersion = 6;
+    static constexpr uint32_t kVersion = 6;
 
     enum ReadResult
     {
@@ -51,7 +51,7 @@ public:
 
     enum HeaderFlags : uint32_t
     {
-        kArchiveCompressionTypeMask = 0x3F,             // CompressionType of the blocks-info record
+        kArchiveCompressionTypeMask = 0x3F,            // CompressionType of the blocks-info record
         kArchiveBlocksAndDirectoryInfoCombined = 0x40, // the directory follows the blocks info in one record
         kArchiveBlocksInfoAtTheEnd = 0x80,             // the record ends the file
         kArchiveLegacyWebSignature = 0x100,            // current form under the "KavexWeb" signature
@@ -85,10 +85,7 @@ public:
         uint32_t uncompressedBlocksInfoSize;
         uint32_t flags; // HeaderFlags
 
-        bool HasBlocksAndDirectoryInfoCombined() const
-        {
-            return (flags & kArchiveBlocksAndDirectoryInfoCombined) != 0;
-        }
+        bool HasBlocksAndDirectoryInfoCombined() const { return (flags & kArchiveBlocksAndDirectoryInfoCombined) != 0; }
         CompressionType GetBlocksInfoCompressionType() const
         {
             return static_cast<CompressionType>(flags & kArchiveCompressionTypeMask);
@@ -157,7 +154,10 @@ public:
     static bool CanReadHeaderAndBlocksInfo(const Header& header);
     static ReadResult ReadHeaderAndBlocksInfo(FileAccessor& file, Header& header, BlocksInfo& blocksInfo);
     static bool CanReadAll(const Header& header);
-    // The whole index of "KavexArchive" and "KavexRaw".
+    // The whole index of "KavexArchive" and "KavexRaw", with the accessor
+    // just after the signature. The container's positions count from the
+    // archive's first byte (the file's, for an archive that starts it), so an
+    // archive inside a larger file reads as it does alone.
     static ReadResult ReadAll(FileAccessor& file, Header& header, BlocksInfo& blocksInfo, DirectoryInfo& directory);
 
     // True when every write stored all its bytes; stop at the first short one.
@@ -165,7 +165,9 @@ public:
     static bool WriteBlocksInfo(FileAccessor& file, const BlocksInfo& blocksInfo);
     static bool WriteDirectoryInfo(FileAccessor& file, const DirectoryInfo& directory);
 
-    // The bytes WriteHeader writes for the header.
+    // The bytes WriteHeader writes for the header: under the legacy web
+    // signature that counts the 8 characters of "KavexWeb", one more than
+    // "KavexFS", so that the blocks info and data are found where they are.
     static uint32_t GetHeaderSize(const Header& header);
     // 20 + 10 a block.
     static uint32_t GetBlocksInfoSize(const BlocksInfo& blocksInfo);
@@ -184,9 +186,9 @@ public:
 
 // The legacy "KavexWeb" and "KavexRaw" index: the header fields after the
 // signature and the one stream block they describe.
-ArchiveStorageHeader::ReadResult ReadHeaderAndBlocksInfo_KavexWebAndKavexRaw(FileAccessor& file,
-                                                                             ArchiveStorageHeader::Header& header,
-                                                                             ArchiveStorageHeader::BlocksInfo& blocksInfo);
+ArchiveStorageHeader::ReadResult
+ReadHeaderAndBlocksInfo_KavexWebAndKavexRaw(FileAccessor& file, ArchiveStorageHeader::Header& header,
+                                            ArchiveStorageHeader::BlocksInfo& blocksInfo);
 // The legacy directory at the start of the uncompressed data stream: a
 // count, then per node path, 32-bit offset and 32-bit size. Paths without an
 // extension or with "assets" or "sharedAssets" are serialized files.

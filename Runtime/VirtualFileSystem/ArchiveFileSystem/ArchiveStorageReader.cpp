@@ -42,6 +42,97 @@ uint64_t MaxDecodedSize(CompressionType type, uint64_t storedSize)
     }
 }
 
+// Pieces that claim more than this are measured from their stored bytes
+// before their output buffer is allocated.
+const uint64_t kMeasureDecodedAbove = 1 << 20;
+
+// The size an LZ4 block decodes to, walked from its sequences without
+// decoding: a token (literal length, match length), extension bytes of 255
+// for long lengths, the literals, a 16-bit match offset. The last sequence
+// holds literals only. False for a block that does not parse or that
+// exceeds limit.
+bool Lz4DecodedSize(const uint8_t* in, size_t size, uint64_t limit, uint64_t& decoded)
+{
+    size_t i = 0;
+    uint64_t out = 0;
+    while (i < size)
+    {
+        const uint8_t token = in[i++];
+        uint64_t literals = token >> 4;
+        if (literals == 15)
+        {
+            uint8_t more;
+            do
+            {
+                if (i >= size)
+                    return false;
+                more = in[i++];
+                literals += more;
+            } while (more == 255);
+        }
+        if (literals > size - i)
+            return false;
+        i += size_t(literals);
+        out += literals;
+        if (i == size)
+            break;
+        if (size - i < 2)
+            return false;
+        const uint32_t offset = uint32_t(in[i]) | (uint32_t(in[i + 1]) << 8);
+        i += 2;
+        if (offset == 0 || offset > out)
+            return false;
+        uint64_t match = (token & 15) + 4;
+        if ((token & 15) == 15)
+        {
+            uint8_t more;
+            do
+            {
+                if (i >= size)
+                    return false;
+                more = in[i++];
+                match += more;
+            } while (more == 255);
+        }
+        out += match;
+        if (out > limit)
+            return false;
+    }
+    decoded = out;
+    return true;
+}
+
+// False when the stored bytes cannot decode to size bytes: beyond what the
+// codec can expand them to, or, for a large LZ4 piece, not what its
+// sequences add up to.
+bool StoredBytesMayDecodeTo(CompressionType type, const uint8_t* stored, size_t storedSize, uint64_t size)
+{
+    if (size > MaxDecodedSize(type, storedSize))
+        return false;
+    if ((type == kCompressionLz4 || type == kCompressionLz4HC) && size > kMeasureDecodedAbove)
+    {
+        uint64_t decoded = 0;
+        return Lz4DecodedSize(stored, storedSize, size, decoded) && decoded == size;
+    }
+    return true;
+}
+
+// An LZMA stream never reaches further back than the bytes it has produced,
+// so a dictionary larger than the block is memory for nothing: the size in
+// the property bytes (little-endian, after the first) is cut to the block's.
+void CapLzmaDictionary(uint8_t* properties, size_t available, uint32_t blockSize)
+{
+    if (available < 5)
+        return;
+    const uint32_t dictionary = uint32_t(properties[1]) | (uint32_t(properties[2]) << 8) |
+                                (uint32_t(properties[3]) << 16) | (uint32_t(properties[4]) << 24);
+    const uint32_t cap = std::max<uint32_t>(blockSize, 4096);
+    if (dictionary <= cap)
+        return;
+    for (int i = 0; i < 4; ++i)
+        properties[1 + i] = uint8_t(cap >> (8 * i));
+}
+
 // A chunk is stored raw when its type says none or when it did not shrink.
 bool IsStoredRaw(const ASH::StorageBlock& block)
 {
@@ -58,32 +149,15 @@ void DecompressorDelete(Decompressor* decompressor)
 using namespace archive_reader_detail;
 
 ArchiveStorageReader::CachedBlock::CachedBlock()
-    : blockIndex(kInvalidBlockIndex)
-    , windowStart(0xFFFFFFFFu)
-    , data(kMemFile)
-    , readers(0)
-    , busy(1)
-    , lastUse(0)
-    , streamContext(nullptr)
-    , input(kMemFile)
-    , inputPosition(0)
-    , inputRead(0)
+    : blockIndex(kInvalidBlockIndex), windowStart(0xFFFFFFFFu), data(kMemFile), readers(0), busy(1), lastUse(0),
+      streamContext(nullptr), input(kMemFile), inputPosition(0), inputRead(0)
 {
 }
 
 ArchiveStorageReader::ArchiveStorageReader(const MemLabelId& label)
-    : m_Label(label)
-    , m_RefCount(1)
-    , m_UncompressedBlockOffsets(kMemFile)
-    , m_StoredBlockOffsets(kMemFile)
-    , m_MaxWorkingSize(0)
-    , m_DirectoryCollector(nullptr)
-    , m_DirectoryKnown(0)
-    , m_DataOffset(0)
-    , m_UsageCount(0)
-    , m_SkipLegacyLengthField(false)
-    , m_CachedBlocks(kMemFile)
-    , m_UseStamp(0)
+    : m_Label(label), m_RefCount(1), m_UncompressedBlockOffsets(kMemFile), m_StoredBlockOffsets(kMemFile),
+      m_MaxWorkingSize(0), m_DirectoryCollector(nullptr), m_DirectoryKnown(0), m_DataOffset(0), m_UsageCount(0),
+      m_SkipLegacyLengthField(false), m_CachedBlocks(kMemFile), m_UseStamp(0)
 {
     for (Decompressor*& decompressor : m_Decompressors)
         decompressor = nullptr;
@@ -230,7 +304,8 @@ ArchiveStorageHeader::ReadResult ArchiveStorageReader::ReadHeader(uint64_t archi
         if (result != ASH::kReadOk)
             return result;
         const uint64_t blocksInfoOffset = ASH::GetBlocksInfoOffset(m_Header);
-        if (blocksInfoOffset == ~uint64_t(0) || !m_File.Seek(int64_t(archiveOffset + blocksInfoOffset), kFileOriginBegin))
+        if (blocksInfoOffset == ~uint64_t(0) ||
+            !m_File.Seek(int64_t(archiveOffset + blocksInfoOffset), kFileOriginBegin))
             return ASH::kReadIncomplete;
 
         const CompressionType type = m_Header.GetBlocksInfoCompressionType();
@@ -255,33 +330,42 @@ ArchiveStorageHeader::ReadResult ArchiveStorageReader::ReadHeader(uint64_t archi
             if (decompressor == nullptr)
                 return ASH::kReadInvalid;
 
-            const uint64_t both = uint64_t(storedSize) + decodedSize;
-            uint8_t stackBuffer[2 * kStackBlocksInfoLimit];
-            uint8_t* buffer = both < kStackBlocksInfoLimit
-                                  ? stackBuffer
-                                  : static_cast<uint8_t*>(KAVEX_MALLOC_NULL(kMemTempAlloc, size_t(both)));
+            // Small records live on the stack; the stored bytes are read and
+            // measured before the decoded buffer is taken.
+            uint8_t storedOnStack[kStackBlocksInfoLimit];
+            uint8_t decodedOnStack[kStackBlocksInfoLimit];
+            uint8_t* stored = storedSize < kStackBlocksInfoLimit
+                                  ? storedOnStack
+                                  : static_cast<uint8_t*>(KAVEX_MALLOC_NULL(kMemTempAlloc, storedSize));
+            uint8_t* decoded = nullptr;
             result = ASH::kReadIncomplete;
-            if (buffer != nullptr)
+            uint64_t read = 0;
+            if (stored != nullptr && m_File.Read(storedSize, stored, &read) && read == storedSize)
             {
-                uint8_t* stored = buffer;
-                uint8_t* decoded = buffer + storedSize;
-                uint64_t read = 0;
-                size_t inSize = storedSize;
-                size_t outSize = decodedSize;
-                if (m_File.Read(storedSize, stored, &read) && read == storedSize &&
-                    decompressor->DecompressMemory(stored, &inSize, decoded, &outSize) && outSize == decodedSize)
-                {
-                    FileSystemEntry record =
-                        MemoryFile::CreateFileSystemEntry(kMemTempAlloc, kReadPermission, decoded, decodedSize, false);
-                    FileAccessor recordFile;
-                    if (recordFile.Open(record, kReadPermission, kNormalBehavior))
-                        result = ReadBlocksAndDirectory(recordFile);
-                    recordFile.Close();
-                    directoryKnown = IsDirectoryKnown();
-                }
-                if (buffer != stackBuffer)
-                    KAVEX_FREE(kMemTempAlloc, buffer);
+                if (!StoredBytesMayDecodeTo(type, stored, storedSize, decodedSize))
+                    result = ASH::kReadInvalid;
+                else
+                    decoded = decodedSize < kStackBlocksInfoLimit
+                                  ? decodedOnStack
+                                  : static_cast<uint8_t*>(KAVEX_MALLOC_NULL(kMemTempAlloc, decodedSize));
             }
+            size_t inSize = storedSize;
+            size_t outSize = decodedSize;
+            if (decoded != nullptr && decompressor->DecompressMemory(stored, &inSize, decoded, &outSize) &&
+                outSize == decodedSize)
+            {
+                FileSystemEntry record =
+                    MemoryFile::CreateFileSystemEntry(kMemTempAlloc, kReadPermission, decoded, decodedSize, false);
+                FileAccessor recordFile;
+                if (recordFile.Open(record, kReadPermission, kNormalBehavior))
+                    result = ReadBlocksAndDirectory(recordFile);
+                recordFile.Close();
+                directoryKnown = IsDirectoryKnown();
+            }
+            if (decoded != nullptr && decoded != decodedOnStack)
+                KAVEX_FREE(kMemTempAlloc, decoded);
+            if (stored != nullptr && stored != storedOnStack)
+                KAVEX_FREE(kMemTempAlloc, stored);
             KAVEX_DELETE(decompressor, kMemTempAlloc);
         }
     }
@@ -511,7 +595,8 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
         if (Kavex::atomic_compare_exchange_strong_explicit(&block->busy, &expected, 1, Kavex::memory_order_seq_cst,
                                                            Kavex::memory_order_seq_cst))
         {
-            if (block->windowStart <= offsetInBlock && offsetInBlock <= uint64_t(block->windowStart) + block->data.size())
+            if (block->windowStart <= offsetInBlock &&
+                offsetInBlock <= uint64_t(block->windowStart) + block->data.size())
             {
                 Kavex::atomic_fetch_add_explicit(&block->readers, 1, Kavex::memory_order_seq_cst);
                 block->lastUse = ++m_UseStamp;
@@ -526,7 +611,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
 }
 
 ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireAndPrefillUnusedBlock(uint32_t index,
-                                                                                    CacheResult* fillResult)
+                                                                                      CacheResult* fillResult)
 {
     CachedBlock* chosen = nullptr;
     {
@@ -535,8 +620,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireAndPrefillUnused
         {
             CachedBlock* block = m_CachedBlocks[i];
             int32_t expected = 0;
-            if (!Kavex::atomic_compare_exchange_strong_explicit(&block->busy, &expected, 1,
-                                                                Kavex::memory_order_seq_cst,
+            if (!Kavex::atomic_compare_exchange_strong_explicit(&block->busy, &expected, 1, Kavex::memory_order_seq_cst,
                                                                 Kavex::memory_order_seq_cst))
                 continue;
             if (Kavex::atomic_load_explicit(&block->readers, Kavex::memory_order_seq_cst) != 0 ||
@@ -565,6 +649,14 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireAndPrefillUnused
     if (!ok)
     {
         Mutex::AutoLock lock(m_CacheMutex);
+        // A block of no block keeps no stream context: nothing would know
+        // which decompressor ends it.
+        if (chosen->streamContext != nullptr)
+        {
+            if (Decompressor* decompressor = GetDecompressor(m_BlocksInfo.storageBlocks[index].GetCompressionType()))
+                decompressor->DecompressStreamDeinit(chosen->streamContext);
+            chosen->streamContext = nullptr;
+        }
         chosen->blockIndex = kInvalidBlockIndex;
         chosen->data.clear();
         Kavex::atomic_fetch_sub_explicit(&chosen->readers, 1, Kavex::memory_order_seq_cst);
@@ -650,7 +742,7 @@ Decompressor* ArchiveStorageReader::GetDecompressor(CompressionType type)
 }
 
 ArchiveStorageReader::CacheResult ArchiveStorageReader::ReadStoredBytes(uint64_t position, uint32_t size,
-                                                                       dynamic_array<uint8_t>& into)
+                                                                        dynamic_array<uint8_t>& into)
 {
     // The buffer grows with the bytes that actually arrive, at most doubling,
     // so a forged stored size costs no more memory than the file holds.
@@ -696,6 +788,9 @@ ArchiveStorageReader::CacheResult ArchiveStorageReader::FillChunkCachedBlock(Cac
     const CacheResult read = ReadStoredBytes(storedAt, info.compressedSize, block->input);
     if (read != kCacheDataAvailable)
         return read;
+    if (!StoredBytesMayDecodeTo(info.GetCompressionType(), block->input.data(), block->input.size(),
+                                info.uncompressedSize))
+        return kCacheDecompressionFailed;
     block->data.resize_uninitialized(info.uncompressedSize);
     size_t inSize = info.compressedSize;
     size_t outSize = info.uncompressedSize;
@@ -756,6 +851,8 @@ ArchiveStorageReader::CacheResult ArchiveStorageReader::FillStreamCachedBlock(Ca
                 break;
             }
             block->input.resize_uninitialized(size_t(read));
+            if (block->inputRead == 0 && info.GetCompressionType() == kCompressionLzma)
+                CapLzmaDictionary(block->input.data(), block->input.size(), info.uncompressedSize);
             block->inputRead += uint32_t(read);
             block->inputPosition = 0;
         }
@@ -790,8 +887,8 @@ void ArchiveStorageReader::TryToReadDirectoryFromBlockData(uint64_t offset, cons
         return;
     if (offset == 0 && m_DirectoryCollector == nullptr)
     {
-        MemoryFileData* data =
-            KAVEX_NEW(SingleBlockMemoryFileData, kMemTempAlloc)(kMemTempAlloc, const_cast<void*>(bytes), size_t(count), false);
+        MemoryFileData* data = KAVEX_NEW(SingleBlockMemoryFileData,
+                                         kMemTempAlloc)(kMemTempAlloc, const_cast<void*>(bytes), size_t(count), false);
         MemoryFile file(kMemTempAlloc, data, kReadPermission);
         data->Release();
         if (TryReadDirectoryInfoFromFile(file))

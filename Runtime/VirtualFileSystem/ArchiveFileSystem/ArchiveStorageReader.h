@@ -38,8 +38,8 @@ class MemoryFile;
 class ArchiveStorageReader
 {
 public:
-    static const uint32_t kInvalidBlockIndex = 0xFFFFFFFFu;
-    static const uint32_t kStreamBufferSize = 65536;
+    static constexpr uint32_t kInvalidBlockIndex = 0xFFFFFFFFu;
+    static constexpr uint32_t kStreamBufferSize = 65536;
 
     enum CacheResult
     {

@@ -110,7 +110,10 @@ Bytes CurrentFormArchive(const std::vector<HandBlock>& blocks, const std::vector
     ArchiveBytes file;
     file.Text("KavexFS").U32(6).Text("5.x.x").Text("test");
     const size_t sizeAt = file.Size();
-    file.U64(0).U32(uint32_t(record.Size())).U32(uint32_t(record.Size())).U32(ASH::kArchiveBlocksAndDirectoryInfoCombined);
+    file.U64(0)
+        .U32(uint32_t(record.Size()))
+        .U32(uint32_t(record.Size()))
+        .U32(ASH::kArchiveBlocksAndDirectoryInfoCombined);
     file.Raw(record.bytes);
     for (const HandBlock& block : blocks)
         file.Raw(block.stored);
@@ -279,7 +282,8 @@ UNIT_TEST_SUITE(Archives)
         directory.nodes.push_back(MakeNode("", 5, 0));
         CHECK_EQUAL(40u, ASH::GetBlocksInfoSize(blocks));
         CHECK_EQUAL(4u + 21 + 10 + 21, ASH::GetDirectoryInfoSize(directory));
-        CHECK_EQUAL(uint64_t(1036 + 2104 * 3 + 12 * 4), ArchiveStorageCreator::GetEstimatedHeaderSize(3, 4 * 4096 + 5, 4096));
+        CHECK_EQUAL(uint64_t(1036 + 2104 * 3 + 12 * 4),
+                    ArchiveStorageCreator::GetEstimatedHeaderSize(3, 4 * 4096 + 5, 4096));
     }
 
     TEST(BlocksInfoAndDirectory_RoundTrip_BigEndian)
@@ -339,7 +343,8 @@ UNIT_TEST_SUITE(Archives)
             {ArchiveBytes().Text("KavexFS").bytes, ASH::kReadOk, "KavexFS", 0},
             {ArchiveBytes().Text("KavexWeb").U32(6).bytes, ASH::kReadOk, "KavexFS", ASH::kArchiveLegacyWebSignature},
             {ArchiveBytes().Text("KavexWeb").U32(3).bytes, ASH::kReadOk, "KavexWeb", 0},
-            {ArchiveBytes().Text("KavexRaw").bytes, ASH::kReadOk, "KavexRaw", ASH::kArchiveBlocksAndDirectoryInfoCombined},
+            {ArchiveBytes().Text("KavexRaw").bytes, ASH::kReadOk, "KavexRaw",
+             ASH::kArchiveBlocksAndDirectoryInfoCombined},
             {ArchiveBytes().Text("KavexArchive").bytes, ASH::kReadOk, "KavexArchive",
              ASH::kArchiveBlocksAndDirectoryInfoCombined},
             {ArchiveBytes().Raw("Kave", 4).bytes, ASH::kReadInvalid, "Kave", 0},
@@ -378,10 +383,12 @@ UNIT_TEST_SUITE(Archives)
         };
         std::vector<Case> cases;
         cases.push_back({good.bytes, ASH::kReadOk});
-        cases.push_back({ArchiveBytes().Text("KavexFS").U32(7).Text("5.x.x").Text("r").U64(100).U32(10).U32(20).U32(0).bytes,
-                         ASH::kReadInvalid});
-        cases.push_back({ArchiveBytes().Text("KavexFS").U32(6).Text("5.x.x").Text("r").U64(100).U32(21).U32(20).U32(0).bytes,
-                         ASH::kReadInvalid});
+        cases.push_back(
+            {ArchiveBytes().Text("KavexFS").U32(7).Text("5.x.x").Text("r").U64(100).U32(10).U32(20).U32(0).bytes,
+             ASH::kReadInvalid});
+        cases.push_back(
+            {ArchiveBytes().Text("KavexFS").U32(6).Text("5.x.x").Text("r").U64(100).U32(21).U32(20).U32(0).bytes,
+             ASH::kReadInvalid});
         // Every cut after the signature, inside the strings included.
         for (size_t cut = 8; cut < good.Size(); ++cut)
             cases.push_back({Bytes(good.bytes.begin(), good.bytes.begin() + cut), ASH::kReadIncomplete});
@@ -424,16 +431,19 @@ UNIT_TEST_SUITE(Archives)
             const char* path;
             uint32_t flags;
         } cases[] = {
-            {"CAB-abc", ASH::kNodeSerializedFile},          {"level0.assets", ASH::kNodeSerializedFile},
-            {"a.sharedAssets", ASH::kNodeSerializedFile},   {"a.ASSETS", 0},
-            {"a.resS", 0},                                  {"folder.d/file", ASH::kNodeSerializedFile},
+            {"CAB-abc", ASH::kNodeSerializedFile},
+            {"level0.assets", ASH::kNodeSerializedFile},
+            {"a.sharedAssets", ASH::kNodeSerializedFile},
+            {"a.ASSETS", 0},
+            {"a.resS", 0},
+            {"folder.d/file", ASH::kNodeSerializedFile},
         };
         std::vector<ASH::Node> nodes;
         for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
             nodes.push_back(MakeNode(cases[i].path, i * 10, 10));
         Bytes directory = LegacyDirectory(nodes);
-        FileSystemEntry entry =
-            MemoryFile::CreateFileSystemEntry(kMemTempAlloc, kReadPermission, directory.data(), directory.size(), false);
+        FileSystemEntry entry = MemoryFile::CreateFileSystemEntry(kMemTempAlloc, kReadPermission, directory.data(),
+                                                                  directory.size(), false);
         FileAccessor file;
         file.Open(entry, kReadPermission, kNormalBehavior);
         ASH::DirectoryInfo back;
@@ -463,7 +473,8 @@ UNIT_TEST_SUITE(Archives)
             {"blocks", ArchiveBytes().Zeros(16).U32(0xFFFFFFFFu).Zeros(30).bytes, 0},
             {"nodes", ArchiveBytes().U32(0xFFFFFFFFu).Zeros(40).bytes, 1},
             {"legacy nodes", ArchiveBytes().U32(0xFFFFFFFFu).Zeros(40).bytes, 2},
-            {"levels", ArchiveBytes().U32(1).Text("a").Text("b").U32(0).U32(60).U32(0).U32(0xFFFFFFFFu).Zeros(16).bytes, 3},
+            {"levels", ArchiveBytes().U32(1).Text("a").Text("b").U32(0).U32(60).U32(0).U32(0xFFFFFFFFu).Zeros(16).bytes,
+             3},
         };
         for (const Case& c : cases)
         {
@@ -575,8 +586,8 @@ struct CreatorFixture : ArchiveFixture
         {
             if (blockPerFile && i > 0)
                 ok = BeginKind(creator, kind);
-            ok = ok && creator.AppendDataFromFile(sourcePaths[i], Format("CAB-%zu", i).c_str(),
-                                                  ASH::kNodeSerializedFile);
+            ok = ok &&
+                 creator.AppendDataFromFile(sourcePaths[i], Format("CAB-%zu", i).c_str(), ASH::kNodeSerializedFile);
         }
         ok = ok && creator.Finalize(crc);
         return ok ? path : core::string();
@@ -608,49 +619,55 @@ INTEGRATION_TEST_SUITE(Archives)
                         const core::string name =
                             Format("%s, %s, %s, info at %s", set.name, BlockKindName(kind),
                                    blockPerFile ? "block per file" : "one block", atStart ? "start" : "end");
+                        const size_t fileMemoryBefore = GetMemoryManager().GetAllocatedMemory(kMemFile);
                         uint32_t crc = 0xDEADBEEF;
                         const core::string path = Create(kind, blockPerFile != 0, atStart != 0, &crc);
                         CHECK_MSG(!path.empty(), name.c_str());
                         CHECK_MSG(crc == (atStart ? allCrc : 0u), name.c_str());
                         CHECK_MSG(!IsFileCreated(path + ".tmp"), name.c_str());
 
-                        ReaderHolder reader;
-                        CHECK_MSG(reader->Initialize(path, 0) == ASH::kReadOk, name.c_str());
-                        const ASH::Header& header = reader->GetHeader();
-                        CHECK_MSG(header.HasBlocksAndDirectoryInfoCombined(), name.c_str());
-                        CHECK_MSG(((header.flags & ASH::kArchiveBlocksInfoAtTheEnd) != 0) == (atStart == 0),
-                                  name.c_str());
-                        CHECK_MSG(reader->GetBlocksInfo().storageBlocks.empty() == (total == 0), name.c_str());
-                        CHECK_MSG(reader->GetUncompressedDataSize() == total, name.c_str());
-                        CHECK_MSG(header.size == ReadFile(path).size(), name.c_str());
-                        CHECK_MSG(reader->IsDirectoryKnown(), name.c_str());
-                        const dynamic_array<ASH::Node>& nodes = reader->GetDirectoryInfo().nodes;
-                        CHECK_MSG(nodes.size() == sources.size(), name.c_str());
-                        uint64_t expectedOffset = 0;
-                        for (size_t i = 0; i < nodes.size() && i < sources.size(); ++i)
                         {
-                            const core::string nodeName = name + ", " + nodes[i].path;
-                            CHECK_MSG(nodes[i].path == Format("CAB-%zu", i).c_str(), nodeName.c_str());
-                            // Empty nodes and folders sit where the next node starts.
-                            CHECK_MSG(nodes[i].offset == expectedOffset, nodeName.c_str());
-                            CHECK_MSG(((nodes[i].flags & ASH::kNodeDirectory) != 0) == isFolder[i], nodeName.c_str());
-                            CHECK_MSG(NodeReadsBackAs(*reader.reader, nodes[i], sources[i]), nodeName.c_str());
-                            // The end of every node can be read from: nothing, and true.
-                            uint8_t byte;
-                            uint64_t read = 99;
-                            CHECK_MSG(reader->Read(nodes[i].offset + nodes[i].size, 1, &byte, &read) &&
-                                          (read == 1 || nodes[i].offset + nodes[i].size == total),
-                                      nodeName.c_str());
-                            expectedOffset += nodes[i].size;
+                            ReaderHolder reader;
+                            CHECK_MSG(reader->Initialize(path, 0) == ASH::kReadOk, name.c_str());
+                            const ASH::Header& header = reader->GetHeader();
+                            CHECK_MSG(header.HasBlocksAndDirectoryInfoCombined(), name.c_str());
+                            CHECK_MSG(((header.flags & ASH::kArchiveBlocksInfoAtTheEnd) != 0) == (atStart == 0),
+                                      name.c_str());
+                            CHECK_MSG(reader->GetBlocksInfo().storageBlocks.empty() == (total == 0), name.c_str());
+                            CHECK_MSG(reader->GetUncompressedDataSize() == total, name.c_str());
+                            CHECK_MSG(header.size == ReadFile(path).size(), name.c_str());
+                            CHECK_MSG(reader->IsDirectoryKnown(), name.c_str());
+                            const dynamic_array<ASH::Node>& nodes = reader->GetDirectoryInfo().nodes;
+                            CHECK_MSG(nodes.size() == sources.size(), name.c_str());
+                            uint64_t expectedOffset = 0;
+                            for (size_t i = 0; i < nodes.size() && i < sources.size(); ++i)
+                            {
+                                const core::string nodeName = name + ", " + nodes[i].path;
+                                CHECK_MSG(nodes[i].path == Format("CAB-%zu", i).c_str(), nodeName.c_str());
+                                // Empty nodes and folders sit where the next node starts.
+                                CHECK_MSG(nodes[i].offset == expectedOffset, nodeName.c_str());
+                                CHECK_MSG(((nodes[i].flags & ASH::kNodeDirectory) != 0) == isFolder[i],
+                                          nodeName.c_str());
+                                CHECK_MSG(NodeReadsBackAs(*reader.reader, nodes[i], sources[i]), nodeName.c_str());
+                                // The end of every node can be read from: nothing, and true.
+                                uint8_t byte;
+                                uint64_t read = 99;
+                                CHECK_MSG(reader->Read(nodes[i].offset + nodes[i].size, 1, &byte, &read) &&
+                                              (read == 1 || nodes[i].offset + nodes[i].size == total),
+                                          nodeName.c_str());
+                                expectedOffset += nodes[i].size;
+                            }
+                            bool anyLz4 = false;
+                            for (const ASH::StorageBlock& block : reader->GetBlocksInfo().storageBlocks)
+                            {
+                                anyLz4 |= block.GetCompressionType() == kCompressionLz4;
+                                CHECK_MSG(block.IsStreamed() == (kind == kStreamNone), name.c_str());
+                                CHECK_MSG(block.uncompressedSize > 0, name.c_str());
+                            }
+                            CHECK_MSG(anyLz4 == (kind == kChunkLz4 && total > 0), name.c_str());
                         }
-                        bool anyLz4 = false;
-                        for (const ASH::StorageBlock& block : reader->GetBlocksInfo().storageBlocks)
-                        {
-                            anyLz4 |= block.GetCompressionType() == kCompressionLz4;
-                            CHECK_MSG(block.IsStreamed() == (kind == kStreamNone), name.c_str());
-                            CHECK_MSG(block.uncompressedSize > 0, name.c_str());
-                        }
-                        CHECK_MSG(anyLz4 == (kind == kChunkLz4 && total > 0), name.c_str());
+                        // Creator and reader give back all the file memory they took.
+                        CHECK_MSG(GetMemoryManager().GetAllocatedMemory(kMemFile) == fileMemoryBefore, name.c_str());
                     }
         }
     }
@@ -747,8 +764,8 @@ INTEGRATION_TEST_SUITE(Archives)
         std::vector<HandBlock> blocks;
         blocks.push_back({head, uint32_t(head.size()), 0});
         blocks.push_back({Bytes(), 0, 0}); // an empty block between them
-        blocks.push_back({LzmaStream(streamed), uint32_t(streamed.size()),
-                          uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+        blocks.push_back(
+            {LzmaStream(streamed), uint32_t(streamed.size()), uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
         blocks.push_back({tail, uint32_t(tail.size()), uint16_t(ASH::kStorageBlockStreamed)});
         Bytes all = head;
         all.insert(all.end(), streamed.begin(), streamed.end());
@@ -769,7 +786,8 @@ INTEGRATION_TEST_SUITE(Archives)
             uint64_t read = 0;
             CHECK(reader->Read(offset, back.size(), back.data(), &read));
             CHECK_EQUAL(uint64_t(back.size()), read);
-            CHECK_MSG(memcmp(back.data(), all.data() + offset, back.size()) == 0, Format("offset %llu", (unsigned long long)offset).c_str());
+            CHECK_MSG(memcmp(back.data(), all.data() + offset, back.size()) == 0,
+                      Format("offset %llu", (unsigned long long)offset).c_str());
         }
         // The end of the data is a place to read from: nothing, and true;
         // past it there is nothing.
@@ -799,8 +817,8 @@ INTEGRATION_TEST_SUITE(Archives)
             stored.resize(size_t(size));
             blocks.push_back({stored, 4096, kCompressionLz4});
         }
-        blocks.push_back({LzmaStream(streamed), uint32_t(streamed.size()),
-                          uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+        blocks.push_back(
+            {LzmaStream(streamed), uint32_t(streamed.size()), uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
         Bytes all = chunked;
         all.insert(all.end(), streamed.begin(), streamed.end());
         std::vector<ASH::Node> nodes;
@@ -834,6 +852,58 @@ INTEGRATION_TEST_SUITE(Archives)
             CHECK_EQUAL(0, mismatches[t]);
     }
 
+    TEST_FIXTURE(ArchiveFixture, Index_FindsAndListsNodes_AndEstimatesTheWorkingSize)
+    {
+        std::vector<HandBlock> blocks;
+        blocks.push_back({Bytes(1000, 0), 4000, kCompressionLz4});
+        blocks.push_back({Bytes(50000, 0), 100000, uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+        std::vector<ASH::Node> nodes;
+        nodes.push_back(MakeNode("CAB-1/CAB-1", 0, 100));
+        nodes.push_back(MakeNode("CAB-1/CAB-1.resS", 100, 100, 0));
+        nodes.push_back(MakeNode("CAB-1/.hidden", 200, 0, 0));
+        nodes.push_back(MakeNode("CAB-1/sub", 200, 0, ASH::kNodeDirectory));
+        nodes.push_back(MakeNode("CAB-2/CAB-2", 200, 100));
+        nodes.push_back(MakeNode("CAB-1/late", 300, 0, 0)); // after another prefix: never listed
+        nodes.push_back(MakeNode(std::string(1100, 'x').c_str(), 300, 0, 0));
+        ReaderHolder reader;
+        CHECK_EQUAL(ASH::kReadOk, reader->Initialize(WriteFile("index.kavex", CurrentFormArchive(blocks, nodes)), 0));
+        // 65536 (the least chunk estimate) over the smallest ratio, 1/4.
+        CHECK_EQUAL(262144u, reader->GetMaxWorkingSize());
+        CHECK(reader->HasStreamBlocks());
+
+        CHECK(reader->FindNode("CAB-1/CAB-1.resS") == &reader->GetDirectoryInfo().nodes[1]);
+        CHECK_NULL(reader->FindNode("cab-1/CAB-1.resS"));
+        CHECK_NULL(reader->FindNode("CAB-1"));
+
+        const struct
+        {
+            const char* prefix;
+            FileEnumerationFlag flags;
+            const char* listed; // last components, space-separated
+        } cases[] = {
+            {"CAB-1/", kEnumerateAll, "CAB-1 CAB-1.resS .hidden sub"},
+            {"CAB-1/", kSkipDirectories, "CAB-1 CAB-1.resS .hidden"},
+            {"CAB-1/", kSkipFiles, "sub"},
+            {"CAB-2", kEnumerateAll, "CAB-2"},
+            {"CAB-3", kEnumerateAll, ""},
+        };
+        for (const auto& c : cases)
+        {
+            dynamic_array<FileEntryInfo> list;
+            CHECK(reader->Enumerate(c.prefix, &list, c.flags));
+            std::string listed;
+            for (const FileEntryInfo& info : list)
+                listed += (listed.empty() ? "" : " ") +
+                          std::string(GetLastPathNameComponent(core::string(info.m_path)).c_str());
+            CHECK_MSG(listed == c.listed, (std::string(c.prefix) + ": " + listed).c_str());
+        }
+        dynamic_array<FileEntryInfo> all;
+        CHECK(reader->Enumerate("", &all, kEnumerateAll));
+        CHECK_EQUAL(nodes.size(), all.size());
+        CHECK_EQUAL(kMaxPathLength, strlen(all.back().m_path));
+        CHECK(!reader->Enumerate("", nullptr, kEnumerateAll));
+    }
+
     TEST_FIXTURE(ArchiveFixture, StorageUse_OpensTheFileOnce_AndClosesWithTheLastUser)
     {
         const core::string path = InRoot("use.kavex");
@@ -862,6 +932,19 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK(memcmp(back, data.data() + 1500, 100) == 0);
         reader->MakeStorageUnused();
         CHECK_EQUAL(0, reader->GetStorageUsageCount());
+    }
+
+    TEST_FIXTURE(ArchiveFixture, MissingFilesAndOtherFormats_AreRefusedAndLeaveNoUse)
+    {
+        ReaderHolder missing;
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unable to open archive file: ");
+        CHECK_EQUAL(ASH::kReadInvalid, missing->Initialize(InRoot("missing.kavex"), 0));
+        CHECK_EQUAL(0, missing->GetStorageUsageCount());
+
+        ReaderHolder other;
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unable to read header from archive file: ");
+        CHECK_EQUAL(ASH::kReadInvalid, other->Initialize(WriteFile("other.bin", PatternBytes(500, 3)), 0));
+        CHECK_EQUAL(0, other->GetStorageUsageCount());
     }
 
     TEST_FIXTURE(ArchiveFixture, LegacyForms_ReadTheirIndexAndData)
@@ -898,11 +981,11 @@ INTEGRATION_TEST_SUITE(Archives)
                 stored.insert(stored.end(), 8, 0xEE);
                 stored.insert(stored.end(), lzma.begin() + 5, lzma.end());
             }
-            ArchiveBytes file = LegacyStreamHeader(c.signature, c.version, 0, uint32_t(stored.size()),
-                                                   uint32_t(stream.size()), 0);
+            ArchiveBytes file =
+                LegacyStreamHeader(c.signature, c.version, 0, uint32_t(stored.size()), uint32_t(stream.size()), 0);
             const uint32_t headerSize = uint32_t(file.Size());
-            file = LegacyStreamHeader(c.signature, c.version, headerSize, uint32_t(stored.size()), uint32_t(stream.size()),
-                                      uint32_t(headerSize + stored.size()));
+            file = LegacyStreamHeader(c.signature, c.version, headerSize, uint32_t(stored.size()),
+                                      uint32_t(stream.size()), uint32_t(headerSize + stored.size()));
             file.Raw(stored);
             // A few bytes before the archive: it may start anywhere in its file.
             Bytes withPrefix(7, 0x55);
@@ -980,39 +1063,46 @@ INTEGRATION_TEST_SUITE(Archives)
 
     TEST_FIXTURE(ArchiveFixture, DamagedArchives_FailWithoutCrashing)
     {
-        // A good LZ4 archive, then every cut of it, and blocks whose sizes
-        // lie: reads fail, never deliver stale bytes, never divide by zero.
-        const core::string path = InRoot("good.kavex");
+        // A good archive of LZ4 chunks, and one of a raw stream, then every
+        // cut of them: reads of what is missing fail, never deliver stale
+        // bytes.
         const Bytes data = PatternBytes(20000, 31);
+        for (int streamed = 0; streamed < 2; ++streamed)
         {
-            ArchiveStorageCreator creator;
-            CHECK(creator.Initialize(path, true));
-            CHECK(creator.BeginBlock(kCompressionLz4, kCompressionLevelFastest, 8192));
-            CHECK(creator.AppendData(core::string("n"), ASH::kNodeSerializedFile, data.data(), data.size()));
-            CHECK(creator.Finalize());
-        }
-        const Bytes good = ReadFile(path);
-        ReaderHolder probe;
-        CHECK_EQUAL(ASH::kReadOk, probe->Initialize(path, 0));
-        const uint64_t dataStart = probe->GetDataOffset();
-        for (size_t cut = 0; cut < good.size(); cut += (cut < dataStart ? 1 : 97))
-        {
-            const core::string cutPath = WriteFile("cut.kavex", Bytes(good.begin(), good.begin() + cut));
-            ReaderHolder reader;
-            // A cut signature is unknown (logged); the whole signature without
-            // its NUL is known, and what follows it is missing.
-            if (cut < 7)
-                ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unable to read header from archive file");
-            const ASH::ReadResult result = reader->Initialize(cutPath, 0);
-            if (cut < dataStart)
+            const core::string path = InRoot("good.kavex");
             {
-                CHECK_MSG(result != ASH::kReadOk, Format("cut %zu", cut).c_str());
-                continue;
+                ArchiveStorageCreator creator;
+                CHECK(creator.Initialize(path, true));
+                CHECK(streamed ? creator.BeginStreamBlock(kCompressionNone, kCompressionLevelFastest)
+                               : creator.BeginBlock(kCompressionLz4, kCompressionLevelFastest, 8192));
+                CHECK(creator.AppendData(core::string("n"), ASH::kNodeSerializedFile, data.data(), data.size()));
+                CHECK(creator.Finalize());
             }
-            CHECK_EQUAL(ASH::kReadOk, result);
-            Bytes back(data.size());
-            uint64_t read = 0;
-            CHECK_MSG(!reader->Read(0, back.size(), back.data(), &read), Format("cut %zu", cut).c_str());
+            const Bytes good = ReadFile(path);
+            ReaderHolder probe;
+            CHECK_EQUAL(ASH::kReadOk, probe->Initialize(path, 0));
+            const uint64_t dataStart = probe->GetDataOffset();
+            for (size_t cut = 0; cut < good.size(); cut += (cut < dataStart ? 1 : 97))
+            {
+                const core::string cutPath = WriteFile("cut.kavex", Bytes(good.begin(), good.begin() + cut));
+                ReaderHolder reader;
+                // A cut signature is unknown (logged); the whole signature
+                // without its NUL is known, and what follows it is missing.
+                if (cut < 7)
+                    ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                                 "Unable to read header from archive file");
+                const ASH::ReadResult result = reader->Initialize(cutPath, 0);
+                const core::string name = Format("%s cut at %zu", streamed ? "stream" : "chunks", cut);
+                if (cut < dataStart)
+                {
+                    CHECK_MSG(result != ASH::kReadOk, name.c_str());
+                    continue;
+                }
+                CHECK_EQUAL(ASH::kReadOk, result);
+                Bytes back(data.size());
+                uint64_t read = 0;
+                CHECK_MSG(!reader->Read(0, back.size(), back.data(), &read), name.c_str());
+            }
         }
 
         // An empty block in the middle and one whose stored size is zero but
@@ -1048,7 +1138,14 @@ INTEGRATION_TEST_SUITE(Archives)
         for (const auto& f : forged)
         {
             ArchiveBytes file;
-            file.Text("KavexFS").U32(6).Text("5.x.x").Text("t").U64(0).U32(20 + 10 + 4 + 22).U32(20 + 10 + 4 + 22).U32(0x40);
+            file.Text("KavexFS")
+                .U32(6)
+                .Text("5.x.x")
+                .Text("t")
+                .U64(0)
+                .U32(20 + 10 + 4 + 22)
+                .U32(20 + 10 + 4 + 22)
+                .U32(0x40);
             file.Zeros(16).U32(1).U32(f.uncompressed).U32(f.stored).U16(kCompressionLz4);
             file.U32(1).U64(0).U64(f.uncompressed).U32(0).Text("n");
             file.Raw(Bytes(10, 7));
@@ -1056,6 +1153,63 @@ INTEGRATION_TEST_SUITE(Archives)
             CHECK_EQUAL(ASH::kReadOk, forgedReader->Initialize(WriteFile("forged.kavex", file.bytes), 0));
             CHECK(!forgedReader->Read(0, 5, back, &read));
             CHECK(!forgedReader->Read(1000, 5, back, &read));
+        }
+
+        // A large LZ4 chunk is measured from its sequences before its buffer
+        // is taken: the true size reads back, a size one byte off fails.
+        {
+            Bytes big = PatternBytes(3 << 20, 73);
+            for (size_t i = 0; i < big.size(); i += 2)
+                big[i] = 0;
+            Bytes stored(size_t(LZ4_compressBound(int(big.size()))));
+            stored.resize(size_t(LZ4_compress_default(reinterpret_cast<const char*>(big.data()),
+                                                      reinterpret_cast<char*>(stored.data()), int(big.size()),
+                                                      int(stored.size()))));
+            for (int claim = -1; claim <= 1; ++claim)
+            {
+                std::vector<HandBlock> one;
+                one.push_back({stored, uint32_t(int64_t(big.size()) + claim), kCompressionLz4});
+                std::vector<ASH::Node> node;
+                node.push_back(MakeNode("big", 0, 100));
+                ReaderHolder bigReader;
+                CHECK_EQUAL(ASH::kReadOk,
+                            bigReader->Initialize(WriteFile("big.kavex", CurrentFormArchive(one, node)), 0));
+                Bytes head(100);
+                const bool ok = bigReader->Read(0, head.size(), head.data(), &read);
+                CHECK_EQUAL(claim == 0, ok);
+                if (ok)
+                    CHECK(memcmp(head.data(), big.data(), head.size()) == 0);
+            }
+        }
+
+        // A damaged stream fails its read; the cached block it leaves goes to
+        // the next chunk without its stream state.
+        {
+            Bytes chunk = PatternBytes(4096, 71);
+            Bytes stored(size_t(LZ4_compressBound(4096)));
+            stored.resize(
+                size_t(LZ4_compress_default(reinterpret_cast<const char*>(chunk.data()),
+                                            reinterpret_cast<char*>(stored.data()), 4096, int(stored.size()))));
+            Bytes damaged = LzmaStream(PatternBytes(100000, 72));
+            for (size_t i = 40; i < damaged.size(); i += 3)
+                damaged[i] = uint8_t(damaged[i] * 13 + 1);
+            std::vector<HandBlock> mixed;
+            mixed.push_back({damaged, 100000, uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+            mixed.push_back({stored, 4096, kCompressionLz4});
+            std::vector<ASH::Node> one;
+            one.push_back(MakeNode("m", 0, 104096));
+            const core::string mixedPath = WriteFile("mixed.kavex", CurrentFormArchive(mixed, one));
+            const size_t fileMemoryBefore = GetMemoryManager().GetAllocatedMemory(kMemFile);
+            {
+                ReaderHolder mixedReader;
+                CHECK_EQUAL(ASH::kReadOk,
+                            mixedReader->Initialize(WriteFile("mixed.kavex", CurrentFormArchive(mixed, one)), 0));
+                Bytes whole(100000);
+                CHECK(!mixedReader->Read(0, whole.size(), whole.data(), &read));
+                CHECK(mixedReader->Read(100000 + 10, 100, whole.data(), &read));
+                CHECK(memcmp(whole.data(), chunk.data() + 10, 100) == 0);
+            }
+            CHECK_EQUAL(fileMemoryBefore, GetMemoryManager().GetAllocatedMemory(kMemFile));
         }
 
         // An unsupported compression type fails the read.
