@@ -1,19 +1,19 @@
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <string>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "PlatformDependent/Linux/LocalFileSystemLinux.h"
+#include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/FileSystemChecks.h"
 #include "Runtime/Testing/TestFixtureWithFileSystemSupport.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"

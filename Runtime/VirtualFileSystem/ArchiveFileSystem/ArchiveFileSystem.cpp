@@ -140,8 +140,8 @@ size_t ArchiveFileSystem::PathHash::operator()(const core::string& path) const
 }
 
 ArchiveFileSystem::ArchiveFileSystem(const char* mountPoint)
-    : m_MountPoint(mountPoint != nullptr ? mountPoint : ""), m_Storages(kMemDynamicArray),
-      m_MemoryFileSystem(nullptr), m_MemoryArchiveCounter(0)
+    : m_MountPoint(mountPoint != nullptr ? mountPoint : ""), m_Storages(kMemDynamicArray), m_MemoryFileSystem(nullptr),
+      m_MemoryArchiveCounter(0)
 {
     if (!m_MountPoint.empty() && m_MountPoint.c_str()[m_MountPoint.size() - 1] == '/')
         m_MountPoint.resize(m_MountPoint.size() - 1);

@@ -59,8 +59,8 @@ struct ArchiveFileSystemFixture : TestFixtureWithFileSystemSupport
     core::string dataFolder;
     ArchiveFileSystem archives;
 
-    ArchiveFileSystemFixture() : dataFolder(AppendPathName(GetTemporaryRoot(), core::string("Data"))),
-                                 archives((dataFolder + "/").c_str())
+    ArchiveFileSystemFixture()
+        : dataFolder(AppendPathName(GetTemporaryRoot(), core::string("Data"))), archives((dataFolder + "/").c_str())
     {
         CreateDirectory(dataFolder);
     }
@@ -151,8 +151,8 @@ INTEGRATION_TEST_SUITE(ArchiveFileSystem)
         };
         const Case cases[] = {
             {InData("globalgamemanagers"), true, false, 8},
-            {core::string("globalgamemanagers"), true, false, 8}, // relative to the archive
-            {core::string("/globalgamemanagers"), true, false, 8}, // one leading '/' is skipped
+            {core::string("globalgamemanagers"), true, false, 8},   // relative to the archive
+            {core::string("/globalgamemanagers"), true, false, 8},  // one leading '/' is skipped
             {dataFolder + "//globalgamemanagers", false, false, 0}, // only one
             {InData("Sub"), true, true, 0},
             {InData("Sub/level0"), true, false, 10000},
@@ -254,12 +254,10 @@ INTEGRATION_TEST_SUITE(ArchiveFileSystem)
         // From the end the offset is added to the size, as everywhere in the
         // file system.
         const Case cases[] = {
-            {0, kFileOriginBegin, true, 0},      {7, kFileOriginBegin, true, 7},
-            {8, kFileOriginBegin, false, 2},     {-1, kFileOriginBegin, false, 2},
-            {3, kFileOriginCurrent, true, 5},    {6, kFileOriginCurrent, false, 2},
-            {-2, kFileOriginCurrent, true, 0},   {-3, kFileOriginCurrent, false, 2},
-            {-1, kFileOriginEnd, true, 7},       {-8, kFileOriginEnd, true, 0},
-            {0, kFileOriginEnd, false, 2},       {1, kFileOriginEnd, false, 2},
+            {0, kFileOriginBegin, true, 0},    {7, kFileOriginBegin, true, 7},     {8, kFileOriginBegin, false, 2},
+            {-1, kFileOriginBegin, false, 2},  {3, kFileOriginCurrent, true, 5},   {6, kFileOriginCurrent, false, 2},
+            {-2, kFileOriginCurrent, true, 0}, {-3, kFileOriginCurrent, false, 2}, {-1, kFileOriginEnd, true, 7},
+            {-8, kFileOriginEnd, true, 0},     {0, kFileOriginEnd, false, 2},      {1, kFileOriginEnd, false, 2},
             {-9, kFileOriginEnd, false, 2},
         };
         for (const Case& c : cases)
@@ -279,17 +277,16 @@ INTEGRATION_TEST_SUITE(ArchiveFileSystem)
 
     TEST_FIXTURE(ArchiveFileSystemFixture, Enumerate_WalksTheRunOfNamesBelowAFolder)
     {
-        const core::string archive = WriteArchive("data.kavex3d",
-                                                  {{"a", "", true},
-                                                   {"a/b", "", true},
-                                                   {"a/b/c", "1", false},
-                                                   {"a/.hidden", "2", false},
-                                                   {"a/CVS", "", true},
-                                                   {"a/keep~", "3", false},
-                                                   {"a/notes.TMP", "4", false},
-                                                   {"a-b", "5", false},
-                                                   {"ab", "6", false},
-                                                   {"z", "7", false}});
+        const core::string archive = WriteArchive("data.kavex3d", {{"a", "", true},
+                                                                   {"a/b", "", true},
+                                                                   {"a/b/c", "1", false},
+                                                                   {"a/.hidden", "2", false},
+                                                                   {"a/CVS", "", true},
+                                                                   {"a/keep~", "3", false},
+                                                                   {"a/notes.TMP", "4", false},
+                                                                   {"a-b", "5", false},
+                                                                   {"ab", "6", false},
+                                                                   {"z", "7", false}});
         CHECK(archives.MountArchive(archive.c_str(), nullptr));
         struct Case
         {
@@ -326,8 +323,7 @@ INTEGRATION_TEST_SUITE(ArchiveFileSystem)
     TEST_FIXTURE(ArchiveFileSystemFixture, SeveralArchives_TheLaterMountWinsAndUnmountingEitherRemovesTheName)
     {
         const core::string first = WriteArchive("first.kavex3d", {{"shared", "first", false}, {"one", "1", false}});
-        const core::string second =
-            WriteArchive("second.kavex3d", {{"shared", "second", false}, {"two", "2", false}});
+        const core::string second = WriteArchive("second.kavex3d", {{"shared", "second", false}, {"two", "2", false}});
         CHECK(archives.MountArchive(first.c_str(), nullptr));
         CHECK(archives.MountArchive(second.c_str(), nullptr));
         CHECK_EQUAL(std::string("second"), ReadThrough(InData("shared")));

@@ -241,8 +241,8 @@ bool ArchiveStorageConverter::InitializeTargetArchive(const core::string& path, 
     m_CopyTarget = KAVEX_NEW(FileAccessor, kMemFile)();
     if (!m_CopyTarget->Open(path.c_str(), kWritePermission, kNormalBehavior))
     {
-        DebugStringToFile(Format("Unable to open archive file for writing: '%s'", path.c_str()), 0, __FILE__,
-                          __LINE__, kLogFlagError);
+        DebugStringToFile(Format("Unable to open archive file for writing: '%s'", path.c_str()), 0, __FILE__, __LINE__,
+                          kLogFlagError);
         KAVEX_DELETE(m_CopyTarget, kMemFile);
         m_CopyTarget = nullptr;
         return false;
@@ -414,8 +414,7 @@ bool ArchiveStorageConverter::FinalizeTargetArchive(uint32_t* crc)
         m_CopyTarget = nullptr;
         if (!closed)
         {
-            DebugStringToFile("Failed to close archive file after conversion", 0, __FILE__, __LINE__,
-                              kLogFlagError);
+            DebugStringToFile("Failed to close archive file after conversion", 0, __FILE__, __LINE__, kLogFlagError);
             return false;
         }
         if (crc != nullptr)

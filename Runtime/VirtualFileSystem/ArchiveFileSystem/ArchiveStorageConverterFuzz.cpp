@@ -1,13 +1,15 @@
 // libFuzzer target: outside bytes fed to the archive converter in pieces of
-// random sizes, converted on the caller's thread into a file of the current
-// folder. The first input byte picks the target's compression and the seed
+// random sizes, converted on the caller's thread into a file of the memory
+// file system. The first input byte picks the target's compression and the seed
 // of the piece sizes; the rest is the incoming archive. Every outcome is
 // allowed except a crash, a hang or an allocation beyond the input's size.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageConverter.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -34,8 +36,11 @@ core::string g_FuzzTargetPath;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    MemoryManager::StaticInitialize();
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     FileSystem::Start();
-    g_FuzzTargetPath = GetFileSystem().ToAbsolute("converter-fuzz-target.kavex3d");
+    GetFileSystem().MountMemoryFileSystem();
+    g_FuzzTargetPath = kMemoryFileSystemMountPoint "converter-fuzz-target";
     return 0;
 }
 

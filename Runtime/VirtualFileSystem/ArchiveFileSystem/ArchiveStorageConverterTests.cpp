@@ -1,8 +1,11 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageConverter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <lzma.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Testing/TestFixtureWithFileSystemSupport.h"
@@ -21,6 +24,8 @@ enum SourceKind
     kSourceMixedChunks,        // an incompressible node: raw chunks beside LZ4 ones
     kSourceUncompressedStream, // one uncompressed streamed block
     kSourceLz4ChunksInfoAtEnd, // the index after the data: parsed once all arrived
+    kSourceLegacyRaw,          // the older uncompressed form, its directory inside the stream
+    kSourceLzmaStream,         // one streamed LZMA block, as downloads usually come
 };
 
 const uint32_t kSourceChunkSize = 65536;
@@ -80,11 +85,8 @@ struct SourceNode
 };
 
 const SourceNode kSourceNodes[] = {
-    {"CAB-main", 150000, true, false},
-    {"CAB-main.resS", 70001, true, false},
-    {"folder", 0, true, true},
-    {"folder/empty", 0, true, false},
-    {"CAB-noise", 90000, false, false},
+    {"CAB-main", 150000, true, false}, {"CAB-main.resS", 70001, true, false}, {"folder", 0, true, true},
+    {"folder/empty", 0, true, false},  {"CAB-noise", 90000, false, false},
 };
 
 // The source archive (its file) and the bytes of its data stream.
@@ -94,10 +96,127 @@ struct SourceArchive
     std::string stream;
 };
 
+// Big-endian fields of a hand-made archive of the older form.
+struct LegacyBytes
+{
+    std::string bytes;
+    LegacyBytes& Text(const char* text)
+    {
+        bytes.append(text, strlen(text) + 1);
+        return *this;
+    }
+    LegacyBytes& U32(uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((value >> shift) & 0xFF);
+        return *this;
+    }
+};
+
+// "KavexRaw", version 3: the header, then one uncompressed stream that
+// opens with the directory (path, offset, size per node).
+void WriteLegacyRawSource(SourceArchive& source)
+{
+    const char* const paths[] = {"CAB-old", "CAB-old.resource", "level0.assets"};
+    const size_t sizes[] = {120000, 33333, 45000};
+    LegacyBytes directory;
+    size_t directorySize = 4;
+    for (const char* path : paths)
+        directorySize += strlen(path) + 1 + 8;
+    directory.U32(3);
+    std::string data;
+    for (int i = 0; i < 3; ++i)
+    {
+        directory.Text(paths[i])
+            .U32(static_cast<uint32_t>(directorySize + data.size()))
+            .U32(static_cast<uint32_t>(sizes[i]));
+        data += NodeBytes(sizes[i], static_cast<uint32_t>(i), true);
+    }
+    source.stream = directory.bytes + data;
+    const uint32_t headerSize = 53;
+    const uint32_t streamSize = static_cast<uint32_t>(source.stream.size());
+    LegacyBytes header;
+    header.Text("KavexRaw").U32(3).Text("5.x.x").Text("r").U32(0).U32(headerSize).U32(1).U32(1);
+    header.U32(streamSize).U32(streamSize).U32(headerSize + streamSize).U32(0);
+    CHECK_EQUAL(headerSize, static_cast<uint32_t>(header.bytes.size()));
+    FileAccessor file;
+    uint64_t written = 0;
+    const std::string whole = header.bytes + source.stream;
+    CHECK(file.Open(source.path.c_str(), kWritePermission, kNormalBehavior));
+    CHECK(file.Write(whole.size(), whole.data(), &written));
+    file.Close();
+}
+
+// The raw LZMA1 stream of the bytes behind its 5 property bytes, with an
+// end mark.
+std::string LzmaStream(const std::string& data)
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 3);
+    options.dict_size = 1 << 20;
+    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    std::string out(data.size() + data.size() / 2 + 1024, '\0');
+    out[0] = static_cast<char>((options.pb * 5 + options.lp) * 9 + options.lc);
+    for (int i = 0; i < 4; ++i)
+        out[1 + i] = static_cast<char>(options.dict_size >> (8 * i));
+    size_t position = 5;
+    const lzma_ret result =
+        lzma_raw_buffer_encode(filters, nullptr, reinterpret_cast<const uint8_t*>(data.data()), data.size(),
+                               reinterpret_cast<uint8_t*>(&out[0]), &position, out.size());
+    CHECK_EQUAL(LZMA_OK, result);
+    out.resize(position);
+    return out;
+}
+
+// The current form with one streamed LZMA block, which the creator never
+// writes: header, the combined record uncompressed, then the stream.
+void WriteLzmaStreamSource(SourceArchive& source)
+{
+    ArchiveStorageHeader::DirectoryInfo directory;
+    for (const SourceNode& node : kSourceNodes)
+    {
+        ArchiveStorageHeader::Node entry;
+        entry.offset = source.stream.size();
+        entry.size = node.size;
+        entry.flags = node.directory ? ArchiveStorageHeader::kNodeDirectory : ArchiveStorageHeader::kNodeSerializedFile;
+        entry.path = core::string(node.path);
+        directory.nodes.push_back(entry);
+        source.stream += NodeBytes(node.size, static_cast<uint32_t>(node.size), true);
+    }
+    const std::string stored = LzmaStream(source.stream);
+    ArchiveStorageHeader::BlocksInfo blocks;
+    ArchiveStorageHeader::StorageBlock block = {
+        static_cast<uint32_t>(source.stream.size()), static_cast<uint32_t>(stored.size()),
+        static_cast<uint16_t>(ArchiveStorageHeader::kStorageBlockStreamed | kCompressionLzma)};
+    blocks.storageBlocks.push_back(block);
+    ArchiveStorageHeader::Header header;
+    header.flags = ArchiveStorageHeader::kArchiveBlocksAndDirectoryInfoCombined;
+    header.compressedBlocksInfoSize =
+        ArchiveStorageHeader::GetBlocksInfoSize(blocks) + ArchiveStorageHeader::GetDirectoryInfoSize(directory);
+    header.uncompressedBlocksInfoSize = header.compressedBlocksInfoSize;
+    header.size = ArchiveStorageHeader::GetHeaderSize(header) + header.compressedBlocksInfoSize + stored.size();
+    FileAccessor file;
+    uint64_t written = 0;
+    CHECK(file.Open(source.path.c_str(), kWritePermission, kNormalBehavior));
+    CHECK(ArchiveStorageHeader::WriteHeader(file, header));
+    CHECK(ArchiveStorageHeader::WriteBlocksInfo(file, blocks));
+    CHECK(ArchiveStorageHeader::WriteDirectoryInfo(file, directory));
+    CHECK(file.Write(stored.size(), stored.data(), &written));
+    file.Close();
+}
+
 SourceArchive WriteSource(const core::string& folder, SourceKind kind)
 {
     SourceArchive source;
     source.path = AppendPathName(folder, core::string("source.kavex3d"));
+    if (kind == kSourceLegacyRaw || kind == kSourceLzmaStream)
+    {
+        if (kind == kSourceLegacyRaw)
+            WriteLegacyRawSource(source);
+        else
+            WriteLzmaStreamSource(source);
+        return source;
+    }
     ArchiveStorageCreator creator;
     creator.Initialize(source.path, kind != kSourceLz4ChunksInfoAtEnd);
     if (kind == kSourceUncompressedStream)
@@ -246,6 +365,9 @@ const ConversionCase kConversionCases[] = {
     {"StreamForLz4_BecomesLz4Chunks", kSourceUncompressedStream, kCompressionLz4, false, false},
     {"StreamForNone_IsCopied", kSourceUncompressedStream, kCompressionNone, true, true},
     {"IndexAtTheEnd_IsReadOnceAllArrived", kSourceLz4ChunksInfoAtEnd, kCompressionNone, false, true},
+    {"LegacyRawForLz4_BecomesLz4Chunks", kSourceLegacyRaw, kCompressionLz4, false, false},
+    {"LzmaStreamForLz4_BecomesLz4Chunks", kSourceLzmaStream, kCompressionLz4, false, false},
+    {"LzmaStreamForNone_BecomesOneStream", kSourceLzmaStream, kCompressionNone, false, true},
 };
 const char* const kFeedModeNames[] = {"OnCallerThread", "ThreadedPieces", "ThreadedWholeAtOnce"};
 } // namespace

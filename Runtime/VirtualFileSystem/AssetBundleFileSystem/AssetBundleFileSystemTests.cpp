@@ -62,8 +62,12 @@ INTEGRATION_TEST_SUITE(AssetBundleFileSystem)
             const char* relative;
         };
         const Case cases[] = {
-            {"archive:/x", "x"},   {"archive:///x", "x"}, {"x", "x"},
-            {"/x", "/x"},          {"archive:/", ""},     {"archive:/cab-1/CAB-1", "cab-1/CAB-1"},
+            {"archive:/x", "x"},
+            {"archive:///x", "x"},
+            {"x", "x"},
+            {"/x", "/x"},
+            {"archive:/", ""},
+            {"archive:/cab-1/CAB-1", "cab-1/CAB-1"},
             {"archive:x", "archive:x"},
         };
         for (const Case& c : cases)
