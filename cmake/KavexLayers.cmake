@@ -145,7 +145,8 @@ kavex_layer(KavexBaseClasses
         Runtime/Misc/BatchDeleteObjects. Runtime/Misc/UserList. Runtime/Testing/GameObjectChecks.
         Runtime/Misc/ResourceManager. Runtime/Animation Runtime/Filters Runtime/Graphics Runtime/Dynamics
         Runtime/SceneManager Runtime/Input Runtime/Audio Runtime/AssetBundles Runtime/2D
-        Runtime/File/StreamedResourceTests. Runtime/Misc/Cache. Runtime/Misc/CachingManager. Runtime/Misc/WWWCached.
+        Runtime/File/StreamedResourceTests. Runtime/Misc/Cache. Runtime/Misc/CacheTestFixture. Runtime/Misc/CacheInfoFuzz.
+        Runtime/Misc/CachingManager. Runtime/Misc/WWWCached.
         Runtime/Misc/BuildSettings. Runtime/WebRequest
   DEPENDS KavexFileSystem KavexMath KavexJobs)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. DEPENDS KavexBaseClasses)

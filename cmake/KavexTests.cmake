@@ -99,3 +99,6 @@ kavex_native_tests(NativeTests.Bundles CATEGORY unit FILTER bundles LABELS tsan)
 # and the bundle paths, also under ThreadSanitizer.
 kavex_native_tests(NativeTests.ArchiveFileSystem CATEGORY integration
   FILTER ArchiveFileSystem ArchiveStorageConverter AssetBundleFileSystem LABELS tsan)
+# The bundle cache: disk caches with their index threads, the caching
+# manager and the cached download, also under ThreadSanitizer.
+kavex_native_tests(NativeTests.BundleCache CATEGORY unit FILTER AssetBundleCache CachingManager WWWCached LABELS tsan)
