@@ -6,6 +6,7 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
@@ -64,7 +65,11 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllObjects)
 
     // A converted copy is the bundle's own; a cached one belongs to the
     // disk cache, which keeps it for the next load.
-    if (!storagePath.empty() && !storageIsCached)
+    if (storagePath.empty())
+        return;
+    if (storageIsCached)
+        GetCachingManager().DidUnloadAssetBundle(storagePath);
+    else
     {
         GetFileSystem().Delete(storagePath.c_str(), true);
         GetFileSystem().UnmountMemoryFileSystem();

@@ -8,6 +8,6 @@ class AssetBundle;
 // loaded without their file, destroys the bundle object, unloads the files'
 // streams, unmounts the archive from "archive:/", drops the bundle's
 // reference to it, and deletes the folder of a converted copy (a cached
-// copy stays in the disk cache). A bundle whose archive is gone already is
+// copy stays in the disk cache, whose caching manager is told). A bundle whose archive is gone already is
 // reported ("Resource file has already been unloaded.") and left alone.
 void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllObjects);

@@ -112,4 +112,23 @@ UNIT_TEST_SUITE(bundles)
 
         UnloadAssetBundle(*bundle, true);
     }
+
+    TEST_FIXTURE(AssetBundleUnloadFixture, Unload_DeletesAConvertedCopyAndLeavesACachedOneToTheCache)
+    {
+        for (int cached = 0; cached < 2; ++cached)
+        {
+            const core::string folder = GetTemporaryRoot() + (cached ? "/cached-copy" : "/converted-copy");
+            CreateFile(folder + "/__data", "archive");
+            AssetBundle* bundle = MakeBundle("copy");
+            bundle->m_Storage = MountArchive();
+            bundle->m_StoragePath = folder;
+            bundle->m_StorageIsCached = cached != 0;
+            // A converted copy lives under the memory file system its
+            // loader mounted.
+            if (!cached)
+                GetFileSystem().MountMemoryFileSystem();
+            UnloadAssetBundle(*bundle, true);
+            CHECK_EQUAL(cached != 0, FileSystemEntry(folder.c_str()).Exists());
+        }
+    }
 }
