@@ -96,6 +96,12 @@ add_test(NAME SerializedFiles.IndependentReader
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/serialized_file_reader.py
           --check $<TARGET_FILE:kavex-write-serialized> ${CMAKE_BINARY_DIR}/serialized-file-table)
 set_tests_properties(SerializedFiles.IndependentReader PROPERTIES LABELS "unit" TIMEOUT 120)
+
+# Asset bundles: the bundle object, the manager's registration against a
+# collecting thread, and asset loads through the loading thread, also
+# under ThreadSanitizer.
+kavex_native_tests(NativeTests.Bundles CATEGORY unit FILTER bundles LABELS tsan)
+
 # The archive file system (open files read while storages are mounted and
 # unmounted on another thread), the converter fed from a thread of its own
 # and the bundle paths, also under ThreadSanitizer.
