@@ -84,3 +84,18 @@ kavex_native_tests(NativeTests.PreloadManager CATEGORY unit FILTER PreloadManage
 kavex_native_tests(NativeTests.PersistentManagerIntegration CATEGORY integration FILTER PersistentManagerIntegration
   LABELS tsan)
 kavex_native_tests(NativeTests.PersistentManagerReading CATEGORY unit FILTER PersistentManagerReading LABELS tsan)
+
+# Cursors and block cachers (prefetch reads on the read thread) and the
+# streamed transfers over them.
+kavex_native_tests(NativeTests.Cursors CATEGORY unit FILTER Cursors StreamedTransfers LABELS tsan)
+
+# Asset bundles: the bundle object, the manager's registration against a
+# collecting thread, and asset loads through the loading thread, also
+# under ThreadSanitizer.
+kavex_native_tests(NativeTests.Bundles CATEGORY unit FILTER bundles LABELS tsan)
+
+# The archive file system (open files read while storages are mounted and
+# unmounted on another thread), the converter fed from a thread of its own
+# and the bundle paths, also under ThreadSanitizer.
+kavex_native_tests(NativeTests.ArchiveFileSystem CATEGORY integration
+  FILTER ArchiveFileSystem ArchiveStorageConverter AssetBundleFileSystem LABELS tsan)

@@ -67,6 +67,7 @@ struct SerializationFixture : GameObjectFixture
         GameObjectBytes out(kMemTest);
         StreamedBinaryWrite<false> writer(out, flags);
         object.VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
         return out;
     }
 
@@ -126,6 +127,7 @@ struct StoredGameObjectV4
         generator.EndTransfer();
         StreamedBinaryWrite<false> writer(bytes);
         Transfer(writer);
+        writer.CompleteWriting();
     }
 };
 
@@ -302,7 +304,7 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         PokeGameObjectBytes<int32_t>(bytes, offset, value);
         GameObject& target = NewGameObjectWithTransform("target", false);
         target.SetTag(3);
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Serialized data is corrupt");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]");
         CHECK(!Read(target, bytes));
         CHECK_EQUAL(1, target.GetComponentCount());
         CHECK_EQUAL(&target, target.GetComponentAtIndex(0).GetGameObjectPtr());
@@ -330,10 +332,10 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         gameObject.VirtualRedirectTransfer(generator);
-        const TypeTreeNode& root = tree.Root();
-        CHECK_EQUAL("Base", root.name);
-        CHECK_EQUAL("GameObject", root.type);
-        CHECK_EQUAL(5, root.version);
+        const TypeTreeIterator root = tree.Root();
+        CHECK_EQUAL("Base", root.Name());
+        CHECK_EQUAL("GameObject", root.Type());
+        CHECK_EQUAL(5, root.GetNode().m_Version);
         struct Field
         {
             const char* name;
@@ -345,50 +347,50 @@ UNIT_TEST_SUITE(GameObjectSerialization)
                                 {"m_Name", "string", -1},
                                 {"m_Tag", "UInt16", 2},
                                 {"m_IsActive", "bool", 1}};
-        CHECK_EQUAL(5u, root.children.size());
-        for (size_t i = 0; i < 5 && i < root.children.size(); ++i)
+        CHECK_EQUAL(5u, size_t(GetTypeChildrenCount(root)));
+        for (size_t i = 0; i < 5 && i < size_t(GetTypeChildrenCount(root)); ++i)
         {
-            CHECK_EQUAL(fields[i].name, root.children[i]->name);
-            CHECK_EQUAL(fields[i].type, root.children[i]->type);
-            CHECK_EQUAL(fields[i].byteSize, root.children[i]->byteSize);
+            CHECK_EQUAL(fields[i].name, root.Child(i).Name());
+            CHECK_EQUAL(fields[i].type, root.Child(i).Type());
+            CHECK_EQUAL(fields[i].byteSize, root.Child(i).GetNode().m_ByteSize);
         }
-        const TypeTreeNode* list = root.FindChild("m_Component");
-        CHECK(list != nullptr);
-        if (list == nullptr)
+        const TypeTreeIterator list = root.FindChild("m_Component");
+        CHECK(!list.IsNull());
+        if (list.IsNull())
             return;
-        CHECK_EQUAL(0x41u, list->metaFlags & 0x41u);
-        const TypeTreeNode* array = list->FindChild("Array");
-        CHECK(array != nullptr && array->isArray && (array->metaFlags & kAlignBytesFlag) != 0);
-        const TypeTreeNode* pair = array != nullptr ? array->FindChild("data") : nullptr;
-        CHECK(pair != nullptr && pair->type == "ComponentPair");
-        const TypeTreeNode* reference = pair != nullptr ? pair->FindChild("component") : nullptr;
-        CHECK(reference != nullptr && reference->type == "PPtr<Component>");
-        if (reference == nullptr || reference->children.size() != 2)
+        CHECK_EQUAL(0x41u, list.GetNode().m_MetaFlag & 0x41u);
+        const TypeTreeIterator array = list.FindChild("Array");
+        CHECK(!array.IsNull() && array.GetNode().IsArray() && (array.GetNode().m_MetaFlag & kAlignBytesFlag) != 0);
+        const TypeTreeIterator pair = !array.IsNull() ? array.FindChild("data") : TypeTreeIterator();
+        CHECK(!pair.IsNull() && core::string(pair.Type()) == "ComponentPair");
+        const TypeTreeIterator reference = !pair.IsNull() ? pair.FindChild("component") : TypeTreeIterator();
+        CHECK(!reference.IsNull() && core::string(reference.Type()) == "PPtr<Component>");
+        if (reference.IsNull() || size_t(GetTypeChildrenCount(reference)) != 2)
             return;
-        CHECK_EQUAL("m_FileID", reference->children[0]->name);
-        CHECK_EQUAL("int", reference->children[0]->type);
-        CHECK_EQUAL(4, reference->children[0]->byteSize);
-        CHECK_EQUAL("m_PathID", reference->children[1]->name);
-        CHECK_EQUAL("SInt64", reference->children[1]->type);
-        CHECK_EQUAL(8, reference->children[1]->byteSize);
+        CHECK_EQUAL("m_FileID", reference.Child(0).Name());
+        CHECK_EQUAL("int", reference.Child(0).Type());
+        CHECK_EQUAL(4, reference.Child(0).GetNode().m_ByteSize);
+        CHECK_EQUAL("m_PathID", reference.Child(1).Name());
+        CHECK_EQUAL("SInt64", reference.Child(1).Type());
+        CHECK_EQUAL(8, reference.Child(1).GetNode().m_ByteSize);
 
         TypeTree componentTree;
         GenerateTypeTreeTransfer componentGenerator(componentTree);
         gameObject.GetComponentAtIndex(1).VirtualRedirectTransfer(componentGenerator);
-        CHECK_EQUAL("GameObjectTestComponent", componentTree.Root().type);
-        const TypeTreeNode* back = componentTree.Root().FindChild("m_GameObject");
-        CHECK(back != nullptr && back->type == "PPtr<GameObject>");
+        CHECK_EQUAL("GameObjectTestComponent", componentTree.Root().Type());
+        const TypeTreeIterator back = componentTree.Root().FindChild("m_GameObject");
+        CHECK(!back.IsNull() && core::string(back.Type()) == "PPtr<GameObject>");
 
         // Without the links, neither tree describes them.
         TypeTree withoutLinks;
         GenerateTypeTreeTransfer skipping(withoutLinks, kSkipGameObjectComponentLinks);
         gameObject.VirtualRedirectTransfer(skipping);
-        CHECK_EQUAL(4u, withoutLinks.Root().children.size());
-        CHECK(withoutLinks.Root().FindChild("m_Component") == nullptr);
+        CHECK_EQUAL(4u, size_t(GetTypeChildrenCount(withoutLinks.Root())));
+        CHECK(withoutLinks.Root().FindChild("m_Component").IsNull());
         TypeTree componentWithoutLinks;
         GenerateTypeTreeTransfer skippingComponent(componentWithoutLinks, kSkipGameObjectComponentLinks);
         gameObject.GetComponentAtIndex(1).VirtualRedirectTransfer(skippingComponent);
-        CHECK(componentWithoutLinks.Root().children.empty());
+        CHECK(componentWithoutLinks.Root().Children().IsNull());
     }
 
     TEST_FIXTURE(SerializationFixture, TolerantRead_OfTheCurrentForm_MatchesTheStreamedRead)

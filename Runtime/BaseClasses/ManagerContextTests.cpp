@@ -465,13 +465,14 @@ UNIT_TEST_SUITE(ManagerContext)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         manager->VirtualRedirectTransfer(generator);
-        CHECK_EQUAL("Base", tree.Root().name);
-        CHECK_EQUAL(kindName, tree.Root().type);
-        CHECK_EQUAL(0u, tree.Root().children.size());
+        CHECK_EQUAL("Base", tree.Root().Name());
+        CHECK_EQUAL(kindName, tree.Root().Type());
+        CHECK_EQUAL(0u, size_t(GetTypeChildrenCount(tree.Root())));
 
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         manager->VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
         CHECK_EQUAL(0u, bytes.size());
 
         SafeBinaryRead reader(tree, bytes.data(), bytes.size());

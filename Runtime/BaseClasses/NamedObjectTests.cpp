@@ -12,6 +12,7 @@ dynamic_array<uint8_t> WriteNamed(Object& object)
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes);
     object.VirtualRedirectTransfer(writer);
+    writer.CompleteWriting();
     return bytes;
 }
 
@@ -89,6 +90,7 @@ UNIT_TEST_SUITE(NamedObject)
         dynamic_array<uint8_t> out(kMemTest);
         StreamedBinaryWrite<true> writer(out);
         named->VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
         CHECK(out.empty());
     }
 
@@ -99,7 +101,7 @@ UNIT_TEST_SUITE(NamedObject)
         // A count of 1000 with three characters behind it.
         const uint8_t bytes[] = {0xE8, 0x03, 0, 0, 'a', 'b', 'c', 0};
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "Serialized data is corrupt: a count is larger than the bytes left in the stream");
+                                     "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]");
         StreamedBinaryRead<false> reader(bytes, sizeof(bytes));
         named->VirtualRedirectTransfer(reader);
         CHECK(reader.HasError());
@@ -112,20 +114,22 @@ UNIT_TEST_SUITE(NamedObject)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         named->VirtualRedirectTransfer(generator);
-        const TypeTreeNode& root = tree.Root();
-        CHECK_EQUAL("Base", root.name);
-        CHECK_EQUAL("ObjectTestNamed", root.type);
-        const TypeTreeNode* name = root.FindChild("m_Name");
-        CHECK(name != nullptr);
-        if (name == nullptr)
+        const TypeTreeIterator root = tree.Root();
+        CHECK_EQUAL("Base", root.Name());
+        CHECK_EQUAL("ObjectTestNamed", root.Type());
+        const TypeTreeIterator name = root.FindChild("m_Name");
+        CHECK(!name.IsNull());
+        if (name.IsNull())
             return;
-        CHECK_EQUAL("string", name->type);
-        CHECK_EQUAL(static_cast<uint32_t>(kHideInEditorMask), name->metaFlags);
-        CHECK_EQUAL(1u, name->children.size());
-        const TypeTreeNode* array = name->FindChild("Array");
-        CHECK(array != nullptr && array->type == "Array" && array->isArray);
-        const TypeTreeNode* data = array != nullptr ? array->FindChild("data") : nullptr;
-        CHECK(data != nullptr && data->type == "char" && data->byteSize == 1 && data->metaFlags == 0);
+        CHECK_EQUAL("string", name.Type());
+        // Hidden, and the character array below it aligns (0x8000).
+        CHECK_EQUAL(static_cast<uint32_t>(kHideInEditorMask) | 0x8000u, name.GetNode().m_MetaFlag);
+        CHECK_EQUAL(1u, size_t(GetTypeChildrenCount(name)));
+        const TypeTreeIterator array = name.FindChild("Array");
+        CHECK(!array.IsNull() && core::string(array.Type()) == "Array" && array.GetNode().IsArray());
+        const TypeTreeIterator data = !array.IsNull() ? array.FindChild("data") : TypeTreeIterator();
+        CHECK(!data.IsNull() && core::string(data.Type()) == "char" && data.GetNode().m_ByteSize == 1 &&
+              data.GetNode().m_MetaFlag == kHideInEditorMask);
     }
 
     TEST_FIXTURE(ObjectTestFixture, SafeRead_FollowsTheStoredTree)

@@ -212,12 +212,14 @@ UNIT_TEST_SUITE(Object)
             dynamic_array<uint8_t> first(kMemTest);
             StreamedBinaryWrite<false> writer(first);
             object->VirtualRedirectTransfer(writer);
+            writer.CompleteWriting();
             StreamedBinaryRead<false> reader(first.data(), first.size());
             object->VirtualRedirectTransfer(reader);
             CHECK(!reader.HasError());
             dynamic_array<uint8_t> second(kMemTest);
             StreamedBinaryWrite<false> again(second);
             object->VirtualRedirectTransfer(again);
+            again.CompleteWriting();
             CHECK(first.size() == second.size() &&
                   (first.empty() || memcmp(first.data(), second.data(), first.size()) == 0));
         }
@@ -257,6 +259,7 @@ UNIT_TEST_SUITE(Object)
                 object->Reset();
                 StreamedBinaryWrite<false> writer(streams[i]);
                 object->VirtualRedirectTransfer(writer);
+                writer.CompleteWriting();
             }
             const bool same = streams[0].size() == streams[1].size() &&
                               (streams[0].empty() ||

@@ -48,6 +48,7 @@ dynamic_array<uint8_t> WritePPtrHolder(PPtrHolder& holder, uint32_t flags)
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes, flags);
     holder.Transfer(writer);
+    writer.CompleteWriting();
     return bytes;
 }
 
@@ -196,16 +197,16 @@ UNIT_TEST_SUITE(PPtr)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         generator.Transfer(holder, "Base");
-        const TypeTreeNode* reference = tree.Root().FindChild("reference");
-        CHECK(reference != nullptr);
-        if (reference == nullptr)
+        const TypeTreeIterator reference = tree.Root().FindChild("reference");
+        CHECK(!reference.IsNull());
+        if (reference.IsNull())
             return;
-        CHECK_EQUAL("PPtr<ObjectTestBase>", reference->type);
-        CHECK_EQUAL(2u, reference->children.size());
-        const TypeTreeNode* fileID = reference->FindChild("m_FileID");
-        const TypeTreeNode* pathID = reference->FindChild("m_PathID");
-        CHECK(fileID != nullptr && fileID->type == "int" && fileID->byteSize == 4 && fileID->metaFlags == 1);
-        CHECK(pathID != nullptr && pathID->type == "SInt64" && pathID->byteSize == 8 && pathID->metaFlags == 1);
+        CHECK_EQUAL("PPtr<ObjectTestBase>", reference.Type());
+        CHECK_EQUAL(2u, size_t(GetTypeChildrenCount(reference)));
+        const TypeTreeIterator fileID = reference.FindChild("m_FileID");
+        const TypeTreeIterator pathID = reference.FindChild("m_PathID");
+        CHECK(!fileID.IsNull() && core::string(fileID.Type()) == "int" && fileID.GetNode().m_ByteSize == 4 && fileID.GetNode().m_MetaFlag == 1);
+        CHECK(!pathID.IsNull() && core::string(pathID.Type()) == "SInt64" && pathID.GetNode().m_ByteSize == 8 && pathID.GetNode().m_MetaFlag == 1);
 
         // The tolerant reader reads what the streamed writer wrote.
         holder.reference = -4242;

@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleManifest.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -35,8 +37,8 @@ class RootMotionData;
 // into a KAVEX_CORE_CLASS line (and defines the descriptor with
 // KAVEX_IMPLEMENT_CORE_CLASS).
 #define KAVEX_CORE_CLASS_TABLE(KAVEX_CORE_CLASS, KAVEX_STRIPPED_CLASS)         \
-    KAVEX_STRIPPED_CLASS(AssetBundle, 142, "")                                 \
-    KAVEX_STRIPPED_CLASS(AssetBundleManifest, 290, "")                         \
+    KAVEX_CORE_CLASS(AssetBundle, AssetBundle, 142, kTypeNoFlags)              \
+    KAVEX_CORE_CLASS(AssetBundleManifest, AssetBundleManifest, 290, kTypeNoFlags) \
     KAVEX_CORE_CLASS(Behaviour, Behaviour, 8, kTypeIsAbstract)                 \
     KAVEX_STRIPPED_CLASS(BillboardAsset, 226, "")                              \
     KAVEX_STRIPPED_CLASS(BillboardRenderer, 227, "")                           \

@@ -75,6 +75,7 @@ dynamic_array<uint8_t> WriteStoredTagManager(Record& record)
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes);
     writer.Transfer(record, "Base");
+    writer.CompleteWriting();
     return bytes;
 }
 
@@ -83,6 +84,7 @@ dynamic_array<uint8_t> WriteTagManager(TagManager& manager, uint32_t flags = kNo
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes, flags);
     manager.VirtualRedirectTransfer(writer);
+    writer.CompleteWriting();
     return bytes;
 }
 
@@ -351,7 +353,7 @@ UNIT_TEST_SUITE(TagManager)
         // The layer count (after the one tag: 4 + 4 + 8 bytes in) made huge.
         const uint8_t huge[] = {0xf0, 0xff, 0xff, 0x7f};
         memcpy(bytes.data() + 16, huge, sizeof(huge));
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Serialized data is corrupt");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]");
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
         tags->VirtualRedirectTransfer(reader);
         CHECK(reader.HasError());
@@ -365,14 +367,14 @@ UNIT_TEST_SUITE(TagManager)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         tags->VirtualRedirectTransfer(generator);
-        const TypeTreeNode& root = tree.Root();
-        CHECK_EQUAL("Base", root.name);
-        CHECK_EQUAL("TagManager", root.type);
-        CHECK_EQUAL(2, root.version);
-        CHECK_EQUAL(3u, root.children.size());
+        const TypeTreeIterator root = tree.Root();
+        CHECK_EQUAL("Base", root.Name());
+        CHECK_EQUAL("TagManager", root.Type());
+        CHECK_EQUAL(2, root.GetNode().m_Version);
+        CHECK_EQUAL(3u, size_t(GetTypeChildrenCount(root)));
         const char* const names[] = {"tags", "layers", "m_SortingLayers"};
-        for (size_t i = 0; i < root.children.size() && i < 3; ++i)
-            CHECK_EQUAL(names[i], root.children[i]->name);
+        for (size_t i = 0; i < size_t(GetTypeChildrenCount(root)) && i < 3; ++i)
+            CHECK_EQUAL(names[i], root.Child(i).Name());
     }
 
     TEST_FIXTURE(TagManagerFixture, TolerantRead_TakesTheCurrentForm)
@@ -438,6 +440,7 @@ UNIT_TEST_SUITE(TagManager)
         dynamic_array<uint8_t> swapped(kMemTest);
         StreamedBinaryWrite<true> swappingWriter(swapped);
         swappingWriter.Transfer(sorting, "Base");
+        swappingWriter.CompleteWriting();
         CHECK(!TagManagerBytesEqual(swapped, written));
 
         for (int readerKind = 0; readerKind < 3; ++readerKind)
@@ -498,29 +501,29 @@ UNIT_TEST_SUITE(TagManager)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         tags->VirtualRedirectTransfer(generator);
-        const TypeTreeNode* sorting = tree.Root().FindChild("m_SortingLayers");
-        CHECK_NOT_NULL(sorting);
-        if (sorting == nullptr)
+        const TypeTreeIterator sorting = tree.Root().FindChild("m_SortingLayers");
+        CHECK(!sorting.IsNull());
+        if (sorting.IsNull())
             return;
-        CHECK_EQUAL("vector", sorting->type);
-        const TypeTreeNode* array = sorting->FindChild("Array");
-        CHECK_NOT_NULL(array);
-        if (array == nullptr)
+        CHECK_EQUAL("vector", sorting.Type());
+        const TypeTreeIterator array = sorting.FindChild("Array");
+        CHECK(!array.IsNull());
+        if (array.IsNull())
             return;
-        const TypeTreeNode* element = array->FindChild("data");
-        CHECK_NOT_NULL(element);
-        if (element == nullptr)
+        const TypeTreeIterator element = array.FindChild("data");
+        CHECK(!element.IsNull());
+        if (element.IsNull())
             return;
-        CHECK_EQUAL("SortingLayerEntry", element->type);
-        CHECK_EQUAL(2u, element->children.size());
-        const TypeTreeNode* uniqueID = element->FindChild("uniqueID");
-        CHECK(uniqueID != nullptr && uniqueID->type == "unsigned int" && uniqueID->byteSize == 4);
-        const TypeTreeNode* name = element->FindChild("name");
-        CHECK(name != nullptr && name->type == "string");
+        CHECK_EQUAL("SortingLayerEntry", element.Type());
+        CHECK_EQUAL(2u, size_t(GetTypeChildrenCount(element)));
+        const TypeTreeIterator uniqueID = element.FindChild("uniqueID");
+        CHECK(!uniqueID.IsNull() && core::string(uniqueID.Type()) == "unsigned int" && uniqueID.GetNode().m_ByteSize == 4);
+        const TypeTreeIterator name = element.FindChild("name");
+        CHECK(!name.IsNull() && core::string(name.Type()) == "string");
         for (const char* field : {"tags", "layers"})
         {
-            const TypeTreeNode* list = tree.Root().FindChild(field);
-            CHECK(list != nullptr && list->type == "vector" && list->FindChild("Array") != nullptr);
+            const TypeTreeIterator list = tree.Root().FindChild(field);
+            CHECK(!list.IsNull() && core::string(list.Type()) == "vector" && !list.FindChild("Array").IsNull());
         }
     }
 

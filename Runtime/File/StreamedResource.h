@@ -32,6 +32,31 @@ inline bool operator!=(const StreamedResource& a, const StreamedResource& b)
     return !(a == b);
 }
 
+// Where a payload stored in a streamed side file ("resS") lies: its byte
+// offset and size in that file (both 32-bit on disk) and the file's path.
+// Stored as "offset", "size" and "path", the path aligned to 4 after its
+// characters.
+struct StreamingInfo
+{
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    core::string path;
+
+    static const char* GetTypeString() { return "StreamingInfo"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(offset, "offset");
+        transfer.Transfer(size, "size");
+        transfer.Transfer(path, "path");
+    }
+};
+
+inline bool operator==(const StreamingInfo& a, const StreamingInfo& b)
+{
+    return a.offset == b.offset && a.size == b.size && a.path == b.path;
+}
+
 template<class TransferFunction>
 void StreamedResource::Transfer(TransferFunction& transfer)
 {

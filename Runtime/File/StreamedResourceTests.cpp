@@ -21,6 +21,7 @@ dynamic_array<uint8_t> WriteStreamedResource(StreamedResource& resource)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     StreamedBinaryWrite<kSwap> writer(bytes);
     resource.Transfer(writer);
+    writer.CompleteWriting();
     return bytes;
 }
 
@@ -97,45 +98,45 @@ UNIT_TEST_SUITE(StreamedResource)
         CHECK_EQUAL(0xff00000000000000ull, read.m_Size);
     }
 
-    TEST(TypeTree_NamesTheFieldsAndHidesAllButTheCharacters)
+    TEST(TypeTree_NamesTheFieldsAndHidesThemDownToTheCharacters)
     {
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         StreamedResource resource;
         generator.Transfer(resource, "m_Resource");
 
-        const TypeTreeNode& root = tree.Root();
-        CHECK_EQUAL("StreamedResource", root.type);
-        CHECK_EQUAL(3u, root.children.size());
-        const TypeTreeNode* source = root.FindChild("m_Source");
-        const TypeTreeNode* offset = root.FindChild("m_Offset");
-        const TypeTreeNode* size = root.FindChild("m_Size");
-        CHECK(source != nullptr && offset != nullptr && size != nullptr);
-        if (source == nullptr || offset == nullptr || size == nullptr)
+        const TypeTreeIterator root = tree.Root();
+        CHECK_EQUAL("StreamedResource", root.Type());
+        CHECK_EQUAL(3u, size_t(GetTypeChildrenCount(root)));
+        const TypeTreeIterator source = root.FindChild("m_Source");
+        const TypeTreeIterator offset = root.FindChild("m_Offset");
+        const TypeTreeIterator size = root.FindChild("m_Size");
+        CHECK(!source.IsNull() && !offset.IsNull() && !size.IsNull());
+        if (source.IsNull() || offset.IsNull() || size.IsNull())
             return;
-        CHECK(root.children[0] == source && root.children[1] == offset && root.children[2] == size);
+        CHECK(root.Child(0) == source && root.Child(1) == offset && root.Child(2) == size);
 
-        CHECK_EQUAL("string", source->type);
-        CHECK_EQUAL(kHideInEditorMask, source->metaFlags & kHideInEditorMask);
-        const TypeTreeNode* array = source->FindChild("Array");
-        CHECK(array != nullptr && array->isArray);
-        if (array == nullptr)
+        CHECK_EQUAL("string", source.Type());
+        CHECK_EQUAL(kHideInEditorMask, source.GetNode().m_MetaFlag & kHideInEditorMask);
+        const TypeTreeIterator array = source.FindChild("Array");
+        CHECK(!array.IsNull() && array.GetNode().IsArray());
+        if (array.IsNull())
             return;
-        CHECK_EQUAL(kHideInEditorMask, array->metaFlags & kHideInEditorMask);
-        CHECK(array->metaFlags & kAlignBytesFlag);
-        const TypeTreeNode* element = array->FindChild("data");
-        CHECK(element != nullptr);
-        if (element != nullptr)
+        CHECK_EQUAL(kHideInEditorMask, array.GetNode().m_MetaFlag & kHideInEditorMask);
+        CHECK(array.GetNode().m_MetaFlag & kAlignBytesFlag);
+        const TypeTreeIterator element = array.FindChild("data");
+        CHECK(!element.IsNull());
+        if (!element.IsNull())
         {
-            CHECK_EQUAL("char", element->type);
-            CHECK_EQUAL(1, element->byteSize);
-            CHECK_EQUAL(0u, element->metaFlags & kHideInEditorMask);
+            CHECK_EQUAL("char", element.Type());
+            CHECK_EQUAL(1, element.GetNode().m_ByteSize);
+            CHECK_EQUAL(kHideInEditorMask, element.GetNode().m_MetaFlag & kHideInEditorMask);
         }
-        for (const TypeTreeNode* number : {offset, size})
+        for (const TypeTreeIterator number : {offset, size})
         {
-            CHECK_EQUAL("UInt64", number->type);
-            CHECK_EQUAL(8, number->byteSize);
-            CHECK_EQUAL(static_cast<uint32_t>(kHideInEditorMask), number->metaFlags);
+            CHECK_EQUAL("UInt64", number.Type());
+            CHECK_EQUAL(8, number.GetNode().m_ByteSize);
+            CHECK_EQUAL(static_cast<uint32_t>(kHideInEditorMask), number.GetNode().m_MetaFlag);
         }
     }
 }

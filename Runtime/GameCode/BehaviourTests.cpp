@@ -124,6 +124,7 @@ dynamic_array<uint8_t> WriteBehaviour(Behaviour& behaviour)
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes);
     behaviour.VirtualRedirectTransfer(writer);
+    writer.CompleteWriting();
     return bytes;
 }
 } // namespace
@@ -475,17 +476,17 @@ UNIT_TEST_SUITE(Behaviour)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         behaviour.VirtualRedirectTransfer(generator);
-        CHECK_EQUAL("Base", tree.Root().name);
-        CHECK_EQUAL("PassTestBehaviour", tree.Root().type);
-        const TypeTreeNode* enabled = tree.Root().FindChild("m_Enabled");
-        CHECK_NOT_NULL(enabled);
-        if (enabled != nullptr)
+        CHECK_EQUAL("Base", tree.Root().Name());
+        CHECK_EQUAL("PassTestBehaviour", tree.Root().Type());
+        const TypeTreeIterator enabled = tree.Root().FindChild("m_Enabled");
+        CHECK(!enabled.IsNull());
+        if (!enabled.IsNull())
         {
-            CHECK_EQUAL("UInt8", enabled->type);
-            CHECK_EQUAL(1, enabled->byteSize);
-            CHECK_EQUAL(0x101u, enabled->metaFlags & ~kAlignBytesFlag);
-            CHECK((enabled->metaFlags & kAlignBytesFlag) != 0);
-            CHECK(tree.Root().children.back() == enabled);
+            CHECK_EQUAL("UInt8", enabled.Type());
+            CHECK_EQUAL(1, enabled.GetNode().m_ByteSize);
+            CHECK_EQUAL(0x101u, enabled.GetNode().m_MetaFlag & ~kAlignBytesFlag);
+            CHECK((enabled.GetNode().m_MetaFlag & kAlignBytesFlag) != 0);
+            CHECK(tree.Root().Children().Last() == enabled);
         }
 
         // Both readers take the byte back; the tolerant one leaves the flag
@@ -499,8 +500,8 @@ UNIT_TEST_SUITE(Behaviour)
         CHECK(reread.GetEnabled());
 
         TypeTree withoutFlag;
-        withoutFlag.Root().name = "Base";
-        withoutFlag.Root().type = "PassTestBehaviour";
+        withoutFlag.AssignNameString(withoutFlag.Root(), "Base");
+        withoutFlag.AssignTypeString(withoutFlag.Root(), "PassTestBehaviour");
         reread.SetEnabled(false);
         SafeBinaryRead missing(withoutFlag, on.data(), 0);
         reread.VirtualRedirectTransfer(missing);

@@ -255,6 +255,7 @@ void CopyCloneData(Object& original, Object& clone, const TempRemapTable& remap,
     buffer.resize_uninitialized(0);
     StreamedBinaryWrite<false> write(buffer, kCloneWriteFlags);
     original.VirtualRedirectTransfer(write);
+    write.CompleteWriting();
 
     StreamedBinaryRead<false> read(buffer.data(), buffer.size(), kCloneReadFlags);
     clone.VirtualRedirectTransfer(read);

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
@@ -93,8 +94,8 @@ void LoadSceneOperation::Perform()
         {
             PreloadData& preloadData = static_cast<PreloadData&>(*object);
             preloadData.GetInstanceIDArray(preload);
-            AssetBundleManager::CollectPreloadDataDependencies(nullptr, preloadData.m_Dependencies, preload, false,
-                                                               false);
+            GetAssetBundleManager()->CollectPreloadDataDependencies(nullptr, preloadData.m_Dependencies, preload,
+                                                                    false, false);
         }
     }
 

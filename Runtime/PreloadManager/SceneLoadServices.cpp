@@ -1,7 +1,5 @@
 #include "Runtime/PreloadManager/SceneLoadServices.h"
 
-#include <algorithm>
-
 namespace
 {
 int s_ResetInputCount = 0;
@@ -17,13 +15,6 @@ void ResetInput()
 int GetResetInputCount()
 {
     return s_ResetInputCount;
-}
-
-void AssetBundleManager::CollectPreloadDataDependencies(AssetBundle*, const std::vector<ConstantString>&,
-                                                        dynamic_array<int>& instanceIDs, bool sortFlag, bool)
-{
-    if (sortFlag)
-        std::sort(instanceIDs.begin(), instanceIDs.end());
 }
 
 void TimeManagerDidFinishLoadingScene()

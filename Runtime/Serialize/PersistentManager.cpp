@@ -67,16 +67,6 @@ struct PathRemapLess
     }
     static const char* PathOf(const core::string& path) { return path.c_str(); }
 };
-// The tolerant reader's conversions go through the standard converters.
-bool ConvertThroughTypeConverters(void* destination, const char* storedType, const char* currentType,
-                                  const void* stored, size_t size, bool swapBytes)
-{
-    TypeConverterFunction* converter = FindTypeConverter(storedType, currentType);
-    if (converter == nullptr)
-        return false;
-    const StoredFieldBytes bytes = {stored, size, swapBytes};
-    return converter(destination, bytes);
-}
 } // namespace
 
 core::string SerializedObjectIdentifierToString(const SerializedObjectIdentifier& identifier)
@@ -128,14 +118,12 @@ void InitPathNamePersistentManager()
         return;
     gPersistentManager = KAVEX_NEW(PathNamePersistentManager, kMemManager)(kMemManager, 0, 2);
     InitializeStdConverters();
-    SetSafeBinaryReadConverter(ConvertThroughTypeConverters);
 }
 
 void CleanupPersistentManager()
 {
     if (gPersistentManager == nullptr)
         return;
-    SetSafeBinaryReadConverter(nullptr);
     KAVEX_DELETE(gPersistentManager, kMemManager);
     gPersistentManager = nullptr;
 }

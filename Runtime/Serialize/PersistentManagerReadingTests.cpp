@@ -124,6 +124,7 @@ UNIT_TEST_SUITE(PersistentManagerReading)
             {
                 StreamedBinaryWrite<false> writer(bytes);
                 old.Transfer(writer);
+                writer.CompleteWriting();
                 image.AddObject(1, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
                 TypeTree* tree = KAVEX_NEW(TypeTree, kMemSerialization)();
                 GenerateTypeTreeTransfer generator(*tree);
@@ -142,6 +143,7 @@ UNIT_TEST_SUITE(PersistentManagerReading)
                     writer.Transfer(value, "value");
                     writer.Transfer(fileID, "m_FileID");
                     writer.Transfer(pathID, "m_PathID");
+                    writer.CompleteWriting();
                 }
                 else
                 {
@@ -149,6 +151,7 @@ UNIT_TEST_SUITE(PersistentManagerReading)
                     writer.Transfer(value, "value");
                     writer.Transfer(fileID, "m_FileID");
                     writer.Transfer(pathID, "m_PathID");
+                    writer.CompleteWriting();
                 }
                 image.AddObject(1, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
                 image.byteSwapped = c.swapped;
@@ -469,6 +472,7 @@ UNIT_TEST_SUITE(PersistentManagerReading)
             MonoBehaviour* written = Make<MonoBehaviour>();
             StreamedBinaryWrite<false> writer(bytes);
             written->VirtualRedirectTransfer(writer);
+            writer.CompleteWriting();
             DestroySingleObject(written);
         }
         SerializedFileImage image;

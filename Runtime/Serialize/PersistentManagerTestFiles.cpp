@@ -63,6 +63,7 @@ dynamic_array<uint8_t> PersistentManagerFileFixture::ObjectBytes(int value,
     writer.Transfer(storedValue, "value");
     writer.Transfer(fileID, "m_FileID");
     writer.Transfer(pathID, "m_PathID");
+    writer.CompleteWriting();
     return bytes;
 }
 

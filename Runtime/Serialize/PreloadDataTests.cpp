@@ -65,14 +65,14 @@ struct PreloadDataFixture : ObjectTestFixture
 };
 
 // One line per node: depth, name, type, byte size, meta flags.
-void DescribeTypeTree(const TypeTreeNode& node, int depth, std::string& out)
+void DescribeTypeTree(const TypeTreeIterator& node, int depth, std::string& out)
 {
     char line[160];
-    snprintf(line, sizeof(line), "%*s%s %s %d %#x%s\n", depth * 2, "", node.name.c_str(), node.type.c_str(),
-             node.byteSize, node.metaFlags, node.isArray ? " array" : "");
+    snprintf(line, sizeof(line), "%*s%s %s %d %#x%s\n", depth * 2, "", node.Name(), node.Type(),
+             node.GetNode().m_ByteSize, node.GetNode().m_MetaFlag, node.GetNode().IsArray() ? " array" : "");
     out += line;
-    for (const TypeTreeNode* child : node.children)
-        DescribeTypeTree(*child, depth + 1, out);
+    for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+        DescribeTypeTree(child, depth + 1, out);
 }
 
 struct CountingRemapFunctor : GenerateIDFunctor
@@ -93,6 +93,7 @@ UNIT_TEST_SUITE(PreloadData)
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         MakeFilled()->VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
         CHECK_EQUAL(sizeof(kPreloadStoredLittleEndian), bytes.size());
         CHECK(bytes.size() == sizeof(kPreloadStoredLittleEndian) &&
               memcmp(bytes.data(), kPreloadStoredLittleEndian, bytes.size()) == 0);
@@ -118,24 +119,26 @@ UNIT_TEST_SUITE(PreloadData)
         Make<PreloadData>()->VirtualRedirectTransfer(generator);
         std::string described;
         DescribeTypeTree(tree.Root(), 0, described);
-        CHECK_EQUAL("Base PreloadData -1 0\n"
-                    "  m_Name string -1 0x1\n"
+        // 0x4000: aligned after; 0x8000: something below aligns; 0x1, the
+        // hidden characters of a string, reaches their children.
+        CHECK_EQUAL("Base PreloadData -1 0x8000\n"
+                    "  m_Name string -1 0x8001\n"
                     "    Array Array -1 0x4001 array\n"
-                    "      size int 4 0\n"
-                    "      data char 1 0\n"
-                    "  m_Assets vector -1 0x4000\n"
+                    "      size int 4 0x1\n"
+                    "      data char 1 0x1\n"
+                    "  m_Assets vector -1 0xc000\n"
                     "    Array Array -1 0x4000 array\n"
                     "      size int 4 0\n"
-                    "      data PPtr<Object> -1 0\n"
+                    "      data PPtr<Object> 12 0\n"
                     "        m_FileID int 4 0x1\n"
                     "        m_PathID SInt64 8 0x1\n"
-                    "  m_Dependencies vector -1 0x4000\n"
-                    "    Array Array -1 0x4000 array\n"
+                    "  m_Dependencies vector -1 0xc000\n"
+                    "    Array Array -1 0xc000 array\n"
                     "      size int 4 0\n"
-                    "      data string -1 0\n"
-                    "        Array Array -1 0x4000 array\n"
-                    "          size int 4 0\n"
-                    "          data char 1 0\n",
+                    "      data string -1 0x8000\n"
+                    "        Array Array -1 0x4001 array\n"
+                    "          size int 4 0x1\n"
+                    "          data char 1 0x1\n",
                     described);
     }
 

@@ -8,74 +8,47 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+#include <cstring>
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Format.h"
-
-const char* const kResourceImageExtensions[3] = {"resG", "res", "resS"};
-
-// --- Resource images ---
-
-ResourceImageGroup::~ResourceImageGroup()
-{
-    for (ResourceImage*& image : resourceImages)
-    {
-        KAVEX_DELETE(image, kMemFile);
-        image = nullptr;
-    }
-}
-
-void ResourceImageGroup::TakeFrom(ResourceImageGroup& other)
-{
-    for (size_t i = 0; i < 3; ++i)
-    {
-        KAVEX_DELETE(resourceImages[i], kMemFile);
-        resourceImages[i] = other.resourceImages[i];
-        other.resourceImages[i] = nullptr;
-    }
-}
 
 // --- Images ---
 
 namespace
 {
-TypeTree* CopyTypeTree(const TypeTree* tree);
-
-void CopyTypeTreeNode(const TypeTreeNode& from, TypeTreeNode& to)
-{
-    to.name = from.name;
-    to.type = from.type;
-    to.byteSize = from.byteSize;
-    to.metaFlags = from.metaFlags;
-    to.version = from.version;
-    to.isArray = from.isArray;
-    for (const TypeTreeNode* child : from.children)
-        CopyTypeTreeNode(*child, *to.AddChild());
-}
-
 TypeTree* CopyTypeTree(const TypeTree* tree)
 {
     if (tree == nullptr)
         return nullptr;
-    TypeTree* copy = KAVEX_NEW(TypeTree, kMemSerialization)();
-    CopyTypeTreeNode(tree->Root(), copy->Root());
-    return copy;
+    return KAVEX_NEW(TypeTree, kMemSerialization)(*tree);
+}
+
+bool SameTypeTreeText(const char* a, const char* b)
+{
+    return a == b || strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0;
 }
 
 // Whether data written for `stored` reads field by field as `current`
 // does: the same fields in the same order with the same types, sizes,
-// versions and alignment.
-bool NodesStreamCompatible(const TypeTreeNode& stored, const TypeTreeNode& current)
+// versions and alignment. Both trees are in pre-order, so equal shapes are
+// equal node sequences.
+bool TreesStreamCompatible(const TypeTree& stored, const TypeTree& current)
 {
-    if (stored.type != current.type || stored.name != current.name || stored.byteSize != current.byteSize ||
-        stored.version != current.version || stored.isArray != current.isArray ||
-        (stored.metaFlags & kAlignBytesFlag) != (current.metaFlags & kAlignBytesFlag) ||
-        stored.children.size() != current.children.size())
+    if (stored.GetNodeCount() != current.GetNodeCount())
         return false;
-    for (size_t i = 0; i < stored.children.size(); ++i)
-        if (!NodesStreamCompatible(*stored.children[i], *current.children[i]))
+    for (size_t i = 0; i < stored.GetNodeCount(); ++i)
+    {
+        const TypeTreeNode& a = stored.GetNode(i);
+        const TypeTreeNode& b = current.GetNode(i);
+        const TypeTreeIterator at(&stored, i), bt(&current, i);
+        if (a.m_Level != b.m_Level || a.m_ByteSize != b.m_ByteSize || a.m_Version != b.m_Version ||
+            a.IsArray() != b.IsArray() || (a.m_MetaFlag & kAlignBytesFlag) != (b.m_MetaFlag & kAlignBytesFlag) ||
+            !SameTypeTreeText(at.Type(), bt.Type()) || !SameTypeTreeText(at.Name(), bt.Name()))
             return false;
+    }
     return true;
 }
 } // namespace
@@ -351,7 +324,7 @@ void SerializedFile::ReadObject(int64_t localID, ObjectCreationMode mode, bool i
             GenerateTypeTreeTransfer generate(current, m_Options | kSerializedFileTypeTreeGenerationFlag);
             object.VirtualRedirectTransfer(generate);
             compatibility =
-                NodesStreamCompatible(typeEntry.typeTree->Root(), current.Root()) ? kCompatible : kIncompatible;
+                TreesStreamCompatible(*typeEntry.typeTree, current) ? kCompatible : kIncompatible;
         }
     }
 
@@ -404,6 +377,7 @@ void SerializedFile::WriteObject(int64_t localID, Object& object)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     StreamedBinaryWrite<false> writer(bytes, kReadWriteFromSerializedFile);
     object.VirtualRedirectTransfer(writer);
+    writer.CompleteWriting();
     m_Image.AddObject(localID, object.GetType(), bytes.data(), bytes.size());
     m_Compatibility.resize_initialized(m_Image.types.size(), kCompatibilityUnknown);
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/ObjectCreationMode.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Serialize/SerializationCaching/ResourceImage.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
@@ -27,34 +28,6 @@ class Type;
 // readers chosen per type entry, the external references - behaves as the
 // stored format will, so the persistent manager is written against this
 // class as it stays.
-
-// Extensions of the resource images beside a serialized file, in slot order.
-// The persistent manager opens the first two and never the third.
-extern const char* const kResourceImageExtensions[3];
-
-// A resource image beside a serialized file; only its path is kept until
-// resource data is read from it.
-class ResourceImage
-{
-public:
-    explicit ResourceImage(const core::string& path) : m_Path(path) {}
-    const core::string& GetPath() const { return m_Path; }
-
-private:
-    core::string m_Path;
-};
-
-struct ResourceImageGroup
-{
-    ResourceImage* resourceImages[3] = {nullptr, nullptr, nullptr};
-
-    ResourceImageGroup() = default;
-    ResourceImageGroup(const ResourceImageGroup&) = delete;
-    ResourceImageGroup& operator=(const ResourceImageGroup&) = delete;
-    ~ResourceImageGroup();
-    // Moves the images of `other` in, leaving it empty.
-    void TakeFrom(ResourceImageGroup& other);
-};
 
 // Results of ReadHeader.
 enum SerializedFileHeaderResult

@@ -2,14 +2,14 @@
 
 namespace
 {
-template<class Stored, class Current>
-void RegisterStdConverter(const char* storedType, const char* currentType)
+template<class Stored, class Requested>
+void RegisterStdConverter(const char* storedType, const char* requestedType)
 {
-    RegisterTypeConverter(storedType, currentType, &StdTemplateConversionFunction<Stored, Current>);
+    SafeBinaryRead::RegisterConverter(storedType, requestedType, &StdTemplateConversionFunction<Stored, Requested>);
 }
 
-// Every current integer type for one stored type, in the registration
-// order of the current types.
+// Every requested integer type for one stored type, in the registration
+// order of the requested types.
 template<class Stored>
 void RegisterStdIntegerConverters(const char* storedType)
 {
@@ -42,8 +42,13 @@ void InitializeStdConverters()
     RegisterStdIntegerConverters<int8_t>("SInt8");
     RegisterStdIntegerConverters<bool>("bool");
 
-    RegisterTypeConverter("SInt16", "Type*", &ConvertIntegerToTypePtr<int16_t>);
-    RegisterTypeConverter("UInt16", "Type*", &ConvertIntegerToTypePtr<uint16_t>);
-    RegisterTypeConverter("int", "Type*", &ConvertIntegerToTypePtr<int32_t>);
-    RegisterTypeConverter("unsigned int", "Type*", &ConvertIntegerToTypePtr<uint32_t>);
+    SafeBinaryRead::RegisterConverter("SInt16", "Type*", &ConvertIntegerToTypePtr<int16_t>);
+    SafeBinaryRead::RegisterConverter("UInt16", "Type*", &ConvertIntegerToTypePtr<uint16_t>);
+    SafeBinaryRead::RegisterConverter("int", "Type*", &ConvertIntegerToTypePtr<int32_t>);
+    SafeBinaryRead::RegisterConverter("unsigned int", "Type*", &ConvertIntegerToTypePtr<uint32_t>);
+}
+
+void CleanupStdConverters()
+{
+    SafeBinaryRead::CleanupConverterTable();
 }

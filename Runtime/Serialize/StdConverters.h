@@ -5,10 +5,11 @@
 #include <type_traits>
 
 #include "Runtime/BaseClasses/Type.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeConverters.h"
 
 // The standard converters between the basic number types of the type
-// trees, entered in this order (stored -> current):
+// trees, entered in this order (stored -> requested):
 //   "float" -> "double", "double" -> "float", "int" -> "float";
 //   each of "UInt64", "int", "unsigned int", "UInt16", "SInt16", "UInt8",
 //   "SInt8", "bool" to each of "UInt64", "SInt64", "int", "unsigned int",
@@ -16,32 +17,15 @@
 //   included);
 //   "SInt16", "UInt16", "int", "unsigned int" -> "Type*".
 // 79 in all. Replaces any converter registered before for those pairs.
+// Nothing reads a stored "SInt64", and no float becomes an integer.
 void InitializeStdConverters();
+// Removes every converter (SafeBinaryRead::CleanupConverterTable).
+void CleanupStdConverters();
 
 const int kStdConverterCount = 79;
 
 namespace StdConvertersDetail
 {
-// The stored value in host byte order; false when the stored bytes do not
-// hold one value of type T.
-template<class T>
-bool ReadStoredValue(const StoredFieldBytes& stored, T& value)
-{
-    if (stored.size != sizeof(T) || stored.data == nullptr)
-        return false;
-    uint8_t bytes[sizeof(T)];
-    memcpy(bytes, stored.data, sizeof(T));
-    if (stored.swapBytes)
-        for (size_t i = 0; i < sizeof(T) / 2; ++i)
-        {
-            const uint8_t byte = bytes[i];
-            bytes[i] = bytes[sizeof(T) - 1 - i];
-            bytes[sizeof(T) - 1 - i] = byte;
-        }
-    memcpy(&value, bytes, sizeof(T));
-    return true;
-}
-
 // A stored bool is the byte as written; its value is that byte, so a
 // stored 2 reads as 2 into an integer.
 template<class T>
@@ -56,42 +40,47 @@ struct StoredRepresentation<bool>
 };
 } // namespace StdConvertersDetail
 
-// Reads one Stored value and stores it as Current the way the language
-// converts it: integers keep their low bits (two's complement), widen with
-// their sign, and floating point rounds to nearest. Any conversion to bool
-// stores exactly 0 or 1: 1 when the stored value is not 0.
-template<class Stored, class Current>
-bool StdTemplateConversionFunction(void* destination, const StoredFieldBytes& stored)
+// Reads one Stored value at the reader's current field and stores it as
+// Requested the way the language converts it: integers keep their low bits
+// (two's complement), widen with their sign, and floating point rounds to
+// nearest. Any conversion to bool stores exactly 0 or 1: 1 when the stored
+// value is not 0. A stored value that lies outside the object's data is
+// not converted (false, nothing stored).
+template<class Stored, class Requested>
+bool StdTemplateConversionFunction(void* data, SafeBinaryRead& reader)
 {
-    typename StdConvertersDetail::StoredRepresentation<Stored>::type value;
-    if (!StdConvertersDetail::ReadStoredValue(stored, value))
-        return false;
-    Current converted;
-    if constexpr (std::is_same<Current, bool>::value)
+    typename StdConvertersDetail::StoredRepresentation<Stored>::type value{};
+    if (!reader.ReadCurrentValue(&value, sizeof(value)))
+        return false; // outside the object's data: the field keeps its value
+    Requested converted;
+    if constexpr (std::is_same<Requested, bool>::value)
         converted = value != 0;
     else
-        converted = static_cast<Current>(value);
-    memcpy(destination, &converted, sizeof(Current));
+        converted = static_cast<Requested>(value);
+    memcpy(data, &converted, sizeof(Requested));
     return true;
 }
 
 // Reads a stored integer as a persistent type ID and stores a
-// `const Kavex::Type*`: null for -1, the registered type of that ID, or,
-// when this build has no class for it, the ID's deserialization stub.
+// `const Kavex::Type*`: null when all bits of the stored width are set (-1
+// for the signed types, 0xFFFF for "UInt16", 0xFFFFFFFF for "unsigned
+// int"), else the registered type of that ID or, when this build has no
+// class for it, the ID's deserialization stub.
 template<class Stored>
-bool ConvertIntegerToTypePtr(void* destination, const StoredFieldBytes& stored)
+bool ConvertIntegerToTypePtr(void* data, SafeBinaryRead& reader)
 {
-    Stored value;
-    if (!StdConvertersDetail::ReadStoredValue(stored, value))
+    typedef typename std::make_unsigned<Stored>::type Bits;
+    Stored value{};
+    if (!reader.ReadCurrentValue(&value, sizeof(value)))
         return false;
-    const int persistentTypeID = static_cast<int>(value);
     const Kavex::Type* type = nullptr;
-    if (persistentTypeID != -1)
+    if (static_cast<Bits>(value) != static_cast<Bits>(~Bits(0)))
     {
+        const int persistentTypeID = static_cast<int>(value);
         type = Kavex::Type::FindTypeByPersistentTypeID(persistentTypeID);
         if (type == nullptr)
             type = Kavex::Type::GetDeserializationStubForPersistentTypeID(persistentTypeID);
     }
-    memcpy(destination, &type, sizeof(type));
+    memcpy(data, &type, sizeof(type));
     return true;
 }

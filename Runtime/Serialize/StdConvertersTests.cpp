@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -122,19 +123,49 @@ size_t CurrentTypeSize(const std::string& type)
     return type == "Type*" ? sizeof(void*) : StoredTypeSize(type);
 }
 
-// Runs the registered converter of the pair over the stored text and
-// returns the result as text; "no converter" or "refused" on failure.
+// Reads storedBytes as the one field "value" of storedType through the
+// tolerant reader, asking for it as currentType, and returns the result as
+// text; "no converter" or "refused" when nothing was stored. The stored
+// node's byte size is that of the bytes given.
 std::string ConvertThroughRegistry(const char* storedType, const char* currentType, const std::string& storedBytes,
                                    bool swapBytes)
 {
-    TypeConverterFunction* converter = FindTypeConverter(storedType, currentType);
-    if (converter == nullptr)
-        return "no converter";
+    TypeTree tree;
+    tree.AssignNameString(tree.Root(), "Base");
+    tree.AssignTypeString(tree.Root(), "Holder");
+    const TypeTreeIterator field = tree.AddChild(tree.Root());
+    tree.AssignNameString(field, "value");
+    tree.AssignTypeString(field, storedType);
+    tree.GetNodeMutable(field).m_ByteSize = static_cast<int32_t>(storedBytes.size());
+
     uint8_t destination[16];
     memset(destination, kUntouchedByte, sizeof(destination));
-    const StoredFieldBytes stored = {storedBytes.data(), storedBytes.size(), swapBytes};
-    if (!converter(destination, stored))
-        return "refused";
+    SafeBinaryRead reader(tree, storedBytes.data(), storedBytes.size(), swapBytes);
+    std::string result;
+    CHECK_EQUAL(1, reader.BeginTransfer("Base", "Holder", nullptr));
+    SafeBinaryReadConverter converter = nullptr;
+    const int found = reader.BeginTransfer("value", currentType, &converter);
+    if (found == 0)
+        result = "missing";
+    else if (found > 0)
+    {
+        // The reader reads a value of its own type directly; the table's
+        // converter for the pair reads it the same way.
+        converter = FindConverter(storedType, currentType);
+        if (converter == nullptr)
+            result = "no converter";
+        else if (!converter(destination, reader))
+            result = "refused";
+    }
+    else if (converter == nullptr)
+        result = "no converter";
+    else if (!converter(destination, reader))
+        result = "refused";
+    if (found != 0)
+        reader.EndTransfer();
+    reader.EndTransfer();
+    if (!result.empty())
+        return result;
     // Nothing is written past the current value.
     for (size_t i = CurrentTypeSize(currentType); i < sizeof(destination); ++i)
         if (destination[i] != kUntouchedByte)
@@ -153,12 +184,12 @@ struct StdConverterRegistryFixture
     StdConverterRegistryFixture() { InitializeStdConverters(); }
     ~StdConverterRegistryFixture()
     {
-        ClearTypeConverters();
+        CleanupStdConverters();
         InitializeStdConverters();
     }
 };
 
-bool ConverterThatRefuses(void*, const StoredFieldBytes&)
+bool ConverterThatRefuses(void*, SafeBinaryRead&)
 {
     return false;
 }
@@ -259,6 +290,8 @@ UNIT_TEST_SUITE(StdConverters)
         testCase.WithValues("bool", "bool", "2", "1");
 
         testCase.WithValues("SInt16", "Type*", "-1", "null");
+        // All bits of the stored width mean "no type", not type 65535.
+        testCase.WithName("UInt16AllBitsIsNoType").WithValues("UInt16", "Type*", "65535", "null");
         testCase.WithValues("UInt16", "Type*", "150", "PreloadData");
         testCase.WithValues("int", "Type*", "1999999", "[UNREGISTERED]");
         testCase.WithValues("unsigned int", "Type*", "4294967295", "null");
@@ -284,11 +317,12 @@ UNIT_TEST_SUITE(StdConverters)
 
     TEST_FIXTURE(StdConverterRegistryFixture, Initialize_RegistersTheStandardSetOnceAndOnlyIt)
     {
-        ClearTypeConverters();
+        CleanupStdConverters();
+        CHECK_EQUAL(size_t(0), GetConverterCount());
         InitializeStdConverters();
-        CHECK_EQUAL(size_t(kStdConverterCount), GetTypeConverterCount());
+        CHECK_EQUAL(size_t(kStdConverterCount), GetConverterCount());
         InitializeStdConverters();
-        CHECK_EQUAL(size_t(kStdConverterCount), GetTypeConverterCount());
+        CHECK_EQUAL(size_t(kStdConverterCount), GetConverterCount());
 
         // Pairs outside the set: "SInt64" is never a stored type here, and
         // floating point converts only along the three listed pairs.
@@ -296,40 +330,41 @@ UNIT_TEST_SUITE(StdConverters)
                                          {"int", "double"}, {"UInt8", "Type*"},  {"SInt8", "Type*"},
                                          {"bool", "float"}, {"UInt64", "Type*"}, {"float", "float"}};
         for (const auto& pair : absent)
-            CHECK(FindTypeConverter(pair[0], pair[1]) == nullptr);
+            CHECK(FindConverter(pair[0], pair[1]) == nullptr);
     }
 
     TEST_FIXTURE(StdConverterRegistryFixture, Register_ReplacesTheConverterOfAPair)
     {
-        CHECK((FindTypeConverter("int", "float") == &StdTemplateConversionFunction<int32_t, float>));
-        RegisterTypeConverter("int", "float", &ConverterThatRefuses);
-        CHECK(FindTypeConverter("int", "float") == &ConverterThatRefuses);
-        CHECK_EQUAL(size_t(kStdConverterCount), GetTypeConverterCount());
-        // Names are copied: a pair looked up through other storage matches.
+        CHECK((FindConverter("int", "float") == &StdTemplateConversionFunction<int32_t, float>));
+        SafeBinaryRead::RegisterConverter("int", "float", &ConverterThatRefuses);
+        CHECK(FindConverter("int", "float") == &ConverterThatRefuses);
+        CHECK_EQUAL(size_t(kStdConverterCount), GetConverterCount());
+        // Keys compare by text: a pair looked up through other storage matches.
         const std::string stored("int"), current("float");
-        CHECK(FindTypeConverter(stored.c_str(), current.c_str()) == &ConverterThatRefuses);
+        CHECK(FindConverter(stored.c_str(), current.c_str()) == &ConverterThatRefuses);
+        CHECK_EQUAL("refused", ConvertThroughRegistry("int", "float", std::string(4, '\1'), false));
     }
 
-    TEST(Convert_StoredBytesOfAnotherSizeAreRefused)
+    TEST(Convert_AStoredValueRunningPastTheDataIsRefused)
     {
         InitializeStdConverters();
-        // A stored node whose size does not match its type name is corrupt:
-        // the converter leaves the destination alone.
-        CHECK_EQUAL("refused", ConvertThroughRegistry("int", "UInt64", std::string(2, '\1'), false));
-        CHECK_EQUAL("refused", ConvertThroughRegistry("bool", "int", std::string(4, '\1'), false));
-        CHECK_EQUAL("refused", ConvertThroughRegistry("unsigned int", "Type*", std::string(), false));
+        // A stored node shorter than its type name says: the converter's
+        // read leaves the object's data, and the destination is left alone.
+        const char* const cases[][2] = {{"int", "UInt64"}, {"double", "float"}, {"unsigned int", "Type*"}};
+        for (const auto& pair : cases)
+        {
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                         "Serialized data is corrupt: read past the end of the stream");
+            CHECK_EQUAL("refused", ConvertThroughRegistry(pair[0], pair[1], std::string(2, '\1'), false));
+        }
+        CHECK_EQUAL("1", ConvertThroughRegistry("bool", "int", std::string(4, '\1'), false));
     }
 
     TEST(ConvertToType_StrippedClassGivesItsDeserializationStub)
     {
         InitializeStdConverters();
         const int32_t id = kStrippedPersistentTypeID;
-        uint8_t destination[sizeof(void*)];
-        const StoredFieldBytes stored = {&id, sizeof(id), false};
-        CHECK(FindTypeConverter("int", "Type*")(destination, stored));
-        const Kavex::Type* type;
-        memcpy(&type, destination, sizeof(type));
-        CHECK(type == Kavex::Type::GetDeserializationStubForPersistentTypeID(kStrippedPersistentTypeID));
-        CHECK(type != nullptr);
+        CHECK_EQUAL("[UNREGISTERED]",
+                    ConvertThroughRegistry("int", "Type*", std::string(reinterpret_cast<const char*>(&id), 4), false));
     }
 }

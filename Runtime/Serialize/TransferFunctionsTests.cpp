@@ -8,6 +8,10 @@
 
 namespace
 {
+// What the streamed reader reports for any read beyond its bytes.
+const char* const kTransferTestsCorruptStream =
+    "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]";
+
 // A record that flags itself, as vectors mark their flow style.
 struct FlaggedTransferRecord
 {
@@ -61,6 +65,7 @@ void StoreOldNameRecord(TypeTree& tree, dynamic_array<uint8_t>& bytes)
     generator.Transfer(stored, "Base");
     StreamedBinaryWrite<false> writer(bytes);
     stored.Transfer(writer);
+    writer.CompleteWriting();
 }
 
 struct NewNameRecord
@@ -178,6 +183,7 @@ dynamic_array<uint8_t> WriteRecord(StoredTransferRecord& record)
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<kSwap> writer(bytes);
     record.Transfer(writer);
+    writer.CompleteWriting();
     return bytes;
 }
 
@@ -215,15 +221,16 @@ UNIT_TEST_SUITE(TransferFunctions)
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         record.Transfer(writer);
+        writer.CompleteWriting();
         const uint8_t expected[] = {3, 0, 0, 0, 'a', 'b', 'c', 0};
         CHECK(bytes.size() == sizeof(expected) && memcmp(bytes.data(), expected, sizeof(expected)) == 0);
 
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         generator.Transfer(record, "Base");
-        const TypeTreeNode* name = tree.Root().FindChild("m_Name");
-        CHECK(name != nullptr && name->type == "string" && name->children.size() == 1 &&
-              name->children[0]->name == "Array" && name->children[0]->FindChild("data") != nullptr);
+        const TypeTreeIterator name = tree.Root().FindChild("m_Name");
+        CHECK(!name.IsNull() && core::string(name.Type()) == "string" && size_t(GetTypeChildrenCount(name)) == 1 &&
+              core::string(name.Child(0).Name()) == "Array" && !name.Child(0).FindChild("data").IsNull());
 
         ConstantStringTransferRecord streamed;
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
@@ -264,10 +271,11 @@ UNIT_TEST_SUITE(TransferFunctions)
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         writer.Transfer(count, "count");
+        writer.CompleteWriting();
         for (int i = 0; i < bytesAfter; ++i)
             bytes.push_back(0x41);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "Serialized data is corrupt: a count is larger than the bytes left in the stream");
+                                     kTransferTestsCorruptStream);
         {
             std::vector<int32_t> numbers;
             StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
@@ -279,8 +287,7 @@ UNIT_TEST_SUITE(TransferFunctions)
         const bool textFails = count < 0 || count > bytesAfter;
         if (textFails)
             ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                         "Serialized data is corrupt: a count is larger than the bytes left in the "
-                                         "stream");
+                                         kTransferTestsCorruptStream);
         core::string text;
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
         reader.Transfer(text, "text");
@@ -293,7 +300,7 @@ UNIT_TEST_SUITE(TransferFunctions)
         const uint8_t bytes[] = {1, 2};
         int32_t value = 7;
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "Serialized data is corrupt: read past the end of the stream");
+                                     kTransferTestsCorruptStream);
         StreamedBinaryRead<false> reader(bytes, sizeof(bytes));
         reader.Transfer(value, "value");
         CHECK_EQUAL(0, value);
@@ -306,18 +313,18 @@ UNIT_TEST_SUITE(TransferFunctions)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         generator.Transfer(record, "Base");
-        const TypeTreeNode& root = tree.Root();
-        CHECK_EQUAL("Record", root.type);
-        CHECK_EQUAL(2, root.version);
-        CHECK_EQUAL(6u, root.children.size());
-        const TypeTreeNode* pair = root.FindChild("pair");
-        CHECK(pair != nullptr && pair->FindChild("second") != nullptr && pair->FindChild("second")->type == "UInt64" &&
-              pair->FindChild("second")->byteSize == 8);
-        const TypeTreeNode* inner = root.FindChild("inner");
-        CHECK(inner != nullptr && inner->type == "vector");
-        const TypeTreeNode* array = inner != nullptr ? inner->FindChild("Array") : nullptr;
-        CHECK(array != nullptr && array->isArray && array->FindChild("data") != nullptr &&
-              array->FindChild("data")->type == "Inner");
+        const TypeTreeIterator root = tree.Root();
+        CHECK_EQUAL("Record", root.Type());
+        CHECK_EQUAL(2, root.GetNode().m_Version);
+        CHECK_EQUAL(6u, size_t(GetTypeChildrenCount(root)));
+        const TypeTreeIterator pair = root.FindChild("pair");
+        CHECK(!pair.IsNull() && !pair.FindChild("second").IsNull() && core::string(pair.FindChild("second").Type()) == "UInt64" &&
+              pair.FindChild("second").GetNode().m_ByteSize == 8);
+        const TypeTreeIterator inner = root.FindChild("inner");
+        CHECK(!inner.IsNull() && core::string(inner.Type()) == "vector");
+        const TypeTreeIterator array = !inner.IsNull() ? inner.FindChild("Array") : TypeTreeIterator();
+        CHECK(!array.IsNull() && array.GetNode().IsArray() && !array.FindChild("data").IsNull() &&
+              core::string(array.FindChild("data").Type()) == "Inner");
     }
 
     TEST(SafeBinaryRead_MatchesFieldsByNameAndConvertsNumbers)
@@ -369,13 +376,13 @@ UNIT_TEST_SUITE(TransferFunctions)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         generator.Transfer(holder, "Base");
-        const TypeTreeNode* flagged = tree.Root().FindChild("flagged");
-        CHECK(flagged != nullptr && (flagged->metaFlags & (1u << 21)) != 0);
-        CHECK(flagged != nullptr && flagged->FindChild("x") != nullptr &&
-              (flagged->FindChild("x")->metaFlags & (1u << 21)) == 0);
-        const TypeTreeNode* after = tree.Root().FindChild("after");
-        CHECK(after != nullptr && (after->metaFlags & (1u << 21)) == 0);
-        CHECK_EQUAL(0u, tree.Root().metaFlags & (1u << 21));
+        const TypeTreeIterator flagged = tree.Root().FindChild("flagged");
+        CHECK(!flagged.IsNull() && (flagged.GetNode().m_MetaFlag & (1u << 21)) != 0);
+        CHECK(!flagged.IsNull() && !flagged.FindChild("x").IsNull() &&
+              (flagged.FindChild("x").GetNode().m_MetaFlag & (1u << 21)) == 0);
+        const TypeTreeIterator after = tree.Root().FindChild("after");
+        CHECK(!after.IsNull() && (after.GetNode().m_MetaFlag & (1u << 21)) == 0);
+        CHECK_EQUAL(0u, tree.Root().GetNode().m_MetaFlag & (1u << 21));
     }
 
     TEST(SafeBinaryRead_ARenamedFieldReadsFromItsOldNameInItsClassOnly)
@@ -389,21 +396,21 @@ UNIT_TEST_SUITE(TransferFunctions)
         const Case cases[] = {{false, true, 42}, {false, false, -1}, {true, true, -1}};
         for (const Case& c : cases)
         {
+            // Renames are keyed by the class the code reads: one registered
+            // for another class does not apply.
+            const char* renamingClass = c.otherClass ? "OtherClass" : "Renamer";
             if (c.registered)
-                RegisterAllowNameConversion("Renamer", "m_Position", "m_AnchoredPosition");
+                RegisterAllowNameConversion(renamingClass, "m_Position", "m_AnchoredPosition");
             TypeTree tree;
             dynamic_array<uint8_t> bytes(kMemTest);
-            if (c.otherClass)
-                StoreOldNameRecord<true>(tree, bytes);
-            else
-                StoreOldNameRecord<false>(tree, bytes);
+            StoreOldNameRecord<false>(tree, bytes);
 
             NewNameRecord read;
             SafeBinaryRead reader(tree, bytes.data(), bytes.size());
             reader.Transfer(read, "Base");
             CHECK_EQUAL(7, read.kept);
             CHECK_EQUAL(c.expected, read.anchored);
-            UnregisterAllowNameConversion("Renamer", "m_Position", "m_AnchoredPosition");
+            UnregisterAllowNameConversion(renamingClass, "m_Position", "m_AnchoredPosition");
         }
     }
 }

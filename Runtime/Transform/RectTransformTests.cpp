@@ -381,8 +381,10 @@ UNIT_TEST_SUITE(RectTransform)
         transform.SetLocalPositionWithoutNotification(rect.GetLocalPosition());
         StreamedBinaryWrite<false> plainWriter(plain);
         transform.VirtualRedirectTransfer(plainWriter);
+        plainWriter.CompleteWriting();
         StreamedBinaryWrite<false> writer(full);
         rect.VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
 
         const float expected[10] = {0.25f, 0.5f, 0.75f, 1.0f, 3.0f, -4.0f, 64.0f, 32.0f, 0.0f, 1.0f};
         CHECK_EQUAL(plain.size() + sizeof(expected), full.size());
@@ -410,24 +412,24 @@ UNIT_TEST_SUITE(RectTransform)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         MakeRect("R").VirtualRedirectTransfer(generator);
-        const TypeTreeNode& root = tree.Root();
-        CHECK_EQUAL("RectTransform", root.type);
+        const TypeTreeIterator root = tree.Root();
+        CHECK_EQUAL("RectTransform", root.Type());
         const char* const names[] = {"m_AnchorMin", "m_AnchorMax", "m_AnchoredPosition", "m_SizeDelta", "m_Pivot"};
-        const size_t count = root.children.size();
+        const size_t count = size_t(GetTypeChildrenCount(root));
         CHECK(count > 5);
         if (count <= 5)
             return;
         for (size_t i = 0; i < 5; ++i)
         {
-            const TypeTreeNode& node = *root.children[count - 5 + i];
-            CHECK_EQUAL(names[i], node.name);
-            CHECK_EQUAL("Vector2f", node.type);
-            CHECK_EQUAL(2u, node.children.size());
-            if (node.children.size() == 2)
+            const TypeTreeIterator node = root.Child(count - 5 + i);
+            CHECK_EQUAL(names[i], node.Name());
+            CHECK_EQUAL("Vector2f", node.Type());
+            CHECK_EQUAL(2u, size_t(GetTypeChildrenCount(node)));
+            if (GetTypeChildrenCount(node) == 2)
             {
-                CHECK_EQUAL("x", node.children[0]->name);
-                CHECK_EQUAL("float", node.children[1]->type);
-                CHECK_EQUAL(4, node.children[1]->byteSize);
+                CHECK_EQUAL("x", node.Child(0).Name());
+                CHECK_EQUAL("float", node.Child(1).Type());
+                CHECK_EQUAL(4, node.Child(1).GetNode().m_ByteSize);
             }
         }
     }
@@ -448,6 +450,7 @@ UNIT_TEST_SUITE(RectTransform)
         dynamic_array<uint8_t> bytes(kMemTest);
         StreamedBinaryWrite<false> writer(bytes);
         stored.VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
 
         UI::RectTransform& current = MakeRect("Current");
         current.GetRect();
@@ -458,9 +461,9 @@ UNIT_TEST_SUITE(RectTransform)
         CHECK_EQUAL(12.0f, current.GetAnchoredPosition().x);
         CHECK_EQUAL(0.75f, current.GetPivot().y);
 
-        for (TypeTreeNode* node : tree.Root().children)
-            if (node->name == "m_AnchoredPosition")
-                node->name = "m_Position";
+        for (TypeTreeIterator node = tree.Root().Children(); !node.IsNull(); node = node.Next())
+            if (core::string(node.Name()) == "m_AnchoredPosition")
+                tree.AssignNameString(node, "m_Position");
         UI::RectTransform& renamed = MakeRect("Renamed");
         SafeBinaryRead oldNames(tree, bytes.data(), bytes.size());
         renamed.VirtualRedirectTransfer(oldNames);
@@ -475,10 +478,10 @@ UNIT_TEST_SUITE(RectTransform)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         MakeRect("R").VirtualRedirectTransfer(generator);
-        const TypeTreeNode& root = tree.Root();
-        CHECK(root.children.size() > 5);
-        for (size_t i = root.children.size() - 5; i < root.children.size(); ++i)
+        const TypeTreeIterator root = tree.Root();
+        CHECK(GetTypeChildrenCount(root) > 5);
+        for (size_t i = size_t(GetTypeChildrenCount(root)) - 5; i < size_t(GetTypeChildrenCount(root)); ++i)
             CHECK_EQUAL(uint32_t(kTransferUsingFlowMappingStyle),
-                        root.children[i]->metaFlags & kTransferUsingFlowMappingStyle);
+                        root.Child(i).GetNode().m_MetaFlag & kTransferUsingFlowMappingStyle);
     }
 }

@@ -45,6 +45,7 @@ struct TransformSerializationFixture : TransformTreeFixture
         TransformBytes out(kMemTest);
         StreamedBinaryWrite<false> writer(out, flags);
         object.VirtualRedirectTransfer(writer);
+        writer.CompleteWriting();
         return out;
     }
     static bool Read(Object& object, const TransformBytes& bytes, uint32_t flags = kNoTransferInstructionFlags)
@@ -255,9 +256,9 @@ UNIT_TEST_SUITE(Transform)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         t.VirtualRedirectTransfer(generator);
-        const TypeTreeNode& root = tree.Root();
-        CHECK_EQUAL(std::string("Base"), std::string(root.name.c_str()));
-        CHECK_EQUAL(std::string("Transform"), std::string(root.type.c_str()));
+        const TypeTreeIterator root = tree.Root();
+        CHECK_EQUAL(std::string("Base"), std::string(root.Name()));
+        CHECK_EQUAL(std::string("Transform"), std::string(root.Type()));
         struct Field
         {
             const char* name;
@@ -266,16 +267,16 @@ UNIT_TEST_SUITE(Transform)
         const Field fields[] = {
             {"m_GameObject", "PPtr<GameObject>"}, {"m_LocalRotation", "Quaternionf"}, {"m_LocalPosition", "Vector3f"},
             {"m_LocalScale", "Vector3f"},         {"m_Children", "vector"},           {"m_Father", "PPtr<Transform>"}};
-        CHECK_EQUAL(sizeof(fields) / sizeof(fields[0]), root.children.size());
-        for (size_t i = 0; i < root.children.size() && i < sizeof(fields) / sizeof(fields[0]); ++i)
+        CHECK_EQUAL(sizeof(fields) / sizeof(fields[0]), size_t(GetTypeChildrenCount(root)));
+        for (size_t i = 0; i < size_t(GetTypeChildrenCount(root)) && i < sizeof(fields) / sizeof(fields[0]); ++i)
         {
-            CHECK_EQUAL(std::string(fields[i].name), std::string(root.children[i]->name.c_str()));
-            CHECK_EQUAL(std::string(fields[i].type), std::string(root.children[i]->type.c_str()));
+            CHECK_EQUAL(std::string(fields[i].name), std::string(root.Child(i).Name()));
+            CHECK_EQUAL(std::string(fields[i].type), std::string(root.Child(i).Type()));
         }
-        const TypeTreeNode* children = root.FindChild("m_Children");
-        CHECK(children != nullptr && (children->metaFlags & 0x41u) == 0x41u);
-        const TypeTreeNode* father = root.FindChild("m_Father");
-        CHECK(father != nullptr && (father->metaFlags & 0x01u) == 0x01u);
+        const TypeTreeIterator children = root.FindChild("m_Children");
+        CHECK(!children.IsNull() && (children.GetNode().m_MetaFlag & 0x41u) == 0x41u);
+        const TypeTreeIterator father = root.FindChild("m_Father");
+        CHECK(!father.IsNull() && (father.GetNode().m_MetaFlag & 0x01u) == 0x01u);
     }
 
     TEST_FIXTURE(TransformSerializationFixture, RemapTransfer_RewritesChildrenAndFather)

@@ -1,17 +1,22 @@
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "PlatformDependent/Linux/LocalFileSystemLinux.h"
+#include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/FileSystemChecks.h"
 #include "Runtime/Testing/TestFixtureWithFileSystemSupport.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemTestHandler.h"
@@ -19,6 +24,55 @@
 
 namespace
 {
+// A folder of the test's own and the console lines printed meanwhile (kept
+// off the console).
+class DataArchiveFixture : public TestFixtureWithFileSystemSupport
+{
+public:
+    DataArchiveFixture()
+    {
+        Previous() = GetLogEntryHandler();
+        Lines().clear();
+        SetLogEntryHandler(Capture);
+    }
+    ~DataArchiveFixture() { SetLogEntryHandler(Previous()); }
+
+    static std::vector<core::string>& Lines()
+    {
+        static std::vector<core::string> lines;
+        return lines;
+    }
+
+    // The files (name, contents) as an archive of the real format.
+    static bool WriteDataArchive(const core::string& path,
+                                 const std::vector<std::pair<const char*, const char*>>& files)
+    {
+        ArchiveStorageCreator creator;
+        if (!creator.Initialize(path, true) || !creator.BeginBlock(kCompressionLz4, kCompressionLevelFastest, 65536))
+            return false;
+        for (const auto& file : files)
+            if (!creator.AppendData(core::string(file.first), ArchiveStorageHeader::kNodeSerializedFile, file.second,
+                                    strlen(file.second)))
+                return false;
+        return creator.Finalize();
+    }
+
+private:
+    static LogEntryHandler& Previous()
+    {
+        static LogEntryHandler previous;
+        return previous;
+    }
+    // Errors go on to the runner's handler, which checks them.
+    static bool Capture(LogType type, const char* format, va_list args)
+    {
+        if (type != kLogTypeConsole)
+            return Previous() == nullptr || Previous()(type, format, args);
+        Lines().push_back(VFormat(format, args));
+        return false;
+    }
+};
+
 // Handlers mounted by a test are unmounted again, whatever it checks.
 class MountFixture : public TestFixtureWithFileSystemSupport
 {
@@ -268,20 +322,18 @@ INTEGRATION_TEST_SUITE(FileSystem)
         CHECK(fileSystem.GetHandlerForPath("mem:/x") == local);
     }
 
-    TEST_FIXTURE(TestFixtureWithFileSystemSupport, DataArchive_ServesItsFilesInFrontOfTheLocalDisk)
+    TEST_FIXTURE(DataArchiveFixture, DataArchive_ServesItsFilesInFrontOfTheLocalDisk)
     {
         const core::string data = GetTemporaryRoot() + "/Data";
         const core::string archive = data + "/" kDataArchiveFileName;
         CreateFile("Data/outside.txt", "from the disk");
         CreateFile("Data/both.txt", "from the disk");
-        ArchiveFileSystem::NamedContents files;
-        files.push_back(std::make_pair(core::string("inside.txt"), core::string("from the archive")));
-        files.push_back(std::make_pair(core::string("both.txt"), core::string("from the archive")));
-        CHECK(ArchiveFileSystem::WriteArchive(archive.c_str(), files));
+        CHECK(WriteDataArchive(archive, {{"inside.txt", "from the archive"}, {"both.txt", "from the archive"}}));
 
         // A file system of the test's own, so the process's root stays.
         FileSystem fileSystem;
         CHECK(fileSystem.MountDataFolderFileSystem(data, archive));
+        CHECK(Lines().empty());
         FileSystemHandler* root = fileSystem.GetHandlerForPath((data + "/inside.txt").c_str());
         CHECK_EQUAL(std::string("Chain"), std::string(root->Name()));
         CHECK(fileSystem.GetHandlerForPath("/anywhere") == root);
@@ -296,6 +348,7 @@ INTEGRATION_TEST_SUITE(FileSystem)
             {"inside.txt", "Archive", "from the archive"},
             {"outside.txt", "Local", "from the disk"},
             {"both.txt", "Archive", "from the archive"}, // the archive is asked first
+            {kDataArchiveFileName, "Local", "KavexFS"},  // the archive itself is on the disk
         };
         for (const Case& c : cases)
         {
@@ -314,16 +367,27 @@ INTEGRATION_TEST_SUITE(FileSystem)
         // A second archive that does not hold together is refused; the chain
         // made by the first stays in place.
         CreateFile("Data/damaged.kavex3d", "not an archive");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unable to read header from archive file");
         CHECK(!fileSystem.MountDataFolderFileSystem(data, data + "/damaged.kavex3d"));
         CHECK(fileSystem.GetHandlerForPath("/anywhere") == root);
+        CHECK_EQUAL(1u, Lines().size());
+        if (!Lines().empty())
+            CHECK_EQUAL(std::string(("Failed to install Player data archive: " + data + "/damaged.kavex3d!").c_str()),
+                        std::string(Lines()[0].c_str()));
     }
 
-    TEST_FIXTURE(TestFixtureWithFileSystemSupport, MissingDataArchive_LeavesTheLocalDiskAsRoot)
+    TEST_FIXTURE(DataArchiveFixture, MissingDataArchive_LeavesTheLocalDiskAsRoot)
     {
         const core::string data = GetTemporaryRoot() + "/Data";
         CreateDirectory("Data");
         CHECK(!GetFileSystem().MountDataFolderFileSystem(data, data + "/" kDataArchiveFileName));
         CHECK(GetFileSystem().GetHandlerForPath((data + "/x").c_str()) == GetFileSystem().LocalFileSystem());
+        CHECK_EQUAL(1u, Lines().size());
+        if (!Lines().empty())
+            CHECK_EQUAL(std::string(("Player data archive not found at `" + data + "/" kDataArchiveFileName
+                                     "`, using local filesystem\n")
+                                        .c_str()),
+                        std::string(Lines()[0].c_str()));
     }
 }
 

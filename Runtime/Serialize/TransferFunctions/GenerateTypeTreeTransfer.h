@@ -1,15 +1,34 @@
 #pragma once
 
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
-#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Serialize/TypeTree.h"
 
-// Builds the type tree of a record: a node per field, named and typed as
-// the record's Transfer names them. The first BeginTransfer fills the root.
+struct StreamingInfo;
+
+// Records the shape of what a record's Transfer visits instead of moving
+// bytes: one node per field with its name, type name, byte size, version,
+// array mark, meta flags, running index and byte offset in the object.
+// Alignment requests become flags on the nodes, so the tree describes the
+// streamed layout exactly.
 class GenerateTypeTreeTransfer : public TransferBase
 {
 public:
-    GenerateTypeTreeTransfer(TypeTree& tree, uint32_t flags = kNoTransferInstructionFlags)
-        : TransferBase(flags), m_Tree(tree)
+    // A field's meta flags and the run's flag that together leave a node
+    // without an index.
+    static constexpr uint32_t kIndexExemptMetaFlag = 0x1000;
+    static constexpr uint32_t kExemptIndicesInstructionFlag = 0x20;
+    // The stream is aligned after this field / some field below aligns.
+    static constexpr uint32_t kAlignAfterMetaFlag = 0x4000;
+    static constexpr uint32_t kChildAlignsMetaFlag = 0x8000;
+    // Inner parts of a value (a string's character array).
+    static constexpr uint32_t kHiddenMetaFlag = 0x1;
+    // Flags that describe a node itself and are not handed to its children:
+    // the alignment summary, and a record's own text style.
+    static constexpr uint32_t kNotInheritedMetaFlags = kChildAlignsMetaFlag | (1u << 21);
+
+    GenerateTypeTreeTransfer(TypeTree& tree, uint32_t flags = kNoTransferInstructionFlags, void* objectBase = nullptr,
+                             int objectSize = 0)
+        : TransferBase(flags), m_TypeTree(&tree), m_ObjectBase(static_cast<char*>(objectBase)), m_ObjectSize(objectSize)
     {
     }
 
@@ -20,45 +39,37 @@ public:
     static constexpr bool ConvertEndianess() { return false; }
     static constexpr bool IsTypeTreeTransfer() { return true; }
 
-    void BeginTransfer(const char* name, const char* typeName, void*, uint32_t metaFlags)
+    // The attached script instance's data: fields inside it get byte
+    // offsets with the scripting bit set.
+    void SetScriptingObject(void* object, int size)
     {
-        TypeTreeNode* node = m_Stack.empty() && !m_RootUsed ? &m_Tree.Root() : m_Stack.back()->AddChild();
-        m_RootUsed = true;
-        node->name = name;
-        node->type = typeName;
-        node->metaFlags = metaFlags | m_MetaFlags;
-        node->version = 1;
-        m_MetaFlags = 0;
-        m_Stack.push_back(node);
+        m_ScriptingObjectBase = static_cast<char*>(object);
+        m_ScriptingObjectSize = size;
     }
-    void EndTransfer() { m_Stack.resize_uninitialized(m_Stack.size() - 1); }
-    // The version of the record being described, recorded on its node.
-    void SetVersion(int version)
-    {
-        m_Version = version;
-        if (!m_Stack.empty())
-            m_Stack.back()->version = version;
-    }
-    // A record's own flag (a vector's flow style): it marks the record's
-    // node, the one open; outside any node it marks the next one.
-    void AddMetaFlag(uint32_t flags)
-    {
-        if (m_Stack.empty())
-            m_MetaFlags |= flags;
-        else
-            m_Stack.back()->metaFlags |= flags;
-    }
-    // The node just begun has a fixed size.
-    void SetByteSize(int size) { m_Stack.back()->byteSize = size; }
 
-    void BeginArrayTransfer(const char* name, const char* typeName, int32_t&, uint32_t metaFlags)
-    {
-        BeginTransfer(name, typeName, nullptr, metaFlags);
-        m_Stack.back()->isArray = true;
-        int32_t size = 0;
-        Transfer(size, "size");
-    }
-    void EndArrayTransfer() { EndTransfer(); }
+    void BeginTransfer(const char* name, const char* typeName, void* data, uint32_t metaFlags);
+    void EndTransfer();
+    void BeginArrayTransfer(const char* name, const char* typeName, int32_t& size, uint32_t metaFlags);
+    void EndArrayTransfer();
+
+    // The version of the record being described, on its node.
+    void SetVersion(int version);
+    // A record's own flag (a vector's text style): it marks the open node.
+    void AddMetaFlag(uint32_t flags);
+    // The stream is aligned after the field just closed.
+    void Align();
+
+    void TransferTypeless(unsigned int* count, const char* name, uint32_t metaFlags = kNoTransferFlags);
+    void TransferTypelessData(unsigned int, void*, int = 0) {}
+    void TransferResourceImage(int kind, const char* name, StreamingInfo& info, void* data, unsigned int byteSize,
+                               int instanceID, const void* type);
+
+    // Consistency walks; the player reports nothing from them.
+    void AssertContainsNoPPtr(const TypeTreeIterator& node) const;
+    void AssertOptimizeTransfer(int expectedSize) const;
+
+    // The node opened last and not yet closed (null outside any node).
+    TypeTreeIterator GetActiveFather() const { return m_ActiveFather; }
 
     template<class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = kNoTransferFlags)
@@ -66,29 +77,17 @@ public:
         if constexpr (IsBasicTransferType<T>::value)
         {
             BeginTransfer(name, SerializeTypeName<T>::Get(), &data, metaFlags);
-            SetByteSize(static_cast<int>(sizeof(T)));
+            SetActiveByteSize(static_cast<int>(sizeof(T)));
             EndTransfer();
         }
         else if constexpr (std::is_same<T, ConstantString>::value)
-        {
-            core::string text(kMemString);
-            Transfer(text, name, metaFlags);
-        }
+            TransferString(&data, name, metaFlags);
         else if constexpr (std::is_same<T, core::string>::value)
-        {
-            BeginTransfer(name, "string", &data, metaFlags);
-            int32_t count = 0;
-            BeginArrayTransfer("Array", "Array", count, metaFlags);
-            char element = 0;
-            Transfer(element, "data");
-            EndArrayTransfer();
-            m_Stack.back()->children.back()->metaFlags |= kAlignBytesFlag;
-            EndTransfer();
-        }
+            TransferString(&data, name, metaFlags);
         else if constexpr (IsSTLStyleArray<T>::value)
         {
             BeginTransfer(name, "vector", &data, metaFlags);
-            TransferSTLStyleArray(data, "Array");
+            TransferSTLStyleArray(data);
             EndTransfer();
         }
         else
@@ -108,16 +107,31 @@ public:
         EndTransfer();
     }
 
-    // The array node itself (named "Array"): its size and one element.
+    // The array node ("Array"): its size and one element named "data".
     template<class Container>
     void TransferSTLStyleArray(Container&, const char* name = "Array", uint32_t metaFlags = kNoTransferFlags)
     {
         typename Container::value_type element{};
+        TransferSTLStyleArrayWithElement(element, name, metaFlags);
+    }
+
+    template<class Element>
+    void TransferSTLStyleArrayWithElement(Element& element, const char* name = "Array",
+                                          uint32_t metaFlags = kNoTransferFlags)
+    {
         int32_t count = 0;
         BeginArrayTransfer(name, "Array", count, metaFlags);
         Transfer(element, "data");
         EndArrayTransfer();
-        m_Stack.back()->children.back()->metaFlags |= kAlignBytesFlag;
+        if (kStreamAlignsAfterContainers)
+            Align();
+    }
+
+    template<class Map>
+    void TransferSTLStyleMap(Map&, const char* name = "Array", uint32_t metaFlags = kNoTransferFlags)
+    {
+        std::pair<typename Map::key_type, typename Map::mapped_type> element{};
+        TransferSTLStyleArrayWithElement(element, name, metaFlags);
     }
 
     template<class T>
@@ -125,15 +139,19 @@ public:
     {
     }
 
-    // Marks the field just closed: the stream is aligned after it.
-    void Align()
-    {
-        if (!m_Stack.empty() && !m_Stack.back()->children.empty())
-            m_Stack.back()->children.back()->metaFlags |= kAlignBytesFlag;
-    }
-
 private:
-    TypeTree& m_Tree;
-    dynamic_array<TypeTreeNode*> m_Stack{kMemSerialization};
-    bool m_RootUsed = false;
+    // The streamed transfers of this tree pad to 4 bytes after every
+    // container; the tree has to say so for the tolerant reader.
+    static constexpr bool kStreamAlignsAfterContainers = true;
+
+    void SetActiveByteSize(int size) { m_TypeTree->GetNodeMutable(m_ActiveFather).m_ByteSize = size; }
+    void TransferString(void* data, const char* name, uint32_t metaFlags);
+
+    TypeTree* m_TypeTree;
+    TypeTreeIterator m_ActiveFather;
+    char* m_ObjectBase;
+    int m_ObjectSize;
+    char* m_ScriptingObjectBase = nullptr;
+    int m_ScriptingObjectSize = 0;
+    int m_NextIndex = 0;
 };

@@ -1,382 +1,418 @@
 #pragma once
 
 #include <cstring>
+#include <map>
+#include <type_traits>
+#include <utility>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
-#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Serialize/TypeConverters.h"
+#include "Runtime/Serialize/TypeTree.h"
 
-// Lets the tolerant reader take a stored field of the class under its old
-// name as the field's new name (a renamed field keeps its data). Classes
-// register their renames when they are initialised, before anything is read.
-void RegisterAllowNameConversion(const char* className, const char* oldName, const char* newName);
-// Whether `oldName` stands for `newName` in records of `className`.
-bool AllowNameConversion(const char* className, const char* oldName, const char* newName);
-// Whether any rename was registered (lets the reader skip the second look).
-bool HasAllowedNameConversions();
-// Forgets one registered rename (for tests; the renames classes register at
-// start-up stay).
-void UnregisterAllowNameConversion(const char* className, const char* oldName, const char* newName);
+namespace Kavex
+{
+class Type;
+}
 
-// Converts one stored basic value whose stored type differs from the type
-// the current class asks for (type names as type trees spell them); the
-// bytes are exactly the stored value's, in file byte order. False when the
-// pair has no converter. The layer that owns the converter table installs
-// it at start-up; without one the reader converts numbers itself.
-typedef bool SafeBinaryReadConverter(void* destination, const char* storedType, const char* currentType,
-                                     const void* stored, size_t size, bool swapBytes);
-void SetSafeBinaryReadConverter(SafeBinaryReadConverter* converter);
-SafeBinaryReadConverter* GetSafeBinaryReadConverter();
 
-// The tolerant reader: reads a stream as the stored type tree describes it
-// and matches the fields the current Transfer asks for by name. A field the
-// stored data lacks is left as it is; a stored number of another basic type
-// is converted. Counts and lengths are checked against the bytes left; a
-// broken stream reads nothing more (HasError()).
+template<class T>
+struct IsPairType : std::false_type
+{
+};
+template<class A, class B>
+struct IsPairType<std::pair<A, B>> : std::true_type
+{
+};
+
+// The type name under which the tolerant reader asks for a value: any
+// container is a "vector" (and accepts any stored container type).
+template<class T, class = void>
+struct SafeReadTypeName
+{
+    static const char* Get() { return SerializeTypeName<T>::Get(); }
+};
+template<class T>
+struct SafeReadTypeName<T, std::enable_if_t<IsSTLStyleArray<T>::value>>
+{
+    static const char* Get() { return "vector"; }
+};
+template<class A, class B>
+struct SafeReadTypeName<std::pair<A, B>>
+{
+    static const char* Get() { return "pair"; }
+};
+
+// Reads an object's streamed data when it was written with another layout
+// than the running code's: the stored type tree says where every stored
+// field lies, and each field the code asks for is found by name among the
+// stored fields of its level, in any order. A field the data lack keeps its
+// value; a field stored under an old name is found through the allowed
+// renames; a stored field of another type goes through the converter
+// registered for the pair (none: the field keeps its value).
+//
+// Bounds: the reader reads only inside the range it was given. A read
+// outside it logs one error and yields zero bytes. An element count or
+// string length larger than the bytes left behind it, or a stored node
+// whose byte size is negative without being variable (-1), marks the data
+// corrupt: one error is logged, HasError() turns true and no further field
+// is found, so every field read afterwards keeps its value.
+//
+// One thread uses a reader for its whole life.
 class SafeBinaryRead : public TransferBase
 {
 public:
-    // Called instead of the record's Transfer when BeginTransfer offers it.
-    typedef bool ConversionFunction(void* data, SafeBinaryRead& reader);
+    typedef SafeBinaryReadConverterFunction ConversionFunction;
 
+    SafeBinaryRead();
+    // A reader over the whole of a stored buffer: Init with the tree's root
+    // and the range [0, size) of the bytes. The flags may carry
+    // kTransferSwapEndian; swapBytes adds it.
     SafeBinaryRead(const TypeTree& stored, const void* data, size_t size, bool swapBytes = false,
-                   uint32_t flags = kNoTransferInstructionFlags)
-        : TransferBase(flags), m_Tree(stored), m_Data(static_cast<const uint8_t*>(data)), m_Size(size),
-          m_Swap(swapBytes)
-    {
-    }
+                   uint32_t flags = kNoTransferInstructionFlags);
+    ~SafeBinaryRead() = default;
+    SafeBinaryRead(const SafeBinaryRead&) = delete;
+    SafeBinaryRead& operator=(const SafeBinaryRead&) = delete;
+
+    // Starts a read of the object whose stored data lie at
+    // [byteStart, byteStart + byteSize) of `source` (`sourceSize` bytes in
+    // all; a range beyond it is cut to it), described by `root`.
+    void Init(const TypeTreeIterator& root, const void* source, size_t sourceSize, int64_t byteStart, int64_t byteSize,
+              uint32_t flags, MemLabelId label = kMemSerialization);
+    // A reader whose root is `outer`'s current field; the outer reader is
+    // not changed. Flags, label and own rename table are copied.
+    void Init(SafeBinaryRead& outer);
 
     static constexpr bool IsReading() { return true; }
     static constexpr bool IsWriting() { return false; }
     static constexpr bool IsReadingPPtr() { return true; }
     static constexpr bool IsWritingPPtr() { return false; }
-    bool ConvertEndianess() const { return m_Swap; }
     static constexpr bool IsSafeBinaryRead() { return true; }
+    bool ConvertEndianess() const { return (m_Flags & kTransferSwapEndian) != 0; }
 
-    // 0: the field is absent; > 0: read it directly; < 0: read it through
-    // *converter. A present field must be closed with EndTransfer.
-    int BeginTransfer(const char* name, const char* typeName, ConversionFunction** converter)
-    {
-        if (converter != nullptr)
-            *converter = nullptr;
-        const TypeTreeNode* node;
-        size_t position;
-        if (!Find(name, node, position))
-        {
-            m_DidRead = false;
-            return 0;
-        }
-        m_Stack.push_back(Frame{node, position});
-        return node->type == typeName ? 1 : (converter != nullptr && *converter != nullptr ? -1 : 1);
-    }
-    void EndTransfer()
-    {
-        m_Stack.resize_uninitialized(m_Stack.size() - 1);
-        m_DidRead = true;
-    }
-    // Versions are those the stored type tree recorded for the record being
-    // read (1 when it recorded none).
-    int GetStoredVersion() const { return m_Stack.empty() ? m_Tree.Root().version : m_Stack.back().node->version; }
-    bool IsVersionSmallerOrEqual(int version) const { return GetStoredVersion() <= version; }
-    bool IsOldVersion(int version) const { return GetStoredVersion() == version; }
-    bool IsCurrentVersion() const { return GetStoredVersion() == m_Version; }
+    // Enters a field. 0: the data have no such field (nothing entered);
+    // 1: found, read its parts by name; 2: found, fixed size without
+    // padding, its bytes may be read at GetCurrentPosition(); -1: found with
+    // another stored type, *converter (when given) is the registered
+    // converter or null. Every non-zero result needs its EndTransfer.
+    int BeginTransfer(const char* name, const char* typeName, SafeBinaryReadConverter* converter,
+                      bool matchAnyType = false);
+    void EndTransfer();
+    // Enters an array field and reads its element count into size (which
+    // keeps its value when the data hold no count). False: no such field.
+    bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& size);
+    void EndArrayTransfer();
 
-    // Whether the last field asked for was in the stored data.
-    bool DidReadLastProperty() const { return m_DidRead; }
+    // Version queries of the current level: the version the code declares
+    // against the one the stored node recorded.
+    void SetVersion(int version);
+    int GetVersion() const;
+    bool IsCurrentVersion() const;
+    bool IsOldVersion(int version) const;
+    bool IsVersionSmallerOrEqual(int version) const;
+    int GetStoredVersion() const;
 
+    // Whether the last field begun was found (and ended).
+    bool DidReadLastProperty() const { return m_DidReadLastProperty; }
+    // Renames of the current level's children are looked up under this type
+    // name from now on (a script object's class name).
+    void OverrideRootTypeName(const char* typeName);
+    // A table consulted before the global renames; inherited by nested
+    // readers. Not owned.
+    void SetAllowNameConversions(const AllowNameConversions* table) { m_OwnRenames = table; }
+
+    // Advances *position past the stored data of `node`.
+    void Walk(const TypeTreeIterator& node, int64_t* position);
+
+    // For converters: the current level's stored node and data position,
+    // and its bytes read there (byte-swapped when the data are, size > 1).
+    TypeTreeIterator GetCurrentStoredNode() const;
+    int64_t GetCurrentPosition() const;
+    bool ReadCurrentValue(void* out, size_t size);
+    // Reads raw bytes at an absolute position of the source. False (zeros
+    // stored) when they lie outside the object's range.
+    bool ReadBytesAt(int64_t position, void* out, size_t size);
+
+    // The end of the object's range, for callers that compare sizes.
+    int64_t GetBaseEnd() const { return m_BaseStart + m_BaseSize; }
+    bool HasError() const { return m_Error; }
+    // For records that check what they read: logs the corruption once and
+    // stops the read.
+    void MarkAsFailed(const char* what) { Fail(what); }
+
+    // The converter registry (see TypeConverters.h).
+    static void RegisterConverter(const char* storedType, const char* requestedType, SafeBinaryReadConverter converter);
+    static void CleanupConverterTable();
+
+    // --- Fields ---
     template<class T>
-    void Transfer(T& data, const char* name, uint32_t = kNoTransferFlags)
-    {
-        const TypeTreeNode* node;
-        size_t position;
-        if (!Find(name, node, position))
-        {
-            m_DidRead = false;
-            return;
-        }
-        ReadValue(*node, position, data);
-        m_DidRead = true;
-    }
+    void Transfer(T& data, const char* name, uint32_t metaFlags = kNoTransferFlags);
+    template<class A, class B>
+    void Transfer(std::pair<A, B>& data, const char* name, uint32_t metaFlags = kNoTransferFlags);
+    // A runtime type, stored as its 32-bit persistent type ID under "Type*".
+    void Transfer(const Kavex::Type*& type, const char* name, uint32_t metaFlags = kNoTransferFlags);
 
     template<class Container>
-    void TransferSTLStyleArray(Container& data, const char* name = "Array", uint32_t flags = kNoTransferFlags)
+    void TransferSTLStyleArray(Container& data, uint32_t metaFlags = kNoTransferFlags);
+    template<class Container>
+    void TransferSTLStyleArray(Container& data, const char*, uint32_t metaFlags = kNoTransferFlags)
     {
-        Transfer(data, name, flags);
+        TransferSTLStyleArray(data, metaFlags);
     }
+    template<class Map>
+    void TransferSTLStyleMap(Map& data, uint32_t metaFlags = kNoTransferFlags);
+
+    // The byte count of a typeless block; the bytes follow at the reader's
+    // position and are read with TransferTypelessData.
+    void TransferTypeless(uint32_t* size, const char* name, uint32_t metaFlags = kNoTransferFlags);
+    void TransferTypelessData(uint32_t size, void* data, int metaFlags = 0);
 
     template<class T>
     void TransferBasicData(T&)
     {
     }
-
+    // Positions come from the stored tree: padding needs no step here.
     void Align() {}
-    bool HasError() const { return m_Error; }
-    // Logs the corruption once; nothing more is read.
-    void MarkAsFailed(const char* what) { Fail(what); }
 
 private:
-    struct Frame
+    struct StackedLevel
     {
-        const TypeTreeNode* node;
-        size_t position;
+        TypeTreeIterator node;
+        const char* requestedType;
+        int64_t position;
+        int version;
+        int64_t cachedChildPosition;
+        TypeTreeIterator cachedChild;
+    };
+    struct ArrayCursor
+    {
+        int32_t elementIndex;
+        int64_t cachedElementPosition;
+        int32_t cachedElementIndex;
     };
 
-    bool Find(const char* name, const TypeTreeNode*& node, size_t& position)
-    {
-        if (m_Stack.empty())
-        {
-            node = &m_Tree.Root();
-            position = 0;
-            return !m_Error && node->name == name;
-        }
-        const Frame& frame = m_Stack.back();
-        size_t at = frame.position;
-        for (const TypeTreeNode* child : frame.node->children)
-        {
-            if (m_Error)
-                return false;
-            if (child->name == name)
-            {
-                node = child;
-                position = at;
-                return true;
-            }
-            at = NodeEnd(*child, at);
-        }
-        if (!HasAllowedNameConversions())
-            return false;
-        // A field the record has renamed is read from its old name.
-        at = frame.position;
-        for (const TypeTreeNode* child : frame.node->children)
-        {
-            if (m_Error)
-                return false;
-            if (AllowNameConversion(frame.node->type.c_str(), child->name.c_str(), name))
-            {
-                node = child;
-                position = at;
-                return true;
-            }
-            at = NodeEnd(*child, at);
-        }
-        return false;
-    }
-
-    bool ReadRaw(size_t position, void* out, size_t size)
-    {
-        if (m_Error || position > m_Size || size > m_Size - position)
-        {
-            Fail("read past the end of the stream");
-            memset(out, 0, size);
-            return false;
-        }
-        memcpy(out, m_Data + position, size);
-        if (m_Swap && size > 1)
-        {
-            uint8_t* bytes = static_cast<uint8_t*>(out);
-            for (size_t i = 0; i < size / 2; ++i)
-                std::swap(bytes[i], bytes[size - 1 - i]);
-        }
-        return true;
-    }
-
-    // The element count at position, checked against the bytes after it.
-    int32_t ReadCount(size_t position, size_t minimumElementSize)
-    {
-        int32_t count = 0;
-        if (!ReadRaw(position, &count, sizeof(count)))
-            return 0;
-        const size_t left = m_Size - position - sizeof(count);
-        if (count < 0 || (minimumElementSize != 0 && static_cast<size_t>(count) > left / minimumElementSize))
-        {
-            Fail("a count is larger than the bytes left in the stream");
-            return 0;
-        }
-        return count;
-    }
-
-    static size_t Aligned(const TypeTreeNode& node, size_t end)
-    {
-        return (node.metaFlags & kAlignBytesFlag) != 0 ? ((end + 3) & ~size_t(3)) : end;
-    }
-
-    static size_t MinimumSize(const TypeTreeNode& element)
-    {
-        return element.byteSize > 0 && element.children.empty() ? static_cast<size_t>(element.byteSize) : 1;
-    }
-
-    // Where the node's data ends.
-    size_t NodeEnd(const TypeTreeNode& node, size_t position)
-    {
-        size_t end = position;
-        if (node.isArray && node.children.size() == 2)
-        {
-            const TypeTreeNode& element = *node.children[1];
-            const int32_t count = ReadCount(position, MinimumSize(element));
-            end = position + sizeof(int32_t);
-            if (element.byteSize >= 0 && element.children.empty() && (element.metaFlags & kAlignBytesFlag) == 0)
-                end += static_cast<size_t>(count) * static_cast<size_t>(element.byteSize);
-            else
-                for (int32_t i = 0; i < count && !m_Error; ++i)
-                    end = NodeEnd(element, end);
-        }
-        else if (node.children.empty())
-            end = position + static_cast<size_t>(node.byteSize > 0 ? node.byteSize : 0);
-        else
-            for (const TypeTreeNode* child : node.children)
-                end = NodeEnd(*child, end);
-        return Aligned(node, end);
-    }
-
-    // A stored value of another basic type through the installed converter;
-    // false when there is none for the pair.
-    bool ConvertStored(const TypeTreeNode& node, size_t position, void* destination, const char* currentType)
-    {
-        SafeBinaryReadConverter* converter = GetSafeBinaryReadConverter();
-        if (converter == nullptr || m_Error || node.byteSize <= 0 || position > m_Size ||
-            static_cast<size_t>(node.byteSize) > m_Size - position)
-            return false;
-        return converter(destination, node.type.c_str(), currentType, m_Data + position,
-                         static_cast<size_t>(node.byteSize), m_Swap);
-    }
-
-    // A stored basic number of any type, as T.
-    template<class T>
-    void ReadNumber(const TypeTreeNode& node, size_t position, T& data)
-    {
-        if (node.byteSize == static_cast<int32_t>(sizeof(T)) && node.type == SerializeTypeName<T>::Get())
-        {
-            ReadRaw(position, &data, sizeof(T));
-            return;
-        }
-        if (ConvertStored(node, position, &data, SerializeTypeName<T>::Get()))
-            return;
-        const core::string& type = node.type;
-        union
-        {
-            uint8_t u8;
-            int8_t s8;
-            uint16_t u16;
-            int16_t s16;
-            uint32_t u32;
-            int32_t s32;
-            uint64_t u64;
-            int64_t s64;
-            float f;
-            double d;
-        } stored;
-        stored.u64 = 0;
-        if (node.byteSize <= 0 || node.byteSize > 8 || !ReadRaw(position, &stored, static_cast<size_t>(node.byteSize)))
-            return;
-        if (type == "float")
-            data = static_cast<T>(stored.f);
-        else if (type == "double")
-            data = static_cast<T>(stored.d);
-        else if (type == "SInt8")
-            data = static_cast<T>(stored.s8);
-        else if (type == "SInt16")
-            data = static_cast<T>(stored.s16);
-        else if (type == "int" || type == "SInt32")
-            data = static_cast<T>(stored.s32);
-        else if (type == "SInt64")
-            data = static_cast<T>(stored.s64);
-        else if (node.byteSize == 1)
-            data = static_cast<T>(stored.u8);
-        else if (node.byteSize == 2)
-            data = static_cast<T>(stored.u16);
-        else if (node.byteSize == 4)
-            data = static_cast<T>(stored.u32);
-        else
-            data = static_cast<T>(stored.u64);
-    }
+    bool FindChild(const char* name, TypeTreeIterator& found, int64_t& position);
+    bool CheckCount(int32_t count, int64_t position, const TypeTreeIterator& element);
+    void Fail(const char* what);
+    StackedLevel& CurrentLevel() { return m_Levels.back(); }
 
     template<class T>
-    void ReadValue(const TypeTreeNode& node, size_t position, T& data)
-    {
-        if constexpr (IsBasicTransferType<T>::value)
-        {
-            if constexpr (std::is_enum<T>::value)
-            {
-                int32_t value = static_cast<int32_t>(data);
-                ReadNumber(node, position, value);
-                data = static_cast<T>(value);
-            }
-            else if constexpr (std::is_same<T, bool>::value)
-            {
-                // A converted bool is stored as 0 or 1 by its converter.
-                if (node.type != "bool" && ConvertStored(node, position, &data, "bool"))
-                    return;
-                uint8_t value = data ? 1 : 0;
-                ReadNumber(node, position, value);
-                data = value != 0;
-            }
-            else
-                ReadNumber(node, position, data);
-        }
-        else if constexpr (std::is_same<T, ConstantString>::value)
-        {
-            core::string text(data.c_str() != nullptr ? data.c_str() : "", kMemString);
-            ReadValue(node, position, text);
-            if (!m_Error)
-                data.assign(text.c_str(), kMemString);
-        }
-        else if constexpr (std::is_same<T, core::string>::value)
-        {
-            const TypeTreeNode* array = node.isArray ? &node : node.FindChild("Array");
-            if (array == nullptr)
-                return;
-            const int32_t length = ReadCount(position, 1);
-            if (m_Error)
-                return;
-            data.assign(reinterpret_cast<const char*>(m_Data + position + sizeof(int32_t)),
-                        static_cast<size_t>(length));
-        }
-        else if constexpr (IsSTLStyleArray<T>::value)
-        {
-            const TypeTreeNode* array = node.isArray ? &node : node.FindChild("Array");
-            if (array == nullptr || array->children.size() != 2)
-                return;
-            const TypeTreeNode& element = *array->children[1];
-            const int32_t count = ReadCount(position, MinimumSize(element));
-            ResizeTransferredContainer(data, static_cast<size_t>(count));
-            size_t at = position + sizeof(int32_t);
-            for (auto& value : data)
-            {
-                if (m_Error)
-                    break;
-                ReadValue(element, at, value);
-                at = NodeEnd(element, at);
-            }
-        }
-        else
-        {
-            m_Stack.push_back(Frame{&node, position});
-            data.Transfer(*this);
-            m_Stack.resize_uninitialized(m_Stack.size() - 1);
-        }
-    }
+    void ReadBasicValue(T& data);
+    template<class T>
+    void ReadValue(T& data, SafeBinaryReadConverter converter, int result);
+    template<class Container>
+    void ReadElements(Container& data, int32_t count);
 
-    template<class A, class B>
-    void ReadValue(const TypeTreeNode& node, size_t position, std::pair<A, B>& data)
-    {
-        m_Stack.push_back(Frame{&node, position});
-        Transfer(data.first, "first");
-        Transfer(data.second, "second");
-        m_Stack.resize_uninitialized(m_Stack.size() - 1);
-    }
-
-    void Fail(const char* what)
-    {
-        if (!m_Error)
-            ErrorString(core::string("Serialized data is corrupt: ") + what);
-        m_Error = true;
-    }
-
-    const TypeTree& m_Tree;
-    const uint8_t* m_Data;
-    size_t m_Size;
-    bool m_Swap;
+    const uint8_t* m_Source = nullptr;
+    int64_t m_SourceSize = 0;
+    int64_t m_BaseStart = 0;
+    int64_t m_BaseSize = 0;
+    TypeTreeIterator m_StoredRoot;
+    MemLabelId m_Label = kMemSerialization;
+    dynamic_array<StackedLevel> m_Levels{kMemTempAlloc};
+    dynamic_array<ArrayCursor> m_Arrays{kMemTempAlloc};
+    bool m_DidReadLastProperty = false;
     bool m_Error = false;
-    bool m_DidRead = false;
-    dynamic_array<Frame> m_Stack{kMemSerialization};
+    // Where the last raw read ended (typeless data follow their count).
+    int64_t m_ReadPosition = 0;
+    const AllowNameConversions* m_OwnRenames = nullptr;
 };
+
+// --- Template members ---
+
+template<class T>
+void SafeBinaryRead::ReadBasicValue(T& data)
+{
+    if constexpr (std::is_same<T, bool>::value)
+    {
+        uint8_t byte = data ? 1 : 0;
+        ReadCurrentValue(&byte, 1);
+        data = byte != 0;
+    }
+    else
+        ReadCurrentValue(&data, sizeof(T));
+}
+
+// Reads the value of the level just entered with `result`.
+template<class T>
+void SafeBinaryRead::ReadValue(T& data, SafeBinaryReadConverter converter, int result)
+{
+    if (result < 0)
+    {
+        if (converter != nullptr)
+            converter(&data, *this);
+        return;
+    }
+    if constexpr (IsBasicTransferType<T>::value)
+        ReadBasicValue(data);
+    else if constexpr (std::is_same<T, core::string>::value)
+    {
+        // A string is an array of chars; the chars are read at once.
+        int32_t length = static_cast<int32_t>(data.length());
+        if (!BeginArrayTransfer("Array", "Array", length))
+            return;
+        if (!m_Error && length >= 0)
+        {
+            const int64_t start = CurrentLevel().position + static_cast<int64_t>(sizeof(int32_t));
+            data.resize(static_cast<size_t>(length));
+            if (length > 0)
+                ReadBytesAt(start, data.begin(), static_cast<size_t>(length));
+        }
+        EndArrayTransfer();
+    }
+    else if constexpr (std::is_same<T, ConstantString>::value)
+    {
+        core::string text(data.c_str() != nullptr ? data.c_str() : "", kMemString);
+        ReadValue(text, converter, result);
+        data.assign(text.c_str(), kMemString);
+    }
+    else if constexpr (IsSTLStyleArray<T>::value)
+        TransferSTLStyleArray(data);
+    else
+        data.Transfer(*this);
+}
+
+template<class T>
+void SafeBinaryRead::Transfer(T& data, const char* name, uint32_t)
+{
+    if constexpr (std::is_enum<T>::value)
+    {
+        int32_t value = static_cast<int32_t>(data);
+        Transfer(value, name);
+        data = static_cast<T>(value);
+    }
+    else if constexpr (std::is_same<T, ConstantString>::value)
+    {
+        core::string text(data.c_str() != nullptr ? data.c_str() : "", kMemString);
+        Transfer(text, name);
+        data.assign(text.c_str(), kMemString);
+    }
+    else
+    {
+        // Containers take whatever container type the data stored.
+        constexpr bool kMatchAnyType = IsSTLStyleArray<T>::value;
+        SafeBinaryReadConverter converter = nullptr;
+        const int result = BeginTransfer(name, SafeReadTypeName<T>::Get(), &converter, kMatchAnyType);
+        if (result == 0)
+            return;
+        ReadValue(data, converter, result);
+        EndTransfer();
+    }
+}
+
+template<class A, class B>
+void SafeBinaryRead::Transfer(std::pair<A, B>& data, const char* name, uint32_t)
+{
+    SafeBinaryReadConverter converter = nullptr;
+    const int result = BeginTransfer(name, "pair", &converter, true);
+    if (result == 0)
+        return;
+    Transfer(data.first, "first");
+    Transfer(data.second, "second");
+    EndTransfer();
+}
+
+template<class Container>
+void SafeBinaryRead::ReadElements(Container& data, int32_t count)
+{
+    typedef typename Container::value_type Element;
+    constexpr bool kMatchAnyType = IsSTLStyleArray<Element>::value || IsPairType<Element>::value;
+    SafeBinaryReadConverter converter = nullptr;
+    const int first = BeginTransfer("data", SafeReadTypeName<Element>::Get(), &converter, kMatchAnyType);
+    m_Arrays.back().elementIndex = 0;
+    if (first == 2)
+    {
+        // Fixed-size elements: one level, moved from element to element.
+        StackedLevel& level = CurrentLevel();
+        const int64_t start = level.position;
+        const int64_t size = level.node.GetNode().m_ByteSize;
+        const TypeTreeIterator firstChild = level.node.Children();
+        int32_t index = 0;
+        for (Element& element : data)
+        {
+            if (index >= count || m_Error)
+                break;
+            StackedLevel& current = CurrentLevel();
+            current.position = start + static_cast<int64_t>(index) * size;
+            current.cachedChildPosition = current.position;
+            current.cachedChild = firstChild;
+            ++m_Arrays.back().elementIndex;
+            ++index;
+            if constexpr (IsPairType<Element>::value)
+            {
+                Transfer(element.first, "first");
+                Transfer(element.second, "second");
+            }
+            else
+                ReadValue(element, nullptr, 2);
+        }
+        EndTransfer();
+        return;
+    }
+    if (first != 0)
+        EndTransfer();
+    m_Arrays.back().elementIndex = 0;
+    for (Element& element : data)
+    {
+        if (m_Error)
+            break;
+        converter = nullptr;
+        const int result = BeginTransfer("data", SafeReadTypeName<Element>::Get(), &converter, kMatchAnyType);
+        if (result == 0)
+            continue;
+        if constexpr (IsPairType<Element>::value)
+        {
+            Transfer(element.first, "first");
+            Transfer(element.second, "second");
+        }
+        else
+            ReadValue(element, converter, result);
+        EndTransfer();
+    }
+}
+
+template<class Container>
+void SafeBinaryRead::TransferSTLStyleArray(Container& data, uint32_t)
+{
+    int32_t count = static_cast<int32_t>(data.size());
+    if (!BeginArrayTransfer("Array", "Array", count))
+        return;
+    if (m_Error || count < 0)
+    {
+        // A count that cannot be read or trusted leaves the container as
+        // it was.
+        EndArrayTransfer();
+        return;
+    }
+    ResizeTransferredContainer(data, static_cast<size_t>(count));
+    if (count > 0)
+        ReadElements(data, count);
+    EndArrayTransfer();
+}
+
+template<class Map>
+void SafeBinaryRead::TransferSTLStyleMap(Map& data, uint32_t)
+{
+    int32_t count = static_cast<int32_t>(data.size());
+    if (!BeginArrayTransfer("Array", "Array", count))
+        return;
+    if (m_Error || count < 0)
+    {
+        EndArrayTransfer();
+        return;
+    }
+    data.clear();
+    for (int32_t i = 0; i < count && !m_Error; ++i)
+    {
+        std::pair<typename Map::key_type, typename Map::mapped_type> entry{};
+        SafeBinaryReadConverter converter = nullptr;
+        if (BeginTransfer("data", "pair", &converter, true) == 0)
+            continue;
+        Transfer(entry.first, "first");
+        Transfer(entry.second, "second");
+        EndTransfer();
+        data.insert(std::move(entry));
+    }
+    EndArrayTransfer();
+}

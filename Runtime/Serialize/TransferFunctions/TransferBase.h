@@ -1,30 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
-
-// What a transfer is doing, shared by all transfer kinds.
-enum TransferInstructionFlags : uint32_t
-{
-    kNoTransferInstructionFlags = 0,
-    // References are read from and written to a serialized file (instance
-    // IDs become file-local identifiers).
-    kReadWriteFromSerializedFile = 1u << 0,
-    // The links between game objects and their components are skipped.
-    kSkipGameObjectComponentLinks = 1u << 14,
-    // Passed on to the preallocation of referenced objects.
-    kThreadedSerialization = 1u << 23
-};
-
-// Meta flag of a node after which the stream is aligned to 4 bytes.
-const uint32_t kAlignBytesFlag = 1u << 14;
 
 // The type name of a value as type trees and tolerant readers see it.
 template<class T, class = void>
@@ -79,45 +65,102 @@ struct IsBasicTransferType
 {
 };
 
+// Containers stored as a count followed by their elements: std::vector,
+// dynamic_array, and any other array-like type with value_type, size(),
+// data(), begin()/end() and resize(count) (a fixed word array that clamps
+// what it takes). Strings are not arrays here: they have their own rule.
+template<class T, class = void>
+struct HasFixedArrayInterface : std::false_type
+{
+};
 template<class T>
-struct IsSTLStyleArray : std::false_type
+struct HasFixedArrayInterface<T, std::void_t<typename T::value_type, decltype(std::declval<T&>().size()),
+                                             decltype(std::declval<T&>().data()),
+                                             decltype(std::declval<T&>().begin()), decltype(std::declval<T&>().end()),
+                                             decltype(std::declval<T&>().resize(size_t()))>>
+    : std::integral_constant<bool, !std::is_same<T, core::string>::value>
+{
+};
+template<class T>
+struct IsSTLStyleArray : HasFixedArrayInterface<T>
 {
 };
 template<class T, class A>
 struct IsSTLStyleArray<std::vector<T, A>> : std::true_type
 {
 };
+template<class T, size_t kAlign>
+struct IsSTLStyleArray<dynamic_array<T, kAlign>> : std::true_type
+{
+};
+
+// Maps stored as a pair count followed by key and value of every pair.
 template<class T>
-struct IsSTLStyleArray<dynamic_array<T>> : std::true_type
+struct IsSTLStyleMap : std::false_type
+{
+};
+template<class K, class V, class C, class A>
+struct IsSTLStyleMap<std::map<K, V, C, A>> : std::true_type
 {
 };
 
 // Empties a container that is being read and gives it count
-// value-initialised elements.
+// value-initialised elements (a fixed array may take fewer).
 template<class T, class A>
 void ResizeTransferredContainer(std::vector<T, A>& data, size_t count)
 {
     data.clear();
     data.resize(count);
 }
-template<class T>
-void ResizeTransferredContainer(dynamic_array<T>& data, size_t count)
+template<class T, size_t kAlign>
+void ResizeTransferredContainer(dynamic_array<T, kAlign>& data, size_t count)
 {
     data.clear();
     data.resize_initialized(count, T());
 }
+template<class Container>
+void ResizeTransferredContainer(Container& data, size_t count)
+{
+    data.resize(count);
+}
 
-// State every transfer kind keeps: instruction flags, the version the
-// current record declares, and the meta flags of the field being transferred.
+// The build target a writer writes for; the player always passes -2, 0, 0
+// and nothing reads the values.
+struct BuildTargetSelection
+{
+    int32_t platform = -2;
+    int32_t subTarget = 0;
+    int32_t extendedPlatform = 0;
+    static BuildTargetSelection NoTarget() { return BuildTargetSelection(); }
+};
+// What an editor's build would pass to a writer; the player keeps nothing.
+struct BuildUsageTag
+{
+};
+struct GlobalBuildData
+{
+};
+
+// State every transfer kind keeps: the instruction flags of the run, the
+// caller's context pointer, the label that containers receiving storage
+// while being read take, the version the current record declares, and the
+// meta flags of the field being transferred.
 class TransferBase
 {
 public:
-    explicit TransferBase(uint32_t flags = kNoTransferInstructionFlags) : m_Flags(flags) {}
+    explicit TransferBase(uint32_t flags = kTransferNone) : m_Flags(flags) {}
 
     uint32_t GetFlags() const { return m_Flags; }
     void SetFlags(uint32_t flags) { m_Flags = flags; }
+    // The caller's context; null after construction and Init.
+    void* GetUserData() const { return m_UserData; }
+    void SetUserData(void* userData) { m_UserData = userData; }
+    // Containers without storage take this label before they are resized
+    // by a read.
+    MemLabelId GetMemoryLabel() const { return m_MemLabel; }
+    void SetMemoryLabel(MemLabelId label) { m_MemLabel = label; }
     // References are converted to and from file-local identifiers.
-    bool NeedsInstanceIDRemapping() const { return (m_Flags & kReadWriteFromSerializedFile) != 0; }
+    bool NeedsInstanceIDRemapping() const { return (m_Flags & kTransferFromSerializedFile) != 0; }
 
     // Data is always of the current version here: nothing older is stored.
     void SetVersion(int version) { m_Version = version; }
@@ -145,6 +188,8 @@ public:
 
 protected:
     uint32_t m_Flags;
+    void* m_UserData = nullptr;
+    MemLabelId m_MemLabel = kMemDefault;
     int m_Version = 1;
     uint32_t m_MetaFlags = 0;
     dynamic_array<uint32_t> m_MetaFlagStack{kMemSerialization};

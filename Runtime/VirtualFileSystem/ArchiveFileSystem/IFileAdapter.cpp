@@ -90,3 +90,10 @@ uint64_t IFileAdapter::Size(const FileEntryData& entry) const
     IFile* file = entry.m_file != nullptr ? OpenFileOf(entry) : m_File;
     return file != nullptr ? file->Size() : 0;
 }
+
+FileSystemEntry CreateFileSystemEntryFromFile(IFile* file, const MemLabelId& label, bool ownsFile)
+{
+    FileEntryData entry;
+    entry.m_dataHandler = KAVEX_NEW(IFileAdapter, label)(file, label, ownsFile);
+    return FileSystemEntry(entry);
+}

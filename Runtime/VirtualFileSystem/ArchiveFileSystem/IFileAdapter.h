@@ -1,19 +1,22 @@
 #pragma once
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
 class IFile;
 
-// Serves one entry's file access from one IFile: the entry's data handler
-// (m_dataHandler) where no file system handler is involved, such as an
-// entry made over a buffer. Open ignores permission and behaviour (the file
-// was opened when it was made) and stores the file in the entry's m_file;
-// the other operations forward to that file and return its answer.
+// Lets code written against FileSystemEntry and FileAccessor work on a file
+// that is already open (a memory file, a file inside a mounted archive): the
+// data handler of an entry with an empty path. Open ignores permission and
+// behaviour and stores the file in the entry's m_file; every other
+// operation is passed straight to that file and returns its answer.
 //
-// Close ends the adapter's life: it closes and frees the file when it owns
-// it, then frees itself under its label and clears the entry's m_file and
-// m_dataHandler. Both were allocated under that label.
+// Close ends the adapter's life: it closes and frees the file (under the
+// adapter's label) when it owns it, then frees itself under that label and
+// clears the entry's m_file and m_dataHandler. An entry that is never opened
+// and closed keeps its adapter. A non-owning adapter leaves the file to its
+// owner, which keeps it alive while the accessor is open.
 class IFileAdapter : public FileDataHandler
 {
 public:
@@ -26,15 +29,26 @@ public:
     bool Write(FileEntryData& entry, uint64_t offset, uint64_t size, const void* buffer,
                uint64_t* bytesWritten) override;
     bool Write(FileEntryData& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten) override;
-    // The file's Close answer; true when the adapter does not own the file.
+    // The file's Close answer when owned; true otherwise.
     bool Close(FileEntryData& entry) override;
     bool Seek(FileEntryData& entry, int64_t offset, FileOrigin origin) override;
     uint64_t Position(const FileEntryData& entry) const override;
     bool SetLength(FileEntryData& entry, uint64_t length) override;
     uint64_t Size(const FileEntryData& entry) const override;
 
+    IFile* GetFile() const { return m_File; }
+    bool OwnsFile() const { return m_OwnsFile; }
+
+    IFileAdapter(const IFileAdapter&) = delete;
+    IFileAdapter& operator=(const IFileAdapter&) = delete;
+
 private:
     IFile* m_File;
     MemLabelId m_Label;
     bool m_OwnsFile;
 };
+
+// An entry with an empty path over an open file, served by a new adapter
+// allocated under label. Open and close it once through a FileAccessor:
+// that close frees the adapter (and, with ownsFile, the file).
+FileSystemEntry CreateFileSystemEntryFromFile(IFile* file, const MemLabelId& label, bool ownsFile);
