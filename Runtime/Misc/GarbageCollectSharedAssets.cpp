@@ -106,8 +106,8 @@ void ChooseRoots(GarbageCollectorState& state)
         if (!entry.IsPersistent() && (GCIsExactly(entry, gameObjectType) || GCIsExactly(entry, transformType)))
             drop = true;
         else if (!entry.IsPersistent() && GCIsExactly(entry, behaviourType))
-            root = static_cast<MonoBehaviour*>(entry.object)->GetGameObjectPtr() != nullptr ||
-                   entry.IsKeptByHideFlags();
+            root =
+                static_cast<MonoBehaviour*>(entry.object)->GetGameObjectPtr() != nullptr || entry.IsKeptByHideFlags();
         else if (!entry.IsPersistent() && GCDerivesFrom(entry, componentType))
             root = true;
         else if (GCIsExactly(entry, bundleType))
@@ -177,8 +177,8 @@ double GCTicksToMilliseconds(uint64_t ticks)
 } // namespace
 
 GarbageCollectorState::GarbageCollectorState()
-    : objects(kMemTempAlloc), markQueue(kMemTempAlloc), markQueueCursor(0), instanceIDToIndex(32),
-      liveObjectCount(0), includeScriptReferences(false), visitTypesWithNoReferences(false)
+    : objects(kMemTempAlloc), markQueue(kMemTempAlloc), markQueueCursor(0), instanceIDToIndex(32), liveObjectCount(0),
+      includeScriptReferences(false), visitTypesWithNoReferences(false)
 {
     instanceIDToIndex.set_empty_key(InstanceIdToObjectPtrHashMap::kEmptyKey);
     instanceIDToIndex.set_deleted_key(InstanceIdToObjectPtrHashMap::kDeletedKey);
@@ -359,8 +359,8 @@ void CreateObjectToIndexMappingFromNonRootObjects(GarbageCollectorState& state)
     state.instanceIDToIndex.resize(state.objects.size() * 2);
     for (size_t i = 0; i < state.objects.size(); ++i)
         if (!state.objects[i].IsMarked())
-            state.instanceIDToIndex.insert(std::make_pair(state.objects[i].object->GetInstanceID(),
-                                                          static_cast<uint32_t>(i)));
+            state.instanceIDToIndex.insert(
+                std::make_pair(state.objects[i].object->GetInstanceID(), static_cast<uint32_t>(i)));
 }
 
 void MarkGarbageCollectorRootsFromCallbacks(GarbageCollectorThreadState& state)

@@ -24,8 +24,8 @@ void AppendReferenceGroup(GarbageCollectorState& state, dynamic_array<uint32_t>&
 } // namespace
 
 void CalculateAllObjectReferences(dynamic_array<Object*>& objects, dynamic_array<const char*>& rootNames,
-                                  dynamic_array<unsigned int>& referenceCounts,
-                                  dynamic_array<unsigned int>& references, bool collectReferences)
+                                  dynamic_array<unsigned int>& referenceCounts, dynamic_array<unsigned int>& references,
+                                  bool collectReferences)
 {
     GarbageCollectorState state;
     state.visitTypesWithNoReferences = true;

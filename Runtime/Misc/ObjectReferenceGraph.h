@@ -13,5 +13,5 @@ class Object;
 // all 0 and the other arrays are empty. Nothing is loaded or destroyed.
 // Main thread.
 void CalculateAllObjectReferences(dynamic_array<Object*>& objects, dynamic_array<const char*>& rootNames,
-                                  dynamic_array<unsigned int>& referenceCounts,
-                                  dynamic_array<unsigned int>& references, bool collectReferences);
+                                  dynamic_array<unsigned int>& referenceCounts, dynamic_array<unsigned int>& references,
+                                  bool collectReferences);

@@ -135,7 +135,10 @@ UNIT_TEST_SUITE(ObjectReferenceGraph)
         CHECK_EQUAL(references.size(), total);
         for (unsigned int index : references)
             CHECK(index < objects.size());
-        const char* names[] = {"ManagedStaticReferences", "Managers", "Selection", "Scene Object",
+        const char* names[] = {"ManagedStaticReferences",
+                               "Managers",
+                               "Selection",
+                               "Scene Object",
                                "HideAndDontSave, Manager or AssetBundle",
                                "Asset has been edited and not yet saved to disk"};
         CHECK_EQUAL(6u, rootNames.size());
@@ -159,7 +162,8 @@ UNIT_TEST_SUITE(ObjectReferenceGraph)
 
     TEST_FIXTURE(ReferenceGraphFixture, WithoutReferences_OnlyTheObjectsAreListed)
     {
-        Make<PersistentManagerTestObject>()->reference = PPtr<Object>(Make<PersistentManagerTestObject>()->GetInstanceID());
+        Make<PersistentManagerTestObject>()->reference =
+            PPtr<Object>(Make<PersistentManagerTestObject>()->GetInstanceID());
         references.push_back(7);
         rootNames.push_back("stale");
 
