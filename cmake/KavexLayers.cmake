@@ -141,7 +141,7 @@ kavex_layer(KavexFileSystem
   DEPENDS KavexUtilities)
 kavex_layer(KavexBaseClasses
   PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/AI Runtime/Serialize Runtime/PreloadManager
-        Runtime/Misc/GarbageCollectSharedAssets. Runtime/Misc/GameObjectUtility. Runtime/Misc/ComponentRequirement.
+        Runtime/Misc/GarbageCollectSharedAssets. Runtime/Misc/ObjectReferenceGraph. Runtime/Misc/GameObjectUtility. Runtime/Misc/ComponentRequirement.
         Runtime/Misc/BatchDeleteObjects. Runtime/Misc/UserList. Runtime/Testing/GameObjectChecks.
         Runtime/Misc/ResourceManager. Runtime/Animation Runtime/Filters Runtime/Graphics Runtime/Dynamics
         Runtime/SceneManager Runtime/Input Runtime/Audio Runtime/AssetBundles Runtime/2D

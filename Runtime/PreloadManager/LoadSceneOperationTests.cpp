@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/RuntimeSceneManager.h"
@@ -64,9 +65,13 @@ int SceneTimingRecord::buildIndex = 0;
 core::string SceneTimingRecord::sceneName;
 float SceneTimingRecord::total = 0.0f;
 int SceneTimingRecord::count = 0;
-void CountUnusedAssetCollection(GarbageCollectorThreadState&)
+void CountUnusedAssetCollection(GarbageCollectorThreadState& state)
 {
     ++s_UnusedAssetCollections;
+    // The test objects of a scene file stand in for its game objects, which
+    // a collection never takes: the loaded scene holds them.
+    for (int id : PersistentManagerTestObject::s_AwakeOrder)
+        MarkInstanceIDAsRoot(id, state);
 }
 
 // Scene files of the persistent manager's test double, loaded through the
