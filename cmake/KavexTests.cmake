@@ -111,7 +111,6 @@ kavex_native_tests(NativeTests.ArchiveFileSystem CATEGORY integration
 # Archives: the table of archives written by kavex-write-archive (every form
 # the player reads) read by the player's reader and by the independent Python
 # reader, whose summaries must agree.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME Archives.IndependentReader
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/archive_reader.py
           --check $<TARGET_FILE:kavex-write-archive> ${CMAKE_BINARY_DIR}/archive-table)

@@ -80,13 +80,13 @@ void CheckRoundTrip(const std::function<T()>& make, bool allBytes)
     {
         T value = make();
         const RoundTripBytes native = RoundTripWrite<false>(value, padding);
-        T nativeRead;
+        T nativeRead = T();
         CHECK(RoundTripRead<false>(nativeRead, native, padding));
         CHECK(native == RoundTripWrite<false>(nativeRead));
 
         T swappedValue = make();
         const RoundTripBytes swapped = RoundTripWrite<true>(swappedValue, padding);
-        T swappedRead;
+        T swappedRead = T();
         CHECK(RoundTripRead<true>(swappedRead, swapped, padding));
         CHECK(swapped == RoundTripWrite<true>(swappedRead));
         CHECK_EQUAL(native.size(), swapped.size());
