@@ -304,7 +304,9 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         PokeGameObjectBytes<int32_t>(bytes, offset, value);
         GameObject& target = NewGameObjectWithTransform("target", false);
         target.SetTag(3);
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]");
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]");
         CHECK(!Read(target, bytes));
         CHECK_EQUAL(1, target.GetComponentCount());
         CHECK_EQUAL(&target, target.GetComponentAtIndex(0).GetGameObjectPtr());

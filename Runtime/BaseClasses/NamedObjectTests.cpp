@@ -106,8 +106,9 @@ UNIT_TEST_SUITE(NamedObject)
         named->SetName("kept");
         // A count of 1000 with three characters behind it.
         const uint8_t bytes[] = {0xE8, 0x03, 0, 0, 'a', 'b', 'c', 0};
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]");
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]");
         StreamedBinaryRead<false> reader(bytes, sizeof(bytes));
         named->VirtualRedirectTransfer(reader);
         CHECK(reader.HasError());

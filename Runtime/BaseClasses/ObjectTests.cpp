@@ -39,8 +39,8 @@ UNIT_TEST_SUITE(Object)
 {
     TEST_FIXTURE(ObjectTestFixture, Construction_LeavesTheObjectUnnumberedUntilRegistered)
     {
-        ObjectTestDerived* object = BaseObjectInternal::NewObject<ObjectTestDerived>(kMemBaseObject,
-                                                                                     kObjectCreationDefault);
+        ObjectTestDerived* object =
+            BaseObjectInternal::NewObject<ObjectTestDerived>(kMemBaseObject, kObjectCreationDefault);
         CHECK_EQUAL(0, object->GetInstanceID());
         CHECK_EQUAL(0, static_cast<int>(object->GetHideFlags()));
         CHECK(!object->IsPersistent());
@@ -102,10 +102,10 @@ UNIT_TEST_SUITE(Object)
             const Kavex::Type* type;
             bool derives;
         } cases[] = {
-            {derived, TypeOf<ObjectTestDerived>(), true}, {derived, TypeOf<ObjectTestBase>(), true},
-            {derived, TypeOf<EditorExtension>(), true},   {derived, TypeOf<Object>(), true},
+            {derived, TypeOf<ObjectTestDerived>(), true},  {derived, TypeOf<ObjectTestBase>(), true},
+            {derived, TypeOf<EditorExtension>(), true},    {derived, TypeOf<Object>(), true},
             {derived, TypeOf<ObjectTestSibling>(), false}, {base, TypeOf<ObjectTestDerived>(), false},
-            {base, TypeOf<ObjectTestBase>(), true},       {base, TypeOf<NamedObject>(), false},
+            {base, TypeOf<ObjectTestBase>(), true},        {base, TypeOf<NamedObject>(), false},
         };
         for (const Case& c : cases)
             CHECK_EQUAL(c.derives, c.object->IsDerivedFrom(c.type));
@@ -122,7 +122,8 @@ UNIT_TEST_SUITE(Object)
     {
         ObjectTestBase* object = Make<ObjectTestBase>();
         int stored = 0;
-        memcpy(&stored, reinterpret_cast<const char*>(static_cast<Object*>(object)) + Object::GetOffsetOfInstanceIdMember(),
+        memcpy(&stored,
+               reinterpret_cast<const char*>(static_cast<Object*>(object)) + Object::GetOffsetOfInstanceIdMember(),
                sizeof(stored));
         CHECK_EQUAL(object->GetInstanceID(), stored);
     }
@@ -181,9 +182,8 @@ UNIT_TEST_SUITE(Object)
     {
         SetExecutionRestrictions(kNoRestriction);
         CHECK_EQUAL(kNoRestriction, SetExecutionRestrictions(kDisableImmediateDestruction));
-        CHECK_EQUAL(kDisableImmediateDestruction,
-                    SetExecutionRestrictions(static_cast<ExecutionRestrictions>(kDisableImmediateDestruction |
-                                                                                kDisableSendMessage)));
+        CHECK_EQUAL(kDisableImmediateDestruction, SetExecutionRestrictions(static_cast<ExecutionRestrictions>(
+                                                      kDisableImmediateDestruction | kDisableSendMessage)));
         CHECK_EQUAL(5, static_cast<int>(GetExecutionRestrictions()));
     }
 
@@ -279,9 +279,9 @@ UNIT_TEST_SUITE(Object)
                 object->VirtualRedirectTransfer(writer);
                 writer.CompleteWriting();
             }
-            const bool same = streams[0].size() == streams[1].size() &&
-                              (streams[0].empty() ||
-                               memcmp(streams[0].data(), streams[1].data(), streams[0].size()) == 0);
+            const bool same =
+                streams[0].size() == streams[1].size() &&
+                (streams[0].empty() || memcmp(streams[0].data(), streams[1].data(), streams[0].size()) == 0);
             CHECK_MSG(same, type->GetName());
         }
     }

@@ -205,8 +205,10 @@ UNIT_TEST_SUITE(PPtr)
         CHECK_EQUAL(2u, size_t(GetTypeChildrenCount(reference)));
         const TypeTreeIterator fileID = reference.FindChild("m_FileID");
         const TypeTreeIterator pathID = reference.FindChild("m_PathID");
-        CHECK(!fileID.IsNull() && core::string(fileID.Type()) == "int" && fileID.GetNode().m_ByteSize == 4 && fileID.GetNode().m_MetaFlag == 1);
-        CHECK(!pathID.IsNull() && core::string(pathID.Type()) == "SInt64" && pathID.GetNode().m_ByteSize == 8 && pathID.GetNode().m_MetaFlag == 1);
+        CHECK(!fileID.IsNull() && core::string(fileID.Type()) == "int" && fileID.GetNode().m_ByteSize == 4 &&
+              fileID.GetNode().m_MetaFlag == 1);
+        CHECK(!pathID.IsNull() && core::string(pathID.Type()) == "SInt64" && pathID.GetNode().m_ByteSize == 8 &&
+              pathID.GetNode().m_MetaFlag == 1);
 
         // The tolerant reader reads what the streamed writer wrote.
         holder.reference = -4242;

@@ -36,92 +36,92 @@ class RootMotionData;
 // A subsystem that brings its class turns its KAVEX_STRIPPED_CLASS line
 // into a KAVEX_CORE_CLASS line (and defines the descriptor with
 // KAVEX_IMPLEMENT_CORE_CLASS).
-#define KAVEX_CORE_CLASS_TABLE(KAVEX_CORE_CLASS, KAVEX_STRIPPED_CLASS)         \
-    KAVEX_CORE_CLASS(AssetBundle, AssetBundle, 142, kTypeNoFlags)              \
+#define KAVEX_CORE_CLASS_TABLE(KAVEX_CORE_CLASS, KAVEX_STRIPPED_CLASS)            \
+    KAVEX_CORE_CLASS(AssetBundle, AssetBundle, 142, kTypeNoFlags)                 \
     KAVEX_CORE_CLASS(AssetBundleManifest, AssetBundleManifest, 290, kTypeNoFlags) \
-    KAVEX_CORE_CLASS(Behaviour, Behaviour, 8, kTypeIsAbstract)                 \
-    KAVEX_STRIPPED_CLASS(BillboardAsset, 226, "")                              \
-    KAVEX_STRIPPED_CLASS(BillboardRenderer, 227, "")                           \
-    KAVEX_STRIPPED_CLASS(BuildSettings, 141, "")                               \
-    KAVEX_STRIPPED_CLASS(Camera, 20, "")                                       \
-    KAVEX_STRIPPED_CLASS(ComputeShader, 72, "")                                \
-    KAVEX_STRIPPED_CLASS(Cubemap, 89, "")                                      \
-    KAVEX_STRIPPED_CLASS(CustomRenderTexture, 86, "")                          \
-    KAVEX_STRIPPED_CLASS(CubemapArray, 188, "")                                \
-    KAVEX_STRIPPED_CLASS(CGProgram, 109, "")                                   \
-    KAVEX_CORE_CLASS(DelayedCallManager, DelayedCallManager, 98, kTypeNoFlags) \
-    KAVEX_CORE_CLASS(EditorExtension, EditorExtension, 18, kTypeIsAbstract)    \
-    KAVEX_STRIPPED_CLASS(Flare, 121, "")                                       \
-    KAVEX_STRIPPED_CLASS(FlareLayer, 124, "")                                  \
-    KAVEX_CORE_CLASS(GameObject, GameObject, 1, kTypeNoFlags)                  \
-    KAVEX_CORE_CLASS(GameManager, GameManager, 9, kTypeIsAbstract)             \
-    KAVEX_CORE_CLASS(GlobalGameManager, GlobalGameManager, 6, kTypeIsAbstract) \
-    KAVEX_STRIPPED_CLASS(GraphicsSettings, 30, "")                             \
-    KAVEX_STRIPPED_CLASS(GUIElement, 133, "")                                  \
-    KAVEX_STRIPPED_CLASS(GUILayer, 92, "")                                     \
-    KAVEX_STRIPPED_CLASS(GUITexture, 131, "")                                  \
-    KAVEX_STRIPPED_CLASS(Halo, 122, "")                                        \
-    KAVEX_STRIPPED_CLASS(HaloLayer, 125, "")                                   \
-    KAVEX_STRIPPED_CLASS(InputManager, 13, "")                                 \
-    KAVEX_STRIPPED_CLASS(LensFlare, 123, "")                                   \
-    KAVEX_CORE_CLASS(LevelGameManager, LevelGameManager, 3, kTypeIsAbstract)   \
-    KAVEX_STRIPPED_CLASS(Light, 108, "")                                       \
-    KAVEX_STRIPPED_CLASS(LightProbeGroup, 220, "")                             \
-    KAVEX_STRIPPED_CLASS(LightProbeProxyVolume, 259, "")                       \
-    KAVEX_STRIPPED_CLASS(LightProbes, 258, "")                                 \
-    KAVEX_STRIPPED_CLASS(LightmapSettings, 157, "")                            \
-    KAVEX_STRIPPED_CLASS(LineRenderer, 120, "")                                \
-    KAVEX_STRIPPED_CLASS(LODGroup, 205, "")                                    \
-    KAVEX_CORE_CLASS(Material, Material, 21, kTypeNoFlags)                     \
-    KAVEX_CORE_CLASS(Mesh, Mesh, 43, kTypeNoFlags)                             \
-    KAVEX_CORE_CLASS(MeshFilter, MeshFilter, 33, kTypeNoFlags)                 \
-    KAVEX_CORE_CLASS(MeshRenderer, MeshRenderer, 23, kTypeNoFlags)             \
-    KAVEX_CORE_CLASS(NamedObject, NamedObject, 130, kTypeIsAbstract)           \
-    KAVEX_STRIPPED_CLASS(OcclusionArea, 192, "")                               \
-    KAVEX_STRIPPED_CLASS(OcclusionCullingData, 363, "")                        \
-    KAVEX_STRIPPED_CLASS(OcclusionPortal, 41, "")                              \
-    KAVEX_STRIPPED_CLASS(PlayerSettings, 129, "")                              \
-    KAVEX_CORE_CLASS(PreloadData, PreloadData, 150, kTypeNoFlags)              \
-    KAVEX_STRIPPED_CLASS(ProceduralMaterial, 185, "")                          \
-    KAVEX_STRIPPED_CLASS(ProceduralTexture, 186, "")                           \
-    KAVEX_STRIPPED_CLASS(Projector, 119, "")                                   \
-    KAVEX_STRIPPED_CLASS(ReflectionProbe, 215, "")                             \
-    KAVEX_CORE_CLASS(Renderer, Renderer, 25, kTypeIsAbstract)                  \
-    KAVEX_STRIPPED_CLASS(RenderSettings, 104, "")                              \
-    KAVEX_STRIPPED_CLASS(RenderTexture, 84, "")                                \
-    KAVEX_STRIPPED_CLASS(ResourceManager, 147, "")                             \
-    KAVEX_STRIPPED_CLASS(RuntimeInitializeOnLoadManager, 300, "")              \
-    KAVEX_STRIPPED_CLASS(ScriptMapper, 94, "")                                 \
-    KAVEX_STRIPPED_CLASS(Shader, 48, "")                                       \
-    KAVEX_STRIPPED_CLASS(ShaderVariantCollection, 200, "")                     \
-    KAVEX_STRIPPED_CLASS(SkinnedMeshRenderer, 137, "")                         \
-    KAVEX_STRIPPED_CLASS(Skybox, 45, "")                                       \
-    KAVEX_STRIPPED_CLASS(SparseTexture, 171, "")                               \
-    KAVEX_STRIPPED_CLASS(SpeedTreeWindAsset, 228, "")                          \
-    KAVEX_STRIPPED_CLASS(SortingGroup, 210, "")                                \
-    KAVEX_CORE_CLASS(SpriteRenderer, SpriteRenderer, 212, kTypeNoFlags)        \
-    KAVEX_CORE_CLASS(Sprite, Sprite, 213, kTypeNoFlags)                        \
-    KAVEX_STRIPPED_CLASS(SubstanceArchive, 184, "")                            \
-    KAVEX_CORE_CLASS(TagManager, TagManager, 78, kTypeIsSealed)                \
-    KAVEX_STRIPPED_CLASS(TimeManager, 5, "")                                   \
-    KAVEX_STRIPPED_CLASS(TextAsset, 49, "")                                    \
-    KAVEX_STRIPPED_CLASS(Texture, 27, "")                                      \
-    KAVEX_STRIPPED_CLASS(Texture2D, 28, "")                                    \
-    KAVEX_STRIPPED_CLASS(Texture2DArray, 187, "")                              \
-    KAVEX_STRIPPED_CLASS(Texture3D, 117, "")                                   \
-    KAVEX_STRIPPED_CLASS(TrailRenderer, 96, "")                                \
-    KAVEX_CORE_CLASS(Transform, Transform, 4, kTypeNoFlags)                    \
-    KAVEX_STRIPPED_CLASS(QualitySettings, 47, "")                              \
-    KAVEX_STRIPPED_CLASS(WindZone, 182, "")                                    \
-    KAVEX_CORE_CLASS(Kavex::Component, Component, 2, kTypeNoFlags)             \
-    KAVEX_CORE_CLASS(UI::RectTransform, RectTransform, 224, kTypeIsSealed)     \
-    KAVEX_CORE_CLASS(MonoBehaviour, MonoBehaviour, 114, kTypeNoFlags)          \
-    KAVEX_STRIPPED_CLASS(MonoManager, 116, "")                                 \
-    KAVEX_STRIPPED_CLASS(MonoScript, 115, "")                                  \
-    KAVEX_STRIPPED_CLASS(LowerResBlitTexture, 1480428607, "")                  \
-    KAVEX_STRIPPED_CLASS(SpriteAtlas, 687078895, "")                           \
-    KAVEX_STRIPPED_CLASS(MasterServerInterface, 155, "")                       \
-    KAVEX_STRIPPED_CLASS(NetworkManager, 149, "")                              \
+    KAVEX_CORE_CLASS(Behaviour, Behaviour, 8, kTypeIsAbstract)                    \
+    KAVEX_STRIPPED_CLASS(BillboardAsset, 226, "")                                 \
+    KAVEX_STRIPPED_CLASS(BillboardRenderer, 227, "")                              \
+    KAVEX_STRIPPED_CLASS(BuildSettings, 141, "")                                  \
+    KAVEX_STRIPPED_CLASS(Camera, 20, "")                                          \
+    KAVEX_STRIPPED_CLASS(ComputeShader, 72, "")                                   \
+    KAVEX_STRIPPED_CLASS(Cubemap, 89, "")                                         \
+    KAVEX_STRIPPED_CLASS(CustomRenderTexture, 86, "")                             \
+    KAVEX_STRIPPED_CLASS(CubemapArray, 188, "")                                   \
+    KAVEX_STRIPPED_CLASS(CGProgram, 109, "")                                      \
+    KAVEX_CORE_CLASS(DelayedCallManager, DelayedCallManager, 98, kTypeNoFlags)    \
+    KAVEX_CORE_CLASS(EditorExtension, EditorExtension, 18, kTypeIsAbstract)       \
+    KAVEX_STRIPPED_CLASS(Flare, 121, "")                                          \
+    KAVEX_STRIPPED_CLASS(FlareLayer, 124, "")                                     \
+    KAVEX_CORE_CLASS(GameObject, GameObject, 1, kTypeNoFlags)                     \
+    KAVEX_CORE_CLASS(GameManager, GameManager, 9, kTypeIsAbstract)                \
+    KAVEX_CORE_CLASS(GlobalGameManager, GlobalGameManager, 6, kTypeIsAbstract)    \
+    KAVEX_STRIPPED_CLASS(GraphicsSettings, 30, "")                                \
+    KAVEX_STRIPPED_CLASS(GUIElement, 133, "")                                     \
+    KAVEX_STRIPPED_CLASS(GUILayer, 92, "")                                        \
+    KAVEX_STRIPPED_CLASS(GUITexture, 131, "")                                     \
+    KAVEX_STRIPPED_CLASS(Halo, 122, "")                                           \
+    KAVEX_STRIPPED_CLASS(HaloLayer, 125, "")                                      \
+    KAVEX_STRIPPED_CLASS(InputManager, 13, "")                                    \
+    KAVEX_STRIPPED_CLASS(LensFlare, 123, "")                                      \
+    KAVEX_CORE_CLASS(LevelGameManager, LevelGameManager, 3, kTypeIsAbstract)      \
+    KAVEX_STRIPPED_CLASS(Light, 108, "")                                          \
+    KAVEX_STRIPPED_CLASS(LightProbeGroup, 220, "")                                \
+    KAVEX_STRIPPED_CLASS(LightProbeProxyVolume, 259, "")                          \
+    KAVEX_STRIPPED_CLASS(LightProbes, 258, "")                                    \
+    KAVEX_STRIPPED_CLASS(LightmapSettings, 157, "")                               \
+    KAVEX_STRIPPED_CLASS(LineRenderer, 120, "")                                   \
+    KAVEX_STRIPPED_CLASS(LODGroup, 205, "")                                       \
+    KAVEX_CORE_CLASS(Material, Material, 21, kTypeNoFlags)                        \
+    KAVEX_CORE_CLASS(Mesh, Mesh, 43, kTypeNoFlags)                                \
+    KAVEX_CORE_CLASS(MeshFilter, MeshFilter, 33, kTypeNoFlags)                    \
+    KAVEX_CORE_CLASS(MeshRenderer, MeshRenderer, 23, kTypeNoFlags)                \
+    KAVEX_CORE_CLASS(NamedObject, NamedObject, 130, kTypeIsAbstract)              \
+    KAVEX_STRIPPED_CLASS(OcclusionArea, 192, "")                                  \
+    KAVEX_STRIPPED_CLASS(OcclusionCullingData, 363, "")                           \
+    KAVEX_STRIPPED_CLASS(OcclusionPortal, 41, "")                                 \
+    KAVEX_STRIPPED_CLASS(PlayerSettings, 129, "")                                 \
+    KAVEX_CORE_CLASS(PreloadData, PreloadData, 150, kTypeNoFlags)                 \
+    KAVEX_STRIPPED_CLASS(ProceduralMaterial, 185, "")                             \
+    KAVEX_STRIPPED_CLASS(ProceduralTexture, 186, "")                              \
+    KAVEX_STRIPPED_CLASS(Projector, 119, "")                                      \
+    KAVEX_STRIPPED_CLASS(ReflectionProbe, 215, "")                                \
+    KAVEX_CORE_CLASS(Renderer, Renderer, 25, kTypeIsAbstract)                     \
+    KAVEX_STRIPPED_CLASS(RenderSettings, 104, "")                                 \
+    KAVEX_STRIPPED_CLASS(RenderTexture, 84, "")                                   \
+    KAVEX_STRIPPED_CLASS(ResourceManager, 147, "")                                \
+    KAVEX_STRIPPED_CLASS(RuntimeInitializeOnLoadManager, 300, "")                 \
+    KAVEX_STRIPPED_CLASS(ScriptMapper, 94, "")                                    \
+    KAVEX_STRIPPED_CLASS(Shader, 48, "")                                          \
+    KAVEX_STRIPPED_CLASS(ShaderVariantCollection, 200, "")                        \
+    KAVEX_STRIPPED_CLASS(SkinnedMeshRenderer, 137, "")                            \
+    KAVEX_STRIPPED_CLASS(Skybox, 45, "")                                          \
+    KAVEX_STRIPPED_CLASS(SparseTexture, 171, "")                                  \
+    KAVEX_STRIPPED_CLASS(SpeedTreeWindAsset, 228, "")                             \
+    KAVEX_STRIPPED_CLASS(SortingGroup, 210, "")                                   \
+    KAVEX_CORE_CLASS(SpriteRenderer, SpriteRenderer, 212, kTypeNoFlags)           \
+    KAVEX_CORE_CLASS(Sprite, Sprite, 213, kTypeNoFlags)                           \
+    KAVEX_STRIPPED_CLASS(SubstanceArchive, 184, "")                               \
+    KAVEX_CORE_CLASS(TagManager, TagManager, 78, kTypeIsSealed)                   \
+    KAVEX_STRIPPED_CLASS(TimeManager, 5, "")                                      \
+    KAVEX_STRIPPED_CLASS(TextAsset, 49, "")                                       \
+    KAVEX_STRIPPED_CLASS(Texture, 27, "")                                         \
+    KAVEX_STRIPPED_CLASS(Texture2D, 28, "")                                       \
+    KAVEX_STRIPPED_CLASS(Texture2DArray, 187, "")                                 \
+    KAVEX_STRIPPED_CLASS(Texture3D, 117, "")                                      \
+    KAVEX_STRIPPED_CLASS(TrailRenderer, 96, "")                                   \
+    KAVEX_CORE_CLASS(Transform, Transform, 4, kTypeNoFlags)                       \
+    KAVEX_STRIPPED_CLASS(QualitySettings, 47, "")                                 \
+    KAVEX_STRIPPED_CLASS(WindZone, 182, "")                                       \
+    KAVEX_CORE_CLASS(Kavex::Component, Component, 2, kTypeNoFlags)                \
+    KAVEX_CORE_CLASS(UI::RectTransform, RectTransform, 224, kTypeIsSealed)        \
+    KAVEX_CORE_CLASS(MonoBehaviour, MonoBehaviour, 114, kTypeNoFlags)             \
+    KAVEX_STRIPPED_CLASS(MonoManager, 116, "")                                    \
+    KAVEX_STRIPPED_CLASS(MonoScript, 115, "")                                     \
+    KAVEX_STRIPPED_CLASS(LowerResBlitTexture, 1480428607, "")                     \
+    KAVEX_STRIPPED_CLASS(SpriteAtlas, 687078895, "")                              \
+    KAVEX_STRIPPED_CLASS(MasterServerInterface, 155, "")                          \
+    KAVEX_STRIPPED_CLASS(NetworkManager, 149, "")                                 \
     KAVEX_STRIPPED_CLASS(NetworkView, 148, "")
 
 // The descriptors of the classes in this build and their traits.

@@ -353,7 +353,9 @@ UNIT_TEST_SUITE(TagManager)
         // The layer count (after the one tag: 4 + 4 + 8 bytes in) made huge.
         const uint8_t huge[] = {0xf0, 0xff, 0xff, 0x7f};
         memcpy(bytes.data() + 16, huge, sizeof(huge));
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]");
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            "The file 'MemoryStream' is corrupted! Remove it and launch kavex again!\n[Position out of bounds!]");
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
         tags->VirtualRedirectTransfer(reader);
         CHECK(reader.HasError());
@@ -517,7 +519,8 @@ UNIT_TEST_SUITE(TagManager)
         CHECK_EQUAL("SortingLayerEntry", element.Type());
         CHECK_EQUAL(2u, size_t(GetTypeChildrenCount(element)));
         const TypeTreeIterator uniqueID = element.FindChild("uniqueID");
-        CHECK(!uniqueID.IsNull() && core::string(uniqueID.Type()) == "unsigned int" && uniqueID.GetNode().m_ByteSize == 4);
+        CHECK(!uniqueID.IsNull() && core::string(uniqueID.Type()) == "unsigned int" &&
+              uniqueID.GetNode().m_ByteSize == 4);
         const TypeTreeIterator name = element.FindChild("name");
         CHECK(!name.IsNull() && core::string(name.Type()) == "string");
         for (const char* field : {"tags", "layers"})

@@ -94,8 +94,8 @@ void LoadSceneOperation::Perform()
         {
             PreloadData& preloadData = static_cast<PreloadData&>(*object);
             preloadData.GetInstanceIDArray(preload);
-            GetAssetBundleManager()->CollectPreloadDataDependencies(nullptr, preloadData.m_Dependencies, preload,
-                                                                    false, false);
+            GetAssetBundleManager()->CollectPreloadDataDependencies(nullptr, preloadData.m_Dependencies, preload, false,
+                                                                    false);
         }
     }
 

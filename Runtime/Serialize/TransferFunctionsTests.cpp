@@ -315,7 +315,8 @@ UNIT_TEST_SUITE(TransferFunctions)
         CHECK_EQUAL(2, root.GetNode().m_Version);
         CHECK_EQUAL(6u, size_t(GetTypeChildrenCount(root)));
         const TypeTreeIterator pair = root.FindChild("pair");
-        CHECK(!pair.IsNull() && !pair.FindChild("second").IsNull() && core::string(pair.FindChild("second").Type()) == "UInt64" &&
+        CHECK(!pair.IsNull() && !pair.FindChild("second").IsNull() &&
+              core::string(pair.FindChild("second").Type()) == "UInt64" &&
               pair.FindChild("second").GetNode().m_ByteSize == 8);
         const TypeTreeIterator inner = root.FindChild("inner");
         CHECK(!inner.IsNull() && core::string(inner.Type()) == "vector");

@@ -1,10 +1,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "PlatformDependent/Linux/LocalFileSystemLinux.h"
 #include "Runtime/Logging/LogOutput.h"
@@ -18,9 +18,9 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
-#include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemTestHandler.h"
 #include "Runtime/VirtualFileSystem/HandlerChain.h"
+#include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 
 namespace
 {
@@ -210,9 +210,9 @@ INTEGRATION_TEST_SUITE(FileSystem)
         };
         const Case cases[] = {
             {"one/two/three", true, true},
-            {"one/two/three", true, true},    // exists already: still there
-            {"blocker", true, false},         // a file, not a folder
-            {"blocker/below", true, false},   // under a file: nothing can be made
+            {"one/two/three", true, true},  // exists already: still there
+            {"blocker", true, false},       // a file, not a folder
+            {"blocker/below", true, false}, // under a file: nothing can be made
             {"/proc/kavex-no-such-folder", false, false},
         };
         for (const Case& c : cases)
@@ -384,8 +384,8 @@ INTEGRATION_TEST_SUITE(FileSystem)
         CHECK(GetFileSystem().GetHandlerForPath((data + "/x").c_str()) == GetFileSystem().LocalFileSystem());
         CHECK_EQUAL(1u, Lines().size());
         if (!Lines().empty())
-            CHECK_EQUAL(std::string(("Player data archive not found at `" + data + "/" kDataArchiveFileName
-                                     "`, using local filesystem\n")
+            CHECK_EQUAL(std::string(("Player data archive not found at `" + data +
+                                     "/" kDataArchiveFileName "`, using local filesystem\n")
                                         .c_str()),
                         std::string(Lines()[0].c_str()));
     }
