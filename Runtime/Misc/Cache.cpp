@@ -37,23 +37,6 @@ Mutex& CachePathCreationMutex()
     return mutex;
 }
 
-// The text split at "\n" with empty lines dropped.
-std::vector<core::string> SplitCacheInfoLines(const core::string& text)
-{
-    std::vector<core::string> lines;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == core::string::npos)
-            end = text.size();
-        if (end > start)
-            lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool IsUnsignedDecimal(const core::string& text)
 {
     if (text.empty() || text.size() > 20)
@@ -118,6 +101,22 @@ bool CollectCachedFolders(const core::string& folder, std::vector<CachedFolderSi
     return true;
 }
 } // namespace
+
+std::vector<core::string> SplitCacheInfoLines(const core::string& text)
+{
+    std::vector<core::string> lines;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == core::string::npos)
+            end = text.size();
+        if (end > start)
+            lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
 
 Cache::Cache(MemLabelId label)
     : m_Label(label), m_RefCount(1),

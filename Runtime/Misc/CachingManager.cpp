@@ -25,22 +25,6 @@ const uint32_t kEntryInfoFileFlags = kFileFlagDontIndex | kFileFlagReserved;
 // one of ours and is not read into memory.
 const uint64_t kMaxEntryInfoFileSize = 1 << 20;
 
-std::vector<core::string> SplitEntryInfoLines(const core::string& text)
-{
-    std::vector<core::string> lines;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == core::string::npos)
-            end = text.size();
-        if (end > start)
-            lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool IsDecimal(const core::string& text, bool allowSign)
 {
     size_t i = allowSign && !text.empty() && text.c_str()[0] == '-' ? 1 : 0;
@@ -390,7 +374,7 @@ size_t CachingManager::WriteInfoFile(const core::string& folder, const std::vect
 
 bool CachingManager::ParseInfoFile(const core::string& text, long* time, std::vector<core::string>* files)
 {
-    const std::vector<core::string> lines = SplitEntryInfoLines(text);
+    const std::vector<core::string> lines = SplitCacheInfoLines(text);
     if (lines.empty() || StringToInt(lines[0].c_str()) >= 0)
         return false;
     if (lines.size() < 2)
@@ -428,7 +412,7 @@ bool CachingManager::ReadInfoFile(const core::string& folder, long* time, std::v
 
 bool CachingManager::IsOwnInfoText(const core::string& text)
 {
-    const std::vector<core::string> lines = SplitEntryInfoLines(text);
+    const std::vector<core::string> lines = SplitCacheInfoLines(text);
     if (lines.size() < 3 || !IsDecimal(lines[0], true) || lines[0].c_str()[0] != '-' || !IsDecimal(lines[1], true) ||
         !IsDecimal(lines[2], false))
         return false;
