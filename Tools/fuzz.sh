@@ -6,8 +6,9 @@
 #
 #   Tools/fuzz.sh [build-dir] [seconds per target]
 #
-# The inputs are at most 64 KB and no single allocation may exceed 8 MB (the
-# engine's heap takes its pools from the system 4 MB at a time): a loader
+# The inputs are at most 64 KB and no single allocation may exceed 16 MB (the
+# engine's heap takes its pools from the system 4 MB at a time, and a pool
+# grows to 8 MB once a few have been taken): a loader
 # that sizes a table by a count it read, instead of by the bytes it was
 # given, fails at once.
 set -euo pipefail
@@ -34,7 +35,7 @@ while read -r name binary seeds; do
     $seeds "$seedDir"
   fi
   echo "=== fuzzing $name for ${seconds}s ($(find "$seedDir" -type f | wc -l) seeds)"
-  if ! "$binary" -max_total_time="$seconds" -max_len=65536 -malloc_limit_mb=8 -rss_limit_mb=2048 -timeout=10 \
+  if ! "$binary" -max_total_time="$seconds" -max_len=65536 -malloc_limit_mb=16 -rss_limit_mb=2048 -timeout=10 \
       -print_final_stats=1 -artifact_prefix="$dir/fuzz-crash-$name-" "$corpus" "$seedDir" \
       > "$dir/fuzz-$name.log" 2>&1; then
     echo "fuzz.sh: $name failed; the end of $dir/fuzz-$name.log:" >&2

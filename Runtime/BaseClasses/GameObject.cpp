@@ -21,16 +21,9 @@ bool s_IsWorldPlaying = true;
 } // namespace
 
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
-    : EditorExtension(label, mode)
-    , m_Component(SetCurrentMemoryOwner(label))
-    , m_CullSceneMask(kDefaultCullSceneMask)
-    , m_Layer(0)
-    , m_Tag(0)
-    , m_IsActive(false)
-    , m_IsActiveCached(kActiveNotComputed)
-    , m_ActivationState(kNotActivating)
-    , m_SupportedMessages(0)
-    , m_ActiveGONode(this)
+    : EditorExtension(label, mode), m_Component(SetCurrentMemoryOwner(label)), m_CullSceneMask(kDefaultCullSceneMask),
+      m_Layer(0), m_Tag(0), m_IsActive(false), m_IsActiveCached(kActiveNotComputed), m_ActivationState(kNotActivating),
+      m_SupportedMessages(0), m_ActiveGONode(this)
 {
 }
 
@@ -39,6 +32,12 @@ GameObject::~GameObject()
     // The components are not ours; the pair storage and the name are.
     m_ActiveGONode.unlink();
     m_Name.cleanup();
+}
+
+void GameObject::MainThreadCleanup()
+{
+    m_ActiveGONode.unlink();
+    EditorExtension::MainThreadCleanup();
 }
 
 void GameObject::ComponentPair::SetComponentPtr(Kavex::Component* newComponent)

@@ -267,6 +267,10 @@ public:
 
 protected:
     ~GameObject() override;
+    // Leaves the manager's lists of active and tagged game objects: they
+    // are shared with the main thread, and the rest of a batch delete runs
+    // on a thread of its own.
+    void MainThreadCleanup() override;
 
 private:
     void SetLayerFromStorage(uint32_t layer);
@@ -293,7 +297,7 @@ private:
 class GameObjectManager
 {
 public:
-    typedef List<ListNode<GameObject> > GameObjectList;
+    typedef List<ListNode<GameObject>> GameObjectList;
 
     static void StaticInitialize();
     static void StaticDestroy();
