@@ -207,7 +207,3 @@ private:
     bool m_MemoryFile;
     bool m_HeaderRead;
 };
-
-// Logs that an object's stored data did not match its class: the bytes read
-// differ from the bytes stored (defined with the transfer utilities).
-void OutOfBoundsReadingError(const Kavex::Type* type, int expectedSize, int readSize, Object& object);
