@@ -18,7 +18,11 @@
 #                     libcrypto, the transfer flags ...
 #   KavexJobs         job queue, job system, background jobs, job sorts
 #   KavexMath         vectors, matrices, SIMD, curves, geometry
-#   KavexFileSystem   virtual file system and the file utilities over it
+#   KavexFileSystem   virtual file system and the file utilities over it,
+#                     the boot configuration
+#   KavexJSONSerialize  the JSON transfer classes and the JSON forms of
+#                     scalars, containers and math values, and the buffered
+#                     JSON file streams (the test reporter writes with them)
 #   KavexBaseClasses  the object model: types, objects and their registry,
 #                     references, game objects and components, the transfer
 #                     classes, type trees, cached reading and writing,
@@ -27,8 +31,11 @@
 #                     the components and managers they touch (meshes,
 #                     renderers, colliders, scenes, audio, bundles and
 #                     their disk cache, downloads) until
-#                     those subsystems take layers of their own
-#   KavexPlayerCore   the engine's start-up and shutdown sequence
+#                     those subsystems take layers of their own; the input
+#                     and time managers and the JSON forms that name objects
+#                     or script objects
+#   KavexPlayerCore   the engine's start-up and shutdown sequence and the
+#                     script bindings
 #   KavexTesting      the native test host: runner, reporter, fixtures
 #
 # Each layer's native tests live in a test library of their own
@@ -134,11 +141,13 @@ kavex_layer(KavexJobs PATHS Runtime/Jobs DEPENDS KavexUtilities)
 kavex_layer(KavexMath PATHS Runtime/Math Runtime/Geometry DEPENDS KavexUtilities)
 kavex_layer(KavexFileSystem
   PATHS Runtime/VirtualFileSystem Runtime/File Runtime/Misc/SelectDataFolder. Runtime/Utilities/File.
+        Runtime/Bootstrap
         Runtime/Utilities/FileUtilities.
         Runtime/Utilities/GlobalPreferences.
         PlatformDependent/Linux/LocalFileSystemLinux.
         Runtime/Misc/SystemInfoFolders. PlatformDependent/Linux/SystemInfoFolders.
   DEPENDS KavexUtilities)
+kavex_layer(KavexJSONSerialize PATHS Runtime/JSONSerialize DEPENDS KavexFileSystem KavexMath)
 kavex_layer(KavexBaseClasses
   PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/AI Runtime/Serialize Runtime/PreloadManager
         Runtime/Misc/GarbageCollectSharedAssets. Runtime/Misc/ObjectReferenceGraph. Runtime/Misc/GameObjectUtility. Runtime/Misc/ComponentRequirement.
@@ -148,9 +157,11 @@ kavex_layer(KavexBaseClasses
         Runtime/File/StreamedResourceTests. Runtime/Misc/Cache. Runtime/Misc/CacheTestFixture. Runtime/Misc/CacheInfoFuzz.
         Runtime/Misc/CachingManager. Runtime/Misc/WWWCached.
         Runtime/Misc/BuildSettings. Runtime/WebRequest
-  DEPENDS KavexFileSystem KavexMath KavexJobs)
-kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. DEPENDS KavexBaseClasses)
-kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem)
+        Runtime/JSONSerialize/Objects Runtime/JSONSerialize/ScriptObjects Modules/Input
+        Runtime/Misc/GenericPropertyBinding. Runtime/Misc/VertexWelding.
+  DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
+kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export DEPENDS KavexBaseClasses)
+kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem KavexJSONSerialize)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
 
 kavex_test_library(KavexExternalTests KavexUtilities)
@@ -159,6 +170,7 @@ kavex_test_library(KavexUtilitiesTests KavexUtilities)
 kavex_test_library(KavexJobsTests KavexJobs)
 kavex_test_library(KavexMathTests KavexMath)
 kavex_test_library(KavexFileSystemTests KavexFileSystem)
+kavex_test_library(KavexJSONSerializeTests KavexJSONSerialize)
 kavex_test_library(KavexBaseClassesTests KavexBaseClasses)
 kavex_test_library(KavexPlayerCoreTests KavexPlayerCore)
 kavex_test_library(KavexTestingTests KavexTesting)
