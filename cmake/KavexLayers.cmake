@@ -157,7 +157,7 @@ kavex_layer(KavexBaseClasses
         Runtime/File/StreamedResourceTests. Runtime/Misc/Cache. Runtime/Misc/CacheTestFixture. Runtime/Misc/CacheInfoFuzz.
         Runtime/Misc/CachingManager. Runtime/Misc/WWWCached.
         Runtime/Misc/BuildSettings. Runtime/WebRequest
-        Runtime/JSONSerialize/Objects Runtime/JSONSerialize/ScriptObjects Modules/Input
+        Runtime/JSONSerialize/Objects Runtime/JSONSerialize/ScriptObjects Modules/Input Runtime/Mono
         Runtime/Misc/GenericPropertyBinding. Runtime/Misc/VertexWelding.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export DEPENDS KavexBaseClasses)
