@@ -118,3 +118,6 @@ set_tests_properties(Archives.IndependentReader PROPERTIES LABELS "unit" TIMEOUT
 # The bundle cache: disk caches with their index threads, the caching
 # manager and the cached download, also under ThreadSanitizer.
 kavex_native_tests(NativeTests.BundleCache CATEGORY unit FILTER AssetBundleCache CachingManager WWWCached LABELS tsan)
+# Loading bundles: files, memory blocks, streams and cached versions through
+# the background jobs and the preload manager, also under ThreadSanitizer.
+kavex_native_tests(NativeTests.BundleLoading CATEGORY unit FILTER BundleLoading LABELS tsan)

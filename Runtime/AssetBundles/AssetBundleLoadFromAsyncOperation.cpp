@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/AssetBundleFileSystem/AssetBundleFileSystem.h"
@@ -378,6 +379,8 @@ void AssetBundleLoadFromAsyncOperation::IntegrateWithPreloadManager()
 void AssetBundleLoadFromAsyncOperation::IntegrateImmediately()
 {
     IntegrateMainThread();
+    // Integrated without the preload manager: done all the same.
+    SetStatus(kDone);
     Release();
 }
 

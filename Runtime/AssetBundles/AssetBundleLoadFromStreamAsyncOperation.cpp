@@ -8,6 +8,7 @@
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
