@@ -24,7 +24,10 @@
 // Bundle archives written for the load operations' tests: a real
 // serialized file "CAB-<name>" holding the bundle object (local ID 1) and a
 // resource file beside it, stored in any of the forms a loader meets.
-struct BundleArchiveFixture : TestFixtureWithFileSystemSupport
+// Base: a fixture with a test folder of its own (TestFixtureWithFileSystemSupport
+// or one derived from it).
+template<class Base>
+struct BundleArchiveFixtureOver : Base
 {
     enum ArchiveForm
     {
@@ -45,7 +48,7 @@ struct BundleArchiveFixture : TestFixtureWithFileSystemSupport
     // Bundles a test loaded; unloaded at its end.
     std::vector<int> loaded;
 
-    ~BundleArchiveFixture() override
+    ~BundleArchiveFixtureOver() override
     {
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         for (int id : loaded)
@@ -131,7 +134,7 @@ struct BundleArchiveFixture : TestFixtureWithFileSystemSupport
         default:
             break;
         }
-        const core::string scratch = AppendPathName(GetTemporaryRoot(), "scratch.kavex3d");
+        const core::string scratch = AppendPathName(this->GetTemporaryRoot(), "scratch.kavex3d");
         ArchiveStorageCreator creator;
         CHECK(creator.Initialize(scratch, form == kLz4Chunks));
         if (form == kLz4Chunks)
@@ -178,7 +181,7 @@ struct BundleArchiveFixture : TestFixtureWithFileSystemSupport
         header.uncompressedBlocksInfoSize = header.compressedBlocksInfoSize;
         header.size = ArchiveStorageHeader::GetHeaderSize(header) + header.compressedBlocksInfoSize + stored.size();
 
-        const core::string scratch = AppendPathName(GetTemporaryRoot(), "scratch-lzma.kavex3d");
+        const core::string scratch = AppendPathName(this->GetTemporaryRoot(), "scratch-lzma.kavex3d");
         FileAccessor file;
         uint64_t written = 0;
         CHECK(file.Open(scratch.c_str(), kWritePermission, kNormalBehavior));
@@ -303,3 +306,5 @@ struct BundleArchiveFixture : TestFixtureWithFileSystemSupport
         return all.find(key) != all.end();
     }
 };
+
+typedef BundleArchiveFixtureOver<TestFixtureWithFileSystemSupport> BundleArchiveFixture;
