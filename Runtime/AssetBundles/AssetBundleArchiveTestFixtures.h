@@ -61,6 +61,9 @@ struct BundleArchiveFixtureOver : Base
     static std::string SerializedFileBytes(const char* bundleName, bool withBundleObject = true)
     {
         SerializedFileWriter file(17);
+        // With type trees the file is read whatever the player's class
+        // hashes are.
+        file.typeTreesPresent = true;
         if (withBundleObject)
         {
             AssetBundle* bundle = Object::Produce<AssetBundle>();

@@ -5,6 +5,7 @@
 
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -51,6 +52,9 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllObjects)
                 persistent.MakeObjectUnpersistent(instanceID, kDontDestroyFromFile);
         }
         persistent.RemoveObjectsFromPath(stream);
+        // Uploads read through the read manager's cached handle, which
+        // would keep the archive open after it is unmounted.
+        AsyncReadForceCloseFile(stream);
     }
 
     const core::string storagePath = bundle.m_StoragePath;

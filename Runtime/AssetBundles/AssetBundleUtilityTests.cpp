@@ -4,6 +4,10 @@
 
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/AssetBundleTestFixtures.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Testing/TestFixtureWithFileSystemSupport.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
@@ -113,14 +117,26 @@ UNIT_TEST_SUITE(bundles)
         UnloadAssetBundle(*bundle, true);
     }
 
-    // The cached form is left out: the process-wide caching manager that
-    // it tells opens the default cache, whose index thread outlives the test.
-    TEST_FIXTURE(AssetBundleUnloadFixture, Unload_DeletesAConvertedCopy)
+    TEST_FIXTURE(AssetBundleUnloadFixture, Unload_DeletesAConvertedCopyAndKeepsACachedOne)
     {
-        for (int cached = 0; cached < 1; ++cached)
+        // The process-wide caching manager, over a default cache in this
+        // test's home; disposing it at the end joins its index thread.
+        GetCachingManager().Reset();
+        Cache* cache = GetCachingManager().GetCurrentCache();
+        for (int i = 0; i < 20000 && !cache->IsReady(); ++i)
+            Thread::Sleep(0.001);
+        CHECK(cache->IsReady());
+        for (int cached = 0; cached < 2; ++cached)
         {
-            const core::string folder = GetTemporaryRoot() + (cached ? "/cached-copy" : "/converted-copy");
+            const core::string folder = cached ? cache->GetFullCacheFolder(core::string("copy/0123"), true)
+                                               : GetTemporaryRoot() + "/converted-copy";
             CreateFile(folder + "/__data", "archive");
+            if (cached)
+            {
+                // Loaded from the cache: the cache holds the version's lock.
+                cache->DidLoadAssetBundle(folder);
+                CHECK(IsFileOrDirectoryInUse(folder + "/__lock"));
+            }
             AssetBundle* bundle = MakeBundle("copy");
             bundle->m_Storage = MountArchive();
             bundle->m_StoragePath = folder;
@@ -131,6 +147,31 @@ UNIT_TEST_SUITE(bundles)
                 GetFileSystem().MountMemoryFileSystem();
             UnloadAssetBundle(*bundle, true);
             CHECK_EQUAL(cached != 0, FileSystemEntry(folder.c_str()).Exists());
+            CHECK(!IsFileOrDirectoryInUse(folder + "/__lock"));
         }
+        GetCachingManager().Dispose();
+    }
+
+    TEST_FIXTURE(AssetBundleUnloadFixture, Unload_ClosesTheReadManagersHandleOfTheFilesSoTheArchiveCloses)
+    {
+        CHECK(GetAsyncReadManager() != nullptr);
+        AssetBundle* bundle = MakeBundle("uploads");
+        bundle->m_Storage = MountArchive();
+        storage->Retain();
+        const int usersBefore = storage->GetStorageUsageCount();
+        // An upload's read leaves the file open in the read manager's cache.
+        char bytes[16];
+        AsyncReadCommand command;
+        command.fileName = stream;
+        command.buffer = bytes;
+        command.size = sizeof(bytes);
+        AsyncReadRequest(&command);
+        AsyncReadWaitDone(&command);
+        CHECK_EQUAL(AsyncReadCommand::kCompleted, command.status);
+        CHECK(storage->GetStorageUsageCount() > usersBefore);
+
+        UnloadAssetBundle(*bundle, true);
+        CHECK_EQUAL(usersBefore, storage->GetStorageUsageCount());
+        storage->Release();
     }
 }
