@@ -1,6 +1,7 @@
 #include "Runtime/Utilities/CRC32.h"
 
 #include <cstring>
+#include <wmmintrin.h>
 
 namespace
 {
@@ -45,8 +46,87 @@ const uint32_t crc32_table[256] = {
 #undef KAVEX_CRC_ROW
 };
 
+namespace
+{
+// Carry-less multiplication folding (the method of Gopal et al., "Fast CRC
+// Computation for Generic Polynomials Using PCLMULQDQ", in its reflected
+// form): four 128-bit lanes are folded forward 64 bytes at a time, then into
+// one lane, then reduced to 64 and, by Barrett reduction, to 32 bits. The
+// constants are powers of x modulo the polynomial, bit-reflected:
+// x^(4*128+32), x^(4*128-32), x^(128+32), x^(128-32), x^64, the polynomial
+// with its x^32 term, and floor(x^64 / P).
+// Takes the running value; length is a multiple of 16, at least 64. Used
+// only where the processor has the instruction (checked once at run time),
+// so the rest of the build keeps its baseline flags.
+__attribute__((target("pclmul,sse2"))) uint32_t CRCFeedFolding(uint32_t crc, const uint8_t* data, size_t length)
+{
+    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596ll, 0x0154442bd4ll);
+    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009ell, 0x01751997d0ll);
+    const __m128i k5k0 = _mm_set_epi64x(0, 0x0163cd6124ll);
+    const __m128i poly = _mm_set_epi64x(0x01f7011641ll, 0x01db710641ll);
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+
+    const __m128i* in = reinterpret_cast<const __m128i*>(data);
+    __m128i x1 = _mm_xor_si128(_mm_loadu_si128(in + 0), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = _mm_loadu_si128(in + 1);
+    __m128i x3 = _mm_loadu_si128(in + 2);
+    __m128i x4 = _mm_loadu_si128(in + 3);
+    in += 4;
+    length -= 64;
+    while (length >= 64)
+    {
+        const __m128i f1 = _mm_clmulepi64_si128(x1, k1k2, 0x00);
+        const __m128i f2 = _mm_clmulepi64_si128(x2, k1k2, 0x00);
+        const __m128i f3 = _mm_clmulepi64_si128(x3, k1k2, 0x00);
+        const __m128i f4 = _mm_clmulepi64_si128(x4, k1k2, 0x00);
+        x1 = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x1, k1k2, 0x11), f1), _mm_loadu_si128(in + 0));
+        x2 = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x2, k1k2, 0x11), f2), _mm_loadu_si128(in + 1));
+        x3 = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x3, k1k2, 0x11), f3), _mm_loadu_si128(in + 2));
+        x4 = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x4, k1k2, 0x11), f4), _mm_loadu_si128(in + 3));
+        in += 4;
+        length -= 64;
+    }
+    // Four lanes into one, then the remaining 16-byte pieces.
+    __m128i folded = _mm_clmulepi64_si128(x1, k3k4, 0x00);
+    x1 = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x1, k3k4, 0x11), folded), x2);
+    folded = _mm_clmulepi64_si128(x1, k3k4, 0x00);
+    x1 = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x1, k3k4, 0x11), folded), x3);
+    folded = _mm_clmulepi64_si128(x1, k3k4, 0x00);
+    x1 = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x1, k3k4, 0x11), folded), x4);
+    while (length >= 16)
+    {
+        folded = _mm_clmulepi64_si128(x1, k3k4, 0x00);
+        x1 = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x1, k3k4, 0x11), folded), _mm_loadu_si128(in));
+        ++in;
+        length -= 16;
+    }
+    // 128 bits to 64.
+    __m128i t = _mm_clmulepi64_si128(x1, k3k4, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), t);
+    t = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5k0, 0x00), t);
+    // Barrett reduction to 32 bits.
+    t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10), low32);
+    x1 = _mm_xor_si128(x1, _mm_clmulepi64_si128(t, poly, 0x00));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x1, 4)));
+}
+
+bool HasCarrylessMultiply()
+{
+    static const bool supported = __builtin_cpu_supports("pclmul");
+    return supported;
+}
+} // namespace
+
 uint32_t CRCFeed(uint32_t crc, const uint8_t* data, size_t length)
 {
+    if (length >= 64 && HasCarrylessMultiply())
+    {
+        const size_t folded = length & ~static_cast<size_t>(15);
+        crc = CRCFeedFolding(crc, data, folded);
+        data += folded;
+        length -= folded;
+    }
     // Sixteen bytes a step through the sliced tables (the same result as
     // one byte a step through crc32_table), then the tail byte by byte.
     const uint32_t(&t)[16][256] = kTables.t;

@@ -61,4 +61,22 @@ UNIT_TEST_SUITE(CRC32)
                 CHECK_EQUAL(BytewiseFeed(0x12345678u, &data[offset], length),
                             CRCFeed(0x12345678u, &data[offset], length));
     }
+
+    // Long inputs run through the folding path where the processor has it:
+    // every lane count, tails of each size and running values of any kind.
+    TEST(Feed_AgreesWithBytewiseTable_OverLongRandomBuffers)
+    {
+        std::vector<uint8_t> data(70000);
+        uint32_t state = 0x9E3779B9u;
+        for (uint8_t& b : data)
+        {
+            state = state * 1664525u + 1013904223u;
+            b = static_cast<uint8_t>(state >> 24);
+        }
+        const size_t lengths[] = {64, 65, 79, 80, 127, 128, 129, 191, 192, 255, 1000, 4096, 65536 + 13, 70000};
+        const uint32_t starts[] = {0xFFFFFFFFu, 0u, 0x80000001u};
+        for (uint32_t start : starts)
+            for (size_t length : lengths)
+                CHECK_EQUAL(BytewiseFeed(start, data.data(), length), CRCFeed(start, data.data(), length));
+    }
 }
