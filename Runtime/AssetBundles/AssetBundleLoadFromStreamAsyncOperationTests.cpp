@@ -175,6 +175,8 @@ UNIT_TEST_SUITE(BundleLoading)
             fed = operation->FeedStream(bytes.data() + at, std::min(piece, bytes.size() - at));
         CHECK(!fed);
         CHECK(at < bytes.size());
+        // The size the incoming header gives, before the rest arrived.
+        CHECK_EQUAL(static_cast<uint64_t>(bytes.size()), operation->GetExpectedStreamSize());
         CHECK_EQUAL(4u, operation->GetResult());
         CHECK_EQUAL("The 'v.bundle' file is not a valid AssetBundle.", std::string(operation->GetResultStr().c_str()));
         CHECK(!operation->FeedStream(bytes.data(), 1));
