@@ -14,8 +14,8 @@
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CRC32.h"
-#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
@@ -31,11 +31,11 @@ struct BundleArchiveFixtureOver : Base
 {
     enum ArchiveForm
     {
-        kLz4Chunks,            // readable in place
-        kRawStreamInfoAtEnd,   // readable in place; no CRC from the creator
-        kLzmaStream,           // a streamed compressed block: converted
-        kLegacyRaw,            // directory at the start of raw data: in place
-        kLegacyLzma,           // directory inside LZMA data: converted
+        kLz4Chunks,          // readable in place
+        kRawStreamInfoAtEnd, // readable in place; no CRC from the creator
+        kLzmaStream,         // a streamed compressed block: converted
+        kLegacyRaw,          // directory at the start of raw data: in place
+        kLegacyLzma,         // directory inside LZMA data: converted
     };
 
     struct Node
@@ -128,14 +128,14 @@ struct BundleArchiveFixtureOver : Base
     {
         switch (form)
         {
-        case kLzmaStream:
-            return LzmaStreamArchive(nodes);
-        case kLegacyRaw:
-            return LegacyArchive(nodes, false);
-        case kLegacyLzma:
-            return LegacyArchive(nodes, true);
-        default:
-            break;
+            case kLzmaStream:
+                return LzmaStreamArchive(nodes);
+            case kLegacyRaw:
+                return LegacyArchive(nodes, false);
+            case kLegacyLzma:
+                return LegacyArchive(nodes, true);
+            default:
+                break;
         }
         const core::string scratch = AppendPathName(this->GetTemporaryRoot(), "scratch.kavex3d");
         ArchiveStorageCreator creator;
@@ -211,9 +211,9 @@ struct BundleArchiveFixtureOver : Base
         for (int i = 0; i < 4; ++i)
             out[1 + i] = static_cast<char>(options.dict_size >> (8 * i));
         size_t position = 5;
-        CHECK_EQUAL(LZMA_OK, lzma_raw_buffer_encode(filters, nullptr, reinterpret_cast<const uint8_t*>(data.data()),
-                                                    data.size(), reinterpret_cast<uint8_t*>(&out[0]), &position,
-                                                    out.size()));
+        CHECK_EQUAL(LZMA_OK,
+                    lzma_raw_buffer_encode(filters, nullptr, reinterpret_cast<const uint8_t*>(data.data()), data.size(),
+                                           reinterpret_cast<uint8_t*>(&out[0]), &position, out.size()));
         out.resize(position);
         return out;
     }

@@ -31,8 +31,8 @@ private:
     AssetBundleLoadFromCacheAsyncOperation* m_Operation;
 };
 
-WWWCachedCacheLoad* StartCachedDownloadCacheLoad(const core::string& url, const CachedAssetBundle& bundle,
-                                                 uint32_t crc, int priority)
+WWWCachedCacheLoad* StartCachedDownloadCacheLoad(const core::string& url, const CachedAssetBundle& bundle, uint32_t crc,
+                                                 int priority)
 {
     AssetBundleLoadFromCacheAsyncOperation* operation =
         NewAsyncOperation<AssetBundleLoadFromCacheAsyncOperation>(kMemDefault, url);
@@ -89,8 +89,8 @@ AssetBundle* ExtractAssetBundle(WWW& download)
 
 void InstallCachedDownloadServices()
 {
-    const WWWCachedServices services = {StartCachedDownloadCacheLoad, CachedDownloadBundleOfID,
-                                        CachedDownloadTestCompatibility, ExtractAssetBundle, UnloadAssetBundle,
-                                        CachedDownloadUpdatePreloading};
+    const WWWCachedServices services = {
+        StartCachedDownloadCacheLoad, CachedDownloadBundleOfID, CachedDownloadTestCompatibility,
+        ExtractAssetBundle,           UnloadAssetBundle,        CachedDownloadUpdatePreloading};
     SetWWWCachedServices(&services);
 }

@@ -14,8 +14,8 @@
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/AssetBundleFileSystem/AssetBundleFileSystem.h"
@@ -33,30 +33,30 @@ const char* BundleLoadResultFormat(uint32_t code)
 {
     switch (code)
     {
-    case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultSuccess:
-        return "";
-    case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultCancelled:
-        return "Cancelled loading AssetBundle '%s'.";
-    case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultNotMatchingCrc:
-        return "AssetBundle '%s' has invalid crc!";
-    case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultFailedCache:
-        return "Failed to initialize cache for the AssetBundle '%s'.";
-    case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultNotValidAssetBundle:
-        return "The '%s' file is not a valid AssetBundle.";
-    case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultNoSerializedData:
-        return "The AssetBundle '%s' can't be loaded because it doesn't have serialized data.";
-    case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultNotCompatible:
-        return "The AssetBundle '%s' can't be loaded because it was not built with the right version or build "
-               "target.";
-    case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultAlreadyLoaded:
-        return "The AssetBundle '%s' can't be loaded because another AssetBundle with the same files is already "
-               "loaded.";
-    case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultFailedRead:
-        return "Failed to read data for the AssetBundle '%s'.";
-    case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultFailedDecompression:
-        return "Failed to decompress data for the AssetBundle '%s'.";
-    default:
-        return "The AssetBundle '%s' can't be loaded because of internal error.";
+        case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultSuccess:
+            return "";
+        case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultCancelled:
+            return "Cancelled loading AssetBundle '%s'.";
+        case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultNotMatchingCrc:
+            return "AssetBundle '%s' has invalid crc!";
+        case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultFailedCache:
+            return "Failed to initialize cache for the AssetBundle '%s'.";
+        case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultNotValidAssetBundle:
+            return "The '%s' file is not a valid AssetBundle.";
+        case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultNoSerializedData:
+            return "The AssetBundle '%s' can't be loaded because it doesn't have serialized data.";
+        case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultNotCompatible:
+            return "The AssetBundle '%s' can't be loaded because it was not built with the right version or build "
+                   "target.";
+        case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultAlreadyLoaded:
+            return "The AssetBundle '%s' can't be loaded because another AssetBundle with the same files is already "
+                   "loaded.";
+        case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultFailedRead:
+            return "Failed to read data for the AssetBundle '%s'.";
+        case AssetBundleLoadFromAsyncOperation::kAssetBundleLoadResultFailedDecompression:
+            return "Failed to decompress data for the AssetBundle '%s'.";
+        default:
+            return "The AssetBundle '%s' can't be loaded because of internal error.";
     }
 }
 
@@ -85,8 +85,7 @@ uint64_t SumOfStoredBlockSizes(const ArchiveStorageReader& storage)
 AssetBundleLoadFromAsyncOperation::AssetBundleLoadFromAsyncOperation(MemLabelId label)
     : PreloadManagerOperation(label), m_ExpectedCrc(0), m_NameForMessages(kBundleNoNameForMessages, kMemString),
       m_CheckCompatibility(true), m_StoragePath(kMemString), m_StorageIsCached(false), m_Storage(nullptr),
-      m_AssetBundleInstanceID(0), m_StorageSize(0), m_Result(kAssetBundleLoadResultSuccess),
-      m_ResultString(kMemString)
+      m_AssetBundleInstanceID(0), m_StorageSize(0), m_Result(kAssetBundleLoadResultSuccess), m_ResultString(kMemString)
 {
     // The creator's reference and the one of the work in flight.
     Retain();
@@ -288,7 +287,8 @@ bool AssetBundleLoadFromAsyncOperation::TryToLoadAndInitializeAssetBundle()
     AssetBundleFileSystem& bundles = GetAssetBundleFileSystem();
     bundles.AddArchive(m_Storage);
     // Undoes the mount and every stream opened so far.
-    auto undo = [&]() {
+    auto undo = [&]()
+    {
         persistent.Unlock();
         UnloadAssetBundleFileStreams(paths);
         bundles.RemoveArchive(m_Storage);

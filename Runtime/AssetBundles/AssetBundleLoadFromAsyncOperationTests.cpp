@@ -233,9 +233,9 @@ UNIT_TEST_SUITE(BundleLoading)
             Unload(BundleOf(*LoadNow(path, 0)));
             Unload(BundleOf(*LoadNow(path, crc)));
 
-            const std::string message =
-                std::string("CRC Mismatch. Provided ") + Format("%x", crc + 1).c_str() + ", calculated " +
-                Format("%x", crc).c_str() + " from data. Will not load AssetBundle 'crc.kavex3d'";
+            const std::string message = std::string("CRC Mismatch. Provided ") + Format("%x", crc + 1).c_str() +
+                                        ", calculated " + Format("%x", crc).c_str() +
+                                        " from data. Will not load AssetBundle 'crc.kavex3d'";
             ExpectFailureTriggeredByTest(Testing::kExpectFailureError, message.c_str());
             AssetBundleLoadFromFileAsyncOperation* wrong = LoadNow(path, crc + 1);
             CHECK_EQUAL(2u, wrong->GetResult());
@@ -342,7 +342,8 @@ UNIT_TEST_SUITE(BundleLoading)
         AssetBundleLoadFromFileAsyncOperation* missing = Make(AppendPathName(GetTemporaryRoot(), "missing"));
         CHECK(!missing->ConvertArchive());
         CHECK_EQUAL(0u, missing->GetResult());
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Failed to read data for the AssetBundle 'short.kavex3d'.");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Failed to read data for the AssetBundle 'short.kavex3d'.");
         operation->IntegrateImmediately();
         missing->IntegrateImmediately();
         // IntegrateImmediately dropped the in-flight references; the

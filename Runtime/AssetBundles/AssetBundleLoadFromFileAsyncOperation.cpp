@@ -26,7 +26,8 @@ void AssetBundleLoadFromFileAsyncOperation::Execute()
 void AssetBundleLoadFromFileAsyncOperation::LoadArchiveJob(void* data)
 {
     AssetBundleLoadFromFileAsyncOperation* operation = static_cast<AssetBundleLoadFromFileAsyncOperation*>(data);
-    if (operation->GetResult() != kAssetBundleLoadResultCancelled && operation->LoadArchive() == kStorageNeedsConversion)
+    if (operation->GetResult() != kAssetBundleLoadResultCancelled &&
+        operation->LoadArchive() == kStorageNeedsConversion)
     {
         // The in-flight reference goes on with the conversion.
         GetBackgroundJobQueue()->ScheduleJobInternal(ConvertArchiveJob, operation, BackgroundJobQueue::JobFence());

@@ -7,8 +7,8 @@
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -92,7 +92,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::FeedStream(const void* data, size_
 }
 
 bool AssetBundleLoadFromStreamAsyncOperation::OnArchiveStorageBlocksInfoProcessed(ArchiveStorageConverter* converter,
-                                                                                   ArchiveStorageReader*)
+                                                                                  ArchiveStorageReader*)
 {
     if (!TryInitializeDiskCache() && !TryInitializeMemoryCache())
     {
@@ -120,8 +120,8 @@ bool AssetBundleLoadFromStreamAsyncOperation::OnArchiveStorageBlocksInfoProcesse
     return true;
 }
 
-bool AssetBundleLoadFromStreamAsyncOperation::OnArchiveStorageDirectoryInfoProcessed(
-    ArchiveStorageConverter* converter, ArchiveStorageReader*)
+bool AssetBundleLoadFromStreamAsyncOperation::OnArchiveStorageDirectoryInfoProcessed(ArchiveStorageConverter* converter,
+                                                                                     ArchiveStorageReader*)
 {
     const ArchiveStorageHeader::DirectoryInfo* directory = converter->GetDirectoryInfo();
     if (directory != nullptr && IsDirectoryInfoValid(*directory))
@@ -151,8 +151,8 @@ bool AssetBundleLoadFromStreamAsyncOperation::TryInitializeDiskCache()
     const uint64_t needed = m_Converter != nullptr ? m_Converter->GetUncompressedArchiveSize() : 0;
     if (m_Cache->GetCachingDiskSpaceFreeAndUsable() < needed && !m_Cache->FreeUsableSpace(needed))
     {
-        DebugStringToFile(Format("Not enough space in cache to write file '%s'.", entry.c_str()), 0, __FILE__,
-                          __LINE__, kLogFlagScriptingWarning);
+        DebugStringToFile(Format("Not enough space in cache to write file '%s'.", entry.c_str()), 0, __FILE__, __LINE__,
+                          kLogFlagScriptingWarning);
         return false;
     }
     const core::string temp = CachingManager::GetTempFolder();
@@ -281,8 +281,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::MoveFilesToCachePath()
     if (infoBytes == 0)
     {
         SetResult(kAssetBundleLoadResultFailedCache,
-                  Format("Couldn't write cache header file when caching AssetBundle '%s'.",
-                         m_NameForMessages.c_str()));
+                  Format("Couldn't write cache header file when caching AssetBundle '%s'.", m_NameForMessages.c_str()));
         return false;
     }
     cache->DidLoadAssetBundle(entry);

@@ -61,8 +61,7 @@ public:
     // Opens a version already in the disk cache; here never.
     virtual bool LoadCachedArchive() { return false; }
 
-    bool OnArchiveStorageBlocksInfoProcessed(ArchiveStorageConverter* converter,
-                                             ArchiveStorageReader* reader) override;
+    bool OnArchiveStorageBlocksInfoProcessed(ArchiveStorageConverter* converter, ArchiveStorageReader* reader) override;
     bool OnArchiveStorageDirectoryInfoProcessed(ArchiveStorageConverter* converter,
                                                 ArchiveStorageReader* reader) override;
 

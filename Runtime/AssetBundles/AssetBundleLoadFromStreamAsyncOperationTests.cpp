@@ -18,8 +18,8 @@ class StreamProbeOperation : public AssetBundleLoadFromStreamAsyncOperation
 {
 public:
     explicit StreamProbeOperation(MemLabelId label) : AssetBundleLoadFromStreamAsyncOperation(label) {}
-    using AssetBundleLoadFromStreamAsyncOperation::m_StoragePath;
     using AssetBundleLoadFromStreamAsyncOperation::m_StorageIsCached;
+    using AssetBundleLoadFromStreamAsyncOperation::m_StoragePath;
     bool HasConverter() const { return m_Converter != nullptr; }
 };
 
@@ -193,11 +193,8 @@ UNIT_TEST_SUITE(BundleLoading)
             const char* node;
             const char* folderStart;
         } cases[] = {
-            {"CAB-plain", "mem:/CAB-plain"},
-            {"../../escape", "mem:/escape"},
-            {"/rooted/name", "mem:/name"},
-            {"..", "mem:/KavexAssetBundle"},
-            {"dir/", "mem:/KavexAssetBundle"},
+            {"CAB-plain", "mem:/CAB-plain"}, {"../../escape", "mem:/escape"},   {"/rooted/name", "mem:/name"},
+            {"..", "mem:/KavexAssetBundle"}, {"dir/", "mem:/KavexAssetBundle"},
         };
         for (const auto& c : cases)
         {

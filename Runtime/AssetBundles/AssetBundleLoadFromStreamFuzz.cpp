@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         NewAsyncOperation<AssetBundleLoadFromStreamAsyncOperation>(kMemDefault);
     operation->m_NameForMessages = "fuzz";
     if ((data[0] & 1) != 0)
-        operation->m_ExpectedCrc = uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16 |
-                                   uint32_t(data[4]) << 24;
+        operation->m_ExpectedCrc =
+            uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16 | uint32_t(data[4]) << 24;
     uint32_t random = data[0] * 2654435761u + 1;
     bool fed = true;
     size_t at = 5;
