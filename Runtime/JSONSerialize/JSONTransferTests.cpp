@@ -53,14 +53,14 @@ JSONOuterSample MakeOuter()
     return sample;
 }
 
-core::string Compact(const JSONWrite& writer)
+core::string TransferCompact(const JSONWrite& writer)
 {
     core::string text;
     writer.OutputToString(text, false);
     return text;
 }
 
-core::string Pretty(const JSONWrite& writer)
+core::string TransferPretty(const JSONWrite& writer)
 {
     core::string text;
     writer.OutputToString(text, true);
@@ -82,12 +82,12 @@ UNIT_TEST_SUITE(JSONTransfer)
         core::string s("Hello");
         writer.Transfer(i, "intField");
         writer.Transfer(s, "stringField");
-        CHECK_EQUAL("{\"intField\":5,\"stringField\":\"Hello\"}", Compact(writer));
+        CHECK_EQUAL("{\"intField\":5,\"stringField\":\"Hello\"}", TransferCompact(writer));
 
         JSONWrite nested;
         JSONOuterSample sample = MakeOuter();
         nested.Transfer(sample, "test");
-        CHECK_EQUAL("{\"test\":{\"inner\":{\"x\":1,\"y\":2},\"z\":3}}", Compact(nested));
+        CHECK_EQUAL("{\"test\":{\"inner\":{\"x\":1,\"y\":2},\"z\":3}}", TransferCompact(nested));
 
         JSONRead reader("{\"inner\":{\"x\":1,\"y\":2},\"z\":3}");
         JSONOuterSample read;
@@ -100,8 +100,8 @@ UNIT_TEST_SUITE(JSONTransfer)
     TEST(Output_EmptyAndPrettyForms)
     {
         JSONWrite empty;
-        CHECK_EQUAL("{}", Compact(empty));
-        CHECK_EQUAL("{}", Pretty(empty));
+        CHECK_EQUAL("{}", TransferCompact(empty));
+        CHECK_EQUAL("{}", TransferPretty(empty));
 
         JSONWrite writer;
         JSONOuterSample sample = MakeOuter();
@@ -126,9 +126,9 @@ UNIT_TEST_SUITE(JSONTransfer)
                     "        2\n"
                     "    ]\n"
                     "}",
-                    Pretty(writer));
+                    TransferPretty(writer));
         // Printing changes nothing and may be repeated.
-        CHECK_EQUAL(Compact(writer), Compact(writer));
+        CHECK_EQUAL(TransferCompact(writer), TransferCompact(writer));
     }
 
     TEST(Unwrap_MakesAMemberTheRoot_ByNameOrFirst)
@@ -140,18 +140,18 @@ UNIT_TEST_SUITE(JSONTransfer)
             JSONOuterSample sample = MakeOuter();
             writer.Transfer(sample, "test");
             writer.Unwrap(name);
-            CHECK_EQUAL("{\"inner\":{\"x\":1,\"y\":2},\"z\":3}", Compact(writer));
+            CHECK_EQUAL("{\"inner\":{\"x\":1,\"y\":2},\"z\":3}", TransferCompact(writer));
         }
         JSONWrite writer;
         int i = 4;
         writer.Transfer(i, "only");
         writer.Unwrap("missing");
-        CHECK_EQUAL("{\"only\":4}", Compact(writer));
+        CHECK_EQUAL("{\"only\":4}", TransferCompact(writer));
         // A root that is no longer an object is left alone.
         writer.Unwrap(nullptr);
-        CHECK_EQUAL("4", Compact(writer));
+        CHECK_EQUAL("4", TransferCompact(writer));
         writer.Unwrap(nullptr);
-        CHECK_EQUAL("4", Compact(writer));
+        CHECK_EQUAL("4", TransferCompact(writer));
     }
 
     TEST(HandBuiltGroupsAndSequences_RoundTrip)
@@ -166,7 +166,7 @@ UNIT_TEST_SUITE(JSONTransfer)
         writer.Transfer(four, "mem2");
         // An unmatched end is ignored.
         writer.EndMetaGroup();
-        const core::string text = Compact(writer);
+        const core::string text = TransferCompact(writer);
         CHECK_EQUAL("{\"array\":[1,2,3],\"mem2\":4}", text);
 
         JSONRead reader(text.c_str());
@@ -196,7 +196,7 @@ UNIT_TEST_SUITE(JSONTransfer)
     {
         JSONWrite writer;
         writer.SetVersion(2);
-        CHECK_EQUAL("{\"serializedVersion\":\"2\"}", Compact(writer));
+        CHECK_EQUAL("{\"serializedVersion\":\"2\"}", TransferCompact(writer));
     }
 
     TEST(DataVersion_TakenFromStringIntOrReal_DefaultOne)
@@ -246,10 +246,10 @@ UNIT_TEST_SUITE(JSONTransfer)
         JSONWrite writer(kJSONSkipInstructionFlag);
         writer.Transfer(skipped, "skipped", kJSONSkipMetaFlag);
         writer.Transfer(kept, "kept");
-        CHECK_EQUAL("{\"kept\":2}", Compact(writer));
+        CHECK_EQUAL("{\"kept\":2}", TransferCompact(writer));
         JSONWrite plain;
         plain.Transfer(skipped, "skipped", kJSONSkipMetaFlag);
-        CHECK_EQUAL("{\"skipped\":1}", Compact(plain));
+        CHECK_EQUAL("{\"skipped\":1}", TransferCompact(plain));
 
         JSONRead reader("{\"skipped\":5}", kJSONSkipInstructionFlag);
         reader.Transfer(skipped, "skipped", kJSONSkipMetaFlag);
