@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <set>
 
 #include <rapidjson/internal/dtoa.h>
 #include <rapidjson/internal/itoa.h>
@@ -27,7 +28,12 @@ template<class Stream>
 class JSONTextWriter
 {
 public:
-    JSONTextWriter(Stream& stream, bool pretty) : m_Stream(stream), m_Pretty(pretty) {}
+    // Strings whose bytes lie at one of numberTexts are numbers given as
+    // text, printed bare.
+    JSONTextWriter(Stream& stream, bool pretty, const std::set<const char*>* numberTexts = nullptr)
+        : m_Stream(stream), m_Pretty(pretty), m_NumberTexts(numberTexts)
+    {
+    }
 
     void Print(const JSONValue& value) { PrintValue(value, 0); }
 
@@ -112,7 +118,10 @@ private:
                 Write("true", 4);
                 break;
             case rapidjson::kStringType:
-                PrintString(value.GetString(), value.GetStringLength());
+                if (m_NumberTexts != nullptr && !m_NumberTexts->empty() && m_NumberTexts->count(value.GetString()) != 0)
+                    Write(value.GetString(), value.GetStringLength());
+                else
+                    PrintString(value.GetString(), value.GetStringLength());
                 break;
             case rapidjson::kNumberType:
                 if (value.IsDouble())
@@ -185,4 +194,5 @@ private:
 
     Stream& m_Stream;
     bool m_Pretty;
+    const std::set<const char*>* m_NumberTexts;
 };

@@ -40,6 +40,15 @@ void JSONWrite::TransferStringToCurrentNode(const char* text)
     m_CurrentNode->SetString(text, static_cast<rapidjson::SizeType>(strlen(text)), m_Allocator);
 }
 
+void JSONWrite::TransferNumberText(const char* text, const char* name)
+{
+    m_NumberTexts.emplace_back(text != nullptr ? text : "0");
+    const core::string& stored = m_NumberTexts.back();
+    m_NumberTextAddresses.insert(stored.c_str());
+    JSONValue node(rapidjson::StringRef(stored.c_str(), static_cast<rapidjson::SizeType>(stored.length())));
+    AppendToNode(m_CurrentNode, name, node);
+}
+
 void JSONWrite::SetVersion(int version)
 {
     char text[16];
@@ -112,14 +121,14 @@ private:
 void JSONWrite::OutputToString(core::string& out, bool pretty) const
 {
     TempBufferWriter buffer;
-    JSONTextWriter<TempBufferWriter> writer(buffer, pretty);
+    JSONTextWriter<TempBufferWriter> writer(buffer, pretty, &m_NumberTextAddresses);
     writer.Print(m_Document);
     out.assign(buffer.GetBuffer().data(), buffer.GetBuffer().size());
 }
 
 bool JSONWrite::OutputToStream(JSONBufferedWriteStream& stream, bool pretty) const
 {
-    JSONTextWriter<JSONBufferedWriteStream> writer(stream, pretty);
+    JSONTextWriter<JSONBufferedWriteStream> writer(stream, pretty, &m_NumberTextAddresses);
     writer.Print(m_Document);
     // The end of the root: what is buffered goes to the file.
     stream.Flush();

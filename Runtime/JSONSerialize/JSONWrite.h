@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <set>
 #include <type_traits>
 #include <vector>
 
@@ -72,6 +74,10 @@ public:
     // The current node becomes a string holding a copy of text.
     void TransferStringToCurrentNode(const char* text);
 
+    // Appends a number given as its text, printed as it is (for documents
+    // whose numbers come formatted already). text must be a JSON number.
+    void TransferNumberText(const char* text, const char* name);
+
     // Hand-built groups: BeginMetaGroup opens an object node named name (at
     // the root, or inside the enclosing group), StartSequence makes it an
     // array with room for count elements, and EndMetaGroup appends it to its
@@ -130,6 +136,9 @@ private:
 
     uint32_t m_Flags;
     std::vector<Group> m_Groups;
+    // The texts of TransferNumberText: nodes refer to them, so they stay put.
+    std::deque<core::string> m_NumberTexts;
+    std::set<const char*> m_NumberTextAddresses;
     dynamic_array<uint32_t> m_MetaFlags;
     JSONValue* m_CurrentNode;
     JSONAllocator m_Allocator;
