@@ -365,6 +365,26 @@ void JSONRead::TransferSTLStyleArray(Container& data, const MemLabelId& label, u
             data[i] = element;
         }
     }
+    else if constexpr (std::is_arithmetic<Element>::value && !JSONForm<Element>::kDefined)
+    {
+        // Numbers read straight from the elements under the container's
+        // flags: a scalar's read looks at nothing else.
+        const uint32_t flags = GetMetaFlags();
+        const JSONValue* element = arrayNode->Begin();
+        auto it = data.begin();
+        for (size_t i = 0; i < filled; ++i, ++it, ++element)
+        {
+            if constexpr (std::is_same<Element, int>::value)
+            {
+                if (element->IsInt())
+                {
+                    *it = element->GetInt();
+                    continue;
+                }
+            }
+            ReadScalar(*element, *it, flags);
+        }
+    }
     else
     {
         auto it = data.begin();

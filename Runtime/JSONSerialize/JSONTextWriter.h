@@ -38,11 +38,18 @@ public:
     void Print(const JSONValue& value) { PrintValue(value, 0); }
 
 private:
-    void Write(const char* text, size_t count)
+    template<class S>
+    static auto WriteTo(S& stream, const char* text, size_t count, int) -> decltype(stream.Write(text, count))
+    {
+        return stream.Write(text, count);
+    }
+    template<class S>
+    static void WriteTo(S& stream, const char* text, size_t count, long)
     {
         for (size_t i = 0; i < count; ++i)
-            m_Stream.Put(text[i]);
+            stream.Put(text[i]);
     }
+    void Write(const char* text, size_t count) { WriteTo(m_Stream, text, count, 0); }
     void Indent(int level)
     {
         for (int i = 0; i < level * 4; ++i)

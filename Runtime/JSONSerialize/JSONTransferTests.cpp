@@ -67,6 +67,14 @@ core::string TransferPretty(const JSONWrite& writer)
     return text;
 }
 
+std::string Siblings(int count)
+{
+    std::string text = "[]";
+    for (int i = 1; i < count; ++i)
+        text += ",{}";
+    return text;
+}
+
 std::string Nested(char open, char close, int depth)
 {
     return std::string(depth, open) + std::string(depth, close);
@@ -298,6 +306,8 @@ UNIT_TEST_SUITE(JSONTransfer)
             // Inside strings, brackets and words are text.
             {"[\"" + std::string(2000, '[') + " NInf\"]", 0},
             {Nested('[', ']', kJSONMaxNestingDepth), 0},
+            // Many brackets, little depth.
+            {"[" + Siblings(3 * kJSONMaxNestingDepth) + "]", 0},
             {"[NaN,-NaN,Inf,-Inf,Infinity,-Infinity]", 0},
             {"[\"\\\"[\",true,null,false,1e5]", 0},
         };

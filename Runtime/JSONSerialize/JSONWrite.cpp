@@ -1,6 +1,8 @@
 #include "Runtime/JSONSerialize/JSONWrite.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "Runtime/JSONSerialize/JSONBufferedStreams.h"
 #include "Runtime/JSONSerialize/JSONTextWriter.h"
@@ -110,6 +112,14 @@ public:
     typedef char Ch;
     TempBufferWriter() : m_Buffer(kMemTempAlloc) { m_Buffer.reserve(256); }
     void Put(char c) { m_Buffer.push_back(c); }
+    void Write(const char* text, size_t count)
+    {
+        const size_t size = m_Buffer.size();
+        if (size + count > m_Buffer.capacity())
+            m_Buffer.reserve(std::max(size + count, 2 * m_Buffer.capacity()));
+        m_Buffer.resize_uninitialized(size + count);
+        memcpy(m_Buffer.data() + size, text, count);
+    }
     void Flush() {}
     const dynamic_array<char>& GetBuffer() const { return m_Buffer; }
 

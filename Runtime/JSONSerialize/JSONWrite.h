@@ -164,6 +164,17 @@ template<class T>
 void JSONWrite::TransferElement(T& data)
 {
     JSONValue* parent = m_CurrentNode;
+    if constexpr (IsJSONScalar<T>::value && !JSONForm<T>::kDefined)
+    {
+        // A number or boolean element: its flags are the container's and
+        // its node needs no current-node juggling.
+        JSONValue node;
+        m_CurrentNode = &node;
+        TransferValue(data);
+        m_CurrentNode = parent;
+        parent->PushBack(node, m_Allocator);
+        return;
+    }
     PushInheritedFlags();
     JSONValue node(rapidjson::kObjectType);
     m_CurrentNode = &node;
