@@ -21,7 +21,8 @@ const int kIntCount = 400000;
 
 dynamic_array<int>& GetInts()
 {
-    static dynamic_array<int> values = [] {
+    static dynamic_array<int> values = []
+    {
         dynamic_array<int> v(kMemTempAlloc);
         for (int i = 0; i < kIntCount; ++i)
             v.push_back(i);
@@ -32,7 +33,8 @@ dynamic_array<int>& GetInts()
 
 const std::string& GetText()
 {
-    static std::string text = [] {
+    static std::string text = []
+    {
         JSONWrite writer;
         writer.Transfer(GetInts(), "arr");
         core::string out;

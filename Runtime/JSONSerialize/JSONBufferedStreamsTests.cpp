@@ -29,8 +29,8 @@ UNIT_TEST_SUITE(JSONBufferedStreams)
 {
     TEST_FIXTURE(JSONStreamFixture, ReadStream_EndsWithNul_AtEveryChunkBoundary)
     {
-        const size_t sizes[] = {0, 1, kJSONStreamChunkSize - 1, kJSONStreamChunkSize, kJSONStreamChunkSize + 1,
-                                2 * kJSONStreamChunkSize};
+        const size_t sizes[] = {
+            0, 1, kJSONStreamChunkSize - 1, kJSONStreamChunkSize, kJSONStreamChunkSize + 1, 2 * kJSONStreamChunkSize};
         for (size_t size : sizes)
         {
             std::string content(size, 'a');

@@ -105,7 +105,8 @@ UNIT_TEST_SUITE(JSONContainerForms)
         std::vector<Vector3f> points{Vector3f(1, 2, 3), Vector3f(4, 5, 6)};
         JSONWrite writer;
         writer.Transfer(points, "p");
-        CHECK_EQUAL("{\"p\":[{\"x\":1.0,\"y\":2.0,\"z\":3.0},{\"x\":4.0,\"y\":5.0,\"z\":6.0}]}", ContainerCompact(writer));
+        CHECK_EQUAL("{\"p\":[{\"x\":1.0,\"y\":2.0,\"z\":3.0},{\"x\":4.0,\"y\":5.0,\"z\":6.0}]}",
+                    ContainerCompact(writer));
 
         JSONRead reader("{\"p\":[{\"y\":9},{\"x\":7}]}");
         reader.Transfer(points, "p");
@@ -177,9 +178,9 @@ UNIT_TEST_SUITE(JSONContainerForms)
                              .size()));
 
         // The pair form is accepted too, with keys of any form.
-        CHECK(byString == ReadMapAsObject<JSONStringKeyedMap>(
-                              "[{\"first\":\"aaa\",\"second\":1},{\"first\":\"bbb\",\"second\":2},"
-                              "{\"first\":\"ccc\",\"second\":3}]"));
+        CHECK(byString ==
+              ReadMapAsObject<JSONStringKeyedMap>("[{\"first\":\"aaa\",\"second\":1},{\"first\":\"bbb\",\"second\":2},"
+                                                  "{\"first\":\"ccc\",\"second\":3}]"));
         std::map<JSONOrdinalKey, core::string> objects = ReadMapAsObject<std::map<JSONOrdinalKey, core::string>>(
             "[{\"first\":{\"a\":1,\"b\":\"st\"},\"second\":\"aaa\"},{\"first\":{\"a\":2,\"b\":\"nd\"},\"second\":"
             "\"bbb\"},{\"first\":{\"a\":3,\"b\":\"rd\"},\"second\":\"ccc\"}]");

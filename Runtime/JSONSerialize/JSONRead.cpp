@@ -24,10 +24,7 @@ class ScannedReadStream
 {
 public:
     typedef char Ch;
-    explicit ScannedReadStream(JSONBufferedReadStream& stream)
-        : m_Stream(stream), m_Scanner(kJSONMaxNestingDepth)
-    {
-    }
+    explicit ScannedReadStream(JSONBufferedReadStream& stream) : m_Stream(stream), m_Scanner(kJSONMaxNestingDepth) {}
     char Peek() const { return m_Scanner.GetError() != JSONTextScanner::kNone ? '\0' : m_Stream.Peek(); }
     char Take()
     {

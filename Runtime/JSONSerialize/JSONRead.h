@@ -282,7 +282,8 @@ void JSONRead::TransferValue(T& data)
         TransferSTLStyleSet(data);
     else if constexpr (json_detail::IsPair<T>::value)
         TransferPair(data);
-    else if constexpr (json_detail::IsStdVector<T>::value || json_detail::IsDynamicArray<T>::value || json_detail::IsArrayLike<T>::value)
+    else if constexpr (json_detail::IsStdVector<T>::value || json_detail::IsDynamicArray<T>::value ||
+                       json_detail::IsArrayLike<T>::value)
         TransferSTLStyleArray(data, m_Label);
     else
         data.Transfer(*this);

@@ -4,10 +4,10 @@
 // Whatever parses is read into fields of every form, copied whole into a
 // writer and printed both ways; the printed text must parse again and print
 // the same, so that nothing the reader lets through can break the printer.
-#include <cstddef>
-#include <cstdint>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>

@@ -30,8 +30,7 @@ template<class T>
 bool SameValue(const T& a, const T& b)
 {
     if constexpr (std::is_floating_point<T>::value)
-        return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b)) ||
-               (a == 0 && b == 0);
+        return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b)) || (a == 0 && b == 0);
     else
         return a == b;
 }
@@ -42,7 +41,8 @@ JSONScalarCase Row(const char* text, JSONScalarCase::Direction direction, T valu
     JSONScalarCase row;
     row.text = text;
     row.direction = direction;
-    row.write = [value, metaFlags]() {
+    row.write = [value, metaFlags]()
+    {
         JSONWrite writer;
         T copy = value;
         writer.Transfer(copy, "v", metaFlags);
@@ -50,7 +50,8 @@ JSONScalarCase Row(const char* text, JSONScalarCase::Direction direction, T valu
         writer.OutputToString(out);
         return out;
     };
-    row.read = [value, before, metaFlags](const char* document) {
+    row.read = [value, before, metaFlags](const char* document)
+    {
         JSONRead reader(document);
         T field = before;
         reader.Transfer(field, "v", metaFlags);
@@ -194,8 +195,7 @@ UNIT_TEST_SUITE(JSONScalarForms)
             Row<core::string>("{\"a\":1}", C::kReadOnly, core::string(""), core::string("Test")),
             // Date-times in ISO 8601, the fraction only when there is one.
             Row<DateTime>("\"2016-03-07T17:05:28Z\"", C::kBoth, MakeDate(2016, 3, 7, 17, 5, 28), DateTime()),
-            Row<DateTime>("\"2016-03-07T17:05:28.5Z\"", C::kBoth, MakeDate(2016, 3, 7, 17, 5, 28, 5000000),
-                          DateTime()),
+            Row<DateTime>("\"2016-03-07T17:05:28.5Z\"", C::kBoth, MakeDate(2016, 3, 7, 17, 5, 28, 5000000), DateTime()),
             Row<DateTime>("\"2016-03-07T17:05:28.1234567Z\"", C::kBoth, MakeDate(2016, 3, 7, 17, 5, 28, 1234567),
                           DateTime()),
             Row<DateTime>("\"2016-03-07\"", C::kReadOnly, MakeDate(2016, 3, 7, 0, 0, 0), DateTime()),

@@ -15,8 +15,9 @@ struct JSONScannerByteClass
         for (int c = 0; c < 256; ++c)
         {
             const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            flags[c] = inString ? (c != '"' && c != '\\' && c != 0)
-                                : (c != '"' && c != '[' && c != ']' && c != '{' && c != '}' && !letter && c < 0x80 && c != 0);
+            flags[c] =
+                inString ? (c != '"' && c != '\\' && c != 0)
+                         : (c != '"' && c != '[' && c != ']' && c != '{' && c != '}' && !letter && c < 0x80 && c != 0);
         }
     }
 };
@@ -130,8 +131,6 @@ public:
 private:
     static const size_t kWordCapacity = 9;
 
-
-
     // Eight bytes at a time: a mask with 0x80 in every byte that is zero.
     static uint64_t ZeroBytes(uint64_t x)
     {
@@ -140,7 +139,10 @@ private:
     }
     // The number of bytes of a ZeroBytes mask (no popcount instruction is
     // assumed).
-    static size_t CountMarkedBytes(uint64_t mask) { return static_cast<size_t>(((mask >> 7) * 0x0101010101010101ULL) >> 56); }
+    static size_t CountMarkedBytes(uint64_t mask)
+    {
+        return static_cast<size_t>(((mask >> 7) * 0x0101010101010101ULL) >> 56);
+    }
     static uint64_t Broadcast(unsigned char c) { return 0x0101010101010101ULL * c; }
 
     // The first byte at or after p (before end) that the scanner must see

@@ -138,11 +138,9 @@ private:
                 else if (value.IsUint())
                     Write(buffer, static_cast<size_t>(rapidjson::internal::u32toa(value.GetUint(), buffer) - buffer));
                 else if (value.IsInt64())
-                    Write(buffer,
-                          static_cast<size_t>(rapidjson::internal::i64toa(value.GetInt64(), buffer) - buffer));
+                    Write(buffer, static_cast<size_t>(rapidjson::internal::i64toa(value.GetInt64(), buffer) - buffer));
                 else
-                    Write(buffer,
-                          static_cast<size_t>(rapidjson::internal::u64toa(value.GetUint64(), buffer) - buffer));
+                    Write(buffer, static_cast<size_t>(rapidjson::internal::u64toa(value.GetUint64(), buffer) - buffer));
                 break;
             case rapidjson::kObjectType:
             {

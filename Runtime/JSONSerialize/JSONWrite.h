@@ -246,8 +246,8 @@ void JSONWrite::TransferValue(T& data)
         TransferSTLStyleMap(data);
     else if constexpr (json_detail::IsPair<T>::value)
         TransferPair(data);
-    else if constexpr (json_detail::IsStdSet<T>::value || json_detail::IsStdVector<T>::value || json_detail::IsDynamicArray<T>::value ||
-                       json_detail::IsArrayLike<T>::value)
+    else if constexpr (json_detail::IsStdSet<T>::value || json_detail::IsStdVector<T>::value ||
+                       json_detail::IsDynamicArray<T>::value || json_detail::IsArrayLike<T>::value)
     {
         node.SetArray();
         node.Reserve(static_cast<rapidjson::SizeType>(data.size()), m_Allocator);

@@ -516,22 +516,22 @@ void AutomationTestReporter::ReportTestStatusOnFinish(const UnitTest::TestDetail
     core::string message;
     for (const Failure& failure : m_Failures)
     {
-        const core::string entry = Format("CHECK FAILURE: %s\n\t(%s:%i)\n", failure.text.c_str(),
-                                          failure.file.c_str(), failure.line);
+        const core::string entry =
+            Format("CHECK FAILURE: %s\n\t(%s:%i)\n", failure.text.c_str(), failure.file.c_str(), failure.line);
         DebugStringToFile(entry.c_str(), 0, failure.file.c_str(), failure.line, kLogFlagLog);
         message += entry;
     }
     for (const LogMessage& entry : m_UnexpectedLogMessages)
     {
-        const core::string line = Format("UNEXPECTED %s: %s\n", ExpectFailureTypeToString(entry.first),
-                                         entry.second.c_str());
+        const core::string line =
+            Format("UNEXPECTED %s: %s\n", ExpectFailureTypeToString(entry.first), entry.second.c_str());
         DebugStringToFile(line.c_str(), 0, __FILE__, __LINE__, kLogFlagLog);
         message += line;
     }
     for (const LogMessage& entry : m_ExpectedFailures)
     {
-        const core::string line = Format("EXPECTED %s: %s\n", ExpectFailureTypeToString(entry.first),
-                                         entry.second.c_str());
+        const core::string line =
+            Format("EXPECTED %s: %s\n", ExpectFailureTypeToString(entry.first), entry.second.c_str());
         DebugStringToFile(line.c_str(), 0, __FILE__, __LINE__, kLogFlagLog);
         message += line;
     }
