@@ -333,26 +333,7 @@ void JSONRead::TransferSTLStyleArray(Container& data, const MemLabelId& label, u
             data.resize_initialized(count, Element());
     }
     else if constexpr (json_detail::IsStdVector<Container>::value)
-    {
-        if (data.capacity() != count)
-        {
-            // Exactly count of capacity: a trimmed copy of the kept part.
-            Container trimmed;
-            trimmed.reserve(count);
-            const size_t kept = oldSize < count ? oldSize : count;
-            for (size_t i = 0; i < kept; ++i)
-                trimmed.push_back(data[i]);
-            trimmed.resize(count);
-            data.swap(trimmed);
-        }
-        else
-            data.resize(count);
-        if constexpr (std::is_trivially_copyable<Element>::value && !std::is_same<Element, bool>::value)
-        {
-            if (count > oldSize)
-                ZeroFill(data.data() + oldSize, count - oldSize);
-        }
-    }
+        resize_trimmed(data, count);
     else
         data.resize(count);
 
