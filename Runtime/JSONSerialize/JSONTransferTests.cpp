@@ -265,6 +265,19 @@ UNIT_TEST_SUITE(JSONTransfer)
         CHECK(!reader.DidReadLastProperty());
     }
 
+    TEST(NumberTexts_PrintAsGiven_WhileEqualStringsStayQuoted)
+    {
+        JSONWrite writer;
+        writer.BeginMetaGroup("samples");
+        writer.StartSequence(2);
+        writer.TransferNumberText("1.5e+10", "");
+        core::string same("1.5e+10");
+        writer.Transfer(same, "");
+        writer.EndMetaGroup();
+        writer.TransferNumberText("3", "n");
+        CHECK_EQUAL("{\"samples\":[1.5e+10,\"1.5e+10\"],\"n\":3}", TransferCompact(writer));
+    }
+
     TEST(AppendToNode_OnAScalarParent_LogsAndAddsNothing)
     {
         JSONWrite writer;
