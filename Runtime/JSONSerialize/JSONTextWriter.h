@@ -50,6 +50,27 @@ private:
             stream.Put(text[i]);
     }
     void Write(const char* text, size_t count) { WriteTo(m_Stream, text, count, 0); }
+
+    // Formats a number with format(value, buffer) -> end, straight into the
+    // stream where it offers room (Reserve/Commit), else through a buffer.
+    template<class S, class Format, class V>
+    static auto FormatTo(S& stream, Format format, V value, int) -> decltype(stream.Commit(stream.Reserve(1)))
+    {
+        char* start = stream.Reserve(32);
+        stream.Commit(format(value, start));
+    }
+    template<class S, class Format, class V>
+    static void FormatTo(S& stream, Format format, V value, long)
+    {
+        char buffer[32];
+        const char* end = format(value, buffer);
+        WriteTo(stream, buffer, static_cast<size_t>(end - buffer), 0);
+    }
+    template<class Format, class V>
+    void WriteNumber(Format format, V value)
+    {
+        FormatTo(m_Stream, format, value, 0);
+    }
     void Indent(int level)
     {
         for (int i = 0; i < level * 4; ++i)
@@ -103,16 +124,11 @@ private:
         else if (value == 0.0)
             Write("0.0", 3);
         else
-        {
-            char buffer[32];
-            const char* end = rapidjson::internal::dtoa(value, buffer);
-            Write(buffer, static_cast<size_t>(end - buffer));
-        }
+            WriteNumber([](double v, char* out) { return rapidjson::internal::dtoa(v, out); }, value);
     }
 
     void PrintValue(const JSONValue& value, int level)
     {
-        char buffer[32];
         switch (value.GetType())
         {
             case rapidjson::kNullType:
@@ -134,13 +150,13 @@ private:
                 if (value.IsDouble())
                     PrintDouble(value.GetDouble());
                 else if (value.IsInt())
-                    Write(buffer, static_cast<size_t>(rapidjson::internal::i32toa(value.GetInt(), buffer) - buffer));
+                    WriteNumber(rapidjson::internal::i32toa, value.GetInt());
                 else if (value.IsUint())
-                    Write(buffer, static_cast<size_t>(rapidjson::internal::u32toa(value.GetUint(), buffer) - buffer));
+                    WriteNumber(rapidjson::internal::u32toa, value.GetUint());
                 else if (value.IsInt64())
-                    Write(buffer, static_cast<size_t>(rapidjson::internal::i64toa(value.GetInt64(), buffer) - buffer));
+                    WriteNumber(rapidjson::internal::i64toa, value.GetInt64());
                 else
-                    Write(buffer, static_cast<size_t>(rapidjson::internal::u64toa(value.GetUint64(), buffer) - buffer));
+                    WriteNumber(rapidjson::internal::u64toa, value.GetUint64());
                 break;
             case rapidjson::kObjectType:
             {
