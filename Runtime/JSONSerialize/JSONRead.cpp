@@ -227,7 +227,10 @@ JSONRead::JSONRead(JSONBufferedReadStream& stream, uint32_t flags, const MemLabe
     m_CurrentNode = &m_Document;
 }
 
-JSONRead::~JSONRead() {}
+JSONRead::~JSONRead()
+{
+    ReleaseJSONValue(m_Document);
+}
 
 namespace
 {

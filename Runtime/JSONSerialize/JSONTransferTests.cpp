@@ -338,6 +338,41 @@ UNIT_TEST_SUITE(JSONTransfer)
         CHECK_EQUAL("Unknown error.", std::string(GetJSONParseErrorMessage(18)));
     }
 
+    TEST(ReleaseJSONValue_FreesDeepAndMixedDocuments_WithoutRecursion)
+    {
+        // Far deeper than any recursion over the document could go.
+        JSONAllocator allocator;
+        JSONValue root(rapidjson::kArrayType);
+        JSONValue* level = &root;
+        for (int depth = 0; depth < 200000; ++depth)
+        {
+            JSONValue child(depth % 2 == 0 ? rapidjson::kObjectType : rapidjson::kArrayType);
+            JSONValue text("a string long enough to be copied", allocator);
+            if (level->IsArray())
+            {
+                level->PushBack(text, allocator);
+                level->PushBack(JSONValue(depth), allocator);
+                level->PushBack(child, allocator);
+                level = &(*level)[2];
+            }
+            else
+            {
+                level->AddMember(JSONValue("text", allocator), text, allocator);
+                JSONValue empty(rapidjson::kArrayType);
+                empty.Reserve(4, allocator);
+                level->AddMember(JSONValue("empty", allocator), empty, allocator);
+                level->AddMember(JSONValue("child", allocator), child, allocator);
+                level = &level->FindMember("child")->value;
+            }
+        }
+        ReleaseJSONValue(root);
+        CHECK(root.IsNull());
+        // A scalar and an empty container are released as well.
+        JSONValue scalar("copied text of some length", allocator);
+        ReleaseJSONValue(scalar);
+        CHECK(scalar.IsNull());
+    }
+
     TEST(InSituParse_DecodesStringsInTheCallersBuffer)
     {
         char text[] = "{\"s\":\"a\\nb\",\"i\":3}";

@@ -222,6 +222,10 @@ void resize_trimmed(std::vector<T, A>& data, size_t count)
     }
 }
 
+// Frees everything value holds, without recursion (however deep it is) and
+// without visiting the numbers of an array one by one; value is null after.
+void ReleaseJSONValue(JSONValue& value);
+
 // The messages of the parse error codes (0 to 17), in words; a code beyond
 // them gives "Unknown error.".
 const char* GetJSONParseErrorMessage(int code);

@@ -18,7 +18,12 @@ JSONWrite::JSONWrite(uint32_t flags, core::string*)
     m_CurrentNode = &m_Document;
 }
 
-JSONWrite::~JSONWrite() {}
+JSONWrite::~JSONWrite()
+{
+    for (Group& group : m_Groups)
+        ReleaseJSONValue(group.node);
+    ReleaseJSONValue(m_Document);
+}
 
 void JSONWrite::AppendToNode(JSONValue* parent, const char* name, JSONValue& value)
 {
