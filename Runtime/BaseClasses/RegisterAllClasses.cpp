@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -42,7 +43,7 @@ class RootMotionData;
     KAVEX_CORE_CLASS(Behaviour, Behaviour, 8, kTypeIsAbstract)                    \
     KAVEX_STRIPPED_CLASS(BillboardAsset, 226, "")                                 \
     KAVEX_STRIPPED_CLASS(BillboardRenderer, 227, "")                              \
-    KAVEX_STRIPPED_CLASS(BuildSettings, 141, "")                                  \
+    KAVEX_CORE_CLASS(BuildSettings, BuildSettings, 141, kTypeNoFlags)             \
     KAVEX_STRIPPED_CLASS(Camera, 20, "")                                          \
     KAVEX_STRIPPED_CLASS(ComputeShader, 72, "")                                   \
     KAVEX_STRIPPED_CLASS(Cubemap, 89, "")                                         \
