@@ -9,9 +9,12 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
+#include "Runtime/Misc/DebuggerAttach.h"
 
 bool InitializeEngineNoGraphics()
 {
+    // Before anything is set up, so a debugger sees all of it.
+    GiveDebuggerChanceToAttachIfRequired();
     InitializeEngineTypesOnce();
     MessageHandler::Get()->Initialize(TypeManager::ms_Instance, TypeOf<Object>());
     ManagerContextInitializeClasses();
