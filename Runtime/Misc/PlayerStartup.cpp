@@ -7,9 +7,14 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DebuggerAttach.h"
+#include "Runtime/Misc/SelectDataFolder.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 bool InitializeEngineNoGraphics()
 {
@@ -48,4 +53,33 @@ void CleanupEngine()
     CleanupAsyncReadManager();
     MessageHandler::Get()->Cleanup();
     CleanupAllTypesOnce();
+}
+
+int PlayerStartGame()
+{
+    const core::string dataFolder = SelectDataFolder();
+    if (dataFolder.empty())
+    {
+        printf_console("Failed to locate data folder\n");
+        return 1;
+    }
+    if (!InitializeEngineNoGraphics())
+        return 1;
+
+    // Of the global managers only the build settings have their class in
+    // this build; reading them passes the data-version gate.
+    const core::string managers = AppendPathName(dataFolder, "globalgamemanagers");
+    PlayerLoadGlobalManagers(managers.c_str(), AppendPathName(dataFolder, "globalgamemanagers.assets").c_str(),
+                             1u << ManagerContext::kBuildSettings);
+    BuildSettings* settings = GetBuildSettingsPtr();
+    if (settings == nullptr)
+    {
+        printf_console("Failed to load the build settings of %s\n", managers.c_str());
+        return 1;
+    }
+    GlobalCallbacks::Get().initializedPreloadedPlugins.Invoke();
+    printf_console("Loaded the build settings of data version %s: %d scenes\n", settings->m_Version.c_str(),
+                   settings->GetSceneCount());
+    printf_console("The first scene cannot be run yet\n");
+    return 1;
 }
