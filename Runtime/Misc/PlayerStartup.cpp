@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Bootstrap/BootConfig.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Logging/LogOutput.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DebuggerAttach.h"
 #include "Runtime/Misc/SelectDataFolder.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 bool InitializeEngineNoGraphics()
@@ -63,6 +65,11 @@ int PlayerStartGame()
         printf_console("Failed to locate data folder\n");
         return 1;
     }
+    // The boot configuration, then the command line without the program's
+    // own name; without a boot.config the table stays empty.
+    const int argumentCount = GetArgc() > 0 ? GetArgc() - 1 : 0;
+    BootConfig::InitFromFile(AppendPathName(dataFolder, "boot.config").c_str(), GetArgv() + (GetArgc() > 0 ? 1 : 0),
+                             static_cast<size_t>(argumentCount));
     if (!InitializeEngineNoGraphics())
         return 1;
 
