@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -374,6 +375,7 @@ UNIT_TEST_SUITE(ManagerContext)
         UseSlotClass(ManagerContext::kTimeManager, TypeOf<ManagerTestSettings>());
         Make<TagManager>();
         Make<DelayedCallManager>();
+        Make<InputManager>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();
         ValidateGlobalGameManagers();

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -62,7 +63,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(GUITexture, 131, "")                                     \
     KAVEX_STRIPPED_CLASS(Halo, 122, "")                                           \
     KAVEX_STRIPPED_CLASS(HaloLayer, 125, "")                                      \
-    KAVEX_STRIPPED_CLASS(InputManager, 13, "")                                    \
+    KAVEX_CORE_CLASS(InputManager, InputManager, 13, kTypeNoFlags)                \
     KAVEX_STRIPPED_CLASS(LensFlare, 123, "")                                      \
     KAVEX_CORE_CLASS(LevelGameManager, LevelGameManager, 3, kTypeIsAbstract)      \
     KAVEX_STRIPPED_CLASS(Light, 108, "")                                          \
