@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/PlatformInput.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -941,5 +942,67 @@ UNIT_TEST_SUITE(InputManagerStateRecord)
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
         CHECK(slave->VirtualTransferState(reader));
         CHECK_EQUAL(0xffu << 24 & 0x03ffffffu, slave->GetKeysHeld().words[InputKeySet::kWordCount - 1]);
+    }
+}
+
+UNIT_TEST_SUITE(FakeInputFeeder)
+{
+    TEST_FIXTURE(InputManagerFixture, JoystickButtons_PressTheJoysticksKeyAndTheAnyJoystickKey)
+    {
+        FakeInputFeeder feeder(*input);
+        feeder.SetJoystickButton(2, 3, true);
+        CHECK(input->GetKey(JoystickButtonToKey(2, 3)) && input->GetKey(JoystickButtonToKey(0, 3)));
+        CHECK(input->GetButton("Jump"));
+        // Past the named buttons both land on code 0, which no axis reads.
+        feeder.SetJoystickButton(2, 25, true);
+        CHECK(input->GetKey(0));
+        feeder.SetJoystickButton(2, 3, false);
+        CHECK(input->GetKeyUp(373) && input->GetKeyUp(333));
+    }
+
+    TEST_FIXTURE(InputManagerFixture, Axes_AreScaledToMinusOneToOne)
+    {
+        FakeInputFeeder feeder(*input);
+        const float cases[][2] = {{0, -1}, {255, 1}, {127.5f, 0}, {63.75f, -0.5f}};
+        for (const auto& entry : cases)
+        {
+            feeder.SetJoystickAxis(1, 2, entry[0], 0, 255);
+            CHECK_CLOSE(entry[1], input->GetJoystickPosition(1, 2), 1e-6f);
+        }
+        feeder.SetJoystickAxis(1, 2, 5, 3, 3); // an empty range is ignored
+        CHECK_CLOSE(-0.5f, input->GetJoystickPosition(1, 2), 1e-6f);
+    }
+
+    TEST_FIXTURE(InputManagerFixture, Keys_AreEatenWhileATextFieldHasFocus_MouseButtonsAreNot)
+    {
+        FakeInputFeeder feeder(*input);
+        input->SetTextFieldInput(true);
+        feeder.SetKey('q', true);
+        feeder.SetMouseButton(1, true);
+        CHECK(!input->GetKey('q'));
+        CHECK(input->GetMouseButton(1) && input->GetMouseButtonDown(1));
+        input->SetEatKeyPressOnTextFieldFocus(false);
+        feeder.SetKey('q', true);
+        CHECK(input->GetKey('q'));
+    }
+
+    TEST_FIXTURE(InputManagerFixture, TypedUnits_AreNormalisedAndAppendedAsUtf8)
+    {
+        FakeInputFeeder feeder(*input);
+        const unsigned short units[] = {'a', 13, 0x00E9, 0x20AC, 0xD83D, 0xDE00, 0xDC00, 127};
+        for (unsigned short unit : units)
+            feeder.TypeCharacter(unit);
+        // A lone low surrogate is dropped.
+        CHECK_EQUAL("a\n\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\b", input->GetInputString());
+        feeder.Scroll(1, 2);
+        feeder.Scroll(0.5f, 1);
+        feeder.MoveMouse(30, 40, 3, -4);
+        CHECK_EQUAL(1.5f, input->GetMouseScrollDelta().x);
+        CHECK_EQUAL(3.0f, input->GetMouseScrollDelta().y);
+        CHECK_EQUAL(-4.0f, input->GetMouseDelta().y);
+        CHECK_EQUAL(40.0f, input->GetMousePosition().y);
+        feeder.SetComposition("かな", true);
+        CHECK(input->GetIMEIsSelected());
+        CHECK_EQUAL("かな", input->GetCompositionString());
     }
 }
