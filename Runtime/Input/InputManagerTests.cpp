@@ -816,7 +816,7 @@ UNIT_TEST_SUITE(InputManagerSerialization)
     {
         AxisAt(5).m_Name = "Leap";
         CHECK(!AxisAt(5).HasName(HashInputAxisName("Leap", 4), "Leap", 4));
-        RemapPPtrTransfer remap(kNoTransferInstructionFlags, false);
+        RemapPPtrTransfer remap(kTransferNone, false);
         input->VirtualRedirectTransfer(remap);
         CHECK(input->HasAxisOrButton("Leap"));
     }
