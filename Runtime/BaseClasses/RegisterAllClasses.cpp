@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -104,7 +105,7 @@ class RootMotionData;
     KAVEX_CORE_CLASS(Sprite, Sprite, 213, kTypeNoFlags)                           \
     KAVEX_STRIPPED_CLASS(SubstanceArchive, 184, "")                               \
     KAVEX_CORE_CLASS(TagManager, TagManager, 78, kTypeIsSealed)                   \
-    KAVEX_STRIPPED_CLASS(TimeManager, 5, "")                                      \
+    KAVEX_CORE_CLASS(TimeManager, TimeManager, 5, kTypeNoFlags)                   \
     KAVEX_STRIPPED_CLASS(TextAsset, 49, "")                                       \
     KAVEX_STRIPPED_CLASS(Texture, 27, "")                                         \
     KAVEX_STRIPPED_CLASS(Texture2D, 28, "")                                       \

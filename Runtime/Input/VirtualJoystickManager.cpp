@@ -4,22 +4,16 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Input/PlatformInput.h"
-#include "Runtime/Misc/MonotonicClock.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
 {
 RuntimeStatic<VirtualJoystickManager> gVirtualJoysticksMgr(kMemInput, 16);
-
-double VirtualJoystickDefaultClock()
-{
-    static const uint64_t start = GetMonotonicTicks();
-    return static_cast<double>(MonotonicTicksToNanoseconds(GetMonotonicTicks() - start)) * 1e-9;
-}
 } // namespace
 
 VirtualJoystickManager::VirtualJoystickManager()
-    : m_LastPhysicalJoystickRefresh(-2.0), m_Clock(&VirtualJoystickDefaultClock), m_PhysicalNames(&GetJoystickNames)
+    : m_LastPhysicalJoystickRefresh(-2.0), m_Clock(&GetTimeSinceStartup), m_PhysicalNames(&GetJoystickNames)
 {
 }
 
