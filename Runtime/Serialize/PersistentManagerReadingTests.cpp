@@ -116,7 +116,7 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         for (const Case& c : cases)
         {
             const core::string path = Path(c.name);
-            SerializedFileImage image;
+            TestSerializedFile image(17, c.swapped);
             dynamic_array<uint8_t> bytes(kMemTempAlloc);
             OldTestObjectForm old;
             old.value = 1234567;
@@ -126,8 +126,8 @@ UNIT_TEST_SUITE(PersistentManagerReading)
                 old.Transfer(writer);
                 writer.CompleteWriting();
                 image.AddObject(1, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
-                TypeTree* tree = KAVEX_NEW(TypeTree, kMemSerialization)();
-                GenerateTypeTreeTransfer generator(*tree);
+                TypeTree tree;
+                GenerateTypeTreeTransfer generator(tree);
                 generator.Transfer(old, "Base");
                 image.SetTypeTree(1, tree);
             }
@@ -154,7 +154,6 @@ UNIT_TEST_SUITE(PersistentManagerReading)
                     writer.CompleteWriting();
                 }
                 image.AddObject(1, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
-                image.byteSwapped = c.swapped;
             }
             Store(path, image);
             PersistentManagerTestObject* object = Read(manager.GetInstanceIDFromPathAndFileID(path, 1));
@@ -219,8 +218,8 @@ UNIT_TEST_SUITE(PersistentManagerReading)
             gameObject->Reset();
             component->Reset();
             gameObject->AddComponentInternal(component);
-            CHECK(manager.WriteObject(*gameObject));
-            CHECK(manager.WriteObject(*component));
+            CHECK(StoredTestFiles::WriteObject(*gameObject));
+            CHECK(StoredTestFiles::WriteObject(*component));
             gameObject->GetComponentContainerInternal().clear();
             UnloadObject(component);
             UnloadObject(gameObject);
@@ -246,7 +245,7 @@ UNIT_TEST_SUITE(PersistentManagerReading)
     TEST_FIXTURE(ReadingFixture, DereferencingInsideARead_IsRefusedAndResolvesToNull)
     {
         const core::string path = Path("recursive");
-        SerializedFileImage image;
+        TestSerializedFile image;
         AddObject(image, 1, 10, LocalSerializedObjectIdentifier(0, 2));
         AddObject(image, 2, 20);
         Store(path, image);
@@ -452,7 +451,7 @@ UNIT_TEST_SUITE(PersistentManagerReading)
 
         PersistentManagerTestObject* gone = Read(manager.GetInstanceIDFromPathAndFileID(path, 2));
         CHECK(gone != nullptr);
-        SerializedFileImage image;
+        TestSerializedFile image;
         AddObject(image, 1, 10);
         Store(path, image);
         manager.UnloadStreams();
@@ -475,19 +474,16 @@ UNIT_TEST_SUITE(PersistentManagerReading)
             writer.CompleteWriting();
             DestroySingleObject(written);
         }
-        SerializedFileImage image;
+        TestSerializedFile image;
         image.AddObject(1, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
         image.AddObject(2, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
-        image.externals.push_back(FileIdentifier(scripts));
-        // Object 1's class entry names script 77 of the referenced file;
+        image.AddExternal(FileIdentifier(scripts));
+        // Object 1's class record names script 77 of the referenced file;
         // object 2's names a file the list does not have.
-        image.scriptTypes.push_back(LocalSerializedObjectIdentifier(1, 77));
-        image.scriptTypes.push_back(LocalSerializedObjectIdentifier(5, 77));
-        SerializedFileImage::TypeEntry second = image.types[image.objects[1].typeIndex];
-        image.types[image.objects[1].typeIndex].scriptTypeIndex = 0;
-        second.scriptTypeIndex = 1;
-        image.types.push_back(second);
-        image.objects[2].typeIndex = static_cast<int32_t>(image.types.size() - 1);
+        image.AddScriptType(1, 77);
+        image.AddScriptType(5, 77);
+        image.FindObject(1)->type = image.AddType(kMonoBehaviourPersistentTypeID, false, 0);
+        image.FindObject(2)->type = image.AddType(kMonoBehaviourPersistentTypeID, false, 1);
         Store(path, image);
 
         MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour*>(
@@ -506,7 +502,7 @@ UNIT_TEST_SUITE(PersistentManagerReading)
     TEST_FIXTURE(ReadingFixture, UnproducibleClasses_AreReportedAndLeaveNoEntry)
     {
         const core::string path = Path("unproducible");
-        SerializedFileImage image;
+        TestSerializedFile image;
         const uint8_t bytes[4] = {};
         image.AddObject(1, nullptr, bytes, sizeof(bytes));
         image.AddObject(2, Kavex::Type::FindTypeByPersistentTypeID(1480428607), bytes, sizeof(bytes));
@@ -553,8 +549,8 @@ INTEGRATION_TEST_SUITE(PersistentManagerIntegration)
         const int kObjects = 240;
         const core::string path = Path("concurrent");
         const core::string whole = Path("concurrent-whole");
-        SerializedFileImage image;
-        SerializedFileImage wholeImage;
+        TestSerializedFile image;
+        TestSerializedFile wholeImage;
         for (int i = 1; i <= kObjects; ++i)
         {
             // Every object names the next one, which a main-thread read of

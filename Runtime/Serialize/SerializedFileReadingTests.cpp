@@ -36,7 +36,7 @@ struct StoredFileFixture : TestFixtureWithFileSystemSupport, PersistentManagerFi
         DestroyLoadedObjects();
         for (const core::string& path : paths)
         {
-            manager.ForgetFile(path);
+            StoredTestFiles::Forget(path);
             manager.SetPathRemap(path, "");
         }
         paths.clear();
