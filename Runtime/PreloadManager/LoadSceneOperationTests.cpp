@@ -386,9 +386,9 @@ UNIT_TEST_SUITE(LoadSceneOperation)
     TEST_FIXTURE(SceneLoadFixture, UnreadableSceneFile_IsReportedOnceWithTheReadersMessage)
     {
         const core::string path = Path("Broken.scene");
-        TestSerializedFile image;
-        AddObject(image, 1, 10);
-        std::vector<uint8_t> bytes = image.Write();
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        std::vector<uint8_t> bytes = contents.Write();
         bytes[11] = kSerializedFileRefusedVersion; // the format version's low byte
         StoreBytes(path, bytes);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unknown error occurred while loading");

@@ -190,10 +190,10 @@ UNIT_TEST_SUITE(PersistentManagerPaths)
     {
         const core::string path = Path("refs");
         const core::string other = Path("refs-other.assets");
-        TestSerializedFile image;
-        AddObject(image, 1, 10);
-        image.AddExternal(FileIdentifier(other));
-        Store(path, image);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        contents.AddExternal(FileIdentifier(other));
+        Store(path, contents);
         CHECK(OpenFile(path) != nullptr);
         const int otherIndex = IndexOf(other);
 
@@ -289,12 +289,12 @@ UNIT_TEST_SUITE(PersistentManagerPaths)
     {
         const core::string path = Path("untrusted");
         const core::string trusted = Path("neighbour.assets");
-        TestSerializedFile image;
-        AddObject(image, 1, 10);
-        image.AddExternal(FileIdentifier("/etc/passwd"));
-        image.AddExternal(FileIdentifier(trusted));
-        image.AddExternal(FileIdentifier("../../outside.assets"));
-        Store(path, image);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        contents.AddExternal(FileIdentifier("/etc/passwd"));
+        contents.AddExternal(FileIdentifier(trusted));
+        contents.AddExternal(FileIdentifier("../../outside.assets"));
+        Store(path, contents);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureLog, "'/etc/passwd' is not opened");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureLog, "'../../outside.assets' is not opened");
         CHECK(OpenFile(path) != nullptr);
@@ -316,13 +316,13 @@ UNIT_TEST_SUITE(PersistentManagerPaths)
         CHECK_EQUAL(static_cast<int>(kObjectTestDerivedID), GetClassIDWithoutLoadingObject(live->GetInstanceID()));
 
         const core::string path = Path("types");
-        TestSerializedFile image;
-        AddObject(image, 1, 10);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
         const uint8_t bytes[4] = {};
-        image.AddObject(2, nullptr, bytes, sizeof(bytes)); // class not in the registry
-        image.AddObject(3, TypeOf<ObjectTestAbstract>(), bytes, sizeof(bytes));
-        image.AddObject(5, StrippedType(), bytes, sizeof(bytes));
-        Store(path, image);
+        contents.AddObject(2, nullptr, bytes, sizeof(bytes)); // class not in the registry
+        contents.AddObject(3, TypeOf<ObjectTestAbstract>(), bytes, sizeof(bytes));
+        contents.AddObject(5, StrippedType(), bytes, sizeof(bytes));
+        Store(path, contents);
         const int stored = manager.GetInstanceIDFromPathAndFileID(path, 1);
         const int unknownClass = manager.GetInstanceIDFromPathAndFileID(path, 2);
         const int abstractClass = manager.GetInstanceIDFromPathAndFileID(path, 3);
@@ -432,9 +432,9 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
         for (const Case& c : cases)
         {
             const core::string path = Path(Format("header-%d", n++).c_str());
-            TestSerializedFile image;
-            AddObject(image, 1, 10);
-            std::vector<uint8_t> bytes = image.Write();
+            TestSerializedFile contents;
+            AddObject(contents, 1, 10);
+            std::vector<uint8_t> bytes = contents.Write();
             bytes[kFormatVersionByte] = static_cast<uint8_t>(c.formatVersion);
             StoreBytes(path, bytes);
             CHECK_EQUAL(c.headerResult == kSerializedFileHeaderOK, OpenFile(path) != nullptr);
@@ -445,9 +445,9 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
         // An object table reaching past the data is a broken header too: the
         // file ends two bytes into the object's data.
         const core::string truncated = Path("truncated");
-        TestSerializedFile image;
-        AddObject(image, 1, 10);
-        std::vector<uint8_t> bytes = image.Write();
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        std::vector<uint8_t> bytes = contents.Write();
         const uint32_t fileSize = ReadBigEndian32(bytes.data() + kDataOffsetField) + 2;
         WriteBigEndian32(bytes.data() + kFileSizeField, fileSize);
         bytes.resize(fileSize);
@@ -515,9 +515,9 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
         const core::string path = Path("archive-member");
         const core::string archive = Path("archive-file");
         const core::string location = AbsolutePath(archive);
-        TestSerializedFile image;
-        AddObject(image, 4, 40);
-        Store(archive, image);
+        TestSerializedFile contents;
+        AddObject(contents, 4, 40);
+        Store(archive, contents);
 
         CHECK(!manager.LoadFileStream(path, AbsolutePath(Path("no-such-archive")), 0, 0, -1));
         CHECK(!manager.HasMemoryOrCachedSerializedFile(path));
@@ -527,7 +527,7 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
         CHECK(!manager.HasMemoryOrCachedSerializedFile(ToUpper(path)));
         SerializedFile* file = OpenFile(path);
         CHECK(file != nullptr && file->IsStreamLoaded());
-        CHECK_EQUAL(static_cast<unsigned>(image.Write().size()), file->GetReadEnd());
+        CHECK_EQUAL(static_cast<unsigned>(contents.Write().size()), file->GetReadEnd());
 
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Tryng to load a stream which is already loaded.");
         CHECK(!manager.LoadFileStream(path, location, 0, 0, -1));
@@ -541,14 +541,14 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
                  ObjectTable_ListsProducibleObjectsAscendingAndAvailabilitySkipsDestroyed)
     {
         const core::string path = Path("table");
-        TestSerializedFile image;
-        AddObject(image, 30, 1);
-        AddObject(image, -2, 1);
-        AddObject(image, 7, 1);
+        TestSerializedFile contents;
+        AddObject(contents, 30, 1);
+        AddObject(contents, -2, 1);
+        AddObject(contents, 7, 1);
         const uint8_t bytes[4] = {};
-        image.AddObject(9, nullptr, bytes, sizeof(bytes));
-        image.AddObject(11, StrippedType(), bytes, sizeof(bytes));
-        Store(path, image);
+        contents.AddObject(9, nullptr, bytes, sizeof(bytes));
+        contents.AddObject(11, StrippedType(), bytes, sizeof(bytes));
+        Store(path, contents);
 
         const dynamic_array<int64_t> ids = FileIDs(path);
         const int64_t expected[] = {-2, 7, 30};
@@ -598,9 +598,9 @@ UNIT_TEST_SUITE(PersistentManagerUnloading)
         const core::string streamed = Path("streamed");
         const core::string streamedFile = Path("streamed-location");
         const core::string location = AbsolutePath(streamedFile);
-        TestSerializedFile image;
-        AddObject(image, 1, 10);
-        Store(streamedFile, image);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        Store(streamedFile, contents);
         CHECK(manager.LoadFileStream(streamed, location, 0, 0, -1));
 
         {
@@ -630,9 +630,9 @@ UNIT_TEST_SUITE(PersistentManagerUnloading)
         const core::string streamed = Path("member");
         const core::string memberFile = Path("member-location");
         const core::string location = AbsolutePath(memberFile);
-        TestSerializedFile image;
-        AddObject(image, 1, 10);
-        Store(memberFile, image);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        Store(memberFile, contents);
         CHECK(manager.LoadFileStream(streamed, location, 0, 0, -1));
         manager.UnloadStreams();
         CHECK(!manager.IsStreamLoaded(streamed));

@@ -116,7 +116,7 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         for (const Case& c : cases)
         {
             const core::string path = Path(c.name);
-            TestSerializedFile image(17, c.swapped);
+            TestSerializedFile contents(17, c.swapped);
             dynamic_array<uint8_t> bytes(kMemTempAlloc);
             OldTestObjectForm old;
             old.value = 1234567;
@@ -125,11 +125,11 @@ UNIT_TEST_SUITE(PersistentManagerReading)
                 StreamedBinaryWrite<false> writer(bytes);
                 old.Transfer(writer);
                 writer.CompleteWriting();
-                image.AddObject(1, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
+                contents.AddObject(1, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
                 TypeTree tree;
                 GenerateTypeTreeTransfer generator(tree);
                 generator.Transfer(old, "Base");
-                image.SetTypeTree(1, tree);
+                contents.SetTypeTree(1, tree);
             }
             else
             {
@@ -153,9 +153,9 @@ UNIT_TEST_SUITE(PersistentManagerReading)
                     writer.Transfer(pathID, "m_PathID");
                     writer.CompleteWriting();
                 }
-                image.AddObject(1, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
+                contents.AddObject(1, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
             }
-            Store(path, image);
+            Store(path, contents);
             PersistentManagerTestObject* object = Read(manager.GetInstanceIDFromPathAndFileID(path, 1));
             CHECK(object != nullptr);
             if (object == nullptr)
@@ -245,10 +245,10 @@ UNIT_TEST_SUITE(PersistentManagerReading)
     TEST_FIXTURE(ReadingFixture, DereferencingInsideARead_IsRefusedAndResolvesToNull)
     {
         const core::string path = Path("recursive");
-        TestSerializedFile image;
-        AddObject(image, 1, 10, LocalSerializedObjectIdentifier(0, 2));
-        AddObject(image, 2, 20);
-        Store(path, image);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10, LocalSerializedObjectIdentifier(0, 2));
+        AddObject(contents, 2, 20);
+        Store(path, contents);
         PersistentManagerTestObject::s_DereferenceWhileReading = true;
         PersistentManagerTestObject::s_DereferencedObject = reinterpret_cast<Object*>(1);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
@@ -451,9 +451,9 @@ UNIT_TEST_SUITE(PersistentManagerReading)
 
         PersistentManagerTestObject* gone = Read(manager.GetInstanceIDFromPathAndFileID(path, 2));
         CHECK(gone != nullptr);
-        TestSerializedFile image;
-        AddObject(image, 1, 10);
-        Store(path, image);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        Store(path, contents);
         manager.UnloadStreams();
         gone->value = 5;
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
@@ -474,17 +474,17 @@ UNIT_TEST_SUITE(PersistentManagerReading)
             writer.CompleteWriting();
             DestroySingleObject(written);
         }
-        TestSerializedFile image;
-        image.AddObject(1, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
-        image.AddObject(2, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
-        image.AddExternal(FileIdentifier(scripts));
+        TestSerializedFile contents;
+        contents.AddObject(1, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
+        contents.AddObject(2, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
+        contents.AddExternal(FileIdentifier(scripts));
         // Object 1's class record names script 77 of the referenced file;
         // object 2's names a file the list does not have.
-        image.AddScriptType(1, 77);
-        image.AddScriptType(5, 77);
-        image.FindObject(1)->type = image.AddType(kMonoBehaviourPersistentTypeID, false, 0);
-        image.FindObject(2)->type = image.AddType(kMonoBehaviourPersistentTypeID, false, 1);
-        Store(path, image);
+        contents.AddScriptType(1, 77);
+        contents.AddScriptType(5, 77);
+        contents.FindObject(1)->type = contents.AddType(kMonoBehaviourPersistentTypeID, false, 0);
+        contents.FindObject(2)->type = contents.AddType(kMonoBehaviourPersistentTypeID, false, 1);
+        Store(path, contents);
 
         MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour*>(
             ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 1)));
@@ -502,11 +502,11 @@ UNIT_TEST_SUITE(PersistentManagerReading)
     TEST_FIXTURE(ReadingFixture, UnproducibleClasses_AreReportedAndLeaveNoEntry)
     {
         const core::string path = Path("unproducible");
-        TestSerializedFile image;
+        TestSerializedFile contents;
         const uint8_t bytes[4] = {};
-        image.AddObject(1, nullptr, bytes, sizeof(bytes));
-        image.AddObject(2, Kavex::Type::FindTypeByPersistentTypeID(1480428607), bytes, sizeof(bytes));
-        Store(path, image);
+        contents.AddObject(1, nullptr, bytes, sizeof(bytes));
+        contents.AddObject(2, Kavex::Type::FindTypeByPersistentTypeID(1480428607), bytes, sizeof(bytes));
+        Store(path, contents);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Could not produce class with NULL type.");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Could not produce class with ID 1480428607.");
         CHECK(ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 1)) == nullptr);
@@ -549,17 +549,17 @@ INTEGRATION_TEST_SUITE(PersistentManagerIntegration)
         const int kObjects = 240;
         const core::string path = Path("concurrent");
         const core::string whole = Path("concurrent-whole");
-        TestSerializedFile image;
-        TestSerializedFile wholeImage;
+        TestSerializedFile contents;
+        TestSerializedFile wholeContents;
         for (int i = 1; i <= kObjects; ++i)
         {
             // Every object names the next one, which a main-thread read of
             // the reference then loads while the loading thread is busy.
-            AddObject(image, i, i * 10, LocalSerializedObjectIdentifier(0, i % kObjects + 1));
-            AddObject(wholeImage, i, i * 10);
+            AddObject(contents, i, i * 10, LocalSerializedObjectIdentifier(0, i % kObjects + 1));
+            AddObject(wholeContents, i, i * 10);
         }
-        Store(path, image);
-        Store(whole, wholeImage);
+        Store(path, contents);
+        Store(whole, wholeContents);
 
         ConcurrentLoader loader;
         loader.manager = &manager;
