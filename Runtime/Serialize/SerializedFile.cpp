@@ -156,6 +156,20 @@ void SerializedFile::GetAllFileIDs(dynamic_array<int64_t>& ids) const
     }
 }
 
+uint32_t SerializedFile::GetByteStart(int64_t localID) const
+{
+    const SerializedFileMetadata::ObjectEntry* entry = m_Metadata.FindObject(localID);
+    Assert(entry != nullptr);
+    return entry != nullptr ? entry->second.byteStart : 0;
+}
+
+uint32_t SerializedFile::GetByteSize(int64_t localID) const
+{
+    const SerializedFileMetadata::ObjectEntry* entry = m_Metadata.FindObject(localID);
+    Assert(entry != nullptr);
+    return entry != nullptr ? entry->second.byteSize : 0;
+}
+
 bool SerializedFile::GetProduceData(int64_t localID, const Kavex::Type*& type, LocalSerializedObjectIdentifier& script,
                                     MemLabelId& label) const
 {

@@ -89,6 +89,10 @@ public:
     bool GetProduceData(int64_t localID, const Kavex::Type*& type, LocalSerializedObjectIdentifier& script,
                         MemLabelId& label) const;
     size_t GetObjectCount() const { return m_Metadata.m_Objects.size(); }
+    // Where the object's data lies (from the start of the serialized file)
+    // and how long it is; for a file ID the file holds.
+    uint32_t GetByteStart(int64_t localID) const;
+    uint32_t GetByteSize(int64_t localID) const;
     // The stored type tree of the object's record; null when the ID is
     // absent or the record has none.
     const TypeTree* GetTypeTree(int64_t localID) const { return m_Metadata.GetTypeTree(localID); }
