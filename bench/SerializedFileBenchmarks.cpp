@@ -121,7 +121,7 @@ void BM_ReadObjectsCopiedToMemory(benchmark::State& state)
             const uint32_t size = stored.file->GetByteSize(i);
             bytes.resize_uninitialized(size);
             ReadFileCache(cache, bytes.data(), stored.file->GetByteStart(i), size);
-            StreamedBinaryRead<false> reader(bytes.data(), size, kReadWriteFromSerializedFile);
+            StreamedBinaryRead<false> reader(bytes.data(), size, kTransferFromSerializedFile);
             stored.target->VirtualRedirectTransfer(reader);
         }
         benchmark::DoNotOptimize(stored.target->version);

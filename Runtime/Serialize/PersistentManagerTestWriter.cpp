@@ -208,13 +208,13 @@ bool StoredTestFiles::WriteObject(::Object& object)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     if (contents.bigEndian)
     {
-        StreamedBinaryWrite<true> writer(bytes, kReadWriteFromSerializedFile);
+        StreamedBinaryWrite<true> writer(bytes, kTransferFromSerializedFile);
         object.VirtualRedirectTransfer(writer);
         writer.CompleteWriting();
     }
     else
     {
-        StreamedBinaryWrite<false> writer(bytes, kReadWriteFromSerializedFile);
+        StreamedBinaryWrite<false> writer(bytes, kTransferFromSerializedFile);
         object.VirtualRedirectTransfer(writer);
         writer.CompleteWriting();
     }

@@ -218,11 +218,11 @@ void SerializedFile::ReadObject(int64_t localID, ObjectCreationMode mode, bool i
     const bool pushed = push_allocation_root(kMemDefault, false);
     const bool tolerant = NeedsTolerantRead(info.typeIndex, object);
 
-    uint32_t flags = m_Options | kReadWriteFromSerializedFile;
+    uint32_t flags = m_Options | kTransferFromSerializedFile;
     if (m_ByteSwapped)
         flags |= kSerializedFileSwapEndianess;
     if (mode == kObjectCreationNonMainThread)
-        flags |= kThreadedSerialization;
+        flags |= kTransferThreadedRead;
 
     object.SetIsPersistent(isPersistent);
 
