@@ -242,6 +242,54 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         CHECK_EQUAL(component, gameObject->GetComponentPtrAtIndex(0));
     }
 
+    // Objects written from live objects keep references to their own file
+    // as file-local ones and to other files through the file's external
+    // list, one entry per file however many objects use it.
+    TEST_FIXTURE(ReadingFixture, WrittenObjects_ReadBackWithReferencesIntoTheirFileAndOthers)
+    {
+        const core::string path = Path("written");
+        const core::string other = Path("written-other.assets");
+        StoreObjects(other, {4});
+        const int target = manager.GetInstanceIDFromPathAndFileID(other, 4);
+        const int sibling = manager.GetInstanceIDFromPathAndFileID(path, 2);
+        struct Case
+        {
+            int64_t localID;
+            int value;
+            int reference;
+        };
+        const Case cases[] = {{1, 11, target}, {2, 22, 0}, {3, 33, sibling}, {4, 44, target}};
+        for (const Case& c : cases)
+        {
+            const int id = manager.GetInstanceIDFromPathAndFileID(path, c.localID);
+            PersistentManagerTestObject* written =
+                Object::Produce<PersistentManagerTestObject>(id, kMemBaseObject, kObjectCreationDefault);
+            written->Reset();
+            written->value = c.value;
+            written->reference = PPtr<Object>(c.reference);
+            CHECK(StoredTestFiles::WriteObject(*written));
+            CHECK(written->IsPersistent());
+            UnloadObject(written);
+        }
+        manager.Lock();
+        const SerializedFile* file = manager.GetSerializedFileInternal(path);
+        CHECK(file != nullptr && file->GetExternalRefs().size() == 1);
+        if (file != nullptr && file->GetExternalRefs().size() == 1)
+            CHECK_EQUAL(other, file->GetExternalRefs()[0].pathName);
+        manager.Unlock();
+
+        manager.UnloadStreams();
+        for (const Case& c : cases)
+        {
+            PersistentManagerTestObject* read = Read(manager.GetInstanceIDFromPathAndFileID(path, c.localID));
+            CHECK(read != nullptr);
+            if (read == nullptr)
+                continue;
+            CHECK_EQUAL(c.value, read->value);
+            CHECK_EQUAL(c.reference, read->reference.GetInstanceID());
+        }
+    }
+
     TEST_FIXTURE(ReadingFixture, DereferencingInsideARead_IsRefusedAndResolvesToNull)
     {
         const core::string path = Path("recursive");
