@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -79,7 +78,8 @@ void TestSerializedFile::AddExternal(const FileIdentifier& identifier)
 namespace
 {
 // The folder of this process's stored files, removed at exit with what is
-// left in it.
+// left in it. Not under TMPDIR: the file-system fixture points that into a
+// folder of one test, which goes with the test.
 struct StoredTestFolder
 {
     core::string path;
@@ -94,7 +94,6 @@ struct StoredTestFolder
 struct StoredTestFileRegistry
 {
     Mutex mutex;
-    StoredTestFolder* folder = nullptr;
     int nextFile = 0;
     // By location: the contents last stored there.
     std::map<core::string, TestSerializedFile> contents;
@@ -108,10 +107,9 @@ StoredTestFileRegistry& GetStoredTestFileRegistry()
     return registry;
 }
 
-const core::string& StoredTestFolderPath(StoredTestFileRegistry& registry)
+const core::string& StoredTestFolderPath()
 {
     static StoredTestFolder folder;
-    registry.folder = &folder;
     return folder.path;
 }
 
@@ -139,9 +137,8 @@ core::string LocateLocked(StoredTestFilesLock& lock, const core::string& path)
     const core::string remapped = lock.manager.RemapToAbsolutePath(path);
     if (remapped != PathToAbsolutePath(path))
         return remapped;
-    const core::string location =
-        AppendPathName(StoredTestFolderPath(lock.registry),
-                       Format("%d-%s", lock.registry.nextFile++, GetLastPathNameComponent(path).c_str()));
+    const core::string location = AppendPathName(
+        StoredTestFolderPath(), Format("%d-%s", lock.registry.nextFile++, GetLastPathNameComponent(path).c_str()));
     lock.manager.SetPathRemap(path, location);
     lock.registry.remapped[ToLower(path)] = location;
     return location;
