@@ -20,7 +20,7 @@ namespace
 struct AssetBundleLoadFixture : AssetBundleFixture
 {
     core::string path = Path("bundle-load.assets");
-    SerializedFileImage image;
+    TestSerializedFile image;
     int main = 0;
     int texture = 0;
     int named = 0;

@@ -66,7 +66,7 @@ struct AssetBundleManagerFixture : AssetBundleFixture
     }
 
     // A stored object of `type` (no payload is read in these tests).
-    int StoredID(const core::string& path, SerializedFileImage& image, int64_t localID, const Kavex::Type* type)
+    int StoredID(const core::string& path, TestSerializedFile& image, int64_t localID, const Kavex::Type* type)
     {
         const dynamic_array<uint8_t> bytes = ObjectBytes(0, LocalSerializedObjectIdentifier());
         image.AddObject(localID, type, bytes.data(), bytes.size());
@@ -189,7 +189,7 @@ UNIT_TEST_SUITE(bundles)
     TEST_FIXTURE(AssetBundleManagerFixture, PreloadCollection_FollowsAssetsOfLoadedDependenciesAndStopsAtOthers)
     {
         const core::string path = Path("bundle-preload.assets");
-        SerializedFileImage image;
+        TestSerializedFile image;
         const Kavex::Type* plain = TypeOf<PersistentManagerTestObject>();
         const int asset = StoredID(path, image, 10, plain);
         const int texture = StoredID(path, image, 20, plain);
@@ -271,8 +271,8 @@ UNIT_TEST_SUITE(bundles)
     {
         const core::string firstPath = Path("bundle-sort-first.assets");
         const core::string secondPath = Path("bundle-sort-second.assets");
-        SerializedFileImage first;
-        SerializedFileImage second;
+        TestSerializedFile first;
+        TestSerializedFile second;
         const Kavex::Type* plain = TypeOf<PersistentManagerTestObject>();
         const Kavex::Type* script = TypeOf<MonoScript>();
         const int firstLow = StoredID(firstPath, first, 5, plain);

@@ -229,7 +229,7 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         CHECK(Read(loose, Write(*component, kReadWriteFromSerializedFile), kReadWriteFromSerializedFile));
         CHECK_EQUAL(gameObject, loose.GetGameObjectPtr());
         GameObject::AddComponentInternal(*gameObject, loose);
-        manager.ForgetFile(path);
+        StoredTestFiles::Forget(path);
     }
 
     TEST_FIXTURE(SerializationFixture, SkippingTheLinks_LeavesOutTheListAndTheBackReference_BothWays)

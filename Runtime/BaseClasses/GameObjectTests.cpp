@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PersistentManagerTestWriter.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -342,7 +343,7 @@ UNIT_TEST_SUITE(GameObject)
         Object* stored = Object::Produce(TypeOf<GameObjectTestPlainComponent>(), storedID, kMemBaseObject,
                                          kObjectCreationDefault);
         stored->Reset();
-        CHECK(manager.WriteObject(*stored));
+        CHECK(StoredTestFiles::WriteObject(*stored));
         UnloadObject(stored);
         CHECK(Object::IDToPointer(storedID) == nullptr);
 
@@ -357,7 +358,7 @@ UNIT_TEST_SUITE(GameObject)
                     gameObject.GetComponentContainer()[1].typeIndex);
         gameObject.GetComponentContainerInternal().erase(gameObject.GetComponentContainerInternal().begin() + 1);
         DestroySingleObject(loaded);
-        manager.ForgetFile(path);
+        StoredTestFiles::Forget(path);
     }
 
     TEST(ComponentPair_HasItsNaturalSize_AndNullIsTheEmptyPair)

@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PersistentManagerTestWriter.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -107,8 +108,8 @@ struct ManagerContextFixture : ObjectTestFixture
         for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
             if (Object* manager = context.m_Managers[slot])
                 DestroySingleObject(manager);
-        GetPersistentManager().ForgetFile(kManagerTestFile);
-        GetPersistentManager().ForgetFile(kManagerTestAssetsFile);
+        StoredTestFiles::Forget(kManagerTestFile);
+        StoredTestFiles::Forget(kManagerTestAssetsFile);
         context = saved;
     }
 
@@ -200,7 +201,7 @@ UNIT_TEST_SUITE(ManagerContext)
         Object* stored =
             Object::IDToPointer(GetPersistentManager().GetInstanceIDFromPathAndFileID(kManagerTestFile, 11));
         const int storedID = stored->GetInstanceID();
-        CHECK(GetPersistentManager().WriteObject(*stored));
+        CHECK(StoredTestFiles::WriteObject(*stored));
         UnloadObject(stored);
         CHECK(Object::IDToPointer(storedID) == nullptr);
 
@@ -266,7 +267,7 @@ UNIT_TEST_SUITE(ManagerContext)
         auto storeInAssets = [this](Object* object)
         {
             const int id = object->GetInstanceID();
-            GetPersistentManager().WriteObject(*object);
+            StoredTestFiles::WriteObject(*object);
             UnloadObject(object);
             return id;
         };
@@ -317,7 +318,7 @@ UNIT_TEST_SUITE(ManagerContext)
         }
         preload->m_Dependencies.emplace_back();
         preload->m_Dependencies.back() = "bundle";
-        CHECK(GetPersistentManager().WriteObject(*preload));
+        CHECK(StoredTestFiles::WriteObject(*preload));
         UnloadObject(preload);
 
         PreloadData* back =

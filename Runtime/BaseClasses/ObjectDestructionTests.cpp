@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PersistentManagerTestWriter.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -32,7 +33,7 @@ struct DestructionFixture : ObjectTestFixture
     {
         Object::RegisterDestroyedCallback(nullptr);
         ObjectTestBase::s_CleanupObserver = nullptr;
-        GetPersistentManager().ForgetFile(path);
+        StoredTestFiles::Forget(path);
         s_Current = nullptr;
     }
 
@@ -72,7 +73,7 @@ struct DestructionFixture : ObjectTestFixture
         const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, fileID);
         ObjectTestBase* object = Make<ObjectTestBase>(id);
         object->value = value;
-        GetPersistentManager().WriteObject(*object);
+        StoredTestFiles::WriteObject(*object);
         UnloadObject(object);
         return id;
     }

@@ -2,17 +2,18 @@
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PersistentManagerTestWriter.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Format.h"
 
 namespace
 {
-// A file of the in-memory persistent manager, forgotten at the end.
+// A stored file of the persistent manager, forgotten at the end.
 struct RegistryFileFixture : ObjectTestFixture
 {
     core::string path = "registry-test-file";
-    ~RegistryFileFixture() { GetPersistentManager().ForgetFile(path); }
+    ~RegistryFileFixture() { StoredTestFiles::Forget(path); }
 
     // Stores an object of the file under local ID fileID and unloads it.
     int StoreUnloaded(int64_t fileID, int value)
@@ -20,7 +21,7 @@ struct RegistryFileFixture : ObjectTestFixture
         const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, fileID);
         ObjectTestBase* object = Make<ObjectTestBase>(id);
         object->value = value;
-        GetPersistentManager().WriteObject(*object);
+        StoredTestFiles::WriteObject(*object);
         UnloadObject(object);
         return id;
     }

@@ -27,7 +27,7 @@ struct PPtrHolder
 struct PPtrFileFixture : ObjectTestFixture
 {
     core::string path = "pptr-test-file";
-    ~PPtrFileFixture() { GetPersistentManager().ForgetFile(path); }
+    ~PPtrFileFixture() { StoredTestFiles::Forget(path); }
 };
 
 // Adds 1000 to every ID it is shown, and remembers what it saw.
@@ -82,7 +82,7 @@ UNIT_TEST_SUITE(PPtr)
         const int fileID = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 3);
         ObjectTestBase* stored = Make<ObjectTestBase>(fileID);
         stored->value = 12;
-        GetPersistentManager().WriteObject(*stored);
+        StoredTestFiles::WriteObject(*stored);
         UnloadObject(stored);
         const int reads = GetPersistentManager().GetReadCount();
 

@@ -314,7 +314,7 @@ UNIT_TEST_SUITE(LoadSceneOperation)
         {
             PreloadData* preload = Object::Produce<PreloadData>(preloadID, kMemBaseObject, kObjectCreationDefault);
             preload->m_Assets.push_back(PPtr<Object>(listed));
-            CHECK(manager.WriteObject(*preload));
+            CHECK(StoredTestFiles::WriteObject(*preload));
             UnloadObject(preload);
         }
         const core::string path = Path("WithShared.scene");
@@ -386,10 +386,11 @@ UNIT_TEST_SUITE(LoadSceneOperation)
     TEST_FIXTURE(SceneLoadFixture, UnreadableSceneFile_IsReportedOnceWithTheReadersMessage)
     {
         const core::string path = Path("Broken.scene");
-        SerializedFileImage image;
-        AddObject(image, 1, 10);
-        image.headerResult = kSerializedFileHeaderFailed;
-        Store(path, image);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        std::vector<uint8_t> bytes = contents.Write();
+        bytes[11] = kSerializedFileRefusedVersion; // the format version's low byte
+        StoreBytes(path, bytes);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unknown error occurred while loading");
         LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kLoadSceneSingle);
 

@@ -2,6 +2,7 @@
 #include "Runtime/PreloadManager/AsyncUploadManager.h"
 #include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PersistentManagerTestWriter.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -48,7 +49,7 @@ struct TimeSliceFixture : ObjectTestFixture
         for (int id : stored)
             if (Object* object = Object::IDToPointer(id))
                 DestroySingleObject(object);
-        GetPersistentManager().ForgetFile(path);
+        StoredTestFiles::Forget(path);
         TimeSliceAwakeFromLoadQueue::SetKindsForTesting(nullptr);
     }
 
@@ -58,7 +59,7 @@ struct TimeSliceFixture : ObjectTestFixture
         const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, fileID);
         T* object = Object::Produce<T>(id, kMemBaseObject, kObjectCreationDefault);
         object->Reset();
-        GetPersistentManager().WriteObject(*object);
+        StoredTestFiles::WriteObject(*object);
         UnloadObject(object);
         stored.push_back(id);
         return id;

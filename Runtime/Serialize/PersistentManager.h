@@ -277,15 +277,6 @@ public:
     void GetLoadedInstanceIDsAtPath(const core::string& path, std::set<int>* ids);
     void GetLoadedInstanceIDsByFileID(int fileIndex, std::set<int>& ids);
 
-    // --- The in-memory writer ---
-    // Until the stored format's writer lands, files are written as images
-    // (SerializedFile.h): stores the object under its instance ID's file
-    // entry (the path must have been registered through its ID), converting
-    // its references through the file's writing name space, and marks it
-    // persistent. False when the ID stands for no file entry.
-    bool WriteObject(Object& object);
-    // Forgets a whole file: its mappings, its open file and its image.
-    void ForgetFile(const core::string& path);
     // Objects read from files so far.
     int GetReadCount() const { return m_ReadCount; }
 

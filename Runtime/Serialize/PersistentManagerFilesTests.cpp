@@ -42,6 +42,23 @@ const Kavex::Type* StrippedType()
     return type;
 }
 
+// Header fields of a serialized file (big-endian 32-bit values).
+const size_t kFileSizeField = 4;
+const size_t kDataOffsetField = 12;
+// The low byte of the big-endian format version.
+const size_t kFormatVersionByte = 11;
+
+uint32_t ReadBigEndian32(const uint8_t* bytes)
+{
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+}
+
+void WriteBigEndian32(uint8_t* bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
 struct PersistentManagerFilesFixture : PersistentManagerFileFixture
 {
     // The index of a path (registered when new).
@@ -173,10 +190,10 @@ UNIT_TEST_SUITE(PersistentManagerPaths)
     {
         const core::string path = Path("refs");
         const core::string other = Path("refs-other.assets");
-        SerializedFileImage image;
-        AddObject(image, 1, 10);
-        image.externals.push_back(FileIdentifier(other));
-        Store(path, image);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        contents.AddExternal(FileIdentifier(other));
+        Store(path, contents);
         CHECK(OpenFile(path) != nullptr);
         const int otherIndex = IndexOf(other);
 
@@ -272,12 +289,12 @@ UNIT_TEST_SUITE(PersistentManagerPaths)
     {
         const core::string path = Path("untrusted");
         const core::string trusted = Path("neighbour.assets");
-        SerializedFileImage image;
-        AddObject(image, 1, 10);
-        image.externals.push_back(FileIdentifier("/etc/passwd"));
-        image.externals.push_back(FileIdentifier(trusted));
-        image.externals.push_back(FileIdentifier("../../outside.assets"));
-        Store(path, image);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        contents.AddExternal(FileIdentifier("/etc/passwd"));
+        contents.AddExternal(FileIdentifier(trusted));
+        contents.AddExternal(FileIdentifier("../../outside.assets"));
+        Store(path, contents);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureLog, "'/etc/passwd' is not opened");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureLog, "'../../outside.assets' is not opened");
         CHECK(OpenFile(path) != nullptr);
@@ -299,13 +316,13 @@ UNIT_TEST_SUITE(PersistentManagerPaths)
         CHECK_EQUAL(static_cast<int>(kObjectTestDerivedID), GetClassIDWithoutLoadingObject(live->GetInstanceID()));
 
         const core::string path = Path("types");
-        SerializedFileImage image;
-        AddObject(image, 1, 10);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
         const uint8_t bytes[4] = {};
-        image.AddObject(2, nullptr, bytes, sizeof(bytes)); // class not in the registry
-        image.AddObject(3, TypeOf<ObjectTestAbstract>(), bytes, sizeof(bytes));
-        image.AddObject(5, StrippedType(), bytes, sizeof(bytes));
-        Store(path, image);
+        contents.AddObject(2, nullptr, bytes, sizeof(bytes)); // class not in the registry
+        contents.AddObject(3, TypeOf<ObjectTestAbstract>(), bytes, sizeof(bytes));
+        contents.AddObject(5, StrippedType(), bytes, sizeof(bytes));
+        Store(path, contents);
         const int stored = manager.GetInstanceIDFromPathAndFileID(path, 1);
         const int unknownClass = manager.GetInstanceIDFromPathAndFileID(path, 2);
         const int abstractClass = manager.GetInstanceIDFromPathAndFileID(path, 3);
@@ -400,35 +417,41 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
     {
         struct Case
         {
+            int formatVersion;
             int headerResult;
             const char* message;
         };
         const Case cases[] = {
-            {kSerializedFileHeaderNewerVersion,
+            {18, kSerializedFileHeaderNewerVersion,
              "Failed to load '%s' because its serialized file version is higher than what this version of Kavex "
              "supports."},
-            {kSerializedFileHeaderFailed, "Unknown error occurred while loading '%s'."},
-            {kSerializedFileHeaderOK, ""},
+            {1, kSerializedFileHeaderFailed, "Unknown error occurred while loading '%s'."},
+            {17, kSerializedFileHeaderOK, ""},
         };
         int n = 0;
         for (const Case& c : cases)
         {
             const core::string path = Path(Format("header-%d", n++).c_str());
-            SerializedFileImage image;
-            AddObject(image, 1, 10);
-            image.headerResult = c.headerResult;
-            Store(path, image);
+            TestSerializedFile contents;
+            AddObject(contents, 1, 10);
+            std::vector<uint8_t> bytes = contents.Write();
+            bytes[kFormatVersionByte] = static_cast<uint8_t>(c.formatVersion);
+            StoreBytes(path, bytes);
             CHECK_EQUAL(c.headerResult == kSerializedFileHeaderOK, OpenFile(path) != nullptr);
             CHECK_EQUAL(c.headerResult, LoadResult(path));
             CHECK_EQUAL(Format(c.message, path.c_str()), manager.GetLoadErrorMessageFromPath(path));
             CHECK_EQUAL(c.headerResult == kSerializedFileHeaderOK, manager.IsStreamLoaded(path));
         }
-        // An object table reaching past the data is a broken header too.
+        // An object table reaching past the data is a broken header too: the
+        // file ends two bytes into the object's data.
         const core::string truncated = Path("truncated");
-        SerializedFileImage image;
-        AddObject(image, 1, 10);
-        image.data.resize_uninitialized(2);
-        Store(truncated, image);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        std::vector<uint8_t> bytes = contents.Write();
+        const uint32_t fileSize = ReadBigEndian32(bytes.data() + kDataOffsetField) + 2;
+        WriteBigEndian32(bytes.data() + kFileSizeField, fileSize);
+        bytes.resize(fileSize);
+        StoreBytes(truncated, bytes);
         CHECK(OpenFile(truncated) == nullptr);
         CHECK_EQUAL(kLoadResultFailed, LoadResult(truncated));
     }
@@ -482,8 +505,7 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
             if (group.resourceImages[1] != nullptr)
                 CHECK_EQUAL(AppendPathNameExtension(absolutePath, "res"), group.resourceImages[1]->GetPath());
         }
-        manager.ForgetFile(path);
-        SerializedFileImages::Remove(absolutePath);
+        StoredTestFiles::Forget(path);
         manager.SetPathRemap(path, "");
         DeleteFileOrDirectory(folder);
     }
@@ -491,10 +513,11 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
     TEST_FIXTURE(PersistentManagerFilesFixture, LoadFileStream_OpensOnceFromItsLocationAndRefusesASecondOpen)
     {
         const core::string path = Path("archive-member");
-        const core::string location = AbsolutePath(Path("archive-file"));
-        SerializedFileImage image;
-        AddObject(image, 4, 40);
-        SerializedFileImages::Register(location, image);
+        const core::string archive = Path("archive-file");
+        const core::string location = AbsolutePath(archive);
+        TestSerializedFile contents;
+        AddObject(contents, 4, 40);
+        Store(archive, contents);
 
         CHECK(!manager.LoadFileStream(path, AbsolutePath(Path("no-such-archive")), 0, 0, -1));
         CHECK(!manager.HasMemoryOrCachedSerializedFile(path));
@@ -504,7 +527,7 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
         CHECK(!manager.HasMemoryOrCachedSerializedFile(ToUpper(path)));
         SerializedFile* file = OpenFile(path);
         CHECK(file != nullptr && file->IsStreamLoaded());
-        CHECK_EQUAL(static_cast<unsigned>(image.data.size()), file->GetReadEnd());
+        CHECK_EQUAL(static_cast<unsigned>(contents.Write().size()), file->GetReadEnd());
 
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Tryng to load a stream which is already loaded.");
         CHECK(!manager.LoadFileStream(path, location, 0, 0, -1));
@@ -512,21 +535,20 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
         PersistentManagerTestObject* object = dynamic_pptr_cast<PersistentManagerTestObject*>(
             ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 4)));
         CHECK(object != nullptr && object->value == 40);
-        SerializedFileImages::Remove(location);
     }
 
     TEST_FIXTURE(PersistentManagerFilesFixture,
                  ObjectTable_ListsProducibleObjectsAscendingAndAvailabilitySkipsDestroyed)
     {
         const core::string path = Path("table");
-        SerializedFileImage image;
-        AddObject(image, 30, 1);
-        AddObject(image, -2, 1);
-        AddObject(image, 7, 1);
+        TestSerializedFile contents;
+        AddObject(contents, 30, 1);
+        AddObject(contents, -2, 1);
+        AddObject(contents, 7, 1);
         const uint8_t bytes[4] = {};
-        image.AddObject(9, nullptr, bytes, sizeof(bytes));
-        image.AddObject(11, StrippedType(), bytes, sizeof(bytes));
-        Store(path, image);
+        contents.AddObject(9, nullptr, bytes, sizeof(bytes));
+        contents.AddObject(11, StrippedType(), bytes, sizeof(bytes));
+        Store(path, contents);
 
         const dynamic_array<int64_t> ids = FileIDs(path);
         const int64_t expected[] = {-2, 7, 30};
@@ -574,10 +596,11 @@ UNIT_TEST_SUITE(PersistentManagerUnloading)
         }
         manager.MakeObjectUnpersistent(manager.GetInstanceIDFromPathAndFileID(plain[2], 2), kDestroyFromFile);
         const core::string streamed = Path("streamed");
-        const core::string location = AbsolutePath(Path("streamed-location"));
-        SerializedFileImage image;
-        AddObject(image, 1, 10);
-        SerializedFileImages::Register(location, image);
+        const core::string streamedFile = Path("streamed-location");
+        const core::string location = AbsolutePath(streamedFile);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        Store(streamedFile, contents);
         CHECK(manager.LoadFileStream(streamed, location, 0, 0, -1));
 
         {
@@ -600,16 +623,16 @@ UNIT_TEST_SUITE(PersistentManagerUnloading)
         manager.UnloadMemoryStreams();
         CHECK(!manager.IsStreamLoaded(streamed));
         CHECK(!manager.HasMemoryOrCachedSerializedFile(streamed));
-        SerializedFileImages::Remove(location);
     }
 
     TEST_FIXTURE(PersistentManagerFilesFixture, UnloadStream_DropsTheStreamRecordButUnloadStreamsKeepsIt)
     {
         const core::string streamed = Path("member");
-        const core::string location = AbsolutePath(Path("member-location"));
-        SerializedFileImage image;
-        AddObject(image, 1, 10);
-        SerializedFileImages::Register(location, image);
+        const core::string memberFile = Path("member-location");
+        const core::string location = AbsolutePath(memberFile);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        Store(memberFile, contents);
         CHECK(manager.LoadFileStream(streamed, location, 0, 0, -1));
         manager.UnloadStreams();
         CHECK(!manager.IsStreamLoaded(streamed));
@@ -618,7 +641,6 @@ UNIT_TEST_SUITE(PersistentManagerUnloading)
         CHECK(manager.LoadFileStream(streamed, location, 0, 0, -1));
         manager.UnloadStream(streamed, false);
         CHECK(!manager.HasMemoryOrCachedSerializedFile(streamed));
-        SerializedFileImages::Remove(location);
     }
 
     TEST_FIXTURE(PersistentManagerFilesFixture, DestroyedIDs_SurviveAnUnloadUnlessFreed)
@@ -673,7 +695,7 @@ UNIT_TEST_SUITE(PersistentManagerUnloading)
 
         // The file goes away; the live object is still mapped to the path.
         manager.UnloadStreams();
-        SerializedFileImages::Remove(AbsolutePath(path));
+        CHECK(DeleteFile(AbsolutePath(path)));
         std::set<int> withoutFile;
         manager.GetInstanceIDsAtPath(path, &withoutFile);
         CHECK(withoutFile.size() == 1 && *withoutFile.begin() == first);

@@ -116,7 +116,7 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         for (const Case& c : cases)
         {
             const core::string path = Path(c.name);
-            SerializedFileImage image;
+            TestSerializedFile contents(17, c.swapped);
             dynamic_array<uint8_t> bytes(kMemTempAlloc);
             OldTestObjectForm old;
             old.value = 1234567;
@@ -125,11 +125,11 @@ UNIT_TEST_SUITE(PersistentManagerReading)
                 StreamedBinaryWrite<false> writer(bytes);
                 old.Transfer(writer);
                 writer.CompleteWriting();
-                image.AddObject(1, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
-                TypeTree* tree = KAVEX_NEW(TypeTree, kMemSerialization)();
-                GenerateTypeTreeTransfer generator(*tree);
+                contents.AddObject(1, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
+                TypeTree tree;
+                GenerateTypeTreeTransfer generator(tree);
                 generator.Transfer(old, "Base");
-                image.SetTypeTree(1, tree);
+                contents.SetTypeTree(1, tree);
             }
             else
             {
@@ -153,10 +153,9 @@ UNIT_TEST_SUITE(PersistentManagerReading)
                     writer.Transfer(pathID, "m_PathID");
                     writer.CompleteWriting();
                 }
-                image.AddObject(1, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
-                image.byteSwapped = c.swapped;
+                contents.AddObject(1, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
             }
-            Store(path, image);
+            Store(path, contents);
             PersistentManagerTestObject* object = Read(manager.GetInstanceIDFromPathAndFileID(path, 1));
             CHECK(object != nullptr);
             if (object == nullptr)
@@ -219,8 +218,8 @@ UNIT_TEST_SUITE(PersistentManagerReading)
             gameObject->Reset();
             component->Reset();
             gameObject->AddComponentInternal(component);
-            CHECK(manager.WriteObject(*gameObject));
-            CHECK(manager.WriteObject(*component));
+            CHECK(StoredTestFiles::WriteObject(*gameObject));
+            CHECK(StoredTestFiles::WriteObject(*component));
             gameObject->GetComponentContainerInternal().clear();
             UnloadObject(component);
             UnloadObject(gameObject);
@@ -243,13 +242,61 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         CHECK_EQUAL(component, gameObject->GetComponentPtrAtIndex(0));
     }
 
+    // Objects written from live objects keep references to their own file
+    // as file-local ones and to other files through the file's external
+    // list, one entry per file however many objects use it.
+    TEST_FIXTURE(ReadingFixture, WrittenObjects_ReadBackWithReferencesIntoTheirFileAndOthers)
+    {
+        const core::string path = Path("written");
+        const core::string other = Path("written-other.assets");
+        StoreObjects(other, {4});
+        const int target = manager.GetInstanceIDFromPathAndFileID(other, 4);
+        const int sibling = manager.GetInstanceIDFromPathAndFileID(path, 2);
+        struct Case
+        {
+            int64_t localID;
+            int value;
+            int reference;
+        };
+        const Case cases[] = {{1, 11, target}, {2, 22, 0}, {3, 33, sibling}, {4, 44, target}};
+        for (const Case& c : cases)
+        {
+            const int id = manager.GetInstanceIDFromPathAndFileID(path, c.localID);
+            PersistentManagerTestObject* written =
+                Object::Produce<PersistentManagerTestObject>(id, kMemBaseObject, kObjectCreationDefault);
+            written->Reset();
+            written->value = c.value;
+            written->reference = PPtr<Object>(c.reference);
+            CHECK(StoredTestFiles::WriteObject(*written));
+            CHECK(written->IsPersistent());
+            UnloadObject(written);
+        }
+        manager.Lock();
+        const SerializedFile* file = manager.GetSerializedFileInternal(path);
+        CHECK(file != nullptr && file->GetExternalRefs().size() == 1);
+        if (file != nullptr && file->GetExternalRefs().size() == 1)
+            CHECK_EQUAL(other, file->GetExternalRefs()[0].pathName);
+        manager.Unlock();
+
+        manager.UnloadStreams();
+        for (const Case& c : cases)
+        {
+            PersistentManagerTestObject* read = Read(manager.GetInstanceIDFromPathAndFileID(path, c.localID));
+            CHECK(read != nullptr);
+            if (read == nullptr)
+                continue;
+            CHECK_EQUAL(c.value, read->value);
+            CHECK_EQUAL(c.reference, read->reference.GetInstanceID());
+        }
+    }
+
     TEST_FIXTURE(ReadingFixture, DereferencingInsideARead_IsRefusedAndResolvesToNull)
     {
         const core::string path = Path("recursive");
-        SerializedFileImage image;
-        AddObject(image, 1, 10, LocalSerializedObjectIdentifier(0, 2));
-        AddObject(image, 2, 20);
-        Store(path, image);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10, LocalSerializedObjectIdentifier(0, 2));
+        AddObject(contents, 2, 20);
+        Store(path, contents);
         PersistentManagerTestObject::s_DereferenceWhileReading = true;
         PersistentManagerTestObject::s_DereferencedObject = reinterpret_cast<Object*>(1);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
@@ -452,9 +499,9 @@ UNIT_TEST_SUITE(PersistentManagerReading)
 
         PersistentManagerTestObject* gone = Read(manager.GetInstanceIDFromPathAndFileID(path, 2));
         CHECK(gone != nullptr);
-        SerializedFileImage image;
-        AddObject(image, 1, 10);
-        Store(path, image);
+        TestSerializedFile contents;
+        AddObject(contents, 1, 10);
+        Store(path, contents);
         manager.UnloadStreams();
         gone->value = 5;
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
@@ -475,20 +522,17 @@ UNIT_TEST_SUITE(PersistentManagerReading)
             writer.CompleteWriting();
             DestroySingleObject(written);
         }
-        SerializedFileImage image;
-        image.AddObject(1, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
-        image.AddObject(2, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
-        image.externals.push_back(FileIdentifier(scripts));
-        // Object 1's class entry names script 77 of the referenced file;
+        TestSerializedFile contents;
+        contents.AddObject(1, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
+        contents.AddObject(2, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
+        contents.AddExternal(FileIdentifier(scripts));
+        // Object 1's class record names script 77 of the referenced file;
         // object 2's names a file the list does not have.
-        image.scriptTypes.push_back(LocalSerializedObjectIdentifier(1, 77));
-        image.scriptTypes.push_back(LocalSerializedObjectIdentifier(5, 77));
-        SerializedFileImage::TypeEntry second = image.types[image.objects[1].typeIndex];
-        image.types[image.objects[1].typeIndex].scriptTypeIndex = 0;
-        second.scriptTypeIndex = 1;
-        image.types.push_back(second);
-        image.objects[2].typeIndex = static_cast<int32_t>(image.types.size() - 1);
-        Store(path, image);
+        contents.AddScriptType(1, 77);
+        contents.AddScriptType(5, 77);
+        contents.FindObject(1)->type = contents.AddType(kMonoBehaviourPersistentTypeID, false, 0);
+        contents.FindObject(2)->type = contents.AddType(kMonoBehaviourPersistentTypeID, false, 1);
+        Store(path, contents);
 
         MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour*>(
             ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 1)));
@@ -506,11 +550,11 @@ UNIT_TEST_SUITE(PersistentManagerReading)
     TEST_FIXTURE(ReadingFixture, UnproducibleClasses_AreReportedAndLeaveNoEntry)
     {
         const core::string path = Path("unproducible");
-        SerializedFileImage image;
+        TestSerializedFile contents;
         const uint8_t bytes[4] = {};
-        image.AddObject(1, nullptr, bytes, sizeof(bytes));
-        image.AddObject(2, Kavex::Type::FindTypeByPersistentTypeID(1480428607), bytes, sizeof(bytes));
-        Store(path, image);
+        contents.AddObject(1, nullptr, bytes, sizeof(bytes));
+        contents.AddObject(2, Kavex::Type::FindTypeByPersistentTypeID(1480428607), bytes, sizeof(bytes));
+        Store(path, contents);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Could not produce class with NULL type.");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Could not produce class with ID 1480428607.");
         CHECK(ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 1)) == nullptr);
@@ -553,17 +597,17 @@ INTEGRATION_TEST_SUITE(PersistentManagerIntegration)
         const int kObjects = 240;
         const core::string path = Path("concurrent");
         const core::string whole = Path("concurrent-whole");
-        SerializedFileImage image;
-        SerializedFileImage wholeImage;
+        TestSerializedFile contents;
+        TestSerializedFile wholeContents;
         for (int i = 1; i <= kObjects; ++i)
         {
             // Every object names the next one, which a main-thread read of
             // the reference then loads while the loading thread is busy.
-            AddObject(image, i, i * 10, LocalSerializedObjectIdentifier(0, i % kObjects + 1));
-            AddObject(wholeImage, i, i * 10);
+            AddObject(contents, i, i * 10, LocalSerializedObjectIdentifier(0, i % kObjects + 1));
+            AddObject(wholeContents, i, i * 10);
         }
-        Store(path, image);
-        Store(whole, wholeImage);
+        Store(path, contents);
+        Store(whole, wholeContents);
 
         ConcurrentLoader loader;
         loader.manager = &manager;

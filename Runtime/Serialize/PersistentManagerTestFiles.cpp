@@ -7,6 +7,8 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Testing/Testing.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Format.h"
 
 KAVEX_IMPLEMENT_REGISTER_CLASS(PersistentManagerTestObject, kPersistentManagerTestObjectID, kTypeNoFlags);
@@ -40,8 +42,7 @@ PersistentManagerFileFixture::~PersistentManagerFileFixture()
     DestroyLoadedObjects();
     for (const core::string& path : paths)
     {
-        manager.ForgetFile(path);
-        SerializedFileImages::Remove(AbsolutePath(path));
+        StoredTestFiles::Forget(path);
     }
 }
 
@@ -67,24 +68,29 @@ dynamic_array<uint8_t> PersistentManagerFileFixture::ObjectBytes(int value,
     return bytes;
 }
 
-void PersistentManagerFileFixture::AddObject(SerializedFileImage& image, int64_t localID, int value,
+void PersistentManagerFileFixture::AddObject(TestSerializedFile& file, int64_t localID, int value,
                                              const LocalSerializedObjectIdentifier& reference)
 {
     const dynamic_array<uint8_t> bytes = ObjectBytes(value, reference);
-    image.AddObject(localID, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
+    file.AddObject(localID, TypeOf<PersistentManagerTestObject>(), bytes.data(), bytes.size());
 }
 
-void PersistentManagerFileFixture::Store(const core::string& path, const SerializedFileImage& image)
+void PersistentManagerFileFixture::Store(const core::string& path, const TestSerializedFile& file)
 {
-    SerializedFileImages::Register(AbsolutePath(path), image);
+    CHECK(StoredTestFiles::Store(path, file));
+}
+
+void PersistentManagerFileFixture::StoreBytes(const core::string& path, const std::vector<uint8_t>& bytes)
+{
+    CHECK(WriteBytesToFile(bytes.data(), static_cast<uint32_t>(bytes.size()), AbsolutePath(path)));
 }
 
 void PersistentManagerFileFixture::StoreObjects(const core::string& path, std::initializer_list<int64_t> localIDs)
 {
-    SerializedFileImage image;
+    TestSerializedFile file;
     for (int64_t localID : localIDs)
-        AddObject(image, localID, static_cast<int>(localID * 10));
-    Store(path, image);
+        AddObject(file, localID, static_cast<int>(localID * 10));
+    Store(path, file);
 }
 
 void PersistentManagerFileFixture::DestroyLoadedObjects()

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PersistentManagerTestWriter.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
 // Test objects and files of the persistent manager's tests.
@@ -51,7 +52,8 @@ protected:
     ~PersistentManagerTestObject() override {}
 };
 
-// Builds file images in memory and forgets every file it named at the end.
+// Stores real serialized files under the test's paths and forgets every
+// file it named at the end.
 struct PersistentManagerFileFixture : ObjectTestFixture
 {
     PersistentManager& manager = GetPersistentManager();
@@ -61,15 +63,20 @@ struct PersistentManagerFileFixture : ObjectTestFixture
 
     // A path of this test, registered for clean-up.
     core::string Path(const char* name);
-    core::string AbsolutePath(const core::string& path) { return manager.RemapToAbsolutePath(path); }
+    // Where the file of `path` lies (a file of the test's own, see
+    // StoredTestFiles::Locate).
+    core::string AbsolutePath(const core::string& path) { return StoredTestFiles::Locate(path); }
 
     // The stored bytes of a test object (references as file-local
     // identifiers given directly).
     static dynamic_array<uint8_t> ObjectBytes(int value, const LocalSerializedObjectIdentifier& reference);
-    static void AddObject(SerializedFileImage& image, int64_t localID, int value,
+    static void AddObject(TestSerializedFile& file, int64_t localID, int value,
                           const LocalSerializedObjectIdentifier& reference = LocalSerializedObjectIdentifier());
-    // Registers the image as the file of `path`.
-    void Store(const core::string& path, const SerializedFileImage& image);
+    // Writes `file` as the file of `path`.
+    void Store(const core::string& path, const TestSerializedFile& file);
+    // Writes raw bytes (a file made by hand, or broken on purpose) as the
+    // file of `path`.
+    void StoreBytes(const core::string& path, const std::vector<uint8_t>& bytes);
     // A file at `path` holding test objects of the given local IDs, each
     // with its local ID times 10 as value.
     void StoreObjects(const core::string& path, std::initializer_list<int64_t> localIDs);

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/PersistentManagerTestWriter.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
 // Makes the file at `path` the one being read and written for the scope, as
 // the reader and writer do around each object: references to its own
 // objects convert to local file index 0, others to its external references.
-// The file is opened (from an empty image when it has none yet) and the
+// The file is opened (written empty first when it has none yet) and the
 // load lock is held for the scope.
 class ActiveSerializedFileScope
 {
@@ -14,9 +15,8 @@ public:
     explicit ActiveSerializedFileScope(const core::string& path) : m_Manager(GetPersistentManager())
     {
         m_Manager.Lock();
-        const core::string absolutePath = m_Manager.RemapToAbsolutePath(path);
-        if (!IsSerializedFileCreated(absolutePath))
-            SerializedFileImages::Register(absolutePath, SerializedFileImage());
+        if (!IsSerializedFileCreated(StoredTestFiles::Locate(path)))
+            StoredTestFiles::Store(path, TestSerializedFile());
         m_Manager.GetStreamNameSpaceInternal(path);
         const int index = m_Manager.InsertPathNameInternal(path, true);
         m_PreviousReading = m_Manager.GetActiveNameSpace(kReadingNameSpace);

@@ -9,14 +9,14 @@ namespace
 struct PersistentFileFixture : ObjectTestFixture
 {
     core::string path = "persistent-manager-test-file";
-    ~PersistentFileFixture() { GetPersistentManager().ForgetFile(path); }
+    ~PersistentFileFixture() { StoredTestFiles::Forget(path); }
 
     int Store(int64_t fileID, int value)
     {
         const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, fileID);
         ObjectTestBase* object = Make<ObjectTestBase>(id);
         object->value = value;
-        GetPersistentManager().WriteObject(*object);
+        StoredTestFiles::WriteObject(*object);
         UnloadObject(object);
         return id;
     }
@@ -85,6 +85,6 @@ UNIT_TEST_SUITE(PersistentManager)
         ObjectTestBase* runTime = Make<ObjectTestBase>();
         GetPersistentManager().MakeObjectUnpersistent(runTime->GetInstanceID(), kDestroyFromFile);
         CHECK(!runTime->IsPersistent());
-        CHECK(!GetPersistentManager().WriteObject(*runTime));
+        CHECK(!StoredTestFiles::WriteObject(*runTime));
     }
 }

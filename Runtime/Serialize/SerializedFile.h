@@ -6,10 +6,10 @@
 #include "Runtime/BaseClasses/ObjectCreationMode.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Serialize/SerializationCaching/ResourceImage.h"
+#include "Runtime/Serialize/SerializedFileMetadata.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
-#include "Runtime/Utilities/vector_map.h"
 
 class Object;
 class CacheReaderBase;
@@ -19,23 +19,22 @@ namespace Kavex
 class Type;
 }
 
-// A serialized file as the persistent manager reads it: an object table
-// sorted by 64-bit local ID, type entries, script references and external
-// references, opened by InitializeRead and shared by reference count.
+// One opened serialized file as the persistent manager reads it: the block
+// cache over the file's bytes, the tables its header and metadata give (type
+// records, the object table sorted by 64-bit file ID, script references and
+// external references), opened by InitializeRead and shared by reference
+// count. Objects are not created here: the persistent manager produces them
+// and ReadObject fills them from their byte range through the file's cursor.
 //
-// The stored byte format is not read here yet: a file's contents are an
-// in-memory image registered under its absolute path (SerializedFileImages
-// below). Everything above the header reader - the object table, the
-// readers chosen per type entry, the external references - behaves as the
-// stored format will, so the persistent manager is written against this
-// class as it stays.
+// No lock of its own: it is opened, queried and read under the persistent
+// manager's load lock (Retain and Release excepted).
 
 // Results of ReadHeader.
 enum SerializedFileHeaderResult
 {
-    kSerializedFileHeaderOK = 0,
-    kSerializedFileHeaderNewerVersion = 1,
-    kSerializedFileHeaderFailed = -1
+    kSerializedFileHeaderOK = kSerializedFileHeaderRead,
+    kSerializedFileHeaderNewerVersion = kSerializedFileHeaderNewer,
+    kSerializedFileHeaderFailed = kSerializedFileHeaderInvalid
 };
 
 // Transfer options a file carries.
@@ -44,72 +43,16 @@ const uint32_t kSerializedFileSwapEndianess = 0x200;        // stored in the oth
 const uint32_t kSerializedFileBuiltinResources = 0x1000000; // objects read get hide flags 63
 const uint32_t kSerializedFileTypeTreeGenerationFlag = 0x2000;
 
-// The contents of one file, as a writer made them.
-struct SerializedFileImage
-{
-    struct ObjectEntry
-    {
-        uint32_t byteStart = 0;
-        uint32_t byteSize = 0;
-        int32_t typeIndex = 0;
-    };
-    struct TypeEntry
-    {
-        const Kavex::Type* type = nullptr;
-        int32_t scriptTypeIndex = -1;
-        // The stored type tree, or null; owned by the image.
-        TypeTree* typeTree = nullptr;
-    };
-
-    explicit SerializedFileImage(MemLabelId label = kMemSerialization);
-    SerializedFileImage(const SerializedFileImage& other);
-    SerializedFileImage& operator=(const SerializedFileImage& other);
-    ~SerializedFileImage();
-
-    // What ReadHeader reports for the image (a newer format version, a
-    // broken header, or success).
-    int headerResult = kSerializedFileHeaderOK;
-    bool byteSwapped = false;
-    bool hasTypeTrees = false;
-    dynamic_array<uint8_t> data;
-    vector_map<int64_t, ObjectEntry> objects;
-    dynamic_array<TypeEntry> types;
-    dynamic_array<LocalSerializedObjectIdentifier> scriptTypes;
-    dynamic_array<FileIdentifier> externals;
-
-    // The type entry of `type` (with no script), appended when new.
-    int FindOrAddType(const Kavex::Type* type);
-    // Stores `bytes` as the object `localID` of `type`, replacing an
-    // earlier object of that ID (its old bytes stay unused in `data`).
-    void AddObject(int64_t localID, const Kavex::Type* type, const void* bytes, size_t size);
-    // Gives the type entry of `localID` a stored type tree (taken over).
-    void SetTypeTree(int64_t localID, TypeTree* tree);
-};
-
-// The process-wide store of file images, keyed by absolute path. Thread
-// safe.
-namespace SerializedFileImages
-{
-void Register(const core::string& absolutePath, const SerializedFileImage& image);
-bool Remove(const core::string& absolutePath);
-bool Exists(const core::string& absolutePath);
-// Copies the image at the path into `image`; false when there is none.
-bool Get(const core::string& absolutePath, SerializedFileImage& image);
-} // namespace SerializedFileImages
-
-// True when a file exists at the absolute path: a registered image or a
-// regular file of the file system.
+// True when a regular file exists at the absolute path.
 bool IsSerializedFileCreated(const core::string& absolutePath);
 
 class SerializedFile
 {
 public:
-    enum TypeCompatibility
-    {
-        kCompatibilityUnknown = 0,
-        kCompatible = 1,
-        kIncompatible = 2
-    };
+    // One type record and one object table entry, as the metadata reader
+    // fills them.
+    typedef SerializedTypeRecord SerializedType;
+    typedef SerializedObjectInfo ObjectInfo;
 
     // Reference count 1; Release() destroys it under `label` at 0.
     explicit SerializedFile(MemLabelId label);
@@ -121,14 +64,14 @@ public:
     void Release();
     int GetRefCount() const { return m_RefCount; }
 
-    // Prepares the file for reading the bytes from readOffset to readEnd
-    // (-1: the end) of absolutePath and reads its header. Takes over the
-    // images of `group`. The file's options become `options` plus 0x100;
-    // 0x200 makes it read byte-swapped. Returns ReadHeader's result.
-    int InitializeRead(const core::string& absolutePath, ResourceImageGroup& group, unsigned cacheBlockSize, bool flag,
-                       uint32_t options, unsigned readOffset, unsigned readEnd);
-    // 0 success, 1 newer format version, -1 any other failure.
-    int ReadHeader();
+    // Opens the bytes from readOffset to readEnd (-1: the end) of the file at
+    // absolutePath through a block cache of `cacheBlockSize` bytes and reads
+    // its header and metadata. Takes over the images of `group`. The file's
+    // options become `options` plus 0x100; 0x200 makes it read byte-swapped.
+    // 0 success, 1 newer format version, -1 any other failure (the file is
+    // then only fit for Release).
+    int InitializeRead(const core::string& absolutePath, ResourceImageGroup& group, unsigned cacheBlockSize,
+                       bool prefetch, uint32_t options, unsigned readOffset, unsigned readEnd);
 
     // Object table queries.
     bool IsAvailable(int64_t localID) const;
@@ -145,26 +88,36 @@ public:
     // none) and the label produced objects get. False when absent.
     bool GetProduceData(int64_t localID, const Kavex::Type*& type, LocalSerializedObjectIdentifier& script,
                         MemLabelId& label) const;
-    size_t GetObjectCount() const { return m_Image.objects.size(); }
+    size_t GetObjectCount() const { return m_Metadata.m_Objects.size(); }
+    // Where the object's data lies (from the start of the serialized file)
+    // and how long it is; for a file ID the file holds.
+    uint32_t GetByteStart(int64_t localID) const;
+    uint32_t GetByteSize(int64_t localID) const;
+    // The stored type tree of the object's record; null when the ID is
+    // absent or the record has none.
+    const TypeTree* GetTypeTree(int64_t localID) const { return m_Metadata.GetTypeTree(localID); }
 
-    // Reads the stored data of `localID` into `object` (see the reader
-    // choice in the .cpp). Leaves the outputs alone when absent.
+    // Reads the stored data of `localID` into `object` through the file's
+    // cursor: the fast streamed reader when the record's stored layout is the
+    // class's current one (compared once per record) or when there is no
+    // stored tree, the tolerant reader over the stored tree otherwise.
+    // Leaves the outputs alone when absent.
     void ReadObject(int64_t localID, ObjectCreationMode mode, bool isPersistent, const TypeTree** oldType,
                     bool* typeTreeChanged, Object& object);
-    // Writes `object` as `localID` with the streamed writer (file-local
-    // references through the persistent manager's writing name space).
-    void WriteObject(int64_t localID, Object& object);
 
     // External references, appended in order.
     void AddExternalRef(const FileIdentifier& identifier);
-    const dynamic_array<FileIdentifier>& GetExternalRefs() const { return m_Image.externals; }
+    const dynamic_array<FileIdentifier>& GetExternalRefs() const { return m_Metadata.m_Externals; }
+    // The type records and script references, by index.
+    const dynamic_array<SerializedType*>& GetTypes() const { return m_Metadata.m_Types; }
+    const dynamic_array<LocalSerializedObjectIdentifier>& GetScriptTypes() const { return m_Metadata.m_ScriptTypes; }
 
     // The label given to objects produced from this file.
     MemLabelId GetMemoryLabel() const { return m_ObjectLabel; }
     void SetMemoryLabel(MemLabelId label) { m_ObjectLabel = label; }
     uint32_t GetOptions() const { return m_Options; }
     bool IsByteSwapped() const { return m_ByteSwapped; }
-    bool HasTypeTrees() const { return m_Image.hasTypeTrees; }
+    bool HasTypeTrees() const { return m_Metadata.HasTypeTrees(); }
     unsigned GetReadOffset() const { return m_ReadOffset; }
     unsigned GetReadEnd() const { return m_ReadEnd; }
     const ResourceImageGroup& GetResourceImageGroup() const { return m_ResourceImages; }
@@ -176,34 +129,26 @@ public:
     bool IsMemoryFile() const { return m_MemoryFile; }
     void SetIsMemoryFile(bool value) { m_MemoryFile = value; }
 
-    // The contents as they are now (written objects and references
-    // included); the in-memory writer stores them back as the file.
-    const SerializedFileImage& GetImage() const { return m_Image; }
-
     // Only Release() destroys a file.
     ~SerializedFile();
 
 private:
-    // Reads the header and metadata of the stored file at the path through
-    // a block cache and takes its tables.
-    int ReadStoredFile(const core::string& absolutePath, unsigned cacheBlockSize, bool prefetch, unsigned readEnd);
+    // Whether objects of record `typeIndex` take the tolerant reader:
+    // compares the stored tree with the class's current one the first time.
+    bool NeedsTolerantRead(int typeIndex, Object& object);
 
     MemLabelId m_Label;
     MemLabelId m_ObjectLabel;
     volatile int32_t m_RefCount;
     core::string m_AbsolutePath;
-    SerializedFileImage m_Image;
-    dynamic_array<TypeCompatibility> m_Compatibility;
+    SerializedFileMetadata m_Metadata;
     ResourceImageGroup m_ResourceImages;
-    // The block source of a stored file (null for an image), owned.
+    // The block source over the file, owned; null until opened.
     CacheReaderBase* m_ReadCache = nullptr;
-    // The tables came from a stored file; object data is read from it.
-    bool m_StoredFile = false;
     uint32_t m_Options;
     unsigned m_ReadOffset;
     unsigned m_ReadEnd;
     bool m_ByteSwapped;
     bool m_StreamLoaded;
     bool m_MemoryFile;
-    bool m_HeaderRead;
 };

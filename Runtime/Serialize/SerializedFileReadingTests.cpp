@@ -36,7 +36,7 @@ struct StoredFileFixture : TestFixtureWithFileSystemSupport, PersistentManagerFi
         DestroyLoadedObjects();
         for (const core::string& path : paths)
         {
-            manager.ForgetFile(path);
+            StoredTestFiles::Forget(path);
             manager.SetPathRemap(path, "");
         }
         paths.clear();
@@ -249,5 +249,112 @@ UNIT_TEST_SUITE(SerializedFileReading)
             CHECK_EQUAL(-424242, object->value);
             CHECK_EQUAL(0, object->reference.GetInstanceID());
         }
+    }
+
+    // Object data is read through the file's block cache: objects that
+    // straddle its blocks, and a serialized file that starts inside a larger
+    // one (as in an archive), read as written, in both byte orders.
+    PARAMETRIC_TEST_SOURCE(StoredFile_ObjectsReadAcrossCacheBlocksAndAtAReadOffset, (unsigned, bool))
+    {
+        testCase.WithName("AtTheStart").WithValues(0u, false);
+        testCase.WithName("Offset").WithValues(5u, false);
+        testCase.WithName("OffsetSwapped").WithValues(5u, true);
+    }
+
+    PARAMETRIC_TEST(StoredFile_ObjectsReadAcrossCacheBlocksAndAtAReadOffset, (unsigned readOffset, bool bigEndian))
+    {
+        StoredFileFixture fixture;
+        // Enough 16-byte objects to cover several 7,168-byte blocks.
+        const int kObjects = 1500;
+        TestSerializedFile file(17, bigEndian);
+        file.objectAlignment = 4;
+        PersistentManagerTestObject* live = fixture.Make<PersistentManagerTestObject>();
+        const int type = file.FindOrAddType(TypeOf<PersistentManagerTestObject>());
+        for (int i = 1; i <= kObjects; ++i)
+        {
+            live->value = i * 3 + 1;
+            file.AddStreamedObject(i, type, *live);
+        }
+        std::vector<uint8_t> bytes(readOffset, 0xEE);
+        const std::vector<uint8_t> stored = file.Write();
+        bytes.insert(bytes.end(), stored.begin(), stored.end());
+        // Bytes after the serialized file belong to someone else.
+        bytes.insert(bytes.end(), 7, 0xEE);
+        const core::string location = AppendPathName(fixture.folder, "container.bin");
+        CHECK(WriteBytesToFile(bytes.data(), static_cast<uint32_t>(bytes.size()), location));
+
+        const core::string path = fixture.Path("member.assets");
+        CHECK(fixture.manager.LoadFileStream(path, location, 0, static_cast<int>(readOffset), -1));
+        int wrong = 0;
+        for (int i = 1; i <= kObjects; ++i)
+        {
+            PersistentManagerTestObject* object = fixture.Read(path, i);
+            if (object == nullptr || object->value != i * 3 + 1 || object->reference.GetInstanceID() != 0)
+                ++wrong;
+        }
+        CHECK_EQUAL(0, wrong);
+    }
+
+    // The stored layout of a record is compared with the class's current one
+    // once, when its first object is read: equal layouts take the streamed
+    // reader, and an object read tolerantly reports its changed tree.
+    TEST_FIXTURE(StoredFileFixture, StoredFile_EachRecordIsComparedOnceAndDecidesTheReader)
+    {
+        TestSerializedFile file(17);
+        file.typeTreesPresent = true;
+        TypeTree currentTree;
+        CurrentTree(currentTree);
+        const int sameType = file.AddType(kPersistentManagerTestObjectID);
+        file.types[sameType].tree = SerializedFileWriter::StoredTypeTree(currentTree, 17, false);
+        const dynamic_array<uint8_t> current = ObjectBytes(11, {});
+        file.AddObject(1, sameType, current.data(), current.size());
+        file.AddObject(2, sameType, current.data(), current.size());
+
+        StoredValueOnlyForm old;
+        old.value = 33;
+        dynamic_array<uint8_t> oldBytes(kMemTempAlloc);
+        StreamedBinaryWrite<false> writer(oldBytes);
+        old.Transfer(writer);
+        writer.CompleteWriting();
+        TypeTree oldTree;
+        GenerateTypeTreeTransfer generator(oldTree);
+        generator.Transfer(old, "Base");
+        const int olderType = file.AddType(kPersistentManagerTestObjectID);
+        file.types[olderType].tree = SerializedFileWriter::StoredTypeTree(oldTree, 17, false);
+        file.AddObject(3, olderType, oldBytes.data(), oldBytes.size());
+        const core::string path = StoreFile("compared.assets", file);
+
+        manager.Lock();
+        SerializedFile* stored = manager.GetSerializedFileInternal(path);
+        manager.Unlock();
+        CHECK(stored != nullptr);
+        if (stored == nullptr)
+            return;
+        const SerializedFile::SerializedType& same = *stored->GetTypes()[sameType];
+        const SerializedFile::SerializedType& older = *stored->GetTypes()[olderType];
+        CHECK_EQUAL(-1, same.m_CompareResult);
+        CHECK_EQUAL(-1, older.m_CompareResult);
+
+        struct Case
+        {
+            int64_t localID;
+            int value;
+            bool typeTreeChanged;
+        };
+        const Case cases[] = {{1, 11, false}, {2, 11, false}, {3, 33, true}};
+        for (const Case& c : cases)
+        {
+            PersistentManagerTestObject* object = Make<PersistentManagerTestObject>();
+            const TypeTree* oldType = nullptr;
+            bool typeTreeChanged = !c.typeTreeChanged;
+            manager.Lock();
+            stored->ReadObject(c.localID, kObjectCreationDefault, true, &oldType, &typeTreeChanged, *object);
+            manager.Unlock();
+            CHECK_EQUAL(c.value, object->value);
+            CHECK_EQUAL(c.typeTreeChanged, typeTreeChanged);
+            CHECK(oldType == stored->GetTypeTree(c.localID) && oldType != nullptr);
+        }
+        CHECK_EQUAL(0, same.m_CompareResult);
+        CHECK_EQUAL(1, older.m_CompareResult);
     }
 }
