@@ -60,19 +60,6 @@ const char* BundleLoadResultFormat(uint32_t code)
     }
 }
 
-// The file reader keeps no stored class or script hashes: a record
-// compares as the zero hash, which is what a player without built-in hash
-// tables expects.
-Hash128 StoredTypeHash(const SerializedFileImage::TypeEntry&)
-{
-    return Hash128();
-}
-
-Hash128 StoredScriptID(const SerializedFileImage::TypeEntry&)
-{
-    return Hash128();
-}
-
 uint64_t SumOfStoredBlockSizes(const ArchiveStorageReader& storage)
 {
     uint64_t total = 0;
@@ -419,13 +406,13 @@ bool TestAssetBundleCompatibility(const core::string& path, const core::string& 
     const BuildSettings* settings = GetBuildSettings();
     bool compatible = true;
     bool script = false;
-    for (const SerializedFileImage::TypeEntry& entry : file->GetImage().types)
+    for (const SerializedFile::SerializedType* entry : file->GetTypes())
     {
-        script = entry.type != nullptr && entry.type->IsDerivedFrom(TypeOf<MonoBehaviour>());
+        script = entry->m_Type != nullptr && entry->m_Type->IsDerivedFrom(TypeOf<MonoBehaviour>());
         Hash128 expected;
         if (settings != nullptr)
-            expected = script ? settings->GetHashOfScript(StoredScriptID(entry)) : settings->GetHashOfType(entry.type);
-        if (!(expected == StoredTypeHash(entry)))
+            expected = script ? settings->GetHashOfScript(entry->m_ScriptHash) : settings->GetHashOfType(entry->m_Type);
+        if (!(expected == entry->m_TypeHash))
         {
             compatible = false;
             break;
