@@ -473,6 +473,18 @@ void* scripting_struct_field_address(void* structData, ScriptingFieldPtr field)
     return static_cast<char*>(structData) + field->offset - scripting_object_header_size();
 }
 
+void* scripting_object_get_wrapped_native(ScriptingObjectPtr object)
+{
+    if (object == nullptr)
+        return nullptr;
+    return *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + scripting_object_header_size());
+}
+
+void scripting_object_set_wrapped_native(ScriptingObjectPtr object, void* native)
+{
+    *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + scripting_object_header_size()) = native;
+}
+
 namespace Scripting
 {
 void RuntimeObjectInitLogException(ScriptingObjectPtr object)

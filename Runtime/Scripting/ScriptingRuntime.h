@@ -182,6 +182,11 @@ ScriptingObjectPtr scripting_object_new(ScriptingClassPtr klass);
 void* scripting_field_address(ScriptingObjectPtr object, ScriptingFieldPtr field);
 void* scripting_struct_field_address(void* structData, ScriptingFieldPtr field);
 
+// A managed object that wraps a native value (AnimationCurve, Gradient ...)
+// holds the native pointer as its first field; null for a null object.
+void* scripting_object_get_wrapped_native(ScriptingObjectPtr object);
+void scripting_object_set_wrapped_native(ScriptingObjectPtr object, void* native);
+
 namespace Scripting
 {
 // Runs the default constructor ".ctor" of a new object; an exception it
