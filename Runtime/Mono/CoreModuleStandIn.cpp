@@ -24,7 +24,8 @@ void FinalizeWrapper(ScriptingObjectPtr object)
     scripting_object_set_wrapped_native(object, nullptr);
 }
 
-ScriptingClassPtr ValueType(const char* name, ScriptingClassPtr component, std::initializer_list<const char*> fields)
+ScriptingClassPtr StandInValueType(const char* name, ScriptingClassPtr component,
+                                   std::initializer_list<const char*> fields)
 {
     ScriptingClassBuilder builder(kCoreModuleAssembly, "KavexEngine", name, kScriptingClassValueType);
     builder.Serializable();
@@ -34,7 +35,7 @@ ScriptingClassPtr ValueType(const char* name, ScriptingClassPtr component, std::
 }
 
 template<class T>
-void WrapperClass(const char* name, ScriptingClassPtr intPtr)
+void StandInWrapperClass(const char* name, ScriptingClassPtr intPtr)
 {
     ScriptingClassBuilder(kCoreModuleAssembly, "KavexEngine", name)
         .Serializable()
@@ -52,22 +53,22 @@ void LoadCoreModuleStandIn()
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     ScriptingClassBuilder(kCoreModuleAssembly, "KavexEngine", "Object").Field("m_CachedPtr", common.intPtr, 0).Build();
 
-    ScriptingClassPtr vector3 = ValueType("Vector3", common.single, {"x", "y", "z"});
-    ValueType("Vector2", common.single, {"x", "y"});
-    ValueType("Vector4", common.single, {"x", "y", "z", "w"});
-    ValueType("Quaternion", common.single, {"x", "y", "z", "w"});
-    ValueType("Color", common.single, {"r", "g", "b", "a"});
-    ValueType("Color32", common.byte, {"r", "g", "b", "a"});
-    ValueType("Rect", common.single, {"m_XMin", "m_YMin", "m_Width", "m_Height"});
-    ValueType("Matrix4x4", common.single,
-              {"m00", "m10", "m20", "m30", "m01", "m11", "m21", "m31", "m02", "m12", "m22", "m32", "m03", "m13", "m23",
-               "m33"});
-    ValueType("Bounds", vector3, {"m_Center", "m_Extents"});
-    ValueType("LayerMask", common.int_32, {"m_Mask"});
-    ValueType("PropertyName", common.int_32, {"id"});
+    ScriptingClassPtr vector3 = StandInValueType("Vector3", common.single, {"x", "y", "z"});
+    StandInValueType("Vector2", common.single, {"x", "y"});
+    StandInValueType("Vector4", common.single, {"x", "y", "z", "w"});
+    StandInValueType("Quaternion", common.single, {"x", "y", "z", "w"});
+    StandInValueType("Color", common.single, {"r", "g", "b", "a"});
+    StandInValueType("Color32", common.byte, {"r", "g", "b", "a"});
+    StandInValueType("Rect", common.single, {"m_XMin", "m_YMin", "m_Width", "m_Height"});
+    StandInValueType("Matrix4x4", common.single,
+                     {"m00", "m10", "m20", "m30", "m01", "m11", "m21", "m31", "m02", "m12", "m22", "m32", "m03", "m13",
+                      "m23", "m33"});
+    StandInValueType("Bounds", vector3, {"m_Center", "m_Extents"});
+    StandInValueType("LayerMask", common.int_32, {"m_Mask"});
+    StandInValueType("PropertyName", common.int_32, {"id"});
 
-    WrapperClass<AnimationCurveTpl<float>>("AnimationCurve", common.intPtr);
-    WrapperClass<Gradient>("Gradient", common.intPtr);
+    StandInWrapperClass<AnimationCurveTpl<float>>("AnimationCurve", common.intPtr);
+    StandInWrapperClass<Gradient>("Gradient", common.intPtr);
 
     ScriptingClassBuilder(kCoreModuleAssembly, "KavexEngine", "ISerializationCallbackReceiver",
                           kScriptingClassInterface)

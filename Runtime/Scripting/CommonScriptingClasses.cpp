@@ -4,7 +4,7 @@ const char* const kCoreModuleAssembly = "KavexEngine.CoreModule.dll";
 
 namespace
 {
-ScriptingClassPtr System(const char* name)
+ScriptingClassPtr CorlibClassNamed(const char* name)
 {
     return scripting_class_from_name_in_assembly(kScriptingCorlibAssembly, "System", name);
 }
@@ -12,26 +12,26 @@ ScriptingClassPtr System(const char* name)
 CommonScriptingClasses MakeCommonScriptingClasses()
 {
     CommonScriptingClasses classes;
-    classes.object = System("Object");
-    classes.int_32 = System("Int32");
-    classes.boolean = System("Boolean");
-    classes.single = System("Single");
-    classes.string = System("String");
-    classes.byte = System("Byte");
-    classes.int_16 = System("Int16");
-    classes.int_64 = System("Int64");
-    classes.char_ = System("Char");
-    classes.sbyte = System("SByte");
-    classes.uint_16 = System("UInt16");
-    classes.uint_32 = System("UInt32");
-    classes.uint_64 = System("UInt64");
-    classes.double_ = System("Double");
-    classes.intPtr = System("IntPtr");
-    classes.exception = System("Exception");
+    classes.object = CorlibClassNamed("Object");
+    classes.int_32 = CorlibClassNamed("Int32");
+    classes.boolean = CorlibClassNamed("Boolean");
+    classes.single = CorlibClassNamed("Single");
+    classes.string = CorlibClassNamed("String");
+    classes.byte = CorlibClassNamed("Byte");
+    classes.int_16 = CorlibClassNamed("Int16");
+    classes.int_64 = CorlibClassNamed("Int64");
+    classes.char_ = CorlibClassNamed("Char");
+    classes.sbyte = CorlibClassNamed("SByte");
+    classes.uint_16 = CorlibClassNamed("UInt16");
+    classes.uint_32 = CorlibClassNamed("UInt32");
+    classes.uint_64 = CorlibClassNamed("UInt64");
+    classes.double_ = CorlibClassNamed("Double");
+    classes.intPtr = CorlibClassNamed("IntPtr");
+    classes.exception = CorlibClassNamed("Exception");
     return classes;
 }
 
-ScriptingClassPtr Core(const char* name)
+ScriptingClassPtr CoreModuleClassNamed(const char* name)
 {
     return scripting_class_from_name_in_assembly(kCoreModuleAssembly, "KavexEngine", name);
 }
@@ -62,22 +62,22 @@ const CoreScriptingClasses& GetCoreScriptingClasses()
     if (!holder.built)
     {
         CoreScriptingClasses& classes = holder.classes;
-        classes.animationCurve = Core("AnimationCurve");
-        classes.gradient = Core("Gradient");
-        classes.object = Core("Object");
-        classes.iSerializationCallbackReceiver = Core("ISerializationCallbackReceiver");
-        classes.bounds = Core("Bounds");
-        classes.color = Core("Color");
-        classes.color32 = Core("Color32");
-        classes.layerMask = Core("LayerMask");
-        classes.matrix4x4 = Core("Matrix4x4");
-        classes.propertyName = Core("PropertyName");
-        classes.quaternion = Core("Quaternion");
-        classes.rect = Core("Rect");
-        classes.rectOffset = Core("RectOffset");
-        classes.vector2 = Core("Vector2");
-        classes.vector3 = Core("Vector3");
-        classes.vector4 = Core("Vector4");
+        classes.animationCurve = CoreModuleClassNamed("AnimationCurve");
+        classes.gradient = CoreModuleClassNamed("Gradient");
+        classes.object = CoreModuleClassNamed("Object");
+        classes.iSerializationCallbackReceiver = CoreModuleClassNamed("ISerializationCallbackReceiver");
+        classes.bounds = CoreModuleClassNamed("Bounds");
+        classes.color = CoreModuleClassNamed("Color");
+        classes.color32 = CoreModuleClassNamed("Color32");
+        classes.layerMask = CoreModuleClassNamed("LayerMask");
+        classes.matrix4x4 = CoreModuleClassNamed("Matrix4x4");
+        classes.propertyName = CoreModuleClassNamed("PropertyName");
+        classes.quaternion = CoreModuleClassNamed("Quaternion");
+        classes.rect = CoreModuleClassNamed("Rect");
+        classes.rectOffset = CoreModuleClassNamed("RectOffset");
+        classes.vector2 = CoreModuleClassNamed("Vector2");
+        classes.vector3 = CoreModuleClassNamed("Vector3");
+        classes.vector4 = CoreModuleClassNamed("Vector4");
         if (classes.iSerializationCallbackReceiver != nullptr)
         {
             classes.onBeforeSerialize =

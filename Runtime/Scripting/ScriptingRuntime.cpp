@@ -97,12 +97,12 @@ void* AllocateManaged(ScriptingClass* klass, size_t bytes)
     return memory;
 }
 
-size_t AlignUp(size_t value, size_t alignment)
+size_t AlignManagedOffset(size_t value, size_t alignment)
 {
     return (value + alignment - 1) & ~(alignment - 1);
 }
 
-ScriptingClass* NewClass(const char* assembly, const char* nameSpace, const char* name)
+ScriptingClass* NewScriptingClass(const char* assembly, const char* nameSpace, const char* name)
 {
     ScriptingClass* klass = new ScriptingClass;
     klass->assembly = assembly;
@@ -178,7 +178,7 @@ const Corlib& GetCorlib()
     return corlib;
 }
 
-ScriptingClass* FindClass(const char* assembly, const char* nameSpace, const char* name)
+ScriptingClass* FindRegisteredClass(const char* assembly, const char* nameSpace, const char* name)
 {
     for (ScriptingClass* klass : GetManagedHeap().classes)
         if (klass->name == name && klass->nameSpace == nameSpace &&
@@ -316,7 +316,7 @@ ScriptingClassPtr scripting_array_class_get(ScriptingClassPtr element)
     if (element->arrayClass == nullptr)
     {
         ScriptingClass* array =
-            NewClass(element->assembly.c_str(), element->nameSpace.c_str(), (element->name + "[]").c_str());
+            NewScriptingClass(element->assembly.c_str(), element->nameSpace.c_str(), (element->name + "[]").c_str());
         array->parent = nullptr;
         array->element = element;
         array->isArray = true;
@@ -445,13 +445,13 @@ int scripting_method_get_argument_count(ScriptingMethodPtr method)
 ScriptingClassPtr scripting_class_from_name(const char* nameSpace, const char* name)
 {
     GetCorlib();
-    return FindClass(nullptr, nameSpace, name);
+    return FindRegisteredClass(nullptr, nameSpace, name);
 }
 
 ScriptingClassPtr scripting_class_from_name_in_assembly(const char* assembly, const char* nameSpace, const char* name)
 {
     GetCorlib();
-    return FindClass(assembly, nameSpace, name);
+    return FindRegisteredClass(assembly, nameSpace, name);
 }
 
 // --- Objects -----------------------------------------------------------------
@@ -704,7 +704,7 @@ ScriptingObjectPtr InvokeMethodImpl(ScriptingMethodPtr method, void* self, void*
 
 ScriptingClassBuilder::ScriptingClassBuilder(const char* assembly, const char* nameSpace, const char* name,
                                              ScriptingClassKind kind)
-    : m_Class(NewClass(assembly, nameSpace, name))
+    : m_Class(NewScriptingClass(assembly, nameSpace, name))
 {
     m_Class->kind = kind;
     switch (kind)
@@ -848,21 +848,21 @@ ScriptingClassPtr ScriptingClassBuilder::Build()
             const size_t fieldAlignment = scripting_class_is_valuetype(field->type)
                                               ? static_cast<size_t>(std::max(field->type->alignment, 1))
                                               : sizeof(void*);
-            offset = AlignUp(offset, fieldAlignment);
+            offset = AlignManagedOffset(offset, fieldAlignment);
             field->offset = static_cast<int>(offset);
             offset += size;
             alignment = std::max(alignment, fieldAlignment);
         }
         if (valueType && klass->fields.empty())
             offset += 1; // an empty struct still takes a byte
-        klass->instanceSize = static_cast<int>(AlignUp(offset, alignment));
+        klass->instanceSize = static_cast<int>(AlignManagedOffset(offset, alignment));
         klass->alignment = static_cast<int>(alignment);
     }
     if (klass->parent == nullptr && klass->assembly != kScriptingCorlibAssembly)
         klass->parent = valueType ? scripting_class_from_name("System", "ValueType")
                                   : scripting_class_from_name("System", "Object");
     if (klass->parent == nullptr && klass->kind == kScriptingClassReference && klass->name != "Object")
-        klass->parent = FindClass(kScriptingCorlibAssembly, "System", "Object");
+        klass->parent = FindRegisteredClass(kScriptingCorlibAssembly, "System", "Object");
     if (klass->kind == kScriptingClassInterface)
         klass->parent = nullptr;
     GetManagedHeap().classes.push_back(klass);

@@ -74,16 +74,16 @@ const TransferFunctionScriptingTraits* GetScriptingTraitsForTransferType(Transfe
 
 namespace
 {
-class QueueBuilder
+class SerializationQueueBuilder
 {
 public:
-    QueueBuilder(const BuildSerializationCommandQueueArgs& args)
+    SerializationQueueBuilder(const BuildSerializationCommandQueueArgs& args)
         : m_Args(args), m_Traits(*args.traits), m_Common(GetCommonScriptingClasses()),
           m_Core(args.coreClasses != nullptr ? *args.coreClasses : GetCoreScriptingClasses()),
           m_DepthWarningGiven(args.depthWarningGiven != nullptr ? *args.depthWarningGiven : false)
     {
     }
-    ~QueueBuilder()
+    ~SerializationQueueBuilder()
     {
         if (m_Args.depthWarningGiven != nullptr)
             *m_Args.depthWarningGiven = m_DepthWarningGiven;
@@ -327,7 +327,7 @@ void BuildSerializationCommandQueueFor(const BuildSerializationCommandQueueArgs&
     queue.clear();
     if (args.klass == nullptr || args.traits == nullptr)
         return;
-    QueueBuilder builder(args);
+    SerializationQueueBuilder builder(args);
     builder.BuildClass(args.klass, 0, queue);
 }
 
