@@ -18,7 +18,9 @@
 // The rows of the JSON readers' and writers' traits tables, in their order;
 // the two tables differ only in their handlers. The RectOffset and GUIStyle
 // rows need the immediate-mode GUI's native types, which this player does
-// not have yet: their fields match no row.
+// not have yet: RectOffset's row has no handlers (its fields get no
+// command) and GUIStyle's row, which exists only with the GUI module, is
+// never added.
 template<class TransferFunction, class T>
 SerializationCommandGroup BlittableRow(ScriptingClassPtr klass, bool fixedBuffer, uint32_t metaFlags = 0)
 {
@@ -76,6 +78,13 @@ void FillJSONScriptingTraits(TransferFunctionScriptingTraits& traits)
     traits.rows.push_back(BlittableRow<TF, PropertyName>(core.propertyName, false));
     traits.rows.push_back(WrapperRow<TF, AnimationCurveTpl<float>>(core.animationCurve));
     traits.rows.push_back(WrapperRow<TF, Gradient>(core.gradient));
+    {
+        // RectOffset: its native type belongs to the immediate-mode GUI,
+        // which is not here yet; the row keeps its place without handlers.
+        SerializationCommandGroup row;
+        row.klass = core.rectOffset;
+        traits.rows.push_back(row);
+    }
     traits.rows.push_back(BlittableRow<TF, signed char>(common.sbyte, true));
     traits.rows.push_back(BlittableRow<TF, unsigned short>(common.uint_16, true));
     traits.rows.push_back(BlittableRow<TF, unsigned int>(common.uint_32, true));

@@ -148,7 +148,8 @@ ScriptObjectJSONClasses MakeClasses()
         .Field("gradient", core.gradient)
         .Field("constant", common.int_32, kScriptingFieldPublic | kScriptingFieldConst)
         .Field("shared", common.int_32, kScriptingFieldPublic | kScriptingFieldStatic)
-        .Field("readOnly", common.int_32, kScriptingFieldPublic | kScriptingFieldInitOnly);
+        .Field("readOnly", common.int_32, kScriptingFieldPublic | kScriptingFieldInitOnly)
+        .Field("texture", c.derivedEngineObject);
     c.sample = sample.Build();
     return c;
 }

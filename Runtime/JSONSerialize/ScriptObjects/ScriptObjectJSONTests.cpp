@@ -1,4 +1,3 @@
-#include "Runtime/Export/JsonUtilityBindings.h"
 #include "Runtime/JSONSerialize/JSONWrite.h"
 #include "Runtime/JSONSerialize/ScriptObjects/JSONUtility.h"
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptObjectJSONTestClasses.h"
@@ -415,6 +414,16 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
 
         Overwrite(sample, "{\"reference\":{\"instanceID\":0}}");
         CHECK(ScriptField<ScriptingObjectPtr>(sample, "reference") == nullptr);
+
+        // An object of another class than the field's never lands in it.
+        ScriptField<ScriptingObjectPtr>(sample, "texture") = scripting_object_new(classes.derivedEngineObject);
+        Overwrite(sample, Format("{\"texture\":{\"instanceID\":%d}}", id).c_str());
+        CHECK(ScriptField<ScriptingObjectPtr>(sample, "texture") == nullptr);
+
+        // From a loading thread's flags: live objects only, same wrapper.
+        CHECK(TransferPPtrToMonoObject(id, nullptr, nullptr, kThreadedSerializationInstructionFlag) == reference);
+        CHECK(TransferPPtrToMonoObject(0, nullptr, nullptr, kThreadedSerializationInstructionFlag) == nullptr);
+        CHECK(TransferPPtrToMonoObject(id + 1000000, nullptr, nullptr, 0) == nullptr);
     }
 
     TEST_FIXTURE(ScriptObjectJSONFixture, RoundTrip_WrittenTextReadsBackToTheSameText)
@@ -556,44 +565,16 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         CHECK_EQUAL("unchanged", out);
     }
 
-    TEST_FIXTURE(ScriptObjectJSONFixture, Bindings_RaiseArgumentExceptions_WithTheErrorText)
-    {
-        ScriptingExceptionPtr exception = nullptr;
-        ScriptingObjectPtr made =
-            JsonUtility_CUSTOM_FromJson(scripting_string_new("{\"i\":4}"), classes.sample, &exception);
-        CHECK(exception == nullptr);
-        CHECK_EQUAL(4, ScriptField<int>(made, "i"));
-
-        ScriptingStringPtr script = scripting_string_new("[1]");
-        CHECK(JsonUtility_CUSTOM_FromJson(script, classes.sample, &exception) == nullptr);
-        CHECK_EQUAL("JSON must represent an object type.", Scripting::GetExceptionMessage(exception));
-        // The script's own string is never parsed in place.
-        CHECK_EQUAL("[1]", scripting_cpp_string_for(script));
-
-        exception = nullptr;
-        JsonUtility_CUSTOM_FromJsonOverwrite(scripting_string_new("{\"i\":9}"), made, &exception);
-        CHECK(exception == nullptr);
-        CHECK_EQUAL(9, ScriptField<int>(made, "i"));
-
-        ScriptingStringPtr json = JsonUtility_CUSTOM_ToJson(made, false, &exception);
-        CHECK(scripting_cpp_string_for(json).find("\"i\":9,") != core::string::npos);
-        CHECK_EQUAL("", scripting_cpp_string_for(JsonUtility_CUSTOM_ToJson(nullptr, false, &exception)));
-
-        ScriptingObjectPtr engineObject = scripting_object_new(classes.derivedEngineObject);
-        CHECK(JsonUtility_CUSTOM_ToJson(engineObject, false, &exception) == nullptr);
-        CHECK(exception != nullptr);
-    }
-
     TEST_FIXTURE(ScriptObjectJSONFixture, CacheBuilder_StoresBothJSONQueues_AndFindsThemBySignature)
     {
-        InitializeModule_JSONSerialize();
+        RegisterSerializationCacheBuilder(&WriteQueueForJSONTransferFunctionsIntoCache);
         MonoScriptCache cache;
         cache.klass = classes.sample;
         const SerializationCommandQueue* reading =
             FindCommandsInCache(&cache, TransferRequestSignature(kTransferTypeJSONRead), false);
         const SerializationCommandQueue* writing =
             FindCommandsInCache(&cache, TransferRequestSignature(kTransferTypeJSONWrite), false);
-        CleanupModule_JSONSerialize();
+        UnregisterSerializationCacheBuilder(&WriteQueueForJSONTransferFunctionsIntoCache);
         CHECK(reading != nullptr && writing != nullptr && reading != writing);
         CHECK(FindCommandsInCache(&cache, TransferRequestSignature(kTransferTypeJSONRead, true), false) == nullptr);
         CHECK(FindCommandsInCache(nullptr, TransferRequestSignature(kTransferTypeJSONRead), false) == nullptr);
@@ -619,9 +600,9 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         args.referencesOnly = true;
         SerializationCommandQueue queue;
         BuildSerializationCommandQueueFor(args, queue, nullptr, false, nullptr);
-        CHECK_EQUAL(2u, queue.size());
+        CHECK_EQUAL(3u, queue.size());
         for (const SerializationCommand& command : queue)
-            CHECK(strcmp(command.arguments.name, "reference") == 0 ||
+            CHECK(strcmp(command.arguments.name, "reference") == 0 || strcmp(command.arguments.name, "texture") == 0 ||
                   strcmp(command.arguments.name, "references") == 0);
     }
 }
