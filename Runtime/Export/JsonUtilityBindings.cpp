@@ -11,8 +11,16 @@ ScriptingStringPtr JsonUtility_CUSTOM_ToJson(ScriptingObjectPtr object, bool pre
 {
     if (object == nullptr)
         return scripting_string_new("");
+    // Engine objects are refused, except the script behaviours and script
+    // objects that scripts derive their own classes from.
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
-    if (core.object != nullptr && scripting_class_is_subclass_of(scripting_object_get_class(object), core.object))
+    ScriptingClassPtr klass = scripting_object_get_class(object);
+    ScriptingClassPtr behaviour =
+        scripting_class_from_name_in_assembly(kCoreModuleAssembly, "KavexEngine", "MonoBehaviour");
+    ScriptingClassPtr scriptable =
+        scripting_class_from_name_in_assembly(kCoreModuleAssembly, "KavexEngine", "ScriptableObject");
+    if (core.object != nullptr && scripting_class_is_subclass_of(klass, core.object) &&
+        !scripting_class_is_subclass_of(klass, behaviour) && !scripting_class_is_subclass_of(klass, scriptable))
     {
         *exception = Scripting::CreateArgumentException("JsonUtility.ToJson does not support engine types.");
         return nullptr;

@@ -9,7 +9,8 @@
 // slot that receives an exception the call raises (the host rethrows it).
 
 // "KavexEngine.JsonUtility::ToJson": the object's serialized fields as JSON
-// text; "" for null. Engine objects are refused with an argument exception.
+// text; "" for null. Engine objects other than script behaviours and script
+// objects are refused with an argument exception.
 ScriptingStringPtr JsonUtility_CUSTOM_ToJson(ScriptingObjectPtr object, bool prettyPrint,
                                              ScriptingExceptionPtr* exception);
 // "KavexEngine.JsonUtility::FromJson": a new object of `klass` from the text;

@@ -31,8 +31,23 @@ UNIT_TEST_SUITE(JsonUtilityBindings)
         CHECK_EQUAL("", scripting_cpp_string_for(JsonUtility_CUSTOM_ToJson(nullptr, false, &exception)));
 
         ScriptingObjectPtr engineObject = scripting_object_new(classes.derivedEngineObject);
+        exception = nullptr;
         CHECK(JsonUtility_CUSTOM_ToJson(engineObject, false, &exception) == nullptr);
-        CHECK(exception != nullptr);
+        CHECK_EQUAL("JsonUtility.ToJson does not support engine types.", Scripting::GetExceptionMessage(exception));
+
+        // Script behaviours are engine objects that scripts write classes of.
+        static ScriptingClassPtr behaviour = ScriptingClassBuilder(kCoreModuleAssembly, "KavexEngine", "MonoBehaviour")
+                                                 .Parent(classes.engineObject)
+                                                 .Build();
+        static ScriptingClassPtr moverClass = ScriptingClassBuilder("JsonUtilityBindingsTests", "", "Mover")
+                                                  .Parent(behaviour)
+                                                  .Field("speed", common.int_32)
+                                                  .Build();
+        ScriptingObjectPtr mover = scripting_object_new(moverClass);
+        ScriptField<int>(mover, "speed") = 3;
+        exception = nullptr;
+        CHECK_EQUAL("{\"speed\":3}", scripting_cpp_string_for(JsonUtility_CUSTOM_ToJson(mover, false, &exception)));
+        CHECK(exception == nullptr);
     }
 
     TEST_FIXTURE(ScriptObjectJSONFixture, Module_CreatesTheTraitsOnEveryAssemblyLoad_UntilCleanedUp)
