@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommandQueue.h"
 
@@ -37,11 +38,20 @@ template<class TransferFunction>
 void TransferScriptingObject(TransferFunction& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                              const MonoScriptCache* cache);
 
-// The engine-object reference as text: the int member "instanceID".
+template<>
+bool ShouldWarnOnSlowSerializationPath<JSONRead>();
+template<>
+bool ShouldWarnOnSlowSerializationPath<JSONWrite>();
+
+// The engine-object reference as text: the int member "instanceID" (a
+// missing member reads as instance ID 0).
 template<class TransferFunction>
-void TransferTextPPtr(int& instanceID, TransferFunction& transfer)
+void TransferTextPPtr(PPtr<Object>& reference, TransferFunction& transfer)
 {
+    int instanceID = TransferFunction::IsWriting() ? reference.GetInstanceID() : 0;
     transfer.Transfer(instanceID, "instanceID");
+    if (TransferFunction::IsReading())
+        reference = instanceID;
 }
 
 // Creates the JSON reader's and writer's traits tables and registers them

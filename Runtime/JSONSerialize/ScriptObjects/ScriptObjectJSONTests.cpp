@@ -1,3 +1,4 @@
+#include "Runtime/JSONSerialize/JSONRead.h"
 #include "Runtime/JSONSerialize/JSONWrite.h"
 #include "Runtime/JSONSerialize/ScriptObjects/JSONUtility.h"
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptObjectJSONTestClasses.h"
@@ -84,6 +85,8 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         ScriptField<ScriptingArrayPtr>(sample, "points") = points;
         ScriptingArrayPtr inners = scripting_array_new(classes.inner, static_cast<int>(sizeof(void*)), 2);
         ScriptField<ScriptingArrayPtr>(sample, "inners") = inners;
+        ScriptField<ScriptingArrayPtr>(sample, "curves") =
+            scripting_array_new(GetCoreScriptingClasses().animationCurve, static_cast<int>(sizeof(void*)), 1);
 
         const core::string json = ToJson(sample);
         const char* expected[] = {"\"bools\":[true,false]",
@@ -91,7 +94,9 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
                                   "\"strings\":[\"a\",\"\"]",
                                   "\"buffer\":[9,0,0,0]",
                                   "\"points\":[{\"x\":0.0,\"y\":0.0},{\"x\":0.0,\"y\":2.5}]",
-                                  "\"inners\":[{\"value\":5,\"stamp\":100},{\"value\":5,\"stamp\":100}]"};
+                                  "\"inners\":[{\"value\":5,\"stamp\":100},{\"value\":5,\"stamp\":100}]",
+                                  "\"curves\":[{\"serializedVersion\":\"2\",\"m_Curve\":[],\"m_PreInfinity\":2,"
+                                  "\"m_PostInfinity\":2,\"m_RotationOrder\":4}]"};
         for (const char* part : expected)
             CHECK_MSG(json.find(part) != core::string::npos, part);
         // Null elements of a class array were created and stored.
@@ -588,6 +593,28 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         core::string cached;
         writer.OutputToString(cached);
         CHECK_EQUAL(ToJson(NewSample()).substr(13), cached.substr(13));
+    }
+
+    TEST_FIXTURE(ScriptObjectJSONFixture, TextPPtr_IsTheInstanceIDMember)
+    {
+        PPtr<Object> reference;
+        reference = 1234;
+        JSONWrite writer;
+        TransferTextPPtr(reference, writer);
+        core::string text;
+        writer.OutputToString(text);
+        CHECK_EQUAL("{\"instanceID\":1234}", text);
+
+        const char* cases[][2] = {{"{\"instanceID\":77}", "77"}, {"{}", "0"}, {"{\"instanceID\":\"5\"}", "5"}};
+        for (const auto& test : cases)
+        {
+            JSONRead reader(test[0]);
+            reader.SetCurrentNode(&reader.GetRoot());
+            PPtr<Object> read;
+            read = 99;
+            TransferTextPPtr(read, reader);
+            CHECK_EQUAL(test[1], Format("%d", read.GetInstanceID()));
+        }
     }
 
     TEST_FIXTURE(ScriptObjectJSONFixture, ReferencesOnlyQueue_KeepsOnlyReferenceFields)
