@@ -27,6 +27,19 @@ ScriptingObjectPtr InnerBeforeSerialize(void* self, void**, ScriptingExceptionPt
     return nullptr;
 }
 
+// Struct methods get the struct's data where it lies.
+ScriptingObjectPtr CounterAfterDeserialize(void* self, void**, ScriptingExceptionPtr*)
+{
+    ++StructField<int>(self, GetScriptObjectJSONClasses().counter, "hits");
+    return nullptr;
+}
+
+ScriptingObjectPtr CounterBeforeSerialize(void* self, void**, ScriptingExceptionPtr*)
+{
+    StructField<int>(self, GetScriptObjectJSONClasses().counter, "hits") += 10;
+    return nullptr;
+}
+
 ScriptingObjectPtr SampleConstructor(void* self, void**, ScriptingExceptionPtr*)
 {
     ScriptingObjectPtr object = static_cast<ScriptingObjectPtr>(self);
@@ -67,6 +80,26 @@ ScriptObjectJSONClasses MakeClasses()
                   .Field("x", common.single)
                   .Field("y", common.single)
                   .Build();
+    c.derivedInner = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "DerivedInner")
+                         .Serializable()
+                         .Parent(c.inner)
+                         .Field("extra", common.int_32)
+                         .Build();
+    c.counter = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "Counter", kScriptingClassValueType)
+                    .Serializable()
+                    .Implements(core.iSerializationCallbackReceiver)
+                    .Field("label", common.int_16)
+                    .Field("hits", common.int_32)
+                    .Method("OnAfterDeserialize", &CounterAfterDeserialize)
+                    .Method("OnBeforeSerialize", &CounterBeforeSerialize)
+                    .Build();
+    c.counterHolder = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "CounterHolder")
+                          .Serializable()
+                          .Field("first", common.byte)
+                          .Field("counter", c.counter)
+                          .Field("counters", scripting_array_class_get(c.counter))
+                          .Field("derived", c.derivedInner)
+                          .Build();
     c.mode = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "Mode", kScriptingClassEnum)
                  .EnumBase(common.int_16)
                  .Build();

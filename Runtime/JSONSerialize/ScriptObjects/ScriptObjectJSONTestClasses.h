@@ -13,15 +13,19 @@
 // count their serialization callbacks, and the classes the builder refuses.
 struct ScriptObjectJSONClasses
 {
-    ScriptingClassPtr inner = nullptr;               // [Serializable] class Inner : ISerializationCallbackReceiver
-    ScriptingClassPtr point = nullptr;               // [Serializable] struct Point { float x, y; }
-    ScriptingClassPtr mode = nullptr;                // enum Mode : short
-    ScriptingClassPtr bigMode = nullptr;             // enum BigMode : long
-    ScriptingClassPtr sample = nullptr;              // every row kind
-    ScriptingClassPtr empty = nullptr;               // [Serializable] class Empty {}
-    ScriptingClassPtr chain = nullptr;               // [Serializable] class Chain { Chain next; int depth; }
-    ScriptingClassPtr throwing = nullptr;            // OnAfterDeserialize / OnBeforeSerialize throw
-    ScriptingClassPtr refused = nullptr;             // a 64-bit enum field and an int
+    ScriptingClassPtr inner = nullptr;        // [Serializable] class Inner : ISerializationCallbackReceiver
+    ScriptingClassPtr point = nullptr;        // [Serializable] struct Point { float x, y; }
+    ScriptingClassPtr mode = nullptr;         // enum Mode : short
+    ScriptingClassPtr bigMode = nullptr;      // enum BigMode : long
+    ScriptingClassPtr sample = nullptr;       // every row kind
+    ScriptingClassPtr empty = nullptr;        // [Serializable] class Empty {}
+    ScriptingClassPtr chain = nullptr;        // [Serializable] class Chain { Chain next; int depth; }
+    ScriptingClassPtr throwing = nullptr;     // OnAfterDeserialize / OnBeforeSerialize throw
+    ScriptingClassPtr refused = nullptr;      // a 64-bit enum field and an int
+    ScriptingClassPtr derivedInner = nullptr; // class DerivedInner : Inner { int extra; }
+    ScriptingClassPtr counter = nullptr;      // [Serializable] struct Counter : ISerializationCallbackReceiver
+    ScriptingClassPtr counterHolder =
+        nullptr; // { byte first; Counter counter; Counter[] counters; DerivedInner derived; }
     ScriptingClassPtr engineObject = nullptr;        // KavexEngine.Object
     ScriptingClassPtr derivedEngineObject = nullptr; // a class deriving from it
 };

@@ -474,6 +474,31 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         CHECK_EQUAL(1, ScriptField<int>(sample, "afterCount"));
     }
 
+    TEST_FIXTURE(ScriptObjectJSONFixture, StructsAndDerivedClasses_AreAddressedWhereTheyLie)
+    {
+        ScriptingObjectPtr holder = Scripting::RuntimeCreateAndInitObjectLogException(classes.counterHolder);
+        CHECK_EQUAL("", Overwrite(holder, "{\"first\":1,\"counter\":{\"label\":7},\"counters\":[{\"label\":8},{}],"
+                                          "\"derived\":{\"value\":2,\"extra\":3}}"));
+        void* counter = &ScriptField<char>(holder, "counter");
+        CHECK_EQUAL(7, StructField<int16_t>(counter, classes.counter, "label"));
+        CHECK_EQUAL(1, StructField<int>(counter, classes.counter, "hits")); // its callback ran on the struct
+        CHECK_EQUAL(1, ScriptField<unsigned char>(holder, "first"));        // the neighbour is untouched
+        ScriptingArrayPtr counters = ScriptField<ScriptingArrayPtr>(holder, "counters");
+        const int size = scripting_class_array_element_size(classes.counter);
+        CHECK_EQUAL(8, StructField<int16_t>(scripting_array_element_ptr(counters, 0, size), classes.counter, "label"));
+        CHECK_EQUAL(1, StructField<int>(scripting_array_element_ptr(counters, 1, size), classes.counter, "hits"));
+        ScriptingObjectPtr derived = ScriptField<ScriptingObjectPtr>(holder, "derived");
+        CHECK_EQUAL(2, ScriptField<int>(derived, "value"));
+        CHECK_EQUAL(3, ScriptField<int>(derived, "extra"));
+        CHECK_EQUAL(1, ScriptField<int>(derived, "afterCount"));
+
+        // Base-class fields first; the callbacks of the base run once for the
+        // derived object; the struct's before-callback changes what is written.
+        CHECK_EQUAL("{\"first\":1,\"counter\":{\"label\":7,\"hits\":11},\"counters\":[{\"label\":8,\"hits\":11},"
+                    "{\"label\":0,\"hits\":11}],\"derived\":{\"value\":2,\"stamp\":100,\"extra\":3}}",
+                    ToJson(holder));
+    }
+
     TEST_FIXTURE(ScriptObjectJSONFixture, Callbacks_ThatThrow_AreLogged_AndTheFieldsStillTransfer)
     {
         ScriptingObjectPtr object = Scripting::RuntimeCreateAndInitObjectLogException(classes.throwing);
