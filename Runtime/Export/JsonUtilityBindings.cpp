@@ -59,7 +59,7 @@ void ExportJsonUtilityBindings()
     RegisterScriptingInternalCall("KavexEngine.JsonUtility::FromJsonOverwrite", &JsonUtility_CUSTOM_FromJsonOverwrite);
 }
 
-void RegisterModule_JSONSerialize()
+extern "C" void RegisterModule_JSONSerialize()
 {
     ModuleManager& manager = ModuleManager::Get();
     manager.m_InternalCallCallbacks.Register(&RegisterModuleICalls_JSONSerialize);

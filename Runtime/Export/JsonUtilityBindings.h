@@ -25,8 +25,9 @@ void JsonUtility_CUSTOM_FromJsonOverwrite(ScriptingStringPtr json, ScriptingObje
 void ExportJsonUtilityBindings();
 
 // Adds the module's callbacks to the module manager's internal-call,
-// initialisation and clean-up lists (the player's module list calls it).
-void RegisterModule_JSONSerialize();
+// initialisation and clean-up lists. The player's fixed module list
+// (RegisterStaticallyLinkedModules) is to call it in its place.
+extern "C" void RegisterModule_JSONSerialize();
 // Internal-call stage: ExportJsonUtilityBindings.
 void RegisterModuleICalls_JSONSerialize();
 // Creates the JSON traits after every assembly load, and stores classes'
