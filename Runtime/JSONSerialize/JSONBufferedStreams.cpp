@@ -3,8 +3,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
 JSONBufferedReadStream::JSONBufferedReadStream(const std::string& path, const MemLabelId& label)
-    : m_Label(label), m_Buffer(nullptr), m_LastValid(nullptr), m_Position(nullptr), m_CountRead(0),
-      m_BufferOffset(0), m_EndOfFile(false), m_Opened(false), m_ReadFailed(false)
+    : m_Label(label), m_Buffer(nullptr), m_LastValid(nullptr), m_Position(nullptr), m_CountRead(0), m_BufferOffset(0),
+      m_EndOfFile(false), m_Opened(false), m_ReadFailed(false)
 {
     m_Buffer = static_cast<char*>(KAVEX_MALLOC_ALIGNED(m_Label, kJSONStreamChunkSize + 1, 16));
     if (m_Buffer == nullptr)

@@ -24,10 +24,7 @@ class ScannedReadStream
 {
 public:
     typedef char Ch;
-    explicit ScannedReadStream(JSONBufferedReadStream& stream)
-        : m_Stream(stream), m_Scanner(kJSONMaxNestingDepth)
-    {
-    }
+    explicit ScannedReadStream(JSONBufferedReadStream& stream) : m_Stream(stream), m_Scanner(kJSONMaxNestingDepth) {}
     char Peek() const { return m_Scanner.GetError() != JSONTextScanner::kNone ? '\0' : m_Stream.Peek(); }
     char Take()
     {
@@ -230,27 +227,65 @@ JSONRead::JSONRead(JSONBufferedReadStream& stream, uint32_t flags, const MemLabe
     m_CurrentNode = &m_Document;
 }
 
-JSONRead::~JSONRead() {}
+JSONRead::~JSONRead()
+{
+    ReleaseJSONValue(m_Document);
+}
+
+namespace
+{
+// Whether a text cannot hold what the scanner refuses: no N or I anywhere
+// (so no NaN or Infinity word to check) and fewer brackets in all than the
+// nesting limit. Such texts, the common case, skip the scan; memchr and
+// strpbrk pass over them much faster than the scanner's byte walk.
+bool IsPlainlySafeJSONText(const char* text, size_t length)
+{
+    if (strpbrk(text, "NI") != nullptr)
+        return false;
+    int brackets = 0;
+    const char kOpenings[2] = {'[', '{'};
+    for (char opening : kOpenings)
+    {
+        for (const char* p = static_cast<const char*>(memchr(text, opening, length)); p != nullptr;
+             p = static_cast<const char*>(memchr(p + 1, opening, length - static_cast<size_t>(p + 1 - text))))
+        {
+            if (++brackets > kJSONMaxNestingDepth)
+                return false;
+        }
+    }
+    return true;
+}
+} // namespace
 
 void JSONRead::Parse(const char* text, bool inSitu)
 {
     m_Document.SetNull();
-    JSONTextScanner scanner(kJSONMaxNestingDepth);
-    for (const char* c = text;; ++c)
+    const size_t length = strlen(text);
+    // The parse stack holds every value of the open containers; sized up
+    // front from the text, a large array is not copied again and again as
+    // the stack grows. The stack is freed when the parse ends.
+    size_t valueBound = length / 2 + 1;
+    if (!IsPlainlySafeJSONText(text, length))
     {
-        if (!scanner.Feed(*c) || *c == '\0')
-            break;
+        JSONTextScanner scanner(kJSONMaxNestingDepth);
+        scanner.FeedText(text);
+        if (scanner.GetError() != JSONTextScanner::kNone)
+        {
+            m_ParseErrorCode = scanner.GetError();
+            m_ParseErrorOffset = scanner.GetErrorOffset();
+            return;
+        }
+        valueBound = scanner.GetValueBound();
     }
-    if (scanner.GetError() != JSONTextScanner::kNone)
-    {
-        m_ParseErrorCode = scanner.GetError();
-        m_ParseErrorOffset = scanner.GetErrorOffset();
-        return;
-    }
+    const size_t kMaxReservedStack = 64 * 1024 * 1024;
+    size_t stackBytes = valueBound * sizeof(JSONValue);
+    stackBytes = stackBytes < 1024 ? 1024 : (stackBytes > kMaxReservedStack ? kMaxReservedStack : stackBytes);
+    JSONDocument parsed(&m_Allocator, stackBytes, &m_Allocator);
     if (inSitu)
-        m_Document.ParseInsitu<kJSONParseFlags>(const_cast<char*>(text));
+        parsed.ParseInsitu<kJSONParseFlags>(const_cast<char*>(text));
     else
-        m_Document.Parse<kJSONParseFlags>(text);
+        parsed.Parse<kJSONParseFlags>(text);
+    m_Document.Swap(parsed);
     if (m_Document.HasParseError())
     {
         m_Document.SetNull();

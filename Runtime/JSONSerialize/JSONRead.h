@@ -282,7 +282,8 @@ void JSONRead::TransferValue(T& data)
         TransferSTLStyleSet(data);
     else if constexpr (json_detail::IsPair<T>::value)
         TransferPair(data);
-    else if constexpr (json_detail::IsStdVector<T>::value || json_detail::IsDynamicArray<T>::value || json_detail::IsArrayLike<T>::value)
+    else if constexpr (json_detail::IsStdVector<T>::value || json_detail::IsDynamicArray<T>::value ||
+                       json_detail::IsArrayLike<T>::value)
         TransferSTLStyleArray(data, m_Label);
     else
         data.Transfer(*this);
@@ -332,26 +333,7 @@ void JSONRead::TransferSTLStyleArray(Container& data, const MemLabelId& label, u
             data.resize_initialized(count, Element());
     }
     else if constexpr (json_detail::IsStdVector<Container>::value)
-    {
-        if (data.capacity() != count)
-        {
-            // Exactly count of capacity: a trimmed copy of the kept part.
-            Container trimmed;
-            trimmed.reserve(count);
-            const size_t kept = oldSize < count ? oldSize : count;
-            for (size_t i = 0; i < kept; ++i)
-                trimmed.push_back(data[i]);
-            trimmed.resize(count);
-            data.swap(trimmed);
-        }
-        else
-            data.resize(count);
-        if constexpr (std::is_trivially_copyable<Element>::value && !std::is_same<Element, bool>::value)
-        {
-            if (count > oldSize)
-                ZeroFill(data.data() + oldSize, count - oldSize);
-        }
-    }
+        resize_trimmed(data, count);
     else
         data.resize(count);
 
@@ -363,6 +345,26 @@ void JSONRead::TransferSTLStyleArray(Container& data, const MemLabelId& label, u
             bool element = data[i];
             TransferElement(element, (*arrayNode)[static_cast<rapidjson::SizeType>(i)]);
             data[i] = element;
+        }
+    }
+    else if constexpr (std::is_arithmetic<Element>::value && !JSONForm<Element>::kDefined)
+    {
+        // Numbers read straight from the elements under the container's
+        // flags: a scalar's read looks at nothing else.
+        const uint32_t flags = GetMetaFlags();
+        const JSONValue* element = arrayNode->Begin();
+        auto it = data.begin();
+        for (size_t i = 0; i < filled; ++i, ++it, ++element)
+        {
+            if constexpr (std::is_same<Element, int>::value)
+            {
+                if (element->IsInt())
+                {
+                    *it = element->GetInt();
+                    continue;
+                }
+            }
+            ReadScalar(*element, *it, flags);
         }
     }
     else

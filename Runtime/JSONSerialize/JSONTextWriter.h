@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <set>
 
 #include <rapidjson/internal/dtoa.h>
 #include <rapidjson/internal/itoa.h>
@@ -27,15 +28,48 @@ template<class Stream>
 class JSONTextWriter
 {
 public:
-    JSONTextWriter(Stream& stream, bool pretty) : m_Stream(stream), m_Pretty(pretty) {}
+    // Strings whose bytes lie at one of numberTexts are numbers given as
+    // text, printed bare.
+    JSONTextWriter(Stream& stream, bool pretty, const std::set<const char*>* numberTexts = nullptr)
+        : m_Stream(stream), m_Pretty(pretty), m_NumberTexts(numberTexts)
+    {
+    }
 
     void Print(const JSONValue& value) { PrintValue(value, 0); }
 
 private:
-    void Write(const char* text, size_t count)
+    template<class S>
+    static auto WriteTo(S& stream, const char* text, size_t count, int) -> decltype(stream.Write(text, count))
+    {
+        return stream.Write(text, count);
+    }
+    template<class S>
+    static void WriteTo(S& stream, const char* text, size_t count, long)
     {
         for (size_t i = 0; i < count; ++i)
-            m_Stream.Put(text[i]);
+            stream.Put(text[i]);
+    }
+    void Write(const char* text, size_t count) { WriteTo(m_Stream, text, count, 0); }
+
+    // Formats a number with format(value, buffer) -> end, straight into the
+    // stream where it offers room (Reserve/Commit), else through a buffer.
+    template<class S, class Format, class V>
+    static auto FormatTo(S& stream, Format format, V value, int) -> decltype(stream.Commit(stream.Reserve(1)))
+    {
+        char* start = stream.Reserve(32);
+        stream.Commit(format(value, start));
+    }
+    template<class S, class Format, class V>
+    static void FormatTo(S& stream, Format format, V value, long)
+    {
+        char buffer[32];
+        const char* end = format(value, buffer);
+        WriteTo(stream, buffer, static_cast<size_t>(end - buffer), 0);
+    }
+    template<class Format, class V>
+    void WriteNumber(Format format, V value)
+    {
+        FormatTo(m_Stream, format, value, 0);
     }
     void Indent(int level)
     {
@@ -90,16 +124,11 @@ private:
         else if (value == 0.0)
             Write("0.0", 3);
         else
-        {
-            char buffer[32];
-            const char* end = rapidjson::internal::dtoa(value, buffer);
-            Write(buffer, static_cast<size_t>(end - buffer));
-        }
+            WriteNumber([](double v, char* out) { return rapidjson::internal::dtoa(v, out); }, value);
     }
 
     void PrintValue(const JSONValue& value, int level)
     {
-        char buffer[32];
         switch (value.GetType())
         {
             case rapidjson::kNullType:
@@ -112,21 +141,22 @@ private:
                 Write("true", 4);
                 break;
             case rapidjson::kStringType:
-                PrintString(value.GetString(), value.GetStringLength());
+                if (m_NumberTexts != nullptr && !m_NumberTexts->empty() && m_NumberTexts->count(value.GetString()) != 0)
+                    Write(value.GetString(), value.GetStringLength());
+                else
+                    PrintString(value.GetString(), value.GetStringLength());
                 break;
             case rapidjson::kNumberType:
                 if (value.IsDouble())
                     PrintDouble(value.GetDouble());
                 else if (value.IsInt())
-                    Write(buffer, static_cast<size_t>(rapidjson::internal::i32toa(value.GetInt(), buffer) - buffer));
+                    WriteNumber(rapidjson::internal::i32toa, value.GetInt());
                 else if (value.IsUint())
-                    Write(buffer, static_cast<size_t>(rapidjson::internal::u32toa(value.GetUint(), buffer) - buffer));
+                    WriteNumber(rapidjson::internal::u32toa, value.GetUint());
                 else if (value.IsInt64())
-                    Write(buffer,
-                          static_cast<size_t>(rapidjson::internal::i64toa(value.GetInt64(), buffer) - buffer));
+                    WriteNumber(rapidjson::internal::i64toa, value.GetInt64());
                 else
-                    Write(buffer,
-                          static_cast<size_t>(rapidjson::internal::u64toa(value.GetUint64(), buffer) - buffer));
+                    WriteNumber(rapidjson::internal::u64toa, value.GetUint64());
                 break;
             case rapidjson::kObjectType:
             {
@@ -185,4 +215,5 @@ private:
 
     Stream& m_Stream;
     bool m_Pretty;
+    const std::set<const char*>* m_NumberTexts;
 };

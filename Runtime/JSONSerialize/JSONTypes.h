@@ -196,6 +196,36 @@ struct JSONMapKeyText<int>
     static int FromText(const char* text);
 };
 
+// Resizes a standard vector to count elements with a capacity of exactly
+// count (kept when it already is): the kept elements keep their values, new
+// ones are value-initialised and, for trivially copyable types, zeroed.
+template<class T, class A>
+void resize_trimmed(std::vector<T, A>& data, size_t count)
+{
+    const size_t oldSize = data.size();
+    if (data.capacity() != count)
+    {
+        std::vector<T, A> trimmed;
+        trimmed.reserve(count);
+        const size_t kept = oldSize < count ? oldSize : count;
+        for (size_t i = 0; i < kept; ++i)
+            trimmed.push_back(data[i]);
+        trimmed.resize(count);
+        data.swap(trimmed);
+    }
+    else
+        data.resize(count);
+    if constexpr (std::is_trivially_copyable<T>::value && !std::is_same<T, bool>::value)
+    {
+        if (count > oldSize)
+            memset(static_cast<void*>(data.data() + oldSize), 0, (count - oldSize) * sizeof(T));
+    }
+}
+
+// Frees everything value holds, without recursion (however deep it is) and
+// without visiting the numbers of an array one by one; value is null after.
+void ReleaseJSONValue(JSONValue& value);
+
 // The messages of the parse error codes (0 to 17), in words; a code beyond
 // them gives "Unknown error.".
 const char* GetJSONParseErrorMessage(int code);

@@ -1,6 +1,8 @@
 #include "Runtime/JSONSerialize/JSONWrite.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "Runtime/JSONSerialize/JSONBufferedStreams.h"
 #include "Runtime/JSONSerialize/JSONTextWriter.h"
@@ -16,7 +18,12 @@ JSONWrite::JSONWrite(uint32_t flags, core::string*)
     m_CurrentNode = &m_Document;
 }
 
-JSONWrite::~JSONWrite() {}
+JSONWrite::~JSONWrite()
+{
+    for (Group& group : m_Groups)
+        ReleaseJSONValue(group.node);
+    ReleaseJSONValue(m_Document);
+}
 
 void JSONWrite::AppendToNode(JSONValue* parent, const char* name, JSONValue& value)
 {
@@ -38,6 +45,15 @@ void JSONWrite::AppendToNode(JSONValue* parent, const char* name, JSONValue& val
 void JSONWrite::TransferStringToCurrentNode(const char* text)
 {
     m_CurrentNode->SetString(text, static_cast<rapidjson::SizeType>(strlen(text)), m_Allocator);
+}
+
+void JSONWrite::TransferNumberText(const char* text, const char* name)
+{
+    m_NumberTexts.emplace_back(text != nullptr ? text : "0");
+    const core::string& stored = m_NumberTexts.back();
+    m_NumberTextAddresses.insert(stored.c_str());
+    JSONValue node(rapidjson::StringRef(stored.c_str(), static_cast<rapidjson::SizeType>(stored.length())));
+    AppendToNode(m_CurrentNode, name, node);
 }
 
 void JSONWrite::SetVersion(int version)
@@ -94,32 +110,72 @@ void JSONWrite::Unwrap(const char* name)
 namespace
 {
 // The buffer OutputToString prints into: grows by doubling, flush does
-// nothing.
+// nothing. Bytes go through a cursor over the whole capacity; the array
+// takes its final size in Finish.
 class TempBufferWriter
 {
 public:
     typedef char Ch;
-    TempBufferWriter() : m_Buffer(kMemTempAlloc) { m_Buffer.reserve(256); }
-    void Put(char c) { m_Buffer.push_back(c); }
+    TempBufferWriter() : m_Buffer(kMemTempAlloc), m_Cursor(nullptr), m_End(nullptr) { Grow(256); }
+
+    void Put(char c)
+    {
+        if (m_Cursor == m_End)
+            Grow(1);
+        *m_Cursor++ = c;
+    }
+    void Write(const char* text, size_t count)
+    {
+        memcpy(Reserve(count), text, count);
+        m_Cursor += count;
+    }
+    // Room for count bytes at the cursor, filled by the caller and ended
+    // with Commit: numbers are formatted straight into the buffer.
+    char* Reserve(size_t count)
+    {
+        if (static_cast<size_t>(m_End - m_Cursor) < count)
+            Grow(count);
+        return m_Cursor;
+    }
+    void Commit(char* end) { m_Cursor = end; }
     void Flush() {}
-    const dynamic_array<char>& GetBuffer() const { return m_Buffer; }
+
+    const dynamic_array<char>& Finish()
+    {
+        m_Buffer.resize_uninitialized(static_cast<size_t>(m_Cursor - m_Buffer.data()));
+        m_End = m_Cursor;
+        return m_Buffer;
+    }
 
 private:
+    void Grow(size_t count)
+    {
+        const size_t used = m_Cursor != nullptr ? static_cast<size_t>(m_Cursor - m_Buffer.data()) : 0;
+        m_Buffer.resize_uninitialized(used);
+        m_Buffer.reserve(std::max(used + count, 2 * m_Buffer.capacity()));
+        m_Buffer.resize_uninitialized(m_Buffer.capacity());
+        m_Cursor = m_Buffer.data() + used;
+        m_End = m_Buffer.data() + m_Buffer.size();
+    }
+
     dynamic_array<char> m_Buffer;
+    char* m_Cursor;
+    char* m_End;
 };
 } // namespace
 
 void JSONWrite::OutputToString(core::string& out, bool pretty) const
 {
     TempBufferWriter buffer;
-    JSONTextWriter<TempBufferWriter> writer(buffer, pretty);
+    JSONTextWriter<TempBufferWriter> writer(buffer, pretty, &m_NumberTextAddresses);
     writer.Print(m_Document);
-    out.assign(buffer.GetBuffer().data(), buffer.GetBuffer().size());
+    const dynamic_array<char>& text = buffer.Finish();
+    out.assign(text.data(), text.size());
 }
 
 bool JSONWrite::OutputToStream(JSONBufferedWriteStream& stream, bool pretty) const
 {
-    JSONTextWriter<JSONBufferedWriteStream> writer(stream, pretty);
+    JSONTextWriter<JSONBufferedWriteStream> writer(stream, pretty, &m_NumberTextAddresses);
     writer.Print(m_Document);
     // The end of the root: what is buffered goes to the file.
     stream.Flush();

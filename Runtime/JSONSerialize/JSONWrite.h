@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <set>
 #include <type_traits>
 #include <vector>
 
@@ -72,6 +74,10 @@ public:
     // The current node becomes a string holding a copy of text.
     void TransferStringToCurrentNode(const char* text);
 
+    // Appends a number given as its text, printed as it is (for documents
+    // whose numbers come formatted already). text must be a JSON number.
+    void TransferNumberText(const char* text, const char* name);
+
     // Hand-built groups: BeginMetaGroup opens an object node named name (at
     // the root, or inside the enclosing group), StartSequence makes it an
     // array with room for count elements, and EndMetaGroup appends it to its
@@ -130,6 +136,9 @@ private:
 
     uint32_t m_Flags;
     std::vector<Group> m_Groups;
+    // The texts of TransferNumberText: nodes refer to them, so they stay put.
+    std::deque<core::string> m_NumberTexts;
+    std::set<const char*> m_NumberTextAddresses;
     dynamic_array<uint32_t> m_MetaFlags;
     JSONValue* m_CurrentNode;
     JSONAllocator m_Allocator;
@@ -155,6 +164,17 @@ template<class T>
 void JSONWrite::TransferElement(T& data)
 {
     JSONValue* parent = m_CurrentNode;
+    if constexpr (IsJSONScalar<T>::value && !JSONForm<T>::kDefined)
+    {
+        // A number or boolean element: its flags are the container's and
+        // its node needs no current-node juggling.
+        JSONValue node;
+        m_CurrentNode = &node;
+        TransferValue(data);
+        m_CurrentNode = parent;
+        parent->PushBack(node, m_Allocator);
+        return;
+    }
     PushInheritedFlags();
     JSONValue node(rapidjson::kObjectType);
     m_CurrentNode = &node;
@@ -226,8 +246,8 @@ void JSONWrite::TransferValue(T& data)
         TransferSTLStyleMap(data);
     else if constexpr (json_detail::IsPair<T>::value)
         TransferPair(data);
-    else if constexpr (json_detail::IsStdSet<T>::value || json_detail::IsStdVector<T>::value || json_detail::IsDynamicArray<T>::value ||
-                       json_detail::IsArrayLike<T>::value)
+    else if constexpr (json_detail::IsStdSet<T>::value || json_detail::IsStdVector<T>::value ||
+                       json_detail::IsDynamicArray<T>::value || json_detail::IsArrayLike<T>::value)
     {
         node.SetArray();
         node.Reserve(static_cast<rapidjson::SizeType>(data.size()), m_Allocator);

@@ -13,10 +13,8 @@
 
 #include <cmath>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include "Runtime/Baselib/BuildInfo.h"
+#include "Runtime/JSONSerialize/JSONWrite.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/SystemInfo.h"
@@ -441,20 +439,13 @@ void ConsoleTestReporter::ReportIgnoredTests(const std::vector<DisabledTestInfo>
         printf_console("%s", line.c_str());
     }
 }
-// Automation reporter. Its documents go through a JSON writer, so that texts
-// with quotes, backslashes or line breaks stay valid JSON.
+// Automation reporter. Its documents go through the JSON writer, so that
+// texts with quotes, backslashes or line breaks stay valid JSON.
 
-typedef rapidjson::Writer<rapidjson::StringBuffer> JsonWriter;
-
-static void WriteJsonString(JsonWriter& writer, const char* text)
+static void WriteJsonMember(JSONWrite& writer, const char* key, const char* value)
 {
-    writer.String(text != nullptr ? text : "");
-}
-
-static void WriteJsonMember(JsonWriter& writer, const char* key, const char* value)
-{
-    writer.Key(key);
-    WriteJsonString(writer, value);
+    core::string text(value != nullptr ? value : "");
+    writer.Transfer(text, key);
 }
 
 void AutomationTestReporter::ReportTestNameOnTestStart(const UnitTest::TestDetails& details)
@@ -466,62 +457,58 @@ void AutomationTestReporter::ReportTestNameOnTestStart(const UnitTest::TestDetai
 core::string AutomationTestReporter::GetPerformanceDocument(const UnitTest::TestDetails& details,
                                                             unsigned milliseconds) const
 {
-    rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
+    JSONWrite writer;
     char number[32];
-    writer.StartObject();
     WriteJsonMember(writer, "type", "performance-data");
     WriteJsonMember(writer, "test-area", details.suiteName);
     WriteJsonMember(writer, "test-version", "1");
 
-    writer.Key("system-info");
-    writer.StartObject();
+    writer.BeginMetaGroup("system-info");
     WriteJsonMember(writer, "os", systeminfo::GetOperatingSystem().c_str());
     WriteJsonMember(writer, "device", systeminfo::GetDeviceModel().c_str());
     WriteJsonMember(writer, "model", systeminfo::GetDeviceName().c_str());
-    writer.EndObject();
+    writer.EndMetaGroup();
 
-    writer.Key("editor-info");
-    writer.StartObject();
+    writer.BeginMetaGroup("editor-info");
     WriteJsonMember(writer, "version", GetKavexBuildFullVersion());
     snprintf(number, sizeof(number), "%u", GetKavexBuildNumericRevision());
     WriteJsonMember(writer, "revision", number);
     WriteJsonMember(writer, "branch", GetKavexBuildBranchName());
     snprintf(number, sizeof(number), "%u", static_cast<unsigned>(GetKavexBuildTimeSinceEpoch()));
     WriteJsonMember(writer, "date", number);
-    writer.EndObject();
+    writer.EndMetaGroup();
 
-    writer.Key("sample-groups");
-    writer.StartArray();
-    writer.StartObject();
+    writer.BeginMetaGroup("sample-groups");
+    writer.StartSequence(static_cast<int>(m_Properties.size()) + 1);
+    writer.BeginMetaGroup("");
     WriteJsonMember(writer, "name", "TotalTime");
-    writer.Key("samples");
-    writer.StartArray();
-    writer.Uint(milliseconds);
-    writer.EndArray();
-    writer.EndObject();
+    std::vector<unsigned> total(1, milliseconds);
+    writer.Transfer(total, "samples");
+    writer.EndMetaGroup();
     for (const auto& property : m_Properties)
     {
-        writer.StartObject();
+        writer.BeginMetaGroup("");
         WriteJsonMember(writer, "name", property.first.c_str());
-        writer.Key("samples");
-        writer.StartArray();
+        writer.BeginMetaGroup("samples");
+        writer.StartSequence(1);
         const UnitTest::TestProperty& value = property.second;
         const bool finite = (value.kind != UnitTest::TestProperty::kFloat || std::isfinite(value.floatValue)) &&
                             (value.kind != UnitTest::TestProperty::kDouble || std::isfinite(value.doubleValue));
         const std::string text = value.AsString();
-        // Numbers stand bare; texts and the numbers JSON cannot hold
-        // (infinities, NaN) are quoted.
+        // Numbers stand bare, as formatted; texts and the numbers JSON
+        // cannot hold (infinities, NaN) are quoted.
         if (value.kind != UnitTest::TestProperty::kText && finite)
-            writer.RawValue(text.c_str(), text.length(), rapidjson::kNumberType);
+            writer.TransferNumberText(text.c_str(), "");
         else
-            writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.length()));
-        writer.EndArray();
-        writer.EndObject();
+            WriteJsonMember(writer, "", text.c_str());
+        writer.EndMetaGroup();
+        writer.EndMetaGroup();
     }
-    writer.EndArray();
-    writer.EndObject();
-    return core::string(buffer.GetString(), buffer.GetSize());
+    writer.EndMetaGroup();
+
+    core::string document;
+    writer.OutputToString(document);
+    return document;
 }
 
 void AutomationTestReporter::ReportTestStatusOnFinish(const UnitTest::TestDetails& details, float secondsElapsed)
@@ -529,22 +516,22 @@ void AutomationTestReporter::ReportTestStatusOnFinish(const UnitTest::TestDetail
     core::string message;
     for (const Failure& failure : m_Failures)
     {
-        const core::string entry = Format("CHECK FAILURE: %s\n\t(%s:%i)\n", failure.text.c_str(),
-                                          failure.file.c_str(), failure.line);
+        const core::string entry =
+            Format("CHECK FAILURE: %s\n\t(%s:%i)\n", failure.text.c_str(), failure.file.c_str(), failure.line);
         DebugStringToFile(entry.c_str(), 0, failure.file.c_str(), failure.line, kLogFlagLog);
         message += entry;
     }
     for (const LogMessage& entry : m_UnexpectedLogMessages)
     {
-        const core::string line = Format("UNEXPECTED %s: %s\n", ExpectFailureTypeToString(entry.first),
-                                         entry.second.c_str());
+        const core::string line =
+            Format("UNEXPECTED %s: %s\n", ExpectFailureTypeToString(entry.first), entry.second.c_str());
         DebugStringToFile(line.c_str(), 0, __FILE__, __LINE__, kLogFlagLog);
         message += line;
     }
     for (const LogMessage& entry : m_ExpectedFailures)
     {
-        const core::string line = Format("EXPECTED %s: %s\n", ExpectFailureTypeToString(entry.first),
-                                         entry.second.c_str());
+        const core::string line =
+            Format("EXPECTED %s: %s\n", ExpectFailureTypeToString(entry.first), entry.second.c_str());
         DebugStringToFile(line.c_str(), 0, __FILE__, __LINE__, kLogFlagLog);
         message += line;
     }
@@ -553,23 +540,20 @@ void AutomationTestReporter::ReportTestStatusOnFinish(const UnitTest::TestDetail
     if (!m_CurrentTestFailed && m_ReportPerformanceData)
         message = GetPerformanceDocument(details, milliseconds);
 
-    rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
-    writer.StartObject();
-    writer.Key("state");
-    writer.Int(m_CurrentTestFailed ? 2 : 1);
+    JSONWrite writer;
+    int state = m_CurrentTestFailed ? 2 : 1;
+    writer.Transfer(state, "state");
     WriteJsonMember(writer, "name", GetTestName(details).c_str());
-    writer.Key("message");
-    writer.String(message.c_str(), static_cast<rapidjson::SizeType>(message.length()));
-    writer.Key("results");
-    writer.StartArray();
-    writer.EndArray();
-    writer.Key("time");
-    writer.Int(static_cast<int>(milliseconds));
-    writer.EndObject();
+    writer.Transfer(message, "message");
+    std::vector<int> results;
+    writer.Transfer(results, "results");
+    int time = static_cast<int>(milliseconds);
+    writer.Transfer(time, "time");
 
+    core::string document;
+    writer.OutputToString(document);
     core::string result("Test Result:");
-    result.append(buffer.GetString(), buffer.GetSize());
+    result += document;
     DebugStringToFile(result.c_str(), 0, __FILE__, __LINE__, kLogFlagLog);
 }
 } // namespace Testing
