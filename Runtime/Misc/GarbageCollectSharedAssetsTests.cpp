@@ -226,7 +226,8 @@ UNIT_TEST_SUITE(UnusedAssetCollection)
 
     TEST_FIXTURE(GarbageCollectFixture, ObjectMadeWhileMarking_IsReportedOnceAndSurvives)
     {
-        PersistentManagerTestObject* unused = Asset(true);
+        // The ID is taken now: the collection destroys the object.
+        const int unusedID = Asset(true)->GetInstanceID();
         s_GCTestCallbackMakesAnObject = true;
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
                                      "UnloadUnusedAssets incorrect caused some assets to load. This can easily "
@@ -236,7 +237,7 @@ UNIT_TEST_SUITE(UnusedAssetCollection)
 
         CHECK(s_GCTestMadeWhileMarking != 0);
         CHECK(Alive(s_GCTestMadeWhileMarking));
-        CHECK(!Alive(unused->GetInstanceID()));
+        CHECK(!Alive(unusedID));
     }
 
     TEST_FIXTURE(GarbageCollectFixture, Marking_PushesEachCandidateOnce_AndWalksOnlyTypesThatHoldReferences)
