@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Input/InputManager.h"
@@ -147,10 +148,10 @@ struct InputManagerFixture : ObjectTestFixture
         input->ProcessInput(deltaTime);
     }
     void EndFrame() { input->InputEndFrame(); }
-    InputAxis& AxisAt(size_t index) { return input->GetAxes()[index]; }
+    InputAxis& AxisAt(size_t index) { return input->EditAxes()[index]; }
 
     // Replaces the axes with one of each given axis.
-    void UseAxes(std::initializer_list<InputAxis> axes) { input->GetAxes().assign(axes); }
+    void UseAxes(std::initializer_list<InputAxis> axes) { input->EditAxes().assign(axes); }
 };
 
 // The default axes' table: name, type, keys by name, axis, dead zone,
@@ -557,6 +558,99 @@ UNIT_TEST_SUITE(InputManager)
         CHECK(input->HasAxisOrButton("Fire"));
     }
 
+    TEST_FIXTURE(InputManagerFixture, NameQueries_AgreeWithAScanOfTheAxes_ForNamesOfEveryLength)
+    {
+        // Names of 0 to 40 bytes, many sharing their first 8 or their last
+        // 8 bytes, some repeated; queries for each name and for near misses.
+        std::mt19937 random(20261216);
+        std::vector<core::string> names;
+        const char* const stems[] = {"", "a", "ab", "abc", "abcd", "Mouse Sc", "Mouse ScrollWheel", "Horizontal"};
+        for (const char* stem : stems)
+            for (int extra = 0; extra < 24; extra += 3)
+            {
+                core::string name(stem);
+                for (int i = 0; i < extra; ++i)
+                    name += static_cast<char>('a' + (i * 7 + extra) % 26);
+                names.push_back(name);
+            }
+        std::vector<InputAxis>& axes = input->EditAxes();
+        axes.clear();
+        for (int i = 0; i < 150; ++i)
+        {
+            InputAxis axis{names[random() % names.size()]};
+            axis.value = static_cast<float>(static_cast<int>(random() % 21) - 10) / 10.0f;
+            axis.type = static_cast<int>(random() % 3);
+            axis.positiveButton = static_cast<int>(random() % kKeyCodeCount);
+            axis.altNegativeButton = static_cast<int>(random() % 8);
+            axes.push_back(axis);
+        }
+        for (int key = 0; key < kKeyCodeCount; key += 5)
+            input->SetKeyState(key, true);
+        EndFrame();
+        for (int key = 1; key < kKeyCodeCount; key += 7)
+            input->SetKeyState(key, (key & 1) != 0);
+
+        std::vector<core::string> queries = names;
+        for (const core::string& name : names)
+        {
+            queries.push_back(name + "x");
+            if (!name.empty())
+            {
+                core::string changed(name.c_str(), name.size() - 1);
+                changed += static_cast<char>(name.c_str()[name.size() - 1] ^ 1);
+                queries.push_back(changed);
+                queries.push_back(core::string(name.c_str(), name.size() - 1));
+            }
+        }
+        const std::vector<InputAxis>& stored = input->GetAxes();
+        for (const core::string& query : queries)
+        {
+            float axis = 0.0f;
+            bool any = false, button = false, down = false, up = false;
+            for (const InputAxis& candidate : stored)
+            {
+                if (candidate.m_Name != query)
+                    continue;
+                any = true;
+                if (std::fabs(candidate.value) > std::fabs(axis))
+                    axis = candidate.value;
+                for (int key : {candidate.positiveButton, candidate.negativeButton, candidate.altPositiveButton,
+                                candidate.altNegativeButton})
+                {
+                    if (key == 0)
+                        continue;
+                    button = button || input->GetKey(key);
+                    if (candidate.type == InputAxis::kKeyOrMouseButton)
+                    {
+                        down = down || input->GetKeyDown(key);
+                        up = up || input->GetKeyUp(key);
+                    }
+                }
+            }
+            CHECK_EQUAL(any, input->HasAxisOrButton(query));
+            CHECK_EQUAL(axis, input->GetAxis(query));
+            CHECK_EQUAL(button, input->GetButton(query));
+            CHECK_EQUAL(down, input->GetButtonDown(query));
+            CHECK_EQUAL(up, input->GetButtonUp(query));
+        }
+    }
+
+    TEST_FIXTURE(InputManagerFixture, NameQueries_FollowEditsOfTheAxes)
+    {
+        CHECK(input->HasAxisOrButton("Jump"));
+        input->EditAxes()[5].SetName("Leap");
+        input->EditAxes()[14].SetName("Leap");
+        CHECK(!input->HasAxisOrButton("Jump"));
+        input->SetKeyState(StringToKey("joystick button 3"), true);
+        CHECK(input->GetButton("Leap"));
+        input->EditAxes()[14].positiveButton = 'p';
+        CHECK(!input->GetButton("Leap"));
+        input->EditAxes().clear();
+        CHECK(!input->HasAxisOrButton("Leap"));
+        input->Reset();
+        CHECK(input->HasAxisOrButton("Jump") && !input->HasAxisOrButton("Leap"));
+    }
+
     TEST_FIXTURE(InputManagerFixture, UnknownNames_AnswerZeroAndFalseSilently)
     {
         input->SetKeyState(kKeySpace, true);
@@ -691,7 +785,7 @@ UNIT_TEST_SUITE(InputManagerSerialization)
         AxisAt(3).positiveButton = 569;
         AxisAt(4).altPositiveButton = 200; // "world 40"
         AxisAt(4).SetName("A name longer than the inline capacity");
-        target->GetAxes().clear();
+        target->EditAxes().clear();
 
         dynamic_array<uint8_t> bytes = WriteInputManager<false>(*input);
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
@@ -702,7 +796,7 @@ UNIT_TEST_SUITE(InputManagerSerialization)
             CheckInputAxesEqual(input->GetAxes()[i], target->GetAxes()[i]);
 
         InputManager* swapped = Make<InputManager>();
-        swapped->GetAxes().clear();
+        swapped->EditAxes().clear();
         dynamic_array<uint8_t> swappedBytes = WriteInputManager<true>(*input);
         CHECK(!InputBytesEqual(bytes, swappedBytes));
         StreamedBinaryRead<true> swappedReader(swappedBytes.data(), swappedBytes.size());
@@ -818,7 +912,7 @@ UNIT_TEST_SUITE(InputManagerSerialization)
         CHECK(!AxisAt(5).HasName(HashInputAxisName("Leap", 4), "Leap", 4));
         RemapPPtrTransfer remap(kTransferNone, false);
         input->VirtualRedirectTransfer(remap);
-        CHECK(input->HasAxisOrButton("Leap"));
+        CHECK_EQUAL(HashInputAxisName("Leap", 4), input->GetAxes()[5].nameHash);
     }
 }
 
@@ -841,7 +935,7 @@ UNIT_TEST_SUITE(InputManagerStateRecord)
             input->VirtualTransferState(writer);
         }
         InputManager* slave = Make<InputManager>();
-        slave->GetAxes().clear();
+        slave->EditAxes().clear();
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
         CHECK(slave->VirtualTransferState(reader));
         CHECK_EQUAL(0u, reader.GetBytesLeft());
@@ -856,7 +950,7 @@ UNIT_TEST_SUITE(InputManagerStateRecord)
 
     TEST_FIXTURE(InputManagerFixture, StateRecord_LaysOutTheKeySetsAfterTheJoysticks)
     {
-        input->GetAxes().clear();
+        input->EditAxes().clear();
         input->SetKeyState(33, true);
         dynamic_array<uint8_t> bytes(kMemTest);
         {
@@ -891,7 +985,7 @@ UNIT_TEST_SUITE(InputManagerStateRecord)
     {
         InputManager& master = *input;
         master.SetMouseDelta(Vector4f(9, 9, 9, 9));
-        master.GetAxes().resize(1);
+        master.EditAxes().resize(1);
         dynamic_array<uint8_t> bytes(kMemTest);
         {
             StreamedBinaryWrite<false> writer(bytes);
