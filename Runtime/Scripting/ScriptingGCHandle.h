@@ -9,9 +9,16 @@ class Object;
 // carries the wrapper's pointer back to its native object, and handles are
 // entries of a process-wide table. A weak handle's target disappears when
 // the stand-in collector is told that the managed object was collected.
+//
+// Every managed object begins with the runtime's object header (its class
+// and a monitor word; see ScriptingRuntime.h). The first field of the
+// script class KavexEngine.Object, the native object's pointer, follows it.
+struct ScriptingClass;
 struct ScriptingObject
 {
-    Object* cachedPtr = nullptr; // null marks a destroyed wrapper
+    ScriptingClass* klass = nullptr; // object header: the object's class
+    void* monitor = nullptr;         // object header: unused by the engine
+    Object* cachedPtr = nullptr;     // null marks a destroyed wrapper
 };
 typedef ScriptingObject* ScriptingObjectPtr;
 

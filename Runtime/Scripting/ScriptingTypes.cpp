@@ -5,16 +5,6 @@ ScriptingClassPtr scripting_class_from_systemtypeinstance(ScriptingSystemTypeObj
     return nullptr;
 }
 
-bool scripting_class_is_subclass_of(ScriptingClassPtr klass, ScriptingClassPtr parent)
-{
-    return klass != nullptr && klass == parent;
-}
-
-ScriptingClassPtr scripting_object_get_class(ScriptingObjectPtr)
-{
-    return nullptr;
-}
-
 namespace Scripting
 {
 ScriptingClassPtr TypeToScriptingType(const Kavex::Type*)

@@ -14,13 +14,13 @@ struct ScriptingSystemTypeObject;
 typedef ScriptingSystemTypeObject* ScriptingSystemTypeObjectPtr;
 
 // What native code asks of the scripting host about classes and wrappers.
-// No scripting runtime is linked yet: every class and wrapper query answers
-// null, and a class is a subclass only of itself.
+// No scripting runtime is linked yet: the class and wrapper queries of
+// native types answer null; the class model itself is ScriptingRuntime.h.
 
 // The script class a System.Type instance describes; null without a runtime.
 ScriptingClassPtr scripting_class_from_systemtypeinstance(ScriptingSystemTypeObjectPtr type);
 // True when `klass` is `parent` or derives from it; false when either is
-// null.
+// null (ScriptingRuntime.cpp).
 bool scripting_class_is_subclass_of(ScriptingClassPtr klass, ScriptingClassPtr parent);
 // The class of a managed object; null for null.
 ScriptingClassPtr scripting_object_get_class(ScriptingObjectPtr object);

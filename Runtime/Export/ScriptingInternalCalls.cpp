@@ -1,0 +1,83 @@
+#include "Runtime/Export/ScriptingInternalCalls.h"
+
+#include <vector>
+
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Utilities/Format.h"
+
+namespace
+{
+struct InternalCallEntry
+{
+    core::string name;
+    ScriptingInternalCallFunction function;
+};
+
+// Few hundred entries, looked up only while bindings register and while the
+// host binds them: a linear table keeps the registration order for free.
+std::vector<InternalCallEntry>& InternalCallTable()
+{
+    static std::vector<InternalCallEntry> table;
+    return table;
+}
+
+InternalCallEntry* FindInternalCallEntry(const char* name)
+{
+    for (InternalCallEntry& entry : InternalCallTable())
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
+}
+} // namespace
+
+bool RegisterScriptingInternalCall(const char* name, ScriptingInternalCallFunction function)
+{
+    if (name == nullptr || *name == '\0' || function == nullptr)
+    {
+        ErrorString("An internal call needs a name and a function.");
+        return false;
+    }
+    if (InternalCallEntry* existing = FindInternalCallEntry(name))
+    {
+        if (existing->function == function)
+            return true;
+        ErrorString(Format("Internal call '%s' is already registered with another function.", name));
+        return false;
+    }
+    InternalCallEntry entry;
+    entry.name = name;
+    entry.function = function;
+    InternalCallTable().push_back(entry);
+    return true;
+}
+
+ScriptingInternalCallFunction FindScriptingInternalCallFunction(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    InternalCallEntry* entry = FindInternalCallEntry(name);
+    return entry != nullptr ? entry->function : nullptr;
+}
+
+size_t GetScriptingInternalCallCount()
+{
+    return InternalCallTable().size();
+}
+
+void ForEachScriptingInternalCall(ScriptingInternalCallVisitor visit, void* userData)
+{
+    for (const InternalCallEntry& entry : InternalCallTable())
+        visit(entry.name.c_str(), entry.function, userData);
+}
+
+void ClearScriptingInternalCalls()
+{
+    InternalCallTable().clear();
+}
+
+void RegisterAllScriptingInternalCalls()
+{
+    ModuleManager::Get().m_InternalCallCallbacks.Invoke();
+}

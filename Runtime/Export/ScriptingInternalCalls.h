@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+
+// The table of internal calls: the native functions that managed code calls
+// by name ("Namespace.Class::Method"). Bindings register their functions
+// here during the internal-call stage of start-up (ModuleManager's
+// m_InternalCallCallbacks); the scripting host hands every entry to its
+// runtime once that runtime is up, and until then tests and the least
+// scripting forms find a function by its name here.
+//
+// A function is stored type-erased; whoever calls it casts it back to the
+// signature its binding declares (FindScriptingInternalCall<F> does that).
+// The table is filled and read on the main thread only.
+
+typedef void (*ScriptingInternalCallFunction)();
+
+// Adds `function` under `name` (the text is copied). Registering the same
+// name again with the same function does nothing, so a registration stage
+// may run twice; a different function for a name already taken is refused
+// with an error and the first one stays. Returns whether the name now maps
+// to `function`.
+bool RegisterScriptingInternalCall(const char* name, ScriptingInternalCallFunction function);
+
+template<typename Function>
+bool RegisterScriptingInternalCall(const char* name, Function* function)
+{
+    return RegisterScriptingInternalCall(name, reinterpret_cast<ScriptingInternalCallFunction>(function));
+}
+
+// The function registered under `name`; null when there is none.
+ScriptingInternalCallFunction FindScriptingInternalCallFunction(const char* name);
+
+template<typename Function>
+Function* FindScriptingInternalCall(const char* name)
+{
+    return reinterpret_cast<Function*>(FindScriptingInternalCallFunction(name));
+}
+
+// The number of registered calls.
+size_t GetScriptingInternalCallCount();
+
+// Calls `visit` for every entry in the order of registration (the order the
+// host hands them to its runtime).
+typedef void (*ScriptingInternalCallVisitor)(const char* name, ScriptingInternalCallFunction function, void* userData);
+void ForEachScriptingInternalCall(ScriptingInternalCallVisitor visit, void* userData);
+
+// Removes every entry (the host does this at shutdown; tests restore the
+// table with it).
+void ClearScriptingInternalCalls();
+
+// Runs every module's internal-call registration callback (the module
+// manager's internal-call list), the stage at which bindings fill the table.
+void RegisterAllScriptingInternalCalls();

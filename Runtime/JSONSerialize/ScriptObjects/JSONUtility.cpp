@@ -1,0 +1,185 @@
+#include "Runtime/JSONSerialize/ScriptObjects/JSONUtility.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/JSONSerialize/JSONRead.h"
+#include "Runtime/JSONSerialize/JSONWrite.h"
+#include "Runtime/JSONSerialize/ScriptObjects/ScriptingTransferHandlers.h"
+#include "Runtime/Utilities/Format.h"
+
+namespace
+{
+// Instruction flag every JsonUtility transfer carries.
+const uint32_t kJsonUtilityInstructionFlag = 0x4000;
+
+const char* const kJsonUtilityParseErrors[] = {
+    "No error.",
+    "The document is empty.",
+    "The document root must not follow by other values.",
+    "Invalid value.",
+    "Missing a name for object member.",
+    "Missing a colon after a name of object member.",
+    "Missing a comma or '}' after an object member.",
+    "Missing a comma or ']' after an array element.",
+    "Incorrect hex digit after \\u escape in string.",
+    "The surrogate pair in string is invalid.",
+    "Invalid escape character in string.",
+    "Missing a closing quotation mark in string.",
+    "Invalid encoding in string.",
+    "Number too big to be stored in double.",
+    "Miss fraction part in number.",
+    "Miss exponent in number.",
+    "Terminate parsing due to Handler error.",
+    "Unspecific syntax error.",
+};
+
+void DestroyReader(JSONRead* reader)
+{
+    KAVEX_DELETE(reader, kMemTempAlloc);
+}
+
+// A reader over `text` parsed in place, its current node the root object;
+// null with error set when the text is refused.
+JSONRead* CreateReaderFromString(char* text, core::string& error, uint32_t flags)
+{
+    JSONRead* reader = KAVEX_NEW(JSONRead, kMemTempAlloc)(text, flags | kJsonUtilityInstructionFlag, kMemDefault, true);
+    if (reader->HasParseError())
+    {
+        error = Format("JSON parse error: %s", JSONUtility::GetParseErrorMessage(reader->GetParseErrorCode()));
+        DestroyReader(reader);
+        return nullptr;
+    }
+    if (!reader->GetRoot().IsObject())
+    {
+        error = "JSON must represent an object type.";
+        DestroyReader(reader);
+        return nullptr;
+    }
+    reader->SetCurrentNode(&reader->GetRoot());
+    return reader;
+}
+
+template<class TransferFunction>
+TransferType TransferKindOf();
+template<>
+TransferType TransferKindOf<JSONRead>()
+{
+    return kTransferTypeJSONRead;
+}
+template<>
+TransferType TransferKindOf<JSONWrite>()
+{
+    return kTransferTypeJSONWrite;
+}
+} // namespace
+
+template<class TransferFunction>
+void TransferScriptingObject(TransferFunction& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                             const MonoScriptCache* cache)
+{
+    // The least host keeps no allocation root of its own for the scripting
+    // domain, so there is none to make current here.
+    const TransferRequestSignature signature(TransferKindOf<TransferFunction>());
+    const SerializationCommandQueue* queue = FindCommandsInCache(cache, signature, false);
+    SerializationCommandQueue local;
+    if (queue == nullptr)
+    {
+        BuildSerializationCommandQueueArgs args;
+        args.klass = klass;
+        args.scriptClass = klass;
+        args.coreClasses = &GetCoreScriptingClasses();
+        args.transferType = signature.transferType;
+        args.traits = GetScriptingTraitsForTransferType(signature.transferType);
+        BuildSerializationCommandQueueFor(args, local, nullptr, false, nullptr);
+        queue = &local;
+    }
+    GeneralMonoObject target;
+    target.isObject = true;
+    target.instance = object;
+    target.klass = klass;
+    target.structOffset = -1;
+    const SerializationCommand* first = queue->data();
+    RunSerializationCommands(target, SerializationCommandRange(first, first + queue->size()), &transfer);
+}
+
+template void TransferScriptingObject<JSONRead>(JSONRead&, ScriptingObjectPtr, ScriptingClassPtr,
+                                                const MonoScriptCache*);
+template void TransferScriptingObject<JSONWrite>(JSONWrite&, ScriptingObjectPtr, ScriptingClassPtr,
+                                                 const MonoScriptCache*);
+
+template<>
+bool ShouldWarnOnSlowSerializationPath<JSONRead>()
+{
+    return false;
+}
+
+template<>
+bool ShouldWarnOnSlowSerializationPath<JSONWrite>()
+{
+    return false;
+}
+
+namespace JSONUtility
+{
+const char* GetParseErrorMessage(int code)
+{
+    const int count = static_cast<int>(sizeof(kJsonUtilityParseErrors) / sizeof(kJsonUtilityParseErrors[0]));
+    if (code < 0 || code >= count)
+        return "Unknown error.";
+    return kJsonUtilityParseErrors[code];
+}
+
+void SerializeObject(ScriptingObjectPtr object, core::string& out, bool prettyPrint, uint32_t flags)
+{
+    if (object == nullptr)
+        return;
+    ScriptingClassPtr klass = scripting_object_get_class(object);
+    JSONWrite writer(flags | kJsonUtilityInstructionFlag);
+    TransferScriptingObject(writer, object, klass, nullptr);
+    writer.OutputToString(out, prettyPrint);
+}
+
+ScriptingObjectPtr DeserializeObject(core::string& json, ScriptingClassPtr klass, core::string& error, uint32_t flags)
+{
+    JSONRead* reader = CreateReaderFromString(json.begin(), error, flags);
+    if (reader == nullptr)
+        return nullptr;
+    ScriptingObjectPtr object = Scripting::RuntimeCreateAndInitObjectLogException(klass);
+    // No object of the class can be made (none given, abstract): nothing is
+    // read, and the error text stays empty.
+    if (object != nullptr)
+        TransferScriptingObject(*reader, object, klass, nullptr);
+    DestroyReader(reader);
+    return object;
+}
+
+bool DeserializeObjectOverwriting(core::string& json, ScriptingObjectPtr object, core::string& error, uint32_t flags)
+{
+    ScriptingClassPtr klass = scripting_object_get_class(object);
+    JSONRead* reader = CreateReaderFromString(json.begin(), error, flags);
+    if (reader == nullptr)
+        return false;
+    if (object != nullptr)
+        TransferScriptingObject(*reader, object, klass, nullptr);
+    DestroyReader(reader);
+    return true;
+}
+} // namespace JSONUtility
+
+void CreateJSONTransferFunctionScriptingTraits()
+{
+    TransferFunctionScriptingTraits* reading = KAVEX_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
+    InitializeTransferFunctionScriptingTraitsFor<JSONRead>(*reading);
+    AddTransferFunctionScriptingTraitsToCache(kTransferTypeJSONRead, reading);
+    TransferFunctionScriptingTraits* writing = KAVEX_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
+    InitializeTransferFunctionScriptingTraitsFor<JSONWrite>(*writing);
+    AddTransferFunctionScriptingTraitsToCache(kTransferTypeJSONWrite, writing);
+}
+
+void WriteQueueForJSONTransferFunctionsIntoCache(ScriptingClassPtr klass, CachedSerializationData& cache,
+                                                 bool& depthWarningGiven)
+{
+    WriteQueueForTransferSignatureIntoCache(TransferRequestSignature(kTransferTypeJSONRead), klass, cache,
+                                            depthWarningGiven);
+    WriteQueueForTransferSignatureIntoCache(TransferRequestSignature(kTransferTypeJSONWrite), klass, cache,
+                                            depthWarningGiven);
+}

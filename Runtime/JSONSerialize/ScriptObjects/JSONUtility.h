@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommandQueue.h"
+
+class JSONRead;
+class JSONWrite;
+
+// The engine side of the script class JsonUtility: script objects to JSON
+// text and back, through their classes' JSON command queues. Every call
+// builds its own reader or writer (and, without a script cache, its queue)
+// and frees it before returning. Main thread.
+namespace JSONUtility
+{
+// Writes the serialized fields of `object` as the members of one JSON
+// object into out (compact, or indented by four spaces). A null object
+// leaves out unchanged.
+void SerializeObject(ScriptingObjectPtr object, core::string& out, bool prettyPrint, uint32_t flags);
+// A new object of `klass` (its constructor run) filled from `json`, which is
+// parsed in place and so overwritten; null with `error` set when the text
+// is refused ("JSON parse error: ..." or "JSON must represent an object
+// type.") or no object can be made.
+ScriptingObjectPtr DeserializeObject(core::string& json, ScriptingClassPtr klass, core::string& error, uint32_t flags);
+// Fills `object` from `json` (parsed in place); members the text lacks leave
+// their fields unchanged. False with `error` set when the text is refused.
+bool DeserializeObjectOverwriting(core::string& json, ScriptingObjectPtr object, core::string& error, uint32_t flags);
+// The message of a parse error code (JsonUtility's own table; codes beyond
+// it give "Unknown error.").
+const char* GetParseErrorMessage(int code);
+} // namespace JSONUtility
+
+// Runs the JSON queue of `klass` (from `cache` when given, else built for
+// the call) on `object`.
+template<class TransferFunction>
+void TransferScriptingObject(TransferFunction& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                             const MonoScriptCache* cache);
+
+// The engine-object reference as text: the int member "instanceID".
+template<class TransferFunction>
+void TransferTextPPtr(int& instanceID, TransferFunction& transfer)
+{
+    transfer.Transfer(instanceID, "instanceID");
+}
+
+// Creates the JSON reader's and writer's traits tables and registers them
+// under transfer types 9 and 8. Runs after every load of the assemblies.
+void CreateJSONTransferFunctionScriptingTraits();
+// The cache builder that stores a class's two JSON queues (9, then 8).
+void WriteQueueForJSONTransferFunctionsIntoCache(ScriptingClassPtr klass, CachedSerializationData& cache,
+                                                 bool& depthWarningGiven);

@@ -1,0 +1,262 @@
+#include <vector>
+
+#include "Runtime/JSONSerialize/JSONWrite.h"
+#include "Runtime/JSONSerialize/ScriptObjects/JSONScriptingRows.h"
+#include "Runtime/JSONSerialize/ScriptObjects/ScriptingTransferHandlers.h"
+#include "Runtime/Mono/MonoScriptingObjects.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+
+// Writing a script object's fields into a JSON document. Blittable arrays
+// and buffers are written straight from managed memory through views that
+// do not own it; converted values are gathered into one native vector per
+// field. Writing completes the object graph: a missing nested object or
+// array element of a serializable class is created and stored first.
+
+// An array of nested objects: one JSON object per element, each element
+// created (and stored into the array) when null.
+template<>
+void JSONWrite::Transfer<ArrayOfManagedObjectsTransferer>(ArrayOfManagedObjectsTransferer& data, const char* name,
+                                                          uint32_t metaFlags)
+{
+    if (Skips(metaFlags))
+        return;
+    m_MetaFlags.push_back(metaFlags | m_MetaFlags.back());
+    JSONValue* parent = m_CurrentNode;
+    JSONValue node(rapidjson::kArrayType);
+    m_CurrentNode = &node;
+
+    const ArrayInfo& info = *data.arrayInfo;
+    const bool valueType = scripting_class_is_valuetype(data.elementClass);
+    const int elementSize =
+        info.array != nullptr
+            ? scripting_array_element_size(scripting_object_get_class(scripting_array_as_object(info.array)))
+            : 0;
+    for (int i = 0; i < info.count; ++i)
+    {
+        ManagedObjectTransferer element;
+        element.range = data.range;
+        element.range.next = element.range.first;
+        element.range.commandsLeft = static_cast<int>(element.range.end - element.range.next);
+        element.object.klass = data.elementClass;
+        if (valueType)
+        {
+            element.object.isObject = false;
+            element.object.instance = scripting_array_as_object(info.array);
+            element.object.structOffset = static_cast<int>(scripting_array_data_offset()) + i * elementSize;
+        }
+        else
+        {
+            ScriptingObjectPtr object = *Scripting::GetScriptingArrayObjectElementImpl(info.array, i);
+            if (object == nullptr)
+            {
+                object = Scripting::RuntimeCreateAndInitObjectLogException(data.elementClass);
+                Scripting::SetScriptingArrayObjectElementImpl(info.array, i, object);
+            }
+            element.object.instance = object;
+        }
+        if (element.object.instance != nullptr)
+            Transfer(element, "data", 0);
+    }
+
+    AppendToNode(parent, name, node);
+    m_CurrentNode = parent;
+    PopFlags();
+}
+
+namespace
+{
+// A view over managed memory that the array never frees.
+template<class T>
+void ViewManagedElements(dynamic_array<T>& view, void* first, int count)
+{
+    T* begin = static_cast<T*>(first);
+    view.assign_external(begin, begin + (count > 0 ? count : 0));
+}
+
+ScriptingObjectPtr ReferenceIn(const SerializationCommandArguments& arguments,
+                               const RuntimeSerializationCommandInfo& info)
+{
+    return *static_cast<ScriptingObjectPtr*>(CommandFieldAddress(arguments, info));
+}
+
+template<class T>
+void CopyFromWrapper(ScriptingObjectPtr wrapper, T& value)
+{
+    const T* native = static_cast<const T*>(scripting_object_get_wrapped_native(wrapper));
+    if (native != nullptr)
+        value = *native;
+}
+} // namespace
+
+template<>
+struct ScriptingTransferHandlers<JSONWrite>
+{
+    template<bool kCollection, class T>
+    static void Blittable(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        JSONWrite& writer = info.GetTransfer<JSONWrite>();
+        if constexpr (!kCollection)
+        {
+            writer.Transfer(*static_cast<T*>(CommandFieldAddress(arguments, info)), arguments.name,
+                            arguments.metaFlags);
+        }
+        else
+        {
+            const ArrayInfo& array = *info.arrayInfo;
+            dynamic_array<T> view(kMemTempAlloc);
+            if (array.array != nullptr)
+                ViewManagedElements(view, scripting_array_element_ptr(array.array, 0, static_cast<int>(sizeof(T))),
+                                    array.count);
+            writer.Transfer(view, arguments.name, arguments.metaFlags);
+        }
+    }
+
+    template<class T>
+    static void FixedBuffer(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        const int slots = scripting_class_array_element_size(arguments.klass) / static_cast<int>(sizeof(T));
+        dynamic_array<T> view(kMemTempAlloc);
+        ViewManagedElements(view, CommandFieldAddress(arguments, info), slots);
+        info.GetTransfer<JSONWrite>().Transfer(view, arguments.name, arguments.metaFlags);
+    }
+
+    template<bool kCollection>
+    static void String(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        JSONWrite& writer = info.GetTransfer<JSONWrite>();
+        if constexpr (!kCollection)
+        {
+            core::string text =
+                scripting_cpp_string_for(*static_cast<ScriptingStringPtr*>(CommandFieldAddress(arguments, info)));
+            writer.Transfer(text, arguments.name, arguments.metaFlags);
+        }
+        else
+        {
+            const ArrayInfo& array = *info.arrayInfo;
+            std::vector<core::string> native(array.count > 0 ? static_cast<size_t>(array.count) : 0);
+            for (size_t i = 0; i < native.size(); ++i)
+                native[i] = scripting_cpp_string_for(
+                    *Scripting::GetScriptingArrayStringElementImpl(array.array, static_cast<int>(i)));
+            writer.Transfer(native, arguments.name, arguments.metaFlags);
+        }
+    }
+
+    // A null wrapper field is written with a new object's values (the new
+    // object is not stored); a null array element with the native default.
+    template<class T, bool kCollection>
+    static void SimpleNativeClass(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        JSONWrite& writer = info.GetTransfer<JSONWrite>();
+        if constexpr (!kCollection)
+        {
+            ScriptingObjectPtr wrapper = ReferenceIn(arguments, info);
+            if (wrapper == nullptr)
+                wrapper = Scripting::RuntimeCreateAndInitObjectLogException(arguments.valueClass);
+            T local;
+            CopyFromWrapper(wrapper, local);
+            writer.Transfer(local, arguments.name, arguments.metaFlags);
+        }
+        else
+        {
+            const ArrayInfo& array = *info.arrayInfo;
+            std::vector<T> native(array.count > 0 ? static_cast<size_t>(array.count) : 0);
+            for (size_t i = 0; i < native.size(); ++i)
+            {
+                ScriptingObjectPtr element =
+                    *Scripting::GetScriptingArrayObjectElementImpl(array.array, static_cast<int>(i));
+                if (element != nullptr)
+                    CopyFromWrapper(element, native[i]);
+            }
+            writer.Transfer(native, arguments.name, arguments.metaFlags);
+        }
+    }
+
+    template<bool kCollection>
+    static void EngineObject(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        JSONWrite& writer = info.GetTransfer<JSONWrite>();
+        if constexpr (!kCollection)
+        {
+            MonoPPtr reference;
+            reference.instanceID = Scripting::GetInstanceIDFor(ReferenceIn(arguments, info));
+            writer.Transfer(reference, arguments.name, arguments.metaFlags);
+        }
+        else
+        {
+            const ArrayInfo& array = *info.arrayInfo;
+            std::vector<MonoPPtr> native(array.count > 0 ? static_cast<size_t>(array.count) : 0);
+            for (size_t i = 0; i < native.size(); ++i)
+                native[i].instanceID = Scripting::GetInstanceIDFor(
+                    *Scripting::GetScriptingArrayObjectElementImpl(array.array, static_cast<int>(i)));
+            writer.Transfer(native, arguments.name, arguments.metaFlags);
+        }
+    }
+
+    template<bool kCollection>
+    static void ManagedObject(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        JSONWrite& writer = info.GetTransfer<JSONWrite>();
+        if constexpr (!kCollection)
+        {
+            ManagedObjectTransferer nested;
+            nested.object = arguments.isValueType ? NestedStructTarget(arguments, info.target)
+                                                  : GetOrCreateObjectStoredInField(arguments, info.target, true);
+            nested.range = info.range.TakeNested(arguments.nestedCommandCount);
+            if (nested.object.instance != nullptr)
+                writer.Transfer(nested, arguments.name, arguments.metaFlags);
+        }
+        else
+        {
+            ArrayOfManagedObjectsTransferer elements;
+            elements.arrayInfo = info.arrayInfo;
+            elements.elementClass = arguments.valueClass;
+            elements.range = info.range.TakeNested(arguments.nestedCommandCount);
+            writer.Transfer(elements, arguments.name, arguments.metaFlags);
+        }
+    }
+
+    // A null array or List is written as an empty array.
+    static void LinearCollection(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        LinearCollectionField collection(info.target, arguments);
+        ArrayInfo array;
+        if (info.target.instance != nullptr)
+            array = collection.GetArray();
+        if (array.array == nullptr)
+        {
+            ScriptingClassPtr element = collection.GetElementClass();
+            array.array = scripting_array_new(element, scripting_class_array_element_size(element), 0);
+            array.count = 0;
+        }
+        RuntimeSerializationCommandInfo elementInfo = info;
+        elementInfo.arrayInfo = &array;
+        arguments.elementHandler(arguments, elementInfo);
+        info.range = elementInfo.range;
+    }
+
+    static void Callback(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        if (!arguments.isBeforeCallback)
+            return;
+        if ((info.GetTransfer<JSONWrite>().GetFlags() & kNoSerializationCallbacksInstructionFlag) != 0)
+            return;
+        InvokeSerializationCallback(arguments, info);
+    }
+};
+
+template<>
+void InitializeTransferFunctionScriptingTraitsFor<JSONWrite>(TransferFunctionScriptingTraits& traits)
+{
+    FillJSONScriptingTraits<JSONWrite>(traits);
+}
+
+void InvokeSerializationCallback(const SerializationCommandArguments& arguments,
+                                 const RuntimeSerializationCommandInfo& info)
+{
+    ScriptingInvocation invocation(arguments.callbackMethod);
+    if (info.target.isObject)
+        invocation.SetObject(info.target.instance);
+    else
+        invocation.SetStructData(info.target.MethodTarget());
+    invocation.Invoke();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Runtime/Scripting/ScriptingRuntime.h"
+
+// The corlib classes of namespace "System" that engine code names, looked
+// up once the runtime is up.
+struct CommonScriptingClasses
+{
+    ScriptingClassPtr object = nullptr;
+    ScriptingClassPtr int_32 = nullptr;
+    ScriptingClassPtr boolean = nullptr;
+    ScriptingClassPtr single = nullptr;
+    ScriptingClassPtr string = nullptr;
+    ScriptingClassPtr byte = nullptr;
+    ScriptingClassPtr int_16 = nullptr;
+    ScriptingClassPtr int_64 = nullptr;
+    ScriptingClassPtr char_ = nullptr;
+    ScriptingClassPtr sbyte = nullptr;
+    ScriptingClassPtr uint_16 = nullptr;
+    ScriptingClassPtr uint_32 = nullptr;
+    ScriptingClassPtr uint_64 = nullptr;
+    ScriptingClassPtr double_ = nullptr;
+    ScriptingClassPtr intPtr = nullptr;
+    ScriptingClassPtr exception = nullptr;
+};
+
+const CommonScriptingClasses& GetCommonScriptingClasses();
+
+// The engine's core script classes and methods, looked up by name in
+// namespace "KavexEngine" of "KavexEngine.CoreModule.dll" on first use after
+// each load of the assemblies. A class the assembly lacks stays null.
+struct CoreScriptingClasses
+{
+    // Required by the serialization of script objects.
+    ScriptingClassPtr animationCurve = nullptr;
+    ScriptingClassPtr gradient = nullptr;
+    ScriptingClassPtr object = nullptr;
+    ScriptingClassPtr iSerializationCallbackReceiver = nullptr;
+    // Optional.
+    ScriptingClassPtr bounds = nullptr;
+    ScriptingClassPtr color = nullptr;
+    ScriptingClassPtr color32 = nullptr;
+    ScriptingClassPtr layerMask = nullptr;
+    ScriptingClassPtr matrix4x4 = nullptr;
+    ScriptingClassPtr propertyName = nullptr;
+    ScriptingClassPtr quaternion = nullptr;
+    ScriptingClassPtr rect = nullptr;
+    ScriptingClassPtr rectOffset = nullptr;
+    ScriptingClassPtr vector2 = nullptr;
+    ScriptingClassPtr vector3 = nullptr;
+    ScriptingClassPtr vector4 = nullptr;
+    // Of ISerializationCallbackReceiver; optional.
+    ScriptingMethodPtr onBeforeSerialize = nullptr;
+    ScriptingMethodPtr onAfterDeserialize = nullptr;
+};
+
+extern const char* const kCoreModuleAssembly; // "KavexEngine.CoreModule.dll"
+
+const CoreScriptingClasses& GetCoreScriptingClasses();
+// Forgets the looked-up core classes; the host calls it when it loads the
+// assemblies again, so the next GetCoreScriptingClasses looks them up anew.
+void ClearCoreScriptingClasses();
