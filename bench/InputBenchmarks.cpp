@@ -14,8 +14,9 @@
 namespace
 {
 // The names scripts ask for, each default axis name once.
-const char* const kQueriedAxisNames[] = {"Horizontal", "Vertical", "Fire1",   "Fire2",             "Fire3", "Jump",
-                                         "Mouse X",    "Mouse Y",  "Submit",  "Mouse ScrollWheel", "Cancel"};
+const char* const kQueriedAxisNames[] = {"Horizontal", "Vertical", "Fire1",   "Fire2",  "Fire3",
+                                         "Jump",       "Mouse X",  "Mouse Y", "Submit", "Mouse ScrollWheel",
+                                         "Cancel"};
 const size_t kQueriedAxisCount = sizeof(kQueriedAxisNames) / sizeof(kQueriedAxisNames[0]);
 
 struct InputBenchData

@@ -58,8 +58,7 @@ bool InputKeyByCode(int key, InputKeyQuery query, const char* call, ScriptingExc
     return input != nullptr && QueryInputKey(*input, key, query);
 }
 
-bool InputKeyByName(ScriptingStringPtr name, InputKeyQuery query, const char* call,
-                    ScriptingExceptionPtr* exception)
+bool InputKeyByName(ScriptingStringPtr name, InputKeyQuery query, const char* call, ScriptingExceptionPtr* exception)
 {
     if (!InputCallOnMainThread(call, exception))
         return false;
@@ -67,8 +66,7 @@ bool InputKeyByName(ScriptingStringPtr name, InputKeyQuery query, const char* ca
     const int key = StringToKey(text);
     if (key == 0)
     {
-        *exception =
-            Scripting::CreateArgumentException(Format("Input Key named: %s is unknown", text.c_str()).c_str());
+        *exception = Scripting::CreateArgumentException(Format("Input Key named: %s is unknown", text.c_str()).c_str());
         return false;
     }
     const InputManager* input = GetInputManagerPtr();
@@ -294,8 +292,7 @@ void ExportInputBindings()
     RegisterScriptingInternalCall("KavexEngine.Input::get_mousePosition", &Input_Get_Custom_PropMousePosition);
     RegisterScriptingInternalCall("KavexEngine.Input::get_mouseScrollDelta", &Input_Get_Custom_PropMouseScrollDelta);
     RegisterScriptingInternalCall("KavexEngine.Input::get_inputString", &Input_Get_Custom_PropInputString);
-    RegisterScriptingInternalCall("KavexEngine.Input::get_compositionString",
-                                  &Input_Get_Custom_PropCompositionString);
+    RegisterScriptingInternalCall("KavexEngine.Input::get_compositionString", &Input_Get_Custom_PropCompositionString);
     RegisterScriptingInternalCall("KavexEngine.Input::get_compositionCursorPos",
                                   &Input_Get_Custom_PropCompositionCursorPos);
     RegisterScriptingInternalCall("KavexEngine.Input::set_compositionCursorPos",

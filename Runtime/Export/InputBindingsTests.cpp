@@ -141,11 +141,15 @@ UNIT_TEST_SUITE(InputBindings)
     {
         ExportInputBindings();
         ExportApplicationBindings();
-        const char* const names[] = {"KavexEngine.Input::GetKeyInt",       "KavexEngine.Input::GetKeyUpString",
-                                     "KavexEngine.Input::GetMouseButtonUp", "KavexEngine.Input::GetAxisRaw",
-                                     "KavexEngine.Input::ResetInputAxes",   "KavexEngine.Input::get_mousePosition",
+        const char* const names[] = {"KavexEngine.Input::GetKeyInt",
+                                     "KavexEngine.Input::GetKeyUpString",
+                                     "KavexEngine.Input::GetMouseButtonUp",
+                                     "KavexEngine.Input::GetAxisRaw",
+                                     "KavexEngine.Input::ResetInputAxes",
+                                     "KavexEngine.Input::get_mousePosition",
                                      "KavexEngine.Input::set_imeCompositionMode",
-                                     "KavexEngine.Input::get_anyKeyDown",   "KavexEngine.Application::Quit",
+                                     "KavexEngine.Input::get_anyKeyDown",
+                                     "KavexEngine.Application::Quit",
                                      "KavexEngine.Application::CancelQuit"};
         for (const char* name : names)
             CHECK_MSG(FindScriptingInternalCallFunction(name) != nullptr, name);

@@ -25,8 +25,8 @@ static_assert(kKeyCodeCount % 32 != 0, "the last word of a key set has unused bi
 } // namespace
 
 InputManager::InputManager(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_AxisIndexDirty(true), m_MouseDelta(0.0f, 0.0f, 0.0f, 0.0f), m_MousePosition(0.0f, 0.0f),
-      m_JoystickPositions(kJoystickRowCount, std::vector<float>(kJoystickAxisCount, 0.0f)),
+    : GlobalGameManager(label, mode), m_AxisIndexDirty(true), m_MouseDelta(0.0f, 0.0f, 0.0f, 0.0f),
+      m_MousePosition(0.0f, 0.0f), m_JoystickPositions(kJoystickRowCount, std::vector<float>(kJoystickAxisCount, 0.0f)),
       m_InputString(kMemInput), m_CompositionString(kMemInput), m_CompositionCursorPos(0.0f, 0.0f),
       m_TextFieldInput(false), m_EatKeyPressOnTextFieldFocus(true), m_IMECompositionMode(kIMECompositionAuto),
       m_IMEIsSelected(false), m_Reserved1(0), m_Reserved2(0), m_QuitRequested(false), m_ShouldQuit(false),

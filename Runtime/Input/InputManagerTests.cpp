@@ -3,6 +3,7 @@
 #include <random>
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/PlatformInput.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -143,10 +144,7 @@ struct InputManagerFixture : ObjectTestFixture
     InputManager* input = Make<InputManager>();
 
     // One frame of the player loop around the platform's reports.
-    void Frame(float deltaTime = 0.1f)
-    {
-        input->ProcessInput(deltaTime);
-    }
+    void Frame(float deltaTime = 0.1f) { input->ProcessInput(deltaTime); }
     void EndFrame() { input->InputEndFrame(); }
     InputAxis& AxisAt(size_t index) { return input->EditAxes()[index]; }
 
@@ -413,12 +411,12 @@ UNIT_TEST_SUITE(InputManager)
             bool right, left;
             float value, raw;
         };
-        const Step steps[] = {
-            {true, false, 0.3f, 1},   {true, false, 0.6f, 1},   {true, false, 0.9f, 1},  {true, false, 1.0f, 1},
-            {false, false, 0.7f, 0},  {false, false, 0.4f, 0},  {false, false, 0.1f, 0}, {false, false, 0.0f, 0},
-            {true, false, 0.3f, 1},   {true, false, 0.6f, 1},   {true, false, 0.9f, 1},  {false, false, 0.6f, 0},
-            {false, false, 0.3f, 0},  {false, true, 0.0f, -1},  {false, true, -0.3f, -1}, {true, true, -0.3f, 0},
-            {true, false, 0.0f, 1}};
+        const Step steps[] = {{true, false, 0.3f, 1},  {true, false, 0.6f, 1},  {true, false, 0.9f, 1},
+                              {true, false, 1.0f, 1},  {false, false, 0.7f, 0}, {false, false, 0.4f, 0},
+                              {false, false, 0.1f, 0}, {false, false, 0.0f, 0}, {true, false, 0.3f, 1},
+                              {true, false, 0.6f, 1},  {true, false, 0.9f, 1},  {false, false, 0.6f, 0},
+                              {false, false, 0.3f, 0}, {false, true, 0.0f, -1}, {false, true, -0.3f, -1},
+                              {true, true, -0.3f, 0},  {true, false, 0.0f, 1}};
         InputAxis& horizontal = AxisAt(0);
         const int right = StringToKey("right");
         const int left = StringToKey("left");
@@ -441,7 +439,7 @@ UNIT_TEST_SUITE(InputManager)
     {
         // Default joystick "Horizontal" (axis 0, dead 0.19) and the inverted
         // "Vertical" (axis 1), both on the merged row.
-        const float cases[][3] = {{0.1f, 0.0f, -0.0f}, {0.19f, 0.0f, 0.0f}, {0.595f, 0.5f, -0.5f},
+        const float cases[][3] = {{0.1f, 0.0f, -0.0f},    {0.19f, 0.0f, 0.0f}, {0.595f, 0.5f, -0.5f},
                                   {-0.595f, -0.5f, 0.5f}, {1.0f, 1.0f, -1.0f}, {1.5f, 1.0f, -1.0f},
                                   {-3.0f, -1.0f, 1.0f}};
         for (const auto& entry : cases)
@@ -832,10 +830,21 @@ UNIT_TEST_SUITE(InputManagerSerialization)
             return;
         CHECK_EQUAL("InputAxis", element.Type());
         CHECK_EQUAL(3, element.GetNode().m_Version);
-        const char* const names[] = {"m_Name",        "descriptiveName", "descriptiveNegativeName", "negativeButton",
-                                     "positiveButton", "altNegativeButton", "altPositiveButton",    "gravity",
-                                     "dead",          "sensitivity",     "snap",                    "invert",
-                                     "type",          "axis",            "joyNum"};
+        const char* const names[] = {"m_Name",
+                                     "descriptiveName",
+                                     "descriptiveNegativeName",
+                                     "negativeButton",
+                                     "positiveButton",
+                                     "altNegativeButton",
+                                     "altPositiveButton",
+                                     "gravity",
+                                     "dead",
+                                     "sensitivity",
+                                     "snap",
+                                     "invert",
+                                     "type",
+                                     "axis",
+                                     "joyNum"};
         const char* const types[] = {"string", "string", "string", "string", "string", "string", "string", "float",
                                      "float",  "float",  "bool",   "bool",   "int",    "int",    "int"};
         CHECK_EQUAL(15, GetTypeChildrenCount(element));
@@ -1078,6 +1087,29 @@ UNIT_TEST_SUITE(FakeInputFeeder)
         input->SetEatKeyPressOnTextFieldFocus(false);
         feeder.SetKey('q', true);
         CHECK(input->GetKey('q'));
+    }
+
+    TEST_FIXTURE(InputManagerFixture, KeyEvents_SetTheKeyAndQueueASanitisedEvent)
+    {
+        GUIEventManager& queue = GetGUIEventManager();
+        queue.ClearEvents();
+        FakeInputFeeder feeder(*input);
+        feeder.KeyEvent(kKeyUpArrow, 30, 0, true, 1);
+        feeder.KeyEvent(kKeyReturn, 13, InputEvent::kShift, false);
+        CHECK(input->GetKeyDown(kKeyUpArrow) && !input->GetKey(kKeyReturn));
+        CHECK_EQUAL(2u, queue.GetEventCount());
+        if (queue.GetEventCount() == 2)
+        {
+            const InputEvent& arrow = queue.GetEventAtIndex(0);
+            CHECK_EQUAL(int(InputEvent::kKeyDown), arrow.type);
+            CHECK_EQUAL(1, arrow.displayIndex);
+            CHECK_EQUAL(0, int(arrow.character));
+            CHECK_EQUAL(int(InputEvent::kFunctionKey), arrow.modifiers);
+            const InputEvent& enter = queue.GetEventAtIndex(1);
+            CHECK_EQUAL(int(InputEvent::kKeyUp), enter.type);
+            CHECK_EQUAL(10, int(enter.character));
+        }
+        queue.ClearEvents();
     }
 
     TEST_FIXTURE(InputManagerFixture, TypedUnits_AreNormalisedAndAppendedAsUtf8)
