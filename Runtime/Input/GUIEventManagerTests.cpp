@@ -103,18 +103,17 @@ UNIT_TEST_SUITE(InputEvent)
         };
         const int fn = InputEvent::kFunctionKey;
         const int ctrl = InputEvent::kControl;
-        const Case cases[] = {
-            {'a', 'a', ctrl, 0, ctrl},           // Control clears the character
-            {'a', 'a', 0, 'a', 0},
-            {kKeyUpArrow, 30, 0, 0, fn},         // arrows: function key, no character
-            {kKeyF15, 'x', 0, 0, fn},
-            {kKeyInsert, 5, 0, 5, 0},            // insert keeps its character
-            {kKeyKeypad0 + 5, '5', fn, '5', 0},  // keypad keys lose the bit
-            {kKeyKeypadEquals, '=', fn | 1, '=', 1},
-            {kKeyDelete, 127, 0, 0, fn},
-            {kKeyBackspace, 8, 0, 0, fn},
-            {kKeyReturn, 13, 0, 10, 0},          // return's 13 becomes 10
-            {kKeyFirstMouseButton, 13, 0, 10, 0}};
+        const Case cases[] = {{'a', 'a', ctrl, 0, ctrl}, // Control clears the character
+                              {'a', 'a', 0, 'a', 0},
+                              {kKeyUpArrow, 30, 0, 0, fn}, // arrows: function key, no character
+                              {kKeyF15, 'x', 0, 0, fn},
+                              {kKeyInsert, 5, 0, 5, 0},           // insert keeps its character
+                              {kKeyKeypad0 + 5, '5', fn, '5', 0}, // keypad keys lose the bit
+                              {kKeyKeypadEquals, '=', fn | 1, '=', 1},
+                              {kKeyDelete, 127, 0, 0, fn},
+                              {kKeyBackspace, 8, 0, 0, fn},
+                              {kKeyReturn, 13, 0, 10, 0}, // return's 13 becomes 10
+                              {kKeyFirstMouseButton, 13, 0, 10, 0}};
         for (const Case& entry : cases)
         {
             InputEvent event = MakeGUITestEvent(InputEvent::kKeyDown, 0, entry.keyCode);
@@ -158,10 +157,10 @@ UNIT_TEST_SUITE(InputEvent)
 
     TEST(DebugText_NamesEveryTypeAndLeavesUnnamedOnesUnknown)
     {
-        const char* const names[] = {"kMouseDown",   "kMouseUp",     "kMouseMove",   "kMouseDrag",
-                                     "kKeyDown",     "kKeyUp",       "kScrollWheel", "kRepaint",
-                                     "kLayout",      "kDragUpdated", "kDragPerform", "kIgnore",
-                                     "kUsed",        "kValidateCommand", "kExecuteCommand", "kContextClick"};
+        const char* const names[] = {"kMouseDown", "kMouseUp",         "kMouseMove",      "kMouseDrag",
+                                     "kKeyDown",   "kKeyUp",           "kScrollWheel",    "kRepaint",
+                                     "kLayout",    "kDragUpdated",     "kDragPerform",    "kIgnore",
+                                     "kUsed",      "kValidateCommand", "kExecuteCommand", "kContextClick"};
         for (int type = 0; type < 16; ++type)
             CHECK_EQUAL(names[type], GetInputEventTypeName(type));
         CHECK_EQUAL("kMouseEnterWindow", GetInputEventTypeName(20));

@@ -7,8 +7,8 @@
 InputAxis::InputAxis()
     : m_Name(kMemInput), nameHash(HashInputAxisName("", 0)), descriptiveName(kMemInput),
       descriptiveNegativeName(kMemInput), positiveButton(0), negativeButton(0), altPositiveButton(0),
-      altNegativeButton(0), joyNum(0), type(kKeyOrMouseButton), value(0.0f), rawValue(0.0f), axis(0),
-      gravity(0.0f), dead(0.001f), sensitivity(0.1f), snap(false), invert(false)
+      altNegativeButton(0), joyNum(0), type(kKeyOrMouseButton), value(0.0f), rawValue(0.0f), axis(0), gravity(0.0f),
+      dead(0.001f), sensitivity(0.1f), snap(false), invert(false)
 {
 }
 

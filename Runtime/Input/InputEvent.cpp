@@ -25,10 +25,10 @@ void FreeInputEventCommandName(char*& name)
     name = nullptr;
 }
 
-const char* const kInputEventTypeNames[] = {
-    "kMouseDown",    "kMouseUp",        "kMouseMove",    "kMouseDrag",    "kKeyDown",      "kKeyUp",
-    "kScrollWheel",  "kRepaint",        "kLayout",       "kDragUpdated",  "kDragPerform",  "kIgnore",
-    "kUsed",         "kValidateCommand", "kExecuteCommand", "kContextClick"};
+const char* const kInputEventTypeNames[] = {"kMouseDown", "kMouseUp",         "kMouseMove",      "kMouseDrag",
+                                            "kKeyDown",   "kKeyUp",           "kScrollWheel",    "kRepaint",
+                                            "kLayout",    "kDragUpdated",     "kDragPerform",    "kIgnore",
+                                            "kUsed",      "kValidateCommand", "kExecuteCommand", "kContextClick"};
 
 // The modifier bits in ascending order with their diagnostic names.
 struct InputEventModifierName
@@ -37,15 +37,15 @@ struct InputEventModifierName
     const char* name;
 };
 const InputEventModifierName kInputEventModifierNames[] = {
-    {InputEvent::kShift, "shift "},     {InputEvent::kControl, "ctrl "},      {InputEvent::kAlt, "alt "},
-    {InputEvent::kCommand, "cmd "},     {InputEvent::kNumeric, "num "},       {InputEvent::kCapsLock, "capslock "},
+    {InputEvent::kShift, "shift "},     {InputEvent::kControl, "ctrl "}, {InputEvent::kAlt, "alt "},
+    {InputEvent::kCommand, "cmd "},     {InputEvent::kNumeric, "num "},  {InputEvent::kCapsLock, "capslock "},
     {InputEvent::kFunctionKey, "fkey "}};
 } // namespace
 
 InputEvent::InputEvent(const InputEvent& other)
     : type(other.type), mousePosition(other.mousePosition), delta(other.delta), button(other.button),
-      modifiers(other.modifiers), pressure(other.pressure), clickCount(other.clickCount),
-      character(other.character), keyCode(other.keyCode), displayIndex(other.displayIndex),
+      modifiers(other.modifiers), pressure(other.pressure), clickCount(other.clickCount), character(other.character),
+      keyCode(other.keyCode), displayIndex(other.displayIndex),
       commandName(CopyInputEventCommandName(other.commandName)), keyRepeat(other.keyRepeat)
 {
 }

@@ -25,8 +25,8 @@ static_assert(kKeyCodeCount % 32 != 0, "the last word of a key set has unused bi
 } // namespace
 
 InputManager::InputManager(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_MouseDelta(0.0f, 0.0f, 0.0f, 0.0f), m_MousePosition(0.0f, 0.0f),
-      m_JoystickPositions(kJoystickRowCount, std::vector<float>(kJoystickAxisCount, 0.0f)),
+    : GlobalGameManager(label, mode), m_AxisIndexDirty(true), m_MouseDelta(0.0f, 0.0f, 0.0f, 0.0f),
+      m_MousePosition(0.0f, 0.0f), m_JoystickPositions(kJoystickRowCount, std::vector<float>(kJoystickAxisCount, 0.0f)),
       m_InputString(kMemInput), m_CompositionString(kMemInput), m_CompositionCursorPos(0.0f, 0.0f),
       m_TextFieldInput(false), m_EatKeyPressOnTextFieldFocus(true), m_IMECompositionMode(kIMECompositionAuto),
       m_IMEIsSelected(false), m_Reserved1(0), m_Reserved2(0), m_QuitRequested(false), m_ShouldQuit(false),
@@ -50,7 +50,7 @@ void InputManager::CleanupClass()
 void InputManager::Reset()
 {
     Super::Reset();
-    m_Axes.clear();
+    EditAxes().clear();
     m_CompositionString.clear();
     MakeDefault();
 }
@@ -63,82 +63,86 @@ void InputManager::CheckConsistency()
 
 void InputManager::MakeDefault()
 {
-    MakeDefaultInputAxes(m_Axes);
+    MakeDefaultInputAxes(EditAxes());
 }
 
 float InputManager::GetAxis(const char* name, size_t length) const
 {
-    const uint32_t hash = HashInputAxisName(name, length);
+    const InputAxisNameIndex& index = GetAxisIndex();
+    const InputAxisNameIndex::Entry* entry = index.Find(name, length);
+    if (entry == nullptr)
+        return 0.0f;
     float result = 0.0f;
-    for (const InputAxis& axis : m_Axes)
-        if (axis.HasName(hash, name, length) && std::fabs(axis.value) > std::fabs(result))
-            result = axis.value;
+    for (const uint32_t* axis = index.AxesBegin(*entry); axis != index.AxesEnd(*entry); ++axis)
+    {
+        const float value = m_Axes[*axis].value;
+        if (std::fabs(value) > std::fabs(result))
+            result = value;
+    }
     return result;
 }
 
 float InputManager::GetAxisRaw(const char* name, size_t length) const
 {
-    const uint32_t hash = HashInputAxisName(name, length);
+    const InputAxisNameIndex& index = GetAxisIndex();
+    const InputAxisNameIndex::Entry* entry = index.Find(name, length);
+    if (entry == nullptr)
+        return 0.0f;
     float result = 0.0f;
-    for (const InputAxis& axis : m_Axes)
+    for (const uint32_t* axis = index.AxesBegin(*entry); axis != index.AxesEnd(*entry); ++axis)
     {
-        if (!axis.HasName(hash, name, length))
-            continue;
-        const float raw = axis.GetValueRaw();
+        const float raw = m_Axes[*axis].GetValueRaw();
         if (std::fabs(raw) > std::fabs(result))
             result = raw;
     }
     return result;
 }
 
-bool InputManager::AnyKeyOfAxisIn(const InputAxis& axis, const InputKeySet& keys) const
-{
-    // Code 0 is "no key" in an axis slot.
-    const int32_t slots[] = {axis.positiveButton, axis.negativeButton, axis.altPositiveButton,
-                             axis.altNegativeButton};
-    for (int32_t key : slots)
-        if (key > 0 && key < kKeyCodeCount && keys.test(key))
-            return true;
-    return false;
-}
-
+// The button queries read the keys the index gathered per name: any axis
+// type for GetButton, key-or-button axes for down and up (code 0, "no key",
+// is never among them).
 bool InputManager::GetButton(const char* name, size_t length) const
 {
-    const uint32_t hash = HashInputAxisName(name, length);
-    for (const InputAxis& axis : m_Axes)
-        if (axis.HasName(hash, name, length) &&
-            (AnyKeyOfAxisIn(axis, m_KeyHeld) || AnyKeyOfAxisIn(axis, m_KeyDownThisFrame)))
+    const InputAxisNameIndex& index = GetAxisIndex();
+    const InputAxisNameIndex::Entry* entry = index.Find(name, length);
+    if (entry == nullptr)
+        return false;
+    const uint16_t* keys = index.Keys(*entry);
+    for (uint32_t i = 0; i < entry->allKeyCount; ++i)
+        if (IsKeyDownOrHeld(keys[i]))
             return true;
     return false;
 }
 
 bool InputManager::GetButtonDown(const char* name, size_t length) const
 {
-    const uint32_t hash = HashInputAxisName(name, length);
-    for (const InputAxis& axis : m_Axes)
-        if (axis.type == InputAxis::kKeyOrMouseButton && axis.HasName(hash, name, length) &&
-            AnyKeyOfAxisIn(axis, m_KeyDownThisFrame))
+    const InputAxisNameIndex& index = GetAxisIndex();
+    const InputAxisNameIndex::Entry* entry = index.Find(name, length);
+    if (entry == nullptr)
+        return false;
+    const uint16_t* keys = index.Keys(*entry);
+    for (uint32_t i = 0; i < entry->buttonKeyCount; ++i)
+        if (m_KeyDownThisFrame.test(keys[i]))
             return true;
     return false;
 }
 
 bool InputManager::GetButtonUp(const char* name, size_t length) const
 {
-    const uint32_t hash = HashInputAxisName(name, length);
-    for (const InputAxis& axis : m_Axes)
-        if (axis.type == InputAxis::kKeyOrMouseButton && axis.HasName(hash, name, length) &&
-            AnyKeyOfAxisIn(axis, m_KeyUpThisFrame))
+    const InputAxisNameIndex& index = GetAxisIndex();
+    const InputAxisNameIndex::Entry* entry = index.Find(name, length);
+    if (entry == nullptr)
+        return false;
+    const uint16_t* keys = index.Keys(*entry);
+    for (uint32_t i = 0; i < entry->buttonKeyCount; ++i)
+        if (m_KeyUpThisFrame.test(keys[i]))
             return true;
     return false;
 }
 
 bool InputManager::HasAxisOrButton(const char* name, size_t length) const
 {
-    const uint32_t hash = HashInputAxisName(name, length);
-    for (const InputAxis& axis : m_Axes)
-        if (axis.HasName(hash, name, length))
-            return true;
-    return false;
+    return GetAxisIndex().Find(name, length) != nullptr;
 }
 
 void InputManager::SetKeyState(int key, bool down)
@@ -151,12 +155,15 @@ void InputManager::SetKeyState(int key, bool down)
         if (!m_KeyHeld.test(key))
             m_KeyDownThisFrame.set(key);
         m_KeyHeld.set(key);
+        m_KeyHeldOrDownThisFrame.set(key);
     }
     else
     {
         if (m_KeyHeld.test(key))
             m_KeyUpThisFrame.set(key);
         m_KeyHeld.reset(key);
+        if (!m_KeyDownThisFrame.test(key))
+            m_KeyHeldOrDownThisFrame.reset(key);
     }
 }
 
@@ -180,7 +187,7 @@ bool InputManager::GetKeyUp(int key) const
 
 bool InputManager::GetAnyKey() const
 {
-    return m_KeyHeld.any() || m_KeyDownThisFrame.any();
+    return m_KeyHeldOrDownThisFrame.any();
 }
 
 bool InputManager::GetAnyKeyThisFrame() const
@@ -271,6 +278,7 @@ void InputManager::InputEndFrame()
 {
     m_KeyDownThisFrame.clear();
     m_KeyUpThisFrame.clear();
+    m_KeyHeldOrDownThisFrame = m_KeyHeld;
     m_MouseDelta = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
     m_InputString.clear();
 }
@@ -285,6 +293,7 @@ void InputManager::ResetInputAxes()
     m_KeyHeld.clear();
     m_KeyDownThisFrame.clear();
     m_KeyUpThisFrame.clear();
+    m_KeyHeldOrDownThisFrame.clear();
     for (std::vector<float>& row : m_JoystickPositions)
         for (float& value : row)
             value = 0.0f;
@@ -303,6 +312,8 @@ void InputManager::Transfer(TransferFunction& transfer)
     }
     else
     {
+        if (transfer.IsReading())
+            m_AxisIndexDirty = true;
         transfer.Transfer(m_Axes, "m_Axes");
         if constexpr (TransferFunction::IsSafeBinaryRead())
         {
@@ -384,11 +395,13 @@ bool InputManager::VirtualTransferState(StreamedBinaryRead<false>& transfer)
     if (transfer.HasError())
         return false;
 
-    m_Axes.swap(axes);
+    EditAxes().swap(axes);
     m_JoystickPositions.swap(joysticks);
     m_KeyHeld = held;
     m_KeyDownThisFrame = down;
     m_KeyUpThisFrame = up;
+    for (int word = 0; word < InputKeySet::kWordCount; ++word)
+        m_KeyHeldOrDownThisFrame.words[word] = held.words[word] | down.words[word];
     m_MouseDelta = mouseDelta;
     m_MousePosition = mousePosition;
     m_Reserved1 = reserved1;

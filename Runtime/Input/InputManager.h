@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Input/InputAxis.h"
+#include "Runtime/Input/InputAxisNameIndex.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
@@ -93,8 +94,15 @@ public:
 
     // The eighteen default axes, replacing the current ones.
     void MakeDefault();
-    std::vector<InputAxis>& GetAxes() { return m_Axes; }
     const std::vector<InputAxis>& GetAxes() const { return m_Axes; }
+    // For changing the axes (their names, keys, order or number): the name
+    // queries after this call see the changes made through the reference.
+    // Changes through a reference kept past a later query need another call.
+    std::vector<InputAxis>& EditAxes()
+    {
+        m_AxisIndexDirty = true;
+        return m_Axes;
+    }
 
     // Name queries. Every axis with the name takes part, in m_Axes order;
     // a name no axis has gives 0 or false, silently. No allocation.
@@ -227,13 +235,28 @@ private:
     // Row 0 takes, per column, the value of largest magnitude over rows 1
     // up (the lower row on a tie).
     void MergeJoystickRows();
-    bool IsKeyDownOrHeld(int key) const { return m_KeyHeld.test(key) || m_KeyDownThisFrame.test(key); }
-    bool AnyKeyOfAxisIn(const InputAxis& axis, const InputKeySet& keys) const;
+    bool IsKeyDownOrHeld(int key) const { return m_KeyHeldOrDownThisFrame.test(key); }
+    // The name lookup over m_Axes, rebuilt on the first query after the axes
+    // may have changed.
+    const InputAxisNameIndex& GetAxisIndex() const
+    {
+        if (m_AxisIndexDirty)
+        {
+            m_AxisIndex.Build(m_Axes);
+            m_AxisIndexDirty = false;
+        }
+        return m_AxisIndex;
+    }
 
     std::vector<InputAxis> m_Axes;
+    mutable InputAxisNameIndex m_AxisIndex;
+    mutable bool m_AxisIndexDirty;
     InputKeySet m_KeyHeld;
     InputKeySet m_KeyDownThisFrame;
     InputKeySet m_KeyUpThisFrame;
+    // m_KeyHeld | m_KeyDownThisFrame, kept with them: what GetKey and
+    // GetButton read, one bit test a key.
+    InputKeySet m_KeyHeldOrDownThisFrame;
     Vector4f m_MouseDelta;
     Vector2f m_MousePosition;
     std::vector<std::vector<float>> m_JoystickPositions;

@@ -1,7 +1,9 @@
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/PlatformInput.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -142,15 +144,12 @@ struct InputManagerFixture : ObjectTestFixture
     InputManager* input = Make<InputManager>();
 
     // One frame of the player loop around the platform's reports.
-    void Frame(float deltaTime = 0.1f)
-    {
-        input->ProcessInput(deltaTime);
-    }
+    void Frame(float deltaTime = 0.1f) { input->ProcessInput(deltaTime); }
     void EndFrame() { input->InputEndFrame(); }
-    InputAxis& AxisAt(size_t index) { return input->GetAxes()[index]; }
+    InputAxis& AxisAt(size_t index) { return input->EditAxes()[index]; }
 
     // Replaces the axes with one of each given axis.
-    void UseAxes(std::initializer_list<InputAxis> axes) { input->GetAxes().assign(axes); }
+    void UseAxes(std::initializer_list<InputAxis> axes) { input->EditAxes().assign(axes); }
 };
 
 // The default axes' table: name, type, keys by name, axis, dead zone,
@@ -412,12 +411,12 @@ UNIT_TEST_SUITE(InputManager)
             bool right, left;
             float value, raw;
         };
-        const Step steps[] = {
-            {true, false, 0.3f, 1},   {true, false, 0.6f, 1},   {true, false, 0.9f, 1},  {true, false, 1.0f, 1},
-            {false, false, 0.7f, 0},  {false, false, 0.4f, 0},  {false, false, 0.1f, 0}, {false, false, 0.0f, 0},
-            {true, false, 0.3f, 1},   {true, false, 0.6f, 1},   {true, false, 0.9f, 1},  {false, false, 0.6f, 0},
-            {false, false, 0.3f, 0},  {false, true, 0.0f, -1},  {false, true, -0.3f, -1}, {true, true, -0.3f, 0},
-            {true, false, 0.0f, 1}};
+        const Step steps[] = {{true, false, 0.3f, 1},  {true, false, 0.6f, 1},  {true, false, 0.9f, 1},
+                              {true, false, 1.0f, 1},  {false, false, 0.7f, 0}, {false, false, 0.4f, 0},
+                              {false, false, 0.1f, 0}, {false, false, 0.0f, 0}, {true, false, 0.3f, 1},
+                              {true, false, 0.6f, 1},  {true, false, 0.9f, 1},  {false, false, 0.6f, 0},
+                              {false, false, 0.3f, 0}, {false, true, 0.0f, -1}, {false, true, -0.3f, -1},
+                              {true, true, -0.3f, 0},  {true, false, 0.0f, 1}};
         InputAxis& horizontal = AxisAt(0);
         const int right = StringToKey("right");
         const int left = StringToKey("left");
@@ -440,7 +439,7 @@ UNIT_TEST_SUITE(InputManager)
     {
         // Default joystick "Horizontal" (axis 0, dead 0.19) and the inverted
         // "Vertical" (axis 1), both on the merged row.
-        const float cases[][3] = {{0.1f, 0.0f, -0.0f}, {0.19f, 0.0f, 0.0f}, {0.595f, 0.5f, -0.5f},
+        const float cases[][3] = {{0.1f, 0.0f, -0.0f},    {0.19f, 0.0f, 0.0f}, {0.595f, 0.5f, -0.5f},
                                   {-0.595f, -0.5f, 0.5f}, {1.0f, 1.0f, -1.0f}, {1.5f, 1.0f, -1.0f},
                                   {-3.0f, -1.0f, 1.0f}};
         for (const auto& entry : cases)
@@ -555,6 +554,99 @@ UNIT_TEST_SUITE(InputManager)
         input->SetKeyState('f', true);
         CHECK(input->GetButtonDown("Fire"));
         CHECK(input->HasAxisOrButton("Fire"));
+    }
+
+    TEST_FIXTURE(InputManagerFixture, NameQueries_AgreeWithAScanOfTheAxes_ForNamesOfEveryLength)
+    {
+        // Names of 0 to 40 bytes, many sharing their first 8 or their last
+        // 8 bytes, some repeated; queries for each name and for near misses.
+        std::mt19937 random(20261216);
+        std::vector<core::string> names;
+        const char* const stems[] = {"", "a", "ab", "abc", "abcd", "Mouse Sc", "Mouse ScrollWheel", "Horizontal"};
+        for (const char* stem : stems)
+            for (int extra = 0; extra < 24; extra += 3)
+            {
+                core::string name(stem);
+                for (int i = 0; i < extra; ++i)
+                    name += static_cast<char>('a' + (i * 7 + extra) % 26);
+                names.push_back(name);
+            }
+        std::vector<InputAxis>& axes = input->EditAxes();
+        axes.clear();
+        for (int i = 0; i < 150; ++i)
+        {
+            InputAxis axis{names[random() % names.size()]};
+            axis.value = static_cast<float>(static_cast<int>(random() % 21) - 10) / 10.0f;
+            axis.type = static_cast<int>(random() % 3);
+            axis.positiveButton = static_cast<int>(random() % kKeyCodeCount);
+            axis.altNegativeButton = static_cast<int>(random() % 8);
+            axes.push_back(axis);
+        }
+        for (int key = 0; key < kKeyCodeCount; key += 5)
+            input->SetKeyState(key, true);
+        EndFrame();
+        for (int key = 1; key < kKeyCodeCount; key += 7)
+            input->SetKeyState(key, (key & 1) != 0);
+
+        std::vector<core::string> queries = names;
+        for (const core::string& name : names)
+        {
+            queries.push_back(name + "x");
+            if (!name.empty())
+            {
+                core::string changed(name.c_str(), name.size() - 1);
+                changed += static_cast<char>(name.c_str()[name.size() - 1] ^ 1);
+                queries.push_back(changed);
+                queries.push_back(core::string(name.c_str(), name.size() - 1));
+            }
+        }
+        const std::vector<InputAxis>& stored = input->GetAxes();
+        for (const core::string& query : queries)
+        {
+            float axis = 0.0f;
+            bool any = false, button = false, down = false, up = false;
+            for (const InputAxis& candidate : stored)
+            {
+                if (candidate.m_Name != query)
+                    continue;
+                any = true;
+                if (std::fabs(candidate.value) > std::fabs(axis))
+                    axis = candidate.value;
+                for (int key : {candidate.positiveButton, candidate.negativeButton, candidate.altPositiveButton,
+                                candidate.altNegativeButton})
+                {
+                    if (key == 0)
+                        continue;
+                    button = button || input->GetKey(key);
+                    if (candidate.type == InputAxis::kKeyOrMouseButton)
+                    {
+                        down = down || input->GetKeyDown(key);
+                        up = up || input->GetKeyUp(key);
+                    }
+                }
+            }
+            CHECK_EQUAL(any, input->HasAxisOrButton(query));
+            CHECK_EQUAL(axis, input->GetAxis(query));
+            CHECK_EQUAL(button, input->GetButton(query));
+            CHECK_EQUAL(down, input->GetButtonDown(query));
+            CHECK_EQUAL(up, input->GetButtonUp(query));
+        }
+    }
+
+    TEST_FIXTURE(InputManagerFixture, NameQueries_FollowEditsOfTheAxes)
+    {
+        CHECK(input->HasAxisOrButton("Jump"));
+        input->EditAxes()[5].SetName("Leap");
+        input->EditAxes()[14].SetName("Leap");
+        CHECK(!input->HasAxisOrButton("Jump"));
+        input->SetKeyState(StringToKey("joystick button 3"), true);
+        CHECK(input->GetButton("Leap"));
+        input->EditAxes()[14].positiveButton = 'p';
+        CHECK(!input->GetButton("Leap"));
+        input->EditAxes().clear();
+        CHECK(!input->HasAxisOrButton("Leap"));
+        input->Reset();
+        CHECK(input->HasAxisOrButton("Jump") && !input->HasAxisOrButton("Leap"));
     }
 
     TEST_FIXTURE(InputManagerFixture, UnknownNames_AnswerZeroAndFalseSilently)
@@ -691,7 +783,7 @@ UNIT_TEST_SUITE(InputManagerSerialization)
         AxisAt(3).positiveButton = 569;
         AxisAt(4).altPositiveButton = 200; // "world 40"
         AxisAt(4).SetName("A name longer than the inline capacity");
-        target->GetAxes().clear();
+        target->EditAxes().clear();
 
         dynamic_array<uint8_t> bytes = WriteInputManager<false>(*input);
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
@@ -702,7 +794,7 @@ UNIT_TEST_SUITE(InputManagerSerialization)
             CheckInputAxesEqual(input->GetAxes()[i], target->GetAxes()[i]);
 
         InputManager* swapped = Make<InputManager>();
-        swapped->GetAxes().clear();
+        swapped->EditAxes().clear();
         dynamic_array<uint8_t> swappedBytes = WriteInputManager<true>(*input);
         CHECK(!InputBytesEqual(bytes, swappedBytes));
         StreamedBinaryRead<true> swappedReader(swappedBytes.data(), swappedBytes.size());
@@ -738,10 +830,21 @@ UNIT_TEST_SUITE(InputManagerSerialization)
             return;
         CHECK_EQUAL("InputAxis", element.Type());
         CHECK_EQUAL(3, element.GetNode().m_Version);
-        const char* const names[] = {"m_Name",        "descriptiveName", "descriptiveNegativeName", "negativeButton",
-                                     "positiveButton", "altNegativeButton", "altPositiveButton",    "gravity",
-                                     "dead",          "sensitivity",     "snap",                    "invert",
-                                     "type",          "axis",            "joyNum"};
+        const char* const names[] = {"m_Name",
+                                     "descriptiveName",
+                                     "descriptiveNegativeName",
+                                     "negativeButton",
+                                     "positiveButton",
+                                     "altNegativeButton",
+                                     "altPositiveButton",
+                                     "gravity",
+                                     "dead",
+                                     "sensitivity",
+                                     "snap",
+                                     "invert",
+                                     "type",
+                                     "axis",
+                                     "joyNum"};
         const char* const types[] = {"string", "string", "string", "string", "string", "string", "string", "float",
                                      "float",  "float",  "bool",   "bool",   "int",    "int",    "int"};
         CHECK_EQUAL(15, GetTypeChildrenCount(element));
@@ -818,7 +921,7 @@ UNIT_TEST_SUITE(InputManagerSerialization)
         CHECK(!AxisAt(5).HasName(HashInputAxisName("Leap", 4), "Leap", 4));
         RemapPPtrTransfer remap(kTransferNone, false);
         input->VirtualRedirectTransfer(remap);
-        CHECK(input->HasAxisOrButton("Leap"));
+        CHECK_EQUAL(HashInputAxisName("Leap", 4), input->GetAxes()[5].nameHash);
     }
 }
 
@@ -841,7 +944,7 @@ UNIT_TEST_SUITE(InputManagerStateRecord)
             input->VirtualTransferState(writer);
         }
         InputManager* slave = Make<InputManager>();
-        slave->GetAxes().clear();
+        slave->EditAxes().clear();
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
         CHECK(slave->VirtualTransferState(reader));
         CHECK_EQUAL(0u, reader.GetBytesLeft());
@@ -856,7 +959,7 @@ UNIT_TEST_SUITE(InputManagerStateRecord)
 
     TEST_FIXTURE(InputManagerFixture, StateRecord_LaysOutTheKeySetsAfterTheJoysticks)
     {
-        input->GetAxes().clear();
+        input->EditAxes().clear();
         input->SetKeyState(33, true);
         dynamic_array<uint8_t> bytes(kMemTest);
         {
@@ -891,7 +994,7 @@ UNIT_TEST_SUITE(InputManagerStateRecord)
     {
         InputManager& master = *input;
         master.SetMouseDelta(Vector4f(9, 9, 9, 9));
-        master.GetAxes().resize(1);
+        master.EditAxes().resize(1);
         dynamic_array<uint8_t> bytes(kMemTest);
         {
             StreamedBinaryWrite<false> writer(bytes);
@@ -984,6 +1087,29 @@ UNIT_TEST_SUITE(FakeInputFeeder)
         input->SetEatKeyPressOnTextFieldFocus(false);
         feeder.SetKey('q', true);
         CHECK(input->GetKey('q'));
+    }
+
+    TEST_FIXTURE(InputManagerFixture, KeyEvents_SetTheKeyAndQueueASanitisedEvent)
+    {
+        GUIEventManager& queue = GetGUIEventManager();
+        queue.ClearEvents();
+        FakeInputFeeder feeder(*input);
+        feeder.KeyEvent(kKeyUpArrow, 30, 0, true, 1);
+        feeder.KeyEvent(kKeyReturn, 13, InputEvent::kShift, false);
+        CHECK(input->GetKeyDown(kKeyUpArrow) && !input->GetKey(kKeyReturn));
+        CHECK_EQUAL(2u, queue.GetEventCount());
+        if (queue.GetEventCount() == 2)
+        {
+            const InputEvent& arrow = queue.GetEventAtIndex(0);
+            CHECK_EQUAL(int(InputEvent::kKeyDown), arrow.type);
+            CHECK_EQUAL(1, arrow.displayIndex);
+            CHECK_EQUAL(0, int(arrow.character));
+            CHECK_EQUAL(int(InputEvent::kFunctionKey), arrow.modifiers);
+            const InputEvent& enter = queue.GetEventAtIndex(1);
+            CHECK_EQUAL(int(InputEvent::kKeyUp), enter.type);
+            CHECK_EQUAL(10, int(enter.character));
+        }
+        queue.ClearEvents();
     }
 
     TEST_FIXTURE(InputManagerFixture, TypedUnits_AreNormalisedAndAppendedAsUtf8)

@@ -22,16 +22,16 @@ struct FixedKeyName
     const char* name;
 };
 const FixedKeyName kFixedKeyNames[] = {
-    {8, "backspace"},     {9, "tab"},          {12, "clear"},         {13, "return"},       {19, "pause"},
-    {27, "escape"},       {32, "space"},       {127, "delete"},       {266, "[.]"},         {267, "[/]"},
-    {268, "[*]"},         {269, "[-]"},        {270, "[+]"},          {271, "enter"},       {272, "equals"},
-    {273, "up"},          {274, "down"},       {275, "right"},        {276, "left"},        {277, "insert"},
-    {278, "home"},        {279, "end"},        {280, "page up"},      {281, "page down"},   {300, "numlock"},
-    {301, "caps lock"},   {302, "scroll lock"}, {303, "right shift"}, {304, "left shift"},  {305, "right ctrl"},
-    {306, "left ctrl"},   {307, "right alt"},  {308, "left alt"},     {309, "right cmd"},   {310, "left cmd"},
-    {311, "left super"},  {312, "right super"}, {313, "alt gr"},      {314, "compose"},     {315, "help"},
-    {316, "print screen"}, {317, "sys req"},   {318, "break"},        {319, "menu"},        {320, "power"},
-    {321, "euro"},        {322, "undo"}};
+    {8, "backspace"},      {9, "tab"},           {12, "clear"},        {13, "return"},      {19, "pause"},
+    {27, "escape"},        {32, "space"},        {127, "delete"},      {266, "[.]"},        {267, "[/]"},
+    {268, "[*]"},          {269, "[-]"},         {270, "[+]"},         {271, "enter"},      {272, "equals"},
+    {273, "up"},           {274, "down"},        {275, "right"},       {276, "left"},       {277, "insert"},
+    {278, "home"},         {279, "end"},         {280, "page up"},     {281, "page down"},  {300, "numlock"},
+    {301, "caps lock"},    {302, "scroll lock"}, {303, "right shift"}, {304, "left shift"}, {305, "right ctrl"},
+    {306, "left ctrl"},    {307, "right alt"},   {308, "left alt"},    {309, "right cmd"},  {310, "left cmd"},
+    {311, "left super"},   {312, "right super"}, {313, "alt gr"},      {314, "compose"},    {315, "help"},
+    {316, "print screen"}, {317, "sys req"},     {318, "break"},       {319, "menu"},       {320, "power"},
+    {321, "euro"},         {322, "undo"}};
 
 // The 570 names, built once from the ranges of the numbering.
 struct KeyNameTable
@@ -62,8 +62,8 @@ struct KeyNameTable
             snprintf(names[kKeyFirstAnyJoystickButton + button], kKeyNameCapacity, "joystick button %d", button);
         for (int joystick = 1; joystick <= kMaxJoystickNumber; ++joystick)
             for (int button = 0; button < kJoystickButtonCount; ++button)
-                snprintf(names[kKeyFirstAnyJoystickButton + kJoystickButtonCount * joystick + button],
-                         kKeyNameCapacity, "joystick %d button %d", joystick, button);
+                snprintf(names[kKeyFirstAnyJoystickButton + kJoystickButtonCount * joystick + button], kKeyNameCapacity,
+                         "joystick %d button %d", joystick, button);
     }
 };
 
