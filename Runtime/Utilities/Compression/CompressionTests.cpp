@@ -52,6 +52,26 @@ std::vector<uint8_t> LzmaEncode(const std::vector<uint8_t>& data, bool endMark, 
     return out;
 }
 
+// Incompressible runs that come back much later, so that the stream holds
+// back references far longer than a small dictionary.
+std::vector<uint8_t> FarRepeats()
+{
+    std::vector<uint8_t> a(40000), b(50000);
+    uint32_t state = 99;
+    for (std::vector<uint8_t>* run : {&a, &b})
+        for (uint8_t& byte : *run)
+        {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<uint8_t>(state >> 24);
+        }
+    std::vector<uint8_t> data;
+    for (const std::vector<uint8_t>* run : {&a, &b, &a, &b, &a})
+        data.insert(data.end(), run->begin(), run->end());
+    const std::vector<uint8_t> tail = PatternData(20000);
+    data.insert(data.end(), tail.begin(), tail.end());
+    return data;
+}
+
 class Codecs
 {
 public:
@@ -377,5 +397,67 @@ UNIT_TEST_SUITE(Compression)
         size_t in = packed.size(), produced = back.size();
         CHECK(lzma->DecompressMemory(packed.data(), &in, back.data(), &produced));
         CHECK(data == back);
+    }
+
+    // first stream dictionary, piece, window
+    PARAMETRIC_TEST_SOURCE(Lzma_StreamDictionaryGrowsWithOutput, (int, int, int))
+    {
+        testCase.WithValues(4096, 1 << 30, 1 << 20);
+        testCase.WithValues(4096, 65536, 65536);
+        testCase.WithValues(4096, 3, 777);
+        testCase.WithValues(5000, 4096, 1);
+        testCase.WithValues(65536, 1000, 100000);
+        testCase.WithValues(1 << 20, 65536, 65536); // never grows
+    }
+    PARAMETRIC_TEST(Lzma_StreamDictionaryGrowsWithOutput, (int first, int piece, int window))
+    {
+        const std::vector<uint8_t> data = FarRepeats();
+        const std::vector<uint8_t> packed = LzmaEncode(data, true);
+        const LzmaDecompressor decoder(static_cast<uint32_t>(first));
+        std::vector<uint8_t> out;
+        CHECK(DecodeInPieces(decoder, packed, static_cast<size_t>(piece), static_cast<size_t>(window), out));
+        CHECK_EQUAL(data.size(), out.size());
+        CHECK(data == out);
+    }
+
+    TEST(Lzma_StreamThatGrowsStillChecksItsEnd)
+    {
+        const std::vector<uint8_t> data = FarRepeats();
+        const std::vector<uint8_t> packed = LzmaEncode(data, false);
+        const LzmaDecompressor decoder(4096);
+        std::vector<uint8_t> out(data.size());
+        void* state = nullptr;
+        CHECK(decoder.DecompressStreamInit(&state));
+        size_t in = packed.size(), produced = out.size();
+        CHECK(decoder.DecompressStream(state, packed.data(), &in, out.data(), &produced, true));
+        CHECK_EQUAL(packed.size(), in);
+        CHECK_EQUAL(data.size(), produced);
+        CHECK(data == out);
+        // The same stream given less room than it fills, as its final call.
+        CHECK(decoder.DecompressStreamInit(&state));
+        in = packed.size();
+        produced = out.size() - 1;
+        CHECK(!decoder.DecompressStream(state, packed.data(), &in, out.data(), &produced, true));
+        decoder.DecompressStreamDeinit(state);
+    }
+
+    TEST_FIXTURE(Codecs, Lzma_StreamDeclaringAHugeDictionaryTakesLittleMemory)
+    {
+        const std::vector<uint8_t> data = PatternData(100000);
+        std::vector<uint8_t> packed = LzmaEncode(data, true);
+        const uint32_t declared = LzmaDecompressor::kMaxStreamDictionarySize;
+        for (int i = 0; i < 4; ++i)
+            packed[1 + i] = static_cast<uint8_t>(declared >> (8 * i));
+        void* state = nullptr;
+        CHECK(lzma->DecompressStreamInit(&state));
+        const size_t before = GetMemoryManager().GetAllocatedMemory(kMemFile);
+        std::vector<uint8_t> out(data.size());
+        size_t in = packed.size(), produced = out.size();
+        CHECK(lzma->DecompressStream(state, packed.data(), &in, out.data(), &produced, false));
+        const size_t during = GetMemoryManager().GetAllocatedMemory(kMemFile);
+        CHECK(during < before + LzmaDecompressor::kFirstStreamDictionarySize + (1 << 20));
+        CHECK_EQUAL(data.size(), produced);
+        CHECK(data == out);
+        lzma->DecompressStreamDeinit(state);
     }
 }

@@ -9,6 +9,15 @@
 class LzmaDecompressor : public Decompressor
 {
 public:
+    // A stream's dictionary starts at the declared size or at
+    // firstStreamDictionarySize, whichever is smaller, and doubles each time
+    // the output reaches its end (the stream is then decoded again from its
+    // start). Streams up to the first size are decoded once.
+    explicit LzmaDecompressor(uint32_t firstStreamDictionarySize = kFirstStreamDictionarySize)
+        : m_FirstStreamDictionarySize(firstStreamDictionarySize < 4096 ? 4096 : firstStreamDictionarySize)
+    {
+    }
+
     CompressionType GetType() const override { return kCompressionLzma; }
     // Decodes until the end mark or until *destinationSize bytes are
     // produced, whichever comes first, and answers the bytes produced and
@@ -27,4 +36,10 @@ public:
     // bytes are untrusted, and larger sizes are cut to this. A stream that
     // really reaches further back fails as damaged data.
     static const uint32_t kMaxStreamDictionarySize = 128u * 1024u * 1024u;
+    // Decoding the first megabytes twice would cost more than holding them:
+    // below this a stream takes the dictionary it declares at once.
+    static const uint32_t kFirstStreamDictionarySize = 4u * 1024u * 1024u;
+
+private:
+    uint32_t m_FirstStreamDictionarySize;
 };
