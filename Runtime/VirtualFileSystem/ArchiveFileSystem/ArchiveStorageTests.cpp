@@ -742,6 +742,34 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK_EQUAL(0u, read);
     }
 
+    TEST_FIXTURE(ArchiveFixture, StreamedLzmaBlock_ClaimingHugeSizes_TakesMemoryByWhatItDecodes)
+    {
+        // A small stream in a block that claims 200 MiB, whose properties
+        // claim the largest dictionary: its first window reads back (the
+        // block as a whole is short), and the decoder's memory follows what
+        // it decodes, not the claims.
+        const Bytes streamed = PatternBytes(100000, 4);
+        Bytes stored = LzmaStream(streamed);
+        for (int i = 0; i < 4; ++i)
+            stored[1 + i] = 0xFF;
+        const uint32_t claimed = 200u << 20;
+        std::vector<HandBlock> blocks;
+        blocks.push_back({stored, claimed, uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+        std::vector<ASH::Node> nodes;
+        nodes.push_back(MakeNode("big", 0, claimed));
+        ReaderHolder reader;
+        CHECK_EQUAL(ASH::kReadOk, reader->Initialize(WriteFile("claims.kavex", CurrentFormArchive(blocks, nodes)), 0));
+
+        const size_t before = GetMemoryManager().GetAllocatedMemory(kMemFile);
+        Bytes back(ArchiveStorageReader::kStreamBufferSize);
+        uint64_t read = 0;
+        CHECK(reader->Read(0, back.size(), back.data(), &read));
+        CHECK_EQUAL(uint64_t(back.size()), read);
+        CHECK(memcmp(back.data(), streamed.data(), back.size()) == 0);
+        const size_t during = GetMemoryManager().GetAllocatedMemory(kMemFile);
+        CHECK(during < before + (8u << 20));
+    }
+
     TEST_FIXTURE(ArchiveFixture, ConcurrentReaders_ShareChunks_AndTakeTurnsOnStreams)
     {
         // Small LZ4 chunks and one streamed LZMA block in one archive: four
