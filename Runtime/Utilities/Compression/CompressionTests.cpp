@@ -408,6 +408,7 @@ UNIT_TEST_SUITE(Compression)
         testCase.WithValues(5000, 4096, 1);
         testCase.WithValues(65536, 1000, 100000);
         testCase.WithValues(1 << 20, 65536, 65536); // never grows
+        testCase.WithValues(4096, 100, 64);         // many early growths
     }
     PARAMETRIC_TEST(Lzma_StreamDictionaryGrowsWithOutput, (int first, int piece, int window))
     {

@@ -173,12 +173,13 @@ struct LzmaDecoder
 // from the property bytes, which any input may set to the largest size: a
 // back reference never reaches further than the bytes produced so far, so
 // a decoder whose dictionary has not yet wrapped decodes exactly as one
-// with the declared size. When the output reaches the dictionary's end the
-// stream is decoded again from its start (kept in history) by a decoder
-// with a dictionary twice as large; once the declared size is reached the
-// history is dropped. The dictionary is thus never larger than the
-// declared size, nor than the larger of the first size and twice the
-// output, and the history holds only input the caller has handed in.
+// with the declared size. A larger dictionary means a new decoder that
+// decodes the stream again from its start (kept in history) up to the
+// output already handed out; once the declared size is reached the
+// history is dropped. The dictionary is never larger than the declared
+// size, nor than the larger of the first size and kStreamDictionaryGrowth
+// times the output, and the history holds only input the caller has
+// handed in.
 struct LzmaStreamState
 {
     LzmaDecoder decoder;
@@ -188,8 +189,14 @@ struct LzmaStreamState
     uint32_t declaredDictionary;    // what the properties ask, capped
     uint64_t produced;              // output of the stream so far
     dynamic_array<uint8_t> history; // all input consumed, while dictionary < declaredDictionary
+    // The last decoding step filled its output and looked for an end mark
+    // behind it: a decoder that replays the history stops at the same input.
+    bool atOutputBoundary;
 
-    LzmaStreamState() : started(false), dictionary(0), declaredDictionary(0), produced(0), history(kMemFile) {}
+    LzmaStreamState()
+        : started(false), dictionary(0), declaredDictionary(0), produced(0), history(kMemFile), atOutputBoundary(false)
+    {
+    }
     ~LzmaStreamState()
     {
         if (started)
@@ -215,12 +222,11 @@ void Append(dynamic_array<uint8_t>& to, const uint8_t* bytes, size_t count)
     memcpy(to.data() + at, bytes, count);
 }
 
-// Doubles the dictionary: a new decoder runs over the history up to the
-// output already handed out, discarding it, and replaces the old one.
-bool GrowDictionary(LzmaStreamState& s)
+// Gives the stream a dictionary of next bytes: a new decoder runs over the
+// history up to the output already handed out, discarding it, and replaces
+// the old one. Only at an output boundary (see atOutputBoundary).
+bool GrowDictionary(LzmaStreamState& s, uint32_t next)
 {
-    const uint64_t doubled = static_cast<uint64_t>(s.dictionary) * 2;
-    const uint32_t next = doubled < s.declaredDictionary ? static_cast<uint32_t>(doubled) : s.declaredDictionary;
     LzmaDecoder decoder;
     if (!decoder.Init(s.properties, next))
         return false;
@@ -244,9 +250,8 @@ bool GrowDictionary(LzmaStreamState& s)
         position += used;
         replayed += made;
     }
-    // Growth happens only where the output has just filled the dictionary,
-    // after the decoder has looked for an end mark behind it: the new decoder,
-    // stopped at the same output, has consumed the same input.
+    // Stopped at the same output boundary, the new decoder has consumed the
+    // same input.
     if (position != s.history.size())
     {
         decoder.Free();
@@ -325,6 +330,7 @@ bool LzmaDecompressor::DecompressStreamInit(void** state) const
     s->started = false;
     s->produced = 0;
     s->history.clear();
+    s->atOutputBoundary = false;
     return true;
 }
 
@@ -365,11 +371,19 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, size_t*
     for (;;)
     {
         const bool growing = s->dictionary < s->declaredDictionary && !s->decoder.finished;
-        if (growing && s->produced == s->dictionary)
+        if (growing && s->atOutputBoundary)
         {
-            if (!GrowDictionary(*s))
-                return false;
-            continue;
+            // Grow when the dictionary is full, or early when it may reach
+            // the declared size or at least double: replays stay short.
+            const uint64_t ahead = s->produced * kStreamDictionaryGrowth;
+            const uint32_t want = ahead < s->declaredDictionary ? static_cast<uint32_t>(ahead) : s->declaredDictionary;
+            if (want > s->dictionary && (s->produced == s->dictionary || want == s->declaredDictionary ||
+                                         want >= static_cast<uint64_t>(s->dictionary) * 2))
+            {
+                if (!GrowDictionary(*s, want))
+                    return false;
+                continue;
+            }
         }
         const uint8_t* input = in + taken;
         const size_t available = *sourceSize - taken;
@@ -381,10 +395,15 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, size_t*
             room = static_cast<size_t>(s->dictionary - s->produced);
             limited = true;
         }
+        if (limited && room == 0)
+            return false; // full, and it could not grow here
         size_t used = 0, made = 0;
         LzmaStatus status = kLzmaStatusNotFinished;
-        if (!s->decoder.Decode(input, available, out + produced, room, final && !limited, used, made, status))
+        const bool finish = final && !limited;
+        if (!s->decoder.Decode(input, available, out + produced, room, finish, used, made, status))
             return false;
+        // A final step may have looked one byte further than a replay would.
+        s->atOutputBoundary = status == kLzmaStatusNotFinished && !finish;
         if (growing)
             Append(s->history, input, used);
         taken += used;
