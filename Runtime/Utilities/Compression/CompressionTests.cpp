@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/Compression/Compression.h"
 #include "Runtime/Utilities/Compression/Lz4Compressor.h"
 #include "Runtime/Utilities/Compression/LzmaDecompressor.h"
+#include "Runtime/Utilities/Format.h"
 
 namespace
 {
@@ -419,6 +420,44 @@ UNIT_TEST_SUITE(Compression)
         CHECK(DecodeInPieces(decoder, packed, static_cast<size_t>(piece), static_cast<size_t>(window), out));
         CHECK_EQUAL(data.size(), out.size());
         CHECK(data == out);
+    }
+
+    TEST(Lzma_StreamThatGrowsDecodesUnderRandomPiecesAndWindows)
+    {
+        // Pieces and windows change from call to call, so that calls end on
+        // full windows, on input that ran out mid-symbol and in the middle of
+        // a caller's piece, with growths among them.
+        const std::vector<uint8_t> data = FarRepeats();
+        const std::vector<uint8_t> packed = LzmaEncode(data, true);
+        const LzmaDecompressor decoder(4096);
+        uint32_t random = 7;
+        std::vector<uint8_t> buffer(70000);
+        for (int run = 0; run < 20; ++run)
+        {
+            void* state = nullptr;
+            CHECK(decoder.DecompressStreamInit(&state));
+            std::vector<uint8_t> out;
+            size_t position = 0;
+            bool ok = true;
+            for (int guard = 0; guard < 100000 && ok; ++guard)
+            {
+                random = random * 1664525u + 1013904223u;
+                const size_t limit = (run & 1) != 0 ? 300 : 70000;
+                size_t available = std::min<size_t>(packed.size() - position, 1 + (random >> 8) % limit);
+                if (position == 0)
+                    available = std::max<size_t>(available, 5);
+                random = random * 1664525u + 1013904223u;
+                size_t produced = 1 + (random >> 8) % ((run & 2) != 0 ? 300 : 70000);
+                ok = decoder.DecompressStream(state, packed.data() + position, &available, buffer.data(), &produced,
+                                              false);
+                position += available;
+                out.insert(out.end(), buffer.begin(), buffer.begin() + produced);
+                if (available == 0 && produced == 0)
+                    break;
+            }
+            decoder.DecompressStreamDeinit(state);
+            CHECK_MSG(ok && out == data, Format("run %d", run).c_str());
+        }
     }
 
     TEST(Lzma_StreamThatGrowsStillChecksItsEnd)
