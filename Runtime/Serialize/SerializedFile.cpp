@@ -49,7 +49,7 @@ bool TreesStreamCompatible(const TypeTree& stored, const TypeTree& current)
         const TypeTreeNode& b = current.GetNode(i);
         const TypeTreeIterator at(&stored, i), bt(&current, i);
         if (a.m_Level != b.m_Level || a.m_ByteSize != b.m_ByteSize || a.m_Version != b.m_Version ||
-            a.IsArray() != b.IsArray() || (a.m_MetaFlag & kAlignBytesFlag) != (b.m_MetaFlag & kAlignBytesFlag) ||
+            a.IsArray() != b.IsArray() || (a.m_MetaFlag & kMetaAlignAfter) != (b.m_MetaFlag & kMetaAlignAfter) ||
             !SameTypeTreeText(at.Type(), bt.Type()) || !SameTypeTreeText(at.Name(), bt.Name()))
             return false;
     }
@@ -411,11 +411,11 @@ void SerializedFile::ReadObject(int64_t localID, ObjectCreationMode mode, bool i
         }
     }
 
-    uint32_t flags = m_Options | kReadWriteFromSerializedFile;
+    uint32_t flags = m_Options | kTransferFromSerializedFile;
     if (m_ByteSwapped)
         flags |= kSerializedFileSwapEndianess;
     if (mode == kObjectCreationNonMainThread)
-        flags |= kThreadedSerialization;
+        flags |= kTransferThreadedRead;
 
     object.SetIsPersistent(isPersistent);
 
@@ -465,7 +465,7 @@ void SerializedFile::ReadObject(int64_t localID, ObjectCreationMode mode, bool i
 void SerializedFile::WriteObject(int64_t localID, Object& object)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    StreamedBinaryWrite<false> writer(bytes, kReadWriteFromSerializedFile);
+    StreamedBinaryWrite<false> writer(bytes, kTransferFromSerializedFile);
     object.VirtualRedirectTransfer(writer);
     writer.CompleteWriting();
     m_Image.AddObject(localID, object.GetType(), bytes.data(), bytes.size());
