@@ -234,7 +234,7 @@ void AssetBundle::Transfer(TransferFunction& transfer)
     {
         // The NamedObject fields, as NamedObject stores them.
         core::string name(GetName(), kMemString);
-        transfer.Transfer(name, "m_Name", kHideInEditorMask);
+        transfer.Transfer(name, "m_Name", kMetaHidden);
         if (transfer.IsReading() && strcmp(name.c_str(), GetName()) != 0)
             SetName(name.c_str());
 

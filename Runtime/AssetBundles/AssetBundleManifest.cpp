@@ -93,7 +93,7 @@ void AssetBundleManifest::Transfer(TransferFunction& transfer)
     else
     {
         core::string name(GetName(), kMemString);
-        transfer.Transfer(name, "m_Name", kHideInEditorMask);
+        transfer.Transfer(name, "m_Name", kMetaHidden);
         if (transfer.IsReading() && strcmp(name.c_str(), GetName()) != 0)
             SetName(name.c_str());
 

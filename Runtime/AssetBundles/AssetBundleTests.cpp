@@ -427,7 +427,7 @@ UNIT_TEST_SUITE(bundles)
     {
         AssetBundle* bundle = MakeStoredExample();
         OffsetRemapFunctor functor;
-        RemapPPtrTransfer remap(kNoTransferInstructionFlags, true);
+        RemapPPtrTransfer remap(kTransferNone, true);
         remap.SetGenerateIDFunctor(&functor);
         bundle->VirtualRedirectTransfer(remap);
         CHECK_EQUAL(0x11 + 1000, bundle->m_PreloadTable[0].GetInstanceID());

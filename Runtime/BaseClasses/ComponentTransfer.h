@@ -11,15 +11,15 @@
 
 // Meta flags of the component list and of a component's game object: hidden
 // from inspectors (0x1), and a strong link (0x40) that keeps its target.
-const uint32_t kComponentLinkMetaFlags = kHideInEditorMask | (1u << 6);
+const uint32_t kComponentLinkMetaFlags = kMetaHidden | (1u << 6);
 
 // The object a stored reference names once read: a file-local identifier
 // (already turned into an instance ID) is preallocated through the
 // persistent manager; otherwise a live object, or a positive ID loaded.
 inline Object* ResolveImmediateReference(int instanceID, uint32_t transferFlags)
 {
-    if ((transferFlags & kReadWriteFromSerializedFile) != 0)
-        return PreallocateObjectFromPersistentManager(instanceID, (transferFlags & kThreadedSerialization) != 0);
+    if ((transferFlags & kTransferFromSerializedFile) != 0)
+        return PreallocateObjectFromPersistentManager(instanceID, (transferFlags & kTransferThreadedRead) != 0);
     if (instanceID == 0)
         return nullptr;
     Object* object = Object::IDToPointer(instanceID);
@@ -54,7 +54,7 @@ void TransferImmediateReference(TransferFunction& transfer, T*& pointer, const c
         transfer.RemapInstanceID(instanceID);
         transfer.PopMetaFlag();
         if (transfer.IsReadingPPtr())
-            pointer = ImmediateReferenceOfType<T>(ResolveImmediateReference(instanceID, kNoTransferInstructionFlags),
+            pointer = ImmediateReferenceOfType<T>(ResolveImmediateReference(instanceID, kTransferNone),
                                                   instanceID);
     }
     else
@@ -78,7 +78,7 @@ template<class TransferFunction>
 void Kavex::Component::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    if ((transfer.GetFlags() & kSkipGameObjectComponentLinks) != 0)
+    if ((transfer.GetFlags() & kTransferSkipHierarchy) != 0)
         return;
     TransferImmediateReference(transfer, m_GameObject, "m_GameObject", kComponentLinkMetaFlags);
 }

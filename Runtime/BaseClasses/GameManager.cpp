@@ -38,7 +38,7 @@ const char* LevelGameManager::GetName() const
     void ClassName::VirtualRedirectTransfer(StreamedBinaryRead<true>&) { ObjectTransferRoot root(*this); }  \
     void ClassName::VirtualRedirectTransfer(GenerateTypeTreeTransfer& transfer)                    \
     {                                                                                              \
-        transfer.BeginTransfer("Base", #ClassName, nullptr, kNoTransferFlags);                     \
+        transfer.BeginTransfer("Base", #ClassName, nullptr, kMetaNone);                     \
         transfer.EndTransfer();                                                                    \
     }                                                                                              \
     void ClassName::VirtualRedirectTransfer(SafeBinaryRead& transfer)                              \

@@ -30,7 +30,7 @@ const int kLastImplicitlyActiveVersion = 3;
 template<class TransferFunction>
 void GameObject::ComponentPair::Transfer(TransferFunction& transfer)
 {
-    TransferImmediateReference(transfer, component, "component", kNoTransferFlags);
+    TransferImmediateReference(transfer, component, "component", kMetaNone);
     if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapPPtrTransfer())
         SetComponentPtr(component);
 }
@@ -38,7 +38,7 @@ void GameObject::ComponentPair::Transfer(TransferFunction& transfer)
 template<class TransferFunction>
 void GameObject::TransferComponents(TransferFunction& transfer)
 {
-    if ((transfer.GetFlags() & kSkipGameObjectComponentLinks) != 0)
+    if ((transfer.GetFlags() & kTransferSkipHierarchy) != 0)
         return;
 
     if constexpr (TransferFunction::IsSafeBinaryRead())

@@ -62,7 +62,7 @@ void PokeGameObjectBytes(GameObjectBytes& bytes, size_t offset, T value)
 
 struct SerializationFixture : GameObjectFixture
 {
-    GameObjectBytes Write(Object& object, uint32_t flags = kNoTransferInstructionFlags)
+    GameObjectBytes Write(Object& object, uint32_t flags = kTransferNone)
     {
         GameObjectBytes out(kMemTest);
         StreamedBinaryWrite<false> writer(out, flags);
@@ -72,13 +72,13 @@ struct SerializationFixture : GameObjectFixture
     }
 
     template<bool kSwap = false>
-    bool Read(Object& object, const void* data, size_t size, uint32_t flags = kNoTransferInstructionFlags)
+    bool Read(Object& object, const void* data, size_t size, uint32_t flags = kTransferNone)
     {
         StreamedBinaryRead<kSwap> reader(data, size, flags);
         object.VirtualRedirectTransfer(reader);
         return !reader.HasError();
     }
-    bool Read(Object& object, const GameObjectBytes& bytes, uint32_t flags = kNoTransferInstructionFlags)
+    bool Read(Object& object, const GameObjectBytes& bytes, uint32_t flags = kTransferNone)
     {
         return Read(object, bytes.data(), bytes.size(), flags);
     }
@@ -122,7 +122,7 @@ struct StoredGameObjectV4
     void Store(TypeTree& tree, GameObjectBytes& bytes)
     {
         GenerateTypeTreeTransfer generator(tree);
-        generator.BeginTransfer("Base", "GameObject", nullptr, kNoTransferFlags);
+        generator.BeginTransfer("Base", "GameObject", nullptr, kMetaNone);
         Transfer(generator);
         generator.EndTransfer();
         StreamedBinaryWrite<false> writer(bytes);
@@ -215,18 +215,18 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         ActiveSerializedFileScope inFile(path);
         LocalSerializedObjectIdentifier expected;
         CHECK(manager.InstanceIDToLocalSerializedObjectIdentifier(componentID, expected));
-        const GameObjectBytes bytes = Write(*gameObject, kReadWriteFromSerializedFile);
+        const GameObjectBytes bytes = Write(*gameObject, kTransferFromSerializedFile);
         GameObjectByteBuilder list;
         list.Add<int32_t>(1).Add<int32_t>(expected.localSerializedFileIndex).Add<int64_t>(20);
         CHECK(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 16) == list.Get());
 
         GameObject& copy = NewGameObject("copy");
-        CHECK(Read(copy, bytes, kReadWriteFromSerializedFile));
+        CHECK(Read(copy, bytes, kTransferFromSerializedFile));
         CHECK_EQUAL(component, copy.GetComponentPtrAtIndex(0));
         copy.GetComponentContainerInternal().clear();
 
         GameObjectTestPlainComponent& loose = NewComponent<GameObjectTestPlainComponent>();
-        CHECK(Read(loose, Write(*component, kReadWriteFromSerializedFile), kReadWriteFromSerializedFile));
+        CHECK(Read(loose, Write(*component, kTransferFromSerializedFile), kTransferFromSerializedFile));
         CHECK_EQUAL(gameObject, loose.GetGameObjectPtr());
         GameObject::AddComponentInternal(*gameObject, loose);
         StoredTestFiles::Forget(path);
@@ -236,18 +236,18 @@ UNIT_TEST_SUITE(GameObjectSerialization)
     {
         GameObject& source = MakeSource();
         const GameObjectBytes withLinks = Write(source);
-        const GameObjectBytes withoutLinks = Write(source, kSkipGameObjectComponentLinks);
+        const GameObjectBytes withoutLinks = Write(source, kTransferSkipHierarchy);
         CHECK_EQUAL(withLinks.size() - (4 + 3 * 12), withoutLinks.size());
         CHECK(GameObjectBytesAsVector(withoutLinks) ==
               GameObjectByteBuilder().Add<uint32_t>(12).Text("Source").Add<uint16_t>(7).Add<uint8_t>(1).Get());
 
         GameObject& target = NewGameObjectWithTransform("target", false);
-        CHECK(Read(target, withoutLinks, kSkipGameObjectComponentLinks));
+        CHECK(Read(target, withoutLinks, kTransferSkipHierarchy));
         CHECK_EQUAL(1, target.GetComponentCount());
         CHECK_EQUAL("Source", target.GetName());
 
         Kavex::Component& component = source.GetComponentAtIndex(1);
-        CHECK_EQUAL(0u, Write(component, kSkipGameObjectComponentLinks).size());
+        CHECK_EQUAL(0u, Write(component, kTransferSkipHierarchy).size());
         CHECK_EQUAL(12u, Write(component).size());
         GameObjectTestComponent& loose = NewComponent<GameObjectTestComponent>();
         CHECK(Read(loose, Write(component)));
@@ -280,12 +280,12 @@ UNIT_TEST_SUITE(GameObjectSerialization)
     TEST_FIXTURE(SerializationFixture, AStoredLayerOutsideTheRange_IsRefusedAndTheLayerKept)
     {
         GameObject& source = MakeSource();
-        GameObjectBytes bytes = Write(source, kSkipGameObjectComponentLinks);
+        GameObjectBytes bytes = Write(source, kTransferSkipHierarchy);
         PokeGameObjectBytes<uint32_t>(bytes, 0, 40);
         GameObject& target = NewGameObject("target");
         target.SetLayer(5);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "The layer needs to be in the range [0...31]");
-        Read(target, bytes, kSkipGameObjectComponentLinks);
+        Read(target, bytes, kTransferSkipHierarchy);
         CHECK_EQUAL(5, target.GetLayer());
         CHECK_EQUAL("Source", target.GetName());
     }
@@ -362,7 +362,7 @@ UNIT_TEST_SUITE(GameObjectSerialization)
             return;
         CHECK_EQUAL(0x41u, list.GetNode().m_MetaFlag & 0x41u);
         const TypeTreeIterator array = list.FindChild("Array");
-        CHECK(!array.IsNull() && array.GetNode().IsArray() && (array.GetNode().m_MetaFlag & kAlignBytesFlag) != 0);
+        CHECK(!array.IsNull() && array.GetNode().IsArray() && (array.GetNode().m_MetaFlag & kMetaAlignAfter) != 0);
         const TypeTreeIterator pair = !array.IsNull() ? array.FindChild("data") : TypeTreeIterator();
         CHECK(!pair.IsNull() && core::string(pair.Type()) == "ComponentPair");
         const TypeTreeIterator reference = !pair.IsNull() ? pair.FindChild("component") : TypeTreeIterator();
@@ -385,12 +385,12 @@ UNIT_TEST_SUITE(GameObjectSerialization)
 
         // Without the links, neither tree describes them.
         TypeTree withoutLinks;
-        GenerateTypeTreeTransfer skipping(withoutLinks, kSkipGameObjectComponentLinks);
+        GenerateTypeTreeTransfer skipping(withoutLinks, kTransferSkipHierarchy);
         gameObject.VirtualRedirectTransfer(skipping);
         CHECK_EQUAL(4u, size_t(GetTypeChildrenCount(withoutLinks.Root())));
         CHECK(withoutLinks.Root().FindChild("m_Component").IsNull());
         TypeTree componentWithoutLinks;
-        GenerateTypeTreeTransfer skippingComponent(componentWithoutLinks, kSkipGameObjectComponentLinks);
+        GenerateTypeTreeTransfer skippingComponent(componentWithoutLinks, kTransferSkipHierarchy);
         gameObject.GetComponentAtIndex(1).VirtualRedirectTransfer(skippingComponent);
         CHECK(componentWithoutLinks.Root().Children().IsNull());
     }
@@ -470,7 +470,7 @@ UNIT_TEST_SUITE(GameObjectSerialization)
         Kavex::Component& old = source.GetComponentAtIndex(1);
 
         RemapOneInstanceID toReplacement(old.GetInstanceID(), replacement.GetInstanceID());
-        RemapPPtrTransfer remap(kNoTransferInstructionFlags, true);
+        RemapPPtrTransfer remap(kTransferNone, true);
         remap.SetGenerateIDFunctor(&toReplacement);
         source.VirtualRedirectTransfer(remap);
         CHECK_EQUAL(static_cast<Kavex::Component*>(&replacement), source.GetComponentPtrAtIndex(1));

@@ -39,7 +39,7 @@ void NamedObject::Transfer(TransferFunction& transfer)
         // Through a plain string: the stored form is the string's, and a
         // reader assigns only when the text changed.
         core::string name(m_Name.c_str(), kMemString);
-        transfer.Transfer(name, "m_Name", kHideInEditorMask);
+        transfer.Transfer(name, "m_Name", kMetaHidden);
         if (transfer.IsReading() && strcmp(name.c_str(), m_Name.c_str()) != 0)
             m_Name.assign(name.c_str(), kMemString);
     }

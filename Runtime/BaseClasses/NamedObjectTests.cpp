@@ -130,13 +130,13 @@ UNIT_TEST_SUITE(NamedObject)
             return;
         CHECK_EQUAL("string", name.Type());
         // Hidden, and the character array below it aligns (0x8000).
-        CHECK_EQUAL(static_cast<uint32_t>(kHideInEditorMask) | 0x8000u, name.GetNode().m_MetaFlag);
+        CHECK_EQUAL(static_cast<uint32_t>(kMetaHidden) | 0x8000u, name.GetNode().m_MetaFlag);
         CHECK_EQUAL(1u, size_t(GetTypeChildrenCount(name)));
         const TypeTreeIterator array = name.FindChild("Array");
         CHECK(!array.IsNull() && core::string(array.Type()) == "Array" && array.GetNode().IsArray());
         const TypeTreeIterator data = !array.IsNull() ? array.FindChild("data") : TypeTreeIterator();
         CHECK(!data.IsNull() && core::string(data.Type()) == "char" && data.GetNode().m_ByteSize == 1 &&
-              data.GetNode().m_MetaFlag == kHideInEditorMask);
+              data.GetNode().m_MetaFlag == kMetaHidden);
     }
 
     TEST_FIXTURE(ObjectTestFixture, SafeRead_FollowsTheStoredTree)

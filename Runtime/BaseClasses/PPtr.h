@@ -20,7 +20,7 @@ Object* ResolvePPtrInstanceID(int instanceID, const Kavex::Type* expected);
 // A reference to an object of class T (or a class derived from it) by
 // instance ID; 0 is the null reference. Stored as "m_FileID" (int32) and
 // "m_PathID" (int64), 12 bytes written field by field: with
-// kReadWriteFromSerializedFile as the file-local identifier, otherwise as the
+// kTransferFromSerializedFile as the file-local identifier, otherwise as the
 // instance ID and 0.
 template<class T>
 class PPtr
@@ -106,8 +106,8 @@ void PPtr<T>::Transfer(TransferFunction& transfer)
     {
         int32_t fileID = 0;
         int64_t pathID = 0;
-        transfer.Transfer(fileID, "m_FileID", kHideInEditorMask);
-        transfer.Transfer(pathID, "m_PathID", kHideInEditorMask);
+        transfer.Transfer(fileID, "m_FileID", kMetaHidden);
+        transfer.Transfer(pathID, "m_PathID", kMetaHidden);
     }
     else if (transfer.NeedsInstanceIDRemapping())
     {
@@ -116,8 +116,8 @@ void PPtr<T>::Transfer(TransferFunction& transfer)
             InstanceIDToLocalSerializedObjectIdentifier(m_InstanceID, identifier);
         int32_t fileID = identifier.localSerializedFileIndex;
         int64_t pathID = identifier.localIdentifierInFile;
-        transfer.Transfer(fileID, "m_FileID", kHideInEditorMask);
-        transfer.Transfer(pathID, "m_PathID", kHideInEditorMask);
+        transfer.Transfer(fileID, "m_FileID", kMetaHidden);
+        transfer.Transfer(pathID, "m_PathID", kMetaHidden);
         if (transfer.IsReading())
         {
             identifier.localSerializedFileIndex = fileID;
@@ -131,8 +131,8 @@ void PPtr<T>::Transfer(TransferFunction& transfer)
     {
         int32_t fileID = m_InstanceID;
         int64_t pathID = 0;
-        transfer.Transfer(fileID, "m_FileID", kHideInEditorMask);
-        transfer.Transfer(pathID, "m_PathID", kHideInEditorMask);
+        transfer.Transfer(fileID, "m_FileID", kMetaHidden);
+        transfer.Transfer(pathID, "m_PathID", kMetaHidden);
         if (transfer.IsReading())
             m_InstanceID = fileID;
     }

@@ -124,7 +124,7 @@ UNIT_TEST_SUITE(PPtr)
     {
         PPtrHolder holder;
         holder.reference = -12345678;
-        dynamic_array<uint8_t> bytes = WritePPtrHolder(holder, kNoTransferInstructionFlags);
+        dynamic_array<uint8_t> bytes = WritePPtrHolder(holder, kTransferNone);
         CHECK_EQUAL(12u, bytes.size());
         CHECK_EQUAL(-12345678, ReadPPtrField<int32_t>(bytes, 0));
         CHECK_EQUAL(0, ReadPPtrField<int64_t>(bytes, 4));
@@ -146,19 +146,19 @@ UNIT_TEST_SUITE(PPtr)
 
         PPtrHolder holder;
         holder.reference = instanceID;
-        dynamic_array<uint8_t> bytes = WritePPtrHolder(holder, kReadWriteFromSerializedFile);
+        dynamic_array<uint8_t> bytes = WritePPtrHolder(holder, kTransferFromSerializedFile);
         CHECK_EQUAL(12u, bytes.size());
         CHECK_EQUAL(identifier.localSerializedFileIndex, ReadPPtrField<int32_t>(bytes, 0));
         CHECK_EQUAL(0x123456789LL, ReadPPtrField<int64_t>(bytes, 4));
 
         PPtrHolder read;
-        StreamedBinaryRead<false> reader(bytes.data(), bytes.size(), kReadWriteFromSerializedFile);
+        StreamedBinaryRead<false> reader(bytes.data(), bytes.size(), kTransferFromSerializedFile);
         read.Transfer(reader);
         CHECK_EQUAL(instanceID, read.reference.GetInstanceID());
 
         // An ID no file knows is stored as no object.
         holder.reference = -999994;
-        bytes = WritePPtrHolder(holder, kReadWriteFromSerializedFile);
+        bytes = WritePPtrHolder(holder, kTransferFromSerializedFile);
         CHECK(ReadPPtrField<int32_t>(bytes, 0) == 0 && ReadPPtrField<int64_t>(bytes, 4) == 0);
     }
 
@@ -177,14 +177,14 @@ UNIT_TEST_SUITE(PPtr)
         PPtrHolder holder;
         holder.reference = 40;
         ShiftingRemapper remapper;
-        RemapPPtrTransfer reading(kNoTransferInstructionFlags, true);
+        RemapPPtrTransfer reading(kTransferNone, true);
         reading.SetGenerateIDFunctor(&remapper);
-        reading.Transfer(holder, "holder", kHideInEditorMask);
+        reading.Transfer(holder, "holder", kMetaHidden);
         CHECK_EQUAL(40, remapper.seen);
-        CHECK_EQUAL(static_cast<uint32_t>(kHideInEditorMask), remapper.flags);
+        CHECK_EQUAL(static_cast<uint32_t>(kMetaHidden), remapper.flags);
         CHECK_EQUAL(1040, holder.reference.GetInstanceID());
 
-        RemapPPtrTransfer looking(kNoTransferInstructionFlags, false);
+        RemapPPtrTransfer looking(kTransferNone, false);
         looking.SetGenerateIDFunctor(&remapper);
         holder.Transfer(looking);
         CHECK_EQUAL(1040, remapper.seen);
@@ -212,7 +212,7 @@ UNIT_TEST_SUITE(PPtr)
 
         // The tolerant reader reads what the streamed writer wrote.
         holder.reference = -4242;
-        dynamic_array<uint8_t> bytes = WritePPtrHolder(holder, kNoTransferInstructionFlags);
+        dynamic_array<uint8_t> bytes = WritePPtrHolder(holder, kTransferNone);
         PPtrHolder read;
         SafeBinaryRead reader(tree, bytes.data(), bytes.size());
         reader.Transfer(read, "Base");

@@ -333,7 +333,7 @@ void TagManager::Transfer(TransferFunction& transfer)
         }
         else
         {
-            const bool skipEmpty = (transfer.GetFlags() & kReadWriteFromSerializedFile) != 0;
+            const bool skipEmpty = (transfer.GetFlags() & kTransferFromSerializedFile) != 0;
             if (m_TagToString != nullptr)
                 for (const NumberToString::value_type& entry : *m_TagToString)
                     if (entry.first >= kFirstUserTag && entry.first <= kLastUserTag &&

@@ -79,7 +79,7 @@ dynamic_array<uint8_t> WriteStoredTagManager(Record& record)
     return bytes;
 }
 
-dynamic_array<uint8_t> WriteTagManager(TagManager& manager, uint32_t flags = kNoTransferInstructionFlags)
+dynamic_array<uint8_t> WriteTagManager(TagManager& manager, uint32_t flags = kTransferNone)
 {
     dynamic_array<uint8_t> bytes(kMemTest);
     StreamedBinaryWrite<false> writer(bytes, flags);
@@ -265,7 +265,7 @@ UNIT_TEST_SUITE(TagManager)
         ReadStored(stored);
         CHECK_EQUAL("B", tags->TagToString(20002));
 
-        const uint32_t flagsAndTagCounts[][2] = {{kNoTransferInstructionFlags, 3}, {kReadWriteFromSerializedFile, 2}};
+        const uint32_t flagsAndTagCounts[][2] = {{kTransferNone, 3}, {kTransferFromSerializedFile, 2}};
         for (const auto& flagsAndCount : flagsAndTagCounts)
         {
             dynamic_array<uint8_t> written = WriteTagManager(*tags, flagsAndCount[0]);

@@ -61,7 +61,7 @@ template<class TransferFunction>
 void StreamedResource::Transfer(TransferFunction& transfer)
 {
     // Hidden from inspectors, the string's array with it.
-    transfer.Transfer(m_Source, "m_Source", kHideInEditorMask);
-    transfer.Transfer(m_Offset, "m_Offset", kHideInEditorMask);
-    transfer.Transfer(m_Size, "m_Size", kHideInEditorMask);
+    transfer.Transfer(m_Source, "m_Source", kMetaHidden);
+    transfer.Transfer(m_Offset, "m_Offset", kMetaHidden);
+    transfer.Transfer(m_Size, "m_Size", kMetaHidden);
 }

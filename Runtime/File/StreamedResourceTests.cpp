@@ -117,26 +117,26 @@ UNIT_TEST_SUITE(StreamedResource)
         CHECK(root.Child(0) == source && root.Child(1) == offset && root.Child(2) == size);
 
         CHECK_EQUAL("string", source.Type());
-        CHECK_EQUAL(kHideInEditorMask, source.GetNode().m_MetaFlag & kHideInEditorMask);
+        CHECK_EQUAL(kMetaHidden, source.GetNode().m_MetaFlag & kMetaHidden);
         const TypeTreeIterator array = source.FindChild("Array");
         CHECK(!array.IsNull() && array.GetNode().IsArray());
         if (array.IsNull())
             return;
-        CHECK_EQUAL(kHideInEditorMask, array.GetNode().m_MetaFlag & kHideInEditorMask);
-        CHECK(array.GetNode().m_MetaFlag & kAlignBytesFlag);
+        CHECK_EQUAL(kMetaHidden, array.GetNode().m_MetaFlag & kMetaHidden);
+        CHECK(array.GetNode().m_MetaFlag & kMetaAlignAfter);
         const TypeTreeIterator element = array.FindChild("data");
         CHECK(!element.IsNull());
         if (!element.IsNull())
         {
             CHECK_EQUAL("char", element.Type());
             CHECK_EQUAL(1, element.GetNode().m_ByteSize);
-            CHECK_EQUAL(kHideInEditorMask, element.GetNode().m_MetaFlag & kHideInEditorMask);
+            CHECK_EQUAL(kMetaHidden, element.GetNode().m_MetaFlag & kMetaHidden);
         }
         for (const TypeTreeIterator number : {offset, size})
         {
             CHECK_EQUAL("UInt64", number.Type());
             CHECK_EQUAL(8, number.GetNode().m_ByteSize);
-            CHECK_EQUAL(static_cast<uint32_t>(kHideInEditorMask), number.GetNode().m_MetaFlag);
+            CHECK_EQUAL(static_cast<uint32_t>(kMetaHidden), number.GetNode().m_MetaFlag);
         }
     }
 }

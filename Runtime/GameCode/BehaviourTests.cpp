@@ -484,8 +484,8 @@ UNIT_TEST_SUITE(Behaviour)
         {
             CHECK_EQUAL("UInt8", enabled.Type());
             CHECK_EQUAL(1, enabled.GetNode().m_ByteSize);
-            CHECK_EQUAL(0x101u, enabled.GetNode().m_MetaFlag & ~kAlignBytesFlag);
-            CHECK((enabled.GetNode().m_MetaFlag & kAlignBytesFlag) != 0);
+            CHECK_EQUAL(0x101u, enabled.GetNode().m_MetaFlag & ~kMetaAlignAfter);
+            CHECK((enabled.GetNode().m_MetaFlag & kMetaAlignAfter) != 0);
             CHECK(tree.Root().Children().Last() == enabled);
         }
 

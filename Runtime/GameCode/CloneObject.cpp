@@ -28,7 +28,7 @@ ProfilerInformation gInstantiateAwakeMarker("Instantiate.Awake", kProfilerScript
 // Transfer flags of the copy: the original is written without the links
 // between game objects and components (production made them), the clone
 // reads the same way, and its references are then rewritten in place.
-const uint32_t kCloneWriteFlags = kSkipGameObjectComponentLinks;
+const uint32_t kCloneWriteFlags = kTransferSkipHierarchy;
 const uint32_t kCloneReadFlags = 0x10004080;
 const uint32_t kCloneRemapFlags = 0x4080;
 // Room the production reserves in the remap table.

@@ -35,7 +35,7 @@ void PreloadData::Transfer(TransferFunction& transfer)
         // The NamedObject fields, as NamedObject stores them (its Transfer
         // template is instantiated only in its own file).
         core::string name(GetName(), kMemString);
-        transfer.Transfer(name, "m_Name", kHideInEditorMask);
+        transfer.Transfer(name, "m_Name", kMetaHidden);
         if (transfer.IsReading() && strcmp(name.c_str(), GetName()) != 0)
             SetName(name.c_str());
 

@@ -159,7 +159,7 @@ UNIT_TEST_SUITE(PreloadData)
     {
         PreloadData* preload = MakeFilled();
         CountingRemapFunctor functor;
-        RemapPPtrTransfer remap(kNoTransferInstructionFlags, true);
+        RemapPPtrTransfer remap(kTransferNone, true);
         remap.SetGenerateIDFunctor(&functor);
         preload->VirtualRedirectTransfer(remap);
         CHECK_EQUAL(2, functor.calls);
@@ -168,7 +168,7 @@ UNIT_TEST_SUITE(PreloadData)
         CHECK_EQUAL("p", std::string(preload->GetName()));
 
         // Without write-back the references are only visited.
-        RemapPPtrTransfer visit(kNoTransferInstructionFlags, false);
+        RemapPPtrTransfer visit(kTransferNone, false);
         visit.SetGenerateIDFunctor(&functor);
         preload->VirtualRedirectTransfer(visit);
         CHECK_EQUAL(4, functor.calls);

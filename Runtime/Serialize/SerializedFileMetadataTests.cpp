@@ -86,7 +86,7 @@ SerializedFileWriter MakeFormatTestFile(int version, bool bigEndian, bool trees 
     const int b = file.AddType(kFormatTestClassB, false, version >= 11 ? 0 : -1);
     TypeTree treeA, treeB;
     BuildFormatTestTree(treeA, "ThingA", {{"m_Value", "int", 4, 0}});
-    BuildFormatTestTree(treeB, "ThingB", {{"m_Flag", "UInt8", 1, kAlignBytesFlag}, {"m_Name", "string", -1, 0}});
+    BuildFormatTestTree(treeB, "ThingB", {{"m_Flag", "UInt8", 1, kMetaAlignAfter}, {"m_Name", "string", -1, 0}});
     file.types[a].tree = SerializedFileWriter::StoredTypeTree(treeA, version, bigEndian);
     file.types[b].tree = SerializedFileWriter::StoredTypeTree(treeB, version, bigEndian);
     file.types[a].typeHash[0] = 0x01020304;
@@ -138,8 +138,8 @@ UNIT_TEST_SUITE(SerializedFileFormat)
                 CHECK_EQUAL("ThingB", core::string(stored->Root().Type()));
                 CHECK_EQUAL("m_Name", core::string(stored->Root().Child(1).Name()));
                 // Version 3 trees store no meta flags.
-                CHECK_EQUAL(version == 3 ? 0u : kAlignBytesFlag,
-                            stored->Root().Child(0).GetNode().m_MetaFlag & kAlignBytesFlag);
+                CHECK_EQUAL(version == 3 ? 0u : kMetaAlignAfter,
+                            stored->Root().Child(0).GetNode().m_MetaFlag & kMetaAlignAfter);
             }
             CHECK_EQUAL(trees, metadata.GetTypeTree(7) != nullptr);
         }
@@ -598,7 +598,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
     {
         TypeTree stored, current;
         for (TypeTree* tree : {&stored, &current})
-            BuildFormatTestTree(*tree, "Thing", {{"m_Value", "int", 4, 0}, {"m_Enabled", "UInt8", 1, kAlignBytesFlag}});
+            BuildFormatTestTree(*tree, "Thing", {{"m_Value", "int", 4, 0}, {"m_Enabled", "UInt8", 1, kMetaAlignAfter}});
         const TypeTreeIterator changed = current.Root().Child(1);
         switch (edit)
         {
@@ -655,7 +655,7 @@ UNIT_TEST_SUITE(SerializedFileFormat)
             TypeTree tree;
             BuildFormatTestTree(tree, "MonoBehaviour",
                                 {{"m_GameObject", "PPtr<GameObject>", 8, 0},
-                                 {"m_Enabled", "UInt8", enabledSize, kAlignBytesFlag},
+                                 {"m_Enabled", "UInt8", enabledSize, kMetaAlignAfter},
                                  {"m_Script", "PPtr<MonoScript>", 8, 0}});
             file.types[type].tree = SerializedFileWriter::StoredTypeTree(tree, 10, bigEndian);
             // m_GameObject (8), m_Enabled (1, padded to 4), then m_Script:

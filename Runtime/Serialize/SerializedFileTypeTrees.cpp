@@ -71,7 +71,7 @@ bool ExtractScriptTypeReference(const TypeTreeIterator& root, uint64_t position,
             return true;
         }
         offset += static_cast<uint32_t>(node.m_ByteSize);
-        if ((node.m_MetaFlag & kAlignBytesFlag) != 0)
+        if ((node.m_MetaFlag & kMetaAlignAfter) != 0)
             offset = (offset + 3) & ~static_cast<uint64_t>(3);
     }
     return false;
@@ -82,7 +82,7 @@ bool IsStreamedBinaryCompatible(const TypeTreeIterator& a, const TypeTreeIterato
     const TypeTreeNode& x = a.GetNode();
     const TypeTreeNode& y = b.GetNode();
     if (x.m_ByteSize != y.m_ByteSize || x.m_Version != y.m_Version ||
-        (x.m_MetaFlag & kAlignBytesFlag) != (y.m_MetaFlag & kAlignBytesFlag) ||
+        (x.m_MetaFlag & kMetaAlignAfter) != (y.m_MetaFlag & kMetaAlignAfter) ||
         !SameStoredTreeText(a.Name(), b.Name()) || !SameStoredTreeText(a.Type(), b.Type()))
         return false;
     TypeTreeIterator i = a.Children(), j = b.Children();

@@ -173,7 +173,7 @@ struct ConstantStringTransferRecord
     template<class T>
     void Transfer(T& transfer)
     {
-        transfer.Transfer(name, "m_Name", kHideInEditorMask);
+        transfer.Transfer(name, "m_Name", kMetaHidden);
     }
 };
 

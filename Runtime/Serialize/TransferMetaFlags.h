@@ -39,13 +39,7 @@ enum TransferInstructionFlags : uint32_t
     // The build target takes relocatable blobs.
     kTransferAllowBlobification = 0x4000000,
     // Object cloning's read pass.
-    kTransferCloneRead = 0x10000000,
-
-    // Earlier names of the same bits, still used by the object model's code.
-    kNoTransferInstructionFlags = kTransferNone,
-    kReadWriteFromSerializedFile = kTransferFromSerializedFile,
-    kSkipGameObjectComponentLinks = kTransferSkipHierarchy,
-    kThreadedSerialization = kTransferThreadedRead
+    kTransferCloneRead = 0x10000000
 };
 
 constexpr TransferInstructionFlags operator|(TransferInstructionFlags a, TransferInstructionFlags b)
@@ -72,12 +66,7 @@ enum TransferMetaFlags : uint32_t
     kMetaChildAligns = 0x8000,
     // Small fixed records (vectors, quaternions, colours) are written on one
     // line by text writers.
-    kTransferUsingFlowMappingStyle = 1u << 21,
-
-    // Earlier names of the same bits.
-    kNoTransferFlags = kMetaNone,
-    kHideInEditorMask = kMetaHidden,
-    kAlignBytesFlag = kMetaAlignAfter
+    kTransferUsingFlowMappingStyle = 1u << 21
 };
 
 constexpr TransferMetaFlags operator|(TransferMetaFlags a, TransferMetaFlags b)

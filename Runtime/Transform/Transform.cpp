@@ -704,7 +704,7 @@ void Transform::CleanupClass()
 template<class TransferFunction>
 void Transform::CompleteTransformTransfer(TransferFunction& transfer)
 {
-    if ((transfer.GetFlags() & kSkipGameObjectComponentLinks) != 0)
+    if ((transfer.GetFlags() & kTransferSkipHierarchy) != 0)
         return;
 
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
@@ -716,7 +716,7 @@ void Transform::CompleteTransformTransfer(TransferFunction& transfer)
             child = pointer;
         }
         Transform* father = m_Father;
-        TransferImmediateReference(transfer, father, "m_Father", kHideInEditorMask);
+        TransferImmediateReference(transfer, father, "m_Father", kMetaHidden);
         m_Father = father;
     }
     else
@@ -749,7 +749,7 @@ void Transform::CompleteTransformTransfer(TransferFunction& transfer)
             }
         }
         Transform* father = m_Father;
-        TransferImmediateReference(transfer, father, "m_Father", kHideInEditorMask);
+        TransferImmediateReference(transfer, father, "m_Father", kMetaHidden);
         m_Father = father;
     }
 }

@@ -40,7 +40,7 @@ private:
 
 struct TransformSerializationFixture : TransformTreeFixture
 {
-    static TransformBytes Write(Object& object, uint32_t flags = kNoTransferInstructionFlags)
+    static TransformBytes Write(Object& object, uint32_t flags = kTransferNone)
     {
         TransformBytes out(kMemTest);
         StreamedBinaryWrite<false> writer(out, flags);
@@ -48,7 +48,7 @@ struct TransformSerializationFixture : TransformTreeFixture
         writer.CompleteWriting();
         return out;
     }
-    static bool Read(Object& object, const TransformBytes& bytes, uint32_t flags = kNoTransferInstructionFlags)
+    static bool Read(Object& object, const TransformBytes& bytes, uint32_t flags = kTransferNone)
     {
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size(), flags);
         object.VirtualRedirectTransfer(reader);
@@ -203,7 +203,7 @@ UNIT_TEST_SUITE(Transform)
 
         // Without the links (the game object's, the children and the
         // father) only the ten values remain.
-        const std::vector<uint8_t> withoutLinks = AsVector(Write(t, kSkipGameObjectComponentLinks));
+        const std::vector<uint8_t> withoutLinks = AsVector(Write(t, kTransferSkipHierarchy));
         CHECK(std::vector<uint8_t>(expected.Get().begin() + 12, expected.Get().begin() + 52) == withoutLinks);
     }
 
@@ -230,8 +230,8 @@ UNIT_TEST_SUITE(Transform)
 
         // With the links skipped, a read leaves them alone.
         Transform& untouched = Loose();
-        const TransformBytes valuesOnly = Write(source, kSkipGameObjectComponentLinks);
-        CHECK(Read(untouched, valuesOnly, kSkipGameObjectComponentLinks));
+        const TransformBytes valuesOnly = Write(source, kTransferSkipHierarchy);
+        CHECK(Read(untouched, valuesOnly, kTransferSkipHierarchy));
         CHECK(untouched.GetParent() == nullptr);
         CHECK(untouched.GetLocalPosition() == Vector3f(7, 8, 9));
     }
@@ -301,7 +301,7 @@ UNIT_TEST_SUITE(Transform)
         mapping.toChild = newChild.GetInstanceID();
         mapping.fromParent = parent.GetInstanceID();
         mapping.toParent = newParent.GetInstanceID();
-        RemapPPtrTransfer remap(kNoTransferInstructionFlags, true);
+        RemapPPtrTransfer remap(kTransferNone, true);
         remap.SetGenerateIDFunctor(&mapping);
         t.VirtualRedirectTransfer(remap);
         CHECK_EQUAL(&newChild, &t.GetChild(0));

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <lz4.h>
-#include <lzma.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -23,11 +22,13 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Tools/ArchiveWriter/ArchiveBytes.h"
 
 namespace
 {
 typedef ArchiveStorageHeader ASH;
-typedef std::vector<uint8_t> Bytes;
+using archive_bytes::ArchiveBytes;
+using archive_bytes::Bytes;
 
 Bytes Content(size_t size, uint32_t seed)
 {
@@ -42,50 +43,8 @@ Bytes Content(size_t size, uint32_t seed)
     return bytes;
 }
 
-struct Writer
-{
-    Bytes bytes;
-    Writer& Raw(const void* data, size_t size)
-    {
-        const uint8_t* in = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), in, in + size);
-        return *this;
-    }
-    Writer& Raw(const Bytes& data) { return Raw(data.data(), data.size()); }
-    Writer& U8(uint8_t v) { return Raw(&v, 1); }
-    Writer& U16(uint16_t v) { return U8(uint8_t(v >> 8)).U8(uint8_t(v)); }
-    Writer& U32(uint32_t v) { return U16(uint16_t(v >> 16)).U16(uint16_t(v)); }
-    Writer& U64(uint64_t v) { return U32(uint32_t(v >> 32)).U32(uint32_t(v)); }
-    Writer& Text(const char* text) { return Raw(text, strlen(text) + 1); }
-    void PatchU32(size_t at, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = uint8_t(v >> (24 - 8 * i));
-    }
-    void PatchU64(size_t at, uint64_t v)
-    {
-        PatchU32(at, uint32_t(v >> 32));
-        PatchU32(at + 4, uint32_t(v));
-    }
-};
-
-Bytes LzmaStream(const Bytes& data)
-{
-    lzma_options_lzma options;
-    lzma_lzma_preset(&options, 4);
-    options.dict_size = 1 << 20;
-    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-    Bytes out(data.size() + data.size() / 2 + 1024);
-    out[0] = uint8_t((options.pb * 5 + options.lp) * 9 + options.lc);
-    for (int i = 0; i < 4; ++i)
-        out[1 + i] = uint8_t(options.dict_size >> (8 * i));
-    size_t position = 5;
-    if (lzma_raw_buffer_encode(filters, nullptr, data.data(), data.size(), out.data(), &position, out.size()) !=
-        LZMA_OK)
-        return Bytes();
-    out.resize(position);
-    return out;
-}
+// The LZMA preset of the streams this program writes.
+const uint32_t kLzmaPreset = 4;
 
 Bytes Lz4Block(const Bytes& data)
 {
@@ -147,10 +106,10 @@ Bytes CurrentByHand(bool webSignature)
     const Bytes first(all.begin(), all.begin() + split);
     const Bytes rest(all.begin() + split, all.end());
     const Bytes firstStored = Lz4Block(first);
-    const Bytes restStored = LzmaStream(rest);
+    const Bytes restStored = archive_bytes::LzmaStream(rest, kLzmaPreset);
 
-    Writer record;
-    record.Raw(Bytes(16, 0)).U32(2);
+    ArchiveBytes record;
+    record.Zeros(16).U32(2);
     record.U32(uint32_t(first.size())).U32(uint32_t(firstStored.size())).U16(kCompressionLz4);
     record.U32(uint32_t(rest.size()))
         .U32(uint32_t(restStored.size()))
@@ -163,7 +122,7 @@ Bytes CurrentByHand(bool webSignature)
         offset += file.bytes.size();
     }
     const Bytes index = webSignature ? record.bytes : Lz4Block(record.bytes);
-    Writer out;
+    ArchiveBytes out;
     out.Text(webSignature ? "KavexWeb" : "KavexFS").U32(6).Text("5.x.x").Text("kavex-write-archive");
     const size_t sizeAt = out.bytes.size();
     out.U64(0).U32(uint32_t(index.size())).U32(uint32_t(record.bytes.size()));
@@ -178,43 +137,27 @@ Bytes CurrentByHand(bool webSignature)
 Bytes LegacyStream(bool web, uint32_t version)
 {
     const std::vector<Named> files = Files();
-    Writer directory;
-    directory.U32(uint32_t(files.size()));
-    size_t directorySize = 4;
-    for (const Named& file : files)
-        directorySize += strlen(file.path) + 1 + 8;
-    uint64_t offset = directorySize;
-    for (const Named& file : files)
+    std::vector<ASH::Node> nodes(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
     {
-        directory.Text(file.path).U32(uint32_t(offset)).U32(uint32_t(file.bytes.size()));
-        offset += file.bytes.size();
+        nodes[i].path = files[i].path;
+        nodes[i].offset = 0;
+        nodes[i].size = files[i].bytes.size();
+        nodes[i].flags = 0;
     }
-    Bytes stream = directory.bytes;
+    uint64_t offset = archive_bytes::LegacyDirectory(nodes).size();
+    for (ASH::Node& node : nodes)
+    {
+        node.offset = offset;
+        offset += node.size;
+    }
+    Bytes stream = archive_bytes::LegacyDirectory(nodes);
     for (const Named& file : files)
         stream.insert(stream.end(), file.bytes.begin(), file.bytes.end());
-    Bytes stored = stream;
-    if (web)
-    {
-        const Bytes lzma = LzmaStream(stream);
-        stored.assign(lzma.begin(), lzma.begin() + 5);
-        stored.insert(stored.end(), 8, 0);
-        stored.insert(stored.end(), lzma.begin() + 5, lzma.end());
-    }
-    Writer out;
-    out.Text(web ? "KavexWeb" : "KavexRaw").U32(version).Text("2.x.x").Text("legacy");
-    if (version >= 4)
-        out.Raw(Bytes(16, 0)).U32(0);
-    out.U32(0);
-    const size_t headerSizeAt = out.bytes.size();
-    out.U32(0).U32(1).U32(1).U32(uint32_t(stored.size())).U32(uint32_t(stream.size()));
-    const size_t fileSizeAt = out.bytes.size();
-    if (version >= 2)
-        out.U32(0);
-    if (version >= 3)
-        out.U32(0);
-    out.PatchU32(headerSizeAt, uint32_t(out.bytes.size()));
-    if (version >= 2)
-        out.PatchU32(fileSizeAt, uint32_t(out.bytes.size() + stored.size()));
+    const Bytes stored = web ? archive_bytes::LegacyWebStored(stream, 0, kLzmaPreset) : stream;
+    ArchiveBytes out = archive_bytes::LegacyStreamHeader(web ? "KavexWeb" : "KavexRaw", version,
+                                                         {{uint32_t(stored.size()), uint32_t(stream.size())}},
+                                                         uint32_t(stored.size()));
     out.Raw(stored);
     return out.bytes;
 }
@@ -223,7 +166,7 @@ Bytes LegacyStream(bool web, uint32_t version)
 Bytes Container()
 {
     const std::vector<Named> files = Files();
-    Writer out;
+    ArchiveBytes out;
     out.Text("KavexArchive");
     const size_t indexAt = out.bytes.size();
     out.U64(0);
@@ -236,7 +179,7 @@ Bytes Container()
     out.Raw(all.data(), split).Raw(second);
     const uint64_t index = out.bytes.size();
     out.PatchU64(indexAt, index);
-    out.U32(5).Text("3.x.x").Text("container").Raw(Bytes(16, 0)).U32(0).U32(0);
+    out.U32(5).Text("3.x.x").Text("container").Zeros(16).U32(0).U32(0);
     const size_t directoryAt = out.bytes.size();
     out.U32(0);
     out.PatchU32(directoryAt, uint32_t(out.bytes.size() - index));

@@ -122,13 +122,13 @@ SerializedFileWriter::Object& SerializedFileWriter::AddStreamedObject(int64_t fi
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     if (bigEndian)
     {
-        StreamedBinaryWrite<true> writer(bytes, kReadWriteFromSerializedFile);
+        StreamedBinaryWrite<true> writer(bytes, kTransferFromSerializedFile);
         object.VirtualRedirectTransfer(writer);
         writer.CompleteWriting();
     }
     else
     {
-        StreamedBinaryWrite<false> writer(bytes, kReadWriteFromSerializedFile);
+        StreamedBinaryWrite<false> writer(bytes, kTransferFromSerializedFile);
         object.VirtualRedirectTransfer(writer);
         writer.CompleteWriting();
     }

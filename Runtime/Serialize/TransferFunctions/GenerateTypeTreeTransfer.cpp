@@ -52,7 +52,7 @@ void GenerateTypeTreeTransfer::BeginArrayTransfer(const char* name, const char* 
 {
     BeginTransfer(name, typeName, nullptr, metaFlags);
     m_TypeTree->GetNodeMutable(m_ActiveFather).m_TypeFlags = TypeTreeNode::kFlagIsArray;
-    BeginTransfer("size", "int", &size, kNoTransferFlags);
+    BeginTransfer("size", "int", &size, kMetaNone);
     SetActiveByteSize(4);
     EndTransfer();
 }
@@ -104,7 +104,7 @@ void GenerateTypeTreeTransfer::TransferTypeless(unsigned int* count, const char*
 {
     BeginTransfer(name, "TypelessData", nullptr, metaFlags);
     m_TypeTree->GetNodeMutable(m_ActiveFather).m_TypeFlags = TypeTreeNode::kFlagIsArray;
-    BeginTransfer("size", "int", count, kNoTransferFlags);
+    BeginTransfer("size", "int", count, kMetaNone);
     SetActiveByteSize(4);
     EndTransfer();
     BeginTransfer("data", "UInt8", nullptr, metaFlags);

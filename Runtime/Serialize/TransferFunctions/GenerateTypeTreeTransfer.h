@@ -22,7 +22,7 @@ public:
     // the alignment summary, and a record's own text style.
     static constexpr uint32_t kNotInheritedMetaFlags = kMetaChildAligns | kTransferUsingFlowMappingStyle;
 
-    GenerateTypeTreeTransfer(TypeTree& tree, uint32_t flags = kNoTransferInstructionFlags, void* objectBase = nullptr,
+    GenerateTypeTreeTransfer(TypeTree& tree, uint32_t flags = kTransferNone, void* objectBase = nullptr,
                              int objectSize = 0)
         : TransferBase(flags), m_TypeTree(&tree), m_ObjectBase(static_cast<char*>(objectBase)), m_ObjectSize(objectSize)
     {
@@ -55,7 +55,7 @@ public:
     // The stream is aligned after the field just closed.
     void Align();
 
-    void TransferTypeless(unsigned int* count, const char* name, uint32_t metaFlags = kNoTransferFlags);
+    void TransferTypeless(unsigned int* count, const char* name, uint32_t metaFlags = kMetaNone);
     void TransferTypelessData(unsigned int, void*, int = 0) {}
     void TransferResourceImage(ActiveResourceImage kind, const char* name, StreamingInfo& info, void* data,
                                unsigned int byteSize, int instanceID, const Kavex::Type* type);
@@ -68,7 +68,7 @@ public:
     TypeTreeIterator GetActiveFather() const { return m_ActiveFather; }
 
     template<class T>
-    void Transfer(T& data, const char* name, uint32_t metaFlags = kNoTransferFlags)
+    void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone)
     {
         if constexpr (IsBasicTransferType<T>::value)
         {
@@ -95,7 +95,7 @@ public:
     }
 
     template<class A, class B>
-    void Transfer(std::pair<A, B>& data, const char* name, uint32_t metaFlags = kNoTransferFlags)
+    void Transfer(std::pair<A, B>& data, const char* name, uint32_t metaFlags = kMetaNone)
     {
         BeginTransfer(name, "pair", &data, metaFlags);
         Transfer(data.first, "first");
@@ -105,7 +105,7 @@ public:
 
     // The array node ("Array"): its size and one element named "data".
     template<class Container>
-    void TransferSTLStyleArray(Container&, const char* name = "Array", uint32_t metaFlags = kNoTransferFlags)
+    void TransferSTLStyleArray(Container&, const char* name = "Array", uint32_t metaFlags = kMetaNone)
     {
         typename Container::value_type element{};
         TransferSTLStyleArrayWithElement(element, name, metaFlags);
@@ -113,7 +113,7 @@ public:
 
     template<class Element>
     void TransferSTLStyleArrayWithElement(Element& element, const char* name = "Array",
-                                          uint32_t metaFlags = kNoTransferFlags)
+                                          uint32_t metaFlags = kMetaNone)
     {
         int32_t count = 0;
         BeginArrayTransfer(name, "Array", count, metaFlags);
@@ -124,7 +124,7 @@ public:
     }
 
     template<class Map>
-    void TransferSTLStyleMap(Map&, const char* name = "Array", uint32_t metaFlags = kNoTransferFlags)
+    void TransferSTLStyleMap(Map&, const char* name = "Array", uint32_t metaFlags = kMetaNone)
     {
         std::pair<typename Map::key_type, typename Map::mapped_type> element{};
         TransferSTLStyleArrayWithElement(element, name, metaFlags);

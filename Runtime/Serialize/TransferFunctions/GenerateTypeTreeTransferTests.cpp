@@ -32,7 +32,7 @@ std::string DescribeGenerated(const TypeTree& tree)
 }
 
 template<class T>
-std::string DescribeGeneratedFor(T& value, const char* name, uint32_t flags = kNoTransferInstructionFlags)
+std::string DescribeGeneratedFor(T& value, const char* name, uint32_t flags = kTransferNone)
 {
     TypeTree tree;
     GenerateTypeTreeTransfer generator(tree, flags);
@@ -76,7 +76,7 @@ struct GeneratedBareArray
     void Transfer(T& transfer)
     {
         int32_t size = 0;
-        transfer.BeginArrayTransfer("Array", "Array", size, kNoTransferFlags);
+        transfer.BeginArrayTransfer("Array", "Array", size, kMetaNone);
         Element element{};
         transfer.Transfer(element, "data");
         transfer.EndArrayTransfer();
@@ -297,9 +297,9 @@ UNIT_TEST_SUITE(TypeTrees)
         GeneratedOffsets value;
         int scriptData[4] = {};
         TypeTree tree;
-        GenerateTypeTreeTransfer generator(tree, kNoTransferInstructionFlags, &value, sizeof(value));
+        GenerateTypeTreeTransfer generator(tree, kTransferNone, &value, sizeof(value));
         generator.SetScriptingObject(scriptData, sizeof(scriptData));
-        generator.BeginTransfer("Base", "Offsets", &value, kNoTransferFlags);
+        generator.BeginTransfer("Base", "Offsets", &value, kMetaNone);
         value.Transfer(generator);
         generator.Transfer(scriptData[2], "scripted");
         int outside = 0;
@@ -323,7 +323,7 @@ UNIT_TEST_SUITE(TypeTrees)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         StreamingInfo info;
-        generator.BeginTransfer("Base", "Holder", nullptr, kNoTransferFlags);
+        generator.BeginTransfer("Base", "Holder", nullptr, kMetaNone);
         generator.TransferResourceImage(kStreamingResourceImage, "m_StreamData", info, nullptr, 0, 0, nullptr);
         generator.EndTransfer();
         CHECK_EQUAL("Base Holder -1 0x8000 0\n"
@@ -341,7 +341,7 @@ UNIT_TEST_SUITE(TypeTrees)
     {
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
-        generator.BeginTransfer("Base", "Versioned", nullptr, kNoTransferFlags);
+        generator.BeginTransfer("Base", "Versioned", nullptr, kMetaNone);
         generator.SetVersion(7);
         int value = 0;
         generator.Transfer(value, "value");

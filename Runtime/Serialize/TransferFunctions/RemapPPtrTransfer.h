@@ -58,7 +58,7 @@ public:
     bool DidReadLastPPtrProperty() const { return true; }
 
     template<class T>
-    void Transfer(T& data, const char* = nullptr, uint32_t metaFlags = kNoTransferFlags)
+    void Transfer(T& data, const char* = nullptr, uint32_t metaFlags = kMetaNone)
     {
         if constexpr (IsBasicTransferType<T>::value || std::is_same<T, core::string>::value ||
                       std::is_same<T, ConstantString>::value)
@@ -77,7 +77,7 @@ public:
     }
 
     template<class A, class B>
-    void Transfer(std::pair<A, B>& data, const char* = nullptr, uint32_t metaFlags = kNoTransferFlags)
+    void Transfer(std::pair<A, B>& data, const char* = nullptr, uint32_t metaFlags = kMetaNone)
     {
         if (metaFlags != 0)
             PushMetaFlag(metaFlags);
@@ -88,7 +88,7 @@ public:
     }
 
     template<class Container>
-    void TransferSTLStyleArray(Container& data, const char* = nullptr, uint32_t metaFlags = kNoTransferFlags)
+    void TransferSTLStyleArray(Container& data, const char* = nullptr, uint32_t metaFlags = kMetaNone)
     {
         typedef typename Container::value_type Element;
         if constexpr (!IsBasicTransferType<Element>::value && !std::is_same<Element, core::string>::value)
@@ -103,7 +103,7 @@ public:
     }
 
     template<class Map>
-    void TransferSTLStyleMap(Map& data, const char* = nullptr, uint32_t metaFlags = kNoTransferFlags)
+    void TransferSTLStyleMap(Map& data, const char* = nullptr, uint32_t metaFlags = kMetaNone)
     {
         if (metaFlags != 0)
             PushMetaFlag(metaFlags);
@@ -123,7 +123,7 @@ public:
     {
     }
 
-    void TransferTypeless(unsigned int*, const char*, uint32_t = kNoTransferFlags) {}
+    void TransferTypeless(unsigned int*, const char*, uint32_t = kMetaNone) {}
     void TransferTypelessData(unsigned int, void*, int = 0) {}
 
     // One reference: the functor's answer, stored back with write-back.

@@ -85,7 +85,7 @@ UNIT_TEST_SUITE(TypeTrees)
             RemapOuterRecord record = MakeRemapRecord();
             RemapTestTable functor;
             functor.table = {{1234, 4321}, {10, 11}, {20, 21}, {30, 31}, {40, 41}};
-            RemapPPtrTransfer remap(kNoTransferInstructionFlags, writeBack);
+            RemapPPtrTransfer remap(kTransferNone, writeBack);
             remap.SetGenerateIDFunctor(&functor);
             remap.Transfer(record, "Base");
 
@@ -113,7 +113,7 @@ UNIT_TEST_SUITE(TypeTrees)
 
     TEST(Remap_MetaFlagStackCombinesPushesAndRestoresOnPop)
     {
-        RemapPPtrTransfer remap(kNoTransferInstructionFlags, false);
+        RemapPPtrTransfer remap(kTransferNone, false);
         remap.PushMetaFlag(0x1);
         remap.PushMetaFlag(0x40);
         CHECK_EQUAL(0x41u, remap.GetMetaFlags());
@@ -132,14 +132,14 @@ UNIT_TEST_SUITE(TypeTrees)
         Transform& t = NewTransform("t");
         CHECK(t.SetParent(&parent));
         GameObject& gameObject = t.GetGameObject();
-        for (uint32_t flags : {uint32_t(kNoTransferInstructionFlags), uint32_t(kSkipGameObjectComponentLinks)})
+        for (uint32_t flags : {uint32_t(kTransferNone), uint32_t(kTransferSkipHierarchy)})
         {
             RemapTestTable functor;
             RemapPPtrTransfer remap(flags, false);
             remap.SetGenerateIDFunctor(&functor);
             gameObject.VirtualRedirectTransfer(remap);
             t.VirtualRedirectTransfer(remap);
-            if (flags == kSkipGameObjectComponentLinks)
+            if (flags == kTransferSkipHierarchy)
                 CHECK(functor.seen.empty());
             else
             {
@@ -166,13 +166,13 @@ UNIT_TEST_SUITE(TypeTrees)
         CHECK(component.GetGameObjectPtr() == &gameObject);
         RemapTestTable functor;
         functor.table = {{gameObject.GetInstanceID(), 0}};
-        RemapPPtrTransfer remap(kNoTransferInstructionFlags, true);
+        RemapPPtrTransfer remap(kTransferNone, true);
         remap.SetGenerateIDFunctor(&functor);
         component.VirtualRedirectTransfer(remap);
         CHECK(component.GetGameObjectPtr() == nullptr);
 
         // Without write-back the pointer stays.
-        RemapPPtrTransfer look(kNoTransferInstructionFlags, false);
+        RemapPPtrTransfer look(kTransferNone, false);
         GameObjectTestPlainComponent& other = AddNew<GameObjectTestPlainComponent>(gameObject, "other");
         look.SetGenerateIDFunctor(&functor);
         other.VirtualRedirectTransfer(look);

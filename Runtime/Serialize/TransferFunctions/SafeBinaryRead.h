@@ -73,7 +73,7 @@ public:
     // reader's own. The flags may carry kTransferSwapEndian; swapBytes adds
     // it.
     SafeBinaryRead(const TypeTree& stored, const void* data, size_t size, bool swapBytes = false,
-                   uint32_t flags = kNoTransferInstructionFlags);
+                   uint32_t flags = kTransferNone);
     ~SafeBinaryRead() = default;
     SafeBinaryRead(const SafeBinaryRead&) = delete;
     SafeBinaryRead& operator=(const SafeBinaryRead&) = delete;
@@ -153,25 +153,25 @@ public:
 
     // --- Fields ---
     template<class T>
-    void Transfer(T& data, const char* name, uint32_t metaFlags = kNoTransferFlags);
+    void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone);
     template<class A, class B>
-    void Transfer(std::pair<A, B>& data, const char* name, uint32_t metaFlags = kNoTransferFlags);
+    void Transfer(std::pair<A, B>& data, const char* name, uint32_t metaFlags = kMetaNone);
     // A runtime type, stored as its 32-bit persistent type ID under "Type*".
-    void Transfer(const Kavex::Type*& type, const char* name, uint32_t metaFlags = kNoTransferFlags);
+    void Transfer(const Kavex::Type*& type, const char* name, uint32_t metaFlags = kMetaNone);
 
     template<class Container>
-    void TransferSTLStyleArray(Container& data, uint32_t metaFlags = kNoTransferFlags);
+    void TransferSTLStyleArray(Container& data, uint32_t metaFlags = kMetaNone);
     template<class Container>
-    void TransferSTLStyleArray(Container& data, const char*, uint32_t metaFlags = kNoTransferFlags)
+    void TransferSTLStyleArray(Container& data, const char*, uint32_t metaFlags = kMetaNone)
     {
         TransferSTLStyleArray(data, metaFlags);
     }
     template<class Map>
-    void TransferSTLStyleMap(Map& data, uint32_t metaFlags = kNoTransferFlags);
+    void TransferSTLStyleMap(Map& data, uint32_t metaFlags = kMetaNone);
 
     // The byte count of a typeless block; the bytes follow at the reader's
     // position and are read with TransferTypelessData.
-    void TransferTypeless(uint32_t* size, const char* name, uint32_t metaFlags = kNoTransferFlags);
+    void TransferTypeless(uint32_t* size, const char* name, uint32_t metaFlags = kMetaNone);
     void TransferTypelessData(uint32_t size, void* data, int metaFlags = 0);
     // A reference to data in a side file: only its description ("offset",
     // "size", "path", each kept when absent) is read; no payload is loaded.

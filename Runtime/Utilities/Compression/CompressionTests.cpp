@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/Compression/Compression.h"
 #include "Runtime/Utilities/Compression/Lz4Compressor.h"
 #include "Runtime/Utilities/Compression/LzmaDecompressor.h"
+#include "Runtime/Utilities/Format.h"
 
 namespace
 {
@@ -50,6 +51,26 @@ std::vector<uint8_t> LzmaEncode(const std::vector<uint8_t>& data, bool endMark, 
         return std::vector<uint8_t>();
     out.resize(position);
     return out;
+}
+
+// Incompressible runs that come back much later, so that the stream holds
+// back references far longer than a small dictionary.
+std::vector<uint8_t> FarRepeats()
+{
+    std::vector<uint8_t> a(40000), b(50000);
+    uint32_t state = 99;
+    for (std::vector<uint8_t>* run : {&a, &b})
+        for (uint8_t& byte : *run)
+        {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<uint8_t>(state >> 24);
+        }
+    std::vector<uint8_t> data;
+    for (const std::vector<uint8_t>* run : {&a, &b, &a, &b, &a})
+        data.insert(data.end(), run->begin(), run->end());
+    const std::vector<uint8_t> tail = PatternData(20000);
+    data.insert(data.end(), tail.begin(), tail.end());
+    return data;
 }
 
 class Codecs
@@ -377,5 +398,106 @@ UNIT_TEST_SUITE(Compression)
         size_t in = packed.size(), produced = back.size();
         CHECK(lzma->DecompressMemory(packed.data(), &in, back.data(), &produced));
         CHECK(data == back);
+    }
+
+    // first stream dictionary, piece, window
+    PARAMETRIC_TEST_SOURCE(Lzma_StreamDictionaryGrowsWithOutput, (int, int, int))
+    {
+        testCase.WithValues(4096, 1 << 30, 1 << 20);
+        testCase.WithValues(4096, 65536, 65536);
+        testCase.WithValues(4096, 3, 777);
+        testCase.WithValues(5000, 4096, 1);
+        testCase.WithValues(65536, 1000, 100000);
+        testCase.WithValues(1 << 20, 65536, 65536); // never grows
+        testCase.WithValues(4096, 100, 64);         // many early growths
+    }
+    PARAMETRIC_TEST(Lzma_StreamDictionaryGrowsWithOutput, (int first, int piece, int window))
+    {
+        const std::vector<uint8_t> data = FarRepeats();
+        const std::vector<uint8_t> packed = LzmaEncode(data, true);
+        const LzmaDecompressor decoder(static_cast<uint32_t>(first));
+        std::vector<uint8_t> out;
+        CHECK(DecodeInPieces(decoder, packed, static_cast<size_t>(piece), static_cast<size_t>(window), out));
+        CHECK_EQUAL(data.size(), out.size());
+        CHECK(data == out);
+    }
+
+    TEST(Lzma_StreamThatGrowsDecodesUnderRandomPiecesAndWindows)
+    {
+        // Pieces and windows change from call to call, so that calls end on
+        // full windows, on input that ran out mid-symbol and in the middle of
+        // a caller's piece, with growths among them.
+        const std::vector<uint8_t> data = FarRepeats();
+        const std::vector<uint8_t> packed = LzmaEncode(data, true);
+        const LzmaDecompressor decoder(4096);
+        uint32_t random = 7;
+        std::vector<uint8_t> buffer(70000);
+        for (int run = 0; run < 20; ++run)
+        {
+            void* state = nullptr;
+            CHECK(decoder.DecompressStreamInit(&state));
+            std::vector<uint8_t> out;
+            size_t position = 0;
+            bool ok = true;
+            for (int guard = 0; guard < 100000 && ok; ++guard)
+            {
+                random = random * 1664525u + 1013904223u;
+                const size_t limit = (run & 1) != 0 ? 300 : 70000;
+                size_t available = std::min<size_t>(packed.size() - position, 1 + (random >> 8) % limit);
+                if (position == 0)
+                    available = std::max<size_t>(available, 5);
+                random = random * 1664525u + 1013904223u;
+                size_t produced = 1 + (random >> 8) % ((run & 2) != 0 ? 300 : 70000);
+                ok = decoder.DecompressStream(state, packed.data() + position, &available, buffer.data(), &produced,
+                                              false);
+                position += available;
+                out.insert(out.end(), buffer.begin(), buffer.begin() + produced);
+                if (available == 0 && produced == 0)
+                    break;
+            }
+            decoder.DecompressStreamDeinit(state);
+            CHECK_MSG(ok && out == data, Format("run %d", run).c_str());
+        }
+    }
+
+    TEST(Lzma_StreamThatGrowsStillChecksItsEnd)
+    {
+        const std::vector<uint8_t> data = FarRepeats();
+        const std::vector<uint8_t> packed = LzmaEncode(data, false);
+        const LzmaDecompressor decoder(4096);
+        std::vector<uint8_t> out(data.size());
+        void* state = nullptr;
+        CHECK(decoder.DecompressStreamInit(&state));
+        size_t in = packed.size(), produced = out.size();
+        CHECK(decoder.DecompressStream(state, packed.data(), &in, out.data(), &produced, true));
+        CHECK_EQUAL(packed.size(), in);
+        CHECK_EQUAL(data.size(), produced);
+        CHECK(data == out);
+        // The same stream given less room than it fills, as its final call.
+        CHECK(decoder.DecompressStreamInit(&state));
+        in = packed.size();
+        produced = out.size() - 1;
+        CHECK(!decoder.DecompressStream(state, packed.data(), &in, out.data(), &produced, true));
+        decoder.DecompressStreamDeinit(state);
+    }
+
+    TEST_FIXTURE(Codecs, Lzma_StreamDeclaringAHugeDictionaryTakesLittleMemory)
+    {
+        const std::vector<uint8_t> data = PatternData(100000);
+        std::vector<uint8_t> packed = LzmaEncode(data, true);
+        const uint32_t declared = LzmaDecompressor::kMaxStreamDictionarySize;
+        for (int i = 0; i < 4; ++i)
+            packed[1 + i] = static_cast<uint8_t>(declared >> (8 * i));
+        void* state = nullptr;
+        CHECK(lzma->DecompressStreamInit(&state));
+        const size_t before = GetMemoryManager().GetAllocatedMemory(kMemFile);
+        std::vector<uint8_t> out(data.size());
+        size_t in = packed.size(), produced = out.size();
+        CHECK(lzma->DecompressStream(state, packed.data(), &in, out.data(), &produced, false));
+        const size_t during = GetMemoryManager().GetAllocatedMemory(kMemFile);
+        CHECK(during < before + LzmaDecompressor::kFirstStreamDictionarySize + (1 << 20));
+        CHECK_EQUAL(data.size(), produced);
+        CHECK(data == out);
+        lzma->DecompressStreamDeinit(state);
     }
 }

@@ -6,6 +6,7 @@
 #include <lzma.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 namespace
 {
@@ -168,11 +169,101 @@ struct LzmaDecoder
     }
 };
 
+// A stream's dictionary grows with its output instead of being taken whole
+// from the property bytes, which any input may set to the largest size: a
+// back reference never reaches further than the bytes produced so far, so
+// a decoder whose dictionary has not yet wrapped decodes exactly as one
+// with the declared size. A larger dictionary means a new decoder that
+// decodes the stream again from its start (kept in history) up to the
+// output already handed out; once the declared size is reached the
+// history is dropped. The dictionary is never larger than the declared
+// size, nor than the larger of the first size and kStreamDictionaryGrowth
+// times the output, and the history holds only input the caller has
+// handed in.
 struct LzmaStreamState
 {
     LzmaDecoder decoder;
     bool started;
+    uint8_t properties[kPropertySize];
+    uint32_t dictionary;            // the decoder's
+    uint32_t declaredDictionary;    // what the properties ask, capped
+    uint64_t produced;              // output of the stream so far
+    dynamic_array<uint8_t> history; // all input consumed, while dictionary < declaredDictionary
+    // The last decoding step filled its output and looked for an end mark
+    // behind it: a decoder that replays the history stops at the same input.
+    bool atOutputBoundary;
+
+    LzmaStreamState()
+        : started(false), dictionary(0), declaredDictionary(0), produced(0), history(kMemFile), atOutputBoundary(false)
+    {
+    }
+    ~LzmaStreamState()
+    {
+        if (started)
+            decoder.Free();
+    }
 };
+
+uint32_t DeclaredDictionarySize(const uint8_t* properties)
+{
+    const uint32_t dictionary = static_cast<uint32_t>(properties[1]) | static_cast<uint32_t>(properties[2]) << 8 |
+                                static_cast<uint32_t>(properties[3]) << 16 | static_cast<uint32_t>(properties[4]) << 24;
+    if (dictionary > LzmaDecompressor::kMaxStreamDictionarySize)
+        return LzmaDecompressor::kMaxStreamDictionarySize;
+    return dictionary < kMinDictionarySize ? kMinDictionarySize : dictionary;
+}
+
+void Append(dynamic_array<uint8_t>& to, const uint8_t* bytes, size_t count)
+{
+    if (count == 0)
+        return;
+    const size_t at = to.size();
+    to.resize_uninitialized(at + count, kResizeDoubling);
+    memcpy(to.data() + at, bytes, count);
+}
+
+// Gives the stream a dictionary of next bytes: a new decoder runs over the
+// history up to the output already handed out, discarding it, and replaces
+// the old one. Only at an output boundary (see atOutputBoundary).
+bool GrowDictionary(LzmaStreamState& s, uint32_t next)
+{
+    LzmaDecoder decoder;
+    if (!decoder.Init(s.properties, next))
+        return false;
+    dynamic_array<uint8_t> scratch(kMemTempAlloc);
+    scratch.resize_uninitialized(64 * 1024);
+    size_t position = 0;
+    uint64_t replayed = 0;
+    while (replayed < s.produced)
+    {
+        const uint64_t left = s.produced - replayed;
+        const size_t room = left < scratch.size() ? static_cast<size_t>(left) : scratch.size();
+        size_t used, made;
+        LzmaStatus status;
+        if (!decoder.Decode(s.history.data() + position, s.history.size() - position, scratch.data(), room, false, used,
+                            made, status) ||
+            (used == 0 && made == 0) || (status == kLzmaStatusFinishedWithMark && replayed + made < s.produced))
+        {
+            decoder.Free();
+            return false; // cannot happen for the input that produced this output
+        }
+        position += used;
+        replayed += made;
+    }
+    // Stopped at the same output boundary, the new decoder has consumed the
+    // same input.
+    if (position != s.history.size())
+    {
+        decoder.Free();
+        return false;
+    }
+    s.decoder.Free();
+    s.decoder = decoder;
+    s.dictionary = next;
+    if (next == s.declaredDictionary)
+        s.history.clear();
+    return true;
+}
 } // namespace
 
 namespace
@@ -237,6 +328,9 @@ bool LzmaDecompressor::DecompressStreamInit(void** state) const
         s->decoder.Free();
     s->decoder.finished = false;
     s->started = false;
+    s->produced = 0;
+    s->history.clear();
+    s->atOutputBoundary = false;
     return true;
 }
 
@@ -245,8 +339,6 @@ void LzmaDecompressor::DecompressStreamDeinit(void* state) const
     LzmaStreamState* s = static_cast<LzmaStreamState*>(state);
     if (s == nullptr)
         return;
-    if (s->started)
-        s->decoder.Free();
     s->~LzmaStreamState();
     KAVEX_FREE(kMemFile, s);
 }
@@ -258,22 +350,69 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, size_t*
     if (s == nullptr)
         return false;
     const uint8_t* in = static_cast<const uint8_t*>(source);
-    size_t consumed = 0;
+    size_t taken = 0;
     if (!s->started)
     {
         if (*sourceSize < kPropertySize)
             return false;
-        if (!s->decoder.Init(in, kMaxStreamDictionarySize))
+        memcpy(s->properties, in, kPropertySize);
+        s->declaredDictionary = DeclaredDictionarySize(in);
+        s->dictionary =
+            s->declaredDictionary < m_FirstStreamDictionarySize ? s->declaredDictionary : m_FirstStreamDictionarySize;
+        if (!s->decoder.Init(in, s->dictionary))
             return false;
         s->started = true;
-        consumed = kPropertySize;
+        taken = kPropertySize;
     }
-    size_t used = 0, produced = 0;
-    LzmaStatus status = kLzmaStatusNotFinished;
-    if (!s->decoder.Decode(in + consumed, *sourceSize - consumed, static_cast<uint8_t*>(destination), *destinationSize,
-                           final, used, produced, status))
-        return false;
-    *sourceSize = consumed + used;
+
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    const size_t capacity = *destinationSize;
+    size_t produced = 0;
+    for (;;)
+    {
+        const bool growing = s->dictionary < s->declaredDictionary && !s->decoder.finished;
+        if (growing && s->atOutputBoundary)
+        {
+            // Grow when the dictionary is full, or early when it may reach
+            // the declared size or at least double: replays stay short.
+            const uint64_t ahead = s->produced * kStreamDictionaryGrowth;
+            const uint32_t want = ahead < s->declaredDictionary ? static_cast<uint32_t>(ahead) : s->declaredDictionary;
+            if (want > s->dictionary && (s->produced == s->dictionary || want == s->declaredDictionary ||
+                                         want >= static_cast<uint64_t>(s->dictionary) * 2))
+            {
+                if (!GrowDictionary(*s, want))
+                    return false;
+                continue;
+            }
+        }
+        const uint8_t* input = in + taken;
+        const size_t available = *sourceSize - taken;
+        // The dictionary must not wrap while it may still have to grow.
+        size_t room = capacity - produced;
+        bool limited = false;
+        if (growing && s->dictionary - s->produced < room)
+        {
+            room = static_cast<size_t>(s->dictionary - s->produced);
+            limited = true;
+        }
+        if (limited && room == 0)
+            return false; // full, and it could not grow here
+        size_t used = 0, made = 0;
+        LzmaStatus status = kLzmaStatusNotFinished;
+        const bool finish = final && !limited;
+        if (!s->decoder.Decode(input, available, out + produced, room, finish, used, made, status))
+            return false;
+        // A final step may have looked one byte further than a replay would.
+        s->atOutputBoundary = status == kLzmaStatusNotFinished && !finish;
+        if (growing)
+            Append(s->history, input, used);
+        taken += used;
+        s->produced += made;
+        produced += made;
+        if (!limited || status != kLzmaStatusNotFinished || produced == capacity)
+            break;
+    }
+    *sourceSize = taken;
     *destinationSize = produced;
     return true;
 }

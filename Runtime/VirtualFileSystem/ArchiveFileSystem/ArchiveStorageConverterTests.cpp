@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <lzma.h>
-
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Testing/TestFixtureWithFileSystemSupport.h"
 #include "Runtime/Testing/Testing.h"
@@ -15,6 +13,7 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
+#include "Tools/ArchiveWriter/ArchiveBytes.h"
 
 namespace
 {
@@ -97,21 +96,12 @@ struct SourceArchive
 };
 
 // Big-endian fields of a hand-made archive of the older form.
-struct LegacyBytes
+using archive_bytes::ArchiveBytes;
+
+std::string AsString(const archive_bytes::Bytes& bytes)
 {
-    std::string bytes;
-    LegacyBytes& Text(const char* text)
-    {
-        bytes.append(text, strlen(text) + 1);
-        return *this;
-    }
-    LegacyBytes& U32(uint32_t value)
-    {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes += static_cast<char>((value >> shift) & 0xFF);
-        return *this;
-    }
-};
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // "KavexRaw", version 3: the header, then one uncompressed stream that
 // opens with the directory (path, offset, size per node).
@@ -119,7 +109,7 @@ void WriteLegacyRawSource(SourceArchive& source)
 {
     const char* const paths[] = {"CAB-old", "CAB-old.resource", "level0.assets"};
     const size_t sizes[] = {120000, 33333, 45000};
-    LegacyBytes directory;
+    ArchiveBytes directory;
     size_t directorySize = 4;
     for (const char* path : paths)
         directorySize += strlen(path) + 1 + 8;
@@ -132,40 +122,19 @@ void WriteLegacyRawSource(SourceArchive& source)
             .U32(static_cast<uint32_t>(sizes[i]));
         data += NodeBytes(sizes[i], static_cast<uint32_t>(i), true);
     }
-    source.stream = directory.bytes + data;
+    source.stream = AsString(directory.bytes) + data;
     const uint32_t headerSize = 53;
     const uint32_t streamSize = static_cast<uint32_t>(source.stream.size());
-    LegacyBytes header;
+    ArchiveBytes header;
     header.Text("KavexRaw").U32(3).Text("5.x.x").Text("r").U32(0).U32(headerSize).U32(1).U32(1);
     header.U32(streamSize).U32(streamSize).U32(headerSize + streamSize).U32(0);
     CHECK_EQUAL(headerSize, static_cast<uint32_t>(header.bytes.size()));
     FileAccessor file;
     uint64_t written = 0;
-    const std::string whole = header.bytes + source.stream;
+    const std::string whole = AsString(header.bytes) + source.stream;
     CHECK(file.Open(source.path.c_str(), kWritePermission, kNormalBehavior));
     CHECK(file.Write(whole.size(), whole.data(), &written));
     file.Close();
-}
-
-// The raw LZMA1 stream of the bytes behind its 5 property bytes, with an
-// end mark.
-std::string LzmaStream(const std::string& data)
-{
-    lzma_options_lzma options;
-    lzma_lzma_preset(&options, 3);
-    options.dict_size = 1 << 20;
-    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-    std::string out(data.size() + data.size() / 2 + 1024, '\0');
-    out[0] = static_cast<char>((options.pb * 5 + options.lp) * 9 + options.lc);
-    for (int i = 0; i < 4; ++i)
-        out[1 + i] = static_cast<char>(options.dict_size >> (8 * i));
-    size_t position = 5;
-    const lzma_ret result =
-        lzma_raw_buffer_encode(filters, nullptr, reinterpret_cast<const uint8_t*>(data.data()), data.size(),
-                               reinterpret_cast<uint8_t*>(&out[0]), &position, out.size());
-    CHECK_EQUAL(LZMA_OK, result);
-    out.resize(position);
-    return out;
 }
 
 // The current form with one streamed LZMA block, which the creator never
@@ -183,7 +152,10 @@ void WriteLzmaStreamSource(SourceArchive& source)
         directory.nodes.push_back(entry);
         source.stream += NodeBytes(node.size, static_cast<uint32_t>(node.size), true);
     }
-    const std::string stored = LzmaStream(source.stream);
+    // LZMA preset 3, with an end mark.
+    const std::string stored =
+        AsString(archive_bytes::LzmaStream(archive_bytes::Bytes(source.stream.begin(), source.stream.end()), 3));
+    CHECK(!stored.empty());
     ArchiveStorageHeader::BlocksInfo blocks;
     ArchiveStorageHeader::StorageBlock block = {
         static_cast<uint32_t>(source.stream.size()), static_cast<uint32_t>(stored.size()),

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <lz4.h>
-#include <lzma.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Testing/TestFixtureWithFileSystemSupport.h"
@@ -21,6 +20,7 @@
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileData.h"
+#include "Tools/ArchiveWriter/ArchiveBytes.h"
 
 namespace
 {
@@ -41,50 +41,17 @@ Bytes PatternBytes(size_t size, uint32_t seed)
     return bytes;
 }
 
-// A record laid out field by field, big-endian, for archives the creator
-// does not write (the legacy forms) and for damaged ones.
-struct ArchiveBytes
-{
-    Bytes bytes;
-    ArchiveBytes& Raw(const void* data, size_t size)
-    {
-        const uint8_t* in = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), in, in + size);
-        return *this;
-    }
-    ArchiveBytes& Raw(const Bytes& data) { return Raw(data.data(), data.size()); }
-    ArchiveBytes& U16(uint16_t v) { return U8(uint8_t(v >> 8)).U8(uint8_t(v)); }
-    ArchiveBytes& U8(uint8_t v) { return Raw(&v, 1); }
-    ArchiveBytes& U32(uint32_t v) { return U16(uint16_t(v >> 16)).U16(uint16_t(v)); }
-    ArchiveBytes& U64(uint64_t v) { return U32(uint32_t(v >> 32)).U32(uint32_t(v)); }
-    ArchiveBytes& Text(const char* text) { return Raw(text, strlen(text) + 1); }
-    ArchiveBytes& Zeros(size_t count) { return Raw(Bytes(count, 0)); }
-    size_t Size() const { return bytes.size(); }
-    void PatchU32(size_t at, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = uint8_t(v >> (24 - 8 * i));
-    }
-};
+using archive_bytes::ArchiveBytes;
+using archive_bytes::LegacyDirectory;
+
+// The LZMA preset of the test streams.
+const uint32_t kTestLzmaPreset = 3;
 
 // The raw LZMA1 stream of the data behind its 5 property bytes, with an end
 // mark, as the legacy web form and streamed blocks hold it.
 Bytes LzmaStream(const Bytes& data)
 {
-    lzma_options_lzma options;
-    lzma_lzma_preset(&options, 3);
-    options.dict_size = 1 << 20;
-    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-    Bytes out(data.size() + data.size() / 2 + 1024);
-    out[0] = uint8_t((options.pb * 5 + options.lp) * 9 + options.lc);
-    for (int i = 0; i < 4; ++i)
-        out[1 + i] = uint8_t(options.dict_size >> (8 * i));
-    size_t position = 5;
-    if (lzma_raw_buffer_encode(filters, nullptr, data.data(), data.size(), out.data(), &position, out.size()) !=
-        LZMA_OK)
-        return Bytes();
-    out.resize(position);
-    return out;
+    return archive_bytes::LzmaStream(data, kTestLzmaPreset);
 }
 
 // An archive of the current form with the given blocks, written by hand so
@@ -215,31 +182,6 @@ bool HeaderRoundTrips(const ASH::Header& header, uint32_t* bytesWritten)
            file.Position() == *bytesWritten;
 }
 
-// The legacy "KavexWeb"/"KavexRaw" index of one stream block.
-ArchiveBytes LegacyStreamHeader(const char* signature, uint32_t version, uint32_t headerSize, uint32_t compressed,
-                                uint32_t uncompressed, uint32_t fileSize)
-{
-    ArchiveBytes file;
-    file.Text(signature).U32(version).Text("2.x.x").Text("legacy");
-    if (version >= 4)
-        file.Zeros(16).U32(0);
-    file.U32(0).U32(headerSize).U32(1).U32(2).U32(1).U32(1).U32(compressed).U32(uncompressed);
-    if (version >= 2)
-        file.U32(fileSize);
-    if (version >= 3)
-        file.U32(0);
-    return file;
-}
-
-// The legacy directory at the start of the uncompressed stream.
-Bytes LegacyDirectory(const std::vector<ASH::Node>& nodes)
-{
-    ArchiveBytes directory;
-    directory.U32(uint32_t(nodes.size()));
-    for (const ASH::Node& node : nodes)
-        directory.Text(node.path.c_str()).U32(uint32_t(node.offset)).U32(uint32_t(node.size));
-    return directory.bytes;
-}
 } // namespace
 
 UNIT_TEST_SUITE(Archives)
@@ -800,6 +742,34 @@ INTEGRATION_TEST_SUITE(Archives)
         CHECK_EQUAL(0u, read);
     }
 
+    TEST_FIXTURE(ArchiveFixture, StreamedLzmaBlock_ClaimingHugeSizes_TakesMemoryByWhatItDecodes)
+    {
+        // A small stream in a block that claims 200 MiB, whose properties
+        // claim the largest dictionary: its first window reads back (the
+        // block as a whole is short), and the decoder's memory follows what
+        // it decodes, not the claims.
+        const Bytes streamed = PatternBytes(100000, 4);
+        Bytes stored = LzmaStream(streamed);
+        for (int i = 0; i < 4; ++i)
+            stored[1 + i] = 0xFF;
+        const uint32_t claimed = 200u << 20;
+        std::vector<HandBlock> blocks;
+        blocks.push_back({stored, claimed, uint16_t(ASH::kStorageBlockStreamed | kCompressionLzma)});
+        std::vector<ASH::Node> nodes;
+        nodes.push_back(MakeNode("big", 0, claimed));
+        ReaderHolder reader;
+        CHECK_EQUAL(ASH::kReadOk, reader->Initialize(WriteFile("claims.kavex", CurrentFormArchive(blocks, nodes)), 0));
+
+        const size_t before = GetMemoryManager().GetAllocatedMemory(kMemFile);
+        Bytes back(ArchiveStorageReader::kStreamBufferSize);
+        uint64_t read = 0;
+        CHECK(reader->Read(0, back.size(), back.data(), &read));
+        CHECK_EQUAL(uint64_t(back.size()), read);
+        CHECK(memcmp(back.data(), streamed.data(), back.size()) == 0);
+        const size_t during = GetMemoryManager().GetAllocatedMemory(kMemFile);
+        CHECK(during < before + (8u << 20));
+    }
+
     TEST_FIXTURE(ArchiveFixture, ConcurrentReaders_ShareChunks_AndTakeTurnsOnStreams)
     {
         // Small LZ4 chunks and one streamed LZMA block in one archive: four
@@ -1021,20 +991,12 @@ INTEGRATION_TEST_SUITE(Archives)
         for (const Case& c : cases)
         {
             const bool web = strcmp(c.signature, "KavexWeb") == 0;
-            Bytes stored = stream;
-            if (web)
-            {
-                // Properties, the 8 bytes outside the stream, then the stream.
-                const Bytes lzma = LzmaStream(stream);
-                stored.assign(lzma.begin(), lzma.begin() + 5);
-                stored.insert(stored.end(), 8, 0xEE);
-                stored.insert(stored.end(), lzma.begin() + 5, lzma.end());
-            }
-            ArchiveBytes file =
-                LegacyStreamHeader(c.signature, c.version, 0, uint32_t(stored.size()), uint32_t(stream.size()), 0);
-            const uint32_t headerSize = uint32_t(file.Size());
-            file = LegacyStreamHeader(c.signature, c.version, headerSize, uint32_t(stored.size()),
-                                      uint32_t(stream.size()), uint32_t(headerSize + stored.size()));
+            // Web: the properties, the 8 bytes outside the stream, then the stream.
+            const Bytes stored = web ? archive_bytes::LegacyWebStored(stream, 0xEE, kTestLzmaPreset) : stream;
+            // Two levels, of which only the last counts.
+            ArchiveBytes file = archive_bytes::LegacyStreamHeader(
+                c.signature, c.version, {{1, 1}, {uint32_t(stored.size()), uint32_t(stream.size())}},
+                uint32_t(stored.size()));
             file.Raw(stored);
             // A few bytes before the archive: it may start anywhere in its file.
             Bytes withPrefix(7, 0x55);
