@@ -118,3 +118,8 @@ set_tests_properties(Archives.IndependentReader PROPERTIES LABELS "unit" TIMEOUT
 # The bundle cache: disk caches with their index threads, the caching
 # manager and the cached download, also under ThreadSanitizer.
 kavex_native_tests(NativeTests.BundleCache CATEGORY unit FILTER AssetBundleCache CachingManager WWWCached LABELS tsan)
+
+# The new input system's feed: producers on other threads, the ring and the
+# device registry's lock against the main thread, also under
+# ThreadSanitizer.
+kavex_native_tests(NativeTests.InputSystemThreads CATEGORY unit FILTER InputSystemThreads LABELS tsan)
