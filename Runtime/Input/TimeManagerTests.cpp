@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/PreloadManager/SceneLoadServices.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -129,8 +130,9 @@ UNIT_TEST_SUITE(TimeManager)
     }
 
     // Delayed calls (coroutines, Invoke) run on the clocks of the time
-    // manager in the context, and stand at 0 without one.
-    TEST_FIXTURE(TimeManagerFixture, DelayedCalls_ReadTheClocksOfTheContextsTimeManager)
+    // manager in the context, and stand at 0 without one; scene loads end
+    // in its DidFinishLoadingScene.
+    TEST_FIXTURE(TimeManagerFixture, DelayedCallsAndSceneLoads_ReachTheContextsTimeManager)
     {
         Object* const previous = GetManagerPtrFromContext(ManagerContext::kTimeManager);
         SetManagerPtrInContext(ManagerContext::kTimeManager, time);
@@ -143,6 +145,10 @@ UNIT_TEST_SUITE(TimeManager)
         CHECK_EQUAL(time->GetFixedTime().m_Time, clock.GetFixedStepTime());
         CHECK_EQUAL(time->GetFixedTime().m_Time, clock.GetActiveTime());
         CHECK_EQUAL(3, clock.GetFrameCount());
+        // A finished scene load tells the context's manager.
+        time->StepFixedTime();
+        TimeManagerDidFinishLoadingScene();
+        CHECK_EQUAL(-time->GetDynamicTime().m_Time, time->GetLevelLoadOffset());
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         CHECK_EQUAL(0.0, clock.GetFrameTime());
         CHECK_EQUAL(0, clock.GetFrameCount());

@@ -1,5 +1,7 @@
 #include "Runtime/PreloadManager/SceneLoadServices.h"
 
+#include "Runtime/Input/TimeManager.h"
+
 namespace
 {
 int s_ResetInputCount = 0;
@@ -20,6 +22,9 @@ int GetResetInputCount()
 void TimeManagerDidFinishLoadingScene()
 {
     ++s_FinishedSceneLoadCount;
+    // The first frame after the load holds, and the level clock starts.
+    if (TimeManager* time = GetTimeManager())
+        time->DidFinishLoadingScene();
 }
 
 int GetFinishedSceneLoadCount()
