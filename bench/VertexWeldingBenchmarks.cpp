@@ -86,8 +86,8 @@ void GenerateVertexRemap_Meshopt(benchmark::State& state)
     {
         CopyInto(vertices, mesh.vertices);
         CopyInto(indices, mesh.indices);
-        unique = meshopt_generateVertexRemap(remap.data(), static_cast<const unsigned int*>(nullptr),
-                                             kWeldVertexCount, vertices.data(), kWeldVertexCount, sizeof(Vector3f));
+        unique = meshopt_generateVertexRemap(remap.data(), static_cast<const unsigned int*>(nullptr), kWeldVertexCount,
+                                             vertices.data(), kWeldVertexCount, sizeof(Vector3f));
         benchmark::DoNotOptimize(remap.data());
     }
     if (unique != 16641)

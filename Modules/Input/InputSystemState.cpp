@@ -138,8 +138,7 @@ int32_t InputSystemState::GetBackgroundEventCount() const
 
 bool InputSystemState::SetBlockBackgroundThreads(bool block)
 {
-    return Kavex::atomic_exchange_explicit(&m_BlockBackgroundThreads, block ? 1 : 0, Kavex::memory_order_acq_rel) !=
-           0;
+    return Kavex::atomic_exchange_explicit(&m_BlockBackgroundThreads, block ? 1 : 0, Kavex::memory_order_acq_rel) != 0;
 }
 
 bool InputSystemState::AreBackgroundThreadsBlocked() const
@@ -166,7 +165,7 @@ void InputSystemState::WriteUnlock()
         if (waiting != 0)
             next = (next & ~(kReaderFieldMask | kReaderFieldMask * kWaitingReaderUnit)) | waiting;
     } while (!Kavex::atomic_compare_exchange_weak_explicit(&m_DeviceLock, &old, next, Kavex::memory_order_release,
-                                                            Kavex::memory_order_relaxed));
+                                                           Kavex::memory_order_relaxed));
     if (waiting != 0)
     {
         for (uint32_t i = 0; i < waiting; ++i)
@@ -184,7 +183,7 @@ void InputSystemState::ReadLock()
     {
         next = (old / kWriterUnit) != 0 ? old + kWaitingReaderUnit : old + kActiveReaderUnit;
     } while (!Kavex::atomic_compare_exchange_weak_explicit(&m_DeviceLock, &old, next, Kavex::memory_order_acquire,
-                                                            Kavex::memory_order_relaxed));
+                                                           Kavex::memory_order_relaxed));
     if ((old / kWriterUnit) != 0)
         m_ReaderSemaphore.WaitForSignal();
 }

@@ -132,7 +132,7 @@ UNIT_TEST_SUITE(InputSystemState)
         uint8_t bytes[kInputEventHeaderSize + 1];
         memset(bytes, 0xAB, sizeof(bytes));
         WriteInputEventHeader(bytes, InputEventHeader{kInputEventKeyDown, 24, 7, 1.25});
-        const uint8_t expected[kInputEventHeaderSize] = {0x44, 0x59, 0x45, 0x4B, 24, 0,    0,    0,    7, 0,
+        const uint8_t expected[kInputEventHeaderSize] = {0x44, 0x59, 0x45, 0x4B, 24, 0, 0, 0, 7,    0,
                                                          0,    0,    0,    0,    0,  0, 0, 0, 0xF4, 0x3F};
         CHECK_ARRAY_EQUAL(expected, bytes, kInputEventHeaderSize);
         CHECK_EQUAL(0xAB, bytes[kInputEventHeaderSize]);
@@ -295,12 +295,14 @@ UNIT_TEST_SUITE(InputSystemState)
         state.ReportInputDeviceReconnect(known, 4.0);
         InputSendEvents();
         CHECK_EQUAL(2, capture.recordCount);
-        CHECK(capture.records == [&] {
-            std::vector<uint8_t> both = InputTestRecord(kInputEventDeviceDisconnected, 20, known, 321.5);
-            std::vector<uint8_t> reconnect = InputTestRecord(kInputEventDeviceReconnected, 20, known, 4.0);
-            both.insert(both.end(), reconnect.begin(), reconnect.end());
-            return both;
-        }());
+        CHECK(capture.records ==
+              [&]
+              {
+                  std::vector<uint8_t> both = InputTestRecord(kInputEventDeviceDisconnected, 20, known, 321.5);
+                  std::vector<uint8_t> reconnect = InputTestRecord(kInputEventDeviceReconnected, 20, known, 4.0);
+                  both.insert(both.end(), reconnect.begin(), reconnect.end());
+                  return both;
+              }());
     }
 
     // A script's value is only as long as the script made it: a record
@@ -313,8 +315,8 @@ UNIT_TEST_SUITE(InputSystemState)
             size_t available;
             bool queued;
         } cases[] = {
-            {24, 24, true}, {20, 24, true}, {25, 24, false}, {256, 24, false}, {8, 8, true}, {24, 7, false},
-            {4, 24, false},
+            {24, 24, true}, {20, 24, true}, {25, 24, false}, {256, 24, false},
+            {8, 8, true},   {24, 7, false}, {4, 24, false},
         };
         int expectedCount = 0;
         for (const auto& c : cases)

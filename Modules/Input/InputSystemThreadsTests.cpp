@@ -22,7 +22,8 @@ InputThreadsCapture* gInputThreadsCapture = nullptr;
 NativeInputSystemHandlers InputThreadsHandlers()
 {
     NativeInputSystemHandlers handlers;
-    handlers.events = [](int count, const uint8_t* records) {
+    handlers.events = [](int count, const uint8_t* records)
+    {
         const uint8_t* record = records;
         for (int i = 0; i < count; ++i)
         {
@@ -61,11 +62,13 @@ UNIT_TEST_SUITE(InputSystemThreads)
         const unsigned kProducers = 4;
         const int kRecordsPerProducer = 1500;
         volatile Kavex::atomic_word finished = 0;
-        FunctionOnThreads producers(kProducers, [&](unsigned producer) {
-            for (int sequence = 0; sequence < kRecordsPerProducer; ++sequence)
-                QueueInputThreadsRecord(state, int(producer) + 1, sequence);
-            Kavex::atomic_fetch_add_explicit(&finished, 1, Kavex::memory_order_release);
-        });
+        FunctionOnThreads producers(kProducers,
+                                    [&](unsigned producer)
+                                    {
+                                        for (int sequence = 0; sequence < kRecordsPerProducer; ++sequence)
+                                            QueueInputThreadsRecord(state, int(producer) + 1, sequence);
+                                        Kavex::atomic_fetch_add_explicit(&finished, 1, Kavex::memory_order_release);
+                                    });
         producers.StartWorkerThreads();
         int mainSequence = 0;
         int next[kProducers + 1] = {};
@@ -121,13 +124,15 @@ UNIT_TEST_SUITE(InputSystemThreads)
     {
         InputSystemState state;
         volatile Kavex::atomic_word queued = 0;
-        FunctionOnThreads producer(1, [&](unsigned) {
-            for (int sequence = 0; sequence < 64; ++sequence)
-            {
-                QueueInputThreadsRecord(state, 1, 7); // 227 bytes: the ring holds 17
-                Kavex::atomic_fetch_add_explicit(&queued, 1, Kavex::memory_order_release);
-            }
-        });
+        FunctionOnThreads producer(1,
+                                   [&](unsigned)
+                                   {
+                                       for (int sequence = 0; sequence < 64; ++sequence)
+                                       {
+                                           QueueInputThreadsRecord(state, 1, 7); // 227 bytes: the ring holds 17
+                                           Kavex::atomic_fetch_add_explicit(&queued, 1, Kavex::memory_order_release);
+                                       }
+                                   });
         producer.StartWorkerThreads();
         CHECK(WaitUntil([&] { return state.GetBackgroundEventCount() >= 17; }));
         Thread::Sleep(0.01);
@@ -162,17 +167,19 @@ UNIT_TEST_SUITE(InputSystemThreads)
         const int kDevicesPerReporter = 200;
         std::vector<Device> devices(kReporters * kDevicesPerReporter);
         volatile Kavex::atomic_word finished = 0;
-        FunctionOnThreads reporters(kReporters, [&](unsigned reporter) {
-            for (int i = 0; i < kDevicesPerReporter; ++i)
-            {
-                Device& device = devices[reporter * kDevicesPerReporter + i];
-                InputDeviceInfo info;
-                info.description = "{\"type\":\"Gamepad\"}";
-                info.callbacks = &device;
-                device.id = state.ReportNewInputDevice(info);
-            }
-            Kavex::atomic_fetch_add_explicit(&finished, 1, Kavex::memory_order_release);
-        });
+        FunctionOnThreads reporters(kReporters,
+                                    [&](unsigned reporter)
+                                    {
+                                        for (int i = 0; i < kDevicesPerReporter; ++i)
+                                        {
+                                            Device& device = devices[reporter * kDevicesPerReporter + i];
+                                            InputDeviceInfo info;
+                                            info.description = "{\"type\":\"Gamepad\"}";
+                                            info.callbacks = &device;
+                                            device.id = state.ReportNewInputDevice(info);
+                                        }
+                                        Kavex::atomic_fetch_add_explicit(&finished, 1, Kavex::memory_order_release);
+                                    });
         InputThreadsCapture capture;
         gInputThreadsCapture = &capture;
         reporters.StartWorkerThreads();

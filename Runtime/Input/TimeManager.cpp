@@ -113,10 +113,9 @@ float CalcInvDeltaTime(float x)
 
 TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_FirstFrameAfterReset(false), m_FirstFrameAfterPause(false),
-      m_FirstFixedFrameAfterReset(false), m_FrameCount(0), m_RenderFrameCount(0), m_Reserved(0),
-      m_CaptureFramerate(0), m_ZeroTime(0.0), m_RealZeroTime(0.0), m_LevelLoadOffset(0.0), m_UpdateSuspended(false),
-      m_InFixedTimeStep(false), m_TimeScale(0.0f), m_MaximumTimestep(0.0f), m_MaximumParticleTimestep(0.0f),
-      m_LastSyncEnd(0.0)
+      m_FirstFixedFrameAfterReset(false), m_FrameCount(0), m_RenderFrameCount(0), m_Reserved(0), m_CaptureFramerate(0),
+      m_ZeroTime(0.0), m_RealZeroTime(0.0), m_LevelLoadOffset(0.0), m_UpdateSuspended(false), m_InFixedTimeStep(false),
+      m_TimeScale(0.0f), m_MaximumTimestep(0.0f), m_MaximumParticleTimestep(0.0f), m_LastSyncEnd(0.0)
 {
     // The time scale and the maxima come from Reset or from loading.
     m_FixedTime.m_DeltaTime = kDefaultFixedTimestep;

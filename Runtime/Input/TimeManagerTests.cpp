@@ -4,8 +4,8 @@
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/PreloadManager/SceneLoadServices.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/PreloadManager/SceneLoadServices.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"

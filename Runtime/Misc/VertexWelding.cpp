@@ -96,8 +96,8 @@ bool WeldVertexArray(dynamic_array<Vector3f>& vertices, dynamic_array<BoneWeight
     uint32_t buckets = 1;
     while (buckets < count)
         buckets <<= 1;
-    int32_t* table = static_cast<int32_t*>(
-        KAVEX_MALLOC(kMemDefault, (static_cast<size_t>(buckets) + count) * sizeof(int32_t)));
+    int32_t* table =
+        static_cast<int32_t*>(KAVEX_MALLOC(kMemDefault, (static_cast<size_t>(buckets) + count) * sizeof(int32_t)));
     memset(table, 0xFF, buckets * sizeof(int32_t));
     const uint32_t n = static_cast<uint32_t>(count);
     const uint32_t unique =

@@ -42,8 +42,8 @@ dynamic_array<T> WeldArray(const std::vector<T>& values)
 template<class T>
 bool SameWeldBytes(const dynamic_array<T>& array, const std::vector<T>& values)
 {
-    return array.size() == values.size() && (values.empty() || memcmp(array.data(), values.data(),
-                                                                      values.size() * sizeof(T)) == 0);
+    return array.size() == values.size() &&
+           (values.empty() || memcmp(array.data(), values.data(), values.size() * sizeof(T)) == 0);
 }
 
 // The welding rule written plainly: each vertex against every unique one
@@ -138,11 +138,8 @@ UNIT_TEST_SUITE(VertexWelding)
             size_t skinCount;
             uint16_t lastIndex;
         } cases[] = {
-            {"65537 vertices", 65537, 0, 0},
-            {"index at the vertex count", 8, 0, 8},
-            {"index far out", 8, 0, 65535},
-            {"one skin too few", 8, 7, 0},
-            {"one skin too many", 8, 9, 0},
+            {"65537 vertices", 65537, 0, 0}, {"index at the vertex count", 8, 0, 8}, {"index far out", 8, 0, 65535},
+            {"one skin too few", 8, 7, 0},   {"one skin too many", 8, 9, 0},
         };
         for (const auto& c : cases)
         {
@@ -194,7 +191,8 @@ UNIT_TEST_SUITE(VertexWelding)
             std::vector<BoneWeights4> inputSkins;
             for (size_t i = 0; i < count; ++i)
             {
-                input.push_back(Vector3f(coordinates[random() % 5], coordinates[random() % 5], coordinates[random() % 3]));
+                input.push_back(
+                    Vector3f(coordinates[random() % 5], coordinates[random() % 5], coordinates[random() % 3]));
                 BoneWeights4 skin = random() % 2 ? kWeldSkinC : kWeldSkinD;
                 skin.boneIndex[random() % 4] += int(random() % 2);
                 skin.weight[0] += (random() % 3) * 6e-7f;
