@@ -171,7 +171,8 @@ public:
     size_t GetMainThreadBufferSize() const { return m_MainThreadEvents.size(); }
     const uint8_t* GetMainThreadEvents() const { return m_MainThreadEvents.data(); }
     int32_t GetBackgroundEventCount() const;
-    int32_t GetDeviceCount() const { return m_DeviceCount; }
+    // The last device ID given out; any thread.
+    int32_t GetDeviceCount() const { return Kavex::atomic_load_explicit(&m_DeviceCount, Kavex::memory_order_acquire); }
     size_t GetPendingDeviceCount() const { return m_PendingDevices.size(); }
 
     // The lock word: bits 0-10 active readers, 11-21 waiting readers, 22-31
