@@ -6,7 +6,9 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -376,6 +378,8 @@ UNIT_TEST_SUITE(ManagerContext)
         UseSlotClass(ManagerContext::kTimeManager, TypeOf<ManagerTestSettings>());
         Make<TagManager>();
         Make<DelayedCallManager>();
+        Make<BuildSettings>();
+        Make<InputManager>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();
         ValidateGlobalGameManagers();
