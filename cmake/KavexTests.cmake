@@ -130,3 +130,8 @@ add_test(NAME Startup.BuildSettingsVersionGate
           -DWRITER=$<TARGET_FILE:kavex-write-build-settings> -DWORK=${CMAKE_BINARY_DIR}/build-settings-gate
           -P ${CMAKE_SOURCE_DIR}/cmake/CheckBuildSettingsGate.cmake)
 set_tests_properties(Startup.BuildSettingsVersionGate PROPERTIES LABELS "unit" TIMEOUT 120)
+
+# The new input system's feed: producers on other threads, the ring and the
+# device registry's lock against the main thread, also under
+# ThreadSanitizer.
+kavex_native_tests(NativeTests.InputSystemThreads CATEGORY unit FILTER InputSystemThreads LABELS tsan)

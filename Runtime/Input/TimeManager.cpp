@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -58,6 +59,33 @@ const double kSyncLead = 0.0001;
 const int kSyncStallCheckInterval = 999;
 const float kSyncSameReadingTolerance = 0.000001f;
 
+// The delayed calls' clocks: those of the time manager in the context.
+class TimeManagerDelayedCallClock : public IDelayedCallClock
+{
+public:
+    double GetFixedStepTime() const override
+    {
+        const TimeManager* time = GetTimeManager();
+        return time != nullptr ? time->GetFixedTime().m_Time : 0.0;
+    }
+    double GetFrameTime() const override
+    {
+        const TimeManager* time = GetTimeManager();
+        return time != nullptr ? time->GetDynamicTime().m_Time : 0.0;
+    }
+    double GetActiveTime() const override
+    {
+        const TimeManager* time = GetTimeManager();
+        return time != nullptr ? time->GetCurTime() : 0.0;
+    }
+    int GetFrameCount() const override
+    {
+        const TimeManager* time = GetTimeManager();
+        return time != nullptr ? time->GetFrameCount() : 0;
+    }
+};
+TimeManagerDelayedCallClock gTimeManagerDelayedCallClock;
+
 // A setting that is not a number keeps the current value.
 void AcceptIfNumber(float& setting, float value)
 {
@@ -85,10 +113,9 @@ float CalcInvDeltaTime(float x)
 
 TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_FirstFrameAfterReset(false), m_FirstFrameAfterPause(false),
-      m_FirstFixedFrameAfterReset(false), m_FrameCount(0), m_RenderFrameCount(0), m_Reserved(0),
-      m_CaptureFramerate(0), m_ZeroTime(0.0), m_RealZeroTime(0.0), m_LevelLoadOffset(0.0), m_UpdateSuspended(false),
-      m_InFixedTimeStep(false), m_TimeScale(0.0f), m_MaximumTimestep(0.0f), m_MaximumParticleTimestep(0.0f),
-      m_LastSyncEnd(0.0)
+      m_FirstFixedFrameAfterReset(false), m_FrameCount(0), m_RenderFrameCount(0), m_Reserved(0), m_CaptureFramerate(0),
+      m_ZeroTime(0.0), m_RealZeroTime(0.0), m_LevelLoadOffset(0.0), m_UpdateSuspended(false), m_InFixedTimeStep(false),
+      m_TimeScale(0.0f), m_MaximumTimestep(0.0f), m_MaximumParticleTimestep(0.0f), m_LastSyncEnd(0.0)
 {
     // The time scale and the maxima come from Reset or from loading.
     m_FixedTime.m_DeltaTime = kDefaultFixedTimestep;
@@ -96,6 +123,19 @@ TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
 }
 
 TimeManager::~TimeManager() {}
+
+void TimeManager::InitializeClass()
+{
+    SetDelayedCallClock(&gTimeManagerDelayedCallClock);
+}
+
+void TimeManager::CleanupClass()
+{
+    // Only the time manager's own clock is taken back.
+    IDelayedCallClock* current = SetDelayedCallClock(nullptr);
+    if (current != &gTimeManagerDelayedCallClock)
+        SetDelayedCallClock(current);
+}
 
 void TimeManager::Reset()
 {

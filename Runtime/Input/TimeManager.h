@@ -105,6 +105,11 @@ public:
 
     TimeManager(MemLabelId label, ObjectCreationMode mode);
 
+    // The class hooks: the delayed calls read their clocks from the time
+    // manager of the manager context (0 while there is none).
+    static void InitializeClass();
+    static void CleanupClass();
+
     // The defaults: fixed step 0.02, maximum timestep 1/3 (0.33333334f),
     // time scale 1, maximum particle timestep 0.03.
     void Reset() override;

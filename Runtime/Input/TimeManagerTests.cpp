@@ -3,7 +3,9 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/PreloadManager/SceneLoadServices.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
@@ -125,6 +127,32 @@ UNIT_TEST_SUITE(TimeManager)
         CHECK_EQUAL(0.33333334f, time->GetMaximumDeltaTime());
         CHECK_EQUAL(1.0f, time->GetTimeScale());
         CHECK_EQUAL(0.03f, time->GetMaximumParticleDeltaTime());
+    }
+
+    // Delayed calls (coroutines, Invoke) run on the clocks of the time
+    // manager in the context, and stand at 0 without one; scene loads end
+    // in its DidFinishLoadingScene.
+    TEST_FIXTURE(TimeManagerFixture, DelayedCallsAndSceneLoads_ReachTheContextsTimeManager)
+    {
+        Object* const previous = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        Frame(0.0);
+        Frame(0.0);
+        Frame(0.1);
+        CHECK(time->StepFixedTime());
+        const IDelayedCallClock& clock = GetDelayedCallClock();
+        CHECK_EQUAL(time->GetDynamicTime().m_Time, clock.GetFrameTime());
+        CHECK_EQUAL(time->GetFixedTime().m_Time, clock.GetFixedStepTime());
+        CHECK_EQUAL(time->GetFixedTime().m_Time, clock.GetActiveTime());
+        CHECK_EQUAL(3, clock.GetFrameCount());
+        // A finished scene load tells the context's manager.
+        time->StepFixedTime();
+        TimeManagerDidFinishLoadingScene();
+        CHECK_EQUAL(-time->GetDynamicTime().m_Time, time->GetLevelLoadOffset());
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        CHECK_EQUAL(0.0, clock.GetFrameTime());
+        CHECK_EQUAL(0, clock.GetFrameCount());
+        SetManagerPtrInContext(ManagerContext::kTimeManager, previous);
     }
 
     // The start of a scene: one frame that holds, one fixed step at 0, one

@@ -94,9 +94,12 @@ UNIT_TEST_SUITE(GenericPropertyBinding)
             bool binds;
             uint32_t hash;
         } cases[] = {
-            {"m_Range", false, true, kRangeHash},     {"m_Enabled", false, true, kEnabledHash},
-            {"m_Range", true, false, 7},              {"m_SpotAngle", false, false, 7},
-            {"", false, false, 7},                    {"m_Rang", false, false, 7},
+            {"m_Range", false, true, kRangeHash},
+            {"m_Enabled", false, true, kEnabledHash},
+            {"m_Range", true, false, 7},
+            {"m_SpotAngle", false, false, 7},
+            {"", false, false, 7},
+            {"m_Rang", false, false, 7},
         };
         for (const auto& c : cases)
         {
@@ -169,7 +172,8 @@ UNIT_TEST_SUITE(GenericPropertyBinding)
     // Sixteen slots: the seventeenth registration would write past the table.
     TEST_FIXTURE(PropertyBindingFixture, Register_RefusesTheSeventeenthProperty)
     {
-        const char* const names[] = {"p3", "p4", "p5", "p6", "p7", "p8", "p9", "p10", "p11", "p12", "p13", "p14", "p15"};
+        const char* const names[] = {"p3",  "p4",  "p5",  "p6",  "p7",  "p8", "p9",
+                                     "p10", "p11", "p12", "p13", "p14", "p15"};
         for (const char* name : names)
             CHECK(binding.Register(name, TypeOf<float>(), GetPropertyBindingTestX, SetPropertyBindingTestX));
         CHECK_EQUAL(16u, binding.GetPropertyCount());

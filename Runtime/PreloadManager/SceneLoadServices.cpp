@@ -1,5 +1,7 @@
 #include "Runtime/PreloadManager/SceneLoadServices.h"
 
+#include "Runtime/Input/TimeManager.h"
+
 namespace
 {
 int s_FinishedSceneLoadCount = 0;
@@ -9,6 +11,9 @@ int s_InitializeOnLoadCount = 0;
 void TimeManagerDidFinishLoadingScene()
 {
     ++s_FinishedSceneLoadCount;
+    // The first frame after the load holds, and the level clock starts.
+    if (TimeManager* time = GetTimeManager())
+        time->DidFinishLoadingScene();
 }
 
 int GetFinishedSceneLoadCount()

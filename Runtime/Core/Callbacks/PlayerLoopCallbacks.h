@@ -17,5 +17,16 @@ struct PlayerLoopCallbacks
     StepFunction slots[kSlotCount];
 };
 
+// The slots of the new input system's steps. (The player loop names the
+// other slots beside them.)
+enum PlayerLoopSlot
+{
+    kPlayerLoopEarlyUpdateNewInputBeginFrame = 35,
+    kPlayerLoopFixedUpdateNewInputBeginFixedUpdate = 49,
+    kPlayerLoopFixedUpdateNewInputEndFixedUpdate = 50,
+    kPlayerLoopPreUpdateNewInputUpdate = 59,
+    kPlayerLoopFrameEventsNewInputSystemBeforeRenderSendEvents = 123
+};
+
 // Constant-initialised, so every slot is null before static constructors run.
 extern PlayerLoopCallbacks gPlayerLoopCallbacks;

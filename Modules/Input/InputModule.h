@@ -1,0 +1,32 @@
+#pragma once
+
+// The new input system's module: its registration with the module manager
+// and the five player-loop steps it installs.
+//
+//   slot                                                 actions, in order
+//   "EarlyUpdate.NewInputBeginFrame"                     update 2
+//   "FixedUpdate.NewInputBeginFixedUpdate"               update 0
+//   "FixedUpdate.NewInputEndFixedUpdate"                 send events, update 1
+//   "PreUpdate.NewInputUpdate"                           send events, update 3
+//   "FrameEvents.NewInputSystemBeforeRenderSendEvents"   update 4, send events, update 5
+//
+// "Send events" is InputSendEvents and "update n" InputUpdate(n)
+// (InputSystemState.h). The module registers itself when the module manager
+// loads (a static registrar adds RegisterModule_Input to its load hooks).
+
+// Adds the module's internal-call registration, initialisation and
+// clean-up to the module manager's lists.
+extern "C" void RegisterModule_Input();
+// The module's internal calls: the script bindings of the input system
+// arrive with the scripting host, so there is nothing to bind yet.
+void RegisterModuleICalls_Input();
+// Install and clear the five steps.
+void InitializeModule_Input();
+void CleanupModule_Input();
+
+// The steps as functions.
+void NewInputBeginFrame();
+void NewInputBeginFixedUpdate();
+void NewInputEndFixedUpdate();
+void NewInputUpdate();
+void NewInputSystemBeforeRenderSendEvents();
