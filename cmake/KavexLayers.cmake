@@ -146,6 +146,7 @@ kavex_layer(KavexFileSystem
         Runtime/Utilities/GlobalPreferences.
         PlatformDependent/Linux/LocalFileSystemLinux.
         Runtime/Misc/SystemInfoFolders. PlatformDependent/Linux/SystemInfoFolders.
+        PlatformDependent/Linux/ApplicationInfo.
   DEPENDS KavexUtilities)
 kavex_layer(KavexJSONSerialize PATHS Runtime/JSONSerialize DEPENDS KavexFileSystem KavexMath)
 kavex_layer(KavexBaseClasses
@@ -160,7 +161,8 @@ kavex_layer(KavexBaseClasses
         Runtime/JSONSerialize/Objects Runtime/JSONSerialize/ScriptObjects Modules/Input Runtime/Mono
         Runtime/Misc/GenericPropertyBinding. Runtime/Misc/VertexWelding.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
-kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export DEPENDS KavexBaseClasses)
+kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface
+  PlatformDependent/Linux/NativePlugins. DEPENDS KavexBaseClasses)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem KavexJSONSerialize)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
 
