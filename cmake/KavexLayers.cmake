@@ -134,6 +134,7 @@ target_link_libraries(KavexBase PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 kavex_layer(KavexUnicode PATHS External/Unicode DEPENDS KavexBase)
 kavex_layer(KavexUtilities
   PATHS Runtime/Utilities Runtime/Scripting Runtime/Serialize/TransferMetaFlags. PlatformDependent/CommonWebPlugin
+        Runtime/Misc/ScriptingStringToProperty. Runtime/Shaders/FastPropertyName.
   DEPENDS KavexBase KavexUnicode KavexCityHash KavexSpookyHash)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 target_link_libraries(KavexUtilities PUBLIC OpenSSL::Crypto)

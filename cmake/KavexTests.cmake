@@ -118,3 +118,12 @@ set_tests_properties(Archives.IndependentReader PROPERTIES LABELS "unit" TIMEOUT
 # The bundle cache: disk caches with their index threads, the caching
 # manager and the cached download, also under ThreadSanitizer.
 kavex_native_tests(NativeTests.BundleCache CATEGORY unit FILTER AssetBundleCache CachingManager WWWCached LABELS tsan)
+
+# The build settings' data-version gate as the player meets it at start-up:
+# data folders written by kavex-write-build-settings, the exit code and the
+# log of the player started on each.
+add_test(NAME Startup.BuildSettingsVersionGate
+  COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer>
+          -DWRITER=$<TARGET_FILE:kavex-write-build-settings> -DWORK=${CMAKE_BINARY_DIR}/build-settings-gate
+          -P ${CMAKE_SOURCE_DIR}/cmake/CheckBuildSettingsGate.cmake)
+set_tests_properties(Startup.BuildSettingsVersionGate PROPERTIES LABELS "unit" TIMEOUT 120)

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Testing/NativeTestRunner.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -34,7 +35,5 @@ int PlayerMain(int argc, const char** argv)
     ApplyLogOptions();
     RunNativeTestsIfRequiredAndExit();
 
-    // The game's data folder cannot be found until the start-up stages exist.
-    printf_console("Failed to locate data folder\n");
-    return 1;
+    return PlayerStartGame();
 }

@@ -28,7 +28,7 @@ UNIT_TEST_SUITE(ClassRegistration)
         testCase.WithValues(2, "Component", "Kavex", false);
         testCase.WithValues(3, "LevelGameManager", "", false);
         testCase.WithValues(4, "Transform", "", false);
-        testCase.WithValues(5, "TimeManager", "", true);
+        testCase.WithValues(5, "TimeManager", "", false);
         testCase.WithValues(6, "GlobalGameManager", "", false);
         testCase.WithValues(8, "Behaviour", "", false);
         testCase.WithValues(9, "GameManager", "", false);

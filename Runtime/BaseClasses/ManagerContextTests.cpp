@@ -6,6 +6,9 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -125,12 +128,13 @@ UNIT_TEST_SUITE(ManagerContext)
     TEST_FIXTURE(ManagerContextFixture, InitializeClasses_FindsTheSlotClassesOfTheBuildOnly)
     {
         ManagerContext& context = GetManagerContext();
-        context.m_ManagerTypes[7] = TypeOf<ManagerTestSettings>();
+        context.m_ManagerTypes[ManagerContext::kAudioManager] = TypeOf<ManagerTestSettings>();
         context.InitializeClasses();
         CHECK_EQUAL(TypeOf<TagManager>(), context.m_ManagerTypes[ManagerContext::kTagManager]);
+        CHECK_EQUAL(TypeOf<TimeManager>(), context.m_ManagerTypes[ManagerContext::kTimeManager]);
         CHECK_EQUAL(TypeOf<NavMeshSettings>(), context.m_ManagerTypes[ManagerContext::kNavMeshSettings]);
         // Known only as stripped classes, or not at all.
-        CHECK(context.m_ManagerTypes[ManagerContext::kTimeManager] == nullptr);
+        CHECK(context.m_ManagerTypes[ManagerContext::kAudioManager] == nullptr);
         CHECK(context.m_ManagerTypes[ManagerContext::kPlayerSettings] == nullptr);
         CHECK(context.m_ManagerTypes[ManagerContext::kRenderSettings] == nullptr);
         CHECK_EQUAL("PerformanceReportingManager",
@@ -157,7 +161,7 @@ UNIT_TEST_SUITE(ManagerContext)
     PARAMETRIC_TEST_SOURCE(SetManagerPtr_RefusesAnObjectOfAnotherClass, (int, bool))
     {
         testCase.WithName("LevelManagerInTheTagSlot").WithValues(int(ManagerContext::kTagManager), true);
-        testCase.WithName("TagManagerInTheSlotOfAnAbsentClass").WithValues(int(ManagerContext::kTimeManager), false);
+        testCase.WithName("TagManagerInTheSlotOfAnAbsentClass").WithValues(int(ManagerContext::kAudioManager), false);
     }
     PARAMETRIC_TEST(SetManagerPtr_RefusesAnObjectOfAnotherClass, (int slot, bool storeNavigation))
     {
@@ -374,6 +378,8 @@ UNIT_TEST_SUITE(ManagerContext)
         UseSlotClass(ManagerContext::kTimeManager, TypeOf<ManagerTestSettings>());
         Make<TagManager>();
         Make<DelayedCallManager>();
+        Make<BuildSettings>();
+        Make<InputManager>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();
         ValidateGlobalGameManagers();

@@ -15,6 +15,9 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -42,7 +45,7 @@ class RootMotionData;
     KAVEX_CORE_CLASS(Behaviour, Behaviour, 8, kTypeIsAbstract)                    \
     KAVEX_STRIPPED_CLASS(BillboardAsset, 226, "")                                 \
     KAVEX_STRIPPED_CLASS(BillboardRenderer, 227, "")                              \
-    KAVEX_STRIPPED_CLASS(BuildSettings, 141, "")                                  \
+    KAVEX_CORE_CLASS(BuildSettings, BuildSettings, 141, kTypeNoFlags)             \
     KAVEX_STRIPPED_CLASS(Camera, 20, "")                                          \
     KAVEX_STRIPPED_CLASS(ComputeShader, 72, "")                                   \
     KAVEX_STRIPPED_CLASS(Cubemap, 89, "")                                         \
@@ -62,7 +65,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(GUITexture, 131, "")                                     \
     KAVEX_STRIPPED_CLASS(Halo, 122, "")                                           \
     KAVEX_STRIPPED_CLASS(HaloLayer, 125, "")                                      \
-    KAVEX_STRIPPED_CLASS(InputManager, 13, "")                                    \
+    KAVEX_CORE_CLASS(InputManager, InputManager, 13, kTypeNoFlags)                \
     KAVEX_STRIPPED_CLASS(LensFlare, 123, "")                                      \
     KAVEX_CORE_CLASS(LevelGameManager, LevelGameManager, 3, kTypeIsAbstract)      \
     KAVEX_STRIPPED_CLASS(Light, 108, "")                                          \
@@ -103,7 +106,7 @@ class RootMotionData;
     KAVEX_CORE_CLASS(Sprite, Sprite, 213, kTypeNoFlags)                           \
     KAVEX_STRIPPED_CLASS(SubstanceArchive, 184, "")                               \
     KAVEX_CORE_CLASS(TagManager, TagManager, 78, kTypeIsSealed)                   \
-    KAVEX_STRIPPED_CLASS(TimeManager, 5, "")                                      \
+    KAVEX_CORE_CLASS(TimeManager, TimeManager, 5, kTypeNoFlags)                   \
     KAVEX_STRIPPED_CLASS(TextAsset, 49, "")                                       \
     KAVEX_STRIPPED_CLASS(Texture, 27, "")                                         \
     KAVEX_STRIPPED_CLASS(Texture2D, 28, "")                                       \

@@ -15,3 +15,12 @@ bool InitializeEngineGraphics();
 void CleanupEngine();
 // Destroys every object still alive, newest run-time objects first.
 void CleanupAllObjects();
+
+// The least start of a game, until the player core's start-up exists: the
+// data folder (SelectDataFolder), its "boot.config" and the command line
+// into the boot configuration, the engine without graphics, the build
+// settings of its "globalgamemanagers" (whose version gate ends the process
+// with exit code 1 for data older than 5.0.0a1), then the
+// "initializedPreloadedPlugins" callbacks. The scenes cannot be run yet, so
+// it returns 1 after logging how far it came.
+int PlayerStartGame();

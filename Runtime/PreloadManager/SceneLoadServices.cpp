@@ -2,20 +2,9 @@
 
 namespace
 {
-int s_ResetInputCount = 0;
 int s_FinishedSceneLoadCount = 0;
 int s_InitializeOnLoadCount = 0;
 } // namespace
-
-void ResetInput()
-{
-    ++s_ResetInputCount;
-}
-
-int GetResetInputCount()
-{
-    return s_ResetInputCount;
-}
 
 void TimeManagerDidFinishLoadingScene()
 {

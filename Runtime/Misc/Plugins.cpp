@@ -1,0 +1,3 @@
+#include "Runtime/Misc/Plugins.h"
+
+void PluginsInitializePreloadedPlugins() {}
