@@ -135,6 +135,7 @@ kavex_layer(KavexUnicode PATHS External/Unicode DEPENDS KavexBase)
 kavex_layer(KavexUtilities
   PATHS Runtime/Utilities Runtime/Scripting Runtime/Serialize/TransferMetaFlags. PlatformDependent/CommonWebPlugin
         Runtime/Misc/ScriptingStringToProperty. Runtime/Shaders/FastPropertyName.
+        Runtime/Shaders/ShaderKeywordSet.
   DEPENDS KavexBase KavexUnicode KavexCityHash KavexSpookyHash)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 target_link_libraries(KavexUtilities PUBLIC OpenSSL::Crypto)
