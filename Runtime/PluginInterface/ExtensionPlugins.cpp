@@ -199,6 +199,24 @@ bool KavexShaderCompilerExtInvokeExternalCompiler(void** output, const dynamic_a
     return useExternal;
 }
 
+void RemoveExtensionPluginsOf(void* handle)
+{
+    ExtensionPluginLists& lists = Lists();
+    for (size_t i = lists.renderingPlugins.size(); i-- > 0;)
+        if (lists.renderingPlugins[i].handle == handle)
+            lists.renderingPlugins.erase(lists.renderingPlugins.begin() + i);
+    for (size_t i = lists.shaderPlugins.size(); i-- > 0;)
+        if (lists.shaderPlugins[i].handle == handle)
+            lists.shaderPlugins.erase(lists.shaderPlugins.begin() + i);
+    lists.shaderPluginConfig.m_GPUProgramCompilerMask = 0;
+    lists.shaderPluginConfig.m_ShaderProgramMask = 0;
+    for (size_t i = 0; i < lists.shaderPlugins.size(); ++i)
+    {
+        lists.shaderPluginConfig.SetGPUProgramCompilerMask(lists.shaderPlugins[i].gpuProgramCompilerMask);
+        lists.shaderPluginConfig.SetShaderProgramMask(lists.shaderPlugins[i].shaderProgramMask);
+    }
+}
+
 void ClearExtensionPluginsForTests()
 {
     ExtensionPluginLists& lists = Lists();

@@ -7,9 +7,9 @@
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
-// The two kinds of extension plugin, each a list in registration order that
-// only grows: plugins join while they load (main thread) and stay, also
-// after they are unloaded. Events and questions go to the plugins in
+// The two kinds of extension plugin, each a list in registration order:
+// plugins join while they load (main thread) and stay until their library is
+// closed (RemoveExtensionPluginsOf). Events and questions go to the plugins in
 // registration order. Nothing here is locked: the lists must not change
 // while the renderer runs, which holds as plugins join only while loading.
 
@@ -89,6 +89,11 @@ bool KavexShaderExtCanCompileGPUProgram(const ShaderKeywordSet& keywords, unsign
 // useExternal is false or there are no plugins.
 bool KavexShaderCompilerExtInvokeExternalCompiler(void** output, const dynamic_array<uint8_t>& source,
                                                   unsigned programType, unsigned platform, bool& useExternal);
+
+// Drops the entries of a library that is being closed, so that no event
+// reaches unmapped code; the global masks become those of the plugins that
+// stay (reserved keywords stay reserved).
+void RemoveExtensionPluginsOf(void* handle);
 
 // Empties both lists and the global configuration; for tests only (the
 // player never removes an extension).
