@@ -139,7 +139,9 @@ bool OpenWithDefaultApp(const core::string& path)
 {
     if (IsWebAddress(path))
         return SpawnDetached({g_DesktopOpener, path.c_str()}, true);
-    const std::string file = ResolvedExistingPath(path);
+    // A path that does not exist (yet) is handed over too: the opener
+    // reports it to the user.
+    const std::string file = AbsolutePath(path);
     if (file.empty())
         return false;
     return SpawnDetached({g_DesktopOpener, file}, true);

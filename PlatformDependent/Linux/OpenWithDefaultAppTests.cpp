@@ -105,12 +105,17 @@ UNIT_TEST_SUITE(Launching)
         CHECK_EQUAL(std::string(address) + "\n", WaitForRecord());
     }
 
-    TEST_FIXTURE(LaunchFixture, OpenWithDefaultApp_CapitalScheme_IsAPathAndAMissingOneOpensNothing)
+    TEST_FIXTURE(LaunchFixture, OpenWithDefaultApp_CapitalScheme_IsAPathMadeAbsolute)
     {
-        CHECK(!OpenWithDefaultApp(core::string("HTTP://example.com")));
-        CHECK(!OpenWithDefaultApp(core::string("Https://example.com")));
         CHECK(!OpenWithDefaultApp(core::string("")));
         CHECK(!Recorded());
+        char previous[4096];
+        CHECK(getcwd(previous, sizeof(previous)) != nullptr);
+        CHECK_EQUAL(0, chdir(m_Root.c_str()));
+        const bool opened = OpenWithDefaultApp(core::string("HTTP://example.com"));
+        CHECK_EQUAL(0, chdir(previous));
+        CHECK(opened);
+        CHECK_EQUAL(m_Root + "/HTTP://example.com\n", WaitForRecord());
     }
 
     TEST_FIXTURE(LaunchFixture, OpenWithDefaultApp_File_IsHandedOverAbsoluteWithLinksResolved)

@@ -13,8 +13,9 @@
 
 // A text that begins with "http://" or "https://" (case-sensitive) is a web
 // address, handed to the desktop opener as it is; any other text is a path,
-// which must exist. Returns at once: true when the opener was started, false
-// for a missing path or an opener that cannot be started.
+// handed over absolute, its links resolved where it exists. Returns at once:
+// true when the opener was started, false for an empty text or an opener
+// that cannot be started.
 bool OpenWithDefaultApp(const core::string& path);
 
 // Starts the program at application (absolute or relative to the current
