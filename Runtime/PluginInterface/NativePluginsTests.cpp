@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PlatformDependent/Linux/ApplicationInfo.h"
@@ -118,6 +119,31 @@ UNIT_TEST_SUITE(NativePlugins)
         CHECK_EQUAL(std::string(name), std::string(FindPluginExecutable(name).c_str()));
     }
 
+    TEST_FIXTURE(NativePluginsFixture, Resolving_FromManyThreadsAtOnce_GivesEachNameItsOwnPath)
+    {
+        // The script runtime's resolver asks from any thread: the path map
+        // is shared by all of them.
+        const int kThreads = 4, kNames = 200;
+        std::vector<int> mismatches(kThreads, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [t, &mismatches]
+                {
+                    for (int i = 0; i < kNames; ++i)
+                    {
+                        // Every thread asks for the same names, in its own order.
+                        const std::string name = "KavexNoSuchPlugin" + std::to_string((i * (t + 1)) % kNames);
+                        if (name != FindAndLoadKavexPlugin(name.c_str(), nullptr))
+                            ++mismatches[t];
+                    }
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+        CHECK(std::vector<int>(kThreads, 0) == mismatches);
+        CHECK_EQUAL(0, PluginsGetCount());
+    }
+
     TEST_FIXTURE(NativePluginsFixture, ALibraryThatDoesNotOpen_IsLoggedAndTheNameReturned)
     {
         const std::string junk = PluginPath("Junk");
@@ -186,8 +212,8 @@ UNIT_TEST_SUITE(NativePlugins)
         std::vector<core::string> names = {core::string("KavexTestPluginFull"),
                                            core::string("KavexTestPluginDeviceOnly")};
         PluginsLoadPreloadedPlugins(names);
-        CHECK(Lines({"Full:load graphics=1", "host:device 0", "Full:device 0,4,0", "host:device 0",
-                     "Full:device 0,4,0", "DeviceOnly:device 0,4,0"}) == TakeJournal());
+        CHECK(Lines({"Full:load graphics=1", "host:device 0", "Full:device 0,4,0", "host:device 0", "Full:device 0,4,0",
+                     "DeviceOnly:device 0,4,0"}) == TakeJournal());
         CHECK_EQUAL(kKavexGfxRendererNull, GetKavexGraphicsRenderer());
         CHECK_EQUAL(2, PluginsGetCount());
         // A name that loads nothing still announces to those loaded.
