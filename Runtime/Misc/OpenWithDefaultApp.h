@@ -32,8 +32,8 @@ bool LaunchApplication(const core::string& path, const std::vector<core::string>
                        bool waitForExit);
 
 // The desktop entry of the program the desktop opens the file with (for
-// example "org.gnome.TextEditor.desktop"); empty for a missing file or when
-// the desktop cannot tell.
+// example "org.gnome.TextEditor.desktop"), asked of xdg-mime, whose answers
+// it waits for; empty for a missing file or when the desktop cannot tell.
 core::string GetDefaultApplicationForFile(const core::string& path);
 
 namespace launching
