@@ -135,6 +135,7 @@ kavex_layer(KavexUnicode PATHS External/Unicode DEPENDS KavexBase)
 kavex_layer(KavexUtilities
   PATHS Runtime/Utilities Runtime/Scripting Runtime/Serialize/TransferMetaFlags. PlatformDependent/CommonWebPlugin
         Runtime/Misc/ScriptingStringToProperty. Runtime/Shaders/FastPropertyName.
+        Runtime/Shaders/ShaderKeywordSet.
   DEPENDS KavexBase KavexUnicode KavexCityHash KavexSpookyHash)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 target_link_libraries(KavexUtilities PUBLIC OpenSSL::Crypto)
@@ -147,6 +148,7 @@ kavex_layer(KavexFileSystem
         Runtime/Utilities/GlobalPreferences.
         PlatformDependent/Linux/LocalFileSystemLinux.
         Runtime/Misc/SystemInfoFolders. PlatformDependent/Linux/SystemInfoFolders.
+        PlatformDependent/Linux/ApplicationInfo.
   DEPENDS KavexUtilities)
 kavex_layer(KavexJSONSerialize PATHS Runtime/JSONSerialize DEPENDS KavexFileSystem KavexMath)
 kavex_layer(KavexBaseClasses
@@ -161,7 +163,8 @@ kavex_layer(KavexBaseClasses
         Runtime/JSONSerialize/Objects Runtime/JSONSerialize/ScriptObjects Modules/Input Runtime/Mono
         Runtime/Misc/GenericPropertyBinding. Runtime/Misc/VertexWelding.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
-kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export DEPENDS KavexBaseClasses)
+kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface
+  PlatformDependent/Linux/NativePlugins. DEPENDS KavexBaseClasses)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem KavexJSONSerialize)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
@@ -173,6 +174,29 @@ bool LocalFileSystemLinux::IsHidden(const FileEntryData& entry) const
     return Filename(entry)[0] == '.';
 }
 
+size_t LocalFileSystemLinux::Utf16Length(const char* text)
+{
+    size_t units = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c)
+    {
+        // Every byte but a continuation byte starts a character; one of four
+        // bytes (a lead byte from 0xF0) lies beyond the basic plane and takes
+        // a surrogate pair.
+        if ((*c & 0xC0) != 0x80)
+            ++units;
+        if (*c >= 0xF0)
+            ++units;
+    }
+    return units;
+}
+
+bool LocalFileSystemLinux::CreateAsFile(FileEntryData& entry)
+{
+    if (Utf16Length(Filename(entry)) >= kLongFileNameUnits)
+        ErrorString("str.length >= 255");
+    return LocalFileSystemPosix::CreateAsFile(entry);
+}
+
 core::string LocalFileSystemLinux::GetTrashFolder() const
 {
     const core::string data = XdgFolder(*this, "XDG_DATA_HOME", ".local/share");
@@ -227,7 +251,11 @@ bool LocalFileSystemLinux::MoveToTrash(FileEntryData& entry)
 
 bool LocalFileSystemLinux::Copy(FileEntryData& from, FileEntryData& to)
 {
-    const int source = open(from.m_path, O_RDONLY | O_CLOEXEC);
+    const core::string sourcePath = ToAbsolute(from.m_path);
+    const core::string destinationPath = ToAbsolute(to.m_path);
+    if (sourcePath.size() > kMaxPathLength || destinationPath.size() > kMaxPathLength)
+        return false;
+    const int source = open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0)
         return false;
     struct stat sourceInfo, destinationInfo;
@@ -237,13 +265,15 @@ bool LocalFileSystemLinux::Copy(FileEntryData& from, FileEntryData& to)
         return CopyByChunks(from, to);
     }
     // Never onto the source itself: opening the destination would empty it.
-    if (stat(to.m_path, &destinationInfo) == 0 && destinationInfo.st_dev == sourceInfo.st_dev &&
+    if (stat(destinationPath.c_str(), &destinationInfo) == 0 && destinationInfo.st_dev == sourceInfo.st_dev &&
         destinationInfo.st_ino == sourceInfo.st_ino)
     {
         close(source);
         return false;
     }
-    const int destination = open(to.m_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // O_NOFOLLOW: a link planted at the destination cannot send the bytes
+    // elsewhere.
+    const int destination = open(destinationPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (destination < 0)
     {
         close(source);
@@ -323,7 +353,13 @@ core::string LocalFileSystemLinux::GetUserConfigFolder() const
 core::string LocalFileSystemLinux::LastErrorMessage() const
 {
     const int error = errno;
-    return error == 0 ? core::string() : core::string(strerror(error));
+    if (error == 0)
+        return core::string();
+    char buffer[2048];
+    buffer[0] = '\0';
+    // The GNU form: the text may be a static one rather than the buffer.
+    const char* text = strerror_r(error, buffer, sizeof(buffer));
+    return core::string(text != nullptr ? text : buffer);
 }
 
 FileSystemError LocalFileSystemLinux::LastError() const

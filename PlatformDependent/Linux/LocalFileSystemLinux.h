@@ -25,11 +25,25 @@ public:
     // The identifier that names the application's own files, standing for a
     // bundle identifier.
     static const char* const kApplicationIdentifier;
+    // The length of a file name, in UTF-16 units, from which CreateAsFile
+    // reports the name as too long for portable file systems.
+    static const size_t kLongFileNameUnits = 255;
+    // The number of UTF-16 units the UTF-8 text takes.
+    static size_t Utf16Length(const char* text);
 
     bool IsHidden(const FileEntryData& entry) const override;
+    // The POSIX creation (the parent must exist; an existing file is left as
+    // it is). A name of kLongFileNameUnits UTF-16 units or more, which a
+    // file system with a 255-unit name limit cannot take, is reported with
+    // the error "str.length >= 255" first; Linux itself refuses names over
+    // 255 bytes.
+    bool CreateAsFile(FileEntryData& entry) override;
     // Leaves the entry's original path and the time of deletion beside it
     // in the trash, under a name no other trashed entry has.
     bool MoveToTrash(FileEntryData& entry) override;
+    // Both paths made absolute ("~" expanded). A link at the source is
+    // followed to the file it finally names; one at the destination is never
+    // written through: the copy fails and the link is left as it is.
     bool Copy(FileEntryData& from, FileEntryData& to) override;
 
     core::string GetApplicationPath() const override;
@@ -40,7 +54,8 @@ public:
     core::string GetUserAppCacheFolder() const override;      // XDG_CACHE_HOME, not created
     core::string GetUserAppDataFolder() const override;       // XDG_DATA_HOME, not created
     core::string GetUserConfigFolder() const override;
-    // The calling thread's last system error (errno), as text and as code:
+    // The calling thread's last system error (errno), as text (empty for no
+    // error; strerror_r, so threads do not share a buffer) and as code:
     // asked right after a failed operation, its reason.
     core::string LastErrorMessage() const override;
     FileSystemError LastError() const override;

@@ -1,5 +1,7 @@
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,5 +228,76 @@ UNIT_TEST_SUITE(LocalFileSystemLinux)
             CHECK(!handler->Copy(missing, same));
             CHECK_EQUAL(std::string("precious"), Contents("file"));
         }
+    }
+
+    // (name, UTF-16 units, created): the report goes by UTF-16 units, the
+    // kernel's limit by bytes (255).
+    PARAMETRIC_TEST_SOURCE(CreateAsFile_LongNames_AreReportedByTheirUtf16Length, (std::string, size_t, bool))
+    {
+        testCase.WithValues(std::string(254, 'a'), size_t(254), true);
+        testCase.WithValues(std::string(255, 'a'), size_t(255), true);
+        testCase.WithValues(std::string(256, 'a'), size_t(256), false);
+        std::string accented;
+        for (int i = 0; i < 127; ++i)
+            accented += "\xC3\xA9"; // e acute: 2 bytes, 1 unit
+        testCase.WithValues(accented, size_t(127), true);
+        std::string faces;
+        for (int i = 0; i < 63; ++i)
+            faces += "\xF0\x9F\x98\x80"; // beyond the basic plane: 4 bytes, 2 units
+        testCase.WithValues(faces, size_t(126), true);
+        testCase.WithValues(faces + "\xF0\x9F\x98\x80", size_t(128), false);
+    }
+    PARAMETRIC_TEST_FIXTURE(LocalFileSystemFixture, CreateAsFile_LongNames_AreReportedByTheirUtf16Length,
+                            (std::string name, size_t units, bool created))
+    {
+        CHECK_EQUAL(units, LocalFileSystemLinux::Utf16Length(name.c_str()));
+        if (units >= LocalFileSystemLinux::kLongFileNameUnits)
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "str.length >= 255");
+        FileSystemEntry entry = Entry(name);
+        CHECK_EQUAL(created, m_Local.CreateAsFile(entry));
+        CHECK_EQUAL(created, IsFile(name));
+    }
+
+    TEST_FIXTURE(LocalFileSystemFixture, CreateAsFile_MissingParent_CreatesNothing)
+    {
+        FileSystemEntry orphan = Entry("missing/file");
+        CHECK(!m_Local.CreateAsFile(orphan));
+        CHECK(!Exists("missing"));
+    }
+
+    TEST_FIXTURE(LocalFileSystemFixture, Copy_FollowsASourceLinkAndNeverWritesThroughADestinationLink)
+    {
+        MakeFile("real", "payload");
+        MakeLink("real", "source-link");
+        MakeFile("victim", "untouched");
+        MakeLink("victim", "planted");
+        FileSystemEntry from = Entry("source-link");
+        FileSystemEntry to = Entry("copy");
+        CHECK(m_Local.Copy(from, to));
+        CHECK(!IsLink("copy"));
+        CHECK_EQUAL(std::string("payload"), Contents("copy"));
+
+        FileSystemEntry planted = Entry("planted");
+        CHECK(!m_Local.Copy(from, planted));
+        CHECK(IsLink("planted"));
+        CHECK_EQUAL(std::string("untouched"), Contents("victim"));
+    }
+
+    TEST_FIXTURE(LocalFileSystemFixture, Copy_ExpandsTheHomeFolder)
+    {
+        MakeFile("home/source", "from home");
+        FileSystemEntry from("~/source", m_Local);
+        FileSystemEntry to("~/copy", m_Local);
+        CHECK(m_Local.Copy(from, to));
+        CHECK_EQUAL(std::string("from home"), Contents("home/copy"));
+    }
+
+    TEST(LastErrorMessage_IsTheTextOfErrnoAndEmptyWithout)
+    {
+        LocalFileSystemLinux local;
+        errno = ENOENT;
+        CHECK_EQUAL(std::string(strerror(ENOENT)), std::string(local.LastErrorMessage().c_str()));
+        errno = 0;
+        CHECK(local.LastErrorMessage().empty());
     }
 }
