@@ -54,8 +54,7 @@ void TransferImmediateReference(TransferFunction& transfer, T*& pointer, const c
         transfer.RemapInstanceID(instanceID);
         transfer.PopMetaFlag();
         if (transfer.IsReadingPPtr())
-            pointer = ImmediateReferenceOfType<T>(ResolveImmediateReference(instanceID, kTransferNone),
-                                                  instanceID);
+            pointer = ImmediateReferenceOfType<T>(ResolveImmediateReference(instanceID, kTransferNone), instanceID);
     }
     else
     {
@@ -69,7 +68,8 @@ void TransferImmediateReference(TransferFunction& transfer, T*& pointer, const c
             if (transfer.HasError())
                 return; // the bytes read are not a reference
             const int instanceID = reference.GetInstanceID();
-            pointer = ImmediateReferenceOfType<T>(ResolveImmediateReference(instanceID, transfer.GetFlags()), instanceID);
+            pointer =
+                ImmediateReferenceOfType<T>(ResolveImmediateReference(instanceID, transfer.GetFlags()), instanceID);
         }
     }
 }

@@ -30,26 +30,32 @@ const char* LevelGameManager::GetName() const
     return GetType()->GetName();
 }
 
-#define KAVEX_IMPLEMENT_MANAGER_KIND_TRANSFERS(ClassName)                                          \
-    void ClassName::VirtualRedirectTransfer(StreamedBinaryWrite<false>&) {}                        \
-    void ClassName::VirtualRedirectTransfer(StreamedBinaryWrite<true>&) {}                         \
-    void ClassName::VirtualRedirectTransfer(RemapPPtrTransfer&) {}                                 \
-    void ClassName::VirtualRedirectTransfer(StreamedBinaryRead<false>&) { ObjectTransferRoot root(*this); } \
-    void ClassName::VirtualRedirectTransfer(StreamedBinaryRead<true>&) { ObjectTransferRoot root(*this); }  \
-    void ClassName::VirtualRedirectTransfer(GenerateTypeTreeTransfer& transfer)                    \
-    {                                                                                              \
-        transfer.BeginTransfer("Base", #ClassName, nullptr, kMetaNone);                     \
-        transfer.EndTransfer();                                                                    \
-    }                                                                                              \
-    void ClassName::VirtualRedirectTransfer(SafeBinaryRead& transfer)                              \
-    {                                                                                              \
-        ObjectTransferRoot root(*this);                                                            \
-        SafeBinaryRead::ConversionFunction* converter = nullptr;                                   \
-        const int match = transfer.BeginTransfer("Base", #ClassName, &converter);                  \
-        if (match < 0 && converter != nullptr)                                                     \
-            converter(this, transfer);                                                             \
-        if (match != 0)                                                                            \
-            transfer.EndTransfer();                                                                \
+#define KAVEX_IMPLEMENT_MANAGER_KIND_TRANSFERS(ClassName)                         \
+    void ClassName::VirtualRedirectTransfer(StreamedBinaryWrite<false>&) {}       \
+    void ClassName::VirtualRedirectTransfer(StreamedBinaryWrite<true>&) {}        \
+    void ClassName::VirtualRedirectTransfer(RemapPPtrTransfer&) {}                \
+    void ClassName::VirtualRedirectTransfer(StreamedBinaryRead<false>&)           \
+    {                                                                             \
+        ObjectTransferRoot root(*this);                                           \
+    }                                                                             \
+    void ClassName::VirtualRedirectTransfer(StreamedBinaryRead<true>&)            \
+    {                                                                             \
+        ObjectTransferRoot root(*this);                                           \
+    }                                                                             \
+    void ClassName::VirtualRedirectTransfer(GenerateTypeTreeTransfer& transfer)   \
+    {                                                                             \
+        transfer.BeginTransfer("Base", #ClassName, nullptr, kMetaNone);           \
+        transfer.EndTransfer();                                                   \
+    }                                                                             \
+    void ClassName::VirtualRedirectTransfer(SafeBinaryRead& transfer)             \
+    {                                                                             \
+        ObjectTransferRoot root(*this);                                           \
+        SafeBinaryRead::ConversionFunction* converter = nullptr;                  \
+        const int match = transfer.BeginTransfer("Base", #ClassName, &converter); \
+        if (match < 0 && converter != nullptr)                                    \
+            converter(this, transfer);                                            \
+        if (match != 0)                                                           \
+            transfer.EndTransfer();                                               \
     }
 
 KAVEX_IMPLEMENT_MANAGER_KIND_TRANSFERS(GlobalGameManager)

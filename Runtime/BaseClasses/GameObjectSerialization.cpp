@@ -47,7 +47,7 @@ void GameObject::TransferComponents(TransferFunction& transfer)
         {
             // The class number of each pair is read and ignored; pairs whose
             // reference does not resolve to a component are dropped.
-            typedef std::pair<int32_t, PPtr<Kavex::Component> > StoredPair;
+            typedef std::pair<int32_t, PPtr<Kavex::Component>> StoredPair;
             dynamic_array<StoredPair> stored(kMemTempAlloc);
             transfer.Transfer(stored, "m_Component", kComponentLinkMetaFlags);
             if (!transfer.DidReadLastProperty())

@@ -137,7 +137,8 @@ UNIT_TEST_SUITE(GameObject)
         CHECK_EQUAL(&gameObject.GetComponentAtIndex(0), gameObject.QueryComponent<Transform>());
         CHECK_EQUAL(&plain, gameObject.QueryComponent<GameObjectTestPlainComponent>());
         // A base type finds the first derived component in list order ...
-        CHECK_EQUAL(static_cast<GameObjectTestComponent*>(&derived), gameObject.QueryComponent<GameObjectTestComponent>());
+        CHECK_EQUAL(static_cast<GameObjectTestComponent*>(&derived),
+                    gameObject.QueryComponent<GameObjectTestComponent>());
         // ... the exact query only the component of that very type.
         CHECK_EQUAL(static_cast<Kavex::Component*>(&base),
                     gameObject.QueryComponentByExactType(TypeOf<GameObjectTestComponent>()));
@@ -192,7 +193,8 @@ UNIT_TEST_SUITE(GameObject)
         CHECK(enabled.IsAddedToManager());
         CHECK(!disabled.IsAddedToManager());
         // The pair's type index moved with its component.
-        CHECK_EQUAL(static_cast<int32_t>(disabled.GetRuntimeTypeIndex()), gameObject.GetComponentContainer()[0].typeIndex);
+        CHECK_EQUAL(static_cast<int32_t>(disabled.GetRuntimeTypeIndex()),
+                    gameObject.GetComponentContainer()[0].typeIndex);
     }
 
     TEST_FIXTURE(GameObjectFixture, SupportedMessages_AreTheUnionOfTheComponents_ActiveOrNot)
@@ -315,14 +317,16 @@ UNIT_TEST_SUITE(GameObject)
         CHECK(events == Events({"a:OnDidRemoveComponent(removed)", "c:OnDidRemoveComponent(removed)"}));
     }
 
-    TEST_FIXTURE(GameObjectFixture, SetComponentAtIndexInternal_TakesTheReferencedComponent_AnotherKindGivesAnEmptyEntry)
+    TEST_FIXTURE(GameObjectFixture,
+                 SetComponentAtIndexInternal_TakesTheReferencedComponent_AnotherKindGivesAnEmptyEntry)
     {
         GameObject& gameObject = NewGameObjectWithTransform("go");
         AddNew<GameObjectTestPlainComponent>(gameObject);
         GameObjectTestComponent& replacement = NewComponent<GameObjectTestComponent>();
         gameObject.SetComponentAtIndexInternal(PPtr<Kavex::Component>(&replacement), 1);
         CHECK_EQUAL(static_cast<Kavex::Component*>(&replacement), gameObject.GetComponentPtrAtIndex(1));
-        CHECK_EQUAL(static_cast<int32_t>(replacement.GetRuntimeTypeIndex()), gameObject.GetComponentContainer()[1].typeIndex);
+        CHECK_EQUAL(static_cast<int32_t>(replacement.GetRuntimeTypeIndex()),
+                    gameObject.GetComponentContainer()[1].typeIndex);
         // The entry alone changes: no back reference.
         CHECK(replacement.GetGameObjectPtr() == nullptr);
 
@@ -340,8 +344,8 @@ UNIT_TEST_SUITE(GameObject)
         const core::string path("GameObjectTests/stored");
         PersistentManager& manager = GetPersistentManager();
         const int storedID = manager.GetInstanceIDFromPathAndFileID(path, 1);
-        Object* stored = Object::Produce(TypeOf<GameObjectTestPlainComponent>(), storedID, kMemBaseObject,
-                                         kObjectCreationDefault);
+        Object* stored =
+            Object::Produce(TypeOf<GameObjectTestPlainComponent>(), storedID, kMemBaseObject, kObjectCreationDefault);
         stored->Reset();
         CHECK(StoredTestFiles::WriteObject(*stored));
         UnloadObject(stored);
@@ -415,8 +419,9 @@ UNIT_TEST_SUITE(Component)
         GameObject::AddComponentInternal(gameObject, component);
         gameObject.GetComponentContainerInternal().clear(); // back reference only
 
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "CheckConsistency: GameObject does not reference component GameObjectTestComponent. Fixing.");
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            "CheckConsistency: GameObject does not reference component GameObjectTestComponent. Fixing.");
         component.CheckConsistency();
         CHECK_EQUAL(1, gameObject.GetComponentCount());
         CHECK_EQUAL(0, gameObject.GetComponentIndex(&component));
@@ -429,8 +434,9 @@ UNIT_TEST_SUITE(Component)
     {
         GameObjectTestPlainComponent& component = NewComponent<GameObjectTestPlainComponent>();
         CHECK(!component.HasEnabled());
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
-                                     "Component of class 'GameObjectTestPlainComponent' does not support SetEnabled calls.");
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureWarning,
+            "Component of class 'GameObjectTestPlainComponent' does not support SetEnabled calls.");
         component.SetEnabled(false);
         CHECK(component.GetEnabled());
     }

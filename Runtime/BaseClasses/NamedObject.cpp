@@ -1,5 +1,5 @@
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 
 #include <cstring>
 

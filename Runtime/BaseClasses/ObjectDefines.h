@@ -148,7 +148,7 @@ void RegisterAllClasses();
     void QualifiedName::VirtualRedirectTransfer(RemapPPtrTransfer& transfer) { Transfer(transfer); }          \
     void QualifiedName::VirtualRedirectTransfer(GenerateTypeTreeTransfer& transfer)                           \
     {                                                                                                         \
-        transfer.BeginTransfer("Base", GetTypeVirtualInternal()->GetName(), nullptr, kMetaNone);       \
+        transfer.BeginTransfer("Base", GetTypeVirtualInternal()->GetName(), nullptr, kMetaNone);              \
         Transfer(transfer);                                                                                   \
         transfer.EndTransfer();                                                                               \
     }                                                                                                         \

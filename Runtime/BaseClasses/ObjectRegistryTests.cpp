@@ -96,9 +96,10 @@ UNIT_TEST_SUITE(ObjectRegistry)
     TEST_FIXTURE(ObjectTestFixture, Produce_OffTheMainThreadWorksForEveryConcreteClass)
     {
         static const char* const kMainThreadOnly[] = {
-            "GameManager",   "ProceduralMaterial", "ProceduralTexture", "MonoScript",      "MonoManager",
-            "AudioMixer",    "GUITexture",         "NetworkView",       "Font",            "MovieTexture",
-            "Texture3D",     "AnimatorOverrideController", "AnimationClip"};
+            "GameManager",  "ProceduralMaterial", "ProceduralTexture", "MonoScript",
+            "MonoManager",  "AudioMixer",         "GUITexture",        "NetworkView",
+            "Font",         "MovieTexture",       "Texture3D",         "AnimatorOverrideController",
+            "AnimationClip"};
         dynamic_array<const Kavex::Type*> types(kMemTest);
         TypeOf<Object>()->FindAllDerivedClasses(types, Kavex::Type::kOnlyNonAbstract);
         struct Loader
@@ -109,8 +110,8 @@ UNIT_TEST_SUITE(ObjectRegistry)
             static void* Run(void* self)
             {
                 Loader& loader = *static_cast<Loader*>(self);
-                loader.object = Object::Produce(loader.type, loader.instanceID, kMemBaseObject,
-                                                kObjectCreationNonMainThread);
+                loader.object =
+                    Object::Produce(loader.type, loader.instanceID, kMemBaseObject, kObjectCreationNonMainThread);
                 if (loader.object != nullptr)
                 {
                     loader.object->Reset();
@@ -165,8 +166,8 @@ UNIT_TEST_SUITE(ObjectRegistry)
                 Creator& creator = *static_cast<Creator*>(self);
                 for (int i = 0; i < kObjects; ++i)
                 {
-                    Object* object = Object::Produce(TypeOf<ObjectTestBase>(), 0, kMemBaseObject,
-                                                     kObjectCreationDefault);
+                    Object* object =
+                        Object::Produce(TypeOf<ObjectTestBase>(), 0, kMemBaseObject, kObjectCreationDefault);
                     creator.ids[i] = object->GetInstanceID();
                     // Found at once by the thread-safe lookup, moved in or not.
                     creator.foundByTheCreator += Object::IDToPointerThreadSafe(creator.ids[i]) == object;
@@ -215,8 +216,9 @@ UNIT_TEST_SUITE(ObjectRegistry)
             CHECK(Object::IDToPointerThreadSafe(id) == nullptr);
             CHECK(InstanceIDToObjectPartiallyLoadedThreadSafe(id, true) == nullptr);
             CHECK(!IsObjectAvailable(id));
-            ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                         Format("Instance ID %d is reserved and cannot be given to an object", id).c_str());
+            ExpectFailureTriggeredByTest(
+                Testing::kExpectFailureError,
+                Format("Instance ID %d is reserved and cannot be given to an object", id).c_str());
             CHECK(Object::Produce(TypeOf<ObjectTestBase>(), id, kMemBaseObject, kObjectCreationDefault) == nullptr);
         }
         int ids[] = {-1, -2};

@@ -659,8 +659,7 @@ UNIT_TEST_SUITE(TolerantReading)
                                      "Serialized data is corrupt: read past the end of the stream");
         MemoryCacheReader memory(source, 32);
         SafeBinaryRead reader;
-        reader.Init(tree.Root(), 16, kListCountOffset, kTransferNone)
-            .InitRead(memory, 16, kListCountOffset);
+        reader.Init(tree.Root(), 16, kListCountOffset, kTransferNone).InitRead(memory, 16, kListCountOffset);
         LayoutV1 read;
         read.list = {7};
         reader.Transfer(read, "Base");

@@ -112,8 +112,7 @@ public:
     }
 
     template<class Element>
-    void TransferSTLStyleArrayWithElement(Element& element, const char* name = "Array",
-                                          uint32_t metaFlags = kMetaNone)
+    void TransferSTLStyleArrayWithElement(Element& element, const char* name = "Array", uint32_t metaFlags = kMetaNone)
     {
         int32_t count = 0;
         BeginArrayTransfer(name, "Array", count, metaFlags);
