@@ -156,4 +156,15 @@ inline int RunAndPrintRatios(int argc, char** argv, const std::vector<RatioPair>
     PrintRatios(reporter, pairs, heading);
     return 0;
 }
+
+// The same with ours and the anchor taking turns (random interleaving), so
+// that a change of load on the machine falls on both.
+inline int RunInterleavedAndPrintRatios(int argc, char** argv, const std::vector<RatioPair>& pairs,
+                                        const char* heading = kTimePerIterationHeading)
+{
+    std::vector<char*> arguments(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    return RunAndPrintRatios(static_cast<int>(arguments.size()), arguments.data(), pairs, heading);
+}
 } // namespace bench

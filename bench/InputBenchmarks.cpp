@@ -127,19 +127,9 @@ int main(int argc, char** argv)
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     InitializeEngineTypesOnce();
     GetInputBenchData();
-    // Ours and the anchor take turns, so that a change of load on the
-    // machine falls on both.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int argumentCount = static_cast<int>(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::vector<bench::RatioPair> pairs = {
         {"BM_GetAxisOurs", "BM_GetAxisUnorderedMap", 1.0},
         {"BM_GetButtonOurs", "BM_GetButtonUnorderedMap", 1.0},
     };
-    bench::PrintRatios(reporter, pairs);
-    return 0;
+    return bench::RunInterleavedAndPrintRatios(argc, argv, pairs);
 }

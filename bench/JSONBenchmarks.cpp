@@ -119,19 +119,9 @@ int main(int argc, char** argv)
     MemoryManager::StaticInitialize();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     GetText();
-    // Ours and the anchor take turns, so that a change of load on the
-    // machine falls on both.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int argumentCount = static_cast<int>(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::vector<bench::RatioPair> pairs = {
         {"BM_WriteIntsOurs", "BM_WriteIntsRapidJSON", 1.5},
         {"BM_ReadIntsOurs", "BM_ReadIntsRapidJSON", 1.5},
     };
-    bench::PrintRatios(reporter, pairs);
-    return 0;
+    return bench::RunInterleavedAndPrintRatios(argc, argv, pairs);
 }

@@ -197,20 +197,10 @@ int main(int argc, char** argv)
     InitializeEngineTypesOnce();
     MixedObjects();
     GetLookupData();
-    // Ours and the anchor take turns, so that a change of load on the
-    // machine falls on both.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int argumentCount = static_cast<int>(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::vector<bench::RatioPair> pairs = {
         {"BM_CastOurs", "BM_CastDynamicCast", 0.25},
         {"BM_LookupOurs/1024", "BM_LookupDenseHashMap/1024", 1.1},
         {"BM_LookupOurs/50000", "BM_LookupDenseHashMap/50000", 1.1},
     };
-    bench::PrintRatios(reporter, pairs);
-    return 0;
+    return bench::RunInterleavedAndPrintRatios(argc, argv, pairs);
 }

@@ -278,21 +278,11 @@ int main(int argc, char** argv)
     MemoryManager::StaticInitialize();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     GetBenchData();
-    // Ours and the anchor take turns, so that a change of load on the
-    // machine falls on both.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int argumentCount = static_cast<int>(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::vector<bench::RatioPair> pairs = {
         {"BM_ReadRecordsOurs", "BM_ReadRecordsCereal", 0.5},
         {"BM_WriteRecordsOurs", "BM_WriteRecordsCereal", 0},
         // At least 0.8x memcpy's bandwidth: at most 1.25x its time.
         {"BM_ReadFloatArrayOurs", "BM_ReadFloatArrayMemcpy", 1.25},
     };
-    bench::PrintRatios(reporter, pairs);
-    return 0;
+    return bench::RunInterleavedAndPrintRatios(argc, argv, pairs);
 }

@@ -141,20 +141,11 @@ int main(int argc, char** argv)
     FileSystem::Start();
     InitializeAsyncReadManager();
     GetStoredFile();
-    // Ours and the anchor take turns, so that a change of load on the
-    // machine falls on both.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int argumentCount = static_cast<int>(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::vector<bench::RatioPair> pairs = {
         // Reading in place must not cost more than copying first.
         {"BM_ReadObjectsThroughTheCache", "BM_ReadObjectsCopiedToMemory", 1.0},
     };
-    bench::PrintRatios(reporter, pairs);
+    const int status = bench::RunInterleavedAndPrintRatios(argc, argv, pairs);
     DeleteFile(GetStoredFile().path);
-    return 0;
+    return status;
 }

@@ -22,6 +22,19 @@ enum
     kInputKeySetLastWordMask = (1u << (kKeyCodeCount % 32)) - 1u
 };
 static_assert(kKeyCodeCount % 32 != 0, "the last word of a key set has unused bits");
+
+// Whether a button named by `name` has one of its button keys in `keys`.
+bool AnyButtonKeyIn(const InputAxisNameIndex& index, const char* name, size_t length, const InputKeySet& keys)
+{
+    const InputAxisNameIndex::Entry* entry = index.Find(name, length);
+    if (entry == nullptr)
+        return false;
+    const uint16_t* entryKeys = index.Keys(*entry);
+    for (uint32_t i = 0; i < entry->buttonKeyCount; ++i)
+        if (keys.test(entryKeys[i]))
+            return true;
+    return false;
+}
 } // namespace
 
 InputManager::InputManager(MemLabelId label, ObjectCreationMode mode)
@@ -116,28 +129,12 @@ bool InputManager::GetButton(const char* name, size_t length) const
 
 bool InputManager::GetButtonDown(const char* name, size_t length) const
 {
-    const InputAxisNameIndex& index = GetAxisIndex();
-    const InputAxisNameIndex::Entry* entry = index.Find(name, length);
-    if (entry == nullptr)
-        return false;
-    const uint16_t* keys = index.Keys(*entry);
-    for (uint32_t i = 0; i < entry->buttonKeyCount; ++i)
-        if (m_KeyDownThisFrame.test(keys[i]))
-            return true;
-    return false;
+    return AnyButtonKeyIn(GetAxisIndex(), name, length, m_KeyDownThisFrame);
 }
 
 bool InputManager::GetButtonUp(const char* name, size_t length) const
 {
-    const InputAxisNameIndex& index = GetAxisIndex();
-    const InputAxisNameIndex::Entry* entry = index.Find(name, length);
-    if (entry == nullptr)
-        return false;
-    const uint16_t* keys = index.Keys(*entry);
-    for (uint32_t i = 0; i < entry->buttonKeyCount; ++i)
-        if (m_KeyUpThisFrame.test(keys[i]))
-            return true;
-    return false;
+    return AnyButtonKeyIn(GetAxisIndex(), name, length, m_KeyUpThisFrame);
 }
 
 bool InputManager::HasAxisOrButton(const char* name, size_t length) const

@@ -11,27 +11,6 @@ namespace
 // Instruction flag every JsonUtility transfer carries.
 const uint32_t kJsonUtilityInstructionFlag = 0x4000;
 
-const char* const kJsonUtilityParseErrors[] = {
-    "No error.",
-    "The document is empty.",
-    "The document root must not follow by other values.",
-    "Invalid value.",
-    "Missing a name for object member.",
-    "Missing a colon after a name of object member.",
-    "Missing a comma or '}' after an object member.",
-    "Missing a comma or ']' after an array element.",
-    "Incorrect hex digit after \\u escape in string.",
-    "The surrogate pair in string is invalid.",
-    "Invalid escape character in string.",
-    "Missing a closing quotation mark in string.",
-    "Invalid encoding in string.",
-    "Number too big to be stored in double.",
-    "Miss fraction part in number.",
-    "Miss exponent in number.",
-    "Terminate parsing due to Handler error.",
-    "Unspecific syntax error.",
-};
-
 void DestroyReader(JSONRead* reader)
 {
     KAVEX_DELETE(reader, kMemTempAlloc);
@@ -122,10 +101,8 @@ namespace JSONUtility
 {
 const char* GetParseErrorMessage(int code)
 {
-    const int count = static_cast<int>(sizeof(kJsonUtilityParseErrors) / sizeof(kJsonUtilityParseErrors[0]));
-    if (code < 0 || code >= count)
-        return "Unknown error.";
-    return kJsonUtilityParseErrors[code];
+    // The reader's table: JsonUtility reports in the same words.
+    return GetJSONParseErrorMessage(code);
 }
 
 void SerializeObject(ScriptingObjectPtr object, core::string& out, bool prettyPrint, uint32_t flags)
