@@ -35,13 +35,7 @@ while read -r name binary seeds; do
     $seeds "$seedDir"
   fi
   echo "=== fuzzing $name for ${seconds}s ($(find "$seedDir" -type f | wc -l) seeds)"
-  # The archive readers decode LZMA streams, whose decoder takes the whole
-  # dictionary the stream declares (up to the block's size) at once; until
-  # that allocation is bounded by the bytes given, those targets run with a
-  # limit above the largest dictionary.
-  limit=16
-  case "$name" in *archive_storage* | *bundle_stream*) limit=256 ;; esac
-  if ! "$binary" -max_total_time="$seconds" -max_len=65536 -malloc_limit_mb="$limit" -rss_limit_mb=2048 -timeout=10 \
+  if ! "$binary" -max_total_time="$seconds" -max_len=65536 -malloc_limit_mb=16 -rss_limit_mb=2048 -timeout=10 \
       -print_final_stats=1 -artifact_prefix="$dir/fuzz-crash-$name-" "$corpus" "$seedDir" \
       > "$dir/fuzz-$name.log" 2>&1; then
     echo "fuzz.sh: $name failed; the end of $dir/fuzz-$name.log:" >&2
