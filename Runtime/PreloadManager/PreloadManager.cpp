@@ -5,6 +5,8 @@
 #include "Runtime/PreloadManager/AsyncUploadManager.h"
 #include "Runtime/PreloadManager/SubstanceSystem.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
@@ -35,7 +37,11 @@ uint64_t ElapsedWholeMilliseconds(uint64_t startTicks)
     return MonotonicTicksToNanoseconds(GetMonotonicTicks() - startTicks) / 1000000u;
 }
 
-PreloadManager* s_PreloadManager = nullptr;
+// Created on first use, which may be a loading job on another thread (a
+// bundle's load operation joins the queue from its job): the pointer is
+// published with release order under a creation lock.
+PreloadManager* volatile s_PreloadManager = nullptr;
+Mutex s_PreloadManagerCreation;
 
 // Quitting stops the loading thread; the engine's clean-up releases the
 // manager.
@@ -397,15 +403,24 @@ void PreloadManager::Stop()
 
 PreloadManager& GetPreloadManager()
 {
-    if (s_PreloadManager == nullptr)
-        s_PreloadManager = KAVEX_NEW(PreloadManager, kMemManager)();
-    return *s_PreloadManager;
+    PreloadManager* manager = Kavex::atomic_load_explicit(&s_PreloadManager, Kavex::memory_order_acquire);
+    if (manager != nullptr)
+        return *manager;
+    Mutex::AutoLock lock(s_PreloadManagerCreation);
+    manager = Kavex::atomic_load_explicit(&s_PreloadManager, Kavex::memory_order_relaxed);
+    if (manager == nullptr)
+    {
+        manager = KAVEX_NEW(PreloadManager, kMemManager)();
+        Kavex::atomic_store_explicit(&s_PreloadManager, manager, Kavex::memory_order_release);
+    }
+    return *manager;
 }
 
 void StopPreloadManager()
 {
-    if (s_PreloadManager != nullptr)
-        s_PreloadManager->Stop();
+    PreloadManager* manager = Kavex::atomic_load_explicit(&s_PreloadManager, Kavex::memory_order_acquire);
+    if (manager != nullptr)
+        manager->Stop();
 }
 
 void CancelAndStopPreloadManager()
@@ -419,10 +434,10 @@ void CancelAndStopPreloadManager()
 
 void ReleasePreloadManager()
 {
-    if (s_PreloadManager == nullptr)
-        return;
-    KAVEX_DELETE(s_PreloadManager, kMemManager);
-    s_PreloadManager = nullptr;
+    Mutex::AutoLock lock(s_PreloadManagerCreation);
+    PreloadManager* manager = Kavex::atomic_exchange_explicit(&s_PreloadManager, nullptr, Kavex::memory_order_acq_rel);
+    if (manager != nullptr)
+        KAVEX_DELETE(manager, kMemManager);
 }
 
 void EarlyUpdateUpdatePreloading()
