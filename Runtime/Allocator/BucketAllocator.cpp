@@ -269,6 +269,11 @@ bool BucketAllocator::AddLargeBlock()
     block.firstPage =
         reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(memory) + kPageMask) & ~static_cast<uintptr_t>(kPageMask));
 
+    // Published once the entry is filled, so that lock-free readers of the
+    // table never see an unfilled one, and before the page cursor moves
+    // into the block, so that the reserved size counts every block whose
+    // pages are handed out.
+    atomic_fetch_add_explicit(&m_LargeBlockCount, 1, Kavex::memory_order_seq_cst);
     // The page at the first boundary stays unused: the first page handed
     // out is the next one.
     int cursor = atomic_load_explicit(&m_PageCursor, Kavex::memory_order_seq_cst);
@@ -276,9 +281,6 @@ bool BucketAllocator::AddLargeBlock()
                                                   Kavex::memory_order_seq_cst, Kavex::memory_order_seq_cst))
     {
     }
-    // Published last, so that lock-free readers of the table never see an
-    // unfilled entry.
-    atomic_fetch_add_explicit(&m_LargeBlockCount, 1, Kavex::memory_order_seq_cst);
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -685,12 +686,17 @@ UNIT_TEST_SUITE(BucketAllocatorThreadCaches)
         int reads = 0;
         while (!threads.Finished() || reads < 100)
         {
-            const size_t reserved = allocator.GetReservedMemorySize();
+            // Reserved memory only grows while the threads run: read last,
+            // it bounds every figure read before it. Read first, a page
+            // reserved between the reads would fail a sound allocator.
             const size_t used = allocator.GetAllocatedMemorySize();
             const size_t peak = allocator.GetPeakAllocatedMemorySize();
-            ok = ok && used <= reserved && peak <= reserved && peak >= used && peak >= lastPeak;
+            size_t largestBucketCount = 0;
             for (int b = 0; b < allocator.GetBucketsCount(); ++b)
-                ok = ok && allocator.GetUsedBlockCountOfBucket(b) <= reserved / 16;
+                largestBucketCount = std::max<size_t>(largestBucketCount, allocator.GetUsedBlockCountOfBucket(b));
+            const size_t reserved = allocator.GetReservedMemorySize();
+            ok = ok && used <= reserved && peak <= reserved && peak >= used && peak >= lastPeak &&
+                 largestBucketCount <= reserved / 16;
             lastPeak = peak;
             ++reads;
         }
