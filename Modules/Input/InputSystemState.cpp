@@ -232,11 +232,15 @@ void InputSystemState::SendEvents(const NativeInputSystemHandlers& handlers)
 {
     if (handlers.deviceDiscovered != nullptr)
     {
-        ReadLock();
-        for (const DeviceAnnouncement& announcement : m_PendingDevices)
+        // Emptying the list is a write: the announcements are taken under
+        // the write lock and handed over after it, so a handler may query
+        // the registry.
+        WriteLock();
+        dynamic_array<DeviceAnnouncement> announcements(kMemInput);
+        announcements.swap(m_PendingDevices);
+        WriteUnlock();
+        for (const DeviceAnnouncement& announcement : announcements)
             handlers.deviceDiscovered(announcement.deviceId, announcement.description.c_str());
-        m_PendingDevices.clear();
-        ReadUnlock();
     }
     if (handlers.events != nullptr)
     {

@@ -102,22 +102,6 @@ bool CollectCachedFolders(const core::string& folder, std::vector<CachedFolderSi
 }
 } // namespace
 
-std::vector<core::string> SplitCacheInfoLines(const core::string& text)
-{
-    std::vector<core::string> lines;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == core::string::npos)
-            end = text.size();
-        if (end > start)
-            lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 Cache::Cache(MemLabelId label)
     : m_Label(label), m_RefCount(1),
       m_Handle(Kavex::atomic_fetch_add_explicit(&s_NextCacheHandle, 1, Kavex::memory_order_relaxed)), m_ReadOnly(false),
@@ -295,7 +279,8 @@ void Cache::RunIndexThread()
 
 bool Cache::ParseCacheInfo(const core::string& text, int64_t& expiration, int64_t& second)
 {
-    const std::vector<core::string> lines = SplitCacheInfoLines(text);
+    std::vector<core::string> lines;
+    Split(text, '\n', lines);
     if (lines.empty())
         return false;
     expiration = ParseCacheInfoNumber(lines[0]);
@@ -322,7 +307,8 @@ bool Cache::HasOwnCacheInfoFile(const core::string& folder)
         return false;
     // Byte for byte what WriteCacheInfoFile writes: no empty lines, no
     // signs, nothing after the third line.
-    const std::vector<core::string> lines = SplitCacheInfoLines(text);
+    std::vector<core::string> lines;
+    Split(text, '\n', lines);
     return lines.size() == 3 && text == lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" &&
            IsUnsignedDecimal(lines[0]) && lines[1] == "1" && IsUnsignedDecimal(lines[2]);
 }

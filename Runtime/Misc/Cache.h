@@ -14,9 +14,6 @@
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/vector_set.h"
 
-// The lines of an information file (split at "\n", empty lines dropped).
-std::vector<core::string> SplitCacheInfoLines(const core::string& text);
-
 class FileSystemEntry;
 
 // The identity of one cached bundle version: the bundle's name and the

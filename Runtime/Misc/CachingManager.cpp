@@ -374,7 +374,8 @@ size_t CachingManager::WriteInfoFile(const core::string& folder, const std::vect
 
 bool CachingManager::ParseInfoFile(const core::string& text, long* time, std::vector<core::string>* files)
 {
-    const std::vector<core::string> lines = SplitCacheInfoLines(text);
+    std::vector<core::string> lines;
+    Split(text, '\n', lines);
     if (lines.empty() || StringToInt(lines[0].c_str()) >= 0)
         return false;
     if (lines.size() < 2)
@@ -412,7 +413,8 @@ bool CachingManager::ReadInfoFile(const core::string& folder, long* time, std::v
 
 bool CachingManager::IsOwnInfoText(const core::string& text)
 {
-    const std::vector<core::string> lines = SplitCacheInfoLines(text);
+    std::vector<core::string> lines;
+    Split(text, '\n', lines);
     if (lines.size() < 3 || !IsDecimal(lines[0], true) || lines[0].c_str()[0] != '-' || !IsDecimal(lines[1], true) ||
         !IsDecimal(lines[2], false))
         return false;
