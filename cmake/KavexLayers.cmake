@@ -135,7 +135,7 @@ kavex_layer(KavexUnicode PATHS External/Unicode DEPENDS KavexBase)
 kavex_layer(KavexUtilities
   PATHS Runtime/Utilities Runtime/Scripting Runtime/Serialize/TransferMetaFlags. PlatformDependent/CommonWebPlugin
         Runtime/Misc/ScriptingStringToProperty. Runtime/Shaders/FastPropertyName.
-        Runtime/Shaders/ShaderKeywordSet.
+        Runtime/Shaders/ShaderKeywordSet. Runtime/Network
   DEPENDS KavexBase KavexUnicode KavexCityHash KavexSpookyHash)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 target_link_libraries(KavexUtilities PUBLIC OpenSSL::Crypto)
@@ -149,6 +149,7 @@ kavex_layer(KavexFileSystem
         PlatformDependent/Linux/LocalFileSystemLinux.
         Runtime/Misc/SystemInfoFolders. PlatformDependent/Linux/SystemInfoFolders.
         PlatformDependent/Linux/ApplicationInfo.
+        Runtime/Utilities/PlayerPrefs. PlatformDependent/Linux/PlayerPrefs.
   DEPENDS KavexUtilities)
 kavex_layer(KavexJSONSerialize PATHS Runtime/JSONSerialize DEPENDS KavexFileSystem KavexMath)
 kavex_layer(KavexBaseClasses
@@ -162,9 +163,14 @@ kavex_layer(KavexBaseClasses
         Runtime/Misc/BuildSettings. Runtime/WebRequest
         Runtime/JSONSerialize/Objects Runtime/JSONSerialize/ScriptObjects Modules/Input Runtime/Mono
         Runtime/Misc/GenericPropertyBinding. Runtime/Misc/VertexWelding.
+        Runtime/Misc/PlayerSettings. Runtime/Misc/PlayerSettingsSplashScreen. Runtime/Misc/QualitySettings.
+        Runtime/Misc/RuntimeInitializeOnLoadManager. Runtime/Misc/Player. Runtime/Misc/WorldTeardown.
+        Runtime/GfxDevice
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface
-  PlatformDependent/Linux/NativePlugins. DEPENDS KavexBaseClasses)
+  PlatformDependent/Linux/NativePlugins. Runtime/Misc/PlayerLoop. Runtime/Misc/PlayerRender.
+  Runtime/Modules/ModuleRegistration. PlatformDependent/Linux/PlayerSetup. PlatformDependent/Linux/PlayerAppDelegate.
+  DEPENDS KavexBaseClasses)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem KavexJSONSerialize)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
 
