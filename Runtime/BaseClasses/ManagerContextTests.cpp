@@ -9,6 +9,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PersistentManagerTestWriter.h"
 #include "Runtime/Serialize/PreloadData.h"
@@ -381,6 +382,7 @@ UNIT_TEST_SUITE(ManagerContext)
         Make<DelayedCallManager>();
         Make<BuildSettings>();
         Make<InputManager>();
+        Make<QualitySettings>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();
         ValidateGlobalGameManagers();

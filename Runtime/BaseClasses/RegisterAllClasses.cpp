@@ -18,6 +18,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -114,7 +115,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(Texture3D, 117, "")                                      \
     KAVEX_STRIPPED_CLASS(TrailRenderer, 96, "")                                   \
     KAVEX_CORE_CLASS(Transform, Transform, 4, kTypeNoFlags)                       \
-    KAVEX_STRIPPED_CLASS(QualitySettings, 47, "")                                 \
+    KAVEX_CORE_CLASS(QualitySettings, QualitySettings, 47, kTypeNoFlags)          \
     KAVEX_STRIPPED_CLASS(WindZone, 182, "")                                       \
     KAVEX_CORE_CLASS(Kavex::Component, Component, 2, kTypeNoFlags)                \
     KAVEX_CORE_CLASS(UI::RectTransform, RectTransform, 224, kTypeIsSealed)        \
