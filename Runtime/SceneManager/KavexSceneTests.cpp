@@ -250,7 +250,8 @@ UNIT_TEST_SUITE(KavexScene)
         queue.Add(first);
         queue.Add(second);
         KavexScene& scene = NewScene();
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Multiple managers are loaded of type: NavMeshSettings");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Multiple managers are loaded of type: NavMeshSettings");
         scene.ExtractLevelGameManagers(queue);
 
         CHECK(scene.GetLevelGameManager(ManagerContext::kNavMeshSettings) == &first);
