@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Runtime/File/ApplicationDataPaths.h"
 #include "Runtime/Testing/NativeTestReporter.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/Format.h"
@@ -296,5 +297,30 @@ UNIT_TEST_SUITE(PlayerPrefs)
         CHECK_EQUAL("t", PlayerPrefs::GetString(core::string("s")));
         PlayerPrefs::DeleteAll();
         CHECK(!PlayerPrefs::HasKey(core::string("s")));
+    }
+
+    TEST_FIXTURE(PlayerPrefsFixture, ProcessStore_FollowsTheGamesNames)
+    {
+        const char* saved = getenv("XDG_CONFIG_HOME");
+        const std::string savedValue = saved != nullptr ? saved : "";
+        setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+        PlayerPrefs::ResetStore();
+
+        SetApplicationCompanyAndProductNames(core::string("Acme"), core::string("First"));
+        PlayerPrefs::SetInt(core::string("level"), 3);
+        SetApplicationCompanyAndProductNames(core::string("Acme"), core::string("Second"));
+        CHECK_EQUAL(0, PlayerPrefs::GetInt(core::string("level")));
+        CHECK(PlayerPrefs::GetPreferencesPath().find("/kavex3d/Acme/Second/prefs") != core::string::npos);
+        SetApplicationCompanyAndProductNames(core::string("Acme"), core::string("First"));
+        CHECK_EQUAL(3, PlayerPrefs::GetInt(core::string("level")));
+        struct stat info;
+        CHECK_EQUAL(0, stat((root + "/kavex3d/Acme/First/prefs").c_str(), &info));
+
+        SetApplicationCompanyAndProductNames(core::string(), core::string());
+        PlayerPrefs::ResetStore(path);
+        if (saved != nullptr)
+            setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/File/ApplicationDataPaths.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Format.h"
@@ -303,11 +304,27 @@ bool PlayerPrefsStore::Sync()
 namespace
 {
 PlayerPrefsStore* gPlayerPrefsStore = nullptr;
+// The names the store's file was chosen by; empty for a store whose path
+// the tests gave.
+bool gPlayerPrefsFollowsGame = true;
+core::string gPlayerPrefsCompany;
+core::string gPlayerPrefsProduct;
 
+// The store of the game the player settings name. Until they load, that is
+// the default company and product; when they change, what was written
+// under the old names is saved there and the new game's file is read.
 PlayerPrefsStore& ProcessPlayerPrefs()
 {
-    if (gPlayerPrefsStore == nullptr)
-        gPlayerPrefsStore = new PlayerPrefsStore(PlayerPrefs::GetPreferencesPath());
+    if (gPlayerPrefsStore != nullptr &&
+        (!gPlayerPrefsFollowsGame ||
+         (gPlayerPrefsCompany == GetApplicationCompanyName() && gPlayerPrefsProduct == GetApplicationProductName())))
+        return *gPlayerPrefsStore;
+    if (gPlayerPrefsStore != nullptr)
+        gPlayerPrefsStore->Sync();
+    delete gPlayerPrefsStore;
+    gPlayerPrefsCompany = GetApplicationCompanyName();
+    gPlayerPrefsProduct = GetApplicationProductName();
+    gPlayerPrefsStore = new PlayerPrefsStore(PlayerPrefs::GetPreferencesPath());
     return *gPlayerPrefsStore;
 }
 
@@ -396,5 +413,8 @@ void PlayerPrefs::RegisterDefaultString(const core::string& key, const core::str
 void PlayerPrefs::ResetStore(const core::string& path)
 {
     delete gPlayerPrefsStore;
-    gPlayerPrefsStore = new PlayerPrefsStore(path.empty() ? GetPreferencesPath() : path);
+    gPlayerPrefsStore = nullptr;
+    gPlayerPrefsFollowsGame = path.empty();
+    if (!gPlayerPrefsFollowsGame)
+        gPlayerPrefsStore = new PlayerPrefsStore(path);
 }
