@@ -9,14 +9,18 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/PlatformInput.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/MonotonicClock.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Profiler/KavexProfiler.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace
@@ -24,8 +28,6 @@ namespace
 PlayerPause s_PlayerPause = kPlayerRunning;
 bool g_PlayerIsFocused = false;
 int s_TargetFrameRate = -1;
-// The stored run-in-background choice, until the player settings carry it.
-bool s_RunInBackground = false;
 FrameStats gFrameStats;
 DeprecatedFrameStatsRecorders* gFrameStatsRecorders = nullptr;
 
@@ -34,13 +36,6 @@ void SendBoolToEveryone(const MessageIdentifier& message, bool value)
     MessageData data;
     data.SetData(value, TypeOf<bool>());
     SendMessageToEveryone(message, data);
-}
-
-bool HasPlayerSettings()
-{
-    // The least player settings always exist; a loaded game is what the
-    // quit and background rules wait for, and the build settings tell it.
-    return GetBuildSettingsPtr() != nullptr;
 }
 
 struct FrameStatsList
@@ -96,6 +91,14 @@ void SetPlayerPause(PlayerPause state, bool notify)
     if (TimeManager* time = GetTimeManager())
         time->SetPause(state == kPlayerPaused);
 
+    // A paused player neither sees the cursor nor holds it.
+    if (state == kPlayerPaused)
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->SetCursorInsideWindow(false);
+            screen->SetAllowCursorLock(false);
+        }
+
     s_PlayerPause = state;
 
     if (notify && state != kPlayerPausedSoft)
@@ -132,7 +135,7 @@ bool IsPlayerFocused()
 
 bool NotifyPlayerQuit(bool force)
 {
-    if (!HasPlayerSettings())
+    if (GetPlayerSettingsPtr() == nullptr)
         return true;
 
     InputManager* input = GetInputManagerPtr();
@@ -147,7 +150,17 @@ bool NotifyPlayerQuit(bool force)
 
     if (IAudio* audio = GetIAudio())
         audio->StopVideoTextures();
+    // The cursor is given back to the system before the window goes.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetShowCursor(true);
+        screen->SetCursorInsideWindow(false);
+        screen->SetLockCursor(kCursorLockNone);
+        screen->SetAllowCursorLock(false);
+    }
     StopPreloadManager();
+    if (RuntimeSceneManager* scenes = GetSceneManager())
+        scenes->ClearAndUnloadWaitingForLoadingScenes();
     return true;
 }
 
@@ -163,21 +176,22 @@ void NotifyPlayerLowMemory()
 
 bool GetPlayerShouldRunInBackground()
 {
-    if (!HasPlayerSettings())
-        return false;
-    return s_RunInBackground;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->runInBackground;
 }
 
 bool GetPlayerSettingsRunInBackground()
 {
-    return HasPlayerSettings() && s_RunInBackground;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->runInBackground;
 }
 
 void SetPlayerSettingsRunInBackground(bool value)
 {
-    if (value == s_RunInBackground)
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr || value == settings->runInBackground)
         return;
-    s_RunInBackground = value;
+    settings->runInBackground = value;
     if (value)
         SetPlayerPause(kPlayerRunning, true);
 }
@@ -216,12 +230,14 @@ float ComputeTargetFrameRate(int vSyncCount, int targetFrameRate, int refreshRat
 
 int GetPlayerVSyncCount()
 {
-    return 0;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
 }
 
 int GetPlayerRefreshRate()
 {
-    return 0;
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetCurrentResolution().refreshRate : 0;
 }
 
 float GetActualTargetFrameRate()

@@ -43,17 +43,19 @@ bool IsPlayerFocused();
 
 // A quit request: scripts hear "OnApplicationQuit" and may cancel it. True
 // when quitting goes ahead (always without player settings, and with
-// `force`); then audio, cursor and loading are stopped for the shutdown.
+// `force`); then movie textures, the cursor and loading are stopped and the
+// scenes waiting to load are dropped.
 bool NotifyPlayerQuit(bool force);
 // Runs the low-memory callbacks and tells scripts.
 void NotifyPlayerLowMemory();
 
 // Whether the player keeps running while its window is in the background:
-// false without player settings, otherwise the stored choice.
+// false without player settings, otherwise their stored choice.
 bool GetPlayerShouldRunInBackground();
 bool GetPlayerSettingsRunInBackground();
-// Stores the choice (nothing when unchanged); turning it on resumes a
-// paused player with SetPlayerPause(running, true).
+// Stores the choice in the player settings (nothing without them or when
+// unchanged); turning it on resumes a paused player with
+// SetPlayerPause(running, true).
 void SetPlayerSettingsRunInBackground(bool value);
 
 // The frame rate scripts asked for, stored as given; 0 or less means none.

@@ -8,6 +8,8 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputPlayerLoopSteps.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -134,6 +136,33 @@ void PlayerUpdateTime()
     time->Update();
 }
 
+// "EarlyUpdate.ProcessMouseInWindow": whether the mouse is over the window,
+// edges included.
+void ProcessMouseInWindow()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    const InputManager* input = GetInputManagerPtr();
+    if (IsBatchmode() || screen == nullptr || input == nullptr)
+        return;
+    const Vector2f& mouse = input->GetMousePosition();
+    const bool inside = mouse.x >= 0.0f && mouse.x <= static_cast<float>(screen->GetWidth()) && mouse.y >= 0.0f &&
+                        mouse.y <= static_cast<float>(screen->GetHeight());
+    screen->SetCursorInsideWindow(inside);
+}
+
+// "PostLateUpdate.UpdateResolution": after a change of resolution no frame
+// of the old size is presented, and the first one at the new size is
+// presented at once.
+void UpdateResolution()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen != nullptr && screen->SetRequestedResolution())
+    {
+        SetHasFrameToPresent(false);
+        SetIsFirstFrame(true);
+    }
+}
+
 // "EarlyUpdate.ProfilerStartFrame" (no sampler: it opens the frame).
 void ProfilerStartFrame()
 {
@@ -234,8 +263,8 @@ void InitPlayerLoopCallbacks()
     KAVEX_PLAYER_LOOP_STEP(EarlyUpdateGpuTimestampRegistrator, kPlayerLoopEarlyUpdateGpuTimestamp, gpu_time_sample(););
     KAVEX_PLAYER_LOOP_STEP(EarlyUpdateExecuteMainThreadJobsRegistrator, kPlayerLoopEarlyUpdateExecuteMainThreadJobs,
                            ExecuteMainThreadJobs(););
-    // The cursor's place needs a window; a player without one has none.
-    KAVEX_PLAYER_LOOP_STEP(EarlyUpdateProcessMouseInWindowRegistrator, kPlayerLoopEarlyUpdateProcessMouseInWindow, );
+    KAVEX_PLAYER_LOOP_STEP(EarlyUpdateProcessMouseInWindowRegistrator, kPlayerLoopEarlyUpdateProcessMouseInWindow,
+                           ProcessMouseInWindow(););
     KAVEX_PLAYER_LOOP_STEP(EarlyUpdateClearLinesRegistrator, kPlayerLoopEarlyUpdateClearLines, );
     KAVEX_PLAYER_LOOP_STEP(EarlyUpdatePresentBeforeUpdateRegistrator, kPlayerLoopEarlyUpdatePresentBeforeUpdate,
                            if (!IsBatchmode() && CurrentPresentMode() == GfxDevice::kPresentBeforeUpdate &&
@@ -340,8 +369,8 @@ void InitPlayerLoopCallbacks()
                            });
     KAVEX_PLAYER_LOOP_STEP(PostLateUpdateClearImmediateRenderersRegistrator,
                            kPlayerLoopPostLateUpdateClearImmediateRenderers, );
-    // Without a window the requested resolution never changes.
-    KAVEX_PLAYER_LOOP_STEP(PostLateUpdateUpdateResolutionRegistrator, kPlayerLoopPostLateUpdateUpdateResolution, );
+    KAVEX_PLAYER_LOOP_STEP(PostLateUpdateUpdateResolutionRegistrator, kPlayerLoopPostLateUpdateUpdateResolution,
+                           UpdateResolution(););
     KAVEX_PLAYER_LOOP_STEP(PostLateUpdateInputEndFrameRegistrator, kPlayerLoopPostLateUpdateInputEndFrame,
                            InputEndFrameStep(););
     KAVEX_PLAYER_LOOP_STEP(PostLateUpdateGUIClearEventsRegistrator, kPlayerLoopPostLateUpdateGUIClearEvents,

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PlayerRender.h"
 
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/KavexProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -53,7 +54,7 @@ void RenderDisplayOverlays(GfxDevice& device, int displayIndex)
     const bool sRGBWrite = device.GetSRGBWrite();
     device.SetSRGBWrite(false);
     PlayerRenderKavexGUI(displayIndex);
-    // The software cursor needs a window; a player without one draws none.
+    // A software cursor needs a cursor texture; this player draws none.
     device.SetSRGBWrite(sRGBWrite);
 }
 } // namespace
@@ -82,14 +83,24 @@ void PlayerRender(bool presentImmediately)
     if (!device.IsInsideFrame())
         device.BeginFrame();
 
+    ScreenManager* screen = GetScreenManagerPtr();
     for (int i = 0; i < DisplayCount(); ++i)
     {
         if (!DisplayActiveAt(i))
             continue;
+        if (screen != nullptr)
+            screen->SetupDisplay(i);
         device.SetDisplayTarget(i);
         // The display's cameras render here.
         PlayerRenderCanvasOverlays(i);
         RenderDisplayOverlays(device, i);
+        // Each eye gets the overlays; the canvases above are drawn once.
+        if (screen != nullptr && screen->IsStereoscopic())
+        {
+            device.SetStereoTarget(1);
+            RenderDisplayOverlays(device, i);
+            device.SetStereoTarget(0);
+        }
     }
 
     device.EndGeometryJobFrame();
@@ -107,6 +118,8 @@ void PlayerRender(bool presentImmediately)
         device.EndFrame();
         PresentFrame();
     }
+    if (screen != nullptr)
+        screen->SetupDisplay(0);
 }
 
 void PresentAfterDraw(GfxDevice::PresentMode mode)
@@ -123,8 +136,8 @@ void PresentFrame()
 {
     RenderMarkerScope scope(gDevicePresentMarker);
     GfxDevice& device = GetGfxDevice();
-    // A blit material needs a screen manager; without one nothing is blitted.
-    const int pass = -1;
+    ScreenManager* screen = GetScreenManagerPtr();
+    const int pass = GetGraphicsCaps().requiresBlitToPresent && screen != nullptr ? screen->SetBlitMaterial() : -1;
     device.SetInvertProjectionMatrix(false);
     device.PresentFrame(pass);
     gpu_time_sample();

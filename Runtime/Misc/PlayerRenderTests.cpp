@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerRender.h"
 #include "Runtime/Testing/Testing.h"
@@ -59,6 +60,7 @@ public:
     void BeginProfileEvent(ProfilerInformation*) override { g_RenderEvents.push_back("begin event"); }
     void EndProfileEvent(ProfilerInformation*) override { g_RenderEvents.push_back("end event"); }
     void ResetFrameStats() override { g_RenderEvents.push_back("reset stats"); }
+    void SetStereoTarget(int eye) override { g_RenderEvents.push_back("eye " + std::to_string(eye)); }
 };
 
 template<int Slot>
@@ -71,6 +73,19 @@ template<int Slot>
 void RecordRenderDisplaySlot(int displayIndex)
 {
     g_RenderEvents.push_back("slot " + std::to_string(Slot) + " display " + std::to_string(displayIndex));
+}
+
+// A head-mounted screen: both eyes of every display get the overlays.
+class StereoTestScreenManager : public ScreenManager
+{
+public:
+    bool IsStereoscopic() const override { return stereo; }
+    void SetupDisplay(int displayIndex) override { g_RenderEvents.push_back("setup " + std::to_string(displayIndex)); }
+    bool stereo = true;
+};
+ScreenManager* MakeStereoTestScreenManager()
+{
+    return new StereoTestScreenManager();
 }
 
 int TwoDisplays()
@@ -179,6 +194,42 @@ UNIT_TEST_SUITE(PlayerRender)
         const std::vector<std::string> expected = {"handle invalid"};
         CHECK(expected == g_RenderEvents);
         CHECK(!HasFrameToPresent());
+    }
+
+    TEST_FIXTURE(PlayerRenderFixture, ScreenManager_SetsUpEachDisplayAndStereoDrawsOverlaysPerEye)
+    {
+        if (GetScreenManagerPtr() != nullptr)
+            return; // the runner's own screen manager is not replaced
+        const ScreenManagerFactory previousFactory = SetScreenManagerFactory(MakeStereoTestScreenManager);
+        const bool batch = IsBatchmode();
+        SetIsBatchmode(false);
+        InitScreenManager();
+        SetIsBatchmode(batch);
+        SetPlayerDisplayFunctions(TwoDisplays, nullptr);
+        gPlayerLoopCallbacks.SetDisplayStep(119, RecordRenderDisplaySlot<119>);
+        gPlayerLoopCallbacks.SetDisplayStep(120, RecordRenderDisplaySlot<120>);
+        // Only display 0 is active without a display manager's answer.
+        PlayerRender(false);
+        const std::vector<std::string> expected = {
+            "begin frame", "setup 0",  "display 0",          "slot 119 display 0", "srgb off", "slot 120 display 0",
+            "srgb off",    "eye 1",    "srgb off",           "slot 120 display 0", "srgb off", "eye 0",
+            "setup 0"};
+        CHECK(expected == g_RenderEvents);
+
+        // A resolution change: the frame drawn before it is never shown and
+        // the next one is presented at once.
+        InitPlayerLoopCallbacks();
+        SetIsFirstFrame(false);
+        SetHasFrameToPresent(true);
+        CallSlot(kPlayerLoopPostLateUpdateUpdateResolution);
+        CHECK(HasFrameToPresent() && !IsFirstFrame());
+        GetScreenManager().RequestResolution(800, 600, false, -1);
+        CallSlot(kPlayerLoopPostLateUpdateUpdateResolution);
+        CHECK(!HasFrameToPresent() && IsFirstFrame());
+        CHECK_EQUAL(800, GetScreenManager().GetWidth());
+
+        ReleaseScreenManager();
+        SetScreenManagerFactory(previousFactory);
     }
 
     TEST_FIXTURE(PlayerRenderFixture, PresentAfterDraw_FollowsTheModeAndTheFirstFrame)

@@ -12,6 +12,8 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Profiler/KavexProfiler.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -83,12 +85,13 @@ void RecordPausedCallback(bool paused)
 struct PlayerStateFixture : ObjectTestFixture
 {
     Object* previousBuildSettings = GetManagerFromContext(ManagerContext::kBuildSettings);
+    Object* previousPlayerSettings = GetManagerFromContext(ManagerContext::kPlayerSettings);
+    Object* previousQuality = GetManagerFromContext(ManagerContext::kQualitySettings);
     Object* previousInput = GetManagerFromContext(ManagerContext::kInputManager);
     Object* previousTime = GetManagerFromContext(ManagerContext::kTimeManager);
     IAudio* previousAudio = GetIAudio();
     PlayerPause previousPause = GetPlayerPause();
     int previousTarget = GetTargetFrameRate();
-    bool previousRunInBackground = GetPlayerSettingsRunInBackground();
     RecordingAudio audio;
     InputManager* input = Make<InputManager>();
     GameObject* listening = nullptr;
@@ -96,6 +99,8 @@ struct PlayerStateFixture : ObjectTestFixture
     PlayerStateFixture()
     {
         SetManagerPtrInContext(ManagerContext::kBuildSettings, Make<BuildSettings>());
+        SetManagerPtrInContext(ManagerContext::kPlayerSettings, Make<PlayerSettings>());
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
         SetManagerPtrInContext(ManagerContext::kInputManager, input);
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         SetIAudio(&audio);
@@ -108,11 +113,12 @@ struct PlayerStateFixture : ObjectTestFixture
     {
         GlobalCallbacks::Get().playerPaused.Unregister(RecordPausedCallback);
         DestroyObjectHighLevel(listening);
-        SetPlayerSettingsRunInBackground(previousRunInBackground);
         SetPlayerPauseDirect(previousPause);
         SetTargetFrameRate(previousTarget);
         SetIAudio(previousAudio);
         SetManagerPtrInContext(ManagerContext::kBuildSettings, previousBuildSettings);
+        SetManagerPtrInContext(ManagerContext::kPlayerSettings, previousPlayerSettings);
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, previousQuality);
         SetManagerPtrInContext(ManagerContext::kInputManager, previousInput);
         SetManagerPtrInContext(ManagerContext::kTimeManager, previousTime);
     }
@@ -200,7 +206,7 @@ UNIT_TEST_SUITE(PlayerState)
 
     TEST_FIXTURE(PlayerStateFixture, NotifyPlayerQuit_WithNothingLoaded_GoesAheadSilently)
     {
-        SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
+        SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
         Listener().cancelQuit = true;
         CHECK(NotifyPlayerQuit(false));
         CHECK(TakeEvents().empty());
@@ -222,8 +228,9 @@ UNIT_TEST_SUITE(PlayerState)
         CHECK_EQUAL((int)kPlayerPaused, (int)GetPlayerPause());
         CHECK(TakeEvents().empty());
 
-        SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
-        CHECK(!GetPlayerShouldRunInBackground());
+        SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+        CHECK(!GetPlayerShouldRunInBackground() && !GetPlayerSettingsRunInBackground());
+        SetPlayerSettingsRunInBackground(false);
     }
 
     TEST_FIXTURE(PlayerStateFixture, TargetFrameRate_IsStoredUnclampedAndActualRateIsClamped)
@@ -239,6 +246,20 @@ UNIT_TEST_SUITE(PlayerState)
         CHECK_EQUAL(45.0f, GetActualTargetFrameRate());
         SetTargetFrameRate(5000);
         CHECK_EQUAL(1000.0f, GetActualTargetFrameRate());
+
+        // With a vSync count the refresh rate rules; no screen says 0 Hz,
+        // which counts as 60.
+        QualitySettings* quality = Make<QualitySettings>();
+        QualitySettings::QualitySetting level;
+        level.vSyncCount = 2;
+        quality->SetQualitySettings({level});
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+        CHECK_EQUAL(2, GetPlayerVSyncCount());
+        CHECK_EQUAL(30.0f, GetActualTargetFrameRate());
+        level.vSyncCount = 0;
+        quality->SetQualitySettings({level});
+        SetTargetFrameRate(0);
+        CHECK_EQUAL(-1.0f, GetActualTargetFrameRate());
     }
 
     TEST(ComputeTargetFrameRate_VSyncTargetAndLimits)
