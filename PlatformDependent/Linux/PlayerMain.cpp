@@ -7,6 +7,7 @@
 
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
 #include "PlatformDependent/Linux/PlayerSetup.h"
+#include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -102,6 +103,10 @@ int PlayerMain(int argc, const char** argv)
     const bool batchMode = IsBatchmode();
     ApplyLogOptions();
     RunNativeTestsIfRequiredAndExit();
+    // Before any thread starts (threads inherit the mask): SIGTERM and SIGINT
+    // then queue for the batch driver's signal descriptor.
+    if (batchMode)
+        ShellBlockTerminationSignals();
 
     if (HasARGV("nographics"))
     {

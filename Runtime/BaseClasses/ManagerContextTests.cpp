@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -372,6 +373,8 @@ UNIT_TEST_SUITE(ManagerContext)
         UseSlotClass(ManagerContext::kTimeManager, TypeOf<ManagerTestOtherSettings>());
         Make<TagManager>();
         Make<TagManager>();
+        // Between the two slots named below; present, so not reported.
+        Make<GraphicsSettings>();
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
                                      "Multiple managers are loaded of type: TagManager\n"
                                      "No managers are loaded of type: ManagerTestOtherSettings\n");
@@ -388,6 +391,7 @@ UNIT_TEST_SUITE(ManagerContext)
         Make<QualitySettings>();
         Make<PlayerSettings>();
         Make<ResourceManager>();
+        Make<GraphicsSettings>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();
         ValidateGlobalGameManagers();

@@ -12,6 +12,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
+#include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
@@ -62,7 +63,7 @@ class RootMotionData;
     KAVEX_CORE_CLASS(GameObject, GameObject, 1, kTypeNoFlags)                     \
     KAVEX_CORE_CLASS(GameManager, GameManager, 9, kTypeIsAbstract)                \
     KAVEX_CORE_CLASS(GlobalGameManager, GlobalGameManager, 6, kTypeIsAbstract)    \
-    KAVEX_STRIPPED_CLASS(GraphicsSettings, 30, "")                                \
+    KAVEX_CORE_CLASS(GraphicsSettings, GraphicsSettings, 30, kTypeNoFlags)        \
     KAVEX_STRIPPED_CLASS(GUIElement, 133, "")                                     \
     KAVEX_STRIPPED_CLASS(GUILayer, 92, "")                                        \
     KAVEX_STRIPPED_CLASS(GUITexture, 131, "")                                     \

@@ -12,6 +12,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/GameCode/BuiltinResourceManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/PlatformInput.h"
 #include "Runtime/Input/TimeManager.h"
@@ -260,6 +261,11 @@ bool InitializeEngineGraphics(bool batchMode)
     MessageHandler::Get()->ResolveCallbacks();
 
     BuiltinResourceManager::InitializeAllResources();
+    if (GraphicsSettings* graphics = GetGraphicsSettingsPtr())
+    {
+        graphics->WarmupPreloadedShaders();
+        graphics->InitShaderDefines();
+    }
 
     g_sIsEngineGraphicsInitialized = true;
     GlobalCallbacks::Get().initializedEngineGraphics.Invoke();
