@@ -135,3 +135,21 @@ set_tests_properties(Startup.BuildSettingsVersionGate PROPERTIES LABELS "unit" T
 # device registry's lock against the main thread, also under
 # ThreadSanitizer.
 kavex_native_tests(NativeTests.InputSystemThreads CATEGORY unit FILTER InputSystemThreads LABELS tsan)
+
+# The player as a user runs it on the demo data folder (build/Data, written
+# by kavex-write-demo-data): frames until SIGTERM or Ctrl-C (SIGINT), then
+# exit code 0, with the start-up stages in its log. Disabled until the
+# batch driver runs frames; the expectations stand meanwhile.
+set(KAVEX_PLAYER_RUN_STAGES "Loaded the build settings")
+set(KAVEX_PLAYER_RUN_READY "Player loop started")
+set(KAVEX_PLAYER_RUNS_FRAMES OFF)
+foreach(signal TERM INT)
+  add_test(NAME PlayerRun.UntilSIG${signal}
+    COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=${signal}
+            -DWORK=${CMAKE_BINARY_DIR}/player-run "-DSTAGES=${KAVEX_PLAYER_RUN_STAGES}"
+            "-DREADY=${KAVEX_PLAYER_RUN_READY}" -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
+  set_tests_properties(PlayerRun.UntilSIG${signal} PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)
+  if(NOT KAVEX_PLAYER_RUNS_FRAMES)
+    set_tests_properties(PlayerRun.UntilSIG${signal} PROPERTIES DISABLED ON)
+  endif()
+endforeach()
