@@ -42,11 +42,17 @@ const char* const kBootConfig = "gfx-enable-gfx-jobs=0\n"
 class StoredFile
 {
 public:
-    explicit StoredFile(const std::string& name) : m_Name(name)
+    StoredFile(const std::string& folder, const std::string& name) : m_Path(folder + "/" + name)
     {
+        // References are converted relative to an open file: an empty one
+        // stands in for the file until it is written.
+        SerializedFileWriter empty(kFormatVersion, false);
+        m_Opened = empty.WriteToFile(m_Path);
         PersistentManager& manager = GetPersistentManager();
         manager.Lock();
-        m_FileIndex = manager.InsertPathNameInternal(core::string(name.c_str()), true);
+        const core::string path(m_Path.c_str());
+        m_Opened = m_Opened && manager.GetStreamNameSpaceInternal(path) != nullptr;
+        m_FileIndex = manager.InsertPathNameInternal(path, true);
         manager.Unlock();
     }
 
@@ -65,8 +71,13 @@ public:
         return localID;
     }
 
-    bool Write(const std::string& folder) const
+    bool Write() const
     {
+        if (!m_Opened)
+        {
+            std::fprintf(stderr, "cannot write %s\n", m_Path.c_str());
+            return false;
+        }
         SerializedFileWriter file(kFormatVersion, false);
         file.engineVersion = kEngineVersion;
         file.targetPlatform = kTargetPlatform;
@@ -90,10 +101,9 @@ public:
         manager.SetActiveNameSpace(previous, kWritingNameSpace);
         manager.Unlock();
         file.SortObjects();
-        const std::string path = folder + "/" + m_Name;
-        if (!file.WriteToFile(path))
+        if (!file.WriteToFile(m_Path))
         {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            std::fprintf(stderr, "cannot write %s\n", m_Path.c_str());
             return false;
         }
         return true;
@@ -105,7 +115,8 @@ private:
         int64_t localID;
         Object* object;
     };
-    std::string m_Name;
+    std::string m_Path;
+    bool m_Opened = false;
     int m_FileIndex = -1;
     int64_t m_NextLocalID = 1;
     std::vector<Entry> m_Objects;
@@ -128,7 +139,7 @@ Object* ProduceByName(const char* className)
 bool WriteGlobalManagers(const std::string& folder)
 {
     // A manager's file ID is its slot + 1.
-    StoredFile managers("globalgamemanagers");
+    StoredFile managers(folder, "globalgamemanagers");
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
     {
         Object* manager = ProduceByName(ManagerContext::kSlotClassNames[slot]);
@@ -142,18 +153,18 @@ bool WriteGlobalManagers(const std::string& folder)
         }
         managers.Add(*manager, slot + 1);
     }
-    return managers.Write(folder);
+    return managers.Write();
 }
 
 // "<name>" with preload data at file ID 1 listing nothing: the demo's
 // objects need no asset loaded ahead of them.
 bool WriteAssetsWithPreloadData(const std::string& folder, const char* name)
 {
-    StoredFile assets(name);
+    StoredFile assets(folder, name);
     PreloadData* preload = Object::Produce<PreloadData>(0, kMemBaseObject, kObjectCreationDefault);
     preload->Reset();
     assets.Add(*preload, 1);
-    return assets.Write(folder);
+    return assets.Write();
 }
 
 bool WriteBootConfig(const std::string& folder)
@@ -243,7 +254,7 @@ bool WriteDemoFolder(const std::string& folder)
 {
     if (!WriteCommonFiles(folder))
         return false;
-    StoredFile scene("level0");
+    StoredFile scene(folder, "level0");
     AddLevelManagers(scene);
 
     GameObject& camera = AddGameObject(scene, "Main Camera", nullptr, {"Camera", "AudioListener"});
@@ -266,14 +277,14 @@ bool WriteDemoFolder(const std::string& folder)
         GameObject& crate = AddGameObject(scene, name, &TransformOf(world), {"MeshFilter", "MeshRenderer"});
         TransformOf(crate).SetLocalPosition(Vector3f(2.0f * i - 2.0f, 0.5f, 3));
     }
-    return scene.Write(folder);
+    return scene.Write();
 }
 
 bool WriteNestedSceneFolder(const std::string& folder, const NestedSceneShape& shape)
 {
     if (!WriteCommonFiles(folder))
         return false;
-    StoredFile scene("level0");
+    StoredFile scene(folder, "level0");
     AddLevelManagers(scene);
     Random random(shape.seed);
     char name[48];
@@ -292,6 +303,6 @@ bool WriteNestedSceneFolder(const std::string& folder, const NestedSceneShape& s
             parent = &transform;
         }
     }
-    return scene.Write(folder);
+    return scene.Write();
 }
 } // namespace DemoData
