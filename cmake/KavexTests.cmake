@@ -136,6 +136,15 @@ set_tests_properties(Startup.BuildSettingsVersionGate PROPERTIES LABELS "unit" T
 # ThreadSanitizer.
 kavex_native_tests(NativeTests.InputSystemThreads CATEGORY unit FILTER InputSystemThreads LABELS tsan)
 
+# The demo data writer's folders read back by the independent Python
+# reader: every file there, managers and preload data at their file IDs,
+# the scene's references resolving into one hierarchy, the same seed giving
+# the same bytes.
+add_test(NAME DemoData.WriterReadsBack
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/DemoDataWriter/check_demo_data.py
+          $<TARGET_FILE:kavex-write-demo-data> ${CMAKE_BINARY_DIR}/demo-data-check)
+set_tests_properties(DemoData.WriterReadsBack PROPERTIES LABELS "unit" TIMEOUT 120)
+
 # The player as a user runs it on the demo data folder (build/Data, written
 # by kavex-write-demo-data): frames until SIGTERM or Ctrl-C (SIGINT), then
 # exit code 0, with the start-up stages in its log. Disabled until the
