@@ -18,6 +18,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -83,7 +84,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(OcclusionArea, 192, "")                                  \
     KAVEX_STRIPPED_CLASS(OcclusionCullingData, 363, "")                           \
     KAVEX_STRIPPED_CLASS(OcclusionPortal, 41, "")                                 \
-    KAVEX_STRIPPED_CLASS(PlayerSettings, 129, "")                                 \
+    KAVEX_CORE_CLASS(PlayerSettings, PlayerSettings, 129, kTypeNoFlags)           \
     KAVEX_CORE_CLASS(PreloadData, PreloadData, 150, kTypeNoFlags)                 \
     KAVEX_STRIPPED_CLASS(ProceduralMaterial, 185, "")                             \
     KAVEX_STRIPPED_CLASS(ProceduralTexture, 186, "")                              \

@@ -1,0 +1,1 @@
+#include "Runtime/Misc/PlayerSettingsSplashScreen.h"

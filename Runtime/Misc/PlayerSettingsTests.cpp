@@ -1,0 +1,1 @@
+#include "Runtime/Misc/PlayerSettings.h"
