@@ -19,6 +19,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -115,7 +116,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(Texture3D, 117, "")                                      \
     KAVEX_STRIPPED_CLASS(TrailRenderer, 96, "")                                   \
     KAVEX_CORE_CLASS(Transform, Transform, 4, kTypeNoFlags)                       \
-    KAVEX_STRIPPED_CLASS(QualitySettings, 47, "")                                 \
+    KAVEX_CORE_CLASS(QualitySettings, QualitySettings, 47, kTypeNoFlags)          \
     KAVEX_STRIPPED_CLASS(WindZone, 182, "")                                       \
     KAVEX_CORE_CLASS(Kavex::Component, Component, 2, kTypeNoFlags)                \
     KAVEX_CORE_CLASS(UI::RectTransform, RectTransform, 224, kTypeIsSealed)        \

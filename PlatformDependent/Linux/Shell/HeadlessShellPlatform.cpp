@@ -69,8 +69,8 @@ bool HeadlessShellPlatform::Initialize()
     m_SignalFd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     if (m_TimerFd < 0 || m_SignalFd < 0)
     {
-        printf_console("Headless shell: could not create its %s descriptor (%s)\n",
-                       m_TimerFd < 0 ? "timer" : "signal", strerror(errno));
+        printf_console("Headless shell: could not create its %s descriptor (%s)\n", m_TimerFd < 0 ? "timer" : "signal",
+                       strerror(errno));
         Shutdown();
         return false;
     }

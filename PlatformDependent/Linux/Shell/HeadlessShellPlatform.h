@@ -47,7 +47,7 @@ private:
     int m_TimerFd;
     int m_SignalFd;
     bool m_TimerArmed;
-    bool m_RestoreMask;          // the two signals were not blocked before Initialize
+    bool m_RestoreMask;             // the two signals were not blocked before Initialize
     unsigned char m_SavedMask[128]; // the calling thread's sigset_t before Initialize
 };
 
