@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Logging/Assertions.h"
+#include "Runtime/Logging/LogOutput.h"
 
 namespace
 {
@@ -259,6 +260,8 @@ void BatchModePlayerApplication::UpdatePlayer()
 int BatchModePlayerApplication::StartPlayerLoop()
 {
     UpdateTimer();
+    // The one line that tells a watching user (or script) frames now run.
+    printf_console("Player loop started\n");
     while (!m_Quit)
     {
         ShellEvent event;

@@ -27,6 +27,23 @@ sigset_t HeadlessTerminationSignals()
     return set;
 }
 
+const int kHeadlessTerminationSignals[2] = {SIGTERM, SIGINT};
+
+// An ignored signal is discarded when it is raised, blocked or not, and so
+// never reaches a signalfd; a process started in the background by a
+// non-interactive shell inherits SIGINT ignored. Returns whether it was.
+bool HeadlessStopIgnoring(int signalNumber)
+{
+    struct sigaction current;
+    if (sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_IGN)
+        return false;
+    struct sigaction standard;
+    memset(&standard, 0, sizeof(standard));
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    return sigaction(signalNumber, &standard, nullptr) == 0;
+}
+
 void HeadlessCloseIfOpen(int& fd)
 {
     if (fd >= 0)
@@ -37,12 +54,14 @@ void HeadlessCloseIfOpen(int& fd)
 
 bool ShellBlockTerminationSignals()
 {
+    for (int signalNumber : kHeadlessTerminationSignals)
+        HeadlessStopIgnoring(signalNumber);
     const sigset_t set = HeadlessTerminationSignals();
     return pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
 }
 
 HeadlessShellPlatform::HeadlessShellPlatform()
-    : m_TimerFd(-1), m_SignalFd(-1), m_TimerArmed(false), m_RestoreMask(false)
+    : m_TimerFd(-1), m_SignalFd(-1), m_TimerArmed(false), m_RestoreMask(false), m_WasIgnored{false, false}
 {
     memset(m_SavedMask, 0, sizeof(m_SavedMask));
 }
@@ -64,6 +83,8 @@ bool HeadlessShellPlatform::Initialize()
     }
     m_RestoreMask = !sigismember(&previous, SIGTERM) || !sigismember(&previous, SIGINT);
     memcpy(m_SavedMask, &previous, sizeof(previous));
+    for (int i = 0; i < 2; ++i)
+        m_WasIgnored[i] = HeadlessStopIgnoring(kHeadlessTerminationSignals[i]);
 
     m_TimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     m_SignalFd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -98,6 +119,13 @@ void HeadlessShellPlatform::Shutdown()
         memcpy(&saved, m_SavedMask, sizeof(saved));
         pthread_sigmask(SIG_SETMASK, &saved, nullptr);
         m_RestoreMask = false;
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!m_WasIgnored[i])
+            continue;
+        signal(kHeadlessTerminationSignals[i], SIG_IGN);
+        m_WasIgnored[i] = false;
     }
 }
 

@@ -8,8 +8,10 @@
 //     (TFD_TIMER_ABSTIME), so a deadline is met on the kernel's clock
 //     whatever time the previous frame took;
 //   - a signalfd for SIGTERM and SIGINT, which Initialize blocks in the
-//     calling thread so that they queue there instead of ending the process;
-//     each one read becomes a kShellEventTerminationRequested.
+//     calling thread so that they queue there instead of ending the process
+//     (an inherited "ignore" is lifted first: an ignored signal is dropped
+//     before any descriptor sees it); each one read becomes a
+//     kShellEventTerminationRequested.
 // A process-directed signal goes to any thread that does not block it, so
 // the process blocks the two in its main thread before it starts other
 // threads (ShellBlockTerminationSignals); threads inherit the mask.
@@ -49,9 +51,11 @@ private:
     bool m_TimerArmed;
     bool m_RestoreMask;             // the two signals were not blocked before Initialize
     unsigned char m_SavedMask[128]; // the calling thread's sigset_t before Initialize
+    bool m_WasIgnored[2];           // SIGTERM, SIGINT were ignored before Initialize (restored on Shutdown)
 };
 
 // Blocks SIGTERM and SIGINT in the calling thread (and so in every thread
-// it starts afterwards), for a process that reads them from a signalfd.
+// it starts afterwards), for a process that reads them from a signalfd; an
+// inherited "ignore" of either is lifted, so that they reach it.
 // Returns false when the mask could not be changed.
 bool ShellBlockTerminationSignals();

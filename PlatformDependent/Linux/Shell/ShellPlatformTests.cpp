@@ -161,29 +161,42 @@ UNIT_TEST_SUITE(HeadlessShell)
 
     TEST(TerminationSignals_ArriveAsEventsAndTheMaskIsGivenBack)
     {
-        const int signals[] = {SIGTERM, SIGINT};
-        for (int signalNumber : signals)
+        struct Case
         {
-            const bool blockedBefore = IsBlockedInThisThread(signalNumber);
+            int signalNumber;
+            bool ignoredBefore; // as a background job of a script inherits SIGINT
+        };
+        const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGINT, true}, {SIGTERM, true}};
+        for (const Case& c : cases)
+        {
+            const bool blockedBefore = IsBlockedInThisThread(c.signalNumber);
+            struct sigaction original;
+            sigaction(c.signalNumber, nullptr, &original);
+            if (c.ignoredBefore)
+                signal(c.signalNumber, SIG_IGN);
             {
                 HeadlessShellPlatform platform;
                 CHECK(platform.Initialize());
                 // Without the block the signal would end the test run.
-                if (!IsBlockedInThisThread(signalNumber))
+                if (!IsBlockedInThisThread(c.signalNumber))
                     return;
-                raise(signalNumber);
+                raise(c.signalNumber);
                 ShellEvent event;
                 CHECK(platform.PollEvent(event));
                 CHECK_EQUAL(kShellEventTerminationRequested, event.type);
-                CHECK_EQUAL(signalNumber, event.signalNumber);
+                CHECK_EQUAL(c.signalNumber, event.signalNumber);
                 CHECK(!platform.PollEvent(event));
 
                 // One that arrives after the last pump is dropped on the way
                 // out, not delivered once the mask is back.
-                raise(signalNumber);
+                raise(c.signalNumber);
                 platform.Shutdown();
             }
-            CHECK_EQUAL(blockedBefore, IsBlockedInThisThread(signalNumber));
+            CHECK_EQUAL(blockedBefore, IsBlockedInThisThread(c.signalNumber));
+            struct sigaction after;
+            sigaction(c.signalNumber, nullptr, &after);
+            CHECK_EQUAL(c.ignoredBefore, after.sa_handler == SIG_IGN);
+            sigaction(c.signalNumber, &original, nullptr);
         }
     }
 
