@@ -8,8 +8,8 @@
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/ResourceManager.h"
-#include "Runtime/PreloadManager/RuntimeSceneManager.h"
 #include "Runtime/PreloadManager/UnloadOperations.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManagerTestFiles.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/Mutex.h"
@@ -61,9 +61,7 @@ struct UnloadOperationsFixture : PersistentManagerFileFixture
         for (int id : gameObjects)
             if (GameObject* gameObject = Object::IDToPointer<GameObject>(id))
                 DestroyObjectHighLevel(gameObject, true);
-        RuntimeSceneManager& scenes = GetSceneManager();
-        while (scenes.GetSceneCount() > 0)
-            scenes.RemoveAndDeleteScene(scenes.GetSceneAt(scenes.GetSceneCount() - 1));
+        GetSceneManager()->UnloadAllScenesWithoutDestroyingGameObjects();
         GetPlayerResources().Clear();
         GetPreloadManager().Stop();
         GlobalCallbacks::Get().garbageCollectSharedAssets.Unregister(UnloadTestRecordCollection);
@@ -146,15 +144,17 @@ UNIT_TEST_SUITE(UnloadOperations)
 
     TEST_FIXTURE(UnloadOperationsFixture, UnloadScene_DestroysTheSceneAndItsRoots)
     {
-        KavexScene* scene = GetSceneManager().CreateScene("Assets/Unloaded.scene");
-        scene->SetLoadingState(KavexScene::kLoaded);
+        // The last loaded scene cannot be unloaded; this one stays.
+        GetSceneManager()->CreateScene();
+        KavexScene* scene = GetSceneManager()->CreateScene();
+        scene->SetPathAndGUID("Assets/Unloaded.scene", KavexGUID());
         GameObject& root = CreateGameObject("root", "Transform", nullptr);
         gameObjects.push_back(root.GetInstanceID());
         KavexScene::AddRootToScene(*scene, *root.QueryTransform());
         const int rootID = root.GetInstanceID();
         const int handle = scene->GetHandle();
 
-        UnloadSceneOperation* operation = Keep(GetSceneManager().UnloadSceneAsync(scene));
+        UnloadSceneOperation* operation = Keep(GetSceneManager()->UnloadSceneAsync(scene));
         CHECK_NOT_NULL(operation);
         if (operation == nullptr)
             return;
@@ -164,24 +164,25 @@ UNIT_TEST_SUITE(UnloadOperations)
 
         CHECK(operation->IsDone());
         CHECK(Object::IDToPointer(rootID) == nullptr);
-        CHECK(GetSceneManager().GetScene(handle) == nullptr);
+        CHECK(GetSceneManager()->GetScene(handle) == nullptr);
         CHECK_EQUAL(0, operation->GetSceneHandle());
     }
 
     TEST_FIXTURE(UnloadOperationsFixture, UnloadScene_OfASceneDeletedMeanwhile_CompletesWithoutEffect)
     {
-        KavexScene* scene = GetSceneManager().CreateScene("Assets/Gone.scene");
-        scene->SetLoadingState(KavexScene::kLoaded);
-        KavexScene* other = GetSceneManager().CreateScene("Assets/Other.scene");
-        UnloadSceneOperation* operation = Keep(GetSceneManager().UnloadSceneAsync(scene));
-        GetSceneManager().RemoveAndDeleteScene(scene);
+        KavexScene* scene = GetSceneManager()->CreateScene();
+        KavexScene* other = GetSceneManager()->CreateScene();
+        UnloadSceneOperation* operation = Keep(GetSceneManager()->UnloadSceneAsync(scene));
+        scene->UnloadLevelGameManagers();
+        GetSceneManager()->RemoveAndDeleteScene(scene);
 
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         CHECK(operation->IsDone());
         CHECK_EQUAL(1.0f, operation->GetProgress());
-        CHECK(GetSceneManager().GetScene(other->GetHandle()) == other);
-        // A scene that is not loaded is not unloaded.
-        CHECK(GetSceneManager().UnloadSceneAsync(other) == nullptr);
+        CHECK(GetSceneManager()->GetScene(other->GetHandle()) == other);
+        // The last loaded scene is not unloaded.
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning, "Unloading the last loaded scene");
+        CHECK(GetSceneManager()->UnloadSceneAsync(other) == nullptr);
     }
 
     TEST_FIXTURE(UnloadOperationsFixture, UnusedAssetCollection_RunsBeforeTheLoadingThreadPerformsAnythingElse)
