@@ -14,10 +14,12 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace DemoData
@@ -31,6 +33,8 @@ const int kFormatVersion = 17;
 // other values, and nothing here depends on it.
 const int32_t kTargetPlatform = 24;
 const char* const kFirstScenePath = "Assets/Scenes/Demo.kavex";
+const char* const kCompanyName = "Kavex";
+const char* const kProductName = "Kavex Demo";
 const char* const kBootConfig = "gfx-enable-gfx-jobs=0\n"
                                 "gfx-enable-native-gfx-jobs=0\n"
                                 "wait-for-native-debugger=0\n"
@@ -151,6 +155,12 @@ bool WriteGlobalManagers(const std::string& folder)
             settings->scenes.clear();
             settings->scenes.push_back(kFirstScenePath);
         }
+        if (PlayerSettings* settings = dynamic_pptr_cast<PlayerSettings*>(manager))
+        {
+            // The names the player's preferences and log folders are made of.
+            settings->companyName = kCompanyName;
+            settings->productName = kProductName;
+        }
         managers.Add(*manager, slot + 1);
     }
     return managers.Write();
@@ -254,6 +264,15 @@ bool WriteDemoFolder(const std::string& folder)
 {
     if (!WriteCommonFiles(folder))
         return false;
+    // The data folder sits beside the executable, whose folder stands for
+    // the contents folder the built-in resources are read from.
+    const size_t slash = folder.find_last_of('/');
+    const std::string contents = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+    if (!WriteBuiltinResourcesIntoContents(contents.empty() ? std::string("/") : contents))
+    {
+        std::fprintf(stderr, "cannot write the built-in resources into %s\n", contents.c_str());
+        return false;
+    }
     StoredFile scene(folder, "level0");
     AddLevelManagers(scene);
 

@@ -26,9 +26,10 @@ struct NestedSceneShape
 // a class for, at its slot), "globalgamemanagers.assets" and
 // "sharedassets0.assets" (each with its preload data at file ID 1),
 // "boot.config" and the first scene "level0" (its level managers, game
-// objects with components and a hierarchy). The built-in resources are a
-// separate writer's. False, with a line on stderr, when a file cannot be
-// written.
+// objects with components and a hierarchy); beside the folder, in the
+// folder that holds it (the player's contents folder), the built-in
+// resources under "Resources/". False, with a line on stderr, when a file
+// cannot be written.
 bool WriteDemoFolder(const std::string& folder);
 
 // A folder whose first scene is `shape.chains` chains of `shape.depth`

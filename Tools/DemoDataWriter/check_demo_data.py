@@ -112,6 +112,9 @@ def main(argv):
     writer, work = argv[1], argv[2]
     try:
         demo = write(writer, os.path.join(work, "demo"))
+        # The built-in resources go beside the data folder, as beside the player.
+        expect(os.path.isfile(os.path.join(work, "Resources", "kavex default resources")),
+               "no built-in resources beside the demo folder")
         nodes = check_hierarchy(demo, 3)
         expect(max(len(children) for _, children, _ in nodes.values()) == 5, "the demo's world lost children")
 
