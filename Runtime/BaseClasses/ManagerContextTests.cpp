@@ -384,8 +384,8 @@ UNIT_TEST_SUITE(ManagerContext)
         Make<DelayedCallManager>();
         Make<BuildSettings>();
         Make<InputManager>();
-        Make<PlayerSettings>();
         Make<QualitySettings>();
+        Make<PlayerSettings>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();
         ValidateGlobalGameManagers();

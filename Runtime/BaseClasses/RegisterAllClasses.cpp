@@ -21,6 +21,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/PreloadManager/ResourceManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -94,7 +95,7 @@ class RootMotionData;
     KAVEX_CORE_CLASS(Renderer, Renderer, 25, kTypeIsAbstract)                     \
     KAVEX_STRIPPED_CLASS(RenderSettings, 104, "")                                 \
     KAVEX_STRIPPED_CLASS(RenderTexture, 84, "")                                   \
-    KAVEX_STRIPPED_CLASS(ResourceManager, 147, "")                                \
+    KAVEX_CORE_CLASS(ResourceManager, ResourceManager, 147, kTypeNoFlags)         \
     KAVEX_STRIPPED_CLASS(RuntimeInitializeOnLoadManager, 300, "")                 \
     KAVEX_STRIPPED_CLASS(ScriptMapper, 94, "")                                    \
     KAVEX_STRIPPED_CLASS(Shader, 48, "")                                          \

@@ -46,15 +46,6 @@ bool HasGraphicsDevice()
     return gGraphicsDeviceQuery != nullptr && gGraphicsDeviceQuery();
 }
 
-bool PlayerSettingsUsePlayerLog(bool* usePlayerLog)
-{
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return false;
-    *usePlayerLog = settings->usePlayerLog;
-    return true;
-}
-
 ColorSpace PlayerSettingsActiveColorSpace()
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
@@ -233,7 +224,7 @@ void PlayerSettings::InitializeClass()
     RegisterAllowNameConversion("PlayerSettings", "enableHWStatistics", "submitAnalytics");
     RegisterAllowNameConversion("PlayerSettings", "Override IPod Music", "muteOtherAudioSources");
     RegisterAllowNameConversion("PlayerSettings", "singlePassStereoRendering", "m_StereoRenderingPath");
-    SetUsePlayerLogQuery(PlayerSettingsUsePlayerLog);
+    SetUsePlayerLogQuery(QueryUsePlayerLog);
     SetActiveColorSpaceQuery(PlayerSettingsActiveColorSpace);
 }
 
@@ -241,6 +232,15 @@ void PlayerSettings::PostInitializeClass()
 {
     if (PlayerSettings* settings = GetPlayerSettingsPtr())
         settings->InitDefaultCursors();
+}
+
+bool PlayerSettings::QueryUsePlayerLog(bool* usePlayerLog)
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    *usePlayerLog = settings->usePlayerLog;
+    return true;
 }
 
 bool PlayerSettings::GetAutoRotationAllowed(int orientation) const

@@ -175,6 +175,9 @@ public:
     static void InitializeClass();
     // Once graphics exist: the default cursor of the loaded settings.
     static void PostInitializeClass();
+    // The logging's question (installed by InitializeClass): false while no
+    // settings are loaded, else true with their usePlayerLog.
+    static bool QueryUsePlayerLog(bool* usePlayerLog);
     static void CleanupClass() {}
 
     // Index 0 to 3: portrait, portrait upside down, landscape right,

@@ -141,13 +141,22 @@ SystemLanguage ISOToSystemLanguage(const core::string& code);
 // The display name and the two-letter culture code; empty outside 0 to 39.
 const char* GetSystemLanguageString(SystemLanguage language);
 const char* GetSystemLanguageCulture(SystemLanguage language);
-// The user's language, from the locale environment (LC_ALL, then
-// LC_MESSAGES, then LANGUAGE's first entry, then LANG); asked once per
-// process. Unknown when none names a language.
+// The user's language, from the locale environment; asked once per process
+// (see SystemLanguageFromLocaleEnvironment). Unknown when nothing names a
+// language.
 SystemLanguage GetSystemLanguage();
-// The language a locale value names ("de_AT.UTF-8", "pt_BR", "zh_CN",
-// "iw", "C"), by its prefix as the user-language lookup reads it.
-SystemLanguage SystemLanguageFromLocale(const core::string& locale);
+// The language a locale value names ("de_AT.UTF-8", "pt-BR", "zh_CN",
+// "nb_NO", "iw"): its language part (before '_', '-', '.' or '@') compared
+// whole, in lower case, with the two-letter codes; "iw" is Hebrew, "in"
+// Indonesian, "hr" and "sr" Serbo-Croatian, "nb" and "nn" Norwegian.
+// Chinese is not told apart into simplified and traditional here.
+SystemLanguage SystemLanguageFromLocale(const char* locale);
+// The messages locale as the C library chooses it: the first set and
+// non-empty of LC_ALL, LC_MESSAGES and LANG; when that is neither "C" nor
+// "POSIX", the first entry of LANGUAGE (a ':' list) wins over it. Null
+// arguments count as unset.
+SystemLanguage SystemLanguageFromLocaleEnvironment(const char* lcAll, const char* lcMessages, const char* lang,
+                                                   const char* language);
 
 // --- Operating system ---
 
@@ -206,41 +215,13 @@ core::string GetDeviceModel();
 core::string GetDeviceName();
 } // namespace systeminfo
 
-// The parsing behind the machine's answers, over text the system gave, so
-// that it can be checked against fixtures.
-namespace systeminfo
-{
-namespace parse
-{
-// A "Key:   1234 kB" line of /proc/meminfo or /proc/self/status, in kB;
-// -1 when the key is missing or not a number.
-int64_t MemInfoKilobytes(const core::string& text, const char* key);
-// A KEY=value line of os-release, quotes and escapes removed; empty when
-// missing.
-core::string OsReleaseValue(const core::string& text, const char* key);
-// The first "model name" of /proc/cpuinfo, white space collapsed (each run
-// keeps its last character); empty when missing.
-core::string CpuInfoModelName(const core::string& text);
-// Distinct (physical id, core id) pairs of /proc/cpuinfo; 0 when it lists
-// none.
-int CpuInfoPhysicalCores(const core::string& text);
-// "major.minor.patch..." of a kernel release as the numeric version.
-int KernelReleaseNumeric(const char* release);
-// The battery of a power-supply class folder (/sys/class/power_supply):
-// the first supply whose "type" is "Battery". Level from capacity (percent)
-// or energy_now/energy_full or charge_now/charge_full; status from
-// "status" ("Charging", "Discharging", "Not charging", "Full"), with a full
-// battery on mains power reported full. -1 and unknown without one.
-void BatteryFromPowerSupplyFolder(const char* folder, float& level, BatteryStatus& status);
-} // namespace parse
-} // namespace systeminfo
-
 // The start-up clock: seconds since the player started, from the platform's
 // monotonic counter (the clock starts while the program starts up). A
 // reading more than one second below the last one returned is taken as the
 // clock going back: the last value is returned instead and later readings
 // continue from it; smaller steps back are returned as they are. Read it
 // through GetTimeSinceStartup (TimeManager.h), which tests can replace.
+// Safe on any thread.
 namespace systeminfo
 {
 double GetStartupClockTime();
@@ -249,7 +230,8 @@ double GetStartupClockTime();
 // that event times counted from boot become clock times.
 double GetTimeFromSystemBootToPlayerStartup();
 
-// The backward-step rule of the start-up clock over given readings.
+// The backward-step rule of the start-up clock over given readings. Not
+// locked.
 class StartupClockCorrection
 {
 public:

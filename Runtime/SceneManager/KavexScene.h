@@ -40,7 +40,7 @@ public:
     };
 
     // The mask renderers of the scene take: only the highest bit.
-    static const uint64_t kDefaultSceneCullingMask = uint64_t(1) << 63;
+    static constexpr uint64_t kDefaultSceneCullingMask = uint64_t(1) << 63;
 
     // Count 1 (the creator's reference), state kNotLoaded, no roots, empty
     // manager slots; name and path from SetPathAndGUID.

@@ -337,6 +337,15 @@ void RuntimeSceneManager::EndIntegrateMainThread(KavexScene* scene, LoadingMode 
         top->SetLoadingState(KavexScene::kLoaded);
     RemoveWaitingForLoadingScene(scene);
     m_IntegratingScenes.resize_uninitialized(m_IntegratingScenes.size() - 1);
+    if (top != nullptr && !ContainsScene(m_Scenes, top))
+    {
+        // Unloaded while its load was pending (the player quit): what the
+        // load brought goes with it, and nobody hears of a scene that is gone.
+        top->UnloadSceneObjects();
+        top->UnloadLevelGameManagers();
+        top->SetLoadingState(KavexScene::kNotLoaded);
+        return;
+    }
     if (m_ActiveScene == nullptr && top != nullptr && top->IsLoaded())
     {
         m_ActiveScene = top;

@@ -18,7 +18,9 @@
 //
 // The store lives in one file, "prefs" under
 // ${XDG_CONFIG_HOME:-~/.config}/kavex3d/<company>/<product>/ (the player
-// settings' names). It is read on first use; setters change memory only
+// settings' names: until they load, the default company and product; when
+// they change, the old game's store is saved and the new game's read). It
+// is read on first use; setters change memory only
 // and Sync writes the whole store at once (a temporary file renamed into
 // place, so a failed write leaves the old file). A damaged file gives an
 // empty store and one warning, and is replaced by the next Sync.
@@ -109,7 +111,7 @@ public:
     // The file of the process's store for the current company and product.
     static core::string GetPreferencesPath();
     // Drops the process's store (unsaved changes are lost); the next call
-    // reads the file again, at `path` when given (tests), else at
-    // GetPreferencesPath(). Call it when the company or product changes.
+    // reads the file again: at `path` when given (tests: the store then
+    // stays there), else at GetPreferencesPath().
     static void ResetStore(const core::string& path = core::string());
 };
