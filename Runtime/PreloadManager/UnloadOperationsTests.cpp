@@ -65,10 +65,6 @@ struct UnloadOperationsFixture : PersistentManagerFileFixture
             if (GameObject* gameObject = Object::IDToPointer<GameObject>(id))
                 DestroyObjectHighLevel(gameObject, true);
         GetSceneManager()->UnloadAllScenesWithoutDestroyingGameObjects();
-        GetPlayerResources().Clear();
-        RuntimeSceneManager& scenes = GetSceneManager();
-        while (scenes.GetSceneCount() > 0)
-            scenes.RemoveAndDeleteScene(scenes.GetSceneAt(scenes.GetSceneCount() - 1));
         SetManagerPtrInContext(ManagerContext::kResourceManager, previousResources);
         DestroySingleObject(resources);
         GetPreloadManager().Stop();
