@@ -11,6 +11,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/PreloadManager/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PersistentManagerTestWriter.h"
 #include "Runtime/Serialize/PreloadData.h"
@@ -386,6 +387,7 @@ UNIT_TEST_SUITE(ManagerContext)
         Make<InputManager>();
         Make<QualitySettings>();
         Make<PlayerSettings>();
+        Make<ResourceManager>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();
         ValidateGlobalGameManagers();
