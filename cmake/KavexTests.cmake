@@ -145,3 +145,29 @@ add_test(NAME Startup.CommandLineAndDataFolder
           -DWRITER=$<TARGET_FILE:kavex-write-build-settings> -DWORK=${CMAKE_BINARY_DIR}/player-startup
           -P ${CMAKE_SOURCE_DIR}/cmake/CheckPlayerStartup.cmake)
 set_tests_properties(Startup.CommandLineAndDataFolder PROPERTIES LABELS "unit" TIMEOUT 180)
+# The demo data writer's folders read back by the independent Python
+# reader: every file there, managers and preload data at their file IDs,
+# the scene's references resolving into one hierarchy, the same seed giving
+# the same bytes.
+add_test(NAME DemoData.WriterReadsBack
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/DemoDataWriter/check_demo_data.py
+          $<TARGET_FILE:kavex-write-demo-data> ${CMAKE_BINARY_DIR}/demo-data-check)
+set_tests_properties(DemoData.WriterReadsBack PROPERTIES LABELS "unit" TIMEOUT 120)
+
+# The player as a user runs it on the demo data folder (build/Data, written
+# by kavex-write-demo-data): frames until SIGTERM or Ctrl-C (SIGINT), then
+# exit code 0, with the start-up stages in its log. Disabled until the
+# batch driver runs frames; the expectations stand meanwhile.
+set(KAVEX_PLAYER_RUN_STAGES "Loaded the build settings")
+set(KAVEX_PLAYER_RUN_READY "Player loop started")
+set(KAVEX_PLAYER_RUNS_FRAMES OFF)
+foreach(signal TERM INT)
+  add_test(NAME PlayerRun.UntilSIG${signal}
+    COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=${signal}
+            -DWORK=${CMAKE_BINARY_DIR}/player-run "-DSTAGES=${KAVEX_PLAYER_RUN_STAGES}"
+            "-DREADY=${KAVEX_PLAYER_RUN_READY}" -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
+  set_tests_properties(PlayerRun.UntilSIG${signal} PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)
+  if(NOT KAVEX_PLAYER_RUNS_FRAMES)
+    set_tests_properties(PlayerRun.UntilSIG${signal} PROPERTIES DISABLED ON)
+  endif()
+endforeach()

@@ -231,7 +231,7 @@ int PlayerAppDelegate::Run()
 
 BatchModePlayerApplication::BatchModePlayerApplication(PlayerAppHost& host, ShellPlatform& platform)
     : m_Host(host), m_Platform(platform), m_TimerFrameRate(0.0f), m_TimerBuildCount(0), m_TimerRebuilt(false),
-      m_Quit(false)
+      m_Quit(false), m_AnnounceStart(true)
 {
 }
 
@@ -261,7 +261,8 @@ int BatchModePlayerApplication::StartPlayerLoop()
 {
     UpdateTimer();
     // The one line that tells a watching user (or script) frames now run.
-    printf_console("Player loop started\n");
+    if (m_AnnounceStart)
+        printf_console("Player loop started\n");
     while (!m_Quit)
     {
         ShellEvent event;

@@ -168,7 +168,9 @@ public:
     // tick, and a termination request (SIGTERM, SIGINT) goes to DoQuit(true).
     // Returns when the player quit without ending the process (DoQuit
     // returned true) or the pump failed: 0 after a quit, 1 on failure.
+    // Logs "Player loop started" as frames begin, unless told not to.
     int StartPlayerLoop();
+    void SetAnnounceStart(bool announce) { m_AnnounceStart = announce; }
 
     // Builds the frame timer anew for BatchTimerFrameRate of the script's
     // target frame rate, its first deadline one interval from now.
@@ -193,4 +195,5 @@ private:
     uint32_t m_TimerBuildCount;
     bool m_TimerRebuilt; // UpdateTimer ran during the current frame
     bool m_Quit;
+    bool m_AnnounceStart;
 };

@@ -10,7 +10,9 @@ namespace
 {
 const char* const kPlayerLogFolder = "kavex3d";
 const char* const kPlayerLogName = "Player.log";
-const mode_t kFolderMode = 0755;
+// The log may hold paths and user data: private like the rest of the
+// config root.
+const mode_t kFolderMode = 0700;
 
 bool IsAbsolute(const char* path)
 {

@@ -43,6 +43,12 @@ bool IsFolder(const std::string& path)
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+unsigned FolderPermissions(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 07777) : 0u;
+}
 } // namespace
 
 UNIT_TEST_SUITE(PlayerLogLocation)
@@ -102,6 +108,10 @@ UNIT_TEST_SUITE(PlayerLogLocation)
             CHECK(PreparePlayerLogPath(path, sizeof(path)));
             CHECK_EQUAL(configRoot + "/kavex3d/Player.log", std::string(path));
             CHECK(IsFolder(configRoot + "/kavex3d"));
+            // Every folder it made is the user's alone, like the rest of
+            // the config root.
+            for (const std::string& made : {std::string(root) + "/nested", configRoot, configRoot + "/kavex3d"})
+                CHECK_EQUAL(0700u, FolderPermissions(made));
             // Existing folders are no failure.
             CHECK(PreparePlayerLogPath(path, sizeof(path)));
         }

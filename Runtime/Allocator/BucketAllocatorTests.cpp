@@ -600,34 +600,55 @@ UNIT_TEST_SUITE(BucketAllocatorThreadCaches)
 
     TEST(ThreadEndingWithCachedBlocks_LabelStatisticsAreExactOnceItIsGone)
     {
+        // Only what this test's threads do is measured: the label is one no
+        // engine thread allocates with, and the block figures come from an
+        // allocator of the test's own, so that other threads of the process
+        // allocating meanwhile cannot move the figures.
+        const MemLabelId label = kMemTest;
         MemoryManager& manager = GetMemoryManager();
-        const size_t bytesBefore = manager.GetAllocatedMemory(kMemDefault);
-        const int countBefore = manager.GetAllocCount(kMemDefault);
-        std::vector<void*> kept;
+        BucketAllocator buckets("TestBucketAlloc", 16, 8, 1024 * 1024, 1);
+        const size_t bytesBefore = manager.GetAllocatedMemory(label);
+        const int countBefore = manager.GetAllocCount(label);
+        std::vector<void*> kept, keptBuckets;
         kept.reserve(40);
-        const size_t bucketBefore = manager.GetTotalAllocatedMemory();
+        keptBuckets.reserve(40);
+        size_t keptBucketBytes = 0;
         RunOnThreadAndJoin(
             [&]
             {
-                std::vector<void*> blocks;
+                std::vector<void*> blocks, bucketBlocks;
                 for (int i = 0; i < 300; ++i)
-                    blocks.push_back(KAVEX_MALLOC(kMemDefault, 8 + i % 120));
+                {
+                    blocks.push_back(KAVEX_MALLOC(label, 8 + i % 120));
+                    bucketBlocks.push_back(buckets.Allocate(8 + i % 112, 16));
+                    CHECK(bucketBlocks.back() != nullptr);
+                    if (i == 39)
+                        keptBucketBytes = buckets.GetAllocatedMemorySize();
+                }
                 // 40 stay allocated, the others are parked in this thread's
-                // cache when it ends.
+                // caches when it ends.
                 kept.assign(blocks.begin(), blocks.begin() + 40);
+                keptBuckets.assign(bucketBlocks.begin(), bucketBlocks.begin() + 40);
                 for (size_t i = 40; i < blocks.size(); ++i)
-                    KAVEX_FREE(kMemDefault, blocks[i]);
+                {
+                    KAVEX_FREE(label, blocks[i]);
+                    buckets.Deallocate(bucketBlocks[i]);
+                }
             });
         size_t keptBytes = 0;
         for (int i = 0; i < 40; ++i)
             keptBytes += 8 + i % 120;
-        CHECK_EQUAL(bytesBefore + keptBytes, manager.GetAllocatedMemory(kMemDefault));
-        CHECK_EQUAL(countBefore + 40, manager.GetAllocCount(kMemDefault));
+        CHECK_EQUAL(bytesBefore + keptBytes, manager.GetAllocatedMemory(label));
+        CHECK_EQUAL(countBefore + 40, manager.GetAllocCount(label));
+        CHECK(keptBucketBytes != 0);
+        CHECK_EQUAL(keptBucketBytes, buckets.GetAllocatedMemorySize());
         for (void* p : kept)
-            KAVEX_FREE(kMemDefault, p);
-        CHECK_EQUAL(bytesBefore, manager.GetAllocatedMemory(kMemDefault));
-        CHECK_EQUAL(countBefore, manager.GetAllocCount(kMemDefault));
-        CHECK_EQUAL(bucketBefore, manager.GetTotalAllocatedMemory());
+            KAVEX_FREE(label, p);
+        for (void* p : keptBuckets)
+            buckets.Deallocate(p);
+        CHECK_EQUAL(bytesBefore, manager.GetAllocatedMemory(label));
+        CHECK_EQUAL(countBefore, manager.GetAllocCount(label));
+        CHECK_EQUAL(0u, buckets.GetAllocatedMemorySize());
     }
 
     TEST(OutOfPages_TakesTheBlocksAParkedThreadHoldsInItsCache_BothWays)

@@ -127,7 +127,7 @@ void KavexShaderExtRegisterPlugin(void* handle, ShaderCompilerExtEventFunc event
         return;
     ExtensionPluginLists& lists = Lists();
     AppendDoubling(lists.shaderPlugins, ShaderExtPluginDesc{handle, eventFunction, configure.m_GPUProgramCompilerMask,
-                                                            configure.m_ShaderProgramMask});
+                                                            configure.m_ShaderProgramMask, configure.m_ReservedKeywords});
     lists.shaderPluginConfig.m_ReservedKeywords.Union(configure.m_ReservedKeywords);
     lists.shaderPluginConfig.SetGPUProgramCompilerMask(configure.m_GPUProgramCompilerMask);
     lists.shaderPluginConfig.SetShaderProgramMask(configure.m_ShaderProgramMask);
@@ -208,10 +208,14 @@ void RemoveExtensionPluginsOf(void* handle)
     for (size_t i = lists.shaderPlugins.size(); i-- > 0;)
         if (lists.shaderPlugins[i].handle == handle)
             lists.shaderPlugins.erase(lists.shaderPlugins.begin() + i);
+    // Two plugins may reserve the same keyword: the union is rebuilt from
+    // those that stay rather than clearing the closed one's bits.
+    lists.shaderPluginConfig.m_ReservedKeywords.Reset();
     lists.shaderPluginConfig.m_GPUProgramCompilerMask = 0;
     lists.shaderPluginConfig.m_ShaderProgramMask = 0;
     for (size_t i = 0; i < lists.shaderPlugins.size(); ++i)
     {
+        lists.shaderPluginConfig.m_ReservedKeywords.Union(lists.shaderPlugins[i].reservedKeywords);
         lists.shaderPluginConfig.SetGPUProgramCompilerMask(lists.shaderPlugins[i].gpuProgramCompilerMask);
         lists.shaderPluginConfig.SetShaderProgramMask(lists.shaderPlugins[i].shaderProgramMask);
     }

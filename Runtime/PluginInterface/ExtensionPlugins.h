@@ -34,6 +34,9 @@ struct ShaderExtPluginDesc
     ShaderCompilerExtEventFunc eventFunction;
     uint32_t gpuProgramCompilerMask;
     uint32_t shaderProgramMask;
+    // This plugin's own reservations, so that the global union can be
+    // rebuilt without it when its library closes.
+    ShaderKeywordSet reservedKeywords;
 };
 
 // The configuration a shader-compiler plugin fills when it registers; the
@@ -91,8 +94,9 @@ bool KavexShaderCompilerExtInvokeExternalCompiler(void** output, const dynamic_a
                                                   unsigned programType, unsigned platform, bool& useExternal);
 
 // Drops the entries of a library that is being closed, so that no event
-// reaches unmapped code; the global masks become those of the plugins that
-// stay (reserved keywords stay reserved).
+// reaches unmapped code; the global masks and reserved keywords become those
+// of the plugins that stay, so a keyword only the closed library reserved is
+// free again.
 void RemoveExtensionPluginsOf(void* handle);
 
 // Empties both lists and the global configuration; for tests only (the

@@ -188,6 +188,44 @@ UNIT_TEST_SUITE(ExtensionPlugins)
         CHECK(!KavexShaderExtIsCustomPluginVariantNeeded(35, 0));
     }
 
+    TEST_FIXTURE(ExtensionPluginsFixture, ShaderExt_RemovingALibraryReleasesTheKeywordsOnlyItReserved)
+    {
+        // Handles 1 and 3 share a keyword; handle 2 alone reserves another.
+        KavexShaderExtRegisterPlugin(Handle(1), DecliningShaderPlugin);
+        KavexShaderExtRegisterPlugin(Handle(2), ReservingShaderPlugin);
+        KavexShaderExtRegisterPlugin(Handle(3), DecliningShaderPlugin);
+        ShaderKeywordSet own, shared;
+        own.Enable(keywords::Create("KAVEX_TEST_PLUGIN_KEYWORD"));
+        shared.Enable(keywords::Create("KAVEX_TEST_OTHER_KEYWORD"));
+        CHECK_EQUAL(2, KavexShaderExtGetCustomKeywordsFromPlugin().Count());
+
+        struct Step
+        {
+            int handle;
+            bool ownReserved, sharedReserved;
+            int reservedCount;
+            uint32_t gpuMask;
+        };
+        const Step steps[] = {
+            {2, false, true, 1, 0u},  // the only one reserving its keyword
+            {1, false, true, 1, 0u},  // handle 3 still holds the shared one
+            {3, false, false, 0, 0u}, // nothing left
+        };
+        for (const Step& step : steps)
+        {
+            RemoveExtensionPluginsOf(Handle(step.handle));
+            CHECK_EQUAL(step.ownReserved, KavexShaderExtPluginKeywordsEnabled(own));
+            CHECK_EQUAL(step.sharedReserved, KavexShaderExtPluginKeywordsEnabled(shared));
+            CHECK_EQUAL(step.reservedCount, KavexShaderExtGetCustomKeywordsFromPlugin().Count());
+            CHECK_EQUAL(step.gpuMask, GetShaderExtPluginConfig().m_GPUProgramCompilerMask);
+        }
+
+        // A library that registers again reserves afresh.
+        KavexShaderExtRegisterPlugin(Handle(2), ReservingShaderPlugin);
+        CHECK(KavexShaderExtPluginKeywordsEnabled(own));
+        CHECK(!KavexShaderExtPluginKeywordsEnabled(shared));
+    }
+
     TEST_FIXTURE(ExtensionPluginsFixture, ShaderExt_ExternalCompilerStopsAtTheFirstPluginThatCompiles)
     {
         const dynamic_array<uint8_t> source(size_t(5), uint8_t(7));

@@ -44,9 +44,11 @@ std::string MakeTempPath(const char* stem)
     return std::string(path) + stem;
 }
 
-// Runs the player with the given arguments and extra environment entries.
+// Runs the player (or `program`, another name of it) with the given
+// arguments and extra environment entries.
 PlayerRun RunPlayer(const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment = {"KAVEX_TEST_RUNNER_FIXTURES=1"})
+                    const std::vector<std::string>& environment = {"KAVEX_TEST_RUNNER_FIXTURES=1"},
+                    const std::string& program = std::string())
 {
     PlayerRun run;
     char self[4096];
@@ -54,6 +56,12 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments,
     if (length <= 0)
         return run;
     self[length] = '\0';
+    if (!program.empty())
+    {
+        if (program.size() >= sizeof(self))
+            return run;
+        memcpy(self, program.c_str(), program.size() + 1);
+    }
 
     std::vector<char*> argv;
     argv.push_back(self);
@@ -456,7 +464,22 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
 
     TEST(WithoutTestOptions_PlayerLooksForItsDataFolder)
     {
-        PlayerRun run = RunPlayer({"-batchmode"}, {});
+        // The build puts a data folder beside the player: a second name of
+        // the executable in a folder of its own has none beside it.
+        char self[4096];
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+        CHECK(length > 0);
+        if (length <= 0)
+            return;
+        const std::string executable(self, static_cast<size_t>(length));
+        std::string folder = executable.substr(0, executable.rfind('/')) + "/runner-no-data-XXXXXX";
+        CHECK(mkdtemp(&folder[0]) != nullptr);
+        const std::string alone = folder + "/KavexPlayer";
+        CHECK_EQUAL(0, link(executable.c_str(), alone.c_str()));
+
+        PlayerRun run = RunPlayer({"-batchmode"}, {}, alone);
+        unlink(alone.c_str());
+        rmdir(folder.c_str());
         CHECK_EQUAL(1, run.status);
         CHECK_EQUAL("Failed to locate data folder\n", run.out);
     }

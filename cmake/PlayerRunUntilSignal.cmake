@@ -1,0 +1,78 @@
+# The player as a user runs it: `KavexPlayer -batchmode -nographics -logfile -`
+# on the data folder beside it runs frames until it is sent SIGTERM (or
+# SIGINT, as Ctrl-C sends), then shuts down and exits with code 0. The signal
+# goes out once the log shows the player running (READY) and some frames had
+# time to run; the log must show every start-up stage (STAGES, regular
+# expressions in order) and no failure line.
+#
+#   cmake -DPLAYER=<KavexPlayer> -DSIGNAL=TERM|INT -DWORK=<folder>
+#         [-DREADY=<regex>] [-DSTAGES=<regex;regex...>] [-DFRAMES_SECONDS=<s>]
+#         -P PlayerRunUntilSignal.cmake
+
+foreach(required PLAYER SIGNAL WORK)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "${required} is not set")
+  endif()
+endforeach()
+if(NOT SIGNAL MATCHES "^(TERM|INT)$")
+  message(FATAL_ERROR "SIGNAL must be TERM or INT, not ${SIGNAL}")
+endif()
+if(NOT DEFINED READY)
+  set(READY "Player loop started")
+endif()
+if(NOT DEFINED FRAMES_SECONDS)
+  # At the default 60 frames a second, about 30 frames.
+  set(FRAMES_SECONDS 0.5)
+endif()
+
+file(MAKE_DIRECTORY ${WORK})
+set(log ${WORK}/player-${SIGNAL}.log)
+file(REMOVE ${log})
+
+# Job control on (set -m): a background job of a script would otherwise
+# start with SIGINT ignored, which no Ctrl-C at a terminal does to a player.
+set(driver [=[
+set -m
+log="$1"; signal="$2"; ready="$3"; frames="$4"; shift 4
+"$@" -batchmode -nographics -logfile - >"$log" 2>&1 &
+pid=$!
+for i in $(seq 1 600); do
+  if grep -Eq -- "$ready" "$log"; then break; fi
+  if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; echo "exited-before-ready $?"; exit 0; fi
+  sleep 0.1
+done
+if ! grep -Eq -- "$ready" "$log"; then kill -KILL "$pid"; wait "$pid"; echo "never-ready"; exit 0; fi
+sleep "$frames"
+kill -"$signal" "$pid"
+for i in $(seq 1 300); do
+  if ! kill -0 "$pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; wait "$pid"; echo "still-running"; exit 0; fi
+wait "$pid"
+echo "exited $?"
+]=])
+execute_process(COMMAND bash -c "${driver}" driver ${log} ${SIGNAL} ${READY} ${FRAMES_SECONDS} ${PLAYER}
+                OUTPUT_VARIABLE outcome OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE driverCode TIMEOUT 120)
+file(READ ${log} out)
+if(NOT driverCode EQUAL 0)
+  message(FATAL_ERROR "the driver failed (${driverCode}):\n${out}")
+endif()
+if(NOT outcome STREQUAL "exited 0")
+  message(FATAL_ERROR "SIG${SIGNAL}: expected the player to run until the signal and exit with 0, got '${outcome}':\n${out}")
+endif()
+
+set(rest "${out}")
+foreach(stage IN LISTS STAGES)
+  string(REGEX MATCH "${stage}.*" after "${rest}")
+  if(after STREQUAL "")
+    message(FATAL_ERROR "SIG${SIGNAL}: the log lacks the stage '${stage}' (or has it out of order):\n${out}")
+  endif()
+  set(rest "${after}")
+endforeach()
+foreach(failure "Failed to" "quitting player" "PlayerInitEngine[A-Za-z]*:" "Kavex could not" "Crash")
+  if(out MATCHES "${failure}")
+    message(FATAL_ERROR "SIG${SIGNAL}: the log shows a failure ('${failure}'):\n${out}")
+  endif()
+endforeach()
+message(STATUS "SIG${SIGNAL}: the player ran frames on its data folder and exited with 0")
