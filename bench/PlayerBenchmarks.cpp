@@ -202,7 +202,7 @@ int LoadChild(const char* path)
     MemoryManager::StaticInitialize();
     FileSystem::Start();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    if (!InitializeEngineNoGraphics() || !InitializeEngineGraphics())
+    if (!InitializeEngineNoGraphics() || !InitializeEngineGraphics(true))
         return 1;
     const long residentBefore = ResidentKiB();
     int result = 0;
