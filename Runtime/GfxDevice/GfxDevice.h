@@ -148,8 +148,8 @@ public:
     virtual void InsertCustomMarkerCallback(void (*callback)(int eventId), int eventId);
     // callback(eventId, data) inside the plugin-render bracket; size is the
     // byte count a recording device copies (0: the pointer as it is).
-    virtual void InsertCustomMarkerCallbackAndData(void (*callback)(int eventId, void* data), int eventId,
-                                                   void* data, int size);
+    virtual void InsertCustomMarkerCallbackAndData(void (*callback)(int eventId, void* data), int eventId, void* data,
+                                                   int size);
 
 protected:
     GfxDeviceRenderer m_Renderer;

@@ -106,13 +106,14 @@ UNIT_TEST_SUITE(GfxDevice)
         device.InsertCustomMarkerCallback(nullptr, 9);
         int payload = 0;
         device.InsertCustomMarkerCallbackAndData(
-            [](int eventId, void* data) {
+            [](int eventId, void* data)
+            {
                 *static_cast<int*>(data) = eventId;
                 g_GfxDeviceEvents.push_back("data callback");
             },
             6, &payload, 0);
         CHECK_EQUAL(6, payload);
-        const std::vector<std::string> expected = {"marker 7", "before", "callback 8", "after",
+        const std::vector<std::string> expected = {"marker 7", "before",        "callback 8", "after",
                                                    "before",   "data callback", "after"};
         CHECK(expected == g_GfxDeviceEvents);
     }

@@ -6,10 +6,10 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameCode/ModuleInterfaces.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/PlatformInput.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -19,8 +19,8 @@
 #include "Runtime/Mono/MonoScriptingObjects.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Profiler/KavexProfiler.h"
-#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace

@@ -29,8 +29,8 @@
 namespace
 {
 // The order in which PlayerLoop calls the slots, phase by phase. Within a
-// phase it is not the index order; these lists are authoritative. Slots 7,
-// 114 and 115 to 125 are called by other steps or not at all.
+// phase it is not the index order; these lists are authoritative. Slots 7
+// and 114 are never called, 100 and 115 to 125 only by other steps.
 const uint8_t kBeforeFixedUpdateOrder[] = {
     // Initialization: inputs are synchronised before state.
     0, 1, 3, 2, 4,
@@ -241,13 +241,13 @@ void PlayerLoop()
 
 // Each step is a registrator named after its slot: it makes its sampler from
 // the slot name on its first call and runs its body inside it.
-#define KAVEX_PLAYER_LOOP_STEP(Registrator, slot, ...)                                                 \
-    struct Registrator                                                                                 \
-    {                                                                                                  \
-        static const char* GetName() { return GetPlayerLoopSlotName(slot); }                           \
-        static void Call() { __VA_ARGS__ }                                                             \
-        static void Forward() { profiling::CallbacksProfiler<Registrator>::Forward(); }                \
-    };                                                                                                 \
+#define KAVEX_PLAYER_LOOP_STEP(Registrator, slot, ...)                                  \
+    struct Registrator                                                                  \
+    {                                                                                   \
+        static const char* GetName() { return GetPlayerLoopSlotName(slot); }            \
+        static void Call() { __VA_ARGS__ }                                              \
+        static void Forward() { profiling::CallbacksProfiler<Registrator>::Forward(); } \
+    };                                                                                  \
     gPlayerLoopCallbacks.slots[slot] = Registrator::Forward
 
 void InitPlayerLoopCallbacks()
@@ -266,17 +266,17 @@ void InitPlayerLoopCallbacks()
     KAVEX_PLAYER_LOOP_STEP(EarlyUpdateProcessMouseInWindowRegistrator, kPlayerLoopEarlyUpdateProcessMouseInWindow,
                            ProcessMouseInWindow(););
     KAVEX_PLAYER_LOOP_STEP(EarlyUpdateClearLinesRegistrator, kPlayerLoopEarlyUpdateClearLines, );
-    KAVEX_PLAYER_LOOP_STEP(EarlyUpdatePresentBeforeUpdateRegistrator, kPlayerLoopEarlyUpdatePresentBeforeUpdate,
-                           if (!IsBatchmode() && CurrentPresentMode() == GfxDevice::kPresentBeforeUpdate &&
-                               HasFrameToPresent()) {
-                               PlayerLoopMarkerScope scope(gPresentAndSyncMarker);
-                               PresentFrame();
-                           });
+    KAVEX_PLAYER_LOOP_STEP(
+        EarlyUpdatePresentBeforeUpdateRegistrator, kPlayerLoopEarlyUpdatePresentBeforeUpdate,
+        if (!IsBatchmode() && CurrentPresentMode() == GfxDevice::kPresentBeforeUpdate && HasFrameToPresent()) {
+            PlayerLoopMarkerScope scope(gPresentAndSyncMarker);
+            PresentFrame();
+        });
     KAVEX_PLAYER_LOOP_STEP(EarlyUpdateResetFrameStatsAfterPresentRegistrator,
-                           kPlayerLoopEarlyUpdateResetFrameStatsAfterPresent,
-                           if (IsGfxDevice() && CurrentPresentMode() == GfxDevice::kPresentBeforeUpdate)
-                               GetGfxDevice()
-                                   .ResetFrameStats(););
+                           kPlayerLoopEarlyUpdateResetFrameStatsAfterPresent, {
+                               if (IsGfxDevice() && CurrentPresentMode() == GfxDevice::kPresentBeforeUpdate)
+                                   GetGfxDevice().ResetFrameStats();
+                           });
     // Web streams are the shell's; without them the step keeps its marker.
     KAVEX_PLAYER_LOOP_STEP(EarlyUpdateUpdateAllKavexWebStreamsRegistrator,
                            kPlayerLoopEarlyUpdateUpdateAllKavexWebStreams,
@@ -287,8 +287,7 @@ void InitPlayerLoopCallbacks()
     // Nothing renders in this build, so no renderer turns invisible.
     KAVEX_PLAYER_LOOP_STEP(EarlyUpdateRendererNotifyInvisibleRegistrator,
                            kPlayerLoopEarlyUpdateRendererNotifyInvisible, );
-    KAVEX_PLAYER_LOOP_STEP(EarlyUpdatePlayerCleanupCachedDataRegistrator,
-                           kPlayerLoopEarlyUpdatePlayerCleanupCachedData,
+    KAVEX_PLAYER_LOOP_STEP(EarlyUpdatePlayerCleanupCachedDataRegistrator, kPlayerLoopEarlyUpdatePlayerCleanupCachedData,
                            PlayerLoopMarkerScope scope(gCleanupUnusedCachedDataMarker);
                            PlayerCleanupCachedData(););
     KAVEX_PLAYER_LOOP_STEP(EarlyUpdateUpdateInputManagerRegistrator, kPlayerLoopEarlyUpdateUpdateInputManager,
@@ -324,7 +323,8 @@ void InitPlayerLoopCallbacks()
                            kPlayerLoopUpdateScriptRunDelayedDynamicFrameRate, ScriptRunDelayedDynamicFrameRate(););
 
     // The legacy network manager and master server do not exist here.
-    KAVEX_PLAYER_LOOP_STEP(PreLateUpdateUpdateNetworkManagerRegistrator, kPlayerLoopPreLateUpdateUpdateNetworkManager, );
+    KAVEX_PLAYER_LOOP_STEP(PreLateUpdateUpdateNetworkManagerRegistrator,
+                           kPlayerLoopPreLateUpdateUpdateNetworkManager, );
     KAVEX_PLAYER_LOOP_STEP(PreLateUpdateUpdateMasterServerInterfaceRegistrator,
                            kPlayerLoopPreLateUpdateUpdateMasterServerInterface, );
     KAVEX_PLAYER_LOOP_STEP(PreLateUpdateScriptRunBehaviourLateUpdateRegistrator,
@@ -337,17 +337,18 @@ void InitPlayerLoopCallbacks()
     KAVEX_PLAYER_LOOP_STEP(PostLateUpdateScriptRunDelayedDynamicFrameRateRegistrator,
                            kPlayerLoopPostLateUpdateScriptRunDelayedDynamicFrameRate,
                            ScriptRunDelayedDynamicFrameRate(););
-    KAVEX_PLAYER_LOOP_STEP(PostLateUpdateUpdateSubstanceRegistrator, kPlayerLoopPostLateUpdateUpdateSubstance,
-                           if (SubstanceSystem* substance = GetSubstanceSystemPtr()) {
-                               PlayerLoopMarkerScope scope(gSubstanceUpdateMarker);
-                               substance->Update(false);
-                           });
+    KAVEX_PLAYER_LOOP_STEP(
+        PostLateUpdateUpdateSubstanceRegistrator, kPlayerLoopPostLateUpdateUpdateSubstance,
+        if (SubstanceSystem* substance = GetSubstanceSystemPtr()) {
+            PlayerLoopMarkerScope scope(gSubstanceUpdateMarker);
+            substance->Update(false);
+        });
     // Custom render textures and renderers need a renderer; none exists.
-    KAVEX_PLAYER_LOOP_STEP(PostLateUpdateUpdateCustomRenderTexturesRegistrator,
-                           kPlayerLoopPostLateUpdateUpdateCustomRenderTextures,
-                           if (NeedToPerformRendering() && IsGfxDevice() && GetGfxDevice().IsValidState()) {
-                               PlayerLoopMarkerScope scope(gCustomRenderTexturesUpdateMarker);
-                           });
+    KAVEX_PLAYER_LOOP_STEP(
+        PostLateUpdateUpdateCustomRenderTexturesRegistrator, kPlayerLoopPostLateUpdateUpdateCustomRenderTextures,
+        if (NeedToPerformRendering() && IsGfxDevice() && GetGfxDevice().IsValidState()) {
+            PlayerLoopMarkerScope scope(gCustomRenderTexturesUpdateMarker);
+        });
     KAVEX_PLAYER_LOOP_STEP(PostLateUpdateUpdateAllRenderersRegistrator, kPlayerLoopPostLateUpdateUpdateAllRenderers, );
     KAVEX_PLAYER_LOOP_STEP(PostLateUpdatePlayerEmitCanvasGeometryRegistrator,
                            kPlayerLoopPostLateUpdatePlayerEmitCanvasGeometry, PlayerEmitCanvasGeometry(););
@@ -359,14 +360,15 @@ void InitPlayerLoopCallbacks()
     KAVEX_PLAYER_LOOP_STEP(PostLateUpdatePlayerSendFrameCompleteRegistrator,
                            kPlayerLoopPostLateUpdatePlayerSendFrameComplete,
                            if (NeedToPerformRendering()) PlayerSendFrameComplete(true););
-    KAVEX_PLAYER_LOOP_STEP(PostLateUpdatePresentAfterDrawRegistrator, kPlayerLoopPostLateUpdatePresentAfterDraw,
-                           if (NeedToPerformRendering() && !IsBatchmode() && IsGfxDevice()) {
-                               GfxDevice& device = GetGfxDevice();
-                               const GfxDevice::PresentMode mode = device.GetPresentMode();
-                               if (device.IsInsideFrame())
-                                   device.EndFrame();
-                               PresentAfterDraw(mode);
-                           });
+    KAVEX_PLAYER_LOOP_STEP(
+        PostLateUpdatePresentAfterDrawRegistrator, kPlayerLoopPostLateUpdatePresentAfterDraw,
+        if (NeedToPerformRendering() && !IsBatchmode() && IsGfxDevice()) {
+            GfxDevice& device = GetGfxDevice();
+            const GfxDevice::PresentMode mode = device.GetPresentMode();
+            if (device.IsInsideFrame())
+                device.EndFrame();
+            PresentAfterDraw(mode);
+        });
     KAVEX_PLAYER_LOOP_STEP(PostLateUpdateClearImmediateRenderersRegistrator,
                            kPlayerLoopPostLateUpdateClearImmediateRenderers, );
     KAVEX_PLAYER_LOOP_STEP(PostLateUpdateUpdateResolutionRegistrator, kPlayerLoopPostLateUpdateUpdateResolution,
@@ -378,12 +380,12 @@ void InitPlayerLoopCallbacks()
     KAVEX_PLAYER_LOOP_STEP(PostLateUpdateShaderHandleErrorsRegistrator, kPlayerLoopPostLateUpdateShaderHandleErrors, );
     KAVEX_PLAYER_LOOP_STEP(PostLateUpdateResetInputAxisRegistrator, kPlayerLoopPostLateUpdateResetInputAxis,
                            InputResetAxesOnTextFieldFocusStep(););
-    KAVEX_PLAYER_LOOP_STEP(PostLateUpdateProfilerSynchronizeStatsRegistrator,
-                           kPlayerLoopPostLateUpdateProfilerSynchronizeStats,
-                           if (IsProfilerEnabledThisFrame() && IsGfxDevice()) {
-                               GetGfxDevice().EndFrameStats();
-                               GetGfxDevice().SynchronizeStats();
-                           });
+    KAVEX_PLAYER_LOOP_STEP(
+        PostLateUpdateProfilerSynchronizeStatsRegistrator, kPlayerLoopPostLateUpdateProfilerSynchronizeStats,
+        if (IsProfilerEnabledThisFrame() && IsGfxDevice()) {
+            GetGfxDevice().EndFrameStats();
+            GetGfxDevice().SynchronizeStats();
+        });
     KAVEX_PLAYER_LOOP_STEP(PostLateUpdateMemoryFrameMaintenanceRegistrator,
                            kPlayerLoopPostLateUpdateMemoryFrameMaintenance,
                            GetMemoryManager().FrameMaintenance(false););

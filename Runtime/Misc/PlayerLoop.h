@@ -18,10 +18,10 @@ void InitPlayerLoopCallbacks();
 // the frame to be due and at which rate and vSync behaviour.
 struct PlayerFramePacingInputs
 {
-    int vSyncCount;       // of the current quality level; 0 without quality settings
-    int targetFrameRate;  // the scripts' target; 0 or less for none
-    int refreshRate;      // of the screen's current resolution; 0 or less for unknown
-    int maxDeviceVSync;   // the largest vSync count the device applies itself
+    int vSyncCount;      // of the current quality level; 0 without quality settings
+    int targetFrameRate; // the scripts' target; 0 or less for none
+    int refreshRate;     // of the screen's current resolution; 0 or less for unknown
+    int maxDeviceVSync;  // the largest vSync count the device applies itself
     bool hasVRDevice;
     bool vrDisablesVSync; // the VR device's own answer; unused without one
 };

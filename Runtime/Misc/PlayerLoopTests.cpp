@@ -138,9 +138,8 @@ UNIT_TEST_SUITE(PlayerLoop)
 
     TEST(SlotNames_NamedSlotsAreUniqueAndCarryTheirPhase)
     {
-        const char* const phases[] = {"Initialization.", "EarlyUpdate.", "FixedUpdate.",   "PreUpdate.",
-                                      "Update.",         "PreLateUpdate.", "PostLateUpdate.", "UIEvents.",
-                                      "FrameEvents."};
+        const char* const phases[] = {"Initialization.", "EarlyUpdate.",    "FixedUpdate.", "PreUpdate.",  "Update.",
+                                      "PreLateUpdate.",  "PostLateUpdate.", "UIEvents.",    "FrameEvents."};
         int named = 0;
         for (int slot = 0; slot < PlayerLoopCallbacks::kSlotCount; ++slot)
         {
@@ -166,12 +165,11 @@ UNIT_TEST_SUITE(PlayerLoop)
         g_FixedStepsDue = 1;
         PlayerLoop();
         const std::vector<int> expected = {
-            0,   1,   3,   2,   4,   5,   6,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,  19,  20,
-            21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,  50,  38,  39,
-            40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  51,  52,  53,  54,  59,  55,  56,  57,  58,  60,
-            61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  79,  80,  112, 75,  76,  77,
-            81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  78,  91,  92,  93,  113, 94,  95,  96,  97,  98,
-            99,  111, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110};
+            0,  1,  3,   2,  4,  5,  6,  8,   9,  10,  11,  12,  13,  14,  15,  16,  17,  18,  19,  20, 21, 22, 23,
+            24, 25, 26,  27, 28, 29, 30, 31,  32, 33,  34,  35,  36,  37,  50,  38,  39,  40,  41,  42, 43, 44, 45,
+            46, 47, 48,  49, 51, 52, 53, 54,  59, 55,  56,  57,  58,  60,  61,  62,  63,  64,  65,  66, 67, 68, 69,
+            70, 71, 72,  73, 74, 79, 80, 112, 75, 76,  77,  81,  82,  83,  84,  85,  86,  87,  88,  89, 90, 78, 91,
+            92, 93, 113, 94, 95, 96, 97, 98,  99, 111, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110};
         CHECK(expected == g_PlayerLoopCalls);
         // Never called by the loop itself.
         for (int slot : {7, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125})
@@ -257,8 +255,8 @@ UNIT_TEST_SUITE(PlayerLoop)
     TEST_FIXTURE(PlayerLoopFixture, InitPlayerLoopCallbacks_FillsExactlyThePlayersOwnSlots)
     {
         InitPlayerLoopCallbacks();
-        const int own[] = {0,  1,  5,  6,  8,  13, 14, 16, 17, 18, 19, 21, 22, 23, 26, 29, 37,
-                           40, 47, 48, 53, 55, 60, 62, 68, 69, 73, 74, 76, 80, 83, 84, 85, 93,
+        const int own[] = {0,  1,  5,  6,  8,  13,  14,  16,  17,  18,  19,  21,  22,  23,  26, 29, 37,
+                           40, 47, 48, 53, 55, 60,  62,  68,  69,  73,  74,  76,  80,  83,  84, 85, 93,
                            94, 95, 96, 98, 99, 101, 102, 103, 104, 105, 107, 108, 110, 111, 124};
         CHECK_EQUAL(49, (int)(sizeof(own) / sizeof(own[0])));
         bool isOwn[PlayerLoopCallbacks::kSlotCount] = {};

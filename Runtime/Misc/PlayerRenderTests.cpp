@@ -18,8 +18,8 @@ public:
     RecordingGfxDevice() : GfxDevice(kGfxRendererNull) {}
 
     PresentMode presentMode = kPresentAfterDraw;
-    int invalidFrames = 0;    // IsValidState answers false this many times
-    bool restorable = true;   // what HandleInvalidState answers
+    int invalidFrames = 0;  // IsValidState answers false this many times
+    bool restorable = true; // what HandleInvalidState answers
     bool syncJobs = false;
 
     PresentMode GetPresentMode() override { return presentMode; }
@@ -157,7 +157,7 @@ UNIT_TEST_SUITE(PlayerRender)
     {
         device.syncJobs = true;
         PlayerRender(true);
-        const std::vector<std::string> expected = {"begin frame", "display 0", "srgb off",  "srgb off",
+        const std::vector<std::string> expected = {"begin frame",  "display 0", "srgb off",  "srgb off",
                                                    "swap buffers", "end frame", "present -1"};
         CHECK(expected == g_RenderEvents);
         CHECK(!HasFrameToPresent());
@@ -211,9 +211,9 @@ UNIT_TEST_SUITE(PlayerRender)
         // Only display 0 is active without a display manager's answer.
         PlayerRender(false);
         const std::vector<std::string> expected = {
-            "begin frame", "setup 0",  "display 0",          "slot 119 display 0", "srgb off", "slot 120 display 0",
-            "srgb off",    "eye 1",    "srgb off",           "slot 120 display 0", "srgb off", "eye 0",
-            "setup 0"};
+            "begin frame",        "setup 0",  "display 0", "slot 119 display 0", "srgb off",
+            "slot 120 display 0", "srgb off", "eye 1",     "srgb off",           "slot 120 display 0",
+            "srgb off",           "eye 0",    "setup 0"};
         CHECK(expected == g_RenderEvents);
 
         // A resolution change: the frame drawn before it is never shown and
@@ -241,10 +241,8 @@ UNIT_TEST_SUITE(PlayerRender)
             int presents;
         };
         const Case cases[] = {
-            {GfxDevice::kPresentAfterDraw, false, 1},
-            {GfxDevice::kPresentAfterDraw, true, 1},
-            {GfxDevice::kPresentBeforeUpdate, true, 1},
-            {GfxDevice::kPresentBeforeUpdate, false, 0},
+            {GfxDevice::kPresentAfterDraw, false, 1},          {GfxDevice::kPresentAfterDraw, true, 1},
+            {GfxDevice::kPresentBeforeUpdate, true, 1},        {GfxDevice::kPresentBeforeUpdate, false, 0},
             {static_cast<GfxDevice::PresentMode>(7), true, 0},
         };
         for (const Case& c : cases)
@@ -335,9 +333,9 @@ UNIT_TEST_SUITE(PlayerRender)
         PlayerSendFramePostPresent(false);
         PlayerSendFramePostPresent(true);
         PlayerCleanupCachedData();
-        const std::vector<std::string> expected = {
-            "slot 121", "slot 123",    "slot 124",  "slot 115",    "slot 116",  "slot 118", "slot 117",
-            "begin event", "slot 122", "end event", "begin event", "end event", "slot 100", "slot 125"};
+        const std::vector<std::string> expected = {"slot 121",    "slot 123",  "slot 124",    "slot 115", "slot 116",
+                                                   "slot 118",    "slot 117",  "begin event", "slot 122", "end event",
+                                                   "begin event", "end event", "slot 100",    "slot 125"};
         CHECK(expected == g_RenderEvents);
     }
 }

@@ -152,7 +152,10 @@ UNIT_TEST_SUITE(PlayerState)
             {kPlayerRunning, kPlayerPaused, false, {"audio paused"}},
             // The soft pause pauses media but sends no message.
             {kPlayerRunning, kPlayerPausedSoft, true, {"audio paused"}},
-            {kPlayerPausedSoft, kPlayerRunning, true, {"audio resumed", "callback(false)", "OnApplicationPause(false)"}},
+            {kPlayerPausedSoft,
+             kPlayerRunning,
+             true,
+             {"audio resumed", "callback(false)", "OnApplicationPause(false)"}},
             // Unchanged states and a soft pause while paused change nothing.
             {kPlayerPaused, kPlayerPaused, true, {}},
             {kPlayerPaused, kPlayerPausedSoft, true, {}},
@@ -272,9 +275,9 @@ UNIT_TEST_SUITE(PlayerState)
             float rate;
         };
         const Case cases[] = {
-            {0, -1, 60, -1.0f},   {0, 0, 60, -1.0f},    {0, 30, 60, 30.0f},   {0, 1000, 60, 1000.0f},
+            {0, -1, 60, -1.0f},     {0, 0, 60, -1.0f},      {0, 30, 60, 30.0f},   {0, 1000, 60, 1000.0f},
             {0, 1001, 60, 1000.0f}, {0, 5000, 60, 1000.0f}, {1, 30, 75, 75.0f},   {2, 30, 60, 30.0f},
-            {2, -1, 0, 30.0f},    {3, -1, -5, 20.0f},   {4, 500, 144, 36.0f}, {-1, 25, 60, 25.0f},
+            {2, -1, 0, 30.0f},      {3, -1, -5, 20.0f},     {4, 500, 144, 36.0f}, {-1, 25, 60, 25.0f},
         };
         for (const Case& c : cases)
             CHECK_EQUAL(c.rate, ComputeTargetFrameRate(c.vSyncCount, c.target, c.refreshRate));

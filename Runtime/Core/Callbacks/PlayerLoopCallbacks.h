@@ -22,14 +22,8 @@ struct PlayerLoopCallbacks
 
     // Slots 119 and 120 keep their function under the plain type; these
     // convert back to the type it was stored with.
-    void SetDisplayStep(int slot, DisplayStepFunction step)
-    {
-        slots[slot] = reinterpret_cast<StepFunction>(step);
-    }
-    DisplayStepFunction GetDisplayStep(int slot) const
-    {
-        return reinterpret_cast<DisplayStepFunction>(slots[slot]);
-    }
+    void SetDisplayStep(int slot, DisplayStepFunction step) { slots[slot] = reinterpret_cast<StepFunction>(step); }
+    DisplayStepFunction GetDisplayStep(int slot) const { return reinterpret_cast<DisplayStepFunction>(slots[slot]); }
 
     StepFunction slots[kSlotCount];
 };
