@@ -161,6 +161,11 @@ void DeleteManagersInReverseSlotOrder(const TeardownObjects& objects)
 void CleanupObjectsOf(const TeardownObjects& objects)
 {
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    // Taken before anything dies: whatever class the settings are, the slot
+    // must not keep pointing at them once they are deleted.
+    Object* playerSettings = GetManagerContext().m_Managers[ManagerContext::kPlayerSettings];
+    const bool playerSettingsDie = playerSettings != nullptr && objects.Contains(playerSettings->GetInstanceID());
+
     callbacks.shutdownBeforeCleanupAllObjects.Invoke();
 
     DestroyRootGameObjects(objects, true);
@@ -173,12 +178,9 @@ void CleanupObjectsOf(const TeardownObjects& objects)
     Sweep(objects, kSweepAllButManagers);
     DeleteManagersInReverseSlotOrder(objects);
 
-    Object* playerSettings = GetManagerContext().m_Managers[ManagerContext::kPlayerSettings];
-    const bool playerSettingsDie = playerSettings != nullptr && objects.Contains(playerSettings->GetInstanceID());
     Sweep(objects, kSweepEverything);
-    // The settings slot must not keep pointing at the deleted settings:
-    // shutdown code after the sweeps reads it.
-    if (playerSettingsDie)
+    // Shutdown code after the sweeps reads the settings slot.
+    if (playerSettingsDie && GetManagerContext().m_Managers[ManagerContext::kPlayerSettings] == playerSettings)
         SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
     UnlockObjectCreation();
 
