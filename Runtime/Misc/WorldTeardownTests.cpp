@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/AI/NavMeshSettings.h"
+#include "Runtime/AssetBundles/AssetBundleTestFixtures.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
@@ -314,5 +315,27 @@ UNIT_TEST_SUITE(WorldTeardown)
 
         CHECK(Object::IDToPointer(kept.GetInstanceID()) != nullptr);
         CHECK(Labels({"doomed", "(world destroyed)"}) == s_TeardownDeaths);
+    }
+
+    // Every registered bundle is unloaded; bundles whose archive is gone
+    // are only taken out of the manager (each reported), never destroyed.
+    TEST_FIXTURE(AssetBundleFixture, UnloadAllAssetBundles_UnloadsEveryRegisteredBundle)
+    {
+        AssetBundle* first = MakeBundle("first");
+        AssetBundle* second = MakeBundle("second");
+        GetAssetBundleManager()->RegisterAssetBundle(first);
+        GetAssetBundleManager()->RegisterAssetBundle(second);
+        AssetBundleManager::BundlesByName all;
+        GetAllAssetBundles(all);
+        CHECK_EQUAL(2u, all.size());
+
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Resource file has already been unloaded.");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Resource file has already been unloaded.");
+        UnloadAllAssetBundles(true);
+
+        GetAllAssetBundles(all);
+        CHECK(all.empty());
+        CHECK(Object::IDToPointer(first->GetInstanceID()) == first);
+        CHECK(Object::IDToPointer(second->GetInstanceID()) == second);
     }
 }
