@@ -18,7 +18,9 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/PreloadManager/ResourceManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -92,8 +94,8 @@ class RootMotionData;
     KAVEX_CORE_CLASS(Renderer, Renderer, 25, kTypeIsAbstract)                     \
     KAVEX_STRIPPED_CLASS(RenderSettings, 104, "")                                 \
     KAVEX_STRIPPED_CLASS(RenderTexture, 84, "")                                   \
-    KAVEX_STRIPPED_CLASS(ResourceManager, 147, "")                                \
-    KAVEX_STRIPPED_CLASS(RuntimeInitializeOnLoadManager, 300, "")                 \
+    KAVEX_CORE_CLASS(ResourceManager, ResourceManager, 147, kTypeNoFlags)         \
+    KAVEX_CORE_CLASS(RuntimeInitializeOnLoadManager, RuntimeInitializeOnLoadManager, 300, kTypeNoFlags) \
     KAVEX_STRIPPED_CLASS(ScriptMapper, 94, "")                                    \
     KAVEX_STRIPPED_CLASS(Shader, 48, "")                                          \
     KAVEX_STRIPPED_CLASS(ShaderVariantCollection, 200, "")                        \

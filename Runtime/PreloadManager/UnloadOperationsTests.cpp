@@ -51,7 +51,10 @@ struct UnloadOperationsFixture : PersistentManagerFileFixture
             s_UnloadTestLog.clear();
         }
         GlobalCallbacks::Get().garbageCollectSharedAssets.Register(UnloadTestRecordCollection);
-        GetPlayerResources().Clear();
+        previousResources = GetManagerPtrFromContext(ManagerContext::kResourceManager);
+        resources = Object::Produce<ResourceManager>();
+        resources->Reset();
+        SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
     }
     ~UnloadOperationsFixture()
     {
@@ -62,7 +65,8 @@ struct UnloadOperationsFixture : PersistentManagerFileFixture
             if (GameObject* gameObject = Object::IDToPointer<GameObject>(id))
                 DestroyObjectHighLevel(gameObject, true);
         GetSceneManager()->UnloadAllScenesWithoutDestroyingGameObjects();
-        GetPlayerResources().Clear();
+        SetManagerPtrInContext(ManagerContext::kResourceManager, previousResources);
+        DestroySingleObject(resources);
         GetPreloadManager().Stop();
         GlobalCallbacks::Get().garbageCollectSharedAssets.Unregister(UnloadTestRecordCollection);
     }
@@ -83,10 +87,10 @@ struct UnloadOperationsFixture : PersistentManagerFileFixture
         std::vector<int> ids;
         for (int64_t localID = 1; localID <= 4; ++localID)
             ids.push_back(manager.GetInstanceIDFromPathAndFileID(path, localID));
-        GetPlayerResources().AddResource("Props/Chair", ids[0]);
-        GetPlayerResources().AddResource("props/table", ids[1]);
-        GetPlayerResources().AddDependency(ids[1], ids[2]);
-        GetPlayerResources().AddResource("Sounds/Door", ids[3]);
+        resources->AddResource("Props/Chair", ids[0]);
+        resources->AddResource("props/table", ids[1]);
+        resources->AddDependency(ids[1], ids[2]);
+        resources->AddResource("Sounds/Door", ids[3]);
         return ids;
     }
 
@@ -97,6 +101,8 @@ struct UnloadOperationsFixture : PersistentManagerFileFixture
     }
 
     std::vector<PreloadManagerOperation*> operations;
+    Object* previousResources = nullptr;
+    ResourceManager* resources = nullptr;
     std::vector<int> gameObjects;
 };
 } // namespace
@@ -114,13 +120,14 @@ UNIT_TEST_SUITE(UnloadOperations)
         CHECK_EQUAL("Loading resource asset: Props/Lamp", operation->GetDebugName());
     }
 
-    // Which stored objects (by local ID) a path loads: its entries, the
-    // entries below it and their dependencies; letter case is ignored and
-    // the empty path loads everything.
+    // Which stored objects (by local ID) a path loads: the entries of exactly
+    // that path (a folder is no prefix) and their dependencies; letter case
+    // is ignored and the empty path loads everything.
     PARAMETRIC_TEST_SOURCE(LoadResource_LoadsTheEntriesOfThePathAndTheirDependencies, (const char*, const char*))
     {
         testCase.WithValues("", "1234");
-        testCase.WithValues("PROPS", "123");
+        testCase.WithValues("PROPS", "");
+        testCase.WithValues("PROPS/CHAIR", "1");
         testCase.WithValues("props/Table", "23");
         testCase.WithValues("Sounds/Door", "4");
         testCase.WithValues("Prop", "");
