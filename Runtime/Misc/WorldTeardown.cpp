@@ -15,6 +15,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RepeatingLogMessage.h"
@@ -294,6 +295,8 @@ void CleanupAfterLoad()
 {
     GlobalCallbacks::Get().cleanupAfterLoad.Invoke();
     ClearRepeatingLogMessageState();
+    // What the old scenes' scripts held goes now, not at some later frame.
+    scripting_gc_collect_unsafe(scripting_gc_maxgeneration());
     if (Object* physics = GetManagerPtrFromContext(ManagerContext::kPhysicsManager))
         physics->AwakeFromLoad(kDefaultAwakeFromLoad);
     if (DelayedCallManager* delayedCalls = GetDelayedCallManager())

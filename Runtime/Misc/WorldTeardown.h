@@ -52,8 +52,8 @@ bool SortBehaviourByExecutionOrder(int a, int b);
 void SortScriptObjectsByExecutionOrder(dynamic_array<int>& ids);
 
 // Housekeeping after a scene load: the cleanupAfterLoad callbacks, repeated
-// log messages allowed again, the 3D physics manager re-awoken and the
-// after-load delayed calls run.
+// log messages allowed again, a full managed collection, the 3D physics
+// manager re-awoken and the after-load delayed calls run.
 void CleanupAfterLoad();
 
 // Steps of scene processing that have nothing to do in the player.
