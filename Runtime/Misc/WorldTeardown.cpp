@@ -15,6 +15,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RepeatingLogMessage.h"
@@ -161,6 +162,11 @@ void DeleteManagersInReverseSlotOrder(const TeardownObjects& objects)
 void CleanupObjectsOf(const TeardownObjects& objects)
 {
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    // Taken before anything dies: whatever class the settings are, the slot
+    // must not keep pointing at them once they are deleted.
+    Object* playerSettings = GetManagerContext().m_Managers[ManagerContext::kPlayerSettings];
+    const bool playerSettingsDie = playerSettings != nullptr && objects.Contains(playerSettings->GetInstanceID());
+
     callbacks.shutdownBeforeCleanupAllObjects.Invoke();
 
     DestroyRootGameObjects(objects, true);
@@ -173,12 +179,9 @@ void CleanupObjectsOf(const TeardownObjects& objects)
     Sweep(objects, kSweepAllButManagers);
     DeleteManagersInReverseSlotOrder(objects);
 
-    Object* playerSettings = GetManagerContext().m_Managers[ManagerContext::kPlayerSettings];
-    const bool playerSettingsDie = playerSettings != nullptr && objects.Contains(playerSettings->GetInstanceID());
     Sweep(objects, kSweepEverything);
-    // The settings slot must not keep pointing at the deleted settings:
-    // shutdown code after the sweeps reads it.
-    if (playerSettingsDie)
+    // Shutdown code after the sweeps reads the settings slot.
+    if (playerSettingsDie && GetManagerContext().m_Managers[ManagerContext::kPlayerSettings] == playerSettings)
         SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
     UnlockObjectCreation();
 
@@ -292,6 +295,8 @@ void CleanupAfterLoad()
 {
     GlobalCallbacks::Get().cleanupAfterLoad.Invoke();
     ClearRepeatingLogMessageState();
+    // What the old scenes' scripts held goes now, not at some later frame.
+    scripting_gc_collect_unsafe(scripting_gc_maxgeneration());
     if (Object* physics = GetManagerPtrFromContext(ManagerContext::kPhysicsManager))
         physics->AwakeFromLoad(kDefaultAwakeFromLoad);
     if (DelayedCallManager* delayedCalls = GetDelayedCallManager())

@@ -14,6 +14,11 @@
 // slot down. Main thread; object deletion runs with object creation locked,
 // so a loading thread cannot create objects in the middle of a sweep.
 
+// The hide flag of objects that the destruction of a single load and the
+// first passes of the shutdown sweep spare (the survivors of a single load
+// carry it while the old scene goes).
+const int kKeepMarkHideFlag = 4;
+
 // Appends the instance IDs of every loaded game object that is neither
 // persistent nor marked with the keep flag (hide flag 4), in the order the
 // object registry lists them.
@@ -47,8 +52,8 @@ bool SortBehaviourByExecutionOrder(int a, int b);
 void SortScriptObjectsByExecutionOrder(dynamic_array<int>& ids);
 
 // Housekeeping after a scene load: the cleanupAfterLoad callbacks, repeated
-// log messages allowed again, the 3D physics manager re-awoken and the
-// after-load delayed calls run.
+// log messages allowed again, a full managed collection, the 3D physics
+// manager re-awoken and the after-load delayed calls run.
 void CleanupAfterLoad();
 
 // Steps of scene processing that have nothing to do in the player.

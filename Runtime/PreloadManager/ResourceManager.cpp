@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"

@@ -12,7 +12,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/UnloadOperations.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Threads/Thread.h"
@@ -51,57 +51,40 @@ bool EraseScene(dynamic_array<KavexScene*>& scenes, const KavexScene* scene)
 
 // --- Script notifications ----------------------------------------------------
 
-// The script class SceneManager's static method `name`, when the scripting
-// runtime has the class; looked up on each call, since the assemblies may
-// be loaded at any point before the first scene.
-ScriptingMethodPtr FindSceneManagerScriptMethod(const char* name)
-{
-    ScriptingClassPtr klass =
-        scripting_class_from_name_in_assembly(kCoreModuleAssembly, "KavexEngine.SceneManagement", "SceneManager");
-    if (klass == nullptr)
-        return nullptr;
-    return scripting_class_get_method_from_name(klass, name, -1);
-}
-
-// A handler's exception is logged; the manager carries on.
-void InvokeSceneManagerScriptMethod(const char* name, void** arguments)
-{
-    ScriptingMethodPtr method = FindSceneManagerScriptMethod(name);
-    if (method == nullptr)
-        return;
-    ScriptingExceptionPtr exception = nullptr;
-    Scripting::InvokeMethodImpl(method, nullptr, arguments, &exception);
-    if (exception != nullptr)
-        Scripting::LogException(exception);
-}
-
 // The script value of a scene is a record holding only its handle.
 struct ScriptingSceneValue
 {
     int handle;
 };
 
+// The static methods of the script class SceneManager, when the core module
+// has them (a missing method does nothing); a handler's exception is logged
+// by the invocation and the manager carries on.
 void ScriptSceneLoaded(int handle, RuntimeSceneManager::LoadingMode mode)
 {
-    ScriptingSceneValue scene = {handle};
-    int32_t modeValue = static_cast<int32_t>(mode);
-    void* arguments[] = {&scene, &modeValue};
-    InvokeSceneManagerScriptMethod("Internal_SceneLoaded", arguments);
+    const ScriptingSceneValue scene = {handle};
+    ScriptingInvocation invocation(GetCoreScriptingClasses().internal_SceneLoaded);
+    invocation.AddStruct(&scene, sizeof(scene));
+    invocation.AddEnum(static_cast<int>(mode));
+    invocation.Invoke();
 }
 
 void ScriptSceneUnloaded(int handle)
 {
-    ScriptingSceneValue scene = {handle};
-    void* arguments[] = {&scene};
-    InvokeSceneManagerScriptMethod("Internal_SceneUnloaded", arguments);
+    const ScriptingSceneValue scene = {handle};
+    ScriptingInvocation invocation(GetCoreScriptingClasses().internal_SceneUnloaded);
+    invocation.AddStruct(&scene, sizeof(scene));
+    invocation.Invoke();
 }
 
 void ScriptActiveSceneChanged(int previousHandle, int nextHandle)
 {
-    ScriptingSceneValue previous = {previousHandle};
-    ScriptingSceneValue next = {nextHandle};
-    void* arguments[] = {&previous, &next};
-    InvokeSceneManagerScriptMethod("Internal_ActiveSceneChanged", arguments);
+    const ScriptingSceneValue previous = {previousHandle};
+    const ScriptingSceneValue next = {nextHandle};
+    ScriptingInvocation invocation(GetCoreScriptingClasses().internal_ActiveSceneChanged);
+    invocation.AddStruct(&previous, sizeof(previous));
+    invocation.AddStruct(&next, sizeof(next));
+    invocation.Invoke();
 }
 
 RuntimeSceneManager::ScriptNotifications gScriptNotifications = {ScriptSceneLoaded, ScriptSceneUnloaded,

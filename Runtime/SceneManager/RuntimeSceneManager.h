@@ -230,9 +230,5 @@ RuntimeSceneManager* GetSceneManager();
 void StaticInitializeRuntimeSceneManager(void*);
 void StaticDestroyRuntimeSceneManager(void*);
 
-// The hide flag that marks objects the teardown of a single load spares
-// (world teardown's first passes skip them).
-const int kKeepMarkHideFlag = 4;
-
 // The idle wait of a caller that waits for loading (10 ms).
 void SceneLoadingLoop();

@@ -8,10 +8,13 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/UnloadOperations.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/PersistentManagerTestFiles.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/Transform.h"
@@ -492,5 +495,74 @@ UNIT_TEST_SUITE(RuntimeSceneManager)
                                                       ManagerContext::kOcclusionCullingSettings));
         CHECK(scenes.GetActiveScene() == nullptr);
         CHECK(s_SceneEvents.empty());
+    }
+
+    namespace
+    {
+    // The script side as the core module's SceneManager class hears it:
+    // scenes by the handle of their record, modes as their value.
+    std::vector<std::string> s_ScriptCalls;
+    // The class stays registered after the test; only the test's own
+    // unloads throw.
+    bool s_StandInUnloadThrows = false;
+    int ScriptArgument(void** arguments, int index)
+    {
+        return *static_cast<const int*>(arguments[index]);
+    }
+    ScriptingObjectPtr StandInSceneLoaded(void*, void** arguments, ScriptingExceptionPtr*)
+    {
+        s_ScriptCalls.push_back(
+            Format("loaded %d %d", ScriptArgument(arguments, 0), ScriptArgument(arguments, 1)).c_str());
+        return nullptr;
+    }
+    ScriptingObjectPtr StandInSceneUnloaded(void*, void** arguments, ScriptingExceptionPtr* exception)
+    {
+        s_ScriptCalls.push_back(Format("unloaded %d", ScriptArgument(arguments, 0)).c_str());
+        if (s_StandInUnloadThrows)
+            *exception = Scripting::CreateArgumentException("handler failed");
+        return nullptr;
+    }
+    ScriptingObjectPtr StandInActiveSceneChanged(void*, void** arguments, ScriptingExceptionPtr*)
+    {
+        s_ScriptCalls.push_back(
+            Format("active %d>%d", ScriptArgument(arguments, 0), ScriptArgument(arguments, 1)).c_str());
+        return nullptr;
+    }
+    void RegisterSceneManagerScriptStandIn()
+    {
+        LoadCoreModuleStandIn();
+        static ScriptingClassPtr klass =
+            ScriptingClassBuilder(kCoreModuleAssembly, "KavexEngine.SceneManagement", "SceneManager")
+                .Method("Internal_SceneLoaded", &StandInSceneLoaded, 2)
+                .Method("Internal_SceneUnloaded", &StandInSceneUnloaded, 1)
+                .Method("Internal_ActiveSceneChanged", &StandInActiveSceneChanged, 2)
+                .Build();
+        (void)klass;
+        // The core table is looked up again with the class in it.
+        ClearCoreScriptingClasses();
+    }
+    } // namespace
+
+    TEST_FIXTURE(SceneManagerFixture, ScriptNotifications_ReachTheScriptClassAndSurviveAThrowingHandler)
+    {
+        RegisterSceneManagerScriptStandIn();
+        RuntimeSceneManager::SetScriptNotifications(RuntimeSceneManager::GetDefaultScriptNotifications());
+        s_ScriptCalls.clear();
+        KavexScene& a = NamedScene("A");
+        KavexScene& b = NamedScene("B");
+        const int handleA = a.GetHandle();
+        CHECK(scenes.SetActiveScene(a));
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "handler failed");
+        s_StandInUnloadThrows = true;
+        CHECK(scenes.UnloadScene(&a));
+        s_StandInUnloadThrows = false;
+        b.SetLoadingState(KavexScene::kLoading);
+        scenes.BeginIntegrateMainThread(&b);
+        scenes.EndIntegrateMainThread(&b, RuntimeSceneManager::kAdditive);
+
+        const Events expected = {Format("active 0>%d", handleA).c_str(),
+                                 Format("active %d>%d", handleA, b.GetHandle()).c_str(),
+                                 Format("unloaded %d", handleA).c_str(), Format("loaded %d 1", b.GetHandle()).c_str()};
+        CHECK(expected == s_ScriptCalls);
     }
 }
