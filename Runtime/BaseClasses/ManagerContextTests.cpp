@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PersistentManagerTestWriter.h"
 #include "Runtime/Serialize/PreloadData.h"
@@ -383,6 +384,7 @@ UNIT_TEST_SUITE(ManagerContext)
         Make<DelayedCallManager>();
         Make<BuildSettings>();
         Make<InputManager>();
+        Make<QualitySettings>();
         Make<PlayerSettings>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();

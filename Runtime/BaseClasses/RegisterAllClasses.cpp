@@ -19,7 +19,9 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/PreloadManager/ResourceManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -93,7 +95,7 @@ class RootMotionData;
     KAVEX_CORE_CLASS(Renderer, Renderer, 25, kTypeIsAbstract)                     \
     KAVEX_STRIPPED_CLASS(RenderSettings, 104, "")                                 \
     KAVEX_STRIPPED_CLASS(RenderTexture, 84, "")                                   \
-    KAVEX_STRIPPED_CLASS(ResourceManager, 147, "")                                \
+    KAVEX_CORE_CLASS(ResourceManager, ResourceManager, 147, kTypeNoFlags)         \
     KAVEX_STRIPPED_CLASS(RuntimeInitializeOnLoadManager, 300, "")                 \
     KAVEX_STRIPPED_CLASS(ScriptMapper, 94, "")                                    \
     KAVEX_STRIPPED_CLASS(Shader, 48, "")                                          \
@@ -115,7 +117,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(Texture3D, 117, "")                                      \
     KAVEX_STRIPPED_CLASS(TrailRenderer, 96, "")                                   \
     KAVEX_CORE_CLASS(Transform, Transform, 4, kTypeNoFlags)                       \
-    KAVEX_STRIPPED_CLASS(QualitySettings, 47, "")                                 \
+    KAVEX_CORE_CLASS(QualitySettings, QualitySettings, 47, kTypeNoFlags)          \
     KAVEX_STRIPPED_CLASS(WindZone, 182, "")                                       \
     KAVEX_CORE_CLASS(Kavex::Component, Component, 2, kTypeNoFlags)                \
     KAVEX_CORE_CLASS(UI::RectTransform, RectTransform, 224, kTypeIsSealed)        \

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DebuggerAttach.h"
 #include "Runtime/Misc/SelectDataFolder.h"
+#include "Runtime/Misc/WorldTeardown.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -36,16 +37,6 @@ bool InitializeEngineGraphics()
     CallPostInitializeTypesOnce();
     MessageHandler::Get()->ResolveCallbacks();
     return true;
-}
-
-void CleanupAllObjects()
-{
-    dynamic_array<int> ids(kMemTempAlloc);
-    Object::GetLoadedInstanceIDs(ids);
-    // Run-time objects (negative IDs, newest lowest) first, then those of files.
-    std::sort(ids.begin(), ids.end());
-    for (int id : ids)
-        DestroySingleObject(Object::IDToPointer(id));
 }
 
 void CleanupEngine()

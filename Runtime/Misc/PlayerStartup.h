@@ -10,11 +10,10 @@
 bool InitializeEngineNoGraphics();
 // Class post-initialisation hooks, then the message callbacks resolved.
 bool InitializeEngineGraphics();
-// Every live object destroyed, the message handler cleaned up, the class
-// clean-up hooks, the asynchronous reader stopped.
+// Every live object destroyed (CleanupAllObjects, Runtime/Misc/WorldTeardown.h),
+// the message handler cleaned up, the class clean-up hooks, the asynchronous
+// reader stopped.
 void CleanupEngine();
-// Destroys every object still alive, newest run-time objects first.
-void CleanupAllObjects();
 
 // The least start of a game, until the player core's start-up exists: the
 // data folder (SelectDataFolder), its "boot.config" and the command line

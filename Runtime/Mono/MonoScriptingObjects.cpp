@@ -30,6 +30,17 @@ ScriptingObjectPtr WrapperOf(Object* object)
 
 namespace Scripting
 {
+const Kavex::Type* GetTypeFromScriptingClass(ScriptingClassPtr klass)
+{
+    ScriptingClassPtr objectClass = GetCoreScriptingClasses().object;
+    if (klass == nullptr || objectClass == nullptr || !scripting_class_is_subclass_of(klass, objectClass))
+        return nullptr;
+    for (; klass != nullptr; klass = scripting_class_get_parent(klass))
+        if (const Kavex::Type* type = Kavex::Type::FindTypeByName(scripting_class_get_name(klass)))
+            return type;
+    return nullptr;
+}
+
 int GetInstanceIDFor(ScriptingObjectPtr object)
 {
     if (object == nullptr || object->cachedPtr == nullptr)

@@ -17,6 +17,10 @@ int GetInstanceIDFor(ScriptingObjectPtr object);
 // the script class named after the native type in namespace "KavexEngine"
 // (KavexEngine.Object when the core module has no such class).
 ScriptingObjectPtr GetScriptingWrapperForInstanceID(int instanceID);
+// The engine type a script class stands for: the class, or its nearest
+// parent, that derives from KavexEngine.Object and is named after an engine
+// type. Null for null and for classes outside KavexEngine.Object.
+const Kavex::Type* GetTypeFromScriptingClass(ScriptingClassPtr klass);
 } // namespace Scripting
 
 // Instruction flag: the reference is resolved from a loading thread, under

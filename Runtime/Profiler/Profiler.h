@@ -4,6 +4,15 @@
 #include <cstdint>
 
 class Object;
+class ProfilerInformation;
+
+namespace profiling
+{
+class Recorder;
+// A recorder's side of a sample (KavexProfiler.cpp).
+void RecorderBeginSample(Recorder* recorder);
+void RecorderEndSample(Recorder* recorder);
+} // namespace profiling
 
 // The profiler's groups, in their fixed order.
 enum ProfilerGroup : int32_t
@@ -41,8 +50,9 @@ const char* GetProfilerGroupName(ProfilerGroup group);
 // The object a sample belongs to; 0 for none.
 typedef int32_t ProfilerID;
 
-// Named profiler marker. The profiler does not record samples yet, so
-// markers are created and begun at no cost.
+// Named profiler marker. The profiler does not capture samples yet; a marker
+// with a recorder attached (KavexProfiler::GetOrCreateRecorder) counts its
+// samples and their time, and costs one test of a pointer otherwise.
 class ProfilerInformation
 {
 public:
@@ -63,26 +73,43 @@ public:
     const char* GetName() const { return m_Name; }
     const char* GetGroup() const { return m_Group; }
     Flags GetFlags() const { return m_Flags; }
-    bool IsEnabled() const { return false; }
+    // True while a recorder listens: only then is a sample worth beginning.
+    bool IsEnabled() const { return m_Recorder != nullptr; }
+    profiling::Recorder* GetRecorder() const { return m_Recorder; }
+    void SetRecorder(profiling::Recorder* recorder) { m_Recorder = recorder; }
 
 private:
     const char* m_Name;
     const char* m_Group;
     Flags m_Flags;
+    profiling::Recorder* m_Recorder = nullptr;
 };
 
 // Sampling entry points; no-ops until the profiler records samples. A sample
 // is tagged with the object it concerns, by instance ID or pointer (0 or null
 // for none).
-inline void profiler_begin_object(ProfilerInformation*, ProfilerID) {}
-inline void profiler_begin_object(ProfilerInformation*, const Object*) {}
-inline void profiler_end(ProfilerInformation*) {}
+inline void profiler_begin_object(ProfilerInformation* info, ProfilerID)
+{
+    if (info != nullptr && info->GetRecorder() != nullptr)
+        profiling::RecorderBeginSample(info->GetRecorder());
+}
+inline void profiler_begin_object(ProfilerInformation* info, const Object*)
+{
+    if (info != nullptr && info->GetRecorder() != nullptr)
+        profiling::RecorderBeginSample(info->GetRecorder());
+}
+inline void profiler_end(ProfilerInformation* info)
+{
+    if (info != nullptr && info->GetRecorder() != nullptr)
+        profiling::RecorderEndSample(info->GetRecorder());
+}
 
 // Begins a sample that carries `length` bytes of metadata. The caller keeps
 // the bytes alive until it has ended the sample and frees them afterwards.
-inline void profiler_begin_object_with_metadata(ProfilerInformation*, ProfilerID, const void* /*bytes*/,
+inline void profiler_begin_object_with_metadata(ProfilerInformation* info, ProfilerID id, const void* /*bytes*/,
                                                 size_t /*length*/)
 {
+    profiler_begin_object(info, id);
 }
 
 // A thread that the profiler tells when the profiler frame changes, so that

@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 
 const char* const kCoreModuleAssembly = "KavexEngine.CoreModule.dll";
+const char* const kSceneManagementNamespace = "KavexEngine.SceneManagement";
 
 namespace
 {
@@ -34,6 +35,29 @@ CommonScriptingClasses MakeCommonScriptingClasses()
 ScriptingClassPtr CoreModuleClassNamed(const char* name)
 {
     return scripting_class_from_name_in_assembly(kCoreModuleAssembly, "KavexEngine", name);
+}
+
+ScriptingMethodPtr StaticMethodNamed(ScriptingClassPtr klass, const char* name)
+{
+    return klass != nullptr ? scripting_class_get_method_from_name(klass, name, -1) : nullptr;
+}
+
+void FindPlayerCalls(CoreScriptingClasses& classes)
+{
+    classes.application = CoreModuleClassNamed("Application");
+    classes.invokeOnBeforeRender = StaticMethodNamed(classes.application, "InvokeOnBeforeRender");
+    classes.callLowMemory = StaticMethodNamed(classes.application, "CallLowMemory");
+    classes.synchronizationContext = CoreModuleClassNamed("KavexSynchronizationContext");
+    classes.executeTasks = StaticMethodNamed(classes.synchronizationContext, "ExecuteTasks");
+    classes.sendMouseEvents = CoreModuleClassNamed("SendMouseEvents");
+    classes.doSendMouseEvents = StaticMethodNamed(classes.sendMouseEvents, "DoSendMouseEvents");
+    classes.display = CoreModuleClassNamed("Display");
+    classes.recreateDisplayList = StaticMethodNamed(classes.display, "RecreateDisplayList");
+    classes.sceneManager =
+        scripting_class_from_name_in_assembly(kCoreModuleAssembly, kSceneManagementNamespace, "SceneManager");
+    classes.internal_ActiveSceneChanged = StaticMethodNamed(classes.sceneManager, "Internal_ActiveSceneChanged");
+    classes.internal_SceneLoaded = StaticMethodNamed(classes.sceneManager, "Internal_SceneLoaded");
+    classes.internal_SceneUnloaded = StaticMethodNamed(classes.sceneManager, "Internal_SceneUnloaded");
 }
 
 struct CoreScriptingClassesHolder
@@ -85,6 +109,7 @@ const CoreScriptingClasses& GetCoreScriptingClasses()
             classes.onAfterDeserialize =
                 scripting_class_get_method_from_name(classes.iSerializationCallbackReceiver, "OnAfterDeserialize", 0);
         }
+        FindPlayerCalls(classes);
         // Built only once the module is there: asked earlier, the table
         // stays open for the load that brings it.
         holder.built = classes.object != nullptr;

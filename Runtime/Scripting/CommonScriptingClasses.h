@@ -52,9 +52,28 @@ struct CoreScriptingClasses
     // Of ISerializationCallbackReceiver; optional.
     ScriptingMethodPtr onBeforeSerialize = nullptr;
     ScriptingMethodPtr onAfterDeserialize = nullptr;
+
+    // The player's calls into the core module, each a static method and
+    // each optional (null when the class or the method is missing).
+    ScriptingClassPtr application = nullptr;
+    ScriptingMethodPtr invokeOnBeforeRender = nullptr; // Application.InvokeOnBeforeRender()
+    ScriptingMethodPtr callLowMemory = nullptr;        // Application.CallLowMemory()
+    ScriptingClassPtr synchronizationContext = nullptr;
+    ScriptingMethodPtr executeTasks = nullptr; // KavexSynchronizationContext.ExecuteTasks()
+    ScriptingClassPtr sendMouseEvents = nullptr;
+    ScriptingMethodPtr doSendMouseEvents = nullptr; // SendMouseEvents.DoSendMouseEvents(int)
+    ScriptingClassPtr display = nullptr;
+    ScriptingMethodPtr recreateDisplayList = nullptr; // Display.RecreateDisplayList()
+    // KavexEngine.SceneManagement.SceneManager and its notifications; a
+    // scene travels as a struct holding its 32-bit handle.
+    ScriptingClassPtr sceneManager = nullptr;
+    ScriptingMethodPtr internal_ActiveSceneChanged = nullptr; // (Scene previous, Scene next)
+    ScriptingMethodPtr internal_SceneLoaded = nullptr;        // (Scene scene, LoadSceneMode mode)
+    ScriptingMethodPtr internal_SceneUnloaded = nullptr;      // (Scene scene)
 };
 
-extern const char* const kCoreModuleAssembly; // "KavexEngine.CoreModule.dll"
+extern const char* const kCoreModuleAssembly;      // "KavexEngine.CoreModule.dll"
+extern const char* const kSceneManagementNamespace; // "KavexEngine.SceneManagement"
 
 const CoreScriptingClasses& GetCoreScriptingClasses();
 // Forgets the looked-up core classes; the host calls it when it loads the

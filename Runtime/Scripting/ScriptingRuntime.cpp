@@ -454,6 +454,11 @@ ScriptingClassPtr scripting_class_from_name_in_assembly(const char* assembly, co
     return FindRegisteredClass(assembly, nameSpace, name);
 }
 
+ScriptingClassPtr scripting_class_from_fullname(const char* assembly, const char* nameSpace, const char* name)
+{
+    return scripting_class_from_name_in_assembly(assembly, nameSpace, name);
+}
+
 // --- Objects -----------------------------------------------------------------
 
 ScriptingObjectPtr scripting_object_new(ScriptingClassPtr klass)
@@ -666,10 +671,17 @@ core::string GetExceptionMessage(ScriptingExceptionPtr exception)
 
 void LogException(ScriptingExceptionPtr exception, int instanceID)
 {
+    LogException(exception, instanceID, core::string());
+}
+
+void LogException(ScriptingExceptionPtr exception, int instanceID, const core::string& message)
+{
     if (exception == nullptr)
         return;
-    const core::string text = Format("%s: %s", scripting_class_get_name(scripting_object_get_class(exception)),
-                                     GetExceptionMessage(exception).c_str());
+    core::string text = Format("%s: %s", scripting_class_get_name(scripting_object_get_class(exception)),
+                               GetExceptionMessage(exception).c_str());
+    if (!message.empty())
+        text = message + "\n" + text;
     DebugStringToFile(text, 0, __FILE__, __LINE__, kLogFlagScriptingException, instanceID);
 }
 

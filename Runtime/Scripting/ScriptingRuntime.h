@@ -171,6 +171,9 @@ int scripting_method_get_argument_count(ScriptingMethodPtr method);
 ScriptingClassPtr scripting_class_from_name(const char* nameSpace, const char* name);
 // The same, restricted to one assembly.
 ScriptingClassPtr scripting_class_from_name_in_assembly(const char* assembly, const char* nameSpace, const char* name);
+// A loaded class by assembly name, namespace and class name; null when there
+// is none (an assembly that is not loaded has none).
+ScriptingClassPtr scripting_class_from_fullname(const char* assembly, const char* nameSpace, const char* name);
 
 // --- Objects -----------------------------------------------------------------
 
@@ -253,6 +256,8 @@ ScriptingExceptionPtr CreateArgumentException(const char* message);
 core::string GetExceptionMessage(ScriptingExceptionPtr exception);
 // Logs "<class name>: <message>" as a script exception; null does nothing.
 void LogException(ScriptingExceptionPtr exception, int instanceID = 0);
+// The same, with `message` (when not empty) on the line before.
+void LogException(ScriptingExceptionPtr exception, int instanceID, const core::string& message);
 
 // The method of `klass` named `name` with any argument count. Not found and
 // `searchFilter` lacking kMethodSearchOnlyThisClass: the parents are searched

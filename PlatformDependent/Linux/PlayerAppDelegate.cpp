@@ -1,0 +1,298 @@
+#include "PlatformDependent/Linux/PlayerAppDelegate.h"
+
+#include <cmath>
+
+#include "Runtime/Logging/Assertions.h"
+#include "Runtime/Logging/LogOutput.h"
+
+namespace
+{
+// The actual target frame rate as the whole number the windowed timer is
+// built for; rates beyond an int (none are valid) count as no target.
+int AppDelegateTruncatedFrameRate(float actualTargetFrameRate)
+{
+    if (!std::isfinite(actualTargetFrameRate) || std::fabs(actualTargetFrameRate) >= 2e9f)
+        return -1;
+    return static_cast<int>(actualTargetFrameRate);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Windowed application
+
+PlayerAppDelegate::PlayerAppDelegate(PlayerAppHost& host, ShellPlatform& platform)
+    : m_Host(host), m_Platform(platform), m_TargetFrameRate(0), m_DidStart(false), m_IsActive(false),
+      m_TimerRebuilt(false), m_Quit(false)
+{
+}
+
+void PlayerAppDelegate::ApplicationDidFinishLaunching()
+{
+    AssertMsg(!m_DidStart, "The application finishes launching once");
+    m_Host.SetupPlayer(false);
+    m_DidStart = true;
+    UpdateTimer();
+}
+
+void PlayerAppDelegate::UpdateTimer()
+{
+    if (!m_DidStart)
+        return;
+    if (m_IsActive && m_Host.GetPlayerPause() != kPlayerAppRunning)
+        m_Host.SetPlayerPause(kPlayerAppRunning);
+
+    const uint64_t now = m_Platform.GetMonotonicNanoseconds();
+    const float actualTargetFrameRate = m_Host.GetActualTargetFrameRate();
+    m_TargetFrameRate = AppDelegateTruncatedFrameRate(actualTargetFrameRate);
+    m_FrameSchedule.Stop();
+    // A paused player gets no frame timer; becoming active builds it again.
+    if (m_Host.GetPlayerPause() != kPlayerAppPaused)
+        m_FrameSchedule.Start(now, WindowedTimerIntervalNanoseconds(actualTargetFrameRate));
+    m_TimerRebuilt = true;
+
+    m_ProfilerSchedule.Start(now, kPlayerAppProfilerTickNanoseconds);
+    ArmNextDeadline();
+}
+
+void PlayerAppDelegate::UpdatePlayer()
+{
+    if (!m_DidStart)
+        return;
+    if (m_Host.UpdateSplashScreen())
+        return;
+
+    const int pause = m_Host.GetPlayerPause();
+    if (pause == kPlayerAppPaused)
+    {
+        m_Host.InvokeWhilePausedCallbacks();
+        return;
+    }
+    if (m_IsActive || m_Host.GetPlayerShouldRunInBackground() || pause != kPlayerAppRunning)
+        m_Host.ReportUserActivity();
+    else
+        m_Host.SetPlayerPause(kPlayerAppPaused); // this frame still runs; the next ones only the paused callbacks
+
+    // The timer was built for the rate truncated to an integer; comparing
+    // that, not the fractional rate, rebuilds it only when the rate changed.
+    if (AppDelegateTruncatedFrameRate(m_Host.GetActualTargetFrameRate()) != m_TargetFrameRate)
+        UpdateTimer();
+
+    m_Host.PlayerLoop();
+
+    if (m_Host.GetQuitRequested() && m_Host.DoQuit(true))
+        m_Quit = true;
+}
+
+void PlayerAppDelegate::ApplicationDidBecomeActive()
+{
+    m_IsActive = true;
+    UpdateTimer();
+    m_Host.SetPlayerFocus(true);
+}
+
+void PlayerAppDelegate::ApplicationDidResignActive()
+{
+    m_IsActive = false;
+    m_Host.SetPlayerFocus(false);
+}
+
+bool PlayerAppDelegate::ApplicationShouldTerminate()
+{
+    if (!m_DidStart)
+    {
+        m_Host.ExitImmediately();
+        m_Quit = true;
+        return true;
+    }
+    if (!m_Host.DoQuit(true))
+        return false;
+    m_Quit = true;
+    return true;
+}
+
+bool PlayerAppDelegate::DidSendEvent(const ShellEvent& event)
+{
+    if (!m_DidStart)
+        return false;
+    switch (event.type)
+    {
+        case kShellEventMouseButtonDown:
+        case kShellEventMouseButtonUp:
+            m_Host.SetKeyState(kPlayerAppMouseButtonKeyCodeBase + event.mouseButton,
+                               event.type == kShellEventMouseButtonDown);
+            return false;
+        case kShellEventScroll:
+            m_Host.AddMouseScroll(event.deltaX, event.deltaY);
+            return false;
+        case kShellEventKeyDown:
+        case kShellEventKeyUp:
+            if (!m_Host.ShouldSwallowKeyPresses())
+                m_Host.SetKeyState(event.keyCode, event.type == kShellEventKeyDown);
+            return false;
+        case kShellEventText:
+            // A character typed with the command key held is a shortcut for
+            // the desktop, not text for the player.
+            if ((event.modifiers & kShellModifierCommand) != 0 || event.text[0] == '\0')
+                return false;
+            m_Host.AppendInputText(event.text);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void PlayerAppDelegate::ProfilerBackgroundTick()
+{
+    m_Host.PollPlayerConnection();
+}
+
+void PlayerAppDelegate::ArmNextDeadline()
+{
+    uint64_t deadline = 0;
+    bool any = false;
+    if (m_FrameSchedule.IsRunning())
+    {
+        deadline = m_FrameSchedule.GetNextDeadline();
+        any = true;
+    }
+    if (m_ProfilerSchedule.IsRunning() && (!any || m_ProfilerSchedule.GetNextDeadline() < deadline))
+    {
+        deadline = m_ProfilerSchedule.GetNextDeadline();
+        any = true;
+    }
+    if (any)
+        m_Platform.ArmFrameTimer(deadline);
+    else
+        m_Platform.DisarmFrameTimer();
+}
+
+void PlayerAppDelegate::OnTimer(uint64_t now)
+{
+    if (m_ProfilerSchedule.IsRunning() && now >= m_ProfilerSchedule.GetNextDeadline())
+    {
+        ProfilerBackgroundTick();
+        m_ProfilerSchedule.Advance(now);
+    }
+    if (m_FrameSchedule.IsRunning() && now >= m_FrameSchedule.GetNextDeadline())
+    {
+        m_TimerRebuilt = false;
+        UpdatePlayer();
+        if (m_Quit)
+            return;
+        // A timer rebuilt during the frame already has its first deadline.
+        if (!m_TimerRebuilt && m_FrameSchedule.IsRunning())
+            m_FrameSchedule.Advance(m_Platform.GetMonotonicNanoseconds());
+    }
+    ArmNextDeadline();
+}
+
+bool PlayerAppDelegate::Dispatch(const ShellEvent& event)
+{
+    switch (event.type)
+    {
+        case kShellEventFrameTimer:
+            OnTimer(m_Platform.GetMonotonicNanoseconds());
+            break;
+        case kShellEventTerminationRequested:
+        case kShellEventWindowCloseRequested:
+            ApplicationShouldTerminate();
+            break;
+        case kShellEventActivated:
+            ApplicationDidBecomeActive();
+            break;
+        case kShellEventDeactivated:
+            ApplicationDidResignActive();
+            break;
+        default:
+            DidSendEvent(event);
+            break;
+    }
+    return !m_Quit;
+}
+
+int PlayerAppDelegate::Run()
+{
+    ApplicationDidFinishLaunching();
+    // A freshly launched application comes up in front.
+    ApplicationDidBecomeActive();
+    while (!m_Quit)
+    {
+        ShellEvent event;
+        if (!m_Platform.WaitForEvent(event))
+            return 1;
+        Dispatch(event);
+    }
+    m_Platform.DisarmFrameTimer();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Batch mode
+
+BatchModePlayerApplication::BatchModePlayerApplication(PlayerAppHost& host, ShellPlatform& platform)
+    : m_Host(host), m_Platform(platform), m_TimerFrameRate(0.0f), m_TimerBuildCount(0), m_TimerRebuilt(false),
+      m_Quit(false)
+{
+}
+
+void BatchModePlayerApplication::UpdateTimer()
+{
+    const float targetFrameRate = m_Host.GetTargetFrameRate();
+    m_TimerFrameRate = BatchTimerFrameRate(targetFrameRate);
+    m_FrameSchedule.Start(m_Platform.GetMonotonicNanoseconds(), BatchTimerIntervalNanoseconds(targetFrameRate));
+    ++m_TimerBuildCount;
+    m_TimerRebuilt = true;
+    m_Platform.ArmFrameTimer(m_FrameSchedule.GetNextDeadline());
+}
+
+void BatchModePlayerApplication::UpdatePlayer()
+{
+    // Compared with the rate the timer was built for (60 when the script
+    // set none), so an unchanged rate never rebuilds it.
+    if (BatchTimerFrameRate(m_Host.GetTargetFrameRate()) != m_TimerFrameRate)
+        UpdateTimer();
+    m_Host.SetIsBatchmode(true);
+    m_Host.PlayerLoop();
+    if (m_Host.GetQuitRequested() && m_Host.DoQuit(true))
+        m_Quit = true;
+}
+
+int BatchModePlayerApplication::StartPlayerLoop()
+{
+    UpdateTimer();
+    // The one line that tells a watching user (or script) frames now run.
+    printf_console("Player loop started\n");
+    while (!m_Quit)
+    {
+        ShellEvent event;
+        if (!m_Platform.WaitForEvent(event))
+            return 1;
+        switch (event.type)
+        {
+            case kShellEventFrameTimer:
+            {
+                // A wake-up before the deadline (a timer re-armed meanwhile)
+                // runs no frame.
+                if (m_Platform.GetMonotonicNanoseconds() >= m_FrameSchedule.GetNextDeadline())
+                {
+                    m_TimerRebuilt = false;
+                    UpdatePlayer();
+                    if (m_Quit)
+                        break;
+                    if (!m_TimerRebuilt)
+                        m_FrameSchedule.Advance(m_Platform.GetMonotonicNanoseconds());
+                }
+                m_Platform.ArmFrameTimer(m_FrameSchedule.GetNextDeadline());
+                break;
+            }
+            case kShellEventTerminationRequested:
+                if (m_Host.DoQuit(true))
+                    m_Quit = true;
+                break;
+            default:
+                break;
+        }
+    }
+    m_Platform.DisarmFrameTimer();
+    return 0;
+}

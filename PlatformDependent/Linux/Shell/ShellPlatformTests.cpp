@@ -1,0 +1,225 @@
+#include <csignal>
+#include <signal.h>
+
+#include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
+#include "PlatformDependent/Linux/Shell/ShellFrameSchedule.h"
+#include "Runtime/Testing/Testing.h"
+
+namespace
+{
+const uint64_t kShellTestSecond = 1000000000ull;
+
+bool IsBlockedInThisThread(int signalNumber)
+{
+    sigset_t current;
+    pthread_sigmask(SIG_SETMASK, nullptr, &current);
+    return sigismember(&current, signalNumber) == 1;
+}
+
+// An initialised headless back end, shut down (and the signal mask given
+// back) after the test.
+struct HeadlessFixture
+{
+    HeadlessFixture() { initialized = platform.Initialize(); }
+    ~HeadlessFixture() { platform.Shutdown(); }
+
+    HeadlessShellPlatform platform;
+    bool initialized;
+};
+} // namespace
+
+UNIT_TEST_SUITE(ShellFrameTimer)
+{
+    TEST(TimerIntervals_FollowTheTargetFrameRate)
+    {
+        struct Case
+        {
+            float targetFrameRate;
+            uint64_t windowedNanoseconds; // from the actual target frame rate, truncated
+            uint64_t batchNanoseconds;    // from the script's target frame rate, 60 when none
+        };
+        const Case cases[] = {
+            {-1.0f, kShellMinimumTimerIntervalNanoseconds, 16666667},
+            {0.0f, kShellMinimumTimerIntervalNanoseconds, 16666667},
+            {0.5f, kShellMinimumTimerIntervalNanoseconds, 2 * kShellTestSecond},
+            {30.0f, 33333333, 33333333},
+            {59.9f, 16949153, 16694490},
+            {60.0f, 16666667, 16666667},
+            {144.0f, 6944444, 6944444},
+            {1e6f, kShellMinimumTimerIntervalNanoseconds, kShellMinimumTimerIntervalNanoseconds},
+        };
+        for (const Case& c : cases)
+        {
+            CHECK_EQUAL(c.windowedNanoseconds, WindowedTimerIntervalNanoseconds(c.targetFrameRate));
+            CHECK_EQUAL(c.batchNanoseconds, BatchTimerIntervalNanoseconds(c.targetFrameRate));
+        }
+    }
+
+    TEST(Advance_FramesShorterThanTheInterval_StayOnTheGridOverManyTicks)
+    {
+        const uint64_t start = 5 * kShellTestSecond;
+        const uint64_t interval = 16666667;
+        ShellFrameSchedule schedule;
+        schedule.Start(start, interval);
+        // Each tick is served a little late and the frame takes most of the
+        // interval; neither may shift the grid.
+        const int ticks = 100000;
+        for (int tick = 1; tick <= ticks; ++tick)
+        {
+            const uint64_t deadline = schedule.GetNextDeadline();
+            CHECK_EQUAL(start + static_cast<uint64_t>(tick) * interval, deadline);
+            const uint64_t frameEnd = deadline + 50000 + static_cast<uint64_t>(tick % 7) * 2000000;
+            CHECK_EQUAL(0u, schedule.Advance(frameEnd));
+        }
+        CHECK_EQUAL(start + static_cast<uint64_t>(ticks + 1) * interval, schedule.GetNextDeadline());
+        CHECK_EQUAL(0u, schedule.GetSkippedCount());
+    }
+
+    TEST(Advance_SlowFrame_SkipsTheMissedDeadlinesInsteadOfBursting)
+    {
+        const uint64_t interval = 10000000;
+        struct Case
+        {
+            uint64_t frameEndAfterDeadline; // nanoseconds after the deadline that fired
+            uint64_t skipped;
+            uint64_t nextInIntervalsFromStart;
+        };
+        const Case cases[] = {
+            {0, 0, 2},
+            {interval - 1, 0, 2},
+            {interval, 1, 3}, // exactly on the next grid point: it has passed
+            {interval * 5 / 2, 2, 4},
+            {interval * 1000, 1000, 1002},
+        };
+        for (const Case& c : cases)
+        {
+            ShellFrameSchedule schedule;
+            schedule.Start(0, interval);
+            CHECK_EQUAL(c.skipped, schedule.Advance(interval + c.frameEndAfterDeadline));
+            CHECK_EQUAL(c.nextInIntervalsFromStart * interval, schedule.GetNextDeadline());
+            CHECK_EQUAL(c.skipped, schedule.GetSkippedCount());
+        }
+    }
+
+    TEST(Advance_BeforeTheDeadline_LeavesItInPlace)
+    {
+        ShellFrameSchedule schedule;
+        schedule.Start(1000, 500);
+        CHECK_EQUAL(0u, schedule.Advance(1200));
+        CHECK_EQUAL(1500u, schedule.GetNextDeadline());
+        schedule.Stop();
+        CHECK(!schedule.IsRunning());
+    }
+}
+
+UNIT_TEST_SUITE(HeadlessShell)
+{
+    TEST_FIXTURE(HeadlessFixture, HasNoWindowsAndNoDisplays)
+    {
+        CHECK(initialized);
+        ShellWindowDesc desc;
+        desc.width = 640;
+        desc.height = 480;
+        CHECK_EQUAL(kInvalidShellWindow, platform.CreateShellWindow(desc));
+        CHECK_EQUAL(0, platform.GetDisplayCount());
+        ShellDisplayInfo info;
+        CHECK(!platform.GetDisplayInfo(0, info));
+        int width = 0, height = 0;
+        CHECK(!platform.GetWindowSize(1, width, height));
+    }
+
+    TEST_FIXTURE(HeadlessFixture, FrameTimer_PastDeadline_FiresOnceUntilArmedAgain)
+    {
+        CHECK(initialized);
+        ShellEvent event;
+        CHECK(!platform.PollEvent(event));
+
+        const uint64_t now = platform.GetMonotonicNanoseconds();
+        platform.ArmFrameTimer(now - 1);
+        CHECK(platform.WaitForEvent(event));
+        CHECK_EQUAL(kShellEventFrameTimer, event.type);
+        CHECK(event.timeNanoseconds >= now);
+        // One-shot at an absolute deadline: nothing more until re-armed.
+        CHECK(!platform.PollEvent(event));
+
+        platform.ArmFrameTimer(1);
+        CHECK(platform.WaitForEvent(event));
+        CHECK_EQUAL(kShellEventFrameTimer, event.type);
+    }
+
+    TEST_FIXTURE(HeadlessFixture, FrameTimer_Disarmed_DropsAnExpiryNotYetRead)
+    {
+        CHECK(initialized);
+        platform.ArmFrameTimer(platform.GetMonotonicNanoseconds() - 1);
+        platform.DisarmFrameTimer();
+        ShellEvent event;
+        CHECK(!platform.PollEvent(event));
+        // A deadline far ahead does not fire during the test.
+        platform.ArmFrameTimer(platform.GetMonotonicNanoseconds() + 3600 * kShellTestSecond);
+        CHECK(!platform.PollEvent(event));
+    }
+
+    TEST(TerminationSignals_ArriveAsEventsAndTheMaskIsGivenBack)
+    {
+        struct Case
+        {
+            int signalNumber;
+            bool ignoredBefore; // as a background job of a script inherits SIGINT
+        };
+        const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGINT, true}, {SIGTERM, true}};
+        for (const Case& c : cases)
+        {
+            const bool blockedBefore = IsBlockedInThisThread(c.signalNumber);
+            struct sigaction original;
+            sigaction(c.signalNumber, nullptr, &original);
+            if (c.ignoredBefore)
+                signal(c.signalNumber, SIG_IGN);
+            {
+                HeadlessShellPlatform platform;
+                CHECK(platform.Initialize());
+                // Without the block the signal would end the test run.
+                if (!IsBlockedInThisThread(c.signalNumber))
+                    return;
+                raise(c.signalNumber);
+                ShellEvent event;
+                CHECK(platform.PollEvent(event));
+                CHECK_EQUAL(kShellEventTerminationRequested, event.type);
+                CHECK_EQUAL(c.signalNumber, event.signalNumber);
+                CHECK(!platform.PollEvent(event));
+
+                // One that arrives after the last pump is dropped on the way
+                // out, not delivered once the mask is back.
+                raise(c.signalNumber);
+                platform.Shutdown();
+            }
+            CHECK_EQUAL(blockedBefore, IsBlockedInThisThread(c.signalNumber));
+            struct sigaction after;
+            sigaction(c.signalNumber, nullptr, &after);
+            CHECK_EQUAL(c.ignoredBefore, after.sa_handler == SIG_IGN);
+            sigaction(c.signalNumber, &original, nullptr);
+        }
+    }
+
+    TEST_FIXTURE(HeadlessFixture, TerminationSignal_GoesBeforeADueFrame)
+    {
+        CHECK(initialized);
+        if (!IsBlockedInThisThread(SIGTERM))
+            return;
+        platform.ArmFrameTimer(1);
+        raise(SIGTERM);
+        ShellEvent event;
+        CHECK(platform.WaitForEvent(event));
+        CHECK_EQUAL(kShellEventTerminationRequested, event.type);
+        CHECK(platform.WaitForEvent(event));
+        CHECK_EQUAL(kShellEventFrameTimer, event.type);
+    }
+
+    TEST(CreateShellPlatform_UnknownKind_GivesNull)
+    {
+        ShellPlatform* headless = CreateShellPlatform(kShellBackendHeadless);
+        CHECK(headless != nullptr);
+        CHECK_EQUAL("headless", headless->GetName());
+        DestroyShellPlatform(headless);
+        CHECK(CreateShellPlatform(static_cast<ShellBackendKind>(99)) == nullptr);
+    }
+}

@@ -1,0 +1,171 @@
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/CallbacksProfiler.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Logging/Assertions.h"
+
+GfxDeviceRenderer g_ForcedGfxRenderer = kGfxRendererNull;
+
+namespace
+{
+GfxDevice* s_GfxDevice = nullptr;
+// The device InitializeGfxDevice made, ours to delete; an installed device
+// may stand in front of it for a while.
+GfxDevice* s_CreatedGfxDevice = nullptr;
+GraphicsCaps s_GraphicsCaps;
+GfxDevicePluginHooks s_GfxPluginHooks = {nullptr, nullptr, nullptr};
+
+// The null device's part of closing the frame's graphics jobs: nothing runs
+// in the background, so nothing is waited for.
+void PreLateUpdateEndGraphicsJobsLate() {}
+
+struct PreLateUpdateEndGraphicsJobsLateRegistrator
+{
+    static const char* GetName() { return GetPlayerLoopSlotName(kPlayerLoopPreLateUpdateEndGraphicsJobsLate); }
+    static void Call() { PreLateUpdateEndGraphicsJobsLate(); }
+    static void Forward() { profiling::CallbacksProfiler<PreLateUpdateEndGraphicsJobsLateRegistrator>::Forward(); }
+};
+} // namespace
+
+GraphicsCaps& GetGraphicsCaps()
+{
+    return s_GraphicsCaps;
+}
+
+void GfxDeviceStats::SetScreenParams(int width, int height, int colorBytes, int depthBytes, int extraBytes)
+{
+    m_ScreenWidth = width;
+    m_ScreenHeight = height;
+    const int counts[3] = {colorBytes, depthBytes, extraBytes};
+    for (int i = 0; i < 3; ++i)
+        if (counts[i] >= 0)
+            m_BytesPerPixel[i] = counts[i];
+}
+
+int64_t GfxDeviceStats::GetScreenBytes() const
+{
+    const int64_t perPixel =
+        static_cast<int64_t>(m_BytesPerPixel[0]) + m_BytesPerPixel[1] + static_cast<int64_t>(m_BytesPerPixel[2]);
+    return static_cast<int64_t>(m_ScreenWidth) * m_ScreenHeight * perPixel;
+}
+
+bool GfxDevice::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
+{
+    (void)x;
+    (void)y;
+    (void)width;
+    (void)height;
+    (void)rgba;
+    return false;
+}
+
+void GfxDevice::InsertCustomMarker(int eventId)
+{
+    if (s_GfxPluginHooks.renderMarker != nullptr)
+        s_GfxPluginHooks.renderMarker(eventId);
+}
+
+void GfxDevice::InsertCustomMarkerCallback(void (*callback)(int eventId), int eventId)
+{
+    if (callback == nullptr)
+        return;
+    BeforePluginRender();
+    callback(eventId);
+    AfterPluginRender();
+}
+
+void GfxDevice::InsertCustomMarkerCallbackAndData(void (*callback)(int eventId, void* data), int eventId, void* data,
+                                                  int size)
+{
+    (void)size;
+    if (callback == nullptr)
+        return;
+    BeforePluginRender();
+    callback(eventId, data);
+    AfterPluginRender();
+}
+
+GfxDevice& GetGfxDevice()
+{
+    AssertMsg(s_GfxDevice != nullptr, "no graphics device");
+    return *s_GfxDevice;
+}
+
+GfxDevice& GetRealGfxDevice()
+{
+    AssertMsg(s_GfxDevice != nullptr, "no graphics device");
+    return *s_GfxDevice;
+}
+
+GfxDevice* GetUncheckedGfxDevice()
+{
+    return s_GfxDevice;
+}
+
+GfxDevice* GetUncheckedRealGfxDevice()
+{
+    return s_GfxDevice;
+}
+
+bool IsGfxDevice()
+{
+    return s_GfxDevice != nullptr;
+}
+
+bool IsRealGfxDeviceThreadOwner()
+{
+    // Without a render thread the main thread always holds the device.
+    return true;
+}
+
+bool InitializeGfxDevice(GfxCreateDeviceFlags flags)
+{
+    (void)flags;
+    if (s_GfxDevice != nullptr)
+        return false;
+    s_GfxDevice = s_CreatedGfxDevice = KAVEX_NEW(GfxDevice, kMemGfxDevice)(g_ForcedGfxRenderer);
+    if (s_GfxPluginHooks.setGraphicsDevice != nullptr)
+        s_GfxPluginHooks.setGraphicsDevice(s_GfxDevice->GetNativeGfxDevice(), s_GfxDevice->GetRenderer(),
+                                           static_cast<KavexGfxDeviceEventType>(0));
+    if (s_GfxPluginHooks.gfxInited != nullptr)
+        s_GfxPluginHooks.gfxInited();
+    gPlayerLoopCallbacks.slots[kPlayerLoopPreLateUpdateEndGraphicsJobsLate] =
+        PreLateUpdateEndGraphicsJobsLateRegistrator::Forward;
+    return true;
+}
+
+void DestroyGfxDevice()
+{
+    if (s_GfxDevice == nullptr)
+        return;
+    gPlayerLoopCallbacks.slots[kPlayerLoopPreLateUpdateEndGraphicsJobsLate] = nullptr;
+    if (s_GfxPluginHooks.setGraphicsDevice != nullptr)
+        s_GfxPluginHooks.setGraphicsDevice(nullptr, s_GfxDevice->GetRenderer(),
+                                           static_cast<KavexGfxDeviceEventType>(1));
+    GfxDevice* device = s_GfxDevice;
+    s_GfxDevice = nullptr;
+    if (device == s_CreatedGfxDevice)
+    {
+        KAVEX_DELETE(device, kMemGfxDevice);
+        s_CreatedGfxDevice = nullptr;
+    }
+}
+
+GfxDevice* SetGfxDevice(GfxDevice* device)
+{
+    GfxDevice* previous = s_GfxDevice;
+    s_GfxDevice = device;
+    return previous;
+}
+
+void ParseGfxDeviceArgs() {}
+
+void GfxDeviceWaitForAllRenderJobsToComplete() {}
+
+GfxDevicePluginHooks SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks)
+{
+    const GfxDevicePluginHooks previous = s_GfxPluginHooks;
+    s_GfxPluginHooks = hooks;
+    return previous;
+}

@@ -1,0 +1,196 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Core/Containers/String.h"
+class ProfilerInformation;
+enum KavexGfxDeviceEventType : int32_t;
+
+// The renderer a device implements. Each device stores its own; the values
+// reach plugins unchanged.
+enum GfxDeviceRenderer : int32_t
+{
+    kGfxRendererOpenGL = 0,
+    kGfxRendererD3D9 = 1,
+    kGfxRendererD3D11 = 2,
+    kGfxRendererNull = 4,
+    kGfxRendererOpenGLES20 = 8,
+    kGfxRendererOpenGLES3x = 11,
+    kGfxRendererMetal = 16,
+    kGfxRendererOpenGLCore = 17
+};
+
+// The renderer the graphics layer is to create; 4, the null device, unless
+// start-up asks for another. Only the null device exists in this build: it
+// reports the renderer it was asked for.
+extern GfxDeviceRenderer g_ForcedGfxRenderer;
+
+// What the device can do, as far as the player asks.
+struct GraphicsCaps
+{
+    // The largest vSync count the device applies itself (4 on OpenGL); a
+    // larger count is paced by the player.
+    int maxVSyncCount = 4;
+    // Presenting draws the screen's blit texture instead of swapping.
+    bool requiresBlitToPresent = false;
+
+    // Why this machine cannot run the player; empty when it can.
+    core::string CheckGPUSupported() const { return core::string(); }
+};
+GraphicsCaps& GetGraphicsCaps();
+
+// The screen size and the bytes per pixel of its buffers, for memory
+// statistics.
+class GfxDeviceStats
+{
+public:
+    // Colour, depth and a third buffer's bytes per pixel; a negative count
+    // keeps the one recorded before.
+    void SetScreenParams(int width, int height, int colorBytes, int depthBytes, int extraBytes);
+    int GetScreenWidth() const { return m_ScreenWidth; }
+    int GetScreenHeight() const { return m_ScreenHeight; }
+    // width * height * (the sum of the three counts).
+    int64_t GetScreenBytes() const;
+
+private:
+    int m_ScreenWidth = 0;
+    int m_ScreenHeight = 0;
+    int m_BytesPerPixel[3] = {0, 0, 0};
+};
+
+enum GfxCreateDeviceFlags : uint32_t
+{
+    kGfxCreateDeviceNone = 0,
+    kGfxCreateDeviceThreaded = 1u << 0
+};
+
+// The graphics device: the player's view of whatever executes rendering.
+// The base implements every operation as the null device does (nothing is
+// drawn, every query answers the idle value); a device overrides what it
+// does for real. Main thread, or the render thread for the real device of a
+// threaded client (there is no render thread in this build).
+class GfxDevice
+{
+public:
+    // Where a drawn frame is presented.
+    enum PresentMode
+    {
+        kPresentBeforeUpdate = 0, // at the start of the next frame
+        kPresentAfterDraw = 1     // right after drawing
+    };
+
+    explicit GfxDevice(GfxDeviceRenderer renderer) : m_Renderer(renderer) {}
+    virtual ~GfxDevice() {}
+
+    GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
+    virtual PresentMode GetPresentMode() { return kPresentAfterDraw; }
+
+    // The frame bracket: BeginFrame sets the inside-frame flag, EndFrame
+    // clears it.
+    virtual void BeginFrame() { m_InsideFrame = true; }
+    virtual void EndFrame() { m_InsideFrame = false; }
+    bool IsInsideFrame() const { return m_InsideFrame; }
+
+    // A lost device is invalid until HandleInvalidState restores it (true).
+    virtual bool IsValidState() { return true; }
+    virtual bool HandleInvalidState() { return true; }
+
+    virtual void ResetFrameStats() {}
+    virtual void BeginFrameStats() {}
+    virtual void EndFrameStats() {}
+    virtual void SynchronizeStats() {}
+    GfxDeviceStats& GetFrameStats() { return m_Stats; }
+
+    virtual void SetDisplayTarget(int displayIndex) { (void)displayIndex; }
+    virtual bool ActivateDisplay(unsigned displayIndex)
+    {
+        (void)displayIndex;
+        return false;
+    }
+    virtual bool GetSRGBWrite() { return m_SRGBWrite; }
+    virtual void SetSRGBWrite(bool enable) { m_SRGBWrite = enable; }
+    virtual void SetStereoTarget(int eye) { (void)eye; }
+    virtual void SetInvertProjectionMatrix(bool invert) { (void)invert; }
+
+    // The end of the frame's graphics jobs.
+    virtual void EndGeometryJobFrame() {}
+    virtual bool ShouldJobsSyncAtEndOfFrame() { return false; }
+    virtual bool IsPureThreaded() { return false; }
+    virtual void EndAsyncJobFrame() {}
+    virtual void SwapDynamicVBOBuffers(uint32_t frameIndex) { (void)frameIndex; }
+
+    // Shows the back buffer; pass is the blit material's pass, -1 for none.
+    virtual void PresentFrame(int pass) { (void)pass; }
+    // Returns once everything submitted has executed.
+    virtual void FinishRendering() {}
+    // Forgets cached render state: the next change is applied in full.
+    virtual void InvalidateState() {}
+    virtual void BeginProfileEvent(ProfilerInformation* marker) { (void)marker; }
+    virtual void EndProfileEvent(ProfilerInformation* marker) { (void)marker; }
+    // Copies the rectangle of the back buffer as RGBA bytes; false when the
+    // device has no pixels to give (the null device).
+    virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba);
+
+    // Lets a thread other than the render thread use the real device in
+    // between.
+    virtual void AcquireThreadOwnership() {}
+    virtual void ReleaseThreadOwnership() {}
+
+    // The native device object handed to plugins (null when there is none).
+    virtual void* GetNativeGfxDevice() { return nullptr; }
+    // Bracket plugin rendering, so the device's state survives it.
+    virtual void BeforePluginRender() {}
+    virtual void AfterPluginRender() {}
+    // Hands the event id to every native plugin's render event.
+    virtual void InsertCustomMarker(int eventId);
+    // callback(eventId) inside the plugin-render bracket.
+    virtual void InsertCustomMarkerCallback(void (*callback)(int eventId), int eventId);
+    // callback(eventId, data) inside the plugin-render bracket; size is the
+    // byte count a recording device copies (0: the pointer as it is).
+    virtual void InsertCustomMarkerCallbackAndData(void (*callback)(int eventId, void* data), int eventId,
+                                                   void* data, int size);
+
+protected:
+    GfxDeviceRenderer m_Renderer;
+    bool m_InsideFrame = false;
+    bool m_SRGBWrite = false;
+    GfxDeviceStats m_Stats;
+};
+
+// The device of the calling thread; the real device executing commands (the
+// same without a render thread). Both assert that a device exists; the
+// Unchecked forms answer null instead.
+GfxDevice& GetGfxDevice();
+GfxDevice& GetRealGfxDevice();
+GfxDevice* GetUncheckedGfxDevice();
+GfxDevice* GetUncheckedRealGfxDevice();
+bool IsGfxDevice();
+bool IsRealGfxDeviceThreadOwner();
+
+// Creates the device (the null device, reporting g_ForcedGfxRenderer), then
+// announces it to plugins, runs the graphics-initialised hook and fills the
+// player-loop slot "PreLateUpdate.EndGraphicsJobsLate". False when a device
+// exists already. DestroyGfxDevice announces the shut-down, empties the slot
+// and deletes the device; nothing without one.
+bool InitializeGfxDevice(GfxCreateDeviceFlags flags);
+void DestroyGfxDevice();
+// Installs a device made elsewhere (a test's recording device) without any
+// announcement and returns the previous one, which the caller puts back.
+// The caller owns the device it installs.
+GfxDevice* SetGfxDevice(GfxDevice* device);
+
+// Reads the graphics options of the command line; nothing to choose here.
+void ParseGfxDeviceArgs();
+// Returns once the render thread has executed all queued work.
+void GfxDeviceWaitForAllRenderJobsToComplete();
+
+// The plugin layer sits above the device and installs these at start-up;
+// a null entry is not called. Returns the hooks installed before.
+struct GfxDevicePluginHooks
+{
+    void (*renderMarker)(int eventId);
+    void (*setGraphicsDevice)(void* nativeDevice, int renderer, KavexGfxDeviceEventType event);
+    void (*gfxInited)();
+};
+GfxDevicePluginHooks SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks);
