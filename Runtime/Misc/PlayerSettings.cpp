@@ -195,6 +195,11 @@ void PlayerSettings::Reset()
 void PlayerSettings::CheckConsistency()
 {
     Super::CheckConsistency();
+    RepairLoadedValues();
+}
+
+void PlayerSettings::RepairLoadedValues()
+{
     if (m_ActiveColorSpace < kGammaColorSpace)
         m_ActiveColorSpace = kGammaColorSpace;
     else if (m_ActiveColorSpace > kLinearColorSpace)
@@ -210,8 +215,11 @@ void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
     // waits for PostInitializeClass.
     if ((mode == 1 || mode == 2) && HasGraphicsDevice())
         ApplyDefaultCursor();
-    // The list holds six entries after CheckConsistency; a settings object
-    // awoken without it applies what it has.
+    // Objects read by the persistent manager are awoken without a
+    // consistency check; the loggers and the colour space must never see an
+    // unrepaired list or colour space, so the repairs are made here too
+    // (nothing changes after CheckConsistency).
+    RepairLoadedValues();
     SetStackTraceLogTypes(m_StackTraceTypes.data(), m_StackTraceTypes.size());
     SetApplicationCompanyAndProductNames(companyName, productName);
 }

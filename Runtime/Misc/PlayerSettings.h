@@ -163,9 +163,11 @@ public:
     // After loading: the colour space clamped into 0 to 1, the stack-trace
     // list brought to six entries.
     void CheckConsistency() override;
-    // Hands the stack-trace modes to the logging and the company and
-    // product names to the application's folders; for modes 1 and 2 with
-    // a graphics device also applies the default cursor.
+    // Makes the repairs of CheckConsistency (the persistent manager awakes
+    // what it reads without that check), then hands the stack-trace modes to
+    // the logging and the company and product names to the application's
+    // folders; for modes 1 and 2 with a graphics device also applies the
+    // default cursor.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void ThreadedCleanup() {}
 
@@ -360,6 +362,8 @@ protected:
 
 private:
     void ApplyDefaultCursor();
+    // The colour space into 0 to 1, the stack-trace list to six entries.
+    void RepairLoadedValues();
 };
 
 // The loaded settings (slot 0 of the manager context); asserted to exist.

@@ -717,6 +717,15 @@ UNIT_TEST_SUITE(PlayerSettings)
         s->AwakeFromLoad(kDidLoadFromDisk);
         for (int i = 0; i < 6; ++i)
             CHECK_EQUAL(modes[i], GetStackTraceLogType(static_cast<LogType>(i)));
+
+        // Awoken straight from a read, without the consistency check.
+        s->m_StackTraceTypes.assign(modes, modes + 2);
+        s->m_ActiveColorSpace = 5;
+        s->AwakeFromLoad(kDidLoadFromDisk);
+        CHECK_EQUAL(6u, s->m_StackTraceTypes.size());
+        CHECK_EQUAL(kStackTraceLogScriptOnly, GetStackTraceLogType(kLogTypeConsole));
+        CHECK_EQUAL(kStackTraceLogScriptOnly, s->GetStackTraceType(kLogTypeConsole));
+        CHECK_EQUAL(kLinearColorSpace, s->GetColorSpace());
     }
 
     TEST_FIXTURE(PlayerSettingsFixture, Awake_GivesTheApplicationItsNames_EmptyOnesStandForTheDefaults)
