@@ -9,6 +9,8 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/PreloadManager/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PersistentManagerTestWriter.h"
 #include "Runtime/Serialize/PreloadData.h"
@@ -381,6 +383,8 @@ UNIT_TEST_SUITE(ManagerContext)
         Make<DelayedCallManager>();
         Make<BuildSettings>();
         Make<InputManager>();
+        Make<ResourceManager>();
+        Make<RuntimeInitializeOnLoadManager>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();
         ValidateGlobalGameManagers();
