@@ -12,6 +12,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PersistentManagerTestWriter.h"
@@ -392,6 +393,7 @@ UNIT_TEST_SUITE(ManagerContext)
         Make<PlayerSettings>();
         Make<ResourceManager>();
         Make<GraphicsSettings>();
+        Make<RuntimeInitializeOnLoadManager>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();
         ValidateGlobalGameManagers();

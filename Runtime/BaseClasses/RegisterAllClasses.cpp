@@ -98,7 +98,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(RenderSettings, 104, "")                                 \
     KAVEX_STRIPPED_CLASS(RenderTexture, 84, "")                                   \
     KAVEX_CORE_CLASS(ResourceManager, ResourceManager, 147, kTypeNoFlags)         \
-    KAVEX_CORE_CLASS(RuntimeInitializeOnLoadManager, RuntimeInitializeOnLoadManager, 300, kTypeNoFlags) \
+    KAVEX_CORE_CLASS(RuntimeInitializeOnLoadManager, OnLoad, 300, kTypeNoFlags)   \
     KAVEX_STRIPPED_CLASS(ScriptMapper, 94, "")                                    \
     KAVEX_STRIPPED_CLASS(Shader, 48, "")                                          \
     KAVEX_STRIPPED_CLASS(ShaderVariantCollection, 200, "")                        \

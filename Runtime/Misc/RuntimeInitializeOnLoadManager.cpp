@@ -11,7 +11,9 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/Format.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(RuntimeInitializeOnLoadManager, 300, kTypeNoFlags);
+// The core class table names this descriptor by the short stem "OnLoad".
+TypeRegistrationDesc OnLoad_TypeRegistrationDesc =
+    KAVEX_TYPE_DESC_INIT(RuntimeInitializeOnLoadManager, "RuntimeInitializeOnLoadManager", "", 300, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(RuntimeInitializeOnLoadManager);
 
 namespace
@@ -134,7 +136,8 @@ void RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(ExecutionOrder orde
             continue;
         }
         const ClassInfo& info = m_ClassInfos[method.m_ClassIndex];
-        if (!IsIndexOf(info.m_AssemblyNameIndex, m_AssemblyNames) || !IsIndexOf(info.m_NamespaceIndex, m_NamespaceNames))
+        if (!IsIndexOf(info.m_AssemblyNameIndex, m_AssemblyNames) ||
+            !IsIndexOf(info.m_NamespaceIndex, m_NamespaceNames))
         {
             ++dropped;
             continue;
@@ -154,8 +157,8 @@ void RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(ExecutionOrder orde
         invocation.Invoke(&exception);
     }
     if (dropped != 0)
-        WarningString(Format("%d run-on-load method(s) name an entry outside the stored tables and are skipped.",
-                             dropped));
+        WarningString(
+            Format("%d run-on-load method(s) name an entry outside the stored tables and are skipped.", dropped));
 }
 
 void RuntimeInitializeOnSceneLoadedBeforeAwake(int, AwakeFromLoadQueue&, int32_t loadingMode)

@@ -9,8 +9,8 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Logging/LogOutput.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/ParametricTest.h"
 #include "Runtime/Testing/Testing.h"
@@ -98,7 +98,7 @@ struct RunOnLoadFixture : ObjectTestFixture
         manager = Make<RuntimeInitializeOnLoadManager>();
         manager->m_AssemblyNames = {"RunOnLoadEngine.dll", "RunOnLoadGame.dll", "NotLoaded.dll"};
         manager->m_NamespaceNames = {"KavexEngine", "Game"};
-        AddClass(0, 0, "Boot", true);   // 0
+        AddClass(0, 0, "Boot", true);     // 0
         AddClass(1, 1, "Derived", false); // 1
         AddClass(1, 1, "Base", false);    // 2
         AddClass(1, 1, "Thrower", false); // 3
@@ -196,15 +196,15 @@ UNIT_TEST_SUITE(RuntimeInitializeOnLoadManager)
     {
         // Past the method table on both sides, then a method whose class,
         // and classes whose assembly and namespace, lie outside theirs.
-        AddMethod(99, "A");  // kMethodCount: class index past the classes
-        AddMethod(-1, "A");  // kMethodCount + 1
+        AddMethod(99, "A");             // kMethodCount: class index past the classes
+        AddMethod(-1, "A");             // kMethodCount + 1
         AddClass(3, 1, "Base", false);  // assembly past the names
-        AddMethod(6, "A");   // kMethodCount + 2
+        AddMethod(6, "A");              // kMethodCount + 2
         AddClass(1, -2, "Base", false); // namespace before the names
-        AddMethod(7, "A");   // kMethodCount + 3
+        AddMethod(7, "A");              // kMethodCount + 3
         manager->m_BeforeKavexMethodExecutionOrders = {kMethodEngineE, kMethodCount + 4, -1, kMethodEngineF};
-        manager->m_BeforeMethodExecutionOrders = {kMethodCount, kMethodCount + 1, kMethodBaseA, kMethodCount + 2,
-                                                  kMethodCount + 3, 1 << 30};
+        manager->m_BeforeMethodExecutionOrders = {kMethodCount,     kMethodCount + 1, kMethodBaseA,
+                                                  kMethodCount + 2, kMethodCount + 3, 1 << 30};
         manager->ExecuteInitializeOnLoad(kBeforeSceneLoad);
         CHECK_EQUAL("EFa", s_RunOnLoadCalls);
         CHECK_EQUAL(2, Warnings());
@@ -307,11 +307,30 @@ UNIT_TEST_SUITE(RuntimeInitializeOnLoadManager)
 
         const size_t base = empty.size() - 8 * 4; // eight empty counts
         const int32_t expected[] = {
-            1, 5, 'G' | '.' << 8 | 'd' << 16 | 'l' << 24, 'l', // assembly names
-            1, 0,                                             // one empty namespace
-            1, 0, 0, 1, 'C', 1, 0, 1,                         // the class, its bool padded
-            1, 0, 3, 'R' | 'u' << 8 | 'n' << 16, -3,          // the method
-            0, 0, 0, 1, 0,                                    // the index lists
+            1,
+            5,
+            'G' | '.' << 8 | 'd' << 16 | 'l' << 24,
+            'l', // assembly names
+            1,
+            0, // one empty namespace
+            1,
+            0,
+            0,
+            1,
+            'C',
+            1,
+            0,
+            1, // the class, its bool padded
+            1,
+            0,
+            3,
+            'R' | 'u' << 8 | 'n' << 16,
+            -3, // the method
+            0,
+            0,
+            0,
+            1,
+            0, // the index lists
         };
         CHECK_EQUAL(base + sizeof(expected), bytes.size());
         if (base + sizeof(expected) == bytes.size())
