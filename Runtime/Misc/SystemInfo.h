@@ -11,8 +11,8 @@
 // answers are read from the system (uname, /etc/os-release, /proc,
 // /sys, sysconf, the locale environment) on first use and cached for the
 // process; a lookup that fails gives a fixed default, never an error.
-// Caches are filled without locks: ask first from the main thread, or
-// accept that two threads may both compute the same answer.
+// Every function may be called from any thread, except the two setters,
+// which the audio and graphics back ends call while the engine starts.
 
 // The platforms a player can run on, as scripts see them.
 enum RuntimePlatform : int32_t
