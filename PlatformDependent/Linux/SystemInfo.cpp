@@ -17,7 +17,6 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/MonotonicClock.h"
-#include "Runtime/Threads/Mutex.h"
 
 namespace
 {
@@ -144,14 +143,9 @@ struct SystemInfoStartupClock
 {
     SystemInfoStartupClock() : startTicks(GetMonotonicTicks()) {}
 
-    double Reading() const
-    {
-        return static_cast<double>(MonotonicTicksToNanoseconds(GetMonotonicTicks() - startTicks)) * 1e-9;
-    }
+    int64_t Reading() const { return static_cast<int64_t>(MonotonicTicksToNanoseconds(GetMonotonicTicks() - startTicks)); }
 
     uint64_t startTicks;
-    // Input threads stamp their events with the clock too.
-    Mutex lock;
     StartupClockCorrection correction;
 };
 
@@ -509,8 +503,7 @@ core::string GetDeviceName()
 double GetStartupClockTime()
 {
     SystemInfoStartupClock& clock = GetSystemInfoStartupClock();
-    Mutex::AutoLock hold(clock.lock);
-    return clock.correction.Advance(clock.Reading());
+    return static_cast<double>(clock.correction.Advance(clock.Reading())) * 1e-9;
 }
 } // namespace systeminfo
 

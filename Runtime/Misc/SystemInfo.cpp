@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
@@ -248,14 +249,24 @@ void SetVideoMemoryMB(int megabytes)
 }
 } // namespace systeminfo
 
-double StartupClockCorrection::Advance(double reading)
+int64_t StartupClockCorrection::Advance(int64_t readingNanoseconds)
 {
-    double time = m_Offset + reading;
-    if (time < m_LastTime - 1.0)
+    int64_t offset = Kavex::atomic_load_explicit(&m_Offset, Kavex::memory_order_relaxed);
+    int64_t time = offset + readingNanoseconds;
+    const int64_t last = Kavex::atomic_load_explicit(&m_LastTime, Kavex::memory_order_relaxed);
+    while (time < last - kLargestStepBackNanoseconds)
     {
-        m_Offset += m_LastTime - time;
-        time = m_LastTime;
+        // The clock went back: continue from the last time. When another
+        // reader corrected first, its offset already holds the correction.
+        if (Kavex::atomic_compare_exchange_strong_explicit(&m_Offset, &offset, offset + (last - time),
+                                                           Kavex::memory_order_relaxed,
+                                                           Kavex::memory_order_relaxed))
+        {
+            time = last;
+            break;
+        }
+        time = offset + readingNanoseconds;
     }
-    m_LastTime = time;
+    Kavex::atomic_store_explicit(&m_LastTime, time, Kavex::memory_order_relaxed);
     return time;
 }

@@ -230,15 +230,23 @@ double GetStartupClockTime();
 // that event times counted from boot become clock times.
 double GetTimeFromSystemBootToPlayerStartup();
 
-// The backward-step rule of the start-up clock over given readings. Not
-// locked.
+// The backward-step rule of the start-up clock over given readings, in
+// nanoseconds since the start. Lock-free, for any thread: readers on
+// several threads may see each other's small steps back, never a step back
+// of more than a second.
 class StartupClockCorrection
 {
 public:
-    // The time to return for a raw reading (seconds since the start).
-    double Advance(double reading);
+    enum : int64_t
+    {
+        kLargestStepBackNanoseconds = 1000000000
+    };
+
+    // The time to return for a raw reading.
+    int64_t Advance(int64_t readingNanoseconds);
 
 private:
-    double m_LastTime = 0.0;
-    double m_Offset = 0.0;
+    // Plain words changed only through the Kavex atomics.
+    int64_t m_LastTime = 0;
+    int64_t m_Offset = 0;
 };

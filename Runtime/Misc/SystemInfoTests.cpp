@@ -199,7 +199,19 @@ UNIT_TEST_SUITE(SystemInfoStartupClock)
         };
         StartupClockCorrection clock;
         for (const Step& step : steps)
-            CHECK_CLOSE(step.returned, clock.Advance(step.reading), 1e-12);
+        {
+            const int64_t returned = clock.Advance(static_cast<int64_t>(step.reading * 1e9));
+            CHECK_EQUAL(static_cast<int64_t>(step.returned * 1e9), returned);
+        }
+    }
+
+    TEST(Correction_AStepBackOfExactlyTheLimitPasses)
+    {
+        StartupClockCorrection clock;
+        CHECK_EQUAL(5000000000, clock.Advance(5000000000));
+        CHECK_EQUAL(4000000000, clock.Advance(4000000000));
+        CHECK_EQUAL(4000000000, clock.Advance(2999999999));
+        CHECK_EQUAL(4000000001, clock.Advance(3000000000));
     }
 
     TEST(Clock_NeverGoesBack_AndStartedBeforeTheTests)
