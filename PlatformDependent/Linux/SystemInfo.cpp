@@ -143,7 +143,10 @@ struct SystemInfoStartupClock
 {
     SystemInfoStartupClock() : startTicks(GetMonotonicTicks()) {}
 
-    int64_t Reading() const { return static_cast<int64_t>(MonotonicTicksToNanoseconds(GetMonotonicTicks() - startTicks)); }
+    int64_t Reading() const
+    {
+        return static_cast<int64_t>(MonotonicTicksToNanoseconds(GetMonotonicTicks() - startTicks));
+    }
 
     uint64_t startTicks;
     StartupClockCorrection correction;
@@ -165,21 +168,23 @@ int64_t MemInfoKilobytes(const core::string& text, const char* key)
 {
     const size_t keyLength = strlen(key);
     int64_t result = -1;
-    SystemInfoForEachLine(text, [&](const core::string& line) {
-        if (result >= 0 || line.size() <= keyLength || strncmp(line.c_str(), key, keyLength) != 0 ||
-            line.c_str()[keyLength] != ':')
-            return;
-        const char* digits = line.c_str() + keyLength + 1;
-        while (*digits == ' ' || *digits == '\t')
-            ++digits;
-        if (!isdigit(static_cast<unsigned char>(*digits)))
-            return;
-        char* end = nullptr;
-        const long long value = strtoll(digits, &end, 10);
-        // Values without a unit are counts, not sizes.
-        if (end != nullptr && strstr(end, "kB") != nullptr)
-            result = value;
-    });
+    SystemInfoForEachLine(text,
+                          [&](const core::string& line)
+                          {
+                              if (result >= 0 || line.size() <= keyLength ||
+                                  strncmp(line.c_str(), key, keyLength) != 0 || line.c_str()[keyLength] != ':')
+                                  return;
+                              const char* digits = line.c_str() + keyLength + 1;
+                              while (*digits == ' ' || *digits == '\t')
+                                  ++digits;
+                              if (!isdigit(static_cast<unsigned char>(*digits)))
+                                  return;
+                              char* end = nullptr;
+                              const long long value = strtoll(digits, &end, 10);
+                              // Values without a unit are counts, not sizes.
+                              if (end != nullptr && strstr(end, "kB") != nullptr)
+                                  result = value;
+                          });
     return result;
 }
 
@@ -188,20 +193,23 @@ core::string OsReleaseValue(const core::string& text, const char* key)
     const size_t keyLength = strlen(key);
     core::string result;
     bool found = false;
-    SystemInfoForEachLine(text, [&](const core::string& line) {
-        if (found || line.size() <= keyLength || strncmp(line.c_str(), key, keyLength) != 0 || line.c_str()[keyLength] != '=')
-            return;
-        found = true;
-        const core::string raw = SystemInfoTrim(core::string(line.c_str() + keyLength + 1));
-        const char* c = raw.c_str();
-        const char quote = (*c == '"' || *c == '\'') ? *c++ : '\0';
-        for (; *c != '\0' && *c != quote; ++c)
-        {
-            if (*c == '\\' && quote == '"' && c[1] != '\0')
-                ++c;
-            result += *c;
-        }
-    });
+    SystemInfoForEachLine(text,
+                          [&](const core::string& line)
+                          {
+                              if (found || line.size() <= keyLength || strncmp(line.c_str(), key, keyLength) != 0 ||
+                                  line.c_str()[keyLength] != '=')
+                                  return;
+                              found = true;
+                              const core::string raw = SystemInfoTrim(core::string(line.c_str() + keyLength + 1));
+                              const char* c = raw.c_str();
+                              const char quote = (*c == '"' || *c == '\'') ? *c++ : '\0';
+                              for (; *c != '\0' && *c != quote; ++c)
+                              {
+                                  if (*c == '\\' && quote == '"' && c[1] != '\0')
+                                      ++c;
+                                  result += *c;
+                              }
+                          });
     return result;
 }
 
@@ -209,10 +217,12 @@ core::string CpuInfoModelName(const core::string& text)
 {
     core::string model;
     bool found = false;
-    SystemInfoForEachLine(text, [&](const core::string& line) {
-        if (!found && SystemInfoCpuInfoField(line, "model name", model))
-            found = true;
-    });
+    SystemInfoForEachLine(text,
+                          [&](const core::string& line)
+                          {
+                              if (!found && SystemInfoCpuInfoField(line, "model name", model))
+                                  found = true;
+                          });
     if (!found)
         return core::string();
     // Each run of white space keeps its last character.
@@ -228,14 +238,16 @@ int CpuInfoPhysicalCores(const core::string& text)
     std::set<std::pair<core::string, core::string>> cores;
     core::string physical;
     core::string value;
-    SystemInfoForEachLine(text, [&](const core::string& line) {
-        if (SystemInfoCpuInfoField(line, "physical id", value))
-            physical = value;
-        else if (SystemInfoCpuInfoField(line, "core id", value))
-            cores.insert(std::make_pair(physical, value));
-        else if (SystemInfoTrim(line).empty())
-            physical.clear();
-    });
+    SystemInfoForEachLine(text,
+                          [&](const core::string& line)
+                          {
+                              if (SystemInfoCpuInfoField(line, "physical id", value))
+                                  physical = value;
+                              else if (SystemInfoCpuInfoField(line, "core id", value))
+                                  cores.insert(std::make_pair(physical, value));
+                              else if (SystemInfoTrim(line).empty())
+                                  physical.clear();
+                          });
     return static_cast<int>(cores.size());
 }
 
@@ -348,7 +360,8 @@ int GetOperatingSystemNumeric()
 
 core::string GetProcessorType()
 {
-    static const core::string s_Type = [] {
+    static const core::string s_Type = []
+    {
         core::string text;
         const core::string model = SystemInfoReadFile("/proc/cpuinfo", text) ? parse::CpuInfoModelName(text) : text;
         return model.empty() ? core::string("Unknown") : model;
@@ -358,7 +371,8 @@ core::string GetProcessorType()
 
 int GetProcessorFrequencyMHz()
 {
-    static const int s_MHz = [] {
+    static const int s_MHz = []
+    {
         // The nominal frequency when the kernel knows it, else the current
         // one of the first processor.
         const core::string khz = SystemInfoFirstLine("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
@@ -368,10 +382,12 @@ int GetProcessorFrequencyMHz()
         if (mhz <= 0 && SystemInfoReadFile("/proc/cpuinfo", text))
         {
             mhz = 0;
-            SystemInfoForEachLine(text, [&](const core::string& line) {
-                if (mhz == 0 && SystemInfoCpuInfoField(line, "cpu MHz", value))
-                    mhz = static_cast<int>(atof(value.c_str()));
-            });
+            SystemInfoForEachLine(text,
+                                  [&](const core::string& line)
+                                  {
+                                      if (mhz == 0 && SystemInfoCpuInfoField(line, "cpu MHz", value))
+                                          mhz = static_cast<int>(atof(value.c_str()));
+                                  });
         }
         return mhz > 0 ? mhz : 0;
     }();
@@ -396,7 +412,8 @@ int GetProcessorCount()
 
 int GetPhysicalProcessorCount()
 {
-    static const int s_Count = [] {
+    static const int s_Count = []
+    {
         core::string text;
         const int cores = SystemInfoReadFile("/proc/cpuinfo", text) ? parse::CpuInfoPhysicalCores(text) : 0;
         const long online = sysconf(_SC_NPROCESSORS_ONLN);
@@ -407,7 +424,8 @@ int GetPhysicalProcessorCount()
 
 int GetPhysicalMemoryMB()
 {
-    static const int s_MB = [] {
+    static const int s_MB = []
+    {
         const long pages = sysconf(_SC_PHYS_PAGES);
         const long pageSize = sysconf(_SC_PAGESIZE);
         int mb = 0;
@@ -481,7 +499,8 @@ SystemLanguage GetSystemLanguage()
 
 core::string GetDeviceModel()
 {
-    static const core::string s_Model = [] {
+    static const core::string s_Model = []
+    {
         const core::string model = SystemInfoTrim(SystemInfoFirstLine("/sys/devices/virtual/dmi/id/product_name"));
         if (!model.empty())
             return model;
@@ -493,7 +512,8 @@ core::string GetDeviceModel()
 
 core::string GetDeviceName()
 {
-    static const core::string s_Name = [] {
+    static const core::string s_Name = []
+    {
         utsname name;
         return core::string(uname(&name) == 0 ? name.nodename : "");
     }();

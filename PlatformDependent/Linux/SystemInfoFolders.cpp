@@ -60,7 +60,8 @@ core::string DeviceIdentifier(const core::string& applicationIdentifier, const c
 
 core::string GetDeviceUniqueIdentifier()
 {
-    static const core::string s_Identifier = [] {
+    static const core::string s_Identifier = []
+    {
         for (const char* path : kMachineIdPaths)
         {
             core::string machineId;
