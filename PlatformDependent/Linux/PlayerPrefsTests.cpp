@@ -91,9 +91,14 @@ UNIT_TEST_SUITE(PlayerPrefs)
             const char* text;
         };
         const Case strings[] = {
-            {"plain", "value"},          {"", "empty key"},           {"empty value", ""},
-            {"a=b", "c=d"},              {"line\nbreak", "two\nlines\r\n"}, {"#not a comment", "# nor this"},
-            {"back\\slash", "\\n is not a new line"}, {"unicode \xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac"},
+            {"plain", "value"},
+            {"", "empty key"},
+            {"empty value", ""},
+            {"a=b", "c=d"},
+            {"line\nbreak", "two\nlines\r\n"},
+            {"#not a comment", "# nor this"},
+            {"back\\slash", "\\n is not a new line"},
+            {"unicode \xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac"},
             {"s:trailing=", "="},
         };
         const float floats[] = {2.5f, -0.0f, 1e-38f, 3.4028235e38f, 0.1f, -7.25f};
@@ -170,11 +175,8 @@ UNIT_TEST_SUITE(PlayerPrefs)
         };
         // Defaults: 7, 1.5, "default".
         const Case cases[] = {
-            {"f", 7, 2.5f, "default"},
-            {"i", 3, 1.5f, "default"},
-            {"s", 7, 1.5f, "12"},
-            {"missing", 7, 1.5f, "default"},
-            {"", 7, 1.5f, "default"},
+            {"f", 7, 2.5f, "default"},       {"i", 3, 1.5f, "default"}, {"s", 7, 1.5f, "12"},
+            {"missing", 7, 1.5f, "default"}, {"", 7, 1.5f, "default"},
         };
         for (const Case& c : cases)
         {
@@ -217,11 +219,11 @@ UNIT_TEST_SUITE(PlayerPrefs)
         const std::string good = "# Kavex player preferences\ni:kept=1\n";
         const std::string damaged[] = {
             "not ours at all\ni:kept=1\n",
-            good + "x:key=1\n",            // unknown type
-            good + "i:key=twelve\n",       // not a number
-            good + "i:key=99999999999\n",  // beyond an int
-            good + "f:key=\n",             // no number
-            good + "s:key\n",              // no '='
+            good + "x:key=1\n",           // unknown type
+            good + "i:key=twelve\n",      // not a number
+            good + "i:key=99999999999\n", // beyond an int
+            good + "f:key=\n",            // no number
+            good + "s:key\n",             // no '='
             good + "s:key=bad \\q escape\n",
             good + "s:key=ends in \\",
             good + "i:key=1\r\n",

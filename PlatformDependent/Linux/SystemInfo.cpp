@@ -17,7 +17,6 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/MonotonicClock.h"
-#include "Runtime/Threads/Mutex.h"
 
 namespace
 {
@@ -98,23 +97,24 @@ struct SystemInfoOsRelease
     core::string versionId;
 };
 
+SystemInfoOsRelease SystemInfoReadOsRelease()
+{
+    SystemInfoOsRelease release;
+    for (const char* path : kSystemInfoOsReleasePaths)
+    {
+        core::string text;
+        if (!SystemInfoReadFile(path, text))
+            continue;
+        release.name = systeminfo::parse::OsReleaseValue(text, "NAME");
+        release.versionId = systeminfo::parse::OsReleaseValue(text, "VERSION_ID");
+        break;
+    }
+    return release;
+}
+
 const SystemInfoOsRelease& SystemInfoGetOsRelease()
 {
-    static SystemInfoOsRelease s_Release;
-    static bool s_Read = false;
-    if (!s_Read)
-    {
-        s_Read = true;
-        for (const char* path : kSystemInfoOsReleasePaths)
-        {
-            core::string text;
-            if (!SystemInfoReadFile(path, text))
-                continue;
-            s_Release.name = systeminfo::parse::OsReleaseValue(text, "NAME");
-            s_Release.versionId = systeminfo::parse::OsReleaseValue(text, "VERSION_ID");
-            break;
-        }
-    }
+    static const SystemInfoOsRelease s_Release = SystemInfoReadOsRelease();
     return s_Release;
 }
 
@@ -143,14 +143,12 @@ struct SystemInfoStartupClock
 {
     SystemInfoStartupClock() : startTicks(GetMonotonicTicks()) {}
 
-    double Reading() const
+    int64_t Reading() const
     {
-        return static_cast<double>(MonotonicTicksToNanoseconds(GetMonotonicTicks() - startTicks)) * 1e-9;
+        return static_cast<int64_t>(MonotonicTicksToNanoseconds(GetMonotonicTicks() - startTicks));
     }
 
     uint64_t startTicks;
-    // Input threads stamp their events with the clock too.
-    Mutex lock;
     StartupClockCorrection correction;
 };
 
@@ -170,21 +168,23 @@ int64_t MemInfoKilobytes(const core::string& text, const char* key)
 {
     const size_t keyLength = strlen(key);
     int64_t result = -1;
-    SystemInfoForEachLine(text, [&](const core::string& line) {
-        if (result >= 0 || line.size() <= keyLength || strncmp(line.c_str(), key, keyLength) != 0 ||
-            line.c_str()[keyLength] != ':')
-            return;
-        const char* digits = line.c_str() + keyLength + 1;
-        while (*digits == ' ' || *digits == '\t')
-            ++digits;
-        if (!isdigit(static_cast<unsigned char>(*digits)))
-            return;
-        char* end = nullptr;
-        const long long value = strtoll(digits, &end, 10);
-        // Values without a unit are counts, not sizes.
-        if (end != nullptr && strstr(end, "kB") != nullptr)
-            result = value;
-    });
+    SystemInfoForEachLine(text,
+                          [&](const core::string& line)
+                          {
+                              if (result >= 0 || line.size() <= keyLength ||
+                                  strncmp(line.c_str(), key, keyLength) != 0 || line.c_str()[keyLength] != ':')
+                                  return;
+                              const char* digits = line.c_str() + keyLength + 1;
+                              while (*digits == ' ' || *digits == '\t')
+                                  ++digits;
+                              if (!isdigit(static_cast<unsigned char>(*digits)))
+                                  return;
+                              char* end = nullptr;
+                              const long long value = strtoll(digits, &end, 10);
+                              // Values without a unit are counts, not sizes.
+                              if (end != nullptr && strstr(end, "kB") != nullptr)
+                                  result = value;
+                          });
     return result;
 }
 
@@ -193,20 +193,23 @@ core::string OsReleaseValue(const core::string& text, const char* key)
     const size_t keyLength = strlen(key);
     core::string result;
     bool found = false;
-    SystemInfoForEachLine(text, [&](const core::string& line) {
-        if (found || line.size() <= keyLength || strncmp(line.c_str(), key, keyLength) != 0 || line.c_str()[keyLength] != '=')
-            return;
-        found = true;
-        const core::string raw = SystemInfoTrim(core::string(line.c_str() + keyLength + 1));
-        const char* c = raw.c_str();
-        const char quote = (*c == '"' || *c == '\'') ? *c++ : '\0';
-        for (; *c != '\0' && *c != quote; ++c)
-        {
-            if (*c == '\\' && quote == '"' && c[1] != '\0')
-                ++c;
-            result += *c;
-        }
-    });
+    SystemInfoForEachLine(text,
+                          [&](const core::string& line)
+                          {
+                              if (found || line.size() <= keyLength || strncmp(line.c_str(), key, keyLength) != 0 ||
+                                  line.c_str()[keyLength] != '=')
+                                  return;
+                              found = true;
+                              const core::string raw = SystemInfoTrim(core::string(line.c_str() + keyLength + 1));
+                              const char* c = raw.c_str();
+                              const char quote = (*c == '"' || *c == '\'') ? *c++ : '\0';
+                              for (; *c != '\0' && *c != quote; ++c)
+                              {
+                                  if (*c == '\\' && quote == '"' && c[1] != '\0')
+                                      ++c;
+                                  result += *c;
+                              }
+                          });
     return result;
 }
 
@@ -214,10 +217,12 @@ core::string CpuInfoModelName(const core::string& text)
 {
     core::string model;
     bool found = false;
-    SystemInfoForEachLine(text, [&](const core::string& line) {
-        if (!found && SystemInfoCpuInfoField(line, "model name", model))
-            found = true;
-    });
+    SystemInfoForEachLine(text,
+                          [&](const core::string& line)
+                          {
+                              if (!found && SystemInfoCpuInfoField(line, "model name", model))
+                                  found = true;
+                          });
     if (!found)
         return core::string();
     // Each run of white space keeps its last character.
@@ -233,14 +238,16 @@ int CpuInfoPhysicalCores(const core::string& text)
     std::set<std::pair<core::string, core::string>> cores;
     core::string physical;
     core::string value;
-    SystemInfoForEachLine(text, [&](const core::string& line) {
-        if (SystemInfoCpuInfoField(line, "physical id", value))
-            physical = value;
-        else if (SystemInfoCpuInfoField(line, "core id", value))
-            cores.insert(std::make_pair(physical, value));
-        else if (SystemInfoTrim(line).empty())
-            physical.clear();
-    });
+    SystemInfoForEachLine(text,
+                          [&](const core::string& line)
+                          {
+                              if (SystemInfoCpuInfoField(line, "physical id", value))
+                                  physical = value;
+                              else if (SystemInfoCpuInfoField(line, "core id", value))
+                                  cores.insert(std::make_pair(physical, value));
+                              else if (SystemInfoTrim(line).empty())
+                                  physical.clear();
+                          });
     return static_cast<int>(cores.size());
 }
 
@@ -347,47 +354,43 @@ core::string GetDeviceSystemVersion()
 
 int GetOperatingSystemNumeric()
 {
-    static int s_Numeric = -1;
-    if (s_Numeric < 0)
-        s_Numeric = parse::KernelReleaseNumeric(SystemInfoKernelRelease().c_str());
+    static const int s_Numeric = parse::KernelReleaseNumeric(SystemInfoKernelRelease().c_str());
     return s_Numeric;
 }
 
 core::string GetProcessorType()
 {
-    static core::string s_Type;
-    if (s_Type.empty())
+    static const core::string s_Type = []
     {
         core::string text;
-        if (SystemInfoReadFile("/proc/cpuinfo", text))
-            s_Type = parse::CpuInfoModelName(text);
-        if (s_Type.empty())
-            return core::string("Unknown");
-    }
+        const core::string model = SystemInfoReadFile("/proc/cpuinfo", text) ? parse::CpuInfoModelName(text) : text;
+        return model.empty() ? core::string("Unknown") : model;
+    }();
     return s_Type;
 }
 
 int GetProcessorFrequencyMHz()
 {
-    static int s_MHz = -1;
-    if (s_MHz < 0)
+    static const int s_MHz = []
     {
         // The nominal frequency when the kernel knows it, else the current
         // one of the first processor.
         const core::string khz = SystemInfoFirstLine("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
-        s_MHz = khz.empty() ? 0 : static_cast<int>(atol(khz.c_str()) / 1000);
-        if (s_MHz <= 0)
+        int mhz = khz.empty() ? 0 : static_cast<int>(atol(khz.c_str()) / 1000);
+        core::string text;
+        core::string value;
+        if (mhz <= 0 && SystemInfoReadFile("/proc/cpuinfo", text))
         {
-            core::string text;
-            core::string value;
-            s_MHz = 0;
-            if (SystemInfoReadFile("/proc/cpuinfo", text))
-                SystemInfoForEachLine(text, [&](const core::string& line) {
-                    if (s_MHz == 0 && SystemInfoCpuInfoField(line, "cpu MHz", value))
-                        s_MHz = static_cast<int>(atof(value.c_str()));
-                });
+            mhz = 0;
+            SystemInfoForEachLine(text,
+                                  [&](const core::string& line)
+                                  {
+                                      if (mhz == 0 && SystemInfoCpuInfoField(line, "cpu MHz", value))
+                                          mhz = static_cast<int>(atof(value.c_str()));
+                                  });
         }
-    }
+        return mhz > 0 ? mhz : 0;
+    }();
     return s_MHz;
 }
 
@@ -409,38 +412,35 @@ int GetProcessorCount()
 
 int GetPhysicalProcessorCount()
 {
-    static int s_Count = 0;
-    if (s_Count == 0)
+    static const int s_Count = []
     {
         core::string text;
         const int cores = SystemInfoReadFile("/proc/cpuinfo", text) ? parse::CpuInfoPhysicalCores(text) : 0;
         const long online = sysconf(_SC_NPROCESSORS_ONLN);
-        s_Count = cores > 0 ? cores : online > 0 ? static_cast<int>(online) : 1;
-    }
+        return cores > 0 ? cores : online > 0 ? static_cast<int>(online) : 1;
+    }();
     return s_Count;
 }
 
 int GetPhysicalMemoryMB()
 {
-    static int s_MB = 0;
-    if (s_MB == 0)
+    static const int s_MB = []
     {
         const long pages = sysconf(_SC_PHYS_PAGES);
         const long pageSize = sysconf(_SC_PAGESIZE);
+        int mb = 0;
         if (pages > 0 && pageSize > 0)
-            s_MB = static_cast<int>((static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize)) >> 20);
+            mb = static_cast<int>((static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize)) >> 20);
         else
         {
             const int64_t kb = SystemInfoMemInfo("/proc/meminfo", "MemTotal");
-            if (kb > 0)
-                s_MB = static_cast<int>(kb >> 10);
+            mb = kb > 0 ? static_cast<int>(kb >> 10) : 0;
         }
-        if (s_MB <= 0)
-        {
-            LogString("Could not retrieve amount of RAM, using 1024MB. ");
-            s_MB = kSystemInfoDefaultMemoryMB;
-        }
-    }
+        if (mb > 0)
+            return mb;
+        LogString("Could not retrieve amount of RAM, using 1024MB. ");
+        return kSystemInfoDefaultMemoryMB;
+    }();
     return s_MB;
 }
 
@@ -452,10 +452,9 @@ int GetUsedPhysicalMemoryMB()
     const int64_t available = read ? parse::MemInfoKilobytes(text, "MemAvailable") : -1;
     if (total < 0 || available < 0 || available > total)
     {
-        static bool s_Logged = false;
-        if (!s_Logged)
-            LogString("Could not retrieve amount of used RAM, using 0MB. ");
-        s_Logged = true;
+        // Once per process.
+        static const bool s_Logged = (LogString("Could not retrieve amount of used RAM, using 0MB. "), true);
+        (void)s_Logged;
         return 0;
     }
     return static_cast<int>((total - available) >> 10);
@@ -493,44 +492,38 @@ BatteryStatus GetBatteryStatus()
 
 SystemLanguage GetSystemLanguage()
 {
-    static int s_Language = -1;
-    if (s_Language < 0)
-        s_Language = SystemLanguageFromLocaleEnvironment(getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG"),
-                                                         getenv("LANGUAGE"));
-    return static_cast<SystemLanguage>(s_Language);
+    static const SystemLanguage s_Language = SystemLanguageFromLocaleEnvironment(
+        getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG"), getenv("LANGUAGE"));
+    return s_Language;
 }
 
 core::string GetDeviceModel()
 {
-    static core::string s_Model;
-    if (s_Model.empty())
+    static const core::string s_Model = []
     {
-        s_Model = SystemInfoTrim(SystemInfoFirstLine("/sys/devices/virtual/dmi/id/product_name"));
-        if (s_Model.empty())
-        {
-            utsname name;
-            s_Model = uname(&name) == 0 ? name.machine : "";
-        }
-    }
+        const core::string model = SystemInfoTrim(SystemInfoFirstLine("/sys/devices/virtual/dmi/id/product_name"));
+        if (!model.empty())
+            return model;
+        utsname name;
+        return core::string(uname(&name) == 0 ? name.machine : "");
+    }();
     return s_Model;
 }
 
 core::string GetDeviceName()
 {
-    static core::string s_Name;
-    if (s_Name.empty())
+    static const core::string s_Name = []
     {
         utsname name;
-        s_Name = uname(&name) == 0 ? name.nodename : "";
-    }
+        return core::string(uname(&name) == 0 ? name.nodename : "");
+    }();
     return s_Name;
 }
 
 double GetStartupClockTime()
 {
     SystemInfoStartupClock& clock = GetSystemInfoStartupClock();
-    Mutex::AutoLock hold(clock.lock);
-    return clock.correction.Advance(clock.Reading());
+    return static_cast<double>(clock.correction.Advance(clock.Reading())) * 1e-9;
 }
 } // namespace systeminfo
 

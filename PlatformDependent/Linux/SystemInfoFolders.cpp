@@ -60,19 +60,19 @@ core::string DeviceIdentifier(const core::string& applicationIdentifier, const c
 
 core::string GetDeviceUniqueIdentifier()
 {
-    static core::string s_Identifier;
-    if (s_Identifier.empty())
+    static const core::string s_Identifier = []
     {
         for (const char* path : kMachineIdPaths)
         {
             core::string machineId;
             if (!IsFileCreated(path) || !ReadStringFromFile(machineId, path))
                 continue;
-            s_Identifier = parse::DeviceIdentifier(GetBundleIdentifier(), machineId);
-            if (!s_Identifier.empty())
-                break;
+            const core::string identifier = parse::DeviceIdentifier(GetBundleIdentifier(), machineId);
+            if (!identifier.empty())
+                return identifier;
         }
-    }
+        return core::string();
+    }();
     return s_Identifier;
 }
 } // namespace systeminfo

@@ -64,9 +64,9 @@ UNIT_TEST_SUITE(SystemInfoLinux)
             int64_t kilobytes;
         };
         const Case cases[] = {
-            {"MemTotal", 16318412}, {"MemAvailable", 9876543}, {"Hugepagesize", 2048},
-            {"Mem", -1},              // a prefix of a key is not the key
-            {"HugePages_Total", -1},  // a count, not a size
+            {"MemTotal", 16318412},  {"MemAvailable", 9876543},
+            {"Hugepagesize", 2048},  {"Mem", -1}, // a prefix of a key is not the key
+            {"HugePages_Total", -1},              // a count, not a size
             {"SwapTotal", -1},
         };
         for (const Case& c : cases)
@@ -87,8 +87,8 @@ UNIT_TEST_SUITE(SystemInfoLinux)
             const char* key;
             const char* value;
         };
-        const Case cases[] = {{"NAME", "Debian GNU/Linux"}, {"VERSION_ID", "12"}, {"ID", "debian"},
-                              {"PRETTY_NAME", "Say \"hi\""}, {"ID_LIKE", ""},       {"VERSION", ""}};
+        const Case cases[] = {{"NAME", "Debian GNU/Linux"},  {"VERSION_ID", "12"}, {"ID", "debian"},
+                              {"PRETTY_NAME", "Say \"hi\""}, {"ID_LIKE", ""},      {"VERSION", ""}};
         for (const Case& c : cases)
             CHECK_EQUAL(c.value, systeminfo::parse::OsReleaseValue(release, c.key));
     }
@@ -127,8 +127,12 @@ UNIT_TEST_SUITE(SystemInfoLinux)
             const char* release;
             int numeric;
         };
-        const Case cases[] = {{"6.1.0-18-amd64", 60100}, {"5.15.133+", 51599}, {"10.9.5", 100905},
-                              {"4.19", 41900},           {"7", 70000},         {"", 0},
+        const Case cases[] = {{"6.1.0-18-amd64", 60100},
+                              {"5.15.133+", 51599},
+                              {"10.9.5", 100905},
+                              {"4.19", 41900},
+                              {"7", 70000},
+                              {"", 0},
                               {"rc1", 0}};
         for (const Case& c : cases)
             CHECK_EQUAL(c.numeric, systeminfo::parse::KernelReleaseNumeric(c.release));

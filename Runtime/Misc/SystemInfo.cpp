@@ -4,16 +4,18 @@
 #include <cstring>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
 const char* const kRuntimePlatformNames[] = {
-    "OSXEditor",      "DEZOduvuv",      "WindowsPlayer",  "OSXWebPlayer",  "OSXDashboardPlayer", "WindowsWebPlayer",
-    "Unknown",        "WindowsEditor",  "iPhonePlayer",   "Unknown",       "Unknown",            "AndroidPlayer",
-    "Unknown",        "LinuxPlayer",    "LinuxWebPlayer", "Unknown",       "LinuxEditor",        "WebGL",
-    "MetroPlayerX86", "MetroPlayerX64", "MetroPlayerARM", "Unknown",       "Unknown",            "TizenPlayer",
-    "Unknown",        "Unknown",        "Unknown",        "Unknown",       "SamsungTVPlayer",    "Unknown",
-    "WiiUPlayer",     "tvOSPlayer",     "SwitchPlayer",
+    "OSXEditor",        "DEZOduvuv",     "WindowsPlayer", "OSXWebPlayer",    "OSXDashboardPlayer",
+    "WindowsWebPlayer", "Unknown",       "WindowsEditor", "iPhonePlayer",    "Unknown",
+    "Unknown",          "AndroidPlayer", "Unknown",       "LinuxPlayer",     "LinuxWebPlayer",
+    "Unknown",          "LinuxEditor",   "WebGL",         "MetroPlayerX86",  "MetroPlayerX64",
+    "MetroPlayerARM",   "Unknown",       "Unknown",       "TizenPlayer",     "Unknown",
+    "Unknown",          "Unknown",       "Unknown",       "SamsungTVPlayer", "Unknown",
+    "WiiUPlayer",       "tvOSPlayer",    "SwitchPlayer",
 };
 const int kRuntimePlatformNameCount = sizeof(kRuntimePlatformNames) / sizeof(kRuntimePlatformNames[0]);
 static_assert(sizeof(kRuntimePlatformNames) / sizeof(kRuntimePlatformNames[0]) == kRuntimePlatformSwitchPlayer + 1,
@@ -27,14 +29,14 @@ struct SystemLanguageNames
 
 // Indexed by SystemLanguage, 0 to 39.
 const SystemLanguageNames kSystemLanguageNames[] = {
-    {"Afrikaans", "af"},  {"Arabic", "ar"},     {"Basque", "eu"},     {"Belarusian", "be"},    {"Bulgarian", "bg"},
-    {"Catalan", "ca"},    {"Chinese", "zh"},    {"Czech", "cs"},      {"Danish", "da"},        {"Dutch", "nl"},
-    {"English", "en"},    {"Estonian", "et"},   {"Faroese", "fo"},    {"Finnish", "fi"},       {"French", "fr"},
-    {"German", "de"},     {"Greek", "el"},      {"Hebrew", "he"},     {"Hungarian", "hu"},     {"Icelandic", "is"},
-    {"Indonesian", "id"}, {"Italian", "it"},    {"Japanese", "ja"},   {"Korean", "ko"},        {"Latvian", "lv"},
-    {"Lithuanian", "lt"}, {"Norwegian", "no"},  {"Polish", "pl"},     {"Portuguese", "pt"},    {"Romanian", "ro"},
-    {"Russian", "ru"},    {"SerboCroatian", "hr"}, {"Slovak", "sk"},  {"Slovenian", "sl"},     {"Spanish", "es"},
-    {"Swedish", "sv"},    {"Thai", "th"},       {"Turkish", "tr"},    {"Ukrainian", "uk"},     {"Vietnamese", "vi"},
+    {"Afrikaans", "af"},  {"Arabic", "ar"},        {"Basque", "eu"},   {"Belarusian", "be"}, {"Bulgarian", "bg"},
+    {"Catalan", "ca"},    {"Chinese", "zh"},       {"Czech", "cs"},    {"Danish", "da"},     {"Dutch", "nl"},
+    {"English", "en"},    {"Estonian", "et"},      {"Faroese", "fo"},  {"Finnish", "fi"},    {"French", "fr"},
+    {"German", "de"},     {"Greek", "el"},         {"Hebrew", "he"},   {"Hungarian", "hu"},  {"Icelandic", "is"},
+    {"Indonesian", "id"}, {"Italian", "it"},       {"Japanese", "ja"}, {"Korean", "ko"},     {"Latvian", "lv"},
+    {"Lithuanian", "lt"}, {"Norwegian", "no"},     {"Polish", "pl"},   {"Portuguese", "pt"}, {"Romanian", "ro"},
+    {"Russian", "ru"},    {"SerboCroatian", "hr"}, {"Slovak", "sk"},   {"Slovenian", "sl"},  {"Spanish", "es"},
+    {"Swedish", "sv"},    {"Thai", "th"},          {"Turkish", "tr"},  {"Ukrainian", "uk"},  {"Vietnamese", "vi"},
 };
 static_assert(sizeof(kSystemLanguageNames) / sizeof(kSystemLanguageNames[0]) == kSystemLanguageVietnamese + 1,
               "names for every named language");
@@ -47,31 +49,31 @@ struct LanguageCode
 
 // The ISO mapping tries these before looking for "zh" anywhere in the code.
 const LanguageCode kISOCodesBeforeChinese[] = {
-    {"af", kSystemLanguageAfrikaans}, {"ar", kSystemLanguageArabic},    {"eu", kSystemLanguageBasque},
+    {"af", kSystemLanguageAfrikaans},  {"ar", kSystemLanguageArabic},    {"eu", kSystemLanguageBasque},
     {"be", kSystemLanguageBelarusian}, {"bg", kSystemLanguageBulgarian}, {"ca", kSystemLanguageCatalan},
 };
 
 // ... and these after it.
 const LanguageCode kISOCodesAfterChinese[] = {
-    {"cs", kSystemLanguageCzech},       {"da", kSystemLanguageDanish},      {"nl", kSystemLanguageDutch},
-    {"en", kSystemLanguageEnglish},     {"et", kSystemLanguageEstonian},    {"fo", kSystemLanguageFaroese},
-    {"fi", kSystemLanguageFinnish},     {"fr", kSystemLanguageFrench},      {"de", kSystemLanguageGerman},
-    {"el", kSystemLanguageGreek},       {"he", kSystemLanguageHebrew},      {"hu", kSystemLanguageHungarian},
-    {"is", kSystemLanguageIcelandic},   {"id", kSystemLanguageIndonesian},  {"it", kSystemLanguageItalian},
-    {"ja", kSystemLanguageJapanese},    {"ko", kSystemLanguageKorean},      {"lv", kSystemLanguageLatvian},
-    {"lt", kSystemLanguageLithuanian},  {"no", kSystemLanguageNorwegian},   {"pl", kSystemLanguagePolish},
-    {"pt", kSystemLanguagePortuguese},  {"ro", kSystemLanguageRomanian},    {"ru", kSystemLanguageRussian},
-    {"sr", kSystemLanguageSerboCroatian}, {"sk", kSystemLanguageSlovak},    {"sl", kSystemLanguageSlovenian},
-    {"es", kSystemLanguageSpanish},     {"sv", kSystemLanguageSwedish},     {"th", kSystemLanguageThai},
-    {"tr", kSystemLanguageTurkish},     {"uk", kSystemLanguageUkrainian},   {"vi", kSystemLanguageVietnamese},
+    {"cs", kSystemLanguageCzech},         {"da", kSystemLanguageDanish},     {"nl", kSystemLanguageDutch},
+    {"en", kSystemLanguageEnglish},       {"et", kSystemLanguageEstonian},   {"fo", kSystemLanguageFaroese},
+    {"fi", kSystemLanguageFinnish},       {"fr", kSystemLanguageFrench},     {"de", kSystemLanguageGerman},
+    {"el", kSystemLanguageGreek},         {"he", kSystemLanguageHebrew},     {"hu", kSystemLanguageHungarian},
+    {"is", kSystemLanguageIcelandic},     {"id", kSystemLanguageIndonesian}, {"it", kSystemLanguageItalian},
+    {"ja", kSystemLanguageJapanese},      {"ko", kSystemLanguageKorean},     {"lv", kSystemLanguageLatvian},
+    {"lt", kSystemLanguageLithuanian},    {"no", kSystemLanguageNorwegian},  {"pl", kSystemLanguagePolish},
+    {"pt", kSystemLanguagePortuguese},    {"ro", kSystemLanguageRomanian},   {"ru", kSystemLanguageRussian},
+    {"sr", kSystemLanguageSerboCroatian}, {"sk", kSystemLanguageSlovak},     {"sl", kSystemLanguageSlovenian},
+    {"es", kSystemLanguageSpanish},       {"sv", kSystemLanguageSwedish},    {"th", kSystemLanguageThai},
+    {"tr", kSystemLanguageTurkish},       {"uk", kSystemLanguageUkrainian},  {"vi", kSystemLanguageVietnamese},
 };
 
 // The language parts of locale names beyond the culture codes: the old
 // codes of Hebrew and Indonesian, both halves of Serbo-Croatian and the
 // written forms of Norwegian.
 const LanguageCode kLocaleAliases[] = {
-    {"iw", kSystemLanguageHebrew},        {"in", kSystemLanguageIndonesian}, {"sr", kSystemLanguageSerboCroatian},
-    {"nb", kSystemLanguageNorwegian},     {"nn", kSystemLanguageNorwegian},
+    {"iw", kSystemLanguageHebrew},    {"in", kSystemLanguageIndonesian}, {"sr", kSystemLanguageSerboCroatian},
+    {"nb", kSystemLanguageNorwegian}, {"nn", kSystemLanguageNorwegian},
 };
 
 // The first two characters of the code equal the entry; a shorter code
@@ -172,8 +174,8 @@ void SetAudioDeviceCountQuery(int (*query)())
 SystemLanguage ISOToSystemLanguage(const core::string& code)
 {
     SystemLanguage language = kSystemLanguageUnknown;
-    if (FindLanguage(kISOCodesBeforeChinese, sizeof(kISOCodesBeforeChinese) / sizeof(kISOCodesBeforeChinese[0]),
-                     code, language))
+    if (FindLanguage(kISOCodesBeforeChinese, sizeof(kISOCodesBeforeChinese) / sizeof(kISOCodesBeforeChinese[0]), code,
+                     language))
         return language;
     if (code.size() >= 2 && code.find("zh") != core::string::npos)
     {
@@ -248,14 +250,23 @@ void SetVideoMemoryMB(int megabytes)
 }
 } // namespace systeminfo
 
-double StartupClockCorrection::Advance(double reading)
+int64_t StartupClockCorrection::Advance(int64_t readingNanoseconds)
 {
-    double time = m_Offset + reading;
-    if (time < m_LastTime - 1.0)
+    int64_t offset = Kavex::atomic_load_explicit(&m_Offset, Kavex::memory_order_relaxed);
+    int64_t time = offset + readingNanoseconds;
+    const int64_t last = Kavex::atomic_load_explicit(&m_LastTime, Kavex::memory_order_relaxed);
+    while (time < last - kLargestStepBackNanoseconds)
     {
-        m_Offset += m_LastTime - time;
-        time = m_LastTime;
+        // The clock went back: continue from the last time. When another
+        // reader corrected first, its offset already holds the correction.
+        if (Kavex::atomic_compare_exchange_strong_explicit(&m_Offset, &offset, offset + (last - time),
+                                                           Kavex::memory_order_relaxed, Kavex::memory_order_relaxed))
+        {
+            time = last;
+            break;
+        }
+        time = offset + readingNanoseconds;
     }
-    m_LastTime = time;
+    Kavex::atomic_store_explicit(&m_LastTime, time, Kavex::memory_order_relaxed);
     return time;
 }

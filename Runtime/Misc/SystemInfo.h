@@ -11,8 +11,8 @@
 // answers are read from the system (uname, /etc/os-release, /proc,
 // /sys, sysconf, the locale environment) on first use and cached for the
 // process; a lookup that fails gives a fixed default, never an error.
-// Caches are filled without locks: ask first from the main thread, or
-// accept that two threads may both compute the same answer.
+// Every function may be called from any thread, except the two setters,
+// which the audio and graphics back ends call while the engine starts.
 
 // The platforms a player can run on, as scripts see them.
 enum RuntimePlatform : int32_t
@@ -230,15 +230,23 @@ double GetStartupClockTime();
 // that event times counted from boot become clock times.
 double GetTimeFromSystemBootToPlayerStartup();
 
-// The backward-step rule of the start-up clock over given readings. Not
-// locked.
+// The backward-step rule of the start-up clock over given readings, in
+// nanoseconds since the start. Lock-free, for any thread: readers on
+// several threads may see each other's small steps back, never a step back
+// of more than a second.
 class StartupClockCorrection
 {
 public:
-    // The time to return for a raw reading (seconds since the start).
-    double Advance(double reading);
+    enum : int64_t
+    {
+        kLargestStepBackNanoseconds = 1000000000
+    };
+
+    // The time to return for a raw reading.
+    int64_t Advance(int64_t readingNanoseconds);
 
 private:
-    double m_LastTime = 0.0;
-    double m_Offset = 0.0;
+    // Plain words changed only through the Kavex atomics.
+    int64_t m_LastTime = 0;
+    int64_t m_Offset = 0;
 };

@@ -18,8 +18,8 @@ core::string GetBundleIdentifier();
 // A stable identifier of this machine for this application: the hex SHA-1
 // of the application's identifier and /etc/machine-id, so that two
 // applications on one machine cannot match their users up and the raw id
-// never leaves the machine. Cached once it is known; empty while the
-// machine has no id.
+// never leaves the machine. Read once per process; empty when the machine
+// has no id.
 core::string GetDeviceUniqueIdentifier();
 
 namespace parse

@@ -3,6 +3,7 @@
 #include "Modules/Input/InputModule.h"
 #include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/JsonUtilityBindings.h"
+#include "Runtime/Modules/EmptyModules.h"
 #include "Runtime/Modules/ModuleManager.h"
 
 extern "C" void RegisterModule_Baselib();
@@ -28,7 +29,7 @@ const StaticallyLinkedModule kStaticallyLinkedModules[] = {
     {"UI", nullptr},
     {"Baselib", &RegisterModule_Baselib},
     {"QNET", nullptr},
-    {"Timeline", nullptr},
+    {"Timeline", &RegisterModule_Timeline},
     {"NScreen", nullptr},
     {"KavexWebRequest", nullptr},
     {"KavexWebRequestAudio", nullptr},
@@ -56,7 +57,7 @@ const StaticallyLinkedModule kStaticallyLinkedModules[] = {
     {"IMGUI", nullptr},
     {"JSONSerialize", &RegisterModule_JSONSerialize},
     {"Video", nullptr},
-    {"Facebook", nullptr},
+    {"Facebook", &RegisterModule_Facebook},
     {"Vehicles", nullptr},
     {"Input", &RegisterModuleWithBindings_Input},
     {"Cloth", nullptr},

@@ -5,6 +5,7 @@
 #include "Modules/Input/InputModule.h"
 #include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/JsonUtilityBindings.h"
+#include "Runtime/Modules/EmptyModules.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -25,12 +26,15 @@ UNIT_TEST_SUITE(ModuleRegistration)
             const char* name;
             size_t place;
         };
-        const Case linked[] = {{"Baselib", 3}, {"JSONSerialize", 31}, {"Input", 35}};
+        const Case linked[] = {{"Baselib", 3}, {"Timeline", 5}, {"JSONSerialize", 31}, {"Facebook", 33}, {"Input", 35}};
         for (const Case& expected : linked)
         {
             CHECK_EQUAL(expected.name, modules[expected.place].name);
             CHECK(modules[expected.place].registerModule != nullptr);
         }
+        // The Web module has a registration function but no place.
+        for (size_t i = 0; i < count; ++i)
+            CHECK(modules[i].registerModule != &RegisterModule_Web);
         // Each name once, so no module can register twice.
         for (size_t i = 0; i < count; ++i)
             for (size_t j = i + 1; j < count; ++j)

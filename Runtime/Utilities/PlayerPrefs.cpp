@@ -32,12 +32,24 @@ void AppendEscaped(core::string& out, const core::string& text)
     {
         switch (c[i])
         {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '=': out += "\\="; break;
-            case '\0': out += "\\0"; break;
-            default: out += c[i]; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '=':
+                out += "\\=";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            default:
+                out += c[i];
+                break;
         }
     }
 }
@@ -63,12 +75,23 @@ bool ReadEscaped(const char*& cursor, const char* end, bool stopAtEquals, core::
             return false;
         switch (cursor[1])
         {
-            case '\\': out += '\\'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case '=': out += '='; break;
-            case '0': out += '\0'; break;
-            default: return false;
+            case '\\':
+                out += '\\';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '=':
+                out += '=';
+                break;
+            case '0':
+                out += '\0';
+                break;
+            default:
+                return false;
         }
         cursor += 2;
     }
@@ -104,10 +127,17 @@ bool ParseLine(const char* cursor, const char* end, PlayerPrefsStore::ValueMap& 
     PlayerPrefsValue value;
     switch (cursor[0])
     {
-        case 'i': value.type = kPlayerPrefsInt; break;
-        case 'f': value.type = kPlayerPrefsFloat; break;
-        case 's': value.type = kPlayerPrefsString; break;
-        default: return false;
+        case 'i':
+            value.type = kPlayerPrefsInt;
+            break;
+        case 'f':
+            value.type = kPlayerPrefsFloat;
+            break;
+        case 's':
+            value.type = kPlayerPrefsString;
+            break;
+        default:
+            return false;
     }
     cursor += 2;
     core::string key;
@@ -150,9 +180,15 @@ core::string WritePlayerPrefsText(const PlayerPrefsStore::ValueMap& values)
         text += '=';
         switch (value.type)
         {
-            case kPlayerPrefsInt: text += Format("%d", value.intValue); break;
-            case kPlayerPrefsFloat: text += Format("%a", static_cast<double>(value.floatValue)); break;
-            case kPlayerPrefsString: AppendEscaped(text, value.stringValue); break;
+            case kPlayerPrefsInt:
+                text += Format("%d", value.intValue);
+                break;
+            case kPlayerPrefsFloat:
+                text += Format("%a", static_cast<double>(value.floatValue));
+                break;
+            case kPlayerPrefsString:
+                AppendEscaped(text, value.stringValue);
+                break;
         }
         text += '\n';
     }
@@ -193,8 +229,7 @@ void PlayerPrefsStore::EnsureLoaded()
     core::string text;
     if (!ReadStringFromFile(text, m_Path) || !ReadPlayerPrefsText(text, m_Values))
     {
-        WarningString(Format("Player preferences '%s' are damaged or unreadable; starting with none",
-                             m_Path.c_str()));
+        WarningString(Format("Player preferences '%s' are damaged or unreadable; starting with none", m_Path.c_str()));
         m_Values.clear();
         // The next Sync replaces the damaged file.
         m_Dirty = true;
