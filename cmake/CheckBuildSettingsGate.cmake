@@ -1,7 +1,8 @@
 # The data-version gate of the build settings, from the outside: the player
 # started on a data folder whose build settings come from an engine older
 # than 5.0.0a1 logs "Incompatible build settings." and exits with code 1
-# before anything else; on a folder of 5.0.0a1 it reads them and goes on.
+# before anything else; on a folder of 5.0.0a1 it reads them and goes on to
+# the next settings manager (which the writer's folder does not hold).
 #
 #   cmake -DPLAYER=<KavexPlayer> -DWRITER=<kavex-write-build-settings> -DWORK=<folder> -P CheckBuildSettingsGate.cmake
 
@@ -21,14 +22,15 @@ endfunction()
 
 foreach(version 1.6.0 4.7.2f1)
   run_player_on(${version} out code)
-  if(NOT code EQUAL 1 OR NOT out MATCHES "Incompatible build settings\\." OR out MATCHES "Loaded the build settings")
+  if(NOT code EQUAL 1 OR NOT out MATCHES "Incompatible build settings\\." OR out MATCHES "Failed to initialize engine")
     message(FATAL_ERROR "data version ${version}: expected the gate to exit with 1, got ${code}:\n${out}")
   endif()
 endforeach()
 
 foreach(version 5.0.0a1 2017.4.0f1)
   run_player_on(${version} out code)
-  if(out MATCHES "Incompatible" OR NOT out MATCHES "Loaded the build settings of data version ${version}: 2 scenes")
+  if(out MATCHES "Incompatible|Failed to load (PlayerSettings|InputManager|BuildSettings) "
+     OR NOT out MATCHES "Failed to initialize engine")
     message(FATAL_ERROR "data version ${version}: expected the build settings to load, got ${code}:\n${out}")
   endif()
 endforeach()

@@ -135,3 +135,13 @@ set_tests_properties(Startup.BuildSettingsVersionGate PROPERTIES LABELS "unit" T
 # device registry's lock against the main thread, also under
 # ThreadSanitizer.
 kavex_native_tests(NativeTests.InputSystemThreads CATEGORY unit FILTER InputSystemThreads LABELS tsan)
+
+# The player's start-up as a user meets it on the command line: a copy of
+# the player started with -nographics alone, without a data folder, with a
+# -datafolder holding no game data, and on folders without the global
+# managers or without the settings managers; the lines and exit codes.
+add_test(NAME Startup.CommandLineAndDataFolder
+  COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer>
+          -DWRITER=$<TARGET_FILE:kavex-write-build-settings> -DWORK=${CMAKE_BINARY_DIR}/player-startup
+          -P ${CMAKE_SOURCE_DIR}/cmake/CheckPlayerStartup.cmake)
+set_tests_properties(Startup.CommandLineAndDataFolder PROPERTIES LABELS "unit" TIMEOUT 180)

@@ -44,16 +44,6 @@ const struct
     {kPlayerLoopFrameEventsNewInputSystemBeforeRenderSendEvents, NewInputSystemBeforeRenderSendEvents},
 };
 
-void LoadInputModule(ModuleManager&)
-{
-    RegisterModule_Input();
-}
-
-// The module joins the module manager's load hooks before main runs.
-struct InputModuleRegistrar
-{
-    InputModuleRegistrar() { ModuleManager::Get().AddInitCallback(LoadInputModule); }
-} gInputModuleRegistrar;
 } // namespace
 
 void NewInputBeginFrame()

@@ -11,8 +11,8 @@
 //   "FrameEvents.NewInputSystemBeforeRenderSendEvents"   update 4, send events, update 5
 //
 // "Send events" is InputSendEvents and "update n" InputUpdate(n)
-// (InputSystemState.h). The module registers itself when the module manager
-// loads (a static registrar adds RegisterModule_Input to its load hooks).
+// (InputSystemState.h). The player's list of statically linked modules
+// registers the module when the module manager loads.
 
 // Adds the module's internal-call registration, initialisation and
 // clean-up to the module manager's lists.

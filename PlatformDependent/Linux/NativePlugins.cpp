@@ -1,29 +1,25 @@
 #include "Runtime/PluginInterface/NativePlugins.h"
 
-#include <dlfcn.h>
 #include <openssl/evp.h>
 
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Modules/DynamicLibrary.h"
+
+// Plugins are opened uncached: each load is balanced by its own close.
 void* PluginOpenLibrary(const char* path, core::string& error)
 {
-    dlerror();
-    void* handle = dlopen(path, RTLD_NOW);
-    if (handle == nullptr)
-    {
-        const char* text = dlerror();
-        error = text != nullptr ? text : "unknown error";
-    }
-    return handle;
+    return dynamiclibrary::Open(path, &error);
 }
 
+// A plugin without an optional entry point is normal, so no error is kept.
 void* LoadPluginFunction(void* handle, const char* symbol)
 {
-    return handle != nullptr ? dlsym(handle, symbol) : nullptr;
+    return handle != nullptr ? dynamiclibrary::FindSymbol(handle, symbol, nullptr) : nullptr;
 }
 
 void PluginCloseLibrary(void* handle)
 {
-    if (handle != nullptr)
-        dlclose(handle);
+    dynamiclibrary::Close(handle);
 }
 
 namespace

@@ -1,17 +1,46 @@
 #include "PlatformDependent/Linux/PlayerMain.h"
 
-#include <cstdio>
+#include <sys/resource.h>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include <cstdio>
+#include <cstdlib>
+
+#include "PlatformDependent/Linux/PlayerAppDelegate.h"
+#include "PlatformDependent/Linux/PlayerSetup.h"
+#include "PlatformDependent/Linux/Shell/ShellPlatform.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Testing/NativeTestRunner.h"
 #include "Runtime/Utilities/Argv.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
 
-static void ApplyLogOptions()
+namespace
+{
+const rlim_t kOpenFileLimit = 10240;
+
+// More open files than the default, for games with many streamed files; a
+// refusal only costs a message.
+void SetupFileLimits()
+{
+    rlimit limit;
+    limit.rlim_cur = kOpenFileLimit;
+    limit.rlim_max = kOpenFileLimit;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+    {
+        // An unprivileged process may not raise its hard limit: the soft one
+        // up to it is still worth having.
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max)
+        {
+            limit.rlim_cur = limit.rlim_max < kOpenFileLimit ? limit.rlim_max : kOpenFileLimit;
+            if (setrlimit(RLIMIT_NOFILE, &limit) == 0)
+                return;
+        }
+        printf_console("Failed to raise the open file limit to %d\n", static_cast<int>(kOpenFileLimit));
+    }
+}
+
+void ApplyLogOptions()
 {
     if (HasARGV("logfile"))
         LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
@@ -26,14 +55,65 @@ static void ApplyLogOptions()
     }
 }
 
+// Runs the frames over the shell's back end until the player quits without
+// ending the process (or the back end fails). Only the headless back end
+// exists in this build, so a windowed start runs the windowed driver
+// without a window.
+int RunPlayer(bool batchMode)
+{
+    ShellPlatform* platform = CreateShellPlatform(kShellBackendHeadless);
+    if (platform == nullptr || !platform->Initialize())
+    {
+        printf_console("Failed to start the player's shell\n");
+        DestroyShellPlatform(platform);
+        return 1;
+    }
+    int exitCode;
+    if (batchMode)
+    {
+        BatchModePlayerApplication application(GetKavexPlayerAppHost(), *platform);
+        GetKavexPlayerAppHost().SetupPlayer(true);
+        exitCode = application.StartPlayerLoop();
+    }
+    else
+    {
+        printf_console("No windowing back end in this player: running without a window\n");
+        PlayerAppDelegate application(GetKavexPlayerAppHost(), *platform);
+        exitCode = application.Run();
+    }
+    DestroyShellPlatform(platform);
+    return exitCode;
+}
+} // namespace
+
 int PlayerMain(int argc, const char** argv)
 {
+    SetupFileLimits();
+    s_ArgC = argc;
+    s_ArgV = argv;
     SetupArgv(argc, argv);
-    MemoryManager::StaticInitialize();
-    FileSystem::Start();
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    RuntimeInitialize();
+    ParseGfxDeviceArgs();
+    if (HasARGV("force-gl-ref"))
+        g_ForceGLRefDevice = true;
+    if (HasARGV("popupwindow"))
+        g_PopUpWindow = true;
+
+    const bool batchMode = IsBatchmode();
     ApplyLogOptions();
     RunNativeTestsIfRequiredAndExit();
 
-    return PlayerStartGame();
+    if (HasARGV("nographics"))
+    {
+        if (!batchMode)
+        {
+            printf_console("Bad command line arguments: -nographics requires -batchmode\n");
+            exit(1);
+        }
+        g_ForcedGfxRenderer = kGfxRendererNull;
+    }
+
+    const int exitCode = RunPlayer(batchMode);
+    RuntimeCleanup();
+    return exitCode;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The player's start-up: stores the command line, applies the log options,
-// runs the native tests when asked, then starts the game. Returns the exit
-// status.
+// The whole life of the player process: the command line, the runtime, the
+// log options, the native tests when asked, the graphics options, then the
+// set-up and the frames of batch mode or of the windowed application.
+// Returns the exit status when the frames end without ending the process.
 int PlayerMain(int argc, const char** argv);

@@ -36,7 +36,7 @@ UNIT_TEST_SUITE(ClassRegistration)
         testCase.WithValues(20, "Camera", "", true);
         testCase.WithValues(78, "TagManager", "", false);
         testCase.WithValues(114, "MonoBehaviour", "", false);
-        testCase.WithValues(129, "PlayerSettings", "", true);
+        testCase.WithValues(129, "PlayerSettings", "", false);
         testCase.WithValues(130, "NamedObject", "", false);
         testCase.WithValues(150, "PreloadData", "", false);
         testCase.WithValues(224, "RectTransform", "UI", false);

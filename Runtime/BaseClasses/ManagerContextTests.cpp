@@ -9,6 +9,9 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/PreloadManager/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PersistentManagerTestWriter.h"
 #include "Runtime/Serialize/PreloadData.h"
@@ -134,9 +137,9 @@ UNIT_TEST_SUITE(ManagerContext)
         CHECK_EQUAL(TypeOf<TagManager>(), context.m_ManagerTypes[ManagerContext::kTagManager]);
         CHECK_EQUAL(TypeOf<TimeManager>(), context.m_ManagerTypes[ManagerContext::kTimeManager]);
         CHECK_EQUAL(TypeOf<NavMeshSettings>(), context.m_ManagerTypes[ManagerContext::kNavMeshSettings]);
+        CHECK_EQUAL(TypeOf<PlayerSettings>(), context.m_ManagerTypes[ManagerContext::kPlayerSettings]);
         // Known only as stripped classes, or not at all.
         CHECK(context.m_ManagerTypes[ManagerContext::kAudioManager] == nullptr);
-        CHECK(context.m_ManagerTypes[ManagerContext::kPlayerSettings] == nullptr);
         CHECK(context.m_ManagerTypes[ManagerContext::kRenderSettings] == nullptr);
         CHECK_EQUAL("PerformanceReportingManager",
                     core::string(ManagerContext::kSlotClassNames[ManagerContext::kPerformanceReportingManager]));
@@ -340,6 +343,7 @@ UNIT_TEST_SUITE(ManagerContext)
         UseSlotClass(ManagerContext::kTimeManager, TypeOf<ManagerTestSettings>());
         UseSlotClass(ManagerContext::kInputManager, TypeOf<GlobalGameManager>()); // abstract: skipped
         UseSlotClass(ManagerContext::kAudioManager, TypeOf<TagManager>());
+        UseSlotClass(ManagerContext::kPlayerSettings, nullptr); // a class this build lacks
         GetManagerContext().m_Managers[ManagerContext::kAudioManager] = existing;
 
         CreateMissingGlobalGameManagers();
@@ -381,6 +385,9 @@ UNIT_TEST_SUITE(ManagerContext)
         Make<DelayedCallManager>();
         Make<BuildSettings>();
         Make<InputManager>();
+        Make<QualitySettings>();
+        Make<PlayerSettings>();
+        Make<ResourceManager>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();
         ValidateGlobalGameManagers();

@@ -18,7 +18,10 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/PreloadManager/ResourceManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -83,7 +86,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(OcclusionArea, 192, "")                                  \
     KAVEX_STRIPPED_CLASS(OcclusionCullingData, 363, "")                           \
     KAVEX_STRIPPED_CLASS(OcclusionPortal, 41, "")                                 \
-    KAVEX_STRIPPED_CLASS(PlayerSettings, 129, "")                                 \
+    KAVEX_CORE_CLASS(PlayerSettings, PlayerSettings, 129, kTypeNoFlags)           \
     KAVEX_CORE_CLASS(PreloadData, PreloadData, 150, kTypeNoFlags)                 \
     KAVEX_STRIPPED_CLASS(ProceduralMaterial, 185, "")                             \
     KAVEX_STRIPPED_CLASS(ProceduralTexture, 186, "")                              \
@@ -92,7 +95,7 @@ class RootMotionData;
     KAVEX_CORE_CLASS(Renderer, Renderer, 25, kTypeIsAbstract)                     \
     KAVEX_STRIPPED_CLASS(RenderSettings, 104, "")                                 \
     KAVEX_STRIPPED_CLASS(RenderTexture, 84, "")                                   \
-    KAVEX_STRIPPED_CLASS(ResourceManager, 147, "")                                \
+    KAVEX_CORE_CLASS(ResourceManager, ResourceManager, 147, kTypeNoFlags)         \
     KAVEX_STRIPPED_CLASS(RuntimeInitializeOnLoadManager, 300, "")                 \
     KAVEX_STRIPPED_CLASS(ScriptMapper, 94, "")                                    \
     KAVEX_STRIPPED_CLASS(Shader, 48, "")                                          \
@@ -114,7 +117,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(Texture3D, 117, "")                                      \
     KAVEX_STRIPPED_CLASS(TrailRenderer, 96, "")                                   \
     KAVEX_CORE_CLASS(Transform, Transform, 4, kTypeNoFlags)                       \
-    KAVEX_STRIPPED_CLASS(QualitySettings, 47, "")                                 \
+    KAVEX_CORE_CLASS(QualitySettings, QualitySettings, 47, kTypeNoFlags)          \
     KAVEX_STRIPPED_CLASS(WindZone, 182, "")                                       \
     KAVEX_CORE_CLASS(Kavex::Component, Component, 2, kTypeNoFlags)                \
     KAVEX_CORE_CLASS(UI::RectTransform, RectTransform, 224, kTypeIsSealed)        \

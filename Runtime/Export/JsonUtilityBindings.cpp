@@ -74,6 +74,10 @@ void RegisterModuleICalls_JSONSerialize()
 
 void InitializeModule_JSONSerialize()
 {
+    // Once however often the module is initialised (the engine's start and
+    // a test may both do it), so that one clean-up undoes it.
+    if (GlobalCallbacks::Get().didReloadMonoDomain.IsRegistered(&CreateJSONTransferFunctionScriptingTraits))
+        return;
     GlobalCallbacks::Get().didReloadMonoDomain.Register(&CreateJSONTransferFunctionScriptingTraits);
     RegisterSerializationCacheBuilder(&WriteQueueForJSONTransferFunctionsIntoCache);
 }

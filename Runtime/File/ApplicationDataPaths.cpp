@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SelectDataFolder.h"
 #include "Runtime/Misc/SystemInfoFolders.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -13,6 +12,21 @@
 
 namespace
 {
+const char* const kDefaultCompanyName = "DefaultCompany";
+const char* const kDefaultProductName = "DefaultProduct";
+
+struct ApplicationNames
+{
+    core::string company{kDefaultCompanyName};
+    core::string product{kDefaultProductName};
+};
+
+ApplicationNames& GetApplicationNames()
+{
+    static ApplicationNames names;
+    return names;
+}
+
 // Where earlier layouts kept the persistent data, under the home folder.
 const char* const kOlderPersistentBase = ".cache/kavex3d";
 
@@ -45,6 +59,23 @@ core::string FindOrCreateApplicationFolder(const core::string& base)
 }
 } // namespace
 
+void SetApplicationCompanyAndProductNames(const core::string& company, const core::string& product)
+{
+    ApplicationNames& names = GetApplicationNames();
+    names.company = company.empty() ? core::string(kDefaultCompanyName) : company;
+    names.product = product.empty() ? core::string(kDefaultProductName) : product;
+}
+
+const core::string& GetApplicationCompanyName()
+{
+    return GetApplicationNames().company;
+}
+
+const core::string& GetApplicationProductName()
+{
+    return GetApplicationNames().product;
+}
+
 core::string GetAppDataPath()
 {
     return GetFileSystem().GetApplicationContentsPath();
@@ -59,8 +90,8 @@ core::string GetApplicationSpecificDataPathAppendixForVersion(PathVersion versio
 {
     if (version != kPathVersionCompanyAndProduct)
         return systeminfo::GetBundleIdentifier();
-    const PlayerSettings& settings = GetPlayerSettings();
-    return AppendPathName(RewriteForFolderName(settings.companyName), RewriteForFolderName(settings.productName));
+    return AppendPathName(RewriteForFolderName(GetApplicationCompanyName()),
+                          RewriteForFolderName(GetApplicationProductName()));
 }
 
 bool GetApplicationSpecificDataPathAppendix(const core::string& base, core::string& out)
@@ -105,8 +136,7 @@ core::string GetDefaultApplicationIdentifierForCacheForVersion(PathVersion versi
 {
     if (version != kPathVersionCompanyAndProduct)
         return systeminfo::GetBundleIdentifier();
-    const PlayerSettings& settings = GetPlayerSettings();
-    return AppendPathName("Kavex", settings.companyName + "_" + settings.productName);
+    return AppendPathName("Kavex", GetApplicationCompanyName() + "_" + GetApplicationProductName());
 }
 
 core::string GetDefaultApplicationIdentifierForCache()

@@ -19,6 +19,14 @@ enum PathVersion : int
     kPathVersionIdentifier = 3, // the current layout
 };
 
+// The company and product names the application's own folders are named
+// after (and the player preferences are filed under): "DefaultCompany" and
+// "DefaultProduct" until the player settings give theirs. An empty name
+// stands for its default.
+void SetApplicationCompanyAndProductNames(const core::string& company, const core::string& product);
+const core::string& GetApplicationCompanyName();
+const core::string& GetApplicationProductName();
+
 // The application's contents folder (on this platform the executable's
 // folder stands for the application bundle and its contents).
 core::string GetAppDataPath();

@@ -2,7 +2,6 @@
 #include <cstdlib>
 
 #include "Runtime/File/ApplicationDataPaths.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SystemInfoFolders.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -18,7 +17,7 @@ class DataPathsFixture
 public:
     DataPathsFixture()
         : m_Home("HOME"), m_ConfigHome("XDG_CONFIG_HOME"), m_TmpDir("TMPDIR"),
-          m_Company(GetPlayerSettings().companyName), m_Product(GetPlayerSettings().productName),
+          m_Company(GetApplicationCompanyName()), m_Product(GetApplicationProductName()),
           m_CurrentDirectory(GetFileSystem().CurrentDirectory())
     {
         char pattern[] = "/tmp/kavex-datapaths-XXXXXX";
@@ -42,15 +41,13 @@ public:
     ~DataPathsFixture()
     {
         GetFileSystem().SetCurrentDirectory(m_CurrentDirectory);
-        GetPlayerSettings().companyName = m_Company;
-        GetPlayerSettings().productName = m_Product;
+        SetApplicationCompanyAndProductNames(m_Company, m_Product);
         LocalFileSystemTesting::RemoveTree(m_Root.c_str());
     }
 
     static void SetNames(const char* company, const char* product)
     {
-        GetPlayerSettings().companyName = company;
-        GetPlayerSettings().productName = product;
+        SetApplicationCompanyAndProductNames(company, product);
     }
     static void MakeFolder(const core::string& path) { CHECK(CreateDirectoryRecursive(path)); }
     static void MakePlainFile(const core::string& path)

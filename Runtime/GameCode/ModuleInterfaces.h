@@ -42,6 +42,9 @@ class IAudio
 public:
     virtual ~IAudio() {}
     virtual void PauseVideoTextures() = 0;
+    // The player's pause (true) and resume; quitting stops movie textures.
+    virtual void SetApplicationPause(bool paused) { (void)paused; }
+    virtual void StopVideoTextures() {}
 };
 IAudio* GetIAudio();
 void SetIAudio(IAudio* instance);

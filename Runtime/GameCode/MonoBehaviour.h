@@ -37,6 +37,9 @@ public:
     // Marks the behaviour as being destroyed, before anything is destroyed.
     void WillDestroyComponent() override;
     bool IsDestroying() const { return m_IsDestroying; }
+    // Tells a script object that is destroyed outside its game object's
+    // destruction (engine shutdown) that it is going; marks it destroying.
+    void WillDestroyScriptableObject() { m_IsDestroying = true; }
 
     // The script's managed class; null without a script. Nothing produces
     // a class until the scripting runtime exists, so this stays null.

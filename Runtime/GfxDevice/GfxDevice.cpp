@@ -163,7 +163,9 @@ void ParseGfxDeviceArgs() {}
 
 void GfxDeviceWaitForAllRenderJobsToComplete() {}
 
-void SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks)
+GfxDevicePluginHooks SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks)
 {
+    const GfxDevicePluginHooks previous = s_GfxPluginHooks;
     s_GfxPluginHooks = hooks;
+    return previous;
 }

@@ -186,11 +186,11 @@ void ParseGfxDeviceArgs();
 void GfxDeviceWaitForAllRenderJobsToComplete();
 
 // The plugin layer sits above the device and installs these at start-up;
-// a null entry is not called.
+// a null entry is not called. Returns the hooks installed before.
 struct GfxDevicePluginHooks
 {
     void (*renderMarker)(int eventId);
     void (*setGraphicsDevice)(void* nativeDevice, int renderer, KavexGfxDeviceEventType event);
     void (*gfxInited)();
 };
-void SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks);
+GfxDevicePluginHooks SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks);

@@ -8,5 +8,10 @@ KAVEX_IMPLEMENT_CORE_CLASS(Material, 21, kTypeNoFlags);
 
 Material* Material::GetDefaultDiffuseMaterial()
 {
-    return GetBuiltinResourceManager().GetResource<Material>("Default-Material.mat");
+    // The default material is not a row of the built-in table: it is found
+    // only once something registers it, and its absence is no error.
+    BuiltinResourceManager* manager = GetBuiltinResourceManager();
+    if (manager == nullptr || manager->GetResourceInstanceID(TypeOf<Material>(), "Default-Material.mat") == 0)
+        return nullptr;
+    return manager->GetResource<Material>("Default-Material.mat");
 }

@@ -2,8 +2,11 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Callbacks/CallbacksProfiler.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
@@ -12,6 +15,28 @@ bool gTextFieldInputAtFrameStart = false;
 GUIEventDispatchFunction gIMGUIDispatch = nullptr;
 void* gIMGUIDispatchUserData = nullptr;
 RuntimeStatic<GUIQueuedEventState> gIMGUIQueuedEventState(kMemInput, 16);
+
+// The GUI queue's slot of the player loop is filled while the runtime is up.
+struct PreUpdateIMGUISendQueuedEventsRegistrator
+{
+    static const char* GetName() { return GetPlayerLoopSlotName(kPlayerLoopPreUpdateIMGUISendQueuedEvents); }
+    static void Call() { IMGUISendQueuedEventsStep(); }
+    static void Forward() { profiling::CallbacksProfiler<PreUpdateIMGUISendQueuedEventsRegistrator>::Forward(); }
+};
+
+void InitializeIMGUIPlayerLoopStep(void*)
+{
+    gPlayerLoopCallbacks.slots[kPlayerLoopPreUpdateIMGUISendQueuedEvents] =
+        PreUpdateIMGUISendQueuedEventsRegistrator::Forward;
+}
+
+void CleanupIMGUIPlayerLoopStep(void*)
+{
+    gPlayerLoopCallbacks.slots[kPlayerLoopPreUpdateIMGUISendQueuedEvents] = nullptr;
+}
+
+RegisterRuntimeInitializeAndCleanup s_IMGUIPlayerLoopStepRegistration(InitializeIMGUIPlayerLoopStep,
+                                                                      CleanupIMGUIPlayerLoopStep);
 } // namespace
 
 void InputManagerUpdateStep()

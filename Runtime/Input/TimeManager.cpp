@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Misc/MonotonicClock.h"
+#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -22,23 +22,10 @@ KAVEX_IMPLEMENT_OBJECT_SERIALIZE(TimeManager);
 
 namespace
 {
-// The first reading of the monotonic counter is the start-up; the static
-// below takes it while the program starts, not at the first question.
-uint64_t TimeManagerStartupTicks()
-{
-    static const uint64_t s_Ticks = GetMonotonicTicks();
-    return s_Ticks;
-}
-const uint64_t gTimeManagerStartupTicksPinned = TimeManagerStartupTicks();
-
 class PlatformTimeSource : public ITimeSource
 {
 public:
-    double GetTimeSinceStartup() override
-    {
-        const uint64_t elapsed = GetMonotonicTicks() - TimeManagerStartupTicks();
-        return static_cast<double>(MonotonicTicksToNanoseconds(elapsed)) * 1e-9;
-    }
+    double GetTimeSinceStartup() override { return systeminfo::GetStartupClockTime(); }
     void Sleep(double seconds) override { Thread::Sleep(seconds); }
 };
 

@@ -5,9 +5,10 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 
-// The clock the player runs on: seconds since start-up from the platform's
-// monotonic counter, and the sleep the frame pacer uses. Tests install a
-// source of their own, so that frame timing is exact and nothing sleeps.
+// The clock the player runs on: seconds since start-up from the start-up
+// clock (systeminfo::GetStartupClockTime), and the sleep the frame pacer
+// uses. Tests install a source of their own, so that frame timing is exact
+// and nothing sleeps.
 // The source is read from any thread (input events are stamped with it);
 // install one only while no other thread reads it.
 class ITimeSource

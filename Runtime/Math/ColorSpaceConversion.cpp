@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+
+namespace
+{
+ActiveColorSpaceQuery gActiveColorSpaceQuery = nullptr;
+}
+
 float GammaToLinearSpace(float value)
 {
     if (value <= 0.04045f)
@@ -81,7 +88,14 @@ math::float4 LinearToGammaSpace01(const math::float4& value)
 
 ColorSpace GetActiveColorSpace()
 {
-    // The player settings, which own the project's colour space, do not exist
-    // yet; until they do every caller renders in gamma space.
-    return kGammaColorSpace;
+    // The player settings own the project's colour space; this layer only
+    // asks them, and without them the colour space is not known.
+    const ActiveColorSpaceQuery query =
+        Kavex::atomic_load_explicit(&gActiveColorSpaceQuery, Kavex::memory_order_acquire);
+    return query != nullptr ? query() : kUninitializedColorSpace;
+}
+
+ActiveColorSpaceQuery SetActiveColorSpaceQuery(ActiveColorSpaceQuery query)
+{
+    return Kavex::atomic_exchange_explicit(&gActiveColorSpaceQuery, query, Kavex::memory_order_acq_rel);
 }

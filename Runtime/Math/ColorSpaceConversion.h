@@ -31,4 +31,11 @@ math::float4 GammaToLinearSpace(const math::float4& value);
 // Valid on [0, 1] only: no clamp below 0 and no 2.2 power above 1.
 math::float4 LinearToGammaSpace01(const math::float4& value);
 
+// The colour space of the loaded player settings; kUninitializedColorSpace
+// while there are none. Any thread.
 ColorSpace GetActiveColorSpace();
+// Installed by the player settings: their colour space, or
+// kUninitializedColorSpace when none are loaded. Null uninstalls. Returns
+// the query it replaced.
+typedef ColorSpace (*ActiveColorSpaceQuery)();
+ActiveColorSpaceQuery SetActiveColorSpaceQuery(ActiveColorSpaceQuery query);

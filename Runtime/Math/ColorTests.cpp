@@ -149,9 +149,17 @@ UNIT_TEST_SUITE(ColorMath)
         CHECK_EQUAL(0.25f, LinearToGammaSpace(ColorRGBAf(1, 1, 1, 0.25f)).a);
     }
 
-    TEST(ActiveColorSpace_IsGammaWithoutPlayerSettings)
+    TEST(ActiveColorSpace_IsUninitializedWithoutPlayerSettings_AndTheirsWithThem)
     {
-        CHECK_EQUAL(kGammaColorSpace, GetActiveColorSpace());
+        struct LinearSettings
+        {
+            static ColorSpace Query() { return kLinearColorSpace; }
+        };
+        const ActiveColorSpaceQuery previous = SetActiveColorSpaceQuery(nullptr);
+        CHECK_EQUAL(kUninitializedColorSpace, GetActiveColorSpace());
+        SetActiveColorSpaceQuery(LinearSettings::Query);
+        CHECK_EQUAL(kLinearColorSpace, GetActiveColorSpace());
+        CHECK(SetActiveColorSpaceQuery(previous) == LinearSettings::Query);
     }
 
     struct TemperatureCase

@@ -581,7 +581,8 @@ GameObject* CreatePrimitive(const char* name, int primitiveType)
     GameObject& gameObject = CreateGameObject(name, "MeshFilter", shape->colliderClass, "MeshRenderer", nullptr);
 
     if (MeshFilter* filter = gameObject.QueryComponent<MeshFilter>())
-        filter->SetSharedMesh(GetBuiltinResourceManager().GetResource<Mesh>(shape->meshResource));
+        if (BuiltinResourceManager* resources = GetBuiltinResourceManager())
+            filter->SetSharedMesh(resources->GetResource<Mesh>(shape->meshResource));
 
     switch (shape->treatment)
     {

@@ -344,8 +344,9 @@ UNIT_TEST_SUITE(AddingComponents)
 
 namespace
 {
-// Puts the built-in meshes of the primitives and the default material in
-// place for a test, and takes them out again.
+// Puts a built-in table of its own in place, whose meshes of the primitives
+// and default material are objects made in memory, and restores the
+// process's table afterwards.
 class BuiltinPrimitiveResourcesFixture : public GameObjectFixture
 {
 public:
@@ -353,25 +354,28 @@ public:
                                                  "Cube.fbx",       "New-Plane.fbx",   "Quad.fbx"};
     static constexpr const char* kMaterialName = "Default-Material.mat";
 
+    // Until RegisterResources the table is as the process creates it:
+    // empty, its lookups silently null.
+    BuiltinPrimitiveResourcesFixture() : previous(SwapBuiltinResourceManager(&resources)) {}
+
     void RegisterResources()
     {
+        resources.InitializeResources("Library/primitive test resources");
         for (const char* name : kMeshNames)
         {
             Mesh& mesh = NewComponent<Mesh>();
             mesh.SetName(name);
-            GetBuiltinResourceManager().RegisterResource(TypeOf<Mesh>(), name, mesh);
+            resources.RegisterResource(TypeOf<Mesh>(), name, mesh);
         }
         Material& material = NewComponent<Material>();
         material.SetName(kMaterialName);
-        GetBuiltinResourceManager().RegisterResource(TypeOf<Material>(), kMaterialName, material);
+        resources.RegisterResource(TypeOf<Material>(), kMaterialName, material);
     }
 
-    ~BuiltinPrimitiveResourcesFixture()
-    {
-        for (const char* name : kMeshNames)
-            GetBuiltinResourceManager().UnregisterResource(TypeOf<Mesh>(), name);
-        GetBuiltinResourceManager().UnregisterResource(TypeOf<Material>(), kMaterialName);
-    }
+    ~BuiltinPrimitiveResourcesFixture() { SwapBuiltinResourceManager(previous); }
+
+    BuiltinResourceManager resources;
+    BuiltinResourceManager* previous;
 };
 } // namespace
 

@@ -2,10 +2,9 @@
 
 #include <cstdint>
 
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
-class PlayerSettings;
-struct MonoObject;
 namespace profiling
 {
 class Recorder;
@@ -111,6 +110,6 @@ uint64_t GetTimestamp();
 // The asset collector's callbacks for the scripting runtime's walk over the
 // managed heap; they run on the walking thread while the runtime's other
 // threads are stopped. `state` is the collector's GarbageCollectorThreadState.
-void RegisterFilteredObjectCallback(MonoObject** objects, int count, void* state);
+void RegisterFilteredObjectCallback(ScriptingObjectPtr* objects, int count, void* state);
 void OnWorldStarted();
 void OnWorldStopped();

@@ -33,6 +33,8 @@ struct PlayerFramePacing
 };
 PlayerFramePacing DecidePlayerFramePacing(const PlayerFramePacingInputs& inputs);
 
-// The wait of the preload manager between its polls of background loads:
-// sleeps 0.01 seconds and runs no step.
-void PlayerLoopSceneLoadingWait();
+// Where PlayerLoop asks whether another fixed step is due; null (the
+// default) asks the time manager, and no step is due without one. Tests and
+// benchmarks install their own. Returns the previous query.
+typedef bool (*PlayerLoopFixedStepQuery)();
+PlayerLoopFixedStepQuery SetPlayerLoopFixedStepQuery(PlayerLoopFixedStepQuery query);

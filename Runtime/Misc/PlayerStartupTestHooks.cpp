@@ -1,18 +1,32 @@
 // The native test run brings the engine up and down through the start-up
-// steps, as the player does.
+// stages, as the player does, in batch mode.
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Testing/NativeTestRunner.h"
 
 namespace
 {
+bool InitializeTestEngineGraphics()
+{
+    return InitializeEngineGraphics(true);
+}
+
+// The player's quit does the rest of this after CleanupEngine; the tests
+// end there.
+void CleanupTestEngine()
+{
+    CleanupEngine();
+    CleanupAsyncReadManager();
+}
+
 struct PlayerStartupTestHooksInstaller
 {
     PlayerStartupTestHooksInstaller()
     {
         Testing::NativeTestEngineHooks& hooks = Testing::GetNativeTestEngineHooks();
         hooks.initializeEngineNoGraphics = InitializeEngineNoGraphics;
-        hooks.initializeEngineGraphics = InitializeEngineGraphics;
-        hooks.cleanupEngine = CleanupEngine;
+        hooks.initializeEngineGraphics = InitializeTestEngineGraphics;
+        hooks.cleanupEngine = CleanupTestEngine;
     }
 } gPlayerStartupTestHooksInstaller;
 } // namespace

@@ -1,6 +1,13 @@
 #include "Runtime/Modules/ModuleManager.h"
 
-extern "C" void RegisterModule_Baselib();
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+
+namespace
+{
+// Zero-initialised, so the list's static installer may run before or after
+// anything else that starts up.
+ModuleManager::ModuleListFunction gStaticallyLinkedModuleList;
+} // namespace
 
 ModuleManager& ModuleManager::Get()
 {
@@ -8,18 +15,23 @@ ModuleManager& ModuleManager::Get()
     return *s_Manager;
 }
 
+ModuleManager::ModuleListFunction ModuleManager::SetStaticallyLinkedModuleList(ModuleListFunction list)
+{
+    const ModuleListFunction previous = gStaticallyLinkedModuleList;
+    gStaticallyLinkedModuleList = list;
+    return previous;
+}
+
 void ModuleManager::Load()
 {
     if (m_Loaded)
         return;
-    RegisterStaticallyLinkedModules();
-    m_LoadCallbacks.Invoke(*this);
+    // Set before the stages run, so that a module or a load callback that
+    // asks for the manager's stages again does not register twice.
     m_Loaded = true;
-}
-
-void RegisterStaticallyLinkedModules()
-{
-    // The modules in their fixed order; each later module joins this list
-    // in its place when it exists.
-    RegisterModule_Baselib();
+    if (gStaticallyLinkedModuleList != nullptr)
+        gStaticallyLinkedModuleList();
+    // The modules' classes add ordered initialisations of their own.
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    m_LoadCallbacks.Invoke(*this);
 }

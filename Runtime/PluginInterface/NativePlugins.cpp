@@ -4,6 +4,7 @@
 
 #include "PlatformDependent/Linux/ApplicationInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/PluginInterface/ExtensionPlugins.h"
 #include "Runtime/PluginInterface/KavexInterfaceRegistry.h"
@@ -198,11 +199,45 @@ void PluginsRenderMarker(int eventId)
 {
     if (!s_AnnouncedDevice.exists)
         return;
+    // The device's state is saved around each plugin's drawing.
+    GfxDevice* device = GetUncheckedRealGfxDevice();
     dynamic_array<KavexPluginRegistry::Plugin>& plugins = KavexPluginRegistry::Get();
     for (size_t i = 0; i < plugins.size(); ++i)
-        if (plugins[i].functions.renderEvent != nullptr)
-            plugins[i].functions.renderEvent(eventId);
+    {
+        if (plugins[i].functions.renderEvent == nullptr)
+            continue;
+        if (device != nullptr)
+            device->BeforePluginRender();
+        plugins[i].functions.renderEvent(eventId);
+        if (device != nullptr)
+            device->AfterPluginRender();
+    }
 }
+
+int g_Renderer = -1;
+
+void KavexGfxInitedCallback()
+{
+    if (GfxDevice* device = GetUncheckedRealGfxDevice())
+        g_Renderer = device->GetRenderer();
+}
+
+namespace
+{
+// The graphics device sits below the plugins and reaches them through these.
+struct GfxDevicePluginHooksInstaller
+{
+    GfxDevicePluginHooksInstaller()
+    {
+        GfxDevicePluginHooks hooks;
+        hooks.renderMarker = PluginsRenderMarker;
+        hooks.setGraphicsDevice = PluginsSetGraphicsDevice;
+        hooks.gfxInited = KavexGfxInitedCallback;
+        SetGfxDevicePluginHooks(hooks);
+    }
+};
+GfxDevicePluginHooksInstaller s_GfxDevicePluginHooksInstaller;
+} // namespace
 
 int PluginsGetCount()
 {

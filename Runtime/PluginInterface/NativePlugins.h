@@ -83,6 +83,11 @@ void PluginsSetGraphicsDevice(void* nativeDevice, int renderer, KavexGfxDeviceEv
 // a device has been announced (and not shut down); nothing without one.
 void PluginsRenderMarker(int eventId);
 int PluginsGetCount();
+// The renderer in use, stored by KavexGfxInitedCallback (-1 before a
+// device exists).
+extern int g_Renderer;
+// Run by the graphics layer once its device is created and initialised.
+void KavexGfxInitedCallback();
 // Plugin index's "KavexGetAudioEffectDefinitions"; 0, leaving definitions
 // untouched, for an index out of range or a plugin without it.
 int GetAudioEffectDefinitions(unsigned index, KavexAudioEffectDefinition*** definitions);

@@ -60,17 +60,19 @@ void LoadOperation::SetNoWorkToDo()
 
 LoadResourceOperation* LoadResourceOperation::LoadResource(const core::string& path)
 {
-    ResourceManager& resources = GetPlayerResources();
-    const ResourceManager::range entries = path.empty() ? resources.GetAll() : resources.GetPathRange(path);
+    ResourceManager* resources = GetResourceManager();
     LoadResourceOperation* operation = NewAsyncOperation<LoadResourceOperation>(kMemFile);
     operation->SetDebugName(core::string("Loading resource asset: ") + path);
-    if (entries.first == entries.second)
+    ResourceManager::range entries;
+    if (resources != nullptr)
+        entries = path.empty() ? resources->GetAll() : resources->GetPathRange(path);
+    if (resources == nullptr || entries.first == entries.second)
     {
         operation->SetNoWorkToDo();
         return operation;
     }
     for (ResourceManager::const_iterator entry = entries.first; entry != entries.second; ++entry)
-        resources.FindDependencies(entry->instanceID, operation->m_InstanceIDs);
+        resources->FindDependencies(entry->second.GetInstanceID(), operation->m_InstanceIDs);
     GetPreloadManager().AddToQueue(operation);
     return operation;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameCode/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/WorldTeardown.h"
 #include "Runtime/PreloadManager/SceneLoadServices.h"
 #include "Runtime/PreloadManager/SubstanceSystem.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -209,7 +210,8 @@ void LoadSceneOperation::CleanupMemory()
 void LoadSceneOperation::CompleteAwakeSequence()
 {
     m_Scene->ExtractLevelGameManagers(m_AwakeQueue);
-    if (m_LoadingMode != RuntimeSceneManager::kLoadSceneAdditive)
+    if (m_LoadingMode != RuntimeSceneManager::kAdditive &&
+        m_LoadingMode != RuntimeSceneManager::kAdditiveWithoutPostprocess)
         m_Scene->RegisterLevelGameManagersWithManagerContext();
     GlobalCallbacks::Get().sceneLoadedBeforeAwake.Invoke(m_Scene->GetHandle(), m_AwakeQueue,
                                                          static_cast<int32_t>(m_LoadingMode));
@@ -225,7 +227,7 @@ void LoadSceneOperation::PlayerLoadSceneFromThread()
     std::set<int> marked;
     {
         std::set<int> survivors;
-        GetSceneManager().CollectDontDestroyOnLoadObjects(survivors);
+        GetSceneManager()->CollectDontDestroyOnLoadObjects(survivors);
         for (int id : survivors)
         {
             Object* object = Object::IDToPointer(id);
@@ -254,7 +256,7 @@ void LoadSceneOperation::PlayerLoadSceneFromThread()
     CleanupAfterLoad();
 
     InvokeWhileLoading(true);
-    if (m_LoadingMode != RuntimeSceneManager::kLoadSceneFirst)
+    if (m_LoadingMode != RuntimeSceneManager::kFirstScene)
         SendLevelWasLoadedToEveryone(m_Scene->GetBuildIndex());
     GlobalCallbacks::Get().resetRandomAfterSceneLoad.Invoke();
     TimeManagerDidFinishLoadingScene();
@@ -265,7 +267,8 @@ void LoadSceneOperation::PostLoadSceneAdditive()
     m_AwakeQueue.RegisterObjectInstanceIDs();
     CompleteAwakeSequence();
     InvokeWhileLoading(true);
-    PostprocessScene();
+    if (m_LoadingMode != RuntimeSceneManager::kAdditiveWithoutPostprocess)
+        PostprocessScene();
 }
 
 void LoadSceneOperation::CompleteLoadFirstScene()
@@ -277,7 +280,7 @@ void LoadSceneOperation::CompleteLoadFirstScene()
 
 void LoadSceneOperation::IntegrateMainThread()
 {
-    RuntimeSceneManager& sceneManager = GetSceneManager();
+    RuntimeSceneManager& sceneManager = *GetSceneManager();
     sceneManager.BeginIntegrateMainThread(m_Scene);
     m_TimeSliceQueue.ReleaseMemory();
     InvokeWhileLoading(true);
@@ -305,14 +308,18 @@ void LoadSceneOperation::IntegrateMainThread()
     profiler_begin_object(&gLoadLevelAsyncIntegrateMarker, ProfilerID(0));
     switch (m_LoadingMode)
     {
-        case RuntimeSceneManager::kLoadSceneAdditive:
+        case RuntimeSceneManager::kAdditive:
+        case RuntimeSceneManager::kAdditiveWithoutPostprocess:
             PostLoadSceneAdditive();
             break;
-        case RuntimeSceneManager::kLoadSceneFirst:
+        case RuntimeSceneManager::kFirstScene:
             CompleteLoadFirstScene();
             break;
-        default:
+        case RuntimeSceneManager::kSingle:
             PlayerLoadSceneFromThread();
+            break;
+        default:
+            // The "without awake" modes have no integration step.
             break;
     }
     profiler_end(&gLoadLevelAsyncIntegrateMarker);
@@ -320,7 +327,8 @@ void LoadSceneOperation::IntegrateMainThread()
     InvokeWhileLoading(true);
     VerifyNothingIsPersistentInLoadedScene(m_ScenePath);
     sceneManager.EndIntegrateMainThread(m_Scene, m_LoadingMode);
-    if (m_LoadingMode == RuntimeSceneManager::kLoadSceneFirst)
+    if (m_LoadingMode == RuntimeSceneManager::kFirstScene ||
+        m_LoadingMode == RuntimeSceneManager::kFirstSceneWithoutAwake)
         ExecuteRuntimeInitializeOnLoad(0);
     CleanupMemory();
     m_Progress = 1.0f;
@@ -331,5 +339,5 @@ void LoadSceneOperation::SetFinalTiming(float perform, float integrateMainThread
 {
     const RuntimeSceneManager::SceneTiming timing = {m_Scene->GetBuildIndex(), perform, integrateMainThread,
                                                      integrateTimeSliced, total};
-    GetSceneManager().sceneTiming.Invoke(timing, m_Scene->GetName());
+    RuntimeSceneManager::sceneTiming.Invoke(timing, m_Scene->GetName());
 }

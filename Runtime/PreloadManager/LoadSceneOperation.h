@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/PreloadManager/LoadOperation.h"
-#include "Runtime/PreloadManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 
 // Loads a scene in the background. On the loading thread it reads the

@@ -10,8 +10,8 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
-#include "Runtime/PreloadManager/RuntimeSceneManager.h"
 #include "Runtime/PreloadManager/UnloadOperations.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManagerTestFiles.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Testing/Testing.h"
@@ -84,9 +84,9 @@ struct SceneLoadFixture : PersistentManagerFileFixture
         s_UnusedAssetCollections = 0;
         GlobalCallbacks::Get().garbageCollectSharedAssets.Register(CountUnusedAssetCollection);
         PersistentManagerTestObject::s_AwakeOrder.clear();
-        current = GetSceneManager().CreateScene("Assets/Current.scene");
-        current->SetLoadingState(KavexScene::kLoaded);
-        GetSceneManager().SetActiveScene(current);
+        current = GetSceneManager()->CreateScene();
+        current->SetPathAndGUID("Assets/Current.scene", KavexGUID());
+        GetSceneManager()->SetActiveScene(*current);
         currentRoot = MakeRoot("currentRoot", *current);
     }
     ~SceneLoadFixture()
@@ -102,11 +102,8 @@ struct SceneLoadFixture : PersistentManagerFileFixture
         for (int id : gameObjects)
             if (GameObject* gameObject = Object::IDToPointer<GameObject>(id))
                 DestroyObjectHighLevel(gameObject, true);
-        RuntimeSceneManager& scenes = GetSceneManager();
-        while (scenes.GetSceneCount() > 0)
-            scenes.RemoveAndDeleteScene(scenes.GetSceneAt(scenes.GetSceneCount() - 1));
-        for (int id : dontDestroyOnLoad)
-            scenes.SetDontDestroyOnLoad(id, false);
+        // Every scene goes, with its level managers; no scene stays active.
+        GetSceneManager()->UnloadAllScenesWithoutDestroyingGameObjects();
         GetPreloadManager().Stop();
         GlobalCallbacks::Get().garbageCollectSharedAssets.Unregister(CountUnusedAssetCollection);
     }
@@ -124,9 +121,9 @@ struct SceneLoadFixture : PersistentManagerFileFixture
 
     LoadSceneOperation* Load(const core::string& path, RuntimeSceneManager::LoadingMode mode)
     {
-        KavexScene* scene = GetSceneManager().CreateScene(path);
-        scene->SetBuildIndex(4);
-        LoadSceneOperation* operation = GetSceneManager().LoadSceneAsyncInto(scene, path, mode, false);
+        KavexScene* scene = nullptr;
+        LoadSceneOperation* operation =
+            GetSceneManager()->LoadSceneAsync(path, path, core::string(), KavexGUID(), 4, mode, false, scene);
         operations.push_back(operation);
         return operation;
     }
@@ -147,7 +144,6 @@ struct SceneLoadFixture : PersistentManagerFileFixture
     KavexScene* current = nullptr;
     int currentRoot = 0;
     std::vector<int> gameObjects;
-    std::vector<int> dontDestroyOnLoad;
     std::vector<LoadSceneOperation*> operations;
 };
 } // namespace
@@ -159,7 +155,7 @@ UNIT_TEST_SUITE(LoadSceneOperation)
         const core::string path = Path("Single.scene");
         StoreSceneFile(path);
         const int currentHandle = current->GetHandle();
-        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kLoadSceneSingle);
+        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kSingle);
         CHECK_EQUAL("Loading PersistentManagerTests/Single.scene", operation->GetDebugName());
 
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
@@ -174,8 +170,8 @@ UNIT_TEST_SUITE(LoadSceneOperation)
             CHECK(IsAwakeFromFile(id));
         CHECK(std::is_sorted(woken.begin(), woken.end()));
         CHECK(Object::IDToPointer(currentRoot) == nullptr);
-        CHECK(GetSceneManager().GetScene(currentHandle) == nullptr);
-        CHECK(GetSceneManager().GetActiveScene() == operation->GetScene());
+        CHECK(GetSceneManager()->GetScene(currentHandle) == nullptr);
+        CHECK(GetSceneManager()->GetActiveScene() == operation->GetScene());
         CHECK_EQUAL(KavexScene::kLoaded, operation->GetScene()->GetLoadingState());
         // A single load queues an unused-asset collection right behind it.
         CHECK_EQUAL(1, s_UnusedAssetCollections);
@@ -185,7 +181,7 @@ UNIT_TEST_SUITE(LoadSceneOperation)
     {
         const core::string path = Path("Additive.scene");
         StoreSceneFile(path);
-        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kLoadSceneAdditive);
+        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kAdditive);
 
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
 
@@ -194,8 +190,8 @@ UNIT_TEST_SUITE(LoadSceneOperation)
         for (int id : PersistentManagerTestObject::s_AwakeOrder)
             CHECK(IsAwakeFromFile(id));
         CHECK(Object::IDToPointer(currentRoot) != nullptr);
-        CHECK_EQUAL(2u, GetSceneManager().GetSceneCount());
-        CHECK(GetSceneManager().GetActiveScene() == current);
+        CHECK_EQUAL(2u, GetSceneManager()->GetSceneCount());
+        CHECK(GetSceneManager()->GetActiveScene() == current);
         CHECK_EQUAL(0, s_UnusedAssetCollections);
     }
 
@@ -203,7 +199,7 @@ UNIT_TEST_SUITE(LoadSceneOperation)
     {
         const core::string path = Path("Withheld.scene");
         StoreSceneFile(path);
-        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kLoadSceneAdditive);
+        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kAdditive);
         operation->SetAllowSceneActivation(false);
         StepUntilPerformed(operation);
         for (int frame = 0; frame < 4; ++frame)
@@ -228,7 +224,7 @@ UNIT_TEST_SUITE(LoadSceneOperation)
     {
         const core::string path = Path("Deferred.scene");
         StoreSceneFile(path);
-        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kLoadSceneAdditive);
+        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kAdditive);
         StepUntilPerformed(operation);
 
         CHECK(!GetPreloadManager().UpdatePreloadingSingleStep(0, 100));
@@ -241,7 +237,7 @@ UNIT_TEST_SUITE(LoadSceneOperation)
     {
         const core::string path = Path("Missing.scene");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "'PersistentManagerTests/Missing.scene'");
-        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kLoadSceneSingle);
+        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kSingle);
         const int newHandle = operation->GetScene()->GetHandle();
 
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
@@ -251,9 +247,9 @@ UNIT_TEST_SUITE(LoadSceneOperation)
         CHECK(operation->GetErrorMessage().find(path) != core::string::npos);
         CHECK_EQUAL(1.0f, operation->GetProgress());
         CHECK(Object::IDToPointer(currentRoot) != nullptr);
-        CHECK(GetSceneManager().GetActiveScene() == current);
-        CHECK(GetSceneManager().GetScene(newHandle) == nullptr);
-        CHECK_EQUAL(1u, GetSceneManager().GetSceneCount());
+        CHECK(GetSceneManager()->GetActiveScene() == current);
+        CHECK(GetSceneManager()->GetScene(newHandle) == nullptr);
+        CHECK_EQUAL(1u, GetSceneManager()->GetSceneCount());
     }
 
     TEST_FIXTURE(SceneLoadFixture, SingleLoad_KeepsObjectsMarkedToSurviveAndTheirOwnKeepMarks)
@@ -264,12 +260,11 @@ UNIT_TEST_SUITE(LoadSceneOperation)
         marked->SetHideFlags(static_cast<Object::HideFlags>(marked->GetHideFlags() | kKeepMarkHideFlag));
         for (int id : {survivor, alreadyMarked})
         {
-            GetSceneManager().SetDontDestroyOnLoad(id, true);
-            dontDestroyOnLoad.push_back(id);
+            CHECK(GetSceneManager()->DontDestroyOnLoad(*Object::IDToPointer(id)));
         }
         const core::string path = Path("Survivors.scene");
         StoreSceneFile(path);
-        Load(path, RuntimeSceneManager::kLoadSceneSingle);
+        Load(path, RuntimeSceneManager::kSingle);
 
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
 
@@ -287,12 +282,12 @@ UNIT_TEST_SUITE(LoadSceneOperation)
     TEST_FIXTURE(SceneLoadFixture, SceneTiming_IsReportedOnceWithTheBuildIndexAndName)
     {
         SceneTimingRecord::count = 0;
-        GetSceneManager().sceneTiming.Register(SceneTimingRecord::Record);
+        RuntimeSceneManager::sceneTiming.Register(SceneTimingRecord::Record);
         const core::string path = Path("Timed.scene");
         StoreSceneFile(path);
-        Load(path, RuntimeSceneManager::kLoadSceneAdditive);
+        Load(path, RuntimeSceneManager::kAdditive);
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-        GetSceneManager().sceneTiming.Unregister(SceneTimingRecord::Record);
+        RuntimeSceneManager::sceneTiming.Unregister(SceneTimingRecord::Record);
 
         CHECK_EQUAL(1, SceneTimingRecord::count);
         CHECK_EQUAL(4, SceneTimingRecord::buildIndex);
@@ -319,10 +314,9 @@ UNIT_TEST_SUITE(LoadSceneOperation)
         }
         const core::string path = Path("WithShared.scene");
         StoreSceneFile(path);
-        KavexScene* scene = GetSceneManager().CreateScene(path);
-        scene->SetSharedAssetsPath(sharedPath);
-        operations.push_back(
-            GetSceneManager().LoadSceneAsyncInto(scene, path, RuntimeSceneManager::kLoadSceneAdditive, false));
+        KavexScene* scene = nullptr;
+        operations.push_back(GetSceneManager()->LoadSceneAsync(path, path, sharedPath, KavexGUID(), -1,
+                                                               RuntimeSceneManager::kAdditive, false, scene));
 
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
 
@@ -347,9 +341,9 @@ UNIT_TEST_SUITE(LoadSceneOperation)
     // additive or first-scene load tells nobody.
     PARAMETRIC_TEST_SOURCE(LevelWasLoaded_IsSentOnlyAfterASingleLoad, (int, int))
     {
-        testCase.WithValues(static_cast<int>(RuntimeSceneManager::kLoadSceneSingle), 1);
-        testCase.WithValues(static_cast<int>(RuntimeSceneManager::kLoadSceneAdditive), 0);
-        testCase.WithValues(static_cast<int>(RuntimeSceneManager::kLoadSceneFirst), 0);
+        testCase.WithValues(static_cast<int>(RuntimeSceneManager::kSingle), 1);
+        testCase.WithValues(static_cast<int>(RuntimeSceneManager::kAdditive), 0);
+        testCase.WithValues(static_cast<int>(RuntimeSceneManager::kFirstScene), 0);
     }
     PARAMETRIC_TEST(LevelWasLoaded_IsSentOnlyAfterASingleLoad, (int mode, int expectedMessages))
     {
@@ -363,8 +357,7 @@ UNIT_TEST_SUITE(LoadSceneOperation)
         for (GameObject* gameObject : {&listening, &inactive})
         {
             fixture.gameObjects.push_back(gameObject->GetInstanceID());
-            fixture.dontDestroyOnLoad.push_back(gameObject->GetInstanceID());
-            GetSceneManager().SetDontDestroyOnLoad(gameObject->GetInstanceID(), true);
+            CHECK(GetSceneManager()->DontDestroyOnLoad(*gameObject));
         }
         const core::string path = fixture.Path("Message.scene");
         fixture.StoreSceneFile(path);
@@ -392,13 +385,13 @@ UNIT_TEST_SUITE(LoadSceneOperation)
         bytes[11] = kSerializedFileRefusedVersion; // the format version's low byte
         StoreBytes(path, bytes);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unknown error occurred while loading");
-        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kLoadSceneSingle);
+        LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kSingle);
 
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
 
         CHECK(operation->HasError());
         CHECK_EQUAL(Format("Unknown error occurred while loading '%s'.", path.c_str()), operation->GetErrorMessage());
         CHECK(Object::IDToPointer(currentRoot) != nullptr);
-        CHECK(GetSceneManager().GetActiveScene() == current);
+        CHECK(GetSceneManager()->GetActiveScene() == current);
     }
 }

@@ -1,88 +1,213 @@
 #include "Runtime/PreloadManager/ResourceManager.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/TypeAttributes.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Utilities/Format.h"
+
+KAVEX_REGISTER_ATTRIBUTES(ResourceManager, (HasNoReferencesAttribute()));
+KAVEX_IMPLEMENT_CORE_CLASS(ResourceManager, 147, kTypeNoFlags);
+KAVEX_IMPLEMENT_OBJECT_SERIALIZE(ResourceManager);
 
 namespace
 {
-core::string LowerCasePath(const core::string& path)
+// The persistent type ID of MonoScript, the one class the first walk of
+// PreloadDependencies loads.
+const int kResourceMonoScriptTypeID = 115;
+
+// The map as stored: its pairs in key order.
+struct StoredResourceContainer
 {
-    core::string lower(path);
-    for (size_t i = 0; i < lower.size(); ++i)
-        lower.at(i) = static_cast<char>(tolower(static_cast<unsigned char>(lower.at(i))));
-    return lower;
+    std::vector<std::pair<core::string, PPtr<Object>>> pairs;
+
+    static const char* GetTypeString() { return "map"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(pairs, "Array");
+    }
+};
+
+bool RecordLess(const ResourceManager::Dependency& a, const ResourceManager::Dependency& b)
+{
+    return a.m_Object.GetInstanceID() < b.m_Object.GetInstanceID();
 }
 
-// The entry path lies at or below `path`.
-bool IsAtOrBelow(const core::string& entry, const core::string& path)
+// A vector read to exactly its stored count holds no spare capacity.
+template<class T>
+void TrimToCount(std::vector<T>& data)
 {
-    if (entry.size() < path.size() || entry.compare(0, path.size(), path) != 0)
-        return false;
-    return entry.size() == path.size() || entry.at(path.size()) == '/';
+    data.shrink_to_fit();
 }
 } // namespace
 
-ResourceManager::ResourceManager() : m_Entries(kMemResource) {}
-
-void ResourceManager::AddResource(const core::string& path, int instanceID)
+template<class TransferFunction>
+void ResourceManager::Dependency::Transfer(TransferFunction& transfer)
 {
-    const Entry entry = {LowerCasePath(path), instanceID};
-    dynamic_array<Entry>::iterator at = std::upper_bound(
-        m_Entries.begin(), m_Entries.end(), entry, [](const Entry& a, const Entry& b) { return a.path < b.path; });
-    m_Entries.insert(at, 1, entry);
+    transfer.Transfer(m_Object, "m_Object");
+    transfer.Transfer(m_Dependencies, "m_Dependencies");
 }
 
-void ResourceManager::AddDependency(int instanceID, int dependency)
+ResourceManager::ResourceManager(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+
+ResourceManager::~ResourceManager() {}
+
+template<class TransferFunction>
+void ResourceManager::Transfer(TransferFunction& transfer)
 {
-    m_Dependencies.insert(std::make_pair(instanceID, dependency));
+    Super::Transfer(transfer);
+    constexpr bool kReading = TransferFunction::IsReading();
+
+    // The stored pairs start as the map holds them, so that a tolerant read
+    // of data without the field leaves the map as it was.
+    StoredResourceContainer stored;
+    stored.pairs.assign(m_Container.begin(), m_Container.end());
+    transfer.Transfer(stored, "m_Container");
+    if constexpr (kReading || TransferFunction::IsRemapPPtrTransfer())
+    {
+        m_Container.clear();
+        for (const auto& pair : stored.pairs)
+            m_Container.insert(m_Container.end(), Container::value_type(pair.first, pair.second));
+    }
+
+    transfer.Transfer(m_DependentAssets, "m_DependentAssets");
+    transfer.Align();
+    if constexpr (kReading)
+    {
+        TrimToCount(m_DependentAssets);
+        for (Dependency& record : m_DependentAssets)
+            TrimToCount(record.m_Dependencies);
+        DropRecordsWithoutObject();
+        SortDependencies();
+    }
 }
 
-void ResourceManager::Clear()
+void ResourceManager::DropRecordsWithoutObject()
 {
-    m_Entries.clear();
-    m_Dependencies.clear();
+    const size_t before = m_DependentAssets.size();
+    m_DependentAssets.erase(std::remove_if(m_DependentAssets.begin(), m_DependentAssets.end(),
+                                           [](const Dependency& record) { return record.m_Object.GetInstanceID() == 0; }),
+                            m_DependentAssets.end());
+    const size_t dropped = before - m_DependentAssets.size();
+    if (dropped != 0)
+        WarningString(Format("The resource map holds %d dependency record(s) whose object reference names no stored "
+                             "object; they are ignored.",
+                             static_cast<int>(dropped)));
+}
+
+void ResourceManager::SortDependencies()
+{
+    std::stable_sort(m_DependentAssets.begin(), m_DependentAssets.end(), RecordLess);
+}
+
+core::string ResourceManager::ToLowerPath(const core::string& path)
+{
+    core::string lower(path);
+    for (size_t i = 0; i < lower.size(); ++i)
+    {
+        const char c = lower.at(i);
+        if (c >= 'A' && c <= 'Z')
+            lower.at(i) = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
 }
 
 ResourceManager::range ResourceManager::GetPathRange(const core::string& path) const
 {
-    const core::string lower = LowerCasePath(path);
-    const_iterator first =
-        std::lower_bound(m_Entries.begin(), m_Entries.end(), lower,
-                         [](const Entry& entry, const core::string& key) { return entry.path < key; });
-    const_iterator last = first;
-    while (last != m_Entries.end() && IsAtOrBelow(last->path, lower))
-        ++last;
-    return range(first, last);
+    return m_Container.equal_range(ToLowerPath(path));
 }
 
-ResourceManager::range ResourceManager::GetAll() const
+const ResourceManager::Dependency* ResourceManager::FindRecord(int instanceID) const
 {
-    return range(m_Entries.begin(), m_Entries.end());
+    Dependency key;
+    key.m_Object.SetInstanceID(instanceID);
+    Dependencies::const_iterator found =
+        std::lower_bound(m_DependentAssets.begin(), m_DependentAssets.end(), key, RecordLess);
+    if (found == m_DependentAssets.end() || found->m_Object.GetInstanceID() != instanceID)
+        return nullptr;
+    return &*found;
+}
+
+template<bool kScriptsOnly>
+void ResourceManager::PreloadWalk(int instanceID, std::vector<int>& visited)
+{
+    if (std::find(visited.begin(), visited.end(), instanceID) != visited.end())
+        return;
+    const Dependency* record = FindRecord(instanceID);
+    if (record == nullptr)
+        return;
+    visited.push_back(instanceID);
+    // The record stays put: loading objects does not touch this manager.
+    const std::vector<PPtr<Object>>& dependencies = record->m_Dependencies;
+    for (size_t i = 0; i < dependencies.size(); ++i)
+    {
+        const int id = dependencies[i].GetInstanceID();
+        if (id == 0)
+            continue;
+        if (Object::IDToPointer(id) == nullptr)
+        {
+            bool load = true;
+            if constexpr (kScriptsOnly)
+            {
+                const Kavex::Type* type = GetPersistentManager().GetSerializedType(id);
+                load = type != nullptr && type->GetPersistentTypeID() == kResourceMonoScriptTypeID;
+            }
+            if (load)
+                ReadObjectFromPersistentManager(id);
+        }
+        PreloadWalk<kScriptsOnly>(id, visited);
+    }
+}
+
+void ResourceManager::PreloadDependencies(int instanceID)
+{
+    std::vector<int> visited;
+    PreloadWalk<true>(instanceID, visited);
+    visited.clear();
+    PreloadWalk<false>(instanceID, visited);
 }
 
 void ResourceManager::FindDependencies(int instanceID, dynamic_array<int>& out) const
 {
-    dynamic_array<int> pending(kMemTempAlloc);
-    pending.push_back(instanceID);
-    while (!pending.empty())
-    {
-        const int id = pending.back();
-        pending.resize_uninitialized(pending.size() - 1);
-        if (std::find(out.begin(), out.end(), id) != out.end())
-            continue;
-        out.push_back(id);
-        typedef std::multimap<int, int>::const_iterator DependencyIterator;
-        std::pair<DependencyIterator, DependencyIterator> dependencies = m_Dependencies.equal_range(id);
-        // Pushed last to first, so that they are walked in recorded order.
-        const size_t firstPending = pending.size();
-        for (DependencyIterator it = dependencies.first; it != dependencies.second; ++it)
-            pending.push_back(it->second);
-        std::reverse(pending.begin() + firstPending, pending.end());
-    }
+    if (std::find(out.begin(), out.end(), instanceID) != out.end())
+        return;
+    out.push_back(instanceID);
+    if (const Dependency* record = FindRecord(instanceID))
+        for (const PPtr<Object>& dependency : record->m_Dependencies)
+            if (dependency.GetInstanceID() != 0)
+                FindDependencies(dependency.GetInstanceID(), out);
 }
 
-ResourceManager& GetPlayerResources()
+void ResourceManager::ClearDependencyInfo()
 {
-    static ResourceManager* manager = KAVEX_NEW(ResourceManager, kMemResource)();
-    return *manager;
+    Dependencies().swap(m_DependentAssets);
+}
+
+void ResourceManager::AddResource(const core::string& path, int instanceID)
+{
+    m_Container.insert(Container::value_type(ToLowerPath(path), PPtr<Object>(instanceID)));
+}
+
+void ResourceManager::AddDependency(int instanceID, int dependency)
+{
+    Dependency key;
+    key.m_Object.SetInstanceID(instanceID);
+    Dependencies::iterator at = std::lower_bound(m_DependentAssets.begin(), m_DependentAssets.end(), key, RecordLess);
+    if (at == m_DependentAssets.end() || at->m_Object.GetInstanceID() != instanceID)
+        at = m_DependentAssets.insert(at, key);
+    at->m_Dependencies.push_back(PPtr<Object>(dependency));
+}
+
+void ResourceManager::Clear()
+{
+    m_Container.clear();
+    ClearDependencyInfo();
 }

@@ -2,7 +2,7 @@
 
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
-#include "Runtime/PreloadManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 UnloadSceneOperation::UnloadSceneOperation(MemLabelId label, KavexScene* scene)
@@ -12,11 +12,11 @@ UnloadSceneOperation::UnloadSceneOperation(MemLabelId label, KavexScene* scene)
 
 void UnloadSceneOperation::IntegrateMainThread()
 {
-    RuntimeSceneManager& manager = GetSceneManager();
-    if (KavexScene* scene = manager.GetScene(m_SceneHandle))
+    RuntimeSceneManager* manager = GetSceneManager();
+    if (KavexScene* scene = manager != nullptr ? manager->GetScene(m_SceneHandle) : nullptr)
     {
-        manager.UnloadSceneInternal(scene);
-        manager.RemoveAndDeleteScene(scene);
+        manager->UnloadSceneInternal(scene);
+        manager->RemoveAndDeleteScene(scene);
     }
     m_SceneHandle = 0;
     m_Progress = 1.0f;

@@ -8,8 +8,8 @@
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/ResourceManager.h"
-#include "Runtime/PreloadManager/RuntimeSceneManager.h"
 #include "Runtime/PreloadManager/UnloadOperations.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManagerTestFiles.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/Mutex.h"
@@ -51,7 +51,10 @@ struct UnloadOperationsFixture : PersistentManagerFileFixture
             s_UnloadTestLog.clear();
         }
         GlobalCallbacks::Get().garbageCollectSharedAssets.Register(UnloadTestRecordCollection);
-        GetPlayerResources().Clear();
+        previousResources = GetManagerPtrFromContext(ManagerContext::kResourceManager);
+        resources = Object::Produce<ResourceManager>();
+        resources->Reset();
+        SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
     }
     ~UnloadOperationsFixture()
     {
@@ -61,10 +64,9 @@ struct UnloadOperationsFixture : PersistentManagerFileFixture
         for (int id : gameObjects)
             if (GameObject* gameObject = Object::IDToPointer<GameObject>(id))
                 DestroyObjectHighLevel(gameObject, true);
-        RuntimeSceneManager& scenes = GetSceneManager();
-        while (scenes.GetSceneCount() > 0)
-            scenes.RemoveAndDeleteScene(scenes.GetSceneAt(scenes.GetSceneCount() - 1));
-        GetPlayerResources().Clear();
+        GetSceneManager()->UnloadAllScenesWithoutDestroyingGameObjects();
+        SetManagerPtrInContext(ManagerContext::kResourceManager, previousResources);
+        DestroySingleObject(resources);
         GetPreloadManager().Stop();
         GlobalCallbacks::Get().garbageCollectSharedAssets.Unregister(UnloadTestRecordCollection);
     }
@@ -85,10 +87,10 @@ struct UnloadOperationsFixture : PersistentManagerFileFixture
         std::vector<int> ids;
         for (int64_t localID = 1; localID <= 4; ++localID)
             ids.push_back(manager.GetInstanceIDFromPathAndFileID(path, localID));
-        GetPlayerResources().AddResource("Props/Chair", ids[0]);
-        GetPlayerResources().AddResource("props/table", ids[1]);
-        GetPlayerResources().AddDependency(ids[1], ids[2]);
-        GetPlayerResources().AddResource("Sounds/Door", ids[3]);
+        resources->AddResource("Props/Chair", ids[0]);
+        resources->AddResource("props/table", ids[1]);
+        resources->AddDependency(ids[1], ids[2]);
+        resources->AddResource("Sounds/Door", ids[3]);
         return ids;
     }
 
@@ -99,6 +101,8 @@ struct UnloadOperationsFixture : PersistentManagerFileFixture
     }
 
     std::vector<PreloadManagerOperation*> operations;
+    Object* previousResources = nullptr;
+    ResourceManager* resources = nullptr;
     std::vector<int> gameObjects;
 };
 } // namespace
@@ -116,13 +120,14 @@ UNIT_TEST_SUITE(UnloadOperations)
         CHECK_EQUAL("Loading resource asset: Props/Lamp", operation->GetDebugName());
     }
 
-    // Which stored objects (by local ID) a path loads: its entries, the
-    // entries below it and their dependencies; letter case is ignored and
-    // the empty path loads everything.
+    // Which stored objects (by local ID) a path loads: the entries of exactly
+    // that path (a folder is no prefix) and their dependencies; letter case
+    // is ignored and the empty path loads everything.
     PARAMETRIC_TEST_SOURCE(LoadResource_LoadsTheEntriesOfThePathAndTheirDependencies, (const char*, const char*))
     {
         testCase.WithValues("", "1234");
-        testCase.WithValues("PROPS", "123");
+        testCase.WithValues("PROPS", "");
+        testCase.WithValues("PROPS/CHAIR", "1");
         testCase.WithValues("props/Table", "23");
         testCase.WithValues("Sounds/Door", "4");
         testCase.WithValues("Prop", "");
@@ -146,15 +151,17 @@ UNIT_TEST_SUITE(UnloadOperations)
 
     TEST_FIXTURE(UnloadOperationsFixture, UnloadScene_DestroysTheSceneAndItsRoots)
     {
-        KavexScene* scene = GetSceneManager().CreateScene("Assets/Unloaded.scene");
-        scene->SetLoadingState(KavexScene::kLoaded);
+        // The last loaded scene cannot be unloaded; this one stays.
+        GetSceneManager()->CreateScene();
+        KavexScene* scene = GetSceneManager()->CreateScene();
+        scene->SetPathAndGUID("Assets/Unloaded.scene", KavexGUID());
         GameObject& root = CreateGameObject("root", "Transform", nullptr);
         gameObjects.push_back(root.GetInstanceID());
         KavexScene::AddRootToScene(*scene, *root.QueryTransform());
         const int rootID = root.GetInstanceID();
         const int handle = scene->GetHandle();
 
-        UnloadSceneOperation* operation = Keep(GetSceneManager().UnloadSceneAsync(scene));
+        UnloadSceneOperation* operation = Keep(GetSceneManager()->UnloadSceneAsync(scene));
         CHECK_NOT_NULL(operation);
         if (operation == nullptr)
             return;
@@ -164,24 +171,25 @@ UNIT_TEST_SUITE(UnloadOperations)
 
         CHECK(operation->IsDone());
         CHECK(Object::IDToPointer(rootID) == nullptr);
-        CHECK(GetSceneManager().GetScene(handle) == nullptr);
+        CHECK(GetSceneManager()->GetScene(handle) == nullptr);
         CHECK_EQUAL(0, operation->GetSceneHandle());
     }
 
     TEST_FIXTURE(UnloadOperationsFixture, UnloadScene_OfASceneDeletedMeanwhile_CompletesWithoutEffect)
     {
-        KavexScene* scene = GetSceneManager().CreateScene("Assets/Gone.scene");
-        scene->SetLoadingState(KavexScene::kLoaded);
-        KavexScene* other = GetSceneManager().CreateScene("Assets/Other.scene");
-        UnloadSceneOperation* operation = Keep(GetSceneManager().UnloadSceneAsync(scene));
-        GetSceneManager().RemoveAndDeleteScene(scene);
+        KavexScene* scene = GetSceneManager()->CreateScene();
+        KavexScene* other = GetSceneManager()->CreateScene();
+        UnloadSceneOperation* operation = Keep(GetSceneManager()->UnloadSceneAsync(scene));
+        scene->UnloadLevelGameManagers();
+        GetSceneManager()->RemoveAndDeleteScene(scene);
 
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         CHECK(operation->IsDone());
         CHECK_EQUAL(1.0f, operation->GetProgress());
-        CHECK(GetSceneManager().GetScene(other->GetHandle()) == other);
-        // A scene that is not loaded is not unloaded.
-        CHECK(GetSceneManager().UnloadSceneAsync(other) == nullptr);
+        CHECK(GetSceneManager()->GetScene(other->GetHandle()) == other);
+        // The last loaded scene is not unloaded.
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning, "Unloading the last loaded scene");
+        CHECK(GetSceneManager()->UnloadSceneAsync(other) == nullptr);
     }
 
     TEST_FIXTURE(UnloadOperationsFixture, UnusedAssetCollection_RunsBeforeTheLoadingThreadPerformsAnythingElse)

@@ -11,8 +11,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/PreloadManager/KavexScene.h"
-#include "Runtime/PreloadManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/KavexScene.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -594,7 +594,8 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 
     if (!m_SceneRootLink.is_linked() && m_Father == nullptr && !IsPersistent())
     {
-        if (KavexScene* scene = GetSceneManager().GetIntegratingScene())
+        RuntimeSceneManager* scenes = GetSceneManager();
+        if (KavexScene* scene = scenes != nullptr ? scenes->GetIntegratingScene() : nullptr)
             KavexScene::AddRootToScene(*scene, *this);
     }
 }
@@ -673,7 +674,7 @@ void Transform::MainThreadCleanup()
     // parent has given its slots back already (RemoveFromParent), and its
     // father and children may be gone by now.
     if (m_Father == nullptr)
-        KavexScene::RemoveRootFromScene(*this, false);
+        KavexScene::RemoveRootFromScene(*this);
     CleanupTransformHierarchy();
     Kavex::Component::MainThreadCleanup();
 }

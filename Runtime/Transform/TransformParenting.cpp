@@ -10,8 +10,8 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/PreloadManager/KavexScene.h"
-#include "Runtime/PreloadManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/KavexScene.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -314,14 +314,14 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     {
         KavexScene* scene =
             oldFather->m_SceneRootLink.is_linked() ? oldFather->m_RootScene : oldFather->GetRoot().m_RootScene;
-        if (scene == nullptr)
-            scene = GetSceneManager().GetActiveScene();
+        if (scene == nullptr && GetSceneManager() != nullptr)
+            scene = GetSceneManager()->GetActiveScene();
         if (scene != nullptr && !IsPersistent())
             KavexScene::AddRootToScene(*scene, *this);
     }
     else if (oldFather == nullptr && (m_SceneRootLink.is_linked() || m_RootScene != nullptr))
     {
-        KavexScene::RemoveRootFromScene(*this, false);
+        KavexScene::RemoveRootFromScene(*this);
     }
     return true;
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/PreloadManager/KavexScene.h"
-#include "Runtime/PreloadManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/KavexScene.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformEuler.h"
@@ -525,8 +525,8 @@ UNIT_TEST_SUITE(TransformParenting)
 
     TEST_FIXTURE(TransformMathFixture, SceneRoots_FollowTheRootStateOfReparenting)
     {
-        RuntimeSceneManager& scenes = GetSceneManager();
-        KavexScene* scene = scenes.CreateScene("Assets/Parenting.scene");
+        RuntimeSceneManager& scenes = *GetSceneManager();
+        KavexScene* scene = scenes.CreateScene();
         Transform& root = NewTransform("root");
         Transform& other = NewTransform("other");
         KavexScene::AddRootToScene(*scene, root);
@@ -543,7 +543,8 @@ UNIT_TEST_SUITE(TransformParenting)
         CHECK_EQUAL(1u, static_cast<unsigned>(scene->GetRootCount()));
         CHECK(root.GetRootScene() == nullptr);
 
-        KavexScene::RemoveRootFromScene(grandchild, false);
+        KavexScene::RemoveRootFromScene(grandchild);
+        scene->UnloadLevelGameManagers();
         scenes.RemoveAndDeleteScene(scene);
     }
 }

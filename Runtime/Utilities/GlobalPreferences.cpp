@@ -142,8 +142,7 @@ PreferenceMap Load()
     return map;
 }
 
-// Writes the whole store to a private temporary file beside the store and
-// renames it into place, so that readers see the old file or the new one.
+// Replaces the whole store at once.
 bool Save(const PreferenceMap& map)
 {
     const core::string path = GetGlobalPreferencesPath();
@@ -154,21 +153,7 @@ bool Save(const PreferenceMap& map)
     text += '\n';
     for (const PreferenceMap::value_type& entry : map)
         text += Escape(entry.first) + "=" + Escape(entry.second) + "\n";
-
-    // Made private before anything is written to it; writing keeps its mode.
-    core::string temporary = path + ".XXXXXX";
-    const int fd = mkostemp(temporary.begin(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool privateFile = fchmod(fd, 0600) == 0;
-    close(fd);
-    FileSystemEntry temporaryEntry(temporary.c_str());
-    FileSystemEntry store(path.c_str());
-    if (privateFile && WriteBytesToFile(text.c_str(), static_cast<uint32_t>(text.size()), temporary) &&
-        temporaryEntry.AtomicMove(store))
-        return true;
-    temporaryEntry.Delete(false);
-    return false;
+    return WriteFileReplacingAtomically(path, text);
 }
 
 void Store(const char* key, const core::string& value)
@@ -215,4 +200,22 @@ void SetGlobalPreference(const char* key, const core::string& value)
 void SetGlobalBoolPreference(const char* key, bool value)
 {
     Store(key, core::string(value ? "yes" : "no"));
+}
+
+bool WriteFileReplacingAtomically(const core::string& path, const core::string& text)
+{
+    // Made private before anything is written to it; writing keeps its mode.
+    core::string temporary = path + ".XXXXXX";
+    const int fd = mkostemp(temporary.begin(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool privateFile = fchmod(fd, 0600) == 0;
+    close(fd);
+    FileSystemEntry temporaryEntry(temporary.c_str());
+    FileSystemEntry store(path.c_str());
+    if (privateFile && WriteBytesToFile(text.c_str(), static_cast<uint32_t>(text.size()), temporary) &&
+        temporaryEntry.AtomicMove(store))
+        return true;
+    temporaryEntry.Delete(false);
+    return false;
 }

@@ -1,16 +1,21 @@
 // kavex-write-build-settings: writes a data folder whose global managers
-// file holds nothing but build settings, for the start-up tests.
+// file holds build settings and, before them, default player settings and
+// input manager (the start-up loads those first), for the start-up tests.
 //
 //   kavex-write-build-settings <folder> <data version> [scene path ...]
 //
-// The object is this player's own BuildSettings, with its current type
-// tree, stored in slot 10 (file ID 11) of "<folder>/globalgamemanagers".
+// The objects are this player's own, with their current type trees, each at
+// its slot + 1 of "<folder>/globalgamemanagers": player settings 1, input
+// manager 2, build settings 11.
 #include <cstdio>
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -40,8 +45,13 @@ int main(int argc, char** argv)
     SerializedFileWriter file(17, false);
     file.typeTreesPresent = true;
     file.userInformation = "kavex-write-build-settings";
-    const int type = file.AddTypeOf(*settings);
-    file.AddStreamedObject(11, type, *settings);
+    PlayerSettings* player = Object::Produce<PlayerSettings>(0, kMemBaseObject, kObjectCreationDefault);
+    player->Reset();
+    InputManager* input = Object::Produce<InputManager>(0, kMemBaseObject, kObjectCreationDefault);
+    input->Reset();
+    file.AddStreamedObject(ManagerContext::kPlayerSettings + 1, file.AddTypeOf(*player), *player);
+    file.AddStreamedObject(ManagerContext::kInputManager + 1, file.AddTypeOf(*input), *input);
+    file.AddStreamedObject(ManagerContext::kBuildSettings + 1, file.AddTypeOf(*settings), *settings);
     const std::string path = std::string(argv[1]) + "/globalgamemanagers";
     if (!file.WriteToFile(path))
     {

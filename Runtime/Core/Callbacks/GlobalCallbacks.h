@@ -83,7 +83,8 @@ struct GlobalCallbacks
     // main thread.
     CallbackArray3<const DebugStringToFileData&, LogType, bool> logMessage;
     CallbackArray2<KavexScene*, KavexScene*> activeSceneChanged; // previous, new
-    CallbackArray2<KavexScene*, KavexScene*> scenesMerged;       // source, destination
+    CallbackArray2<KavexScene*, KavexScene*> didMergeScenes;     // source, destination
+    CallbackArray1<GameObject&> didAddRootToScene;
     CallbackArray5<const LocalLightCullingParameters&, const CullResults&, ActiveLights&, int&, LightType>
         addCustomLights;
     CallbackArray lightProbesUpdated;

@@ -1,0 +1,55 @@
+#include "Runtime/Modules/DynamicLibrary.h"
+
+#include <dlfcn.h>
+
+#include "Runtime/Core/Containers/String.h"
+
+namespace
+{
+void TakeLoaderError(core::string* error, const char* fallback)
+{
+    const char* text = dlerror();
+    if (error != nullptr)
+        *error = text != nullptr ? text : fallback;
+}
+} // namespace
+
+namespace dynamiclibrary
+{
+void* Open(const char* path, core::string* error)
+{
+    dlerror();
+    void* handle = dlopen(path, RTLD_NOW);
+    if (handle == nullptr)
+        TakeLoaderError(error, "unknown error");
+    return handle;
+}
+
+void* OpenIfLoaded(const char* path)
+{
+    dlerror();
+    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    dlerror();
+    return handle;
+}
+
+void* FindSymbol(void* handle, const char* name, core::string* error)
+{
+    // A symbol may have the address null, so the pending error tells a
+    // missing one apart; clear it first.
+    dlerror();
+    void* address = dlsym(handle, name);
+    const char* text = dlerror();
+    if (address != nullptr && text == nullptr)
+        return address;
+    if (error != nullptr)
+        *error = text != nullptr ? text : "symbol has a null address";
+    return nullptr;
+}
+
+void Close(void* handle)
+{
+    if (handle != nullptr)
+        dlclose(handle);
+}
+} // namespace dynamiclibrary

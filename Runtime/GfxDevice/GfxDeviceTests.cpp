@@ -1,0 +1,133 @@
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Testing/Testing.h"
+
+namespace
+{
+std::vector<std::string> g_GfxDeviceEvents;
+
+void RecordRenderMarker(int eventId)
+{
+    g_GfxDeviceEvents.push_back("marker " + std::to_string(eventId));
+}
+void RecordSetGraphicsDevice(void* nativeDevice, int renderer, KavexGfxDeviceEventType event)
+{
+    g_GfxDeviceEvents.push_back("device " + std::to_string(renderer) + " event " +
+                                std::to_string(static_cast<int>(event)) + (nativeDevice ? " native" : ""));
+}
+void RecordGfxInited()
+{
+    g_GfxDeviceEvents.push_back("inited");
+}
+void RecordCustomMarker(int eventId)
+{
+    g_GfxDeviceEvents.push_back("callback " + std::to_string(eventId));
+}
+
+class BracketRecordingDevice : public GfxDevice
+{
+public:
+    BracketRecordingDevice() : GfxDevice(kGfxRendererOpenGLCore) {}
+    void BeforePluginRender() override { g_GfxDeviceEvents.push_back("before"); }
+    void AfterPluginRender() override { g_GfxDeviceEvents.push_back("after"); }
+};
+
+// No device and recording plugin hooks; whatever device and hooks there
+// were, and the slot table, are put back.
+struct GfxDeviceFixture
+{
+    GfxDevice* savedDevice = SetGfxDevice(nullptr);
+    GfxDevicePluginHooks savedHooks =
+        SetGfxDevicePluginHooks({RecordRenderMarker, RecordSetGraphicsDevice, RecordGfxInited});
+    PlayerLoopCallbacks savedTable = gPlayerLoopCallbacks;
+    GfxDeviceRenderer savedForced = g_ForcedGfxRenderer;
+
+    GfxDeviceFixture() { g_GfxDeviceEvents.clear(); }
+    ~GfxDeviceFixture()
+    {
+        DestroyGfxDevice();
+        SetGfxDevice(savedDevice);
+        SetGfxDevicePluginHooks(savedHooks);
+        gPlayerLoopCallbacks = savedTable;
+        g_ForcedGfxRenderer = savedForced;
+    }
+};
+} // namespace
+
+UNIT_TEST_SUITE(GfxDevice)
+{
+    TEST_FIXTURE(GfxDeviceFixture, InitializeAndDestroy_AnnounceTheDeviceAndOwnTheirSlot)
+    {
+        gPlayerLoopCallbacks.slots[kPlayerLoopPreLateUpdateEndGraphicsJobsLate] = nullptr;
+        CHECK(InitializeGfxDevice(kGfxCreateDeviceNone));
+        CHECK(IsGfxDevice());
+        CHECK_EQUAL((int)kGfxRendererNull, (int)GetGfxDevice().GetRenderer());
+        CHECK(&GetGfxDevice() == &GetRealGfxDevice());
+        CHECK(gPlayerLoopCallbacks.slots[kPlayerLoopPreLateUpdateEndGraphicsJobsLate] != nullptr);
+        gPlayerLoopCallbacks.slots[kPlayerLoopPreLateUpdateEndGraphicsJobsLate]();
+        // A second device is refused.
+        CHECK(!InitializeGfxDevice(kGfxCreateDeviceNone));
+
+        DestroyGfxDevice();
+        CHECK(!IsGfxDevice());
+        CHECK(GetUncheckedGfxDevice() == nullptr);
+        CHECK(gPlayerLoopCallbacks.slots[kPlayerLoopPreLateUpdateEndGraphicsJobsLate] == nullptr);
+        DestroyGfxDevice();
+        const std::vector<std::string> expected = {"device 4 event 0", "inited", "device 4 event 1"};
+        CHECK(expected == g_GfxDeviceEvents);
+    }
+
+    TEST_FIXTURE(GfxDeviceFixture, NullDevice_ReportsTheForcedRendererAndIdleAnswers)
+    {
+        g_ForcedGfxRenderer = kGfxRendererOpenGLCore;
+        CHECK(InitializeGfxDevice(kGfxCreateDeviceNone));
+        GfxDevice& device = GetGfxDevice();
+        CHECK_EQUAL((int)kGfxRendererOpenGLCore, (int)device.GetRenderer());
+        CHECK(device.IsValidState());
+        CHECK(!device.IsInsideFrame());
+        device.BeginFrame();
+        CHECK(device.IsInsideFrame());
+        device.EndFrame();
+        CHECK(!device.IsInsideFrame());
+        uint8_t pixel[4] = {};
+        CHECK(!device.CaptureScreenshot(0, 0, 1, 1, pixel));
+        CHECK(!device.ActivateDisplay(1));
+        CHECK(device.GetNativeGfxDevice() == nullptr);
+    }
+
+    TEST_FIXTURE(GfxDeviceFixture, CustomMarkers_ReachPluginsOrTheirCallbackInsideTheBracket)
+    {
+        BracketRecordingDevice device;
+        device.InsertCustomMarker(7);
+        device.InsertCustomMarkerCallback(RecordCustomMarker, 8);
+        device.InsertCustomMarkerCallback(nullptr, 9);
+        int payload = 0;
+        device.InsertCustomMarkerCallbackAndData(
+            [](int eventId, void* data) {
+                *static_cast<int*>(data) = eventId;
+                g_GfxDeviceEvents.push_back("data callback");
+            },
+            6, &payload, 0);
+        CHECK_EQUAL(6, payload);
+        const std::vector<std::string> expected = {"marker 7", "before", "callback 8", "after",
+                                                   "before",   "data callback", "after"};
+        CHECK(expected == g_GfxDeviceEvents);
+    }
+
+    TEST(ScreenParams_NegativeCountsKeepThePreviousOnes)
+    {
+        GfxDeviceStats stats;
+        stats.SetScreenParams(640, 480, 4, 4, 0);
+        CHECK_EQUAL(640 * 480 * 8, stats.GetScreenBytes());
+        stats.SetScreenParams(1920, 1080, -1, 3, -1);
+        CHECK_EQUAL(1920, stats.GetScreenWidth());
+        CHECK_EQUAL(1080, stats.GetScreenHeight());
+        CHECK_EQUAL(int64_t(1920) * 1080 * 7, stats.GetScreenBytes());
+        // Large screens do not overflow 32 bits.
+        stats.SetScreenParams(65536, 65536, 4, 4, 4);
+        CHECK_EQUAL(int64_t(65536) * 65536 * 12, stats.GetScreenBytes());
+    }
+}

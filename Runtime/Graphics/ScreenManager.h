@@ -1,0 +1,138 @@
+#pragma once
+
+#include <vector>
+
+// A display mode or window size: pixels and the refresh rate in Hz (0 when
+// the display does not say).
+struct Resolution
+{
+    int width = 0;
+    int height = 0;
+    int refreshRate = 0;
+
+    bool operator==(const Resolution& other) const
+    {
+        return width == other.width && height == other.height && refreshRate == other.refreshRate;
+    }
+};
+
+// How the cursor is held: free, locked to the window's centre, or kept
+// inside the window.
+enum CursorLockMode
+{
+    kCursorLockNone = 0,
+    kCursorLocked = 1,
+    kCursorConfined = 2
+};
+
+// The player's screen: its current size and mode, a pending resolution
+// request that the frame applies, and the cursor's wishes and permissions.
+// The base keeps the state and applies sizes at once, which is all a player
+// without a display needs; a windowing back end derives from it and
+// overrides the operations that reach its window. Main thread only.
+class ScreenManager
+{
+public:
+    // Nothing requested (every request value -1), a 640x480 window at 0 Hz,
+    // the cursor wished visible, hiding and locking allowed, the cursor
+    // outside the window.
+    ScreenManager();
+    virtual ~ScreenManager();
+    ScreenManager(const ScreenManager&) = delete;
+    ScreenManager& operator=(const ScreenManager&) = delete;
+
+    // The index in `list` of the entry with the smallest sum of absolute
+    // width and height differences, the first one on ties; -1 when empty.
+    static int FindClosestResolution(const std::vector<Resolution>& list, int width, int height);
+
+    virtual Resolution GetCurrentResolution() const;
+    virtual int GetWidth() const { return m_Width; }
+    virtual int GetHeight() const { return m_Height; }
+    virtual bool IsFullScreen() const { return m_FullScreen; }
+    virtual bool IsStereoscopic() const { return false; }
+    virtual bool GetIsFocused() const { return true; }
+
+    // Applies a size and mode now; true when it was applied. The base takes
+    // any positive size.
+    virtual bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate);
+    // Stores the four values as the pending request (-1: keep the current).
+    void RequestResolution(int width, int height, bool fullscreen, int refreshRate);
+    bool HasPendingResolution() const { return m_RequestedWidth != -1 || m_RequestedHeight != -1 ||
+                                               m_RequestedFullScreen != -1 || m_RequestedRefreshRate != -1; }
+    // False when nothing is requested; otherwise fills each value still -1
+    // from the current state, applies them with SetResolutionImmediate,
+    // clears the request and returns true.
+    virtual bool SetRequestedResolution();
+    // When different from the current state, applies the current size and
+    // refresh rate at once with the new full-screen state.
+    void SetIsFullScreenImmediate(bool fullScreen);
+    // The player in batch mode: no display, the current size kept; true.
+    virtual bool SwitchToBatchmode() { return true; }
+    virtual void SetupDisplay(int displayIndex) { (void)displayIndex; }
+
+    // The script's wish; the cursor is shown only when it is not locked.
+    virtual void SetShowCursor(bool show);
+    bool GetShowCursor() const { return m_ShowCursorWish; }
+    virtual void SetLockCursor(CursorLockMode mode);
+    CursorLockMode GetLockCursor() const { return m_LockMode; }
+    // Forbidding hiding shows the cursor.
+    void SetAllowCursorHide(bool allow);
+    bool GetAllowCursorHide() const { return m_AllowCursorHide; }
+    // Forbidding locking releases any current lock.
+    void SetAllowCursorLock(bool allow);
+    bool GetAllowCursorLock() const { return m_AllowCursorLock; }
+    // Stores the flag, then applies the cursor visibility again (the wish
+    // when not locked, else hidden) without changing the wish.
+    virtual void SetCursorInsideWindow(bool inside);
+    bool GetCursorInsideWindow() const { return m_CursorInsideWindow; }
+    // Whether the cursor is drawn now, after wishes, permissions and lock.
+    bool IsCursorVisible() const { return m_CursorVisible; }
+
+    // The blit texture belongs to the textures, which this build does not
+    // have yet: there is none, and no blit material pass (-1).
+    bool HasBlitTexture() const { return false; }
+    virtual int SetBlitMaterial() { return -1; }
+
+protected:
+    // Shows or hides the cursor on the platform; the base records it.
+    virtual void ApplyCursorVisibility(bool visible) { m_CursorVisible = visible; }
+
+    int m_Width;
+    int m_Height;
+    int m_RefreshRate;
+    bool m_FullScreen;
+
+    int m_RequestedWidth;
+    int m_RequestedHeight;
+    int m_RequestedFullScreen; // -1 none, 0 windowed, 1 full screen
+    int m_RequestedRefreshRate;
+
+    bool m_ShowCursorWish;
+    bool m_AllowCursorHide;
+    bool m_AllowCursorLock;
+    bool m_CursorInsideWindow;
+    bool m_CursorVisible;
+    CursorLockMode m_LockMode;
+};
+
+// The screen manager of a player without a display (batch mode, -nographics
+// and the tests): the base's state, always focused.
+class ScreenManagerHeadless : public ScreenManager
+{
+};
+
+// Makes the screen manager the player runs with: the registered factory's
+// (a windowing back end installs one) unless the player is in batch mode,
+// else the headless one. Replaces an existing one.
+void InitScreenManager();
+// Destroys it; GetScreenManagerPtr is null afterwards.
+void ReleaseScreenManager();
+// Asserts that it exists.
+ScreenManager& GetScreenManager();
+// Null before InitScreenManager and after ReleaseScreenManager.
+ScreenManager* GetScreenManagerPtr();
+
+typedef ScreenManager* (*ScreenManagerFactory)();
+// The windowed player's screen manager; null restores the headless default.
+// Returns the previous factory.
+ScreenManagerFactory SetScreenManagerFactory(ScreenManagerFactory factory);

@@ -1,0 +1,90 @@
+#include "Runtime/Modules/ModuleRegistration.h"
+
+#include "Modules/Input/InputModule.h"
+#include "Runtime/Export/InputBindings.h"
+#include "Runtime/Export/JsonUtilityBindings.h"
+#include "Runtime/Modules/ModuleManager.h"
+
+extern "C" void RegisterModule_Baselib();
+
+namespace
+{
+// The script bindings of the input manager and of the application live
+// with the player's other bindings, one layer above the input module, so
+// they join the internal-call list here, in the input module's place.
+void RegisterModuleWithBindings_Input()
+{
+    RegisterModule_Input();
+    ModuleManager& manager = ModuleManager::Get();
+    manager.m_InternalCallCallbacks.Register(&ExportInputBindings);
+    manager.m_InternalCallCallbacks.Register(&ExportApplicationBindings);
+}
+
+// Every module keeps its place whether or not this player has it, so the
+// order is written once; a module that joins the player fills its entry.
+const StaticallyLinkedModule kStaticallyLinkedModules[] = {
+    {"ClusterRenderer", nullptr},
+    {"ClusterInput", nullptr},
+    {"UI", nullptr},
+    {"Baselib", &RegisterModule_Baselib},
+    {"QNET", nullptr},
+    {"Timeline", nullptr},
+    {"NScreen", nullptr},
+    {"KavexWebRequest", nullptr},
+    {"KavexWebRequestAudio", nullptr},
+    {"KavexWebRequestTexture", nullptr},
+    {"KavexWebRequestWWW", nullptr},
+    {"Animation", nullptr},
+    {"ParticleSystem", nullptr},
+    {"ParticlesLegacy", nullptr},
+    {"Terrain", nullptr},
+    {"AI", nullptr},
+    {"TerrainPhysics", nullptr},
+    {"Physics", nullptr},
+    {"Physics2D", nullptr},
+    {"SpriteMask", nullptr},
+    {"KavexConnect", nullptr},
+    {"CloudWebServices", nullptr},
+    {"KavexAnalytics", nullptr},
+    {"CrashReporting", nullptr},
+    {"PerformanceReporting", nullptr},
+    {"Audio", nullptr},
+    {"Director", nullptr},
+    {"TextRendering", nullptr},
+    {"Umbra", nullptr},
+    {"VR", nullptr},
+    {"IMGUI", nullptr},
+    {"JSONSerialize", &RegisterModule_JSONSerialize},
+    {"Video", nullptr},
+    {"Facebook", nullptr},
+    {"Vehicles", nullptr},
+    {"Input", &RegisterModuleWithBindings_Input},
+    {"Cloth", nullptr},
+    {"ImageConversion", nullptr},
+    {"ScreenCapture", nullptr},
+    {"GameCenter", nullptr},
+};
+static_assert(sizeof(kStaticallyLinkedModules) / sizeof(kStaticallyLinkedModules[0]) == 40,
+              "the player's module order has 40 places");
+
+struct StaticallyLinkedModuleListInstaller
+{
+    StaticallyLinkedModuleListInstaller()
+    {
+        ModuleManager::SetStaticallyLinkedModuleList(&RegisterStaticallyLinkedModules);
+    }
+} gStaticallyLinkedModuleListInstaller;
+} // namespace
+
+void RegisterStaticallyLinkedModules()
+{
+    for (const StaticallyLinkedModule& module : kStaticallyLinkedModules)
+        if (module.registerModule != nullptr)
+            module.registerModule();
+}
+
+const StaticallyLinkedModule* GetStaticallyLinkedModules(size_t& count)
+{
+    count = sizeof(kStaticallyLinkedModules) / sizeof(kStaticallyLinkedModules[0]);
+    return kStaticallyLinkedModules;
+}
