@@ -103,6 +103,15 @@ void HeadlessShellPlatform::Shutdown()
     HeadlessCloseIfOpen(m_TimerFd);
     HeadlessCloseIfOpen(m_SignalFd);
     m_TimerArmed = false;
+    // The inherited ignore goes back first, so that no signal finds the
+    // default action in the moment between the two steps.
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!m_WasIgnored[i])
+            continue;
+        signal(kHeadlessTerminationSignals[i], SIG_IGN);
+        m_WasIgnored[i] = false;
+    }
     if (m_RestoreMask)
     {
         // Signals that arrived after the last pump stay pending; unblocking
@@ -119,13 +128,6 @@ void HeadlessShellPlatform::Shutdown()
         memcpy(&saved, m_SavedMask, sizeof(saved));
         pthread_sigmask(SIG_SETMASK, &saved, nullptr);
         m_RestoreMask = false;
-    }
-    for (int i = 0; i < 2; ++i)
-    {
-        if (!m_WasIgnored[i])
-            continue;
-        signal(kHeadlessTerminationSignals[i], SIG_IGN);
-        m_WasIgnored[i] = false;
     }
 }
 
