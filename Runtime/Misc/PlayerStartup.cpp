@@ -41,6 +41,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -252,6 +253,10 @@ bool InitializeEngineGraphics(bool batchMode)
     // The device layer chooses its renderer from the command line; batch
     // mode alone does not force the null device (-nographics does).
     (void)batchMode;
+    // "-force-gfx-jobs" overrides the two graphics-jobs settings.
+    if (HasARGV("force-gfx-jobs"))
+        if (PlayerSettings* settings = GetPlayerSettingsPtr())
+            settings->ApplyForceGfxJobsOption(GetFirstValueForARGV("force-gfx-jobs"));
     if (!InitializeGfxDevice(static_cast<GfxCreateDeviceFlags>(0)))
         return false;
 
