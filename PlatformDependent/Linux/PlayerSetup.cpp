@@ -19,9 +19,9 @@
 #include "Runtime/Mono/LoadMono.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/NumberConversion.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
-#include "Runtime/Utilities/NumberConversion.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 bool g_PopUpWindow = false;

@@ -12,9 +12,9 @@
 #include "Runtime/Testing/TestFixtureWithFileSystemSupport.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
-#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
@@ -158,7 +158,8 @@ UNIT_TEST_SUITE(PlayerSetup)
             const char* library;
         };
         const Case cases[] = {
-            {ScriptingManager::kLegacyScriptingRuntime, "/Mono", "/Frameworks/Mono/MonoEmbedRuntime/linux/libmono.0.so"},
+            {ScriptingManager::kLegacyScriptingRuntime, "/Mono",
+             "/Frameworks/Mono/MonoEmbedRuntime/linux/libmono.0.so"},
             {ScriptingManager::kLatestScriptingRuntime, "/MonoBleedingEdge",
              "/Frameworks/MonoBleedingEdge/MonoEmbedRuntime/linux/libmonobdwgc-2.0.so"},
         };

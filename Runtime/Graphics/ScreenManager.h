@@ -57,8 +57,11 @@ public:
     virtual bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate);
     // Stores the four values as the pending request (-1: keep the current).
     void RequestResolution(int width, int height, bool fullscreen, int refreshRate);
-    bool HasPendingResolution() const { return m_RequestedWidth != -1 || m_RequestedHeight != -1 ||
-                                               m_RequestedFullScreen != -1 || m_RequestedRefreshRate != -1; }
+    bool HasPendingResolution() const
+    {
+        return m_RequestedWidth != -1 || m_RequestedHeight != -1 || m_RequestedFullScreen != -1 ||
+               m_RequestedRefreshRate != -1;
+    }
     // False when nothing is requested; otherwise fills each value still -1
     // from the current state, applies them with SetResolutionImmediate,
     // clears the request and returns true.

@@ -56,8 +56,8 @@ UNIT_TEST_SUITE(ScreenManager)
         };
         const Case cases[] = {
             {800, 600, 0},   {1024, 768, 1}, {1280, 720, 2}, // exact; the 60 Hz mode of two equal sizes
-            {900, 650, 0},   // 150 from the first, 242 from the second
-            {1152, 744, 1},  // 152 from 1024x768, 152 from 1280x720: the first
+            {900, 650, 0},                                   // 150 from the first, 242 from the second
+            {1152, 744, 1},                                  // 152 from 1024x768, 152 from 1280x720: the first
             {4000, 4000, 2}, {0, 0, 0},
         };
         for (const Case& c : cases)

@@ -1,13 +1,13 @@
 #include "Runtime/Misc/PlayerStartup.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Baselib/BuildInfo.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Baselib/BuildInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/GameCode/BuiltinResourceManager.h"
@@ -69,10 +69,7 @@ ProfilerInformation gSwitchToStandaloneMarker("SwitchToStandaloneDefaultSettings
 // A stage runs entirely inside its marker.
 struct StartupStageSample
 {
-    explicit StartupStageSample(ProfilerInformation& marker) : m_Marker(marker)
-    {
-        profiler_begin_object(&marker, 0);
-    }
+    explicit StartupStageSample(ProfilerInformation& marker) : m_Marker(marker) { profiler_begin_object(&marker, 0); }
     ~StartupStageSample() { profiler_end(&m_Marker); }
     StartupStageSample(const StartupStageSample&) = delete;
     StartupStageSample& operator=(const StartupStageSample&) = delete;

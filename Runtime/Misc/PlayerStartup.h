@@ -84,8 +84,8 @@ void PlayerInitState();
 // the "playerQuit" callbacks and the engine's shutdown. True when the
 // engine is down.
 bool PlayerCleanup(bool force);
-// Every object destroyed (CleanupAllObjects, Runtime/Misc/WorldTeardown.h), the types and messages cleaned up, the modules'
-// clean-up, the graphics side and the screen manager released. True.
+// Every object destroyed (CleanupAllObjects, Runtime/Misc/WorldTeardown.h), the types and messages cleaned up, the
+// modules' clean-up, the graphics side and the screen manager released. True.
 bool CleanupEngine();
 // The graphics side down; nothing when it is not up. True.
 bool CleanupEngineGraphics();

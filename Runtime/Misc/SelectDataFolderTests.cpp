@@ -129,7 +129,8 @@ UNIT_TEST_SUITE(SelectDataFolder)
             m_Executable = AppendPathName(root, "KavexPlayer");
             GetFileSystem().SetApplicationPath(m_Executable.c_str());
             CreateDirectory(root);
-            auto fill = [&](const char* name, const std::vector<const char*>& entries) {
+            auto fill = [&](const char* name, const std::vector<const char*>& entries)
+            {
                 CreateDirectory(AppendPathName(root, name));
                 for (const char* entry : entries)
                 {
