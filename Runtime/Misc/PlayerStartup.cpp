@@ -144,8 +144,10 @@ void RuntimeCleanup()
     g_RuntimeInitialized = false;
     KavexProfiler::s_Instance->Cleanup();
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
-    FileSystem::Shutdown();
+    // The file class closes what it holds through the file system, so it
+    // goes first.
     File::CleanupClass();
+    FileSystem::Shutdown();
     GetMemoryManager().FrameMaintenance(true);
     MemoryManager::StaticDestroy();
 }
