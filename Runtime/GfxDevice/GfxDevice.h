@@ -74,7 +74,7 @@ class GfxDevice
 {
 public:
     // Where a drawn frame is presented.
-    enum PresentMode
+    enum PresentMode : int
     {
         kPresentBeforeUpdate = 0, // at the start of the next frame
         kPresentAfterDraw = 1     // right after drawing
