@@ -106,7 +106,9 @@ void KavexScene::UnloadSceneObjects()
         if (gameObject == nullptr)
         {
             // Nothing to destroy it through: detach it so the loop ends.
-            RemoveRootFromScene(*root);
+            link.unlink();
+            if (root != nullptr)
+                root->SetRootSceneInternal(nullptr);
             continue;
         }
         const int instanceID = gameObject->GetInstanceID();

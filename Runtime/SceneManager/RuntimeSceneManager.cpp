@@ -466,6 +466,9 @@ bool RuntimeSceneManager::RemoveAndDeleteScene(KavexScene* scene)
 
 bool RuntimeSceneManager::MergeScenes(KavexScene& source, KavexScene& destination)
 {
+    AssertMsg(&source != &destination, "a scene cannot be merged into itself");
+    if (&source == &destination)
+        return false;
     KavexScene::RootList& roots = source.GetRoots();
     while (!roots.empty())
     {

@@ -158,7 +158,8 @@ public:
     // false when it was not listed. The active scene is not touched.
     bool RemoveAndDeleteScene(KavexScene* scene);
     // Moves the source's roots behind the destination's (in order), then
-    // unloads the source when it may be; false when it stays, empty.
+    // unloads the source when it may be; false when it stays, empty, and
+    // for a scene merged into itself (asserted).
     virtual bool MergeScenes(KavexScene& source, KavexScene& destination);
     // Before a single load and at shutdown: loaded scenes lose their level
     // managers and their roots (detached, not destroyed) and leave the
