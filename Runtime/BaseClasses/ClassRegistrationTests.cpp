@@ -40,7 +40,7 @@ UNIT_TEST_SUITE(ClassRegistration)
         testCase.WithValues(130, "NamedObject", "", false);
         testCase.WithValues(150, "PreloadData", "", false);
         testCase.WithValues(224, "RectTransform", "UI", false);
-        testCase.WithValues(300, "RuntimeInitializeOnLoadManager", "", true);
+        testCase.WithValues(300, "RuntimeInitializeOnLoadManager", "", false);
         testCase.WithValues(363, "OcclusionCullingData", "", true);
         testCase.WithValues(687078895, "SpriteAtlas", "", true);
         testCase.WithValues(1480428607, "LowerResBlitTexture", "", true);

@@ -11,6 +11,8 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/PreloadManager/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PersistentManagerTestWriter.h"
 #include "Runtime/Serialize/PreloadData.h"
@@ -386,6 +388,8 @@ UNIT_TEST_SUITE(ManagerContext)
         Make<InputManager>();
         Make<QualitySettings>();
         Make<PlayerSettings>();
+        Make<ResourceManager>();
+        Make<RuntimeInitializeOnLoadManager>();
         // A subclass counts for its base's slot.
         Make<ManagerTestDerivedSettings>();
         ValidateGlobalGameManagers();

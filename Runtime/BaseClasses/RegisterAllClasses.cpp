@@ -20,6 +20,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/PreloadManager/ResourceManager.h"
 #include "Runtime/Serialize/PreloadData.h"
@@ -96,7 +97,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(RenderSettings, 104, "")                                 \
     KAVEX_STRIPPED_CLASS(RenderTexture, 84, "")                                   \
     KAVEX_CORE_CLASS(ResourceManager, ResourceManager, 147, kTypeNoFlags)         \
-    KAVEX_STRIPPED_CLASS(RuntimeInitializeOnLoadManager, 300, "")                 \
+    KAVEX_CORE_CLASS(RuntimeInitializeOnLoadManager, OnLoad, 300, kTypeNoFlags)   \
     KAVEX_STRIPPED_CLASS(ScriptMapper, 94, "")                                    \
     KAVEX_STRIPPED_CLASS(Shader, 48, "")                                          \
     KAVEX_STRIPPED_CLASS(ShaderVariantCollection, 200, "")                        \

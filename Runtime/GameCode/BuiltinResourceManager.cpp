@@ -174,7 +174,7 @@ void BuiltinResourceManager::RegisterBuiltinScript(int64_t fileID, const char* n
 }
 
 int BuiltinResourceManager::RegisterResourceInternal(int64_t fileID, const char* name, const Kavex::Type* type,
-                                                      bool flag)
+                                                     bool flag)
 {
     const int instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(m_ResourceFilePath, fileID);
     m_Rows.push_back(Resource{name, type, fileID, instanceID, flag, PersistentTypeIDOf(type)});
@@ -183,9 +183,9 @@ int BuiltinResourceManager::RegisterResourceInternal(int64_t fileID, const char*
 
 void BuiltinResourceManager::SortResources()
 {
-    std::stable_sort(m_Rows.begin(), m_Rows.end(), [](const Resource& a, const Resource& b) {
-        return RowLess(a.name, a.persistentTypeID, b.name, b.persistentTypeID);
-    });
+    std::stable_sort(m_Rows.begin(), m_Rows.end(),
+                     [](const Resource& a, const Resource& b)
+                     { return RowLess(a.name, a.persistentTypeID, b.name, b.persistentTypeID); });
 }
 
 void BuiltinResourceManager::RegisterResource(const Kavex::Type* type, const char* name, Object& object)
@@ -208,9 +208,9 @@ void BuiltinResourceManager::UnregisterResource(const Kavex::Type* type, const c
 const BuiltinResourceManager::Resource* BuiltinResourceManager::Find(const Kavex::Type* type, const char* name) const
 {
     const int typeID = PersistentTypeIDOf(type);
-    const Resource* found = std::lower_bound(m_Rows.begin(), m_Rows.end(), 0, [&](const Resource& row, int) {
-        return RowLess(row.name, row.persistentTypeID, name, typeID);
-    });
+    const Resource* found = std::lower_bound(m_Rows.begin(), m_Rows.end(), 0,
+                                             [&](const Resource& row, int)
+                                             { return RowLess(row.name, row.persistentTypeID, name, typeID); });
     if (found == m_Rows.end() || std::strcmp(found->name, name) != 0 || found->persistentTypeID != typeID)
         return nullptr;
     return found;

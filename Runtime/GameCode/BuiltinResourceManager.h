@@ -31,12 +31,12 @@ class BuiltinResourceManager
 public:
     struct Resource
     {
-        const char* name;                       // a literal of the program, not owned
-        const Kavex::Type* type;                // null when the class is not in this build
-        int64_t fileID;                         // local identifier in the resource file
-        int instanceID;                         // from the persistent manager at registration
-        bool flag;                              // stored as registered, never read here
-        int persistentTypeID;                   // kNoType for an untyped row
+        const char* name;        // a literal of the program, not owned
+        const Kavex::Type* type; // null when the class is not in this build
+        int64_t fileID;          // local identifier in the resource file
+        int instanceID;          // from the persistent manager at registration
+        bool flag;               // stored as registered, never read here
+        int persistentTypeID;    // kNoType for an untyped row
     };
     enum
     {

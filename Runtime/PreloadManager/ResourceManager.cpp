@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -94,7 +95,8 @@ void ResourceManager::DropRecordsWithoutObject()
 {
     const size_t before = m_DependentAssets.size();
     m_DependentAssets.erase(std::remove_if(m_DependentAssets.begin(), m_DependentAssets.end(),
-                                           [](const Dependency& record) { return record.m_Object.GetInstanceID() == 0; }),
+                                           [](const Dependency& record)
+                                           { return record.m_Object.GetInstanceID() == 0; }),
                             m_DependentAssets.end());
     const size_t dropped = before - m_DependentAssets.size();
     if (dropped != 0)

@@ -94,26 +94,20 @@ UNIT_TEST_SUITE(ResourceManager)
     TEST_FIXTURE(ResourceManagerFixture, GetPathRange_IsAnExactMatchOfTheFoldedPath)
     {
         ResourceManager& resources = NewManager();
-        resources.AddResource("Textures/Wood", 10);     // a texture
-        resources.AddResource("textures/wood", 11);     // and its material, in file order
+        resources.AddResource("Textures/Wood", 10); // a texture
+        resources.AddResource("textures/wood", 11); // and its material, in file order
         resources.AddResource("Textures/Wood/Grain", 12);
         resources.AddResource("Textures", 13);
-        resources.AddResource("Caf\xC3\x89", 14);       // non-ASCII bytes are not folded
+        resources.AddResource("Caf\xC3\x89", 14); // non-ASCII bytes are not folded
         struct Case
         {
             const char* path;
             std::vector<int> ids;
         };
         const Case cases[] = {
-            {"TEXTURES/WOOD", {10, 11}},
-            {"textures/wood", {10, 11}},
-            {"Textures", {13}},
-            {"Textures/", {}},
-            {"textures/wood/grain", {12}},
-            {"Textures/Wo", {}},
-            {"caf\xC3\x89", {14}},
-            {"caf\xC3\xA9", {}},
-            {"", {}},
+            {"TEXTURES/WOOD", {10, 11}}, {"textures/wood", {10, 11}},   {"Textures", {13}},
+            {"Textures/", {}},           {"textures/wood/grain", {12}}, {"Textures/Wo", {}},
+            {"caf\xC3\x89", {14}},       {"caf\xC3\xA9", {}},           {"", {}},
         };
         for (const Case& c : cases)
             CHECK(IDs(resources.GetPathRange(c.path)) == c.ids);
@@ -201,9 +195,9 @@ UNIT_TEST_SUITE(ResourceManager)
         // as large as its stored count.
         ResourceStreamBytes crafted;
         crafted.Raw(BasePart().data(), BasePart().size());
-        crafted.Int(0);                                           // empty map
-        crafted.Int(3);                                           // three records
-        crafted.Reference(70, 0).Int(1).Reference(71, 0);         // 70 -> 71
+        crafted.Int(0);                                   // empty map
+        crafted.Int(3);                                   // three records
+        crafted.Reference(70, 0).Int(1).Reference(71, 0); // 70 -> 71
         crafted.Reference(60, 0).Int(2).Reference(61, 0).Reference(62, 0);
         crafted.Reference(65, 0).Int(0);
         ResourceManager& sorted = NewManager();
@@ -246,8 +240,8 @@ UNIT_TEST_SUITE(ResourceManager)
         file.AddObject(1, TypeOf<ResourceManager>(), crafted.bytes.data(), crafted.bytes.size());
         Store(path, file);
 
-        ResourceManager* resources =
-            dynamic_pptr_cast<ResourceManager*>(ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 1)));
+        ResourceManager* resources = dynamic_pptr_cast<ResourceManager*>(
+            ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 1)));
         CHECK(resources != nullptr);
         if (resources == nullptr)
             return;

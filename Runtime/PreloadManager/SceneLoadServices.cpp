@@ -1,6 +1,7 @@
 #include "Runtime/PreloadManager/SceneLoadServices.h"
 
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 
 namespace
 {
@@ -21,9 +22,11 @@ int GetFinishedSceneLoadCount()
     return s_FinishedSceneLoadCount;
 }
 
-void ExecuteRuntimeInitializeOnLoad(int)
+void ExecuteRuntimeInitializeOnLoad(int loadType)
 {
     ++s_InitializeOnLoadCount;
+    if (RuntimeInitializeOnLoadManager* manager = GetRuntimeInitializeOnLoadManagerPtr())
+        manager->ExecuteInitializeOnLoad(static_cast<RuntimeInitializeLoadType>(loadType));
 }
 
 int GetRuntimeInitializeOnLoadCount()

@@ -72,7 +72,7 @@ struct CoreScriptingClasses
     ScriptingMethodPtr internal_SceneUnloaded = nullptr;      // (Scene scene)
 };
 
-extern const char* const kCoreModuleAssembly;      // "KavexEngine.CoreModule.dll"
+extern const char* const kCoreModuleAssembly;       // "KavexEngine.CoreModule.dll"
 extern const char* const kSceneManagementNamespace; // "KavexEngine.SceneManagement"
 
 const CoreScriptingClasses& GetCoreScriptingClasses();

@@ -35,14 +35,14 @@ void ScriptingArguments::GetArgumentPointers(void** out) const
         void* value = const_cast<unsigned char*>(m_Storage + m_Offsets[i]);
         switch (GetKind(i))
         {
-        case kArgumentString:
-        case kArgumentObject:
-        case kArgumentArray:
-            std::memcpy(&out[i], value, sizeof(void*));
-            break;
-        default:
-            out[i] = value;
-            break;
+            case kArgumentString:
+            case kArgumentObject:
+            case kArgumentArray:
+                std::memcpy(&out[i], value, sizeof(void*));
+                break;
+            default:
+                out[i] = value;
+                break;
         }
     }
 }

@@ -13,8 +13,7 @@
 class ScriptingInvocation : public ScriptingArguments
 {
 public:
-    explicit ScriptingInvocation(ScriptingMethodPtr method)
-        : m_Method(method), m_Target(nullptr), m_LogException(true)
+    explicit ScriptingInvocation(ScriptingMethodPtr method) : m_Method(method), m_Target(nullptr), m_LogException(true)
     {
     }
     ScriptingInvocation(ScriptingObjectPtr object, ScriptingMethodPtr method)

@@ -33,6 +33,4 @@ int scripting_gc_maxgeneration()
     return 0;
 }
 
-void scripting_gc_collect_unsafe(int)
-{
-}
+void scripting_gc_collect_unsafe(int) {}
