@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/File/ApplicationDataPaths.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -39,12 +40,6 @@ struct PlayerSettingsStoredGUID
 };
 
 PlayerSettings::DefaultCursorHandler gDefaultCursorHandler = nullptr;
-PlayerSettings::GraphicsDeviceQuery gGraphicsDeviceQuery = nullptr;
-
-bool HasGraphicsDevice()
-{
-    return gGraphicsDeviceQuery != nullptr && gGraphicsDeviceQuery();
-}
 
 ColorSpace PlayerSettingsActiveColorSpace()
 {
@@ -213,7 +208,7 @@ void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     // Before graphics exist (the global managers load first) the cursor
     // waits for PostInitializeClass.
-    if ((mode == 1 || mode == 2) && HasGraphicsDevice())
+    if ((mode == 1 || mode == 2) && IsGfxDevice())
         ApplyDefaultCursor();
     // Objects read by the persistent manager are awoken without a
     // consistency check; the loggers and the colour space must never see an
@@ -386,13 +381,6 @@ PlayerSettings::DefaultCursorHandler PlayerSettings::SetDefaultCursorHandler(Def
 {
     const DefaultCursorHandler previous = gDefaultCursorHandler;
     gDefaultCursorHandler = handler;
-    return previous;
-}
-
-PlayerSettings::GraphicsDeviceQuery PlayerSettings::SetGraphicsDeviceQuery(GraphicsDeviceQuery query)
-{
-    const GraphicsDeviceQuery previous = gGraphicsDeviceQuery;
-    gGraphicsDeviceQuery = query;
     return previous;
 }
 

@@ -224,9 +224,6 @@ public:
     // layer); null: not at all. The texture is null for no cursor image.
     typedef void (*DefaultCursorHandler)(Texture2D* texture, const Vector2f& hotspot);
     static DefaultCursorHandler SetDefaultCursorHandler(DefaultCursorHandler handler);
-    // Whether a graphics device exists; installed by the graphics layer.
-    typedef bool (*GraphicsDeviceQuery)();
-    static GraphicsDeviceQuery SetGraphicsDeviceQuery(GraphicsDeviceQuery query);
 
     // The one Transfer of every transfer kind (the stored form, version 12).
     template<class TransferFunction>

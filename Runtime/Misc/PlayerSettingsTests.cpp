@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/File/ApplicationDataPaths.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
@@ -19,7 +20,7 @@ namespace
 {
 typedef dynamic_array<uint8_t> SettingsBytes;
 
-// What the cursor handler was given, and whether graphics "exist".
+// What the cursor handler was given.
 struct CursorRecord
 {
     int calls = 0;
@@ -27,7 +28,6 @@ struct CursorRecord
     Vector2f hotspot;
 };
 CursorRecord gSettingsCursor;
-bool gSettingsGraphicsDevice = false;
 
 void RecordSettingsCursor(Texture2D* texture, const Vector2f& hotspot)
 {
@@ -36,34 +36,28 @@ void RecordSettingsCursor(Texture2D* texture, const Vector2f& hotspot)
     gSettingsCursor.hotspot = hotspot;
 }
 
-bool SettingsGraphicsDevice()
-{
-    return gSettingsGraphicsDevice;
-}
-
-// Settings made fresh; the process's slot 0, stack-trace modes,
-// application names and the cursor and graphics hooks are put back
-// afterwards.
+// Settings made fresh, without a graphics device; the process's slot 0,
+// stack-trace modes, application names, cursor handler and device are put
+// back afterwards.
 struct PlayerSettingsFixture : ObjectTestFixture
 {
     PlayerSettingsFixture()
         : savedSlot(GetManagerContext().m_Managers[ManagerContext::kPlayerSettings]),
           savedCompany(GetApplicationCompanyName()), savedProduct(GetApplicationProductName()),
           savedCursorHandler(PlayerSettings::SetDefaultCursorHandler(RecordSettingsCursor)),
-          savedGraphicsQuery(PlayerSettings::SetGraphicsDeviceQuery(SettingsGraphicsDevice))
+          savedDevice(SetGfxDevice(nullptr)), testDevice(kGfxRendererNull)
     {
         for (int i = 0; i < kLogTypeCount; ++i)
             savedModes[i] = GetStackTraceLogType(static_cast<LogType>(i));
         GetManagerContext().m_Managers[ManagerContext::kPlayerSettings] = nullptr;
         gSettingsCursor = CursorRecord();
-        gSettingsGraphicsDevice = false;
     }
     ~PlayerSettingsFixture()
     {
         GetManagerContext().m_Managers[ManagerContext::kPlayerSettings] = savedSlot;
         SetApplicationCompanyAndProductNames(savedCompany, savedProduct);
         PlayerSettings::SetDefaultCursorHandler(savedCursorHandler);
-        PlayerSettings::SetGraphicsDeviceQuery(savedGraphicsQuery);
+        SetGfxDevice(savedDevice);
         for (int i = 0; i < kLogTypeCount; ++i)
             SetStackTraceLogType(static_cast<LogType>(i), savedModes[i]);
     }
@@ -89,7 +83,8 @@ struct PlayerSettingsFixture : ObjectTestFixture
     Object* savedSlot;
     core::string savedCompany, savedProduct;
     PlayerSettings::DefaultCursorHandler savedCursorHandler;
-    PlayerSettings::GraphicsDeviceQuery savedGraphicsQuery;
+    GfxDevice* savedDevice;
+    GfxDevice testDevice; // installed by tests that need graphics
     StackTraceLogType savedModes[kLogTypeCount];
 };
 
@@ -759,7 +754,7 @@ UNIT_TEST_SUITE(PlayerSettings)
         PlayerSettings* s = MakeSettings();
         s->cursorHotspot = Vector2f(4.0f, 5.0f);
         s->m_StackTraceTypes[kLogTypeLog] = kStackTraceLogFull;
-        gSettingsGraphicsDevice = graphics;
+        SetGfxDevice(graphics ? &testDevice : nullptr);
         s->AwakeFromLoad(static_cast<AwakeFromLoadMode>(mode));
         CHECK_EQUAL(applied ? 1 : 0, gSettingsCursor.calls);
         if (applied)
