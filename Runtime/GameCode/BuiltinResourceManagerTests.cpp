@@ -222,8 +222,9 @@ UNIT_TEST_SUITE(BuiltinResourceManager)
                 ++found;
             }
         }
-        // The meshes, the two materials and the splash sprite.
-        CHECK_EQUAL(16, found);
+        // At least the 13 meshes, the two materials and the splash sprite;
+        // more once further classes of the table join the build.
+        CHECK(found >= 16);
         CHECK_EQUAL(all.size() - found, s_BuiltinTestLog.size());
     }
 
