@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/Thread.h"
 
 UNIT_TEST_SUITE(SystemInfoPlatform)
 {
@@ -347,5 +348,34 @@ UNIT_TEST_SUITE(SystemInfoStartupClock)
         }
         // Boot came before the start.
         CHECK(GetTimeFromSystemBootToPlayerStartup() > 0.0);
+    }
+
+    TEST(Clock_ReadOnSeveralThreads_NeverGoesBackForAnyOfThem)
+    {
+        struct Reader
+        {
+            static void* Read(void* result)
+            {
+                bool& ordered = *static_cast<bool*>(result);
+                double last = systeminfo::GetStartupClockTime();
+                for (int i = 0; i < 20000; ++i)
+                {
+                    const double now = systeminfo::GetStartupClockTime();
+                    ordered = ordered && now >= last;
+                    last = now;
+                }
+                return nullptr;
+            }
+        };
+        const int kReaders = 4;
+        Thread threads[kReaders];
+        bool ordered[kReaders] = {true, true, true, true};
+        for (int i = 0; i < kReaders; ++i)
+            CHECK(threads[i].Run(&Reader::Read, &ordered[i]));
+        for (int i = 0; i < kReaders; ++i)
+        {
+            threads[i].WaitForExit();
+            CHECK(ordered[i]);
+        }
     }
 }
