@@ -143,8 +143,8 @@ std::string PeerProject(const char* name)
     struct stat info;
     if (stat(copy.c_str(), &info) != 0)
     {
-        const std::string command = "mkdir -p '" + copy + "' && cp -r '" + KAVEX_PEER_PROJECTS + "/" + name +
-                                    "/.' '" + copy + "/'";
+        const std::string command =
+            "mkdir -p '" + copy + "' && cp -r '" + KAVEX_PEER_PROJECTS + "/" + name + "/.' '" + copy + "/'";
         if (std::system(command.c_str()) != 0)
             return std::string();
     }
@@ -216,8 +216,8 @@ int LoadChild(const char* path)
     size_t roots = 0;
     for (Object* transform : transforms)
         roots += static_cast<Transform*>(transform)->GetParent() == nullptr;
-    std::printf("RESULT total_us=%.0f growth_kib=%ld transforms=%zu roots=%zu\n", total,
-                ResidentKiB() - residentBefore, transforms.size(), roots);
+    std::printf("RESULT total_us=%.0f growth_kib=%ld transforms=%zu roots=%zu\n", total, ResidentKiB() - residentBefore,
+                transforms.size(), roots);
     return result == 0 ? 0 : 1;
 }
 
@@ -233,7 +233,8 @@ void ReportLoad(benchmark::State& state, std::vector<LoadFigures>& runs, long ba
 {
     if (runs.empty())
         return;
-    std::sort(runs.begin(), runs.end(), [](const LoadFigures& a, const LoadFigures& b) { return a.growthKiB < b.growthKiB; });
+    std::sort(runs.begin(), runs.end(),
+              [](const LoadFigures& a, const LoadFigures& b) { return a.growthKiB < b.growthKiB; });
     state.counters["growth_MiB"] = static_cast<double>(runs[runs.size() / 2].growthKiB - baselineKiB) / 1024.0;
 }
 
@@ -268,9 +269,8 @@ void BM_Peer_NestedSceneLoad10k(benchmark::State& state)
         return;
     const std::string project = PeerProject("p4");
     struct stat info;
-    if (project.empty() ||
-        (stat((project + "/big.scn").c_str(), &info) != 0 &&
-         !RunChild({kPeerProgram, "--path", project, "-s", "gen.gd"}, PeerEnvironment({})).ok))
+    if (project.empty() || (stat((project + "/big.scn").c_str(), &info) != 0 &&
+                            !RunChild({kPeerProgram, "--path", project, "-s", "gen.gd"}, PeerEnvironment({})).ok))
     {
         state.SkipWithError("the peer's scene could not be made");
         return;
@@ -279,8 +279,7 @@ void BM_Peer_NestedSceneLoad10k(benchmark::State& state)
     std::vector<LoadFigures> runs;
     for (auto _ : state)
     {
-        const ChildRun run =
-            RunChild({kPeerProgram, "--path", project}, PeerEnvironment({{"SCENE", "res://big.scn"}}));
+        const ChildRun run = RunChild({kPeerProgram, "--path", project}, PeerEnvironment({{"SCENE", "res://big.scn"}}));
         double total;
         if (!ResultField(run.output, "total_us", total))
         {
@@ -493,7 +492,10 @@ public:
 std::string RunName(const char* function)
 {
     return std::string(function) + "/iterations:" +
-           (std::strstr(function, "Load") ? "5" : std::strstr(function, "EmptyFrame") ? "2" : "1") + "/manual_time";
+           (std::strstr(function, "Load")         ? "5"
+            : std::strstr(function, "EmptyFrame") ? "2"
+                                                  : "1") +
+           "/manual_time";
 }
 } // namespace
 
@@ -510,10 +512,9 @@ int main(int argc, char** argv)
     const std::string peerLoad = RunName("BM_Peer_NestedSceneLoad10k");
     const std::string oursPaced = RunName("BM_Kavex_Paced60Hz");
     const std::string peerPaced = RunName("BM_Peer_Paced60Hz");
-    bench::PrintRatios(reporter,
-                       {{oursLoad, peerLoad, 0.5},
-                        {"BM_Kavex_DemoSceneFrame", RunName("BM_Peer_EmptyFrame"), 1.0},
-                        {oursPaced, peerPaced, 0}});
+    bench::PrintRatios(reporter, {{oursLoad, peerLoad, 0.5},
+                                  {"BM_Kavex_DemoSceneFrame", RunName("BM_Peer_EmptyFrame"), 1.0},
+                                  {oursPaced, peerPaced, 0}});
 
     double oursGrowth, peerGrowth;
     if (Counter(reporter.counters, oursLoad + ".growth_MiB", oursGrowth) &&

@@ -126,8 +126,9 @@ void KavexShaderExtRegisterPlugin(void* handle, ShaderCompilerExtEventFunc event
     if (configure.m_ReservedKeywords.Count() == 0)
         return;
     ExtensionPluginLists& lists = Lists();
-    AppendDoubling(lists.shaderPlugins, ShaderExtPluginDesc{handle, eventFunction, configure.m_GPUProgramCompilerMask,
-                                                            configure.m_ShaderProgramMask, configure.m_ReservedKeywords});
+    AppendDoubling(lists.shaderPlugins,
+                   ShaderExtPluginDesc{handle, eventFunction, configure.m_GPUProgramCompilerMask,
+                                       configure.m_ShaderProgramMask, configure.m_ReservedKeywords});
     lists.shaderPluginConfig.m_ReservedKeywords.Union(configure.m_ReservedKeywords);
     lists.shaderPluginConfig.SetGPUProgramCompilerMask(configure.m_GPUProgramCompilerMask);
     lists.shaderPluginConfig.SetShaderProgramMask(configure.m_ShaderProgramMask);

@@ -17,9 +17,9 @@ extern const char* const kEngineVersion;
 
 struct NestedSceneShape
 {
-    int chains = 1000;   // root game objects
-    int depth = 10;      // game objects per chain, each the child of the one before
-    uint32_t seed = 1;   // of the local positions, rotations and scales
+    int chains = 1000; // root game objects
+    int depth = 10;    // game objects per chain, each the child of the one before
+    uint32_t seed = 1; // of the local positions, rotations and scales
 };
 
 // The demo folder: "globalgamemanagers" (every global manager this build has
