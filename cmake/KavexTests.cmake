@@ -156,11 +156,10 @@ set_tests_properties(DemoData.WriterReadsBack PROPERTIES LABELS "unit" TIMEOUT 1
 
 # The player as a user runs it on the demo data folder (build/Data, written
 # by kavex-write-demo-data): frames until SIGTERM or Ctrl-C (SIGINT), then
-# exit code 0, with the start-up stages in its log. Disabled until the
-# batch driver runs frames; the expectations stand meanwhile.
-set(KAVEX_PLAYER_RUN_STAGES "Loaded the build settings")
+# exit code 0, with the start-up stages in its log.
+set(KAVEX_PLAYER_RUN_STAGES "Initialize engine version: ;UnloadTime: ")
 set(KAVEX_PLAYER_RUN_READY "Player loop started")
-set(KAVEX_PLAYER_RUNS_FRAMES OFF)
+set(KAVEX_PLAYER_RUNS_FRAMES ON)
 foreach(signal TERM INT)
   add_test(NAME PlayerRun.UntilSIG${signal}
     COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=${signal}

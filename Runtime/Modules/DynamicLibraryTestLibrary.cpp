@@ -8,4 +8,7 @@ KAVEX_TEST_LIBRARY_EXPORT int KavexDynamicLibraryTestAnswer()
     return 42;
 }
 
-KAVEX_TEST_LIBRARY_EXPORT int KavexDynamicLibraryTestValue = 7;
+extern "C"
+{
+__attribute__((visibility("default"))) int KavexDynamicLibraryTestValue = 7;
+}
