@@ -16,9 +16,8 @@ class DataPathsFixture
 {
 public:
     DataPathsFixture()
-        : m_Home("HOME"), m_ConfigHome("XDG_CONFIG_HOME"), m_TmpDir("TMPDIR"),
-          m_Company(GetApplicationCompanyName()), m_Product(GetApplicationProductName()),
-          m_CurrentDirectory(GetFileSystem().CurrentDirectory())
+        : m_Home("HOME"), m_ConfigHome("XDG_CONFIG_HOME"), m_TmpDir("TMPDIR"), m_Company(GetApplicationCompanyName()),
+          m_Product(GetApplicationProductName()), m_CurrentDirectory(GetFileSystem().CurrentDirectory())
     {
         char pattern[] = "/tmp/kavex-datapaths-XXXXXX";
         m_Root = mkdtemp(pattern);

@@ -80,8 +80,8 @@ math::float4 LinearToGammaSpace01(const math::float4& value)
 {
     const __m128 v = value.p;
     const __m128 low = _mm_mul_ps(v, _mm_set1_ps(12.92f));
-    const __m128 high = _mm_add_ps(_mm_mul_ps(PowLanes(v, BitsAsFloat(0x3ED55556u)), _mm_set1_ps(1.055f)),
-                                   _mm_set1_ps(-0.055f));
+    const __m128 high =
+        _mm_add_ps(_mm_mul_ps(PowLanes(v, BitsAsFloat(0x3ED55556u)), _mm_set1_ps(1.055f)), _mm_set1_ps(-0.055f));
     const __m128 w = PositiveWeight(_mm_sub_ps(v, _mm_set1_ps(0.0031308f)));
     return math::float4(Blend(high, low, w));
 }

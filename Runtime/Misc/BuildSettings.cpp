@@ -55,21 +55,6 @@ struct StoredClassHashes
     }
 };
 
-struct StoredBuildGUID
-{
-    uint32_t data[4];
-
-    static const char* GetTypeString() { return "GUID"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(data[0], "data[0]");
-        transfer.Transfer(data[1], "data[1]");
-        transfer.Transfer(data[2], "data[2]");
-        transfer.Transfer(data[3], "data[3]");
-    }
-};
-
 void ExitOnIncompatibleBuildSettings()
 {
     ErrorString("Incompatible build settings.");
@@ -250,11 +235,7 @@ void BuildSettings::Transfer(TransferFunction& transfer)
         transfer.Transfer(enabledVRDevices, "enabledVRDevices");
         transfer.Transfer(buildTags, "buildTags");
 
-        StoredBuildGUID guid;
-        std::copy(buildGUID.data, buildGUID.data + 4, guid.data);
-        transfer.Transfer(guid, "buildGUID");
-        if constexpr (kReading)
-            std::copy(guid.data, guid.data + 4, buildGUID.data);
+        transfer.Transfer(buildGUID, "buildGUID");
 
         // The discarded positions carry no state; they are read so that the
         // fields behind them are found, and written as false.

@@ -23,22 +23,6 @@ const int kPlayerSettingsVersion = 12;
 // How close an aspect must be to a listed ratio to count as it.
 const float kAspectRatioTolerance = 0.05f;
 
-// The product GUID as it is stored: four unsigned words.
-struct PlayerSettingsStoredGUID
-{
-    uint32_t data[4];
-
-    static const char* GetTypeString() { return "GUID"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(data[0], "data[0]");
-        transfer.Transfer(data[1], "data[1]");
-        transfer.Transfer(data[2], "data[2]");
-        transfer.Transfer(data[3], "data[3]");
-    }
-};
-
 PlayerSettings::DefaultCursorHandler gDefaultCursorHandler = nullptr;
 
 ColorSpace PlayerSettingsActiveColorSpace()
@@ -390,13 +374,7 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(kPlayerSettingsVersion);
 
-    PlayerSettingsStoredGUID guid;
-    for (int i = 0; i < 4; ++i)
-        guid.data[i] = productGUID.data[i];
-    transfer.Transfer(guid, "productGUID");
-    if constexpr (TransferFunction::IsReading())
-        for (int i = 0; i < 4; ++i)
-            productGUID.data[i] = guid.data[i];
+    transfer.Transfer(productGUID, "productGUID");
 
     transfer.Transfer(AndroidProfiler, "AndroidProfiler");
     transfer.Align();

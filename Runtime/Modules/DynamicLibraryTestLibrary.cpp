@@ -10,5 +10,5 @@ KAVEX_TEST_LIBRARY_EXPORT int KavexDynamicLibraryTestAnswer()
 
 extern "C"
 {
-__attribute__((visibility("default"))) int KavexDynamicLibraryTestValue = 7;
+    __attribute__((visibility("default"))) int KavexDynamicLibraryTestValue = 7;
 }

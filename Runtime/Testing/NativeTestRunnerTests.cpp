@@ -20,8 +20,8 @@
 #include <rapidjson/document.h>
 
 #include "Runtime/Testing/NativeTest.h"
-#include "Runtime/Testing/TestFilter.h"
 #include "Runtime/Testing/TestFileText.h"
+#include "Runtime/Testing/TestFilter.h"
 #include "Runtime/Testing/Testing.h"
 
 extern char** environ;
@@ -374,7 +374,8 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
     {
         // The suite part alone: the catalogue's own checks have cases named
         // after the fixture suites.
-        PlayerRun run = RunPlayer({"-listNativeTests", "RunnerFixture.", "-nativeTestsCategory", "unit", "integration"});
+        PlayerRun run =
+            RunPlayer({"-listNativeTests", "RunnerFixture.", "-nativeTestsCategory", "unit", "integration"});
         CHECK_EQUAL(0, run.status);
         CHECK(Contains(run.out, "--------- unit Tests:\n  Runtime/Testing/RunnerFixtureTests.cpp\n"
                                 "\t[RunnerFixture] Passes\n\t[RunnerFixture] FailsCheckEqual\n"));
@@ -486,7 +487,8 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
 
     TEST(Automated_LogsOneValidJsonResultPerTest)
     {
-        PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-automated", "-runNativeTests", "AutomationFixture"});
+        PlayerRun run =
+            RunPlayer({"-batchmode", "-logfile", "-", "-automated", "-runNativeTests", "AutomationFixture"});
         CHECK_EQUAL(1, run.status);
         CHECK(Contains(run.out, "\nTest configuration:\n  DEBUGMODE: 0\n  KAVEX_RELEASE: 1\n"));
         CHECK(Contains(run.out, "  SUPPORT_THREADS: 1\n\nTest initialization time: "));
@@ -578,8 +580,9 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         CHECK_EQUAL("", run.err);
 
         const std::string custom = home + "/custom.log";
-        PlayerRun customRun = RunPlayer(arguments, {"KAVEX_TEST_RUNNER_FIXTURES=1", "KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1",
-                                                    "HOME=" + home, "XDG_CONFIG_HOME=", "KAVEX_LOG_FILE=" + custom});
+        PlayerRun customRun =
+            RunPlayer(arguments, {"KAVEX_TEST_RUNNER_FIXTURES=1", "KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1", "HOME=" + home,
+                                  "XDG_CONFIG_HOME=", "KAVEX_LOG_FILE=" + custom});
         CHECK_EQUAL(0, customRun.status);
         CHECK_EQUAL(1, Testing::CountOccurrences(Testing::ReadWholeFile(custom), "All OK\n"));
         RemoveTree(home);
@@ -597,14 +600,22 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         const std::vector<std::string> tests = {"-runNativeTests", "RunnerFixture.Passes", "-nativeTestsCategory",
                                                 "unit"};
         const Case cases[] = {
-            {"player log without a home folder", {"-batchmode"},
-             {"KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1", "HOME=", "XDG_CONFIG_HOME="}, "Failed to open the player log"},
-            {"player log in an unwritable folder", {"-batchmode"},
+            {"player log without a home folder",
+             {"-batchmode"},
+             {"KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1", "HOME=", "XDG_CONFIG_HOME="},
+             "Failed to open the player log"},
+            {"player log in an unwritable folder",
+             {"-batchmode"},
              {"KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1", "HOME=/proc/self/no-such-home", "XDG_CONFIG_HOME="},
              "Failed to open the player log"},
-            {"logfile", {"-batchmode", "-logfile", "/proc/self/no-such-folder/x.log"}, {}, "Failed to open the log file"},
-            {"cleanedLogFile", {"-batchmode", "-logfile", "-", "-cleanedLogFile", "/proc/self/no-such-folder/c.log"},
-             {}, "Failed to open the cleaned log file"},
+            {"logfile",
+             {"-batchmode", "-logfile", "/proc/self/no-such-folder/x.log"},
+             {},
+             "Failed to open the log file"},
+            {"cleanedLogFile",
+             {"-batchmode", "-logfile", "-", "-cleanedLogFile", "/proc/self/no-such-folder/c.log"},
+             {},
+             "Failed to open the cleaned log file"},
         };
         for (const Case& c : cases)
         {

@@ -40,12 +40,24 @@ core::string Escape(const core::string& text)
     {
         switch (c)
         {
-            case '\\': result += "\\\\"; break;
-            case '\n': result += "\\n"; break;
-            case '\r': result += "\\r"; break;
-            case '=': result += "\\="; break;
-            case '#': result += "\\#"; break;
-            default: result += c; break;
+            case '\\':
+                result += "\\\\";
+                break;
+            case '\n':
+                result += "\\n";
+                break;
+            case '\r':
+                result += "\\r";
+                break;
+            case '=':
+                result += "\\=";
+                break;
+            case '#':
+                result += "\\#";
+                break;
+            default:
+                result += c;
+                break;
         }
     }
     return result;
@@ -67,12 +79,23 @@ bool Unescape(const char*& cursor, const char* end, bool stopAtEquals, core::str
             const char next = cursor[1];
             switch (next)
             {
-                case '\\': out += '\\'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case '=': out += '='; break;
-                case '#': out += '#'; break;
-                default: return false;
+                case '\\':
+                    out += '\\';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case '=':
+                    out += '=';
+                    break;
+                case '#':
+                    out += '#';
+                    break;
+                default:
+                    return false;
             }
             cursor += 2;
             continue;

@@ -20,6 +20,17 @@ struct KavexGUID
     void Init();
     bool IsValid() const { return (data[0] | data[1] | data[2] | data[3]) != 0; }
 
+    // Stored as the four words in order, under the type name "GUID".
+    static const char* GetTypeString() { return "GUID"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(data[0], "data[0]");
+        transfer.Transfer(data[1], "data[1]");
+        transfer.Transfer(data[2], "data[2]");
+        transfer.Transfer(data[3], "data[3]");
+    }
+
     friend bool operator==(const KavexGUID& a, const KavexGUID& b)
     {
         return a.data[0] == b.data[0] && a.data[1] == b.data[1] && a.data[2] == b.data[2] && a.data[3] == b.data[3];
