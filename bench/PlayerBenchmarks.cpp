@@ -35,6 +35,7 @@
 #include "PlatformDependent/Linux/Shell/ShellFrameSchedule.h"
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -86,7 +87,11 @@ ChildRun RunChild(const std::vector<std::string>& arguments, const std::map<std:
         return run;
     const pid_t pid = fork();
     if (pid < 0)
+    {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
         return run;
+    }
     if (pid == 0)
     {
         dup2(pipeEnds[1], STDOUT_FILENO);
@@ -329,6 +334,9 @@ bool StartPlayerOnDemoData()
         MemoryManager::StaticInitialize();
         FileSystem::Start();
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+        // The player's log would take over standard output, where the
+        // benchmark prints its table.
+        LogOutputToSpecificFile("-");
         const core::string data(KAVEX_DEMO_DATA);
         started = PlayerInitEngineNoGraphics(data, core::string(KAVEX_BENCH_DATA)) && PlayerInitEngineGraphics(true);
         if (started)

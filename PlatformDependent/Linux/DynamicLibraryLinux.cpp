@@ -35,6 +35,14 @@ void* OpenIfLoaded(const char* path)
 
 void* FindSymbol(void* handle, const char* name, core::string* error)
 {
+    // dlsym takes a null handle for the whole process, which would find the
+    // player's own symbols in place of a library's.
+    if (handle == nullptr)
+    {
+        if (error != nullptr)
+            *error = "no library";
+        return nullptr;
+    }
     // A symbol may have the address null, so the pending error tells a
     // missing one apart; clear it first.
     dlerror();

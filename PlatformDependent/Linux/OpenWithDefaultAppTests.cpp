@@ -1,7 +1,9 @@
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
+#include <pthread.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -171,6 +173,23 @@ UNIT_TEST_SUITE(Launching)
     PARAMETRIC_TEST(LaunchApplication_Waiting_IsTrueExactlyForExitStatusZero, (const char* program, bool expected))
     {
         CHECK_EQUAL(expected, LaunchApplication(core::string(program), std::vector<core::string>(), false, true));
+    }
+
+    TEST(LaunchApplication_FromAThreadBlockingTheTerminationSignals_StartsAProgramThatBlocksNone)
+    {
+        // The batch player blocks SIGTERM and SIGINT; what it starts must
+        // still stop on them.
+        sigset_t termination;
+        sigemptyset(&termination);
+        sigaddset(&termination, SIGTERM);
+        sigaddset(&termination, SIGINT);
+        sigset_t saved;
+        pthread_sigmask(SIG_BLOCK, &termination, &saved);
+        const bool noneBlocked = LaunchApplication(
+            core::string("/bin/sh"),
+            {core::string("-c"), core::string("grep -q '^SigBlk:[[:space:]]*0*$' /proc/self/status")}, false, true);
+        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+        CHECK(noneBlocked);
     }
 
     TEST_FIXTURE(LaunchFixture, LaunchApplication_NotWaiting_IsTrueAndStartsTheProgram)

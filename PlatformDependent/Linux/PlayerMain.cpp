@@ -119,6 +119,10 @@ int PlayerMain(int argc, const char** argv)
     }
 
     const int exitCode = RunPlayer(batchMode);
+    // A back end that failed mid-run leaves the engine up: it goes down in
+    // order before the runtime beneath it does.
+    if (exitCode != 0 && IsEngineGraphicsInitialized())
+        PlayerCleanup(true);
     RuntimeCleanup();
     return exitCode;
 }

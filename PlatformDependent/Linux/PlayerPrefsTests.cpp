@@ -310,8 +310,13 @@ UNIT_TEST_SUITE(PlayerPrefs)
 
         SetApplicationCompanyAndProductNames(core::string("Acme"), core::string("First"));
         PlayerPrefs::SetInt(core::string("level"), 3);
+        // Defaults registered at launch, before the settings name the game,
+        // keep answering for the game's own store.
+        PlayerPrefs::RegisterDefaultInt(core::string("launchDefault"), 7);
         SetApplicationCompanyAndProductNames(core::string("Acme"), core::string("Second"));
         CHECK_EQUAL(0, PlayerPrefs::GetInt(core::string("level")));
+        CHECK(PlayerPrefs::HasKey(core::string("launchDefault")));
+        CHECK_EQUAL(7, PlayerPrefs::GetInt(core::string("launchDefault")));
         CHECK(PlayerPrefs::GetPreferencesPath().find("/kavex3d/Acme/Second/prefs") != core::string::npos);
         SetApplicationCompanyAndProductNames(core::string("Acme"), core::string("First"));
         CHECK_EQUAL(3, PlayerPrefs::GetInt(core::string("level")));

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SelectDataFolder.h"
 #include "Runtime/Mono/LoadMono.h"
+#include "Runtime/Network/PlayerConnection.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/NumberConversion.h"
@@ -88,7 +89,11 @@ public:
     bool UpdateSplashScreen() override { return false; }
     void InvokeWhilePausedCallbacks() override { GlobalCallbacks::Get().whilePaused.Invoke(); }
     void ReportUserActivity() override {}
-    void PollPlayerConnection() override {}
+    void PollPlayerConnection() override
+    {
+        if (PlayerConnection::IsInitialized())
+            PlayerConnection::Get().Poll();
+    }
 
     void SetKeyState(int keyCode, bool down) override
     {

@@ -315,7 +315,9 @@ void BatteryFromPowerSupplyFolder(const char* folder, float& level, BatteryStatu
     }
 
     const core::string state = SystemInfoFirstLine((battery + "/status").c_str());
-    if (state == "Full")
+    // A full battery on mains power is full, even while it still reports
+    // charging.
+    if (state == "Full" || (onMains && level >= 1.0f))
         status = kBatteryStatusFull;
     else if (state == "Charging")
         status = kBatteryStatusCharging;
@@ -523,7 +525,7 @@ core::string GetDeviceName()
 double GetStartupClockTime()
 {
     SystemInfoStartupClock& clock = GetSystemInfoStartupClock();
-    return static_cast<double>(clock.correction.Advance(clock.Reading())) * 1e-9;
+    return static_cast<double>(clock.correction.AdvanceReading([&clock] { return clock.Reading(); })) * 1e-9;
 }
 } // namespace systeminfo
 

@@ -180,6 +180,18 @@ UNIT_TEST_SUITE(SystemInfoLinux)
             CHECK_CLOSE(0.73f, level, 1e-6f);
             CHECK_EQUAL(c.expected, status);
         }
+
+        // On mains with the battery at 100%, it is full even while it
+        // still says it is charging; off mains it is as it says.
+        Write("BAT0", "capacity", "100\n");
+        Write("BAT0", "status", "Charging\n");
+        float level = 0.0f;
+        BatteryStatus status = kBatteryStatusUnknown;
+        Read(level, status);
+        CHECK_EQUAL(kBatteryStatusFull, status);
+        Write("AC", "online", "0\n");
+        Read(level, status);
+        CHECK_EQUAL(kBatteryStatusCharging, status);
     }
 
     TEST_FIXTURE(PowerSupplyFixture, Battery_WithoutCapacity_UsesEnergyOrCharge)

@@ -279,13 +279,16 @@ void PlayerSettings::SetAutoRotationAllowed(int orientation, bool enabled)
 
 StackTraceLogType PlayerSettings::GetStackTraceType(LogType logType) const
 {
-    AssertMsg(logType >= 0 && static_cast<size_t>(logType) < m_StackTraceTypes.size(), "log type out of range");
+    // Scripts may pass any number.
+    if (logType < 0 || static_cast<size_t>(logType) >= m_StackTraceTypes.size())
+        return kStackTraceLogNone;
     return static_cast<StackTraceLogType>(m_StackTraceTypes[logType]);
 }
 
 void PlayerSettings::SetStackTraceType(LogType logType, StackTraceLogType mode)
 {
-    AssertMsg(logType >= 0 && static_cast<size_t>(logType) < m_StackTraceTypes.size(), "log type out of range");
+    if (logType < 0 || static_cast<size_t>(logType) >= m_StackTraceTypes.size())
+        return;
     SetStackTraceLogType(logType, mode);
     m_StackTraceTypes[logType] = mode;
 }

@@ -21,9 +21,12 @@ core::string* s_DataFolder = nullptr;
 
 core::string FindDataFolder()
 {
-    const core::string given = HasARGV("datafolder") ? GetFirstValueForARGV("datafolder") : core::string();
+    core::string given = HasARGV("datafolder") ? GetFirstValueForARGV("datafolder") : core::string();
     if (!given.empty())
     {
+        // Absolute from here on: start-up makes the data folder the current
+        // directory and then looks inside it.
+        given = GetFileSystem().ToAbsolute(given.c_str());
         if (IsValidDataFolder(given))
             return given;
         // Said here, inside the one search, so that every later query of the

@@ -170,6 +170,18 @@ UNIT_TEST_SUITE(SelectDataFolder)
             CHECK_EQUAL(data, SelectDataFolder());
     }
 
+    TEST_FIXTURE(DataFolderFixture, SelectDataFolder_RelativeOption_IsMadeAbsoluteFromTheCurrentDirectory)
+    {
+        // Start-up enters the data folder and looks inside it, so a relative
+        // answer would be looked up inside itself.
+        const core::string data = MakeFolder("Relative", {"globalgamemanagers"});
+        const core::string saved = GetFileSystem().SetCurrentDirectory(GetTemporaryRoot());
+        UseCommandLine({"-datafolder", "Relative"});
+        const core::string selected = SelectDataFolder();
+        GetFileSystem().SetCurrentDirectory(saved);
+        CHECK_EQUAL(data, selected);
+    }
+
     TEST_FIXTURE(DataFolderFixture, SelectDataFolder_KeepsItsAnswerUntilTheRuntimeCleansUp)
     {
         CHECK_EQUAL("", SelectDataFolder());

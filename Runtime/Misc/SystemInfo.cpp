@@ -250,11 +250,20 @@ void SetVideoMemoryMB(int megabytes)
 }
 } // namespace systeminfo
 
+int64_t StartupClockCorrection::LoadLastTime() const
+{
+    return Kavex::atomic_load_explicit(&m_LastTime, Kavex::memory_order_acquire);
+}
+
 int64_t StartupClockCorrection::Advance(int64_t readingNanoseconds)
+{
+    return AdvanceFrom(LoadLastTime(), readingNanoseconds);
+}
+
+int64_t StartupClockCorrection::AdvanceFrom(int64_t last, int64_t readingNanoseconds)
 {
     int64_t offset = Kavex::atomic_load_explicit(&m_Offset, Kavex::memory_order_relaxed);
     int64_t time = offset + readingNanoseconds;
-    const int64_t last = Kavex::atomic_load_explicit(&m_LastTime, Kavex::memory_order_relaxed);
     while (time < last - kLargestStepBackNanoseconds)
     {
         // The clock went back: continue from the last time. When another
@@ -267,6 +276,6 @@ int64_t StartupClockCorrection::Advance(int64_t readingNanoseconds)
         }
         time = offset + readingNanoseconds;
     }
-    Kavex::atomic_store_explicit(&m_LastTime, time, Kavex::memory_order_relaxed);
+    Kavex::atomic_store_explicit(&m_LastTime, time, Kavex::memory_order_release);
     return time;
 }

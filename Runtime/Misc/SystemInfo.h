@@ -244,8 +244,20 @@ public:
 
     // The time to return for a raw reading.
     int64_t Advance(int64_t readingNanoseconds);
+    // The same, with the clock read only once the last time is known: a
+    // reader held up between taking its reading and comparing it would
+    // otherwise take its own old reading for the clock stepping back.
+    template<class ReadClock>
+    int64_t AdvanceReading(ReadClock readClock)
+    {
+        const int64_t last = LoadLastTime();
+        return AdvanceFrom(last, readClock());
+    }
 
 private:
+    int64_t LoadLastTime() const;
+    int64_t AdvanceFrom(int64_t last, int64_t readingNanoseconds);
+
     // Plain words changed only through the Kavex atomics.
     int64_t m_LastTime = 0;
     int64_t m_Offset = 0;

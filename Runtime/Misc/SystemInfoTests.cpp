@@ -335,6 +335,23 @@ UNIT_TEST_SUITE(SystemInfoStartupClock)
         CHECK_EQUAL(4000000001, clock.Advance(3000000000));
     }
 
+    TEST(Correction_AReaderOvertakenAfterItsReading_AddsNoOffset)
+    {
+        // Another reader moves the last time two seconds on between this
+        // reader's clock reading and its comparison: an overtaken reading,
+        // not the clock going back.
+        StartupClockCorrection clock;
+        CHECK_EQUAL(1000000000, clock.Advance(1000000000));
+        const int64_t overtaken = clock.AdvanceReading(
+            [&clock]
+            {
+                clock.Advance(3000000000);
+                return int64_t(1000000001);
+            });
+        CHECK_EQUAL(1000000001, overtaken);
+        CHECK_EQUAL(3000000100, clock.Advance(3000000100));
+    }
+
     TEST(Clock_NeverGoesBack_AndStartedBeforeTheTests)
     {
         const double first = systeminfo::GetStartupClockTime();

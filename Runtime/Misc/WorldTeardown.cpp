@@ -243,6 +243,9 @@ void DestroyWorld(bool)
 
 void UnloadGameScene()
 {
+    // Queued render work may still name the objects about to die.
+    if (IsGfxDevice())
+        GfxDeviceWaitForAllRenderJobsToComplete();
     const uint64_t start = GetMonotonicTicks();
     profiler_begin_object(&gUnloadSceneMarker, ProfilerID(0));
 
@@ -294,6 +297,9 @@ void SortScriptObjectsByExecutionOrder(dynamic_array<int>& ids)
 void CleanupAfterLoad()
 {
     GlobalCallbacks::Get().cleanupAfterLoad.Invoke();
+    // Render state cached before the load is not trusted after it.
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->InvalidateState();
     ClearRepeatingLogMessageState();
     // What the old scenes' scripts held goes now, not at some later frame.
     scripting_gc_collect_unsafe(scripting_gc_maxgeneration());
@@ -301,6 +307,9 @@ void CleanupAfterLoad()
         physics->AwakeFromLoad(kDefaultAwakeFromLoad);
     if (DelayedCallManager* delayedCalls = GetDelayedCallManager())
         delayedCalls->Update(DelayedCallManager::kDelayedCallAfterLoad);
+    // The loaded scene's quality level takes effect.
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings(-1, false);
 }
 
 void PostprocessScene() {}

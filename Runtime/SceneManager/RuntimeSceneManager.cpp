@@ -205,6 +205,15 @@ RuntimeSceneManager::~RuntimeSceneManager()
     callbacks.didUnloadScene.Unregister(SceneWasUnloaded);
     callbacks.garbageCollectSharedAssets.Unregister(MarkLevelGameManagerDependencies);
     m_DontDestroyOnLoadScene.ClearRoots();
+    // The manager's own references: the scenes still listed and those
+    // waiting for their loads.
+    for (KavexScene* scene : m_WaitingForLoadingScenes)
+        scene->Release();
+    for (KavexScene* scene : m_Scenes)
+    {
+        scene->ClearRoots();
+        scene->Release();
+    }
 }
 
 RuntimeSceneManager* GetSceneManager()
@@ -501,10 +510,11 @@ void RuntimeSceneManager::UnloadAllScenesWithoutDestroyingGameObjects()
             continue;
         }
         if (scene->IsLoaded())
-        {
             scene->UnloadLevelGameManagers();
-            scene->ClearRoots();
-        }
+        // Every dropped scene lets go of its roots: one that is unloading
+        // can still hold roots that survived a single load (hidden objects
+        // that are not saved), and they must not point at a deleted scene.
+        scene->ClearRoots();
         dropped.push_back(scene);
     }
     m_Scenes.swap(kept);

@@ -92,8 +92,8 @@ public:
     // Registers the manager's listeners (collector roots, unloaded scenes,
     // active-scene changes) and builds the DontDestroyOnLoad scene.
     RuntimeSceneManager();
-    // Unregisters them; scenes still listed are not deleted (world teardown
-    // released them before).
+    // Unregisters them and gives back its references to the scenes still
+    // listed or waiting for their loads, detaching their roots first.
     virtual ~RuntimeSceneManager();
 
     // --- Loading ---------------------------------------------------------

@@ -354,12 +354,16 @@ PlayerPrefsStore& ProcessPlayerPrefs()
         (!gPlayerPrefsFollowsGame ||
          (gPlayerPrefsCompany == GetApplicationCompanyName() && gPlayerPrefsProduct == GetApplicationProductName())))
         return *gPlayerPrefsStore;
-    if (gPlayerPrefsStore != nullptr)
-        gPlayerPrefsStore->Sync();
-    delete gPlayerPrefsStore;
     gPlayerPrefsCompany = GetApplicationCompanyName();
     gPlayerPrefsProduct = GetApplicationProductName();
-    gPlayerPrefsStore = new PlayerPrefsStore(PlayerPrefs::GetPreferencesPath());
+    PlayerPrefsStore* store = new PlayerPrefsStore(PlayerPrefs::GetPreferencesPath());
+    if (gPlayerPrefsStore != nullptr)
+    {
+        gPlayerPrefsStore->Sync();
+        store->TakeDefaultsFrom(*gPlayerPrefsStore);
+    }
+    delete gPlayerPrefsStore;
+    gPlayerPrefsStore = store;
     return *gPlayerPrefsStore;
 }
 

@@ -64,6 +64,9 @@ public:
     void DeleteAll();
     // Registered defaults answer until a value is stored under the key.
     void RegisterDefault(const core::string& key, const PlayerPrefsValue& value);
+    // The registered defaults of another store, which this one replaces:
+    // defaults belong to the process, not to a game's file.
+    void TakeDefaultsFrom(PlayerPrefsStore& other) { m_Defaults.swap(other.m_Defaults); }
     // Writes the store when it changed since it was read or written; false
     // when the write failed (a warning says so; the store stays dirty).
     bool Sync();

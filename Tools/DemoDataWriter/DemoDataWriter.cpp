@@ -266,8 +266,11 @@ bool WriteDemoFolder(const std::string& folder)
         return false;
     // The data folder sits beside the executable, whose folder stands for
     // the contents folder the built-in resources are read from.
-    const size_t slash = folder.find_last_of('/');
-    const std::string contents = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+    std::string trimmed = folder;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const size_t slash = trimmed.find_last_of('/');
+    const std::string contents = slash == std::string::npos ? std::string(".") : trimmed.substr(0, slash);
     if (!WriteBuiltinResourcesIntoContents(contents.empty() ? std::string("/") : contents))
     {
         std::fprintf(stderr, "cannot write the built-in resources into %s\n", contents.c_str());

@@ -54,10 +54,13 @@ void HeadlessCloseIfOpen(int& fd)
 
 bool ShellBlockTerminationSignals()
 {
+    // Blocked first: a signal that came between lifting the "ignore" and
+    // blocking would otherwise end the process.
+    const sigset_t set = HeadlessTerminationSignals();
+    const bool blocked = pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
     for (int signalNumber : kHeadlessTerminationSignals)
         HeadlessStopIgnoring(signalNumber);
-    const sigset_t set = HeadlessTerminationSignals();
-    return pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
+    return blocked;
 }
 
 HeadlessShellPlatform::HeadlessShellPlatform()

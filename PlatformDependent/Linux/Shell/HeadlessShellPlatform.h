@@ -9,8 +9,8 @@
 //     whatever time the previous frame took;
 //   - a signalfd for SIGTERM and SIGINT, which Initialize blocks in the
 //     calling thread so that they queue there instead of ending the process
-//     (an inherited "ignore" is lifted first: an ignored signal is dropped
-//     before any descriptor sees it); each one read becomes a
+//     (an inherited "ignore" is lifted once they are blocked: an ignored
+//     signal is dropped before any descriptor sees it); each one read becomes a
 //     kShellEventTerminationRequested.
 // A process-directed signal goes to any thread that does not block it, so
 // the process blocks the two in its main thread before it starts other
