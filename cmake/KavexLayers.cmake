@@ -34,7 +34,9 @@
 #                     those subsystems take layers of their own; the input
 #                     and time managers and the JSON forms that name objects
 #                     or script objects
-#   KavexPlayerCore   the engine's start-up and shutdown sequence and the
+#   KavexPlayerCore   the engine's start-up and shutdown sequence, the
+#                     player loop and frame rendering, the list of linked
+#                     modules, the shell's frame drivers, plugins and the
 #                     script bindings
 #   KavexTesting      the native test host: runner, reporter, fixtures
 #

@@ -228,6 +228,12 @@ bool PlayerInitEngineGraphics(bool batchMode)
         printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
+    const core::string unsupported = GetGraphicsCaps().CheckGPUSupported();
+    if (!unsupported.empty())
+    {
+        printf_console("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+        return false;
+    }
 
     const unsigned kAllGlobalManagers = 0xFFFFFFFFu;
     const core::string error =
