@@ -106,9 +106,11 @@ void QualitySettings::SetQualitySettings(const std::vector<QualitySetting>& leve
     m_CurrentQuality = ClampLevel(m_CurrentQuality);
 }
 
-void QualitySettings::SetPreferenceReader(PreferenceReader reader)
+QualitySettings::PreferenceReader QualitySettings::SetPreferenceReader(PreferenceReader reader)
 {
+    const PreferenceReader previous = s_QualityPreferenceReader;
     s_QualityPreferenceReader = reader;
+    return previous;
 }
 
 int QualitySettings::ClampLevel(int level) const

@@ -65,7 +65,8 @@ public:
     // stored integer or the fallback. The player preferences install
     // theirs; until then the current level stays as loaded.
     typedef int (*PreferenceReader)(const char* key, int fallback);
-    static void SetPreferenceReader(PreferenceReader reader);
+    // Returns the reader it replaces.
+    static PreferenceReader SetPreferenceReader(PreferenceReader reader);
 
 private:
     int ClampLevel(int level) const;

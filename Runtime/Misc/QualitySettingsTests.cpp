@@ -23,8 +23,16 @@ int ReadStoredQualityLevel(const char* key, int fallback)
 
 struct QualitySettingsFixture : ObjectTestFixture
 {
-    QualitySettingsFixture() { gQualityPreferenceReads = 0; }
-    ~QualitySettingsFixture() { QualitySettings::SetPreferenceReader(nullptr); }
+    // The player's own reader is put back: later tests start the player's
+    // settings as it does.
+    QualitySettingsFixture() : m_PlayerReader(QualitySettings::SetPreferenceReader(nullptr))
+    {
+        QualitySettings::SetPreferenceReader(m_PlayerReader);
+        gQualityPreferenceReads = 0;
+    }
+    ~QualitySettingsFixture() { QualitySettings::SetPreferenceReader(m_PlayerReader); }
+
+    QualitySettings::PreferenceReader m_PlayerReader;
 
     QualitySettings* WithLevels(int count)
     {

@@ -138,20 +138,45 @@ const ResourceManager::Dependency* ResourceManager::FindRecord(int instanceID) c
     return &*found;
 }
 
-template<bool kScriptsOnly>
-void ResourceManager::PreloadWalk(int instanceID, std::vector<int>& visited)
+// The walks go depth first in list order over an explicit stack: the
+// records come from the game's data, and a long chain must not run the
+// native stack out.
+namespace
 {
-    if (std::find(visited.begin(), visited.end(), instanceID) != visited.end())
-        return;
-    const Dependency* record = FindRecord(instanceID);
-    if (record == nullptr)
-        return;
-    visited.push_back(instanceID);
-    // The record stays put: loading objects does not touch this manager.
-    const std::vector<PPtr<Object>>& dependencies = record->m_Dependencies;
-    for (size_t i = 0; i < dependencies.size(); ++i)
+struct ResourceDependencyFrame
+{
+    const std::vector<PPtr<Object>>* dependencies;
+    size_t next;
+};
+} // namespace
+
+template<bool kScriptsOnly>
+void ResourceManager::PreloadWalk(int instanceID, std::unordered_set<int>& visited)
+{
+    std::vector<ResourceDependencyFrame> stack;
+    // Enters a record once; an ID without a record is not marked, as
+    // another path may name it again.
+    auto enter = [&](int id)
     {
-        const int id = dependencies[i].GetInstanceID();
+        if (visited.count(id) != 0)
+            return;
+        const Dependency* record = FindRecord(id);
+        if (record == nullptr)
+            return;
+        visited.insert(id);
+        // The record stays put: loading objects does not touch this manager.
+        stack.push_back({&record->m_Dependencies, 0});
+    };
+    enter(instanceID);
+    while (!stack.empty())
+    {
+        ResourceDependencyFrame& frame = stack.back();
+        if (frame.next == frame.dependencies->size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int id = (*frame.dependencies)[frame.next++].GetInstanceID();
         if (id == 0)
             continue;
         if (Object::IDToPointer(id) == nullptr)
@@ -165,13 +190,13 @@ void ResourceManager::PreloadWalk(int instanceID, std::vector<int>& visited)
             if (load)
                 ReadObjectFromPersistentManager(id);
         }
-        PreloadWalk<kScriptsOnly>(id, visited);
+        enter(id);
     }
 }
 
 void ResourceManager::PreloadDependencies(int instanceID)
 {
-    std::vector<int> visited;
+    std::unordered_set<int> visited;
     PreloadWalk<true>(instanceID, visited);
     visited.clear();
     PreloadWalk<false>(instanceID, visited);
@@ -179,13 +204,29 @@ void ResourceManager::PreloadDependencies(int instanceID)
 
 void ResourceManager::FindDependencies(int instanceID, dynamic_array<int>& out) const
 {
-    if (std::find(out.begin(), out.end(), instanceID) != out.end())
-        return;
-    out.push_back(instanceID);
-    if (const Dependency* record = FindRecord(instanceID))
-        for (const PPtr<Object>& dependency : record->m_Dependencies)
-            if (dependency.GetInstanceID() != 0)
-                FindDependencies(dependency.GetInstanceID(), out);
+    std::unordered_set<int> seen(out.begin(), out.end());
+    std::vector<ResourceDependencyFrame> stack;
+    auto enter = [&](int id)
+    {
+        if (!seen.insert(id).second)
+            return;
+        out.push_back(id);
+        if (const Dependency* record = FindRecord(id))
+            stack.push_back({&record->m_Dependencies, 0});
+    };
+    enter(instanceID);
+    while (!stack.empty())
+    {
+        ResourceDependencyFrame& frame = stack.back();
+        if (frame.next == frame.dependencies->size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int id = (*frame.dependencies)[frame.next++].GetInstanceID();
+        if (id != 0)
+            enter(id);
+    }
 }
 
 void ResourceManager::ClearDependencyInfo()

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -101,7 +102,7 @@ private:
     // After a read: drops records whose object resolved to none.
     void DropRecordsWithoutObject();
     template<bool kScriptsOnly>
-    void PreloadWalk(int instanceID, std::vector<int>& visited);
+    void PreloadWalk(int instanceID, std::unordered_set<int>& visited);
 
     Dependencies m_DependentAssets; // sorted by m_Object's instance ID
     Container m_Container;

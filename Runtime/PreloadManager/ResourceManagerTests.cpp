@@ -141,6 +141,21 @@ UNIT_TEST_SUITE(ResourceManager)
         CHECK((std::vector<int>(alone.begin(), alone.end()) == std::vector<int>{9}));
     }
 
+    TEST_FIXTURE(ResourceManagerFixture, FindDependencies_AChainFarDeeperThanTheNativeStack_IsWalkedInOrder)
+    {
+        // The records come from the game's data: a crafted chain must not
+        // exhaust the stack, nor take quadratic time.
+        const int kLength = 300000;
+        ResourceManager& resources = NewManager();
+        for (int id = 1; id < kLength; ++id)
+            resources.AddDependency(id, id + 1);
+        dynamic_array<int> out(kMemTest);
+        resources.FindDependencies(1, out);
+        CHECK_EQUAL(static_cast<size_t>(kLength), out.size());
+        CHECK_EQUAL(1, out[0]);
+        CHECK_EQUAL(kLength, out[kLength - 1]);
+    }
+
     TEST_FIXTURE(ResourceManagerFixture, PreloadDependencies_LoadsTheClosureButNotTheObject)
     {
         const core::string path = Path("resources.assets");
