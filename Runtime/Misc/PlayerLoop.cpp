@@ -76,7 +76,6 @@ bool IsFixedStepDue()
 
 ProfilerInformation gWaitForTargetFPSMarker("WaitForTargetFPS", kProfilerVSync);
 ProfilerInformation gVRWaitForTargetFPSMarker("VR.WaitForTargetFPS", kProfilerVSync);
-ProfilerInformation gPresentAndSyncMarker("Graphics.PresentAndSync", kProfilerRender);
 ProfilerInformation gUpdateWebStreamMarker("Loading.UpdateWebStream", kProfilerPlayerLoop);
 ProfilerInformation gUpdatePreloadingMarker("Loading.UpdatePreloading", kProfilerPlayerLoop);
 ProfilerInformation gCleanupUnusedCachedDataMarker("Cleanup Unused Cached Data", kProfilerPlayerLoop);

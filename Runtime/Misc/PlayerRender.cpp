@@ -6,10 +6,13 @@
 #include "Runtime/Profiler/KavexProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
 
+// One marker for presenting and syncing, wherever the frame does it, so a
+// recorder on it sees every sample.
+ProfilerInformation gPresentAndSyncMarker("Graphics.PresentAndSync", kProfilerRender);
+
 namespace
 {
 ProfilerInformation gDevicePresentMarker("Device.Present", kProfilerRender);
-ProfilerInformation gRenderPresentAndSyncMarker("Graphics.PresentAndSync", kProfilerRender);
 ProfilerInformation gPlayerEndOfFrameMarker("PlayerEndOfFrame", kProfilerScripts);
 ProfilerInformation gPlayerCleanupCachedDataMarker("PlayerCleanupCachedData", kProfilerGUI);
 
@@ -126,7 +129,7 @@ void PresentAfterDraw(GfxDevice::PresentMode mode)
 {
     if (mode == GfxDevice::kPresentAfterDraw || (mode == GfxDevice::kPresentBeforeUpdate && IsFirstFrame()))
     {
-        RenderMarkerScope scope(gRenderPresentAndSyncMarker);
+        RenderMarkerScope scope(gPresentAndSyncMarker);
         PresentFrame();
     }
     SetIsFirstFrame(false);

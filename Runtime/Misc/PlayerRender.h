@@ -3,6 +3,11 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+class ProfilerInformation;
+
+// The sample around presenting and syncing, in the loop and in rendering.
+extern ProfilerInformation gPresentAndSyncMarker;
+
 // Rendering a frame and presenting it, over the current graphics device.
 // The player loop calls these from its rendering and present steps. Main
 // thread only.
