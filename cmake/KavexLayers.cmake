@@ -129,6 +129,7 @@ kavex_layer(KavexSpookyHash PATHS External/SpookyHash)
 kavex_layer(KavexBase
   PATHS Runtime/Allocator Runtime/Threads Runtime/Logging Runtime/Core Runtime/Containers Runtime/Diagnostics
         Runtime/Profiler Runtime/Baselib Runtime/Modules Runtime/Misc Runtime/Scripting/ManagedStackFrame.
+        Runtime/Scripting/MonoFunctions. Runtime/Scripting/MonoFunctionList. Runtime/Scripting/MonoTypes.
         Runtime/Utilities/dynamic_array Runtime/Utilities/Format. Runtime/Utilities/NumberConversion.
         Runtime/Utilities/Word. Runtime/Utilities/RegisterRuntimeInitializeAndCleanup. PlatformDependent/Linux
   DEPENDS KavexTLSF)
@@ -170,6 +171,7 @@ kavex_layer(KavexBaseClasses
         Runtime/GfxDevice
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface
+  Runtime/Mono/LoadMono. Runtime/Mono/MonoNativeLibraries. Runtime/Mono/Posix
   PlatformDependent/Linux/NativePlugins. Runtime/Misc/PlayerLoop. Runtime/Misc/PlayerRender.
   Runtime/Modules/ModuleRegistration. PlatformDependent/Linux/PlayerSetup. PlatformDependent/Linux/PlayerAppDelegate.
   DEPENDS KavexBaseClasses)

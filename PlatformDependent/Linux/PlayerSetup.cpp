@@ -141,6 +141,15 @@ void GetMonoPaths(core::string& libraryPath, core::string& runtimeFolder)
     libraryPath = AppendPathName(path, kMonoLibraryNames[version]);
 }
 
+bool StartScriptingRuntime(const core::string& dataFolder, int argc, const char** argv)
+{
+    core::string libraryPath, runtimeFolder;
+    GetMonoPaths(libraryPath, runtimeFolder);
+    const std::vector<core::string> assemblyFolders(1, AppendPathName(dataFolder, "Managed"));
+    return LoadAndInitializeMono(assemblyFolders, runtimeFolder + "/etc", libraryPath, argc, argv, nullptr);
+}
+
+
 void StoreScreenOptionsInPlayerPreferences()
 {
     int fullscreen = 0, width = 0, height = 0, quality = 0;
@@ -171,10 +180,7 @@ void SetupKavexPlayer(bool batchMode, int argc, const char** argv)
                              static_cast<size_t>(argc > 0 ? argc - 1 : 0));
     DetectMonoVersion();
 
-    core::string libraryPath, runtimeFolder;
-    GetMonoPaths(libraryPath, runtimeFolder);
-    const std::vector<core::string> assemblyFolders(1, AppendPathName(dataFolder, "Managed"));
-    if (!LoadAndInitializeMono(assemblyFolders, runtimeFolder + "/etc", libraryPath, argc, argv, nullptr))
+    if (!StartScriptingRuntime(dataFolder, argc, argv))
         FailSetup("Failed to load mono, aborting", -1);
 
     if (!PlayerInitEngineNoGraphics(dataFolder, GetFileSystem().GetApplicationFolder()))

@@ -8,6 +8,7 @@
 #include <execinfo.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/NumberConversion.h"
 #include "Runtime/Utilities/Word.h"

@@ -5,10 +5,13 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Utilities/Format.h"
 
 namespace
 {
+bool s_InternalCallsHandedToRuntime = false;
+
 struct InternalCallEntry
 {
     core::string name;
@@ -50,6 +53,10 @@ bool RegisterScriptingInternalCall(const char* name, ScriptingInternalCallFuncti
     entry.name = name;
     entry.function = function;
     InternalCallTable().push_back(entry);
+    // Registered after the runtime took the table: the runtime learns it at
+    // once.
+    if (s_InternalCallsHandedToRuntime)
+        mono_add_internal_call(name, reinterpret_cast<const void*>(function));
     return true;
 }
 
@@ -80,4 +87,9 @@ void ClearScriptingInternalCalls()
 void RegisterAllScriptingInternalCalls()
 {
     ModuleManager::Get().m_InternalCallCallbacks.Invoke();
+    if (mono_add_internal_call == nullptr)
+        return;
+    for (const InternalCallEntry& entry : InternalCallTable())
+        mono_add_internal_call(entry.name.c_str(), reinterpret_cast<const void*>(entry.function));
+    s_InternalCallsHandedToRuntime = true;
 }

@@ -50,5 +50,7 @@ void ForEachScriptingInternalCall(ScriptingInternalCallVisitor visit, void* user
 void ClearScriptingInternalCalls();
 
 // Runs every module's internal-call registration callback (the module
-// manager's internal-call list), the stage at which bindings fill the table.
+// manager's internal-call list), the stage at which bindings fill the table,
+// then hands every entry to the script runtime when it is bound; calls
+// registered later reach the runtime as they are registered.
 void RegisterAllScriptingInternalCalls();

@@ -1,5 +1,7 @@
 #include "Runtime/Network/PlayerConnection.h"
 
+#include <random>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/Assertions.h"
 
@@ -11,7 +13,7 @@ PlayerConnection* s_PlayerConnection = nullptr;
 }
 
 PlayerConnection::PlayerConnection(const core::string& dataPath, bool enableDebugging)
-    : m_DataPath(dataPath), m_EnableDebugging(enableDebugging), m_PollCount(0)
+    : m_DataPath(dataPath), m_EnableDebugging(enableDebugging), m_LocalGuid(std::random_device()()), m_PollCount(0)
 {
 }
 

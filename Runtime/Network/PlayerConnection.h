@@ -36,7 +36,12 @@ public:
     void DisconnectAll() {}
 
     const core::string& GetDataPath() const { return m_DataPath; }
+    // Whether scripts may be debugged: the configuration's debugging
+    // setting, or the value given to Initialize when there is none.
     bool IsDebuggingEnabled() const { return m_EnableDebugging; }
+    // This player's connection identifier, drawn at random when the
+    // connection is made; the script debugger's port derives from it.
+    unsigned GetLocalGuid() const { return m_LocalGuid; }
     // How often Poll has run; lets callers see that the loop serviced it.
     unsigned GetPollCount() const { return m_PollCount; }
 
@@ -45,6 +50,7 @@ private:
 
     core::string m_DataPath;
     bool m_EnableDebugging;
+    unsigned m_LocalGuid;
     unsigned m_PollCount;
 };
 

@@ -75,6 +75,11 @@ public:
     bool GetEnabled() const { return m_Enabled; }
     // Applies a pending enable request; none can be made in this build.
     void UpdateEnabled() {}
+    // The memory profiler's allocation tracking and the script runtime's
+    // profiler events; nothing to install while this profiler records no
+    // memory samples.
+    void InitializeMemoryProfiler() {}
+    void SetupProfilerEvents() {}
     void CleanupGfx() {}
     // Detaches and frees every recorder.
     void Cleanup();

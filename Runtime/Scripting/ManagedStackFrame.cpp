@@ -1,13 +1,23 @@
 #include "Runtime/Scripting/ManagedStackFrame.h"
 
-MonoPmipFunc mono_pmip = nullptr;
+namespace
+{
+bool (*s_IsMonoInitialized)() = nullptr;
+ManagedStackFrameDetailsFunc s_ManagedStackFrameDetails = nullptr;
+} // namespace
 
 bool IsMonoInitialized()
 {
-    return false;
+    return s_IsMonoInitialized != nullptr && s_IsMonoInitialized();
 }
 
-bool TryGetManagedStackFrameDetails(void*, ManagedStackFrame&)
+bool TryGetManagedStackFrameDetails(void* address, ManagedStackFrame& frame)
 {
-    return false;
+    return IsMonoInitialized() && s_ManagedStackFrameDetails != nullptr && s_ManagedStackFrameDetails(address, frame);
+}
+
+void SetManagedStackFrameHooks(bool (*isInitialized)(), ManagedStackFrameDetailsFunc details)
+{
+    s_IsMonoInitialized = isInitialized;
+    s_ManagedStackFrameDetails = details;
 }

@@ -3,6 +3,8 @@
 #include "Runtime/Core/Containers/String.h"
 
 // One frame of managed (script) code, as the script runtime describes it.
+// The stack-trace tools create it with empty texts; fields the runtime
+// cannot tell stay as they were.
 struct ManagedStackFrame
 {
     int lineNumber = 0;
@@ -12,15 +14,20 @@ struct ManagedStackFrame
     core::string imageName;
 };
 
-// Whether the script runtime's domain exists. There is no script runtime
-// yet, so there is never one.
-bool IsMonoInitialized();
+// What the native stack-trace tools ask of the script host. The host lives
+// above the layer that prints stack traces, so it installs its answers when
+// the runtime comes up (SetManagedStackFrameHooks) and removes them when it
+// goes; until then there is no runtime and no managed frame.
 
-// The script runtime's description of the method compiled at a code
-// address; null while no runtime is loaded or for native code.
-typedef char* (*MonoPmipFunc)(void* address);
-extern MonoPmipFunc mono_pmip;
+// Whether the script runtime has been initialised and not yet cleaned up.
+bool IsMonoInitialized();
 
 // Fills the frame for a managed code address; false while there is no
 // script runtime or the address is not managed code.
 bool TryGetManagedStackFrameDetails(void* address, ManagedStackFrame& frame);
+
+typedef bool (*ManagedStackFrameDetailsFunc)(void* address, ManagedStackFrame& frame);
+// Installs the host's answers (null to remove them): whether the runtime is
+// initialised, and the frame details. Main thread, at runtime start-up and
+// shutdown.
+void SetManagedStackFrameHooks(bool (*isInitialized)(), ManagedStackFrameDetailsFunc details);

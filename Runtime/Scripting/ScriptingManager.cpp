@@ -2,7 +2,7 @@
 
 namespace
 {
-int s_ScriptingRuntimeVersion = ScriptingManager::kLatestScriptingRuntime;
+int s_ScriptingRuntimeVersion = ScriptingManager::kLegacyScriptingRuntime;
 
 // The address is the domain token; nothing is ever read through it.
 char s_SingleDomainToken;

@@ -13,8 +13,9 @@ public:
         kLatestScriptingRuntime = 1
     };
 
-    // 1 for the newer script runtime (the default), 0 for the legacy one;
-    // it selects the runtime's folder and library.
+    // 0 for the legacy script runtime (the value at process start), 1 for
+    // the newer one; fixed before the runtime is bound, it selects the
+    // runtime's folder and library.
     static int GetScriptingRuntimeVersion();
     static void SetScriptingRuntimeVersion(int version);
 

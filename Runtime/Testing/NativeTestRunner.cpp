@@ -188,6 +188,10 @@ void RunAllCategories(TestFilter& filter, const std::vector<core::string>& categ
     if (hooks.prepareBatchMode != nullptr)
         hooks.prepareBatchMode(contentsFolder);
 
+    printf_console("Running NativeTests: InitializeScripting\n");
+    if (hooks.initializeScripting != nullptr && !hooks.initializeScripting())
+        FailStartup("Failed to initialize the script runtime!\n");
+
     printf_console("Running NativeTests: InitializeEngineNoGraphics\n");
     if (hooks.initializeEngineNoGraphics != nullptr && !hooks.initializeEngineNoGraphics())
         FailStartup("Failed to initialize engine (no graphics)!\n");
@@ -246,6 +250,8 @@ void RunAllCategories(TestFilter& filter, const std::vector<core::string>& categ
     g_SuppressLogOutput = true;
     if (hooks.cleanupEngine != nullptr)
         hooks.cleanupEngine();
+    if (hooks.cleanupScripting != nullptr)
+        hooks.cleanupScripting();
     if (ownsJobSystem && JobQueueCreated())
         JobSystem::DestroyJobSystem();
     if (hooks.shutdownInput != nullptr)

@@ -24,12 +24,17 @@ struct NativeTestEngineHooks
 {
     core::string (*selectDataFolder)() = nullptr;
     void (*prepareBatchMode)(const core::string& contentsFolder) = nullptr;
+    // Binds and starts the script runtime, as the player does before the
+    // engine; false ends the run.
+    bool (*initializeScripting)() = nullptr;
     bool (*initializeEngineNoGraphics)() = nullptr;
     void (*createSettingsManagers)() = nullptr;
     bool (*initializeEngineGraphics)() = nullptr;
     void (*createOtherManagers)() = nullptr;
     void (*loadBuiltinResources)() = nullptr;
     void (*cleanupEngine)() = nullptr;
+    // Shuts the script runtime down, after the engine and before the jobs.
+    void (*cleanupScripting)() = nullptr;
     void (*shutdownInput)() = nullptr;
 };
 NativeTestEngineHooks& GetNativeTestEngineHooks();

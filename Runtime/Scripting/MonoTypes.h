@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdarg>
+#include <cstdint>
+
+// The runtime's embedding types as the engine sees them. The runtime is
+// never linked: its entry points are bound by name at start-up
+// (MonoFunctions.h), so its own headers, which declare those entry points as
+// functions, cannot be included. Every runtime record is opaque here except
+// the few whose fields the engine reads.
+
+typedef int32_t mono_bool;
+
+struct MonoDomain;
+struct MonoAssembly;
+struct MonoAssemblyName;
+struct MonoImage;
+struct MonoClass;
+struct MonoClassField;
+struct MonoMethod;
+struct MonoMethodSignature;
+struct MonoProperty;
+struct MonoType;
+struct MonoVTable;
+struct MonoObject;
+struct MonoString;
+struct MonoArray;
+struct MonoException;
+struct MonoThread;
+struct MonoCustomAttrInfo;
+struct MonoJitInfo;
+struct MonoReflectionAssembly;
+struct MonoReflectionMethod;
+struct MonoReflectionType;
+struct MonoDlFallbackHandler;
+struct MonoError;
+struct MonoProfiler;
+
+// The runtime's answer for a source position of a JIT-compiled method; the
+// engine reads it and hands it back to mono_debug_free_source_location.
+struct MonoDebugSourceLocation
+{
+    char* source_file;
+    uint32_t row;
+    uint32_t column;
+    uint32_t il_offset;
+};
+
+typedef int MonoImageOpenStatus;
+
+typedef void (*MonoFunc)(void* data, void* userData);
+typedef mono_bool (*MonoStackWalkFunc)(MonoMethod* method, int32_t nativeOffset, int32_t ilOffset, mono_bool managed,
+                                       void* data);
+typedef int (*MonoBreakPolicyFunc)(MonoMethod* method);
+typedef mono_bool (*MonoCoreClrPlatformCB)(const char* imageName);
+typedef const char* (*MonoFindPluginCallback)(const char* name);
+typedef void* (*MonoDlFallbackLoad)(const char* name, int flags, char** error, void* userData);
+typedef void* (*MonoDlFallbackSymbol)(void* handle, const char* name, char** error, void* userData);
+typedef void* (*MonoDlFallbackClose)(void* handle, void* userData);
+typedef void (*MonoVPrintfFunc)(const char* format, va_list arguments);
+
+typedef void (*MonoProfileFunc)(MonoProfiler* profiler);
+typedef void (*MonoProfileMethodFunc)(MonoProfiler* profiler, MonoMethod* method);
+typedef void (*MonoProfileGCFunc)(MonoProfiler* profiler, int event, int generation);
+typedef void (*MonoProfileGCResizeFunc)(MonoProfiler* profiler, int64_t newSize);
+typedef void (*MonoProfileAllocFunc)(MonoProfiler* profiler, MonoObject* object, MonoClass* klass);
+typedef void (*MonoProfileJitResult)(MonoProfiler* profiler, MonoMethod* method, MonoJitInfo* jitInfo, int result);
+typedef void (*MonoProfileThreadFunc)(MonoProfiler* profiler, uintptr_t threadId);
+typedef void (*MonoProfileExceptionFunc)(MonoProfiler* profiler, MonoObject* exception);
+typedef void (*MonoProfileExceptionClauseFunc)(MonoProfiler* profiler, MonoMethod* method, int clauseType,
+                                               int clauseNumber);
+
+// The liveness calculation's callbacks: a batch of reached objects, and the
+// moments the collector's world stops and starts again around it.
+typedef void (*MonoLivenessReportCallback)(MonoObject** objects, int count, void* userData);
+typedef void (*MonoLivenessWorldCallback)();
