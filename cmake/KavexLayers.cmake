@@ -190,7 +190,8 @@ kavex_test_library(KavexPlayerCoreTests KavexPlayerCore)
 kavex_test_library(KavexTestingTests KavexTesting)
 
 add_executable(KavexPlayer)
-target_link_options(KavexPlayer PRIVATE -rdynamic)
+target_link_options(KavexPlayer PRIVATE -rdynamic -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/KavexPlayerExports.map)
+set_property(TARGET KavexPlayer APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/KavexPlayerExports.map)
 kavex_target_flags(KavexPlayer)
 # The test libraries bring every layer with them; naming a layer here too
 # would put it twice on the link line.

@@ -3,13 +3,14 @@
 # is built by the ALL target kavex_managed.
 #
 # kavex_managed_assembly(NAME <file.dll> OUTPUT_DIR <dir> SOURCES <cs...>
-#                        [REFERENCES <assemblies...>] [UNSAFE] [FLAGS <mcs options...>])
+#                        [REFERENCES <assemblies...>] [UNSAFE] [DEBUG_SYMBOLS] [FLAGS <mcs options...>])
 #   Compiles SOURCES (relative to the calling folder) into the library
 #   <dir>/<file.dll>. A reference is the NAME of an assembly made earlier by
 #   this function (compiled first and recompiled after it changes), an
 #   absolute path, or the file name of a Mono class library ("System.dll").
-#   UNSAFE allows unsafe code; FLAGS go to mcs as they are. Warnings are
-#   errors.
+#   UNSAFE allows unsafe code; DEBUG_SYMBOLS writes Mono debug symbols beside
+#   it (<file.dll>.mdb, which the assembly loader reads); FLAGS go to mcs as
+#   they are. Warnings are errors.
 #
 # kavex_managed_class_libraries(OUTPUT_DIR <dir> NAMES <file.dll...>)
 #   Copies Mono class libraries into <dir>; the files behind Debian's
@@ -17,9 +18,11 @@
 #
 # The assemblies compile against the class libraries of
 # KAVEX_MONO_CLASS_LIBRARIES (the runtime's 4.5 profile), the same files
-# that are copied for the player to run on. mcs is not given -sdk:4.5: that
-# asks for the profile's reference assemblies ("4.5-api"), which Debian does
-# not ship, and mcs warns and falls back to this folder anyway.
+# that are copied for the player to run on: corlib is named explicitly, and
+# no library is referenced unless an assembly asks for it (-noconfig). mcs
+# is not given -sdk:4.5: that asks for the profile's reference assemblies
+# ("4.5-api"), which Debian does not ship, and mcs warns and falls back to
+# the runtime's own folder anyway.
 
 find_program(KAVEX_MCS mcs)
 if(NOT KAVEX_MCS)
@@ -43,7 +46,7 @@ function(kavex_managed_add_to_target output)
 endfunction()
 
 function(kavex_managed_assembly)
-  cmake_parse_arguments(ARG "UNSAFE" "NAME;OUTPUT_DIR" "SOURCES;REFERENCES;FLAGS" ${ARGN})
+  cmake_parse_arguments(ARG "UNSAFE;DEBUG_SYMBOLS" "NAME;OUTPUT_DIR" "SOURCES;REFERENCES;FLAGS" ${ARGN})
   if(NOT ARG_NAME OR NOT ARG_OUTPUT_DIR OR NOT ARG_SOURCES)
     message(FATAL_ERROR "kavex_managed_assembly needs NAME, OUTPUT_DIR and SOURCES")
   endif()
@@ -75,16 +78,22 @@ function(kavex_managed_assembly)
       list(APPEND references -r:${reference})
     endif()
   endforeach()
-  set(unsafe "")
+  set(options "")
   if(ARG_UNSAFE)
-    set(unsafe -unsafe)
+    list(APPEND options -unsafe)
+  endif()
+  set(symbols "")
+  if(ARG_DEBUG_SYMBOLS)
+    list(APPEND options -debug)
+    set(symbols ${output}.mdb)
   endif()
 
   add_custom_command(
-    OUTPUT ${output}
+    OUTPUT ${output} ${symbols}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIR}
-    COMMAND ${KAVEX_MCS} -target:library -nostdlib- -noconfig -lib:${KAVEX_MONO_CLASS_LIBRARIES} -warnaserror+
-            ${unsafe} ${ARG_FLAGS} ${references} -out:${output} ${sources}
+    COMMAND ${KAVEX_MCS} -target:library -noconfig -nostdlib -r:${KAVEX_MONO_CLASS_LIBRARIES}/mscorlib.dll
+            -lib:${KAVEX_MONO_CLASS_LIBRARIES} -warnaserror+
+            ${options} ${ARG_FLAGS} ${references} -out:${output} ${sources}
     DEPENDS ${sources} ${referenceFiles}
     COMMENT "Compiling the managed assembly ${output}"
     VERBATIM)

@@ -13,11 +13,13 @@
 namespace
 {
 std::string s_MonoBindingConsole;
-// Only the console lines: the loader's errors reach the test's log checks.
+LogEntryHandler s_MonoBindingPreviousHandler = nullptr;
+// Only the console lines: the loader's errors go on to the test's log
+// checks.
 bool CaptureMonoBindingConsole(LogType type, const char* format, va_list args)
 {
     if (type != kLogTypeConsole)
-        return true;
+        return s_MonoBindingPreviousHandler == nullptr || s_MonoBindingPreviousHandler(type, format, args);
     char buffer[1024];
     vsnprintf(buffer, sizeof(buffer), format, args);
     s_MonoBindingConsole += buffer;
@@ -34,6 +36,7 @@ struct MonoBindingFixture
         SaveOrRestore(true);
         g_MonoModule = nullptr;
         s_MonoBindingConsole.clear();
+        s_MonoBindingPreviousHandler = previousHandler;
         SetLogEntryHandler(CaptureMonoBindingConsole);
     }
     ~MonoBindingFixture()

@@ -19,10 +19,11 @@
 namespace
 {
 std::string s_NativeLibrariesConsole;
+LogEntryHandler s_NativeLibrariesPreviousHandler = nullptr;
 bool CaptureNativeLibrariesConsole(LogType type, const char* format, va_list args)
 {
     if (type != kLogTypeConsole)
-        return true;
+        return s_NativeLibrariesPreviousHandler == nullptr || s_NativeLibrariesPreviousHandler(type, format, args);
     char buffer[2048];
     vsnprintf(buffer, sizeof(buffer), format, args);
     s_NativeLibrariesConsole += buffer;
@@ -47,6 +48,7 @@ struct NativeLibrariesFixture : TestFixtureWithFileSystemSupport
         CreateDirectory(nativeLibs);
         gNativeLibsDir = const_cast<char*>(nativeLibs.c_str());
         s_NativeLibrariesConsole.clear();
+        s_NativeLibrariesPreviousHandler = previousHandler;
         SetLogEntryHandler(CaptureNativeLibrariesConsole);
     }
     ~NativeLibrariesFixture()

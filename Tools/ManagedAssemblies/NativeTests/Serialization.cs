@@ -1,0 +1,266 @@
+using System;
+using System.Collections.Generic;
+using KavexEngine;
+
+namespace KavexNativeTests
+{
+    // Script classes for the serialization command queues: one class per
+    // family of fields, so that a test can count and order the commands of
+    // one family.
+
+    public enum ByteEnum : byte
+    {
+        Zero,
+        One,
+    }
+
+    public enum ShortEnum : short
+    {
+        Negative = -1,
+        Positive = 1,
+    }
+
+    public enum IntEnum
+    {
+        First = 1,
+        Second = 2,
+    }
+
+    // 64-bit enums are refused with an error when the queue is built.
+    public enum LongEnum : long
+    {
+        Big = 1L << 40,
+    }
+
+    [Serializable]
+    public struct SerializableStruct
+    {
+        public int number;
+        public float fraction;
+    }
+
+    [Serializable]
+    public class SerializableClass
+    {
+        public int number;
+        public string text;
+        public SerializableStruct inner;
+    }
+
+    // Fixed buffers are serialized only inside a serializable struct held in
+    // a field.
+    [Serializable]
+    public unsafe struct FixedBufferStruct
+    {
+        public fixed int ints[4];
+        public fixed byte bytes[3];
+        public fixed char chars[2];
+        public fixed double doubles[2];
+        public int after;
+    }
+
+    public class PrimitiveFields : MonoBehaviour
+    {
+        public bool boolField;
+        public byte byteField;
+        public sbyte sbyteField;
+        public short shortField;
+        public ushort ushortField;
+        public int intField;
+        public uint uintField;
+        public long longField;
+        public ulong ulongField;
+        public float floatField;
+        public double doubleField;
+        public char charField;
+        public string stringField;
+        public ByteEnum byteEnumField;
+        public ShortEnum shortEnumField;
+        public IntEnum intEnumField;
+    }
+
+    // The value types the engine copies as its own records.
+    public class ValueTypeFields : MonoBehaviour
+    {
+        public Vector2 vector2Field;
+        public Vector3 vector3Field;
+        public Vector4 vector4Field;
+        public Quaternion quaternionField;
+        public Color colorField;
+        public Color32 color32Field;
+        public Rect rectField;
+        public Bounds boundsField;
+        public Matrix4x4 matrixField;
+        public LayerMask layerMaskField;
+        public PropertyName propertyNameField;
+    }
+
+    // Classes whose objects hold a native value.
+    public class NativeValueFields : MonoBehaviour
+    {
+        public AnimationCurve curveField;
+        public Gradient gradientField;
+        public RectOffset rectOffsetField;
+        public GUIStyle styleField;
+        public AnimationCurve[] curveArray;
+        public List<RectOffset> rectOffsetList;
+        public GUIStyle[] styleArray;
+    }
+
+    public class CollectionFields : MonoBehaviour
+    {
+        public int[] intArray;
+        public List<int> intList;
+        public byte[] byteArray;
+        public float[] floatArray;
+        public string[] stringArray;
+        public List<string> stringList;
+        public Vector3[] vector3Array;
+        public List<Color> colorList;
+        public ByteEnum[] enumArray;
+        public SerializableStruct[] structArray;
+        public List<SerializableStruct> structList;
+        public SerializableClass[] classArray;
+        public List<SerializableClass> classList;
+    }
+
+    // References to engine objects, alone and in collections.
+    public class ReferenceFields : MonoBehaviour
+    {
+        public KavexEngine.Object objectField;
+        public GameObject gameObjectField;
+        public Transform transformField;
+        public MonoBehaviour behaviourField;
+        public LifecycleRecorder scriptField;
+        public ScriptableObject assetField;
+        public KavexEngine.Object[] objectArray;
+        public List<Transform> transformList;
+    }
+
+    // A serializable class that holds itself is not serialized through that
+    // field; an engine object that does is a reference.
+    [Serializable]
+    public class Node
+    {
+        public int value;
+        public Node next;
+    }
+
+    public class ObjectNode : ScriptableObject
+    {
+        public int value;
+        public ObjectNode next;
+    }
+
+    public class NestedFields : MonoBehaviour
+    {
+        public SerializableClass nestedClass;
+        public SerializableStruct nestedStruct;
+        public Node node;
+        public FixedBufferStruct buffers;
+    }
+
+    // Which fields count: public ones and [SerializeField] ones, never static,
+    // const, readonly or [NonSerialized] ones.
+    public class VisibilityFields : MonoBehaviour
+    {
+        public int publicField;
+        [SerializeField] int privateSerialized;
+        [SerializeField] protected int protectedSerialized;
+        int privateSkipped;
+        protected int protectedSkipped;
+        internal int internalSkipped;
+        [NonSerialized] public int nonSerialized;
+        public static int staticSkipped;
+        public const int constSkipped = 3;
+        public readonly int readonlySkipped = 4;
+    }
+
+    // Every field of a class with SerializePrivateVariables counts, unless
+    // it is [NonSerialized].
+    [SerializePrivateVariables]
+    public class PrivateVariablesFields : MonoBehaviour
+    {
+        int privateField;
+        [NonSerialized] int nonSerialized;
+    }
+
+    public abstract class AbstractSerializable
+    {
+        public int value;
+    }
+
+    // Serializable in shape but without the Serializable attribute.
+    public class NotSerializable
+    {
+        public int value;
+    }
+
+    // Public fields that no command transfers.
+    public class UnsupportedFields : MonoBehaviour
+    {
+        public Action callbackField;
+        public Dictionary<int, string> dictionaryField;
+        public object objectField;
+        public IComparable interfaceField;
+        public AbstractSerializable abstractField;
+        public NotSerializable notSerializableField;
+        public int[][] jaggedArray;
+        public List<List<int>> listOfLists;
+        public int[,] grid;
+        public KeyValuePair<int, int> genericStruct;
+        public LongEnum longEnumField;
+    }
+
+    // The callbacks bracket the fields of the class and of its bases.
+    public class CallbackReceiver : MonoBehaviour, ISerializationCallbackReceiver
+    {
+        public int first;
+        public int second;
+
+        public void OnBeforeSerialize()
+        {
+            CallLog.Add(this, "OnBeforeSerialize");
+        }
+
+        public void OnAfterDeserialize()
+        {
+            CallLog.Add(this, "OnAfterDeserialize");
+        }
+    }
+
+    public class CallbackReceiverChild : CallbackReceiver
+    {
+        public int third;
+    }
+
+    // Ten serializable classes, each holding the next: deeper than the
+    // serializer's depth limit.
+    [Serializable] public class Depth0 { public int value; public Depth1 next; }
+    [Serializable] public class Depth1 { public int value; public Depth2 next; }
+    [Serializable] public class Depth2 { public int value; public Depth3 next; }
+    [Serializable] public class Depth3 { public int value; public Depth4 next; }
+    [Serializable] public class Depth4 { public int value; public Depth5 next; }
+    [Serializable] public class Depth5 { public int value; public Depth6 next; }
+    [Serializable] public class Depth6 { public int value; public Depth7 next; }
+    [Serializable] public class Depth7 { public int value; public Depth8 next; }
+    [Serializable] public class Depth8 { public int value; public Depth9 next; }
+    [Serializable] public class Depth9 { public int value; }
+
+    public class DepthChainHolder : MonoBehaviour
+    {
+        public Depth0 root;
+    }
+
+    // No serialized fields at all: an empty queue.
+    public class NoFields : MonoBehaviour
+    {
+    }
+
+    public class SerializedScriptableObject : ScriptableObject
+    {
+        public int number;
+        public string text;
+        public List<int> numbers;
+    }
+}
