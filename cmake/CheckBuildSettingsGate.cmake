@@ -4,7 +4,11 @@
 # before anything else; on a folder of 5.0.0a1 it reads them and goes on to
 # the next settings manager (which the writer's folder does not hold).
 #
-#   cmake -DPLAYER=<KavexPlayer> -DWRITER=<kavex-write-build-settings> -DWORK=<folder> -P CheckBuildSettingsGate.cmake
+#   cmake -DPLAYER=<KavexPlayer> -DWRITER=<kavex-write-build-settings> -DWORK=<folder>
+#         -DMANAGED=<the build's Data/Managed> -P CheckBuildSettingsGate.cmake
+#
+# The script runtime starts before the build settings are read, so every
+# folder carries the build's script assemblies.
 
 function(run_player_on version outVar codeVar)
   set(folder ${WORK}/${version})
@@ -14,6 +18,7 @@ function(run_player_on version outVar codeVar)
   if(NOT written EQUAL 0)
     message(FATAL_ERROR "the writer failed for ${version}: ${written}")
   endif()
+  file(CREATE_LINK ${MANAGED} ${folder}/Managed SYMBOLIC)
   execute_process(COMMAND ${PLAYER} -batchmode -logfile - -datafolder ${folder}
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code TIMEOUT 60)
   set(${outVar} "${out}${err}" PARENT_SCOPE)

@@ -2,7 +2,8 @@
 # it prints and its exit codes when the command line or the data folder
 # stops it.
 #
-#   cmake -DPLAYER=<KavexPlayer> -DWRITER=<kavex-write-build-settings> -DWORK=<folder> -P CheckPlayerStartup.cmake
+#   cmake -DPLAYER=<KavexPlayer> -DWRITER=<kavex-write-build-settings> -DWORK=<folder>
+#         -DMANAGED=<the build's Data/Managed> -DRUNTIME=<the build folder> -P CheckPlayerStartup.cmake
 #
 # The player finds its data folder beside itself, so each case runs a copy
 # of it in a folder of its own where nothing else is.
@@ -10,6 +11,10 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/bin)
 file(COPY ${PLAYER} DESTINATION ${WORK}/bin)
+# The script runtime the player ships lies beside it, as in the build.
+foreach(runtimeFolder Frameworks Mono MonoBleedingEdge)
+  file(CREATE_LINK ${RUNTIME}/${runtimeFolder} ${WORK}/bin/${runtimeFolder} SYMBOLIC)
+endforeach()
 get_filename_component(playerName ${PLAYER} NAME)
 set(player ${WORK}/bin/${playerName})
 
@@ -65,6 +70,7 @@ run_case("invalid datafolder" 1 "Failed to locate data folder\n" COUNT "holds ne
 # A folder made valid by its data archive alone, without the global
 # managers: the start-up stops before loading any manager and names it.
 file(MAKE_DIRECTORY ${WORK}/ArchiveOnly)
+file(CREATE_LINK ${MANAGED} ${WORK}/ArchiveOnly/Managed SYMBOLIC)
 file(WRITE ${WORK}/ArchiveOnly/data.kavex3d "")
 run_case("no global managers" 1
          "No GlobalGameManagers file was found at [^\n]*ArchiveOnly, quitting player!\nFailed to initialize engine\n"
@@ -73,6 +79,7 @@ run_case("no global managers" 1
 # Global managers without the settings managers: the loader's reason, then
 # the shell's line.
 file(MAKE_DIRECTORY ${WORK}/BuildOnly)
+file(CREATE_LINK ${MANAGED} ${WORK}/BuildOnly/Managed SYMBOLIC)
 execute_process(COMMAND ${WRITER} ${WORK}/BuildOnly 5.0.0a1 Assets/Main.kavex RESULT_VARIABLE written)
 if(NOT written EQUAL 0)
   message(FATAL_ERROR "the build settings writer failed: ${written}")

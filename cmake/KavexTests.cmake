@@ -128,6 +128,7 @@ kavex_native_tests(NativeTests.BundleLoading CATEGORY unit FILTER BundleLoading 
 add_test(NAME Startup.BuildSettingsVersionGate
   COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer>
           -DWRITER=$<TARGET_FILE:kavex-write-build-settings> -DWORK=${CMAKE_BINARY_DIR}/build-settings-gate
+          -DMANAGED=${CMAKE_BINARY_DIR}/Data/Managed
           -P ${CMAKE_SOURCE_DIR}/cmake/CheckBuildSettingsGate.cmake)
 set_tests_properties(Startup.BuildSettingsVersionGate PROPERTIES LABELS "unit" TIMEOUT 120)
 
@@ -143,6 +144,7 @@ kavex_native_tests(NativeTests.InputSystemThreads CATEGORY unit FILTER InputSyst
 add_test(NAME Startup.CommandLineAndDataFolder
   COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer>
           -DWRITER=$<TARGET_FILE:kavex-write-build-settings> -DWORK=${CMAKE_BINARY_DIR}/player-startup
+          -DMANAGED=${CMAKE_BINARY_DIR}/Data/Managed -DRUNTIME=${CMAKE_BINARY_DIR}
           -P ${CMAKE_SOURCE_DIR}/cmake/CheckPlayerStartup.cmake)
 set_tests_properties(Startup.CommandLineAndDataFolder PROPERTIES LABELS "unit" TIMEOUT 180)
 # The demo data writer's folders read back by the independent Python

@@ -3,6 +3,7 @@
 #include "MonoShim.h"
 #include "RuntimeExports.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -145,14 +146,19 @@ void mono_kavex_set_vprintf_func(MonoKavexVPrintfFunc func)
 
 // A crash in native code belongs to the player, which prints its own mixed
 // backtrace (and whose tests recover from deliberate crashes): the runtime
-// passes such signals on to the handler installed before it instead of
-// writing a crash summary and ending the process. Set as the library loads,
-// before any runtime starts.
+// passes such signals on to the handler installed before it, writes no
+// crash summary files into the player's working folder, and never forks a
+// debugger to describe the crash (the forked copy of the player would run
+// its exit-time clean-up, deleting what the player still uses). Set as the
+// library loads, before any runtime starts; a developer's own MONO_DEBUG
+// stays as it is.
 extern "C" void mono_set_crash_chaining(mono_bool chain);
 namespace
 {
 __attribute__((constructor)) void ChainNativeCrashesToTheEmbedder()
 {
     mono_set_crash_chaining(1);
+    setenv("MONO_CRASH_NOFILE", "1", 0);
+    setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
 }
 } // namespace

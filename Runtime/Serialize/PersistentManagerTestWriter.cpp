@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/PersistentManagerTestWriter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 
@@ -80,13 +82,20 @@ namespace
 // The folder of this process's stored files, removed at exit with what is
 // left in it. Not under TMPDIR: the file-system fixture points that into a
 // folder of one test, which goes with the test.
+// Removed at exit by the process that made it: a forked copy of the test
+// process (a death test, a crash reporter) that exits must leave it to the
+// tests still running.
 struct StoredTestFolder
 {
     core::string path;
-    StoredTestFolder() : path(CreateUniqueTempDirectory("/tmp/kavex-stored-files-", 10)) { Assert(!path.empty()); }
+    int owner;
+    StoredTestFolder() : path(CreateUniqueTempDirectory("/tmp/kavex-stored-files-", 10)), owner(getpid())
+    {
+        Assert(!path.empty());
+    }
     ~StoredTestFolder()
     {
-        if (!path.empty())
+        if (!path.empty() && getpid() == owner)
             DeleteFileOrDirectory(path);
     }
 };
