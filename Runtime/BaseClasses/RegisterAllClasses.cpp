@@ -24,6 +24,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/PreloadManager/ResourceManager.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -112,7 +113,7 @@ class RootMotionData;
     KAVEX_STRIPPED_CLASS(SubstanceArchive, 184, "")                               \
     KAVEX_CORE_CLASS(TagManager, TagManager, 78, kTypeIsSealed)                   \
     KAVEX_CORE_CLASS(TimeManager, TimeManager, 5, kTypeNoFlags)                   \
-    KAVEX_STRIPPED_CLASS(TextAsset, 49, "")                                       \
+    KAVEX_CORE_CLASS(TextAsset, TextAsset, 49, kTypeNoFlags)                      \
     KAVEX_STRIPPED_CLASS(Texture, 27, "")                                         \
     KAVEX_STRIPPED_CLASS(Texture2D, 28, "")                                       \
     KAVEX_STRIPPED_CLASS(Texture2DArray, 187, "")                                 \

@@ -64,6 +64,8 @@ enum TransferMetaFlags : uint32_t
     kMetaAlignAfter = 0x4000,
     // Some descendant carries kMetaAlignAfter; never inherited downward.
     kMetaChildAligns = 0x8000,
+    // Animation never binds to the field (long texts, raw data).
+    kMetaDontAnimate = 0x4000000,
     // Small fixed records (vectors, quaternions, colours) are written on one
     // line by text writers.
     kTransferUsingFlowMappingStyle = 1u << 21

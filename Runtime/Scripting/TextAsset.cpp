@@ -1,0 +1,43 @@
+#include "Runtime/Scripting/TextAsset.h"
+
+#include <cstring>
+
+#include "Runtime/BaseClasses/TypeAttributes.h"
+#include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+
+KAVEX_REGISTER_ATTRIBUTES(TextAsset, (HasNoReferencesAttribute()));
+KAVEX_IMPLEMENT_CORE_CLASS(TextAsset, 49, kTypeNoFlags);
+KAVEX_IMPLEMENT_OBJECT_SERIALIZE(TextAsset);
+
+TextAsset::TextAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_Script(kMemString) {}
+
+TextAsset::~TextAsset() {}
+
+void TextAsset::SetText(const core::string& text)
+{
+    m_Script = text;
+}
+
+template<class TransferFunction>
+void TextAsset::Transfer(TransferFunction& transfer)
+{
+    // A text asset references nothing: the remapper has no field to visit.
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        return;
+    else
+    {
+        // The NamedObject fields, as NamedObject stores them (its Transfer
+        // template is instantiated only in its own file).
+        core::string name(GetName(), kMemString);
+        transfer.Transfer(name, "m_Name", kMetaHidden);
+        if (transfer.IsReading() && strcmp(name.c_str(), GetName()) != 0)
+            SetName(name.c_str());
+
+        // The string aligns itself after its characters.
+        transfer.Transfer(m_Script, "m_Script", kMetaHidden | kMetaDontAnimate);
+    }
+}
