@@ -149,7 +149,6 @@ bool StartScriptingRuntime(const core::string& dataFolder, int argc, const char*
     return LoadAndInitializeMono(assemblyFolders, runtimeFolder + "/etc", libraryPath, argc, argv, nullptr);
 }
 
-
 void StoreScreenOptionsInPlayerPreferences()
 {
     int fullscreen = 0, width = 0, height = 0, quality = 0;

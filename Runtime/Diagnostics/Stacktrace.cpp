@@ -1,8 +1,8 @@
 #include "Runtime/Diagnostics/Stacktrace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <execinfo.h>

@@ -305,7 +305,6 @@ void CleanupMono()
     SetManagedStackFrameHooks(nullptr, nullptr);
 }
 
-
 MemLabelId GetMonoDomainMemLabel()
 {
     return s_MonoDomainContainer != nullptr ? s_MonoDomainContainer->label : kMemMono;

@@ -4,44 +4,28 @@
 #include <cstdio>
 #include <string>
 
-#include "Runtime/Bootstrap/BootConfig.h"
 #include "PlatformDependent/Linux/PlayerSetup.h"
+#include "Runtime/Bootstrap/BootConfig.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Scripting/MonoFunctions.h"
-#include "Runtime/Utilities/Word.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ParametricTest.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
-std::string s_LoadMonoTestConsole;
-bool CaptureLoadMonoTestConsole(LogType, const char* format, va_list args)
-{
-    char buffer[1024];
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    s_LoadMonoTestConsole += buffer;
-    return false;
-}
-
 // Keeps the console and the runtime version of the process out of reach
 // of the test.
 struct RuntimeVersionFixture
 {
-    RuntimeVersionFixture()
-        : bootConfig(kMemBootstrap), previousHandler(GetLogEntryHandler()),
-          previousVersion(ScriptingManager::GetScriptingRuntimeVersion())
+    RuntimeVersionFixture() : bootConfig(kMemBootstrap), previousVersion(ScriptingManager::GetScriptingRuntimeVersion())
     {
-        s_LoadMonoTestConsole.clear();
-        SetLogEntryHandler(CaptureLoadMonoTestConsole);
     }
-    ~RuntimeVersionFixture()
-    {
-        SetLogEntryHandler(previousHandler);
-        ScriptingManager::SetScriptingRuntimeVersion(previousVersion);
-    }
+    ~RuntimeVersionFixture() { ScriptingManager::SetScriptingRuntimeVersion(previousVersion); }
+    Testing::ConsoleCapture console;
     BootConfig::Data bootConfig;
-    LogEntryHandler previousHandler;
     int previousVersion;
 };
 
@@ -76,7 +60,7 @@ UNIT_TEST_SUITE(LoadMono)
         CHECK_EQUAL(after, ScriptingManager::GetScriptingRuntimeVersion());
         const std::string expected = std::string("Invalid argument '") + (value ? value : "") +
                                      "' specified for boot config option 'scripting-runtime-version'\n";
-        CHECK_EQUAL(message ? expected : std::string(), s_LoadMonoTestConsole);
+        CHECK_EQUAL(message ? expected : std::string(), console.Text());
     }
 
     TEST_FIXTURE(RuntimeVersionFixture, LoadAndInitializeMono_PreInitializationRefuses_StopsSilently)
@@ -86,14 +70,14 @@ UNIT_TEST_SUITE(LoadMono)
         core::string libraryPath, runtimeFolder;
         GetMonoPaths(libraryPath, runtimeFolder);
         CHECK(!LoadAndInitializeMono({"Managed"}, "etc", libraryPath, 0, nullptr, RefusePreInitialization));
-        CHECK_EQUAL(std::string(), s_LoadMonoTestConsole);
+        CHECK_EQUAL(std::string(), console.Text());
         CHECK(IsMonoInitialized());
     }
 
     TEST_FIXTURE(RuntimeVersionFixture, LoadAndInitializeMono_NoLibrary_Fails)
     {
         CHECK(!LoadAndInitializeMono({"Managed"}, "etc", "/nonexistent/libmono.so", 0, nullptr, nullptr));
-        CHECK_EQUAL(std::string("Unable to load mono library from /nonexistent/libmono.so\n"), s_LoadMonoTestConsole);
+        CHECK_EQUAL(std::string("Unable to load mono library from /nonexistent/libmono.so\n"), console.Text());
     }
 
     TEST(InitializedRuntime_HasRootDomainSearchFoldersAndCorlib)
@@ -134,7 +118,8 @@ UNIT_TEST_SUITE(LoadMono)
         for (const Case& c : cases)
         {
             // A release player honours neither development option.
-            if (!kMonoDevelopmentOptionsHonoured && ((c.monoArguments != nullptr && *c.monoArguments) || c.allInterfaces))
+            if (!kMonoDevelopmentOptionsHonoured &&
+                ((c.monoArguments != nullptr && *c.monoArguments) || c.allInterfaces))
                 continue;
             const core::string options =
                 BuildMonoRuntimeOptions(c.version, c.monoArguments, c.debugging, c.guid, c.allInterfaces);

@@ -3,6 +3,7 @@
 // DO_API. The order only decides the order of the messages when several
 // names are missing. No include guard: this list is meant to be expanded
 // more than once.
+// clang-format off
 DO_API(void, mono_thread_suspend_all_other_threads, (void))
 DO_API(MonoDomain*, mono_jit_init, (const char* file))
 DO_API(MonoDomain*, mono_jit_init_version, (const char* root_domain_name, const char* runtime_version))
@@ -226,3 +227,4 @@ DO_API(void, mono_kavex_liveness_finalize, (void* state))
 DO_API(void, mono_kavex_liveness_free_struct, (void* state))
 DO_API(MonoMethod*, kavex_mono_reflection_method_get_method, (MonoReflectionMethod* method))
 DO_API(int, mono_kavex_backtrace_from_context, (void* context, void** frames, int capacity))
+// clang-format on

@@ -2,46 +2,26 @@
 
 #include <unistd.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
 {
-std::string s_MonoBindingConsole;
-LogEntryHandler s_MonoBindingPreviousHandler = nullptr;
-// Only the console lines: the loader's errors go on to the test's log
-// checks.
-bool CaptureMonoBindingConsole(LogType type, const char* format, va_list args)
-{
-    if (type != kLogTypeConsole)
-        return s_MonoBindingPreviousHandler == nullptr || s_MonoBindingPreviousHandler(type, format, args);
-    char buffer[1024];
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    s_MonoBindingConsole += buffer;
-    return false;
-}
-
 // Binds the stand-in runtimes built beside the player, with the console
 // captured. The process's own binding (when the runtime is up) is saved and
 // put back afterwards, so the test leaves every pointer as it found it.
 struct MonoBindingFixture
 {
-    MonoBindingFixture() : previousHandler(GetLogEntryHandler()), savedModule(g_MonoModule)
+    MonoBindingFixture() : savedModule(g_MonoModule)
     {
         SaveOrRestore(true);
         g_MonoModule = nullptr;
-        s_MonoBindingConsole.clear();
-        s_MonoBindingPreviousHandler = previousHandler;
-        SetLogEntryHandler(CaptureMonoBindingConsole);
     }
     ~MonoBindingFixture()
     {
-        SetLogEntryHandler(previousHandler);
         UnloadMono();
         SaveOrRestore(false);
         g_MonoModule = savedModule;
@@ -71,7 +51,7 @@ struct MonoBindingFixture
     // unbound for the tests after it.
     void SaveOrRestore(bool save);
 
-    LogEntryHandler previousHandler;
+    Testing::ConsoleCapture console;
     void* savedModule;
     void* savedPointers[512];
 };
@@ -111,7 +91,7 @@ UNIT_TEST_SUITE(MonoBinding)
     TEST_FIXTURE(MonoBindingFixture, LoadMono_PathThatIsNoLibrary_PrintsOneLineAndBindsNothing)
     {
         CHECK(!LoadMono("/nonexistent/libmono.so"));
-        CHECK_EQUAL(std::string("Unable to load mono library from /nonexistent/libmono.so\n"), s_MonoBindingConsole);
+        CHECK_EQUAL(std::string("Unable to load mono library from /nonexistent/libmono.so\n"), console.Text());
         CHECK_EQUAL(0, BoundCount());
         CHECK(g_MonoModule == nullptr);
     }
@@ -119,7 +99,7 @@ UNIT_TEST_SUITE(MonoBinding)
     TEST_FIXTURE(MonoBindingFixture, LoadMono_EveryNameExported_IsSilentAndBindsAll)
     {
         CHECK(Bind("Full"));
-        CHECK_EQUAL(std::string(), s_MonoBindingConsole);
+        CHECK_EQUAL(std::string(), console.Text());
         CHECK_EQUAL(kMonoFunctionCount, BoundCount());
         CHECK(g_MonoModule != nullptr);
     }
@@ -137,7 +117,7 @@ UNIT_TEST_SUITE(MonoBinding)
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Could not load symbol mono_object_new : ");
         CHECK(!Bind("LacksMiddle"));
         CHECK_EQUAL(std::string("mono: function mono_object_new not found\nmono: function lookup failed\n"),
-                    s_MonoBindingConsole);
+                    console.Text());
         CHECK(g_MonoModule == nullptr);
         // Every other name, before and after the missing one, was bound.
         CHECK_EQUAL(kMonoFunctionCount - 1, BoundCount());
@@ -152,7 +132,7 @@ UNIT_TEST_SUITE(MonoBinding)
         CHECK(!Bind("LacksLast"));
         CHECK_EQUAL(std::string("mono: function mono_kavex_backtrace_from_context not found\n"
                                 "mono: function lookup failed\n"),
-                    s_MonoBindingConsole);
+                    console.Text());
         CHECK_EQUAL(kMonoFunctionCount - 1, BoundCount());
     }
 

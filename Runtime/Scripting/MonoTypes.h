@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 // The runtime's embedding types as the engine sees them. The runtime is

@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTreeTestDescription.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -17,9 +18,9 @@ namespace
 // "t" holding five bytes with a zero in the middle: every field, its
 // count and its padding, in file order.
 const uint8_t kTextAssetStored[] = {
-    0x01, 0x00, 0x00, 0x00, 't', 0x00, 0x00, 0x00,  // m_Name: length, "t", padding
-    0x05, 0x00, 0x00, 0x00, 'a', 'b',  0x00, 'c',   // m_Script: length, five bytes
-    'd',  0x00, 0x00, 0x00,                         //   and three of padding
+    0x01, 0x00, 0x00, 0x00, 't', 0x00, 0x00, 0x00, // m_Name: length, "t", padding
+    0x05, 0x00, 0x00, 0x00, 'a', 'b',  0x00, 'c',  // m_Script: length, five bytes
+    'd',  0x00, 0x00, 0x00,                        //   and three of padding
 };
 const char kTextAssetContent[] = {'a', 'b', '\0', 'c', 'd'};
 
@@ -39,15 +40,6 @@ struct TextAssetFixture : ObjectTestFixture
     }
 };
 
-void DescribeTextAssetTree(const TypeTreeIterator& node, int depth, std::string& out)
-{
-    char line[160];
-    snprintf(line, sizeof(line), "%*s%s %s %d %#x%s\n", depth * 2, "", node.Name(), node.Type(),
-             node.GetNode().m_ByteSize, node.GetNode().m_MetaFlag, node.GetNode().IsArray() ? " array" : "");
-    out += line;
-    for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
-        DescribeTextAssetTree(child, depth + 1, out);
-}
 } // namespace
 
 UNIT_TEST_SUITE(TextAsset)
@@ -81,8 +73,7 @@ UNIT_TEST_SUITE(TextAsset)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         Make<TextAsset>()->VirtualRedirectTransfer(generator);
-        std::string described;
-        DescribeTextAssetTree(tree.Root(), 0, described);
+        const std::string described = DescribeTypeTreeForTests(tree);
         CHECK_EQUAL("Base TextAsset -1 0x8000\n"
                     "  m_Name string -1 0x8001\n"
                     "    Array Array -1 0x4001 array\n"

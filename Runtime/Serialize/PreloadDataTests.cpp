@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTreeTestDescription.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -64,17 +65,6 @@ struct PreloadDataFixture : ObjectTestFixture
     }
 };
 
-// One line per node: depth, name, type, byte size, meta flags.
-void DescribeTypeTree(const TypeTreeIterator& node, int depth, std::string& out)
-{
-    char line[160];
-    snprintf(line, sizeof(line), "%*s%s %s %d %#x%s\n", depth * 2, "", node.Name(), node.Type(),
-             node.GetNode().m_ByteSize, node.GetNode().m_MetaFlag, node.GetNode().IsArray() ? " array" : "");
-    out += line;
-    for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
-        DescribeTypeTree(child, depth + 1, out);
-}
-
 struct CountingRemapFunctor : GenerateIDFunctor
 {
     int calls = 0;
@@ -117,8 +107,7 @@ UNIT_TEST_SUITE(PreloadData)
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
         Make<PreloadData>()->VirtualRedirectTransfer(generator);
-        std::string described;
-        DescribeTypeTree(tree.Root(), 0, described);
+        const std::string described = DescribeTypeTreeForTests(tree);
         // 0x4000: aligned after; 0x8000: something below aligns; 0x1, the
         // hidden characters of a string, reaches their children.
         CHECK_EQUAL("Base PreloadData -1 0x8000\n"

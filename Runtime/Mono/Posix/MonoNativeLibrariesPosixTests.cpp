@@ -2,42 +2,27 @@
 
 #include <unistd.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Mono/LoadMono.h"
 #include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Testing/Testing.h"
+#include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/TestFixtureWithFileSystemSupport.h"
+#include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
-std::string s_NativeLibrariesConsole;
-LogEntryHandler s_NativeLibrariesPreviousHandler = nullptr;
-bool CaptureNativeLibrariesConsole(LogType type, const char* format, va_list args)
-{
-    if (type != kLogTypeConsole)
-        return s_NativeLibrariesPreviousHandler == nullptr || s_NativeLibrariesPreviousHandler(type, format, args);
-    char buffer[2048];
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    s_NativeLibrariesConsole += buffer;
-    return false;
-}
-
 // A folder of its own with a "Managed" search folder in it, the console
 // captured, and the process's search folders, native-library folder and
 // runtime version put back afterwards.
 struct NativeLibrariesFixture : TestFixtureWithFileSystemSupport
 {
     NativeLibrariesFixture()
-        : previousHandler(GetLogEntryHandler()), previousVersion(ScriptingManager::GetScriptingRuntimeVersion()),
-          previousNativeLibs(gNativeLibsDir)
+        : previousVersion(ScriptingManager::GetScriptingRuntimeVersion()), previousNativeLibs(gNativeLibsDir)
     {
         if (MonoPathContainer::GetMonoPaths() != nullptr)
             previousPaths = *MonoPathContainer::GetMonoPaths();
@@ -47,19 +32,15 @@ struct NativeLibrariesFixture : TestFixtureWithFileSystemSupport
         nativeLibs = AppendPathName(GetTemporaryRoot(), "NativeLibs");
         CreateDirectory(nativeLibs);
         gNativeLibsDir = const_cast<char*>(nativeLibs.c_str());
-        s_NativeLibrariesConsole.clear();
-        s_NativeLibrariesPreviousHandler = previousHandler;
-        SetLogEntryHandler(CaptureNativeLibrariesConsole);
     }
     ~NativeLibrariesFixture()
     {
-        SetLogEntryHandler(previousHandler);
         ScriptingManager::SetScriptingRuntimeVersion(previousVersion);
         gNativeLibsDir = previousNativeLibs;
         MonoPathContainer::SetMonoPaths(previousPaths);
     }
 
-    LogEntryHandler previousHandler;
+    Testing::ConsoleCapture console;
     int previousVersion;
     char* previousNativeLibs;
     std::vector<core::string> previousPaths;
@@ -92,11 +73,11 @@ UNIT_TEST_SUITE(MonoNativeLibraries)
         };
         for (const Case& c : cases)
         {
-            s_NativeLibrariesConsole.clear();
+            console.Clear();
             CHECK_EQUAL(c.platform, isPlatformCodeCallback(c.path.c_str()));
             const std::string expected = std::string(c.platform ? "Platform assembly: " : "Non platform assembly: ") +
                                          c.path + " (this message is harmless)\n";
-            CHECK_EQUAL(expected, s_NativeLibrariesConsole);
+            CHECK_EQUAL(expected, console.Text());
         }
     }
 
@@ -113,14 +94,14 @@ UNIT_TEST_SUITE(MonoNativeLibraries)
     {
         char* error = nullptr;
         CHECK(mono_fallback_dlopen("/usr/lib/libnothing.so", 0, &error, nullptr) == nullptr);
-        CHECK_EQUAL(std::string(), s_NativeLibrariesConsole);
+        CHECK_EQUAL(std::string(), console.Text());
 
         CHECK(mono_fallback_dlopen("libnothing.so", 0, nullptr, nullptr) == nullptr);
-        CHECK_EQUAL(std::string(), s_NativeLibrariesConsole);
+        CHECK_EQUAL(std::string(), console.Text());
 
         CHECK(mono_fallback_dlopen("libnothing.so", 0, &error, nullptr) == nullptr);
         CHECK_EQUAL("Fallback handler could not load library " + std::string(nativeLibs.c_str()) + "/libnothing.so\n",
-                    s_NativeLibrariesConsole);
+                    console.Text());
         CHECK(error == nullptr);
     }
 
@@ -136,10 +117,9 @@ UNIT_TEST_SUITE(MonoNativeLibraries)
             return;
         CHECK(mono_fallback_lookup_symbol(handle, "strlen", &error, nullptr) != nullptr);
         CHECK(mono_fallback_lookup_symbol(handle, "kavex_no_such_symbol", nullptr, nullptr) == nullptr);
-        CHECK_EQUAL(std::string(), s_NativeLibrariesConsole);
+        CHECK_EQUAL(std::string(), console.Text());
         CHECK(mono_fallback_lookup_symbol(handle, "kavex_no_such_symbol", &error, nullptr) == nullptr);
-        CHECK_EQUAL(std::string("Fallback handler could not load symbol kavex_no_such_symbol\n"),
-                    s_NativeLibrariesConsole);
+        CHECK_EQUAL(std::string("Fallback handler could not load symbol kavex_no_such_symbol\n"), console.Text());
         CHECK(mono_fallback_close(handle, nullptr) == nullptr);
     }
 
