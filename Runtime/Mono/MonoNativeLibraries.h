@@ -13,14 +13,21 @@
 
 // The plugin finder handed to the runtime: the path the runtime is to open
 // for `name`. With the latest runtime the name is reduced to its last path
-// component first. The text outlives the call.
+// component first. Library names come from the game's assemblies, so a name
+// that would climb out of the plugin folder ("..") is not looked for there
+// and comes back unchanged. The text outlives the call.
 const char* FindAndLoadKavexPluginMonoWrapper(const char* name);
+
+// Whether a library name stays inside the folder it is looked for in: not
+// empty, not absolute, no ".." component.
+bool IsLibraryNameInsideItsFolder(const char* name);
 
 // The fallback loader: null for an absolute path (the runtime's own loading
 // handles those); otherwise the library gNativeLibsDir/<name>, opened with
 // every symbol bound. A failure prints "Fallback handler could not load
 // library <path>" when the runtime passed an error slot, which is never
-// written.
+// written. A name that climbs out of the folder is refused ("Fallback
+// handler refused library <name> outside <folder>").
 void* mono_fallback_dlopen(const char* name, int flags, char** error, void* userData);
 // The symbol, or null ("Fallback handler could not load symbol <name>" when
 // the runtime passed an error slot).

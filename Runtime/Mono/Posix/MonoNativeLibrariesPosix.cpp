@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include <vector>
 
 #include "Runtime/Logging/LogOutput.h"
@@ -39,18 +41,47 @@ const char* KeepPluginName(const core::string& name)
 }
 } // namespace
 
+bool IsLibraryNameInsideItsFolder(const char* name)
+{
+    if (name == nullptr || *name == '\0' || *name == '/')
+        return false;
+    // No component may climb out: "..", "../x", "x/../y", "x/..".
+    for (const char* component = name; *component != '\0';)
+    {
+        const char* end = strchr(component, '/');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - component) : strlen(component);
+        if (length == 2 && component[0] == '.' && component[1] == '.')
+            return false;
+        component += length;
+        if (*component == '/')
+            ++component;
+    }
+    return true;
+}
+
 const char* FindAndLoadKavexPluginMonoWrapper(const char* name)
 {
-    if (ScriptingManager::GetScriptingRuntimeVersion() != ScriptingManager::kLatestScriptingRuntime || name == nullptr)
+    if (name == nullptr)
         return FindAndLoadKavexPlugin(name, nullptr);
+    // Library names come from the game's assemblies: only a name that stays
+    // inside the plugin folder is looked for there; any other is handed back
+    // for the runtime's own loading rules.
+    if (ScriptingManager::GetScriptingRuntimeVersion() != ScriptingManager::kLatestScriptingRuntime)
+        return IsLibraryNameInsideItsFolder(name) ? FindAndLoadKavexPlugin(name, nullptr) : name;
     const char* reduced = KeepPluginName(GetLastPathNameComponent(core::string(name)));
-    return FindAndLoadKavexPlugin(reduced, nullptr);
+    return IsLibraryNameInsideItsFolder(reduced) ? FindAndLoadKavexPlugin(reduced, nullptr) : name;
 }
 
 void* mono_fallback_dlopen(const char* name, int, char** error, void*)
 {
     if (name == nullptr || IsAbsoluteFilePath(core::string(name)) || gNativeLibsDir == nullptr)
         return nullptr;
+    if (!IsLibraryNameInsideItsFolder(name))
+    {
+        if (error != nullptr)
+            printf_console("Fallback handler refused library %s outside %s\n", name, gNativeLibsDir);
+        return nullptr;
+    }
     const core::string path = AppendPathName(core::string(gNativeLibsDir), core::string(name));
     void* handle = dlopen(path.c_str(), RTLD_NOW);
     if (handle == nullptr && error != nullptr)

@@ -105,6 +105,41 @@ UNIT_TEST_SUITE(MonoNativeLibraries)
         CHECK(error == nullptr);
     }
 
+    TEST(LibraryNames_StayInsideTheirFolder)
+    {
+        struct Case
+        {
+            const char* name;
+            bool inside;
+        };
+        const Case cases[] = {
+            {"libgame.so", true},        {"sub/libgame.so", true},
+            {"..libgame", true},         {"lib..so", true},
+            {"../libgame.so", false},    {"sub/../../x", false},
+            {"sub/..", false},           {"..", false},
+            {"/usr/lib/libc.so", false}, {"", false},
+        };
+        for (const Case& c : cases)
+            CHECK_MSG(IsLibraryNameInsideItsFolder(c.name) == c.inside, c.name);
+        CHECK(!IsLibraryNameInsideItsFolder(nullptr));
+    }
+
+    TEST_FIXTURE(NativeLibrariesFixture, FallbackLoader_RefusesANameThatClimbsOut)
+    {
+        // A library one level up, which a name with ".." would reach.
+        const core::string outside = AppendPathName(GetTemporaryRoot(), "libkavexoutside.so");
+        CHECK_EQUAL(0, symlink("/lib/x86_64-linux-gnu/libc.so.6", outside.c_str()));
+        char* error = nullptr;
+        CHECK(mono_fallback_dlopen("../libkavexoutside.so", 0, &error, nullptr) == nullptr);
+        CHECK_EQUAL("Fallback handler refused library ../libkavexoutside.so outside " +
+                        std::string(nativeLibs.c_str()) + "\n",
+                    console.Text());
+        // The plugin finder hands such a name back for the runtime's rules.
+        ScriptingManager::SetScriptingRuntimeVersion(ScriptingManager::kLegacyScriptingRuntime);
+        const char* passed = FindAndLoadKavexPluginMonoWrapper("../Plugins/KavexTestPluginFull");
+        CHECK(passed != nullptr && std::string(passed) == "../Plugins/KavexTestPluginFull");
+    }
+
     TEST_FIXTURE(NativeLibrariesFixture, FallbackLoader_OpensBareNamesFromTheNativeLibraryFolder)
     {
         // Any shared object will do; the C library's is always there.
