@@ -53,8 +53,9 @@ bool LoadMono(const core::string& libraryPath)
         return true;
 
     printf_console("mono: function lookup failed\n");
-    UnloadDynamicLibrary(g_MonoModule);
-    g_MonoModule = nullptr;
+    // The pointers that were found point into the library about to close:
+    // none may survive it.
+    UnloadMono();
     return false;
 }
 

@@ -28,9 +28,9 @@ extern void* g_MonoModule;
 // A library that cannot be opened prints "Unable to load mono library from
 // <path>" and binds nothing. Each missing name prints "mono: function <name>
 // not found" (after the loader's own error), every later name is still
-// attempted, then "mono: function lookup failed" is printed and the library
-// is closed; the pointers that were found keep their values, but nothing may
-// call through them.
+// attempted, then "mono: function lookup failed" is printed, the library is
+// closed and every pointer is null again (none may point into the closed
+// library).
 bool LoadMono(const core::string& libraryPath);
 
 // Clears every pointer and closes the library, if one is open.

@@ -112,17 +112,19 @@ UNIT_TEST_SUITE(MonoBinding)
         CHECK(first == g_MonoModule);
     }
 
-    TEST_FIXTURE(MonoBindingFixture, LoadMono_NameMissingInTheMiddle_BindsTheRestThenFails)
+    TEST_FIXTURE(MonoBindingFixture, LoadMono_NamesMissingInTheMiddle_EachIsReportedAndNothingStaysBound)
     {
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Could not load symbol mono_object_new : ");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Could not load symbol mono_gchandle_free : ");
         CHECK(!Bind("LacksMiddle"));
-        CHECK_EQUAL(std::string("mono: function mono_object_new not found\nmono: function lookup failed\n"),
+        // Every name was attempted after the first missing one.
+        CHECK_EQUAL(std::string("mono: function mono_object_new not found\n"
+                                "mono: function mono_gchandle_free not found\n"
+                                "mono: function lookup failed\n"),
                     console.Text());
         CHECK(g_MonoModule == nullptr);
-        // Every other name, before and after the missing one, was bound.
-        CHECK_EQUAL(kMonoFunctionCount - 1, BoundCount());
-        CHECK(mono_object_new == nullptr);
-        CHECK(mono_kavex_backtrace_from_context != nullptr);
+        // The library is closed: no pointer into it may survive.
+        CHECK_EQUAL(0, BoundCount());
     }
 
     TEST_FIXTURE(MonoBindingFixture, LoadMono_LastNameMissing_ItsLineComesBeforeTheFailure)
@@ -133,7 +135,7 @@ UNIT_TEST_SUITE(MonoBinding)
         CHECK_EQUAL(std::string("mono: function mono_kavex_backtrace_from_context not found\n"
                                 "mono: function lookup failed\n"),
                     console.Text());
-        CHECK_EQUAL(kMonoFunctionCount - 1, BoundCount());
+        CHECK_EQUAL(0, BoundCount());
     }
 
     TEST_FIXTURE(MonoBindingFixture, UnloadMono_ClearsEveryPointerAndClosesTheLibrary)
