@@ -1,0 +1,56 @@
+#include "Runtime/Mono/MonoTestAssembly.h"
+
+#include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/Testing/Testing.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+
+namespace TestScripts
+{
+MonoImage* GetImage()
+{
+    static MonoImage* image = nullptr;
+    if (image == nullptr)
+    {
+        const core::string path = AppendPathName(GetFileSystem().GetApplicationFolder(),
+                                                 "TestAssemblies/Assembly-CSharp-NativeTests.dll");
+        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path.c_str());
+        CHECK(assembly != nullptr);
+        if (assembly != nullptr)
+            image = mono_assembly_get_image(assembly);
+    }
+    return image;
+}
+
+MonoClass* GetClass(const char* name)
+{
+    MonoImage* image = GetImage();
+    return image != nullptr ? mono_class_from_name(image, "KavexNativeTests", name) : nullptr;
+}
+
+MonoMethod* GetMethod(const char* className, const char* methodName, int parameterCount)
+{
+    MonoClass* klass = GetClass(className);
+    CHECK(klass != nullptr);
+    if (klass == nullptr)
+        return nullptr;
+    MonoMethod* method = mono_class_get_method_from_name(klass, methodName, parameterCount);
+    CHECK(method != nullptr);
+    return method;
+}
+
+MonoObject* CallStatic(const char* className, const char* methodName, void** arguments, int parameterCount,
+                       MonoObject** exception)
+{
+    MonoMethod* method = GetMethod(className, methodName, parameterCount);
+    if (method == nullptr)
+        return nullptr;
+    MonoObject* raised = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &raised);
+    if (exception != nullptr)
+        *exception = raised;
+    else
+        CHECK(raised == nullptr);
+    return result;
+}
+} // namespace TestScripts
