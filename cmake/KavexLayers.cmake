@@ -169,6 +169,7 @@ kavex_layer(KavexBaseClasses
         Runtime/Misc/PlayerSettings. Runtime/Misc/PlayerSettingsSplashScreen. Runtime/Misc/QualitySettings.
         Runtime/Misc/RuntimeInitializeOnLoadManager. Runtime/Misc/Player. Runtime/Misc/WorldTeardown.
         Runtime/GfxDevice Runtime/ScriptingBackend Runtime/Scripting/ScriptingExceptions.
+        Runtime/Scripting/ScriptingArguments. Runtime/Scripting/ScriptingInvocation. Runtime/Scripting/CommonScriptingClasses.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface
   Runtime/Mono/LoadMono. Runtime/Mono/MonoNativeLibraries. Runtime/Mono/Posix
