@@ -5,6 +5,8 @@
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoScriptingObjects.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/Format.h"

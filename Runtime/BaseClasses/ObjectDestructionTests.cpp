@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PersistentManagerTestWriter.h"
@@ -144,10 +145,10 @@ UNIT_TEST_SUITE(ObjectDestruction)
     {
         ObjectTestBase* object = Make<ObjectTestBase>();
         const int handles = ScriptingGCHandle::GetLiveHandleCountForTesting();
-        ScriptingObject wrapper;
-        object->SetCachedScriptingObject(&wrapper);
+        ScriptingObjectPtr wrapper = TestScripts::NewEngineObjectWrapper();
+        object->SetCachedScriptingObject(wrapper);
         DestroySingleObject(object);
-        CHECK(wrapper.cachedPtr == nullptr);
+        CHECK(Scripting::GetCachedPtrFromScriptingWrapper(wrapper) == nullptr);
         CHECK_EQUAL(handles, ScriptingGCHandle::GetLiveHandleCountForTesting());
     }
 

@@ -1,4 +1,5 @@
 #include <cstring>
+#include "Runtime/Mono/MonoTestAssembly.h"
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -137,14 +138,14 @@ UNIT_TEST_SUITE(Object)
         CHECK(!object->HasScriptingHandle());
         CHECK(!object->RevertWeakHandle());
 
-        ScriptingObject wrapper;
-        object->SetCachedScriptingObject(&wrapper);
-        CHECK_EQUAL(static_cast<Object*>(object), wrapper.cachedPtr);
-        CHECK_EQUAL(&wrapper, object->GetCachedScriptingObject());
+        ScriptingObjectPtr wrapper = TestScripts::NewEngineObjectWrapper();
+        object->SetCachedScriptingObject(wrapper);
+        CHECK_EQUAL(static_cast<Object*>(object), Scripting::GetCachedPtrFromScriptingWrapper(wrapper));
+        CHECK_EQUAL(wrapper, object->GetCachedScriptingObject());
         CHECK_EQUAL(GCHANDLE_STRONG, object->GetScriptingHandle().GetWeakness());
 
         object->SetCachedScriptingObject(nullptr);
-        CHECK(wrapper.cachedPtr == nullptr);
+        CHECK(Scripting::GetCachedPtrFromScriptingWrapper(wrapper) == nullptr);
         CHECK(!object->HasScriptingHandle());
         CHECK_EQUAL(handlesBefore, ScriptingGCHandle::GetLiveHandleCountForTesting());
     }
@@ -152,15 +153,17 @@ UNIT_TEST_SUITE(Object)
     TEST_FIXTURE(ObjectTestFixture, WeakHandle_RevertsWhileTheWrapperLives)
     {
         ObjectTestBase* object = Make<ObjectTestBase>();
-        ScriptingObject wrapper;
-        object->SetCachedScriptingObject(&wrapper);
+        ScriptingObjectPtr wrapper = TestScripts::NewEngineObjectWrapper();
+        object->SetCachedScriptingObject(wrapper);
         object->SetupWeakHandle();
         CHECK_EQUAL(GCHANDLE_WEAK, object->GetScriptingHandle().GetWeakness());
-        CHECK(wrapper.cachedPtr == nullptr);
+        CHECK(Scripting::GetCachedPtrFromScriptingWrapper(wrapper) == nullptr);
 
+        // The wrapper is on this stack, so a collection keeps it.
+        TestScripts::CollectGarbage();
         CHECK(object->RevertWeakHandle());
         CHECK_EQUAL(GCHANDLE_STRONG, object->GetScriptingHandle().GetWeakness());
-        CHECK_EQUAL(static_cast<Object*>(object), wrapper.cachedPtr);
+        CHECK_EQUAL(static_cast<Object*>(object), Scripting::GetCachedPtrFromScriptingWrapper(wrapper));
         object->SetCachedScriptingObject(nullptr);
     }
 
@@ -168,10 +171,16 @@ UNIT_TEST_SUITE(Object)
     {
         ObjectTestBase* object = Make<ObjectTestBase>();
         const int handlesBefore = ScriptingGCHandle::GetLiveHandleCountForTesting();
-        ScriptingObject wrapper;
-        object->SetCachedScriptingObject(&wrapper);
-        object->SetupWeakHandle();
-        ScriptingGCHandle::CollectObjectForTesting(&wrapper);
+        // The wrapper is made and weakened on a thread that ends, so no
+        // stack refers to it when the collector runs.
+        TestScripts::RunOnAttachedThread(
+            [](void* data) {
+                Object* native = static_cast<Object*>(data);
+                native->SetCachedScriptingObject(TestScripts::NewEngineObjectWrapper());
+                native->SetupWeakHandle();
+            },
+            static_cast<Object*>(object));
+        TestScripts::CollectGarbage();
 
         CHECK(!object->RevertWeakHandle());
         CHECK(!object->HasScriptingHandle());

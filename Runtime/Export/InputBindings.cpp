@@ -1,4 +1,6 @@
 #include "Runtime/Export/InputBindings.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
@@ -14,7 +16,7 @@ bool InputCallOnMainThread(const char* call, ScriptingExceptionPtr* exception)
     if (Thread::CurrentThreadIsMainThread())
         return true;
     *exception =
-        Scripting::CreateArgumentException(Format("%s can only be called from the main thread.", call).c_str());
+        Scripting::CreateArgumentException("%s can only be called from the main thread.", call);
     return false;
 }
 
@@ -66,7 +68,7 @@ bool InputKeyByName(ScriptingStringPtr name, InputKeyQuery query, const char* ca
     const int key = StringToKey(text);
     if (key == 0)
     {
-        *exception = Scripting::CreateArgumentException(Format("Input Key named: %s is unknown", text.c_str()).c_str());
+        *exception = Scripting::CreateArgumentException("Input Key named: %s is unknown", text.c_str());
         return false;
     }
     const InputManager* input = GetInputManagerPtr();

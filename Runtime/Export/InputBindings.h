@@ -2,7 +2,7 @@
 
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 // The internal calls of the script classes Input and Application over the
 // input manager. Calling convention of the least host: the script's

@@ -1,4 +1,6 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/Mono/MonoTestAssembly.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
@@ -18,7 +20,7 @@ struct InputBindingsFixture : ObjectTestFixture
 
 core::string InputBindingsExceptionText(ScriptingExceptionPtr exception)
 {
-    return exception == nullptr ? core::string("none") : Scripting::GetExceptionMessage(exception);
+    return exception == nullptr ? core::string("none") : TestScripts::ExceptionMessage(exception);
 }
 } // namespace
 

@@ -1,4 +1,6 @@
 #include "Runtime/Export/JsonUtilityBindings.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
@@ -16,9 +18,9 @@ ScriptingStringPtr JsonUtility_CUSTOM_ToJson(ScriptingObjectPtr object, bool pre
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
     ScriptingClassPtr klass = scripting_object_get_class(object);
     ScriptingClassPtr behaviour =
-        scripting_class_from_name_in_assembly(kCoreModuleAssembly, "KavexEngine", "MonoBehaviour");
+        scripting_class_from_fullname(kCoreModuleAssembly, "KavexEngine", "MonoBehaviour");
     ScriptingClassPtr scriptable =
-        scripting_class_from_name_in_assembly(kCoreModuleAssembly, "KavexEngine", "ScriptableObject");
+        scripting_class_from_fullname(kCoreModuleAssembly, "KavexEngine", "ScriptableObject");
     if (core.object != nullptr && scripting_class_is_subclass_of(klass, core.object) &&
         !scripting_class_is_subclass_of(klass, behaviour) && !scripting_class_is_subclass_of(klass, scriptable))
     {
@@ -38,7 +40,7 @@ ScriptingObjectPtr JsonUtility_CUSTOM_FromJson(ScriptingStringPtr json, Scriptin
     core::string error;
     ScriptingObjectPtr object = JSONUtility::DeserializeObject(text, klass, error, 0);
     if (!error.empty())
-        *exception = Scripting::CreateArgumentException(error.c_str());
+        *exception = Scripting::CreateArgumentException("%s", error.c_str());
     return object;
 }
 
@@ -49,7 +51,7 @@ void JsonUtility_CUSTOM_FromJsonOverwrite(ScriptingStringPtr json, ScriptingObje
     core::string error;
     JSONUtility::DeserializeObjectOverwriting(text, object, error, 0);
     if (!error.empty())
-        *exception = Scripting::CreateArgumentException(error.c_str());
+        *exception = Scripting::CreateArgumentException("%s", error.c_str());
 }
 
 void ExportJsonUtilityBindings()

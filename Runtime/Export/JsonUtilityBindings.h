@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingFieldModel.h"
 
 // The internal calls of the script class JsonUtility, and the JSON module's
 // registration with the module manager.

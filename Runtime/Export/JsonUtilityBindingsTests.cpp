@@ -1,6 +1,8 @@
 #include "Runtime/Export/JsonUtilityBindings.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
 #include "Runtime/Export/ScriptingInternalCalls.h"
+#include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/JSONSerialize/ScriptObjects/JSONUtility.h"
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptObjectJSONTestClasses.h"
 #include "Runtime/Testing/Testing.h"
@@ -17,7 +19,7 @@ UNIT_TEST_SUITE(JsonUtilityBindings)
 
         ScriptingStringPtr script = scripting_string_new("[1]");
         CHECK(JsonUtility_CUSTOM_FromJson(script, classes.sample, &exception) == nullptr);
-        CHECK_EQUAL("JSON must represent an object type.", Scripting::GetExceptionMessage(exception));
+        CHECK_EQUAL("JSON must represent an object type.", TestScripts::ExceptionMessage(exception));
         // The script's own string is never parsed in place.
         CHECK_EQUAL("[1]", scripting_cpp_string_for(script));
 
@@ -33,17 +35,10 @@ UNIT_TEST_SUITE(JsonUtilityBindings)
         ScriptingObjectPtr engineObject = scripting_object_new(classes.derivedEngineObject);
         exception = nullptr;
         CHECK(JsonUtility_CUSTOM_ToJson(engineObject, false, &exception) == nullptr);
-        CHECK_EQUAL("JsonUtility.ToJson does not support engine types.", Scripting::GetExceptionMessage(exception));
+        CHECK_EQUAL("JsonUtility.ToJson does not support engine types.", TestScripts::ExceptionMessage(exception));
 
         // Script behaviours are engine objects that scripts write classes of.
-        static ScriptingClassPtr behaviour = ScriptingClassBuilder(kCoreModuleAssembly, "KavexEngine", "MonoBehaviour")
-                                                 .Parent(classes.engineObject)
-                                                 .Build();
-        static ScriptingClassPtr moverClass = ScriptingClassBuilder("JsonUtilityBindingsTests", "", "Mover")
-                                                  .Parent(behaviour)
-                                                  .Field("speed", common.int_32)
-                                                  .Build();
-        ScriptingObjectPtr mover = scripting_object_new(moverClass);
+        ScriptingObjectPtr mover = scripting_object_new(classes.mover);
         ScriptField<int>(mover, "speed") = 3;
         exception = nullptr;
         CHECK_EQUAL("{\"speed\":3}", scripting_cpp_string_for(JsonUtility_CUSTOM_ToJson(mover, false, &exception)));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Export/NativeValueBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Scripting/MonoFunctions.h"
@@ -87,6 +88,8 @@ void ClearScriptingInternalCalls()
 void RegisterAllScriptingInternalCalls()
 {
     ModuleManager::Get().m_InternalCallCallbacks.Invoke();
+    // The core module's wrappers of native values belong to no module.
+    ExportNativeValueBindings();
     if (mono_add_internal_call == nullptr)
         return;
     for (const InternalCallEntry& entry : InternalCallTable())

@@ -1,5 +1,8 @@
 #include "Runtime/GameCode/BuiltinResourceManager.h"
 
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+
 #include <algorithm>
 #include <cstring>
 

@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class Object;

@@ -1,4 +1,5 @@
 #include "Runtime/GameCode/BuiltinResourceManager.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -15,6 +16,7 @@
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
+#include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Testing/TestFixtureWithFileSystemSupport.h"
@@ -241,20 +243,14 @@ UNIT_TEST_SUITE(BuiltinResourceManager)
     TEST_FIXTURE(BuiltinResourcesFixture, ScriptLookup_ReturnsTheWrapperOfTheRequestedClass)
     {
         Initialize();
-        LoadCoreModuleStandIn();
         const CoreScriptingClasses& core = GetCoreScriptingClasses();
-        static ScriptingClassPtr meshClass =
-            scripting_class_from_name_in_assembly(kCoreModuleAssembly, "KavexEngine", "Mesh") != nullptr
-                ? scripting_class_from_name_in_assembly(kCoreModuleAssembly, "KavexEngine", "Mesh")
-                : ScriptingClassBuilder(kCoreModuleAssembly, "KavexEngine", "Mesh").Parent(core.object).Build();
-        static ScriptingClassPtr materialClass =
-            scripting_class_from_name_in_assembly(kCoreModuleAssembly, "KavexEngine", "Material") != nullptr
-                ? scripting_class_from_name_in_assembly(kCoreModuleAssembly, "KavexEngine", "Material")
-                : ScriptingClassBuilder(kCoreModuleAssembly, "KavexEngine", "Material").Parent(core.object).Build();
+        ScriptingClassPtr meshClass = scripting_class_from_fullname(kCoreModuleAssembly, "KavexEngine", "Mesh");
+        ScriptingClassPtr materialClass = scripting_class_from_fullname(kCoreModuleAssembly, "KavexEngine", "Material");
+        CHECK(meshClass != nullptr && materialClass != nullptr);
 
         ScriptingExceptionPtr exception = nullptr;
         CHECK(GetScriptingBuiltinResourceForClass(manager, meshClass, "", &exception) == nullptr);
-        CHECK_EQUAL("Invalid path", Scripting::GetExceptionMessage(exception).c_str());
+        CHECK_EQUAL("Invalid path", TestScripts::ExceptionMessage(exception));
 
         ScriptingObjectPtr cube = GetScriptingBuiltinResourceForClass(manager, meshClass, "Cube.fbx", &exception);
         CHECK(exception == nullptr);
@@ -268,6 +264,5 @@ UNIT_TEST_SUITE(BuiltinResourceManager)
         CHECK(exception == nullptr);
         CHECK(LoggedOnce(NotLoadedMessage("Cube.fbx")));
         CHECK(GetScriptingBuiltinResourceForClass(manager, core.object, "Cube.fbx", &exception) == nullptr);
-        Scripting::ReleaseAllManagedObjects();
     }
 }

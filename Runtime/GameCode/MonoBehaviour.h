@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Scripting/ScriptingClass.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 class MonoScript;
 

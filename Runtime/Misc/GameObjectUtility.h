@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Scripting/ScriptingClass.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class GameObject;

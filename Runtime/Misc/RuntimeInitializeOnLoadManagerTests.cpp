@@ -9,7 +9,9 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Logging/LogOutput.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Mono/MonoTestAssembly.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/ParametricTest.h"
@@ -17,8 +19,7 @@
 
 namespace
 {
-// The calls the marked methods made, in order, and the log.
-std::string s_RunOnLoadCalls;
+// The log of the run.
 std::vector<std::string> s_RunOnLoadLog;
 
 bool CaptureRunOnLoadLog(LogType, const char* format, va_list args)
@@ -29,43 +30,11 @@ bool CaptureRunOnLoadLog(LogType, const char* format, va_list args)
     return false;
 }
 
-template<char kName>
-ScriptingObjectPtr RecordRunOnLoadCall(void*, void**, ScriptingExceptionPtr*)
+// The calls the scripts recorded since the last look, as letters.
+std::string RunOnLoadCalls()
 {
-    s_RunOnLoadCalls += kName;
-    return nullptr;
-}
-
-ScriptingObjectPtr ThrowFromRunOnLoad(void*, void**, ScriptingExceptionPtr* exception)
-{
-    s_RunOnLoadCalls += '!';
-    *exception = Scripting::CreateArgumentException("thrown while starting");
-    return nullptr;
-}
-
-// Script classes of two stand-in assemblies: the engine's ("Engine.dll",
-// class Boot) and the game's ("Game.dll": Base with A and a two-argument
-// B, Derived with its own A, and Thrower).
-void DescribeRunOnLoadClasses()
-{
-    static bool described = false;
-    if (described)
-        return;
-    described = true;
-    ScriptingClassBuilder("RunOnLoadEngine.dll", "KavexEngine", "Boot")
-        .Method("E", RecordRunOnLoadCall<'E'>)
-        .Method("F", RecordRunOnLoadCall<'F'>)
-        .Build();
-    ScriptingClassPtr base = ScriptingClassBuilder("RunOnLoadGame.dll", "Game", "Base")
-                                 .Method("A", RecordRunOnLoadCall<'a'>)
-                                 .Method("B", RecordRunOnLoadCall<'b'>, 2)
-                                 .Build();
-    ScriptingClassBuilder("RunOnLoadGame.dll", "Game", "Derived")
-        .Parent(base)
-        .Method("A", RecordRunOnLoadCall<'A'>)
-        .Method("A", RecordRunOnLoadCall<'Z'>, 1) // a later overload is not the one found
-        .Build();
-    ScriptingClassBuilder("RunOnLoadGame.dll", "Game", "Thrower").Method("Throw", ThrowFromRunOnLoad).Build();
+    MonoObject* taken = TestScripts::CallStatic("RunOnLoadRecord", "Take", nullptr, 0);
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(taken)).c_str();
 }
 
 // Method table indices of the fixture's manager.
@@ -91,13 +60,14 @@ struct RunOnLoadFixture : ObjectTestFixture
         : previousHandler(GetLogEntryHandler()),
           previousManager(GetManagerPtrFromContext(ManagerContext::kRuntimeInitializeOnLoadManager))
     {
-        DescribeRunOnLoadClasses();
-        s_RunOnLoadCalls.clear();
+        RunOnLoadCalls();
         s_RunOnLoadLog.clear();
         SetLogEntryHandler(CaptureRunOnLoadLog);
         manager = Make<RuntimeInitializeOnLoadManager>();
-        manager->m_AssemblyNames = {"RunOnLoadEngine.dll", "RunOnLoadGame.dll", "NotLoaded.dll"};
-        manager->m_NamespaceNames = {"KavexEngine", "Game"};
+        // Both "assemblies" are the test scripts' one; the third is not loaded.
+        manager->m_AssemblyNames = {"Assembly-CSharp-NativeTests.dll", "Assembly-CSharp-NativeTests.dll",
+                                    "NotLoaded.dll"};
+        manager->m_NamespaceNames = {"KavexNativeTests.RunOnLoadEngine", "KavexNativeTests.RunOnLoadGame"};
         AddClass(0, 0, "Boot", true);     // 0
         AddClass(1, 1, "Derived", false); // 1
         AddClass(1, 1, "Base", false);    // 2
@@ -119,7 +89,6 @@ struct RunOnLoadFixture : ObjectTestFixture
     {
         SetManagerPtrInContext(ManagerContext::kRuntimeInitializeOnLoadManager, previousManager);
         SetLogEntryHandler(previousHandler);
-        Scripting::ReleaseAllManagedObjects();
     }
 
     void AddClass(int assembly, int nameSpace, const char* name, bool engine)
@@ -163,14 +132,14 @@ UNIT_TEST_SUITE(RuntimeInitializeOnLoadManager)
         manager->m_AfterMethodExecutionOrders = {kMethodDerivedB};
 
         manager->ExecuteInitializeOnLoad(kBeforeSceneLoad);
-        CHECK_EQUAL("FEaAa", s_RunOnLoadCalls);
-        s_RunOnLoadCalls.clear();
+        CHECK_EQUAL("FEaAa", RunOnLoadCalls());
+        RunOnLoadCalls();
         manager->ExecuteInitializeOnLoad(kAfterSceneLoad);
-        CHECK_EQUAL("Eb", s_RunOnLoadCalls);
+        CHECK_EQUAL("Eb", RunOnLoadCalls());
         // Any value but the before-stage is the after-stage.
-        s_RunOnLoadCalls.clear();
+        RunOnLoadCalls();
         manager->ExecuteInitializeOnLoad(static_cast<RuntimeInitializeLoadType>(7));
-        CHECK_EQUAL("Eb", s_RunOnLoadCalls);
+        CHECK_EQUAL("Eb", RunOnLoadCalls());
         CHECK(s_RunOnLoadLog.empty());
     }
 
@@ -179,7 +148,7 @@ UNIT_TEST_SUITE(RuntimeInitializeOnLoadManager)
         manager->m_BeforeMethodExecutionOrders = {kMethodMissingAssembly, kMethodMissingClass, kMethodMissingMethod,
                                                   kMethodThrow, kMethodBaseA};
         manager->ExecuteInitializeOnLoad(kBeforeSceneLoad);
-        CHECK_EQUAL("!a", s_RunOnLoadCalls);
+        CHECK_EQUAL("!a", RunOnLoadCalls());
         CHECK_EQUAL(1u, s_RunOnLoadLog.size());
         CHECK(!s_RunOnLoadLog.empty() && s_RunOnLoadLog[0].find("thrown while starting") != std::string::npos);
     }
@@ -188,7 +157,7 @@ UNIT_TEST_SUITE(RuntimeInitializeOnLoadManager)
     {
         manager->ExecuteInitializeOnLoad(kBeforeSceneLoad);
         manager->ExecuteInitializeOnLoad(kAfterSceneLoad);
-        CHECK_EQUAL("", s_RunOnLoadCalls);
+        CHECK_EQUAL("", RunOnLoadCalls());
         CHECK(s_RunOnLoadLog.empty());
     }
 
@@ -206,7 +175,7 @@ UNIT_TEST_SUITE(RuntimeInitializeOnLoadManager)
         manager->m_BeforeMethodExecutionOrders = {kMethodCount,     kMethodCount + 1, kMethodBaseA,
                                                   kMethodCount + 2, kMethodCount + 3, 1 << 30};
         manager->ExecuteInitializeOnLoad(kBeforeSceneLoad);
-        CHECK_EQUAL("EFa", s_RunOnLoadCalls);
+        CHECK_EQUAL("EFa", RunOnLoadCalls());
         CHECK_EQUAL(2, Warnings());
         CHECK_EQUAL(2u, s_RunOnLoadLog.size());
         CHECK(s_RunOnLoadLog.size() == 2 && s_RunOnLoadLog[0].find("2 run-on-load") != std::string::npos &&
@@ -230,7 +199,7 @@ UNIT_TEST_SUITE(RuntimeInitializeOnLoadManager)
         CHECK(GlobalCallbacks::Get().sceneLoadedBeforeAwake.IsRegistered(RuntimeInitializeOnSceneLoadedBeforeAwake));
         AwakeFromLoadQueue queue(kMemTempAlloc);
         GlobalCallbacks::Get().sceneLoadedBeforeAwake.Invoke(1, queue, mode);
-        CHECK_EQUAL(calls, s_RunOnLoadCalls);
+        CHECK_EQUAL(calls, RunOnLoadCalls());
     }
 
     TEST_FIXTURE(RunOnLoadFixture, CleanupClass_RemovesOnlyItsOwnEntry_AndInitializeClassRestoresIt)

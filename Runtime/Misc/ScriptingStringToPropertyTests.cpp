@@ -6,6 +6,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Scripting/ScriptingString.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -15,9 +16,8 @@ int PropertyOfUnits(const std::vector<unsigned short>& units)
 {
     std::vector<unsigned short> text(units);
     text.push_back(0);
-    ScriptingStringPtr string = MonoStringNewUTF16(text.data());
+    ScriptingStringPtr string = mono_string_from_utf16(reinterpret_cast<const uint16_t*>(text.data()));
     const int value = ScriptingStringToProperty(ICallString(string));
-    FreeScriptingString(string);
     return value;
 }
 

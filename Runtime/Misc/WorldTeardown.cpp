@@ -13,6 +13,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Scripting/ScriptingManager.h"

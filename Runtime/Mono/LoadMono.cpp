@@ -161,9 +161,10 @@ bool LoadAndInitializeMono(const std::vector<core::string>& monoPaths, const cor
         printf_console("mono: initialization failed\n");
         return false;
     }
-    // Until the scripting manager loads the engine's assemblies, the core
-    // module's classes that engine code names are described natively.
-    LoadCoreModuleStandIn();
+    // Until the scripting manager is read from the game data and loads the
+    // assemblies itself, the engine assemblies are loaded here, from the
+    // first assembly folder, so that engine code finds the classes it names.
+    MonoManager::LoadEngineAssemblies(monoPaths.front());
     MonoManager::EndReloadAssembly();
     return true;
 }
@@ -268,6 +269,12 @@ bool InitializeMonoFromMain(const std::vector<core::string>& monoPaths, core::st
     if (strcmp(runtimeVersion, kLatestRuntimeVersionText) != 0)
         printf_console("mono: the legacy scripting runtime (%s) runs on this player's %s runtime\n", runtimeVersion,
                        kLatestRuntimeVersionText);
+    // The engine's threads call the runtime (collections, allocations) from
+    // native code without announcing blocking regions, which the hybrid and
+    // cooperative suspend modes require of every thread (they abort on the
+    // first collection from such a thread). Threads are therefore suspended
+    // preemptively, as the non-moving collector was made for.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
     MonoDomain* rootDomain = mono_jit_init_version(kRootDomainName, kLatestRuntimeVersionText);
     bool result = false;
     if (rootDomain != nullptr)

@@ -7,6 +7,9 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ManagedStackFrame.h"
 #include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 void MonoManager::EndReloadAssembly()
 {
@@ -23,7 +26,7 @@ const char* const kEngineModulePrefix = "KavexEngine.";
 
 struct AssemblyClassSearch
 {
-    const char* imageName;
+    const char* imageName; // null: any image but the core library
     bool modulesOnly;
     const char* nameSpace;
     const char* className;
@@ -39,9 +42,13 @@ void SearchAssemblyForClass(void* assemblyPointer, void* searchPointer)
     const char* name = image != nullptr ? mono_image_get_name(image) : nullptr;
     if (name == nullptr)
         return;
-    const bool matches = search.modulesOnly
-                             ? strncmp(name, kEngineModulePrefix, strlen(kEngineModulePrefix)) == 0
-                             : strcmp(name, search.imageName) == 0;
+    bool matches = false;
+    if (search.modulesOnly)
+        matches = strncmp(name, kEngineModulePrefix, strlen(kEngineModulePrefix)) == 0;
+    else if (search.imageName != nullptr)
+        matches = strcmp(name, search.imageName) == 0;
+    else
+        matches = image != mono_get_corlib();
     if (matches)
         search.found = mono_class_from_name(image, search.nameSpace, search.className);
 }
@@ -65,4 +72,45 @@ MonoClass* MonoManager::GetMonoClassWithAssemblyName(const core::string& classNa
         mono_assembly_foreach(SearchAssemblyForClass, &search);
     }
     return search.found;
+}
+
+MonoClass* MonoManager::GetMonoClassFromLoadedImages(const char* className, const char* nameSpace)
+{
+    if (!IsMonoInitialized())
+        return nullptr;
+    AssemblyClassSearch search = {nullptr, false, nameSpace, className, nullptr};
+    mono_assembly_foreach(SearchAssemblyForClass, &search);
+    return search.found;
+}
+
+const char* const kEngineAssemblyNames[39] = {
+    "KavexEngine.dll", "KavexEngine.CoreModule.dll", "KavexEngine.ParticleSystemModule.dll",
+    "KavexEngine.PhysicsModule.dll", "KavexEngine.Physics2DModule.dll", "KavexEngine.VehiclesModule.dll",
+    "KavexEngine.ClothModule.dll", "KavexEngine.AIModule.dll", "KavexEngine.AudioModule.dll",
+    "KavexEngine.AnimationModule.dll", "KavexEngine.TerrainModule.dll", "KavexEngine.TextRenderingModule.dll",
+    "KavexEngine.UIModule.dll", "KavexEngine.TerrainPhysicsModule.dll", "KavexEngine.IMGUIModule.dll",
+    "KavexEngine.KavexWebRequestModule.dll", "KavexEngine.KavexWebRequestAudioModule.dll",
+    "KavexEngine.KavexWebRequestTextureModule.dll", "KavexEngine.KavexWebRequestWWWModule.dll",
+    "KavexEngine.ClusterInputModule.dll", "KavexEngine.ClusterRendererModule.dll",
+    "KavexEngine.JSONSerializeModule.dll", "KavexEngine.QNETModule.dll", "KavexEngine.DirectorModule.dll",
+    "KavexEngine.KavexAnalyticsModule.dll", "KavexEngine.CrashReportingModule.dll",
+    "KavexEngine.PerformanceReportingModule.dll", "KavexEngine.KavexConnectModule.dll", "KavexEngine.WebModule.dll",
+    "KavexEngine.VRModule.dll", "KavexEngine.VideoModule.dll", "KavexEngine.UIElementsModule.dll",
+    "KavexEngine.StyleSheetsModule.dll", "KavexEngine.GameCenterModule.dll",
+    "KavexEngine.ImageConversionModule.dll", "KavexEngine.InputModule.dll", "KavexEngine.ParticlesLegacyModule.dll",
+    "KavexEngine.ScreenCaptureModule.dll", "KavexEngine.SpriteMaskModule.dll"};
+
+bool MonoManager::LoadEngineAssemblies(const core::string& managedFolder)
+{
+    bool allLoaded = true;
+    for (const char* name : kEngineAssemblyNames)
+    {
+        const core::string path = AppendPathName(managedFolder, name);
+        if (mono_domain_assembly_open(mono_domain_get(), path.c_str()) == nullptr)
+        {
+            ErrorString(Format("Loading script assembly \"%s\" failed!", path.c_str()));
+            allLoaded = false;
+        }
+    }
+    return allLoaded;
 }

@@ -26,9 +26,17 @@ public:
     // assembly images. Main thread.
     static MonoClass* GetMonoClassWithAssemblyName(const core::string& className, const core::string& nameSpace,
                                                    const core::string& assemblyName);
+    // The class from the first loaded image, in load order, that has it
+    // (the core library is not searched); null when none has it. Least form
+    // of the search over the manager's table of assembly images.
+    static MonoClass* GetMonoClassFromLoadedImages(const char* className, const char* nameSpace);
+
+    // Loads the engine assemblies (kEngineAssemblyNames) from `managedFolder`
+    // into the current domain; false when one failed (it is logged and the
+    // others still load). Least form of the manager's own load.
+    static bool LoadEngineAssemblies(const core::string& managedFolder);
 };
 
-// Describes the script classes of "KavexEngine.CoreModule.dll" that engine
-// code names (Object, the value types, AnimationCurve, Gradient,
-// ISerializationCallbackReceiver). Idempotent.
-void LoadCoreModuleStandIn();
+// The 39 engine assemblies, in table order; index 0 is "KavexEngine.dll".
+extern const char* const kEngineAssemblyNames[39];
+

@@ -2,7 +2,10 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Type.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 namespace
@@ -16,15 +19,13 @@ ScriptingObjectPtr WrapperOf(Object* object)
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
     ScriptingClassPtr klass = nullptr;
     if (const Kavex::Type* type = object->GetType())
-        klass = scripting_class_from_name_in_assembly(kCoreModuleAssembly, "KavexEngine", type->GetName());
+        klass = Scripting::TypeToScriptingType(type);
     if (klass == nullptr || !scripting_class_is_subclass_of(klass, core.object))
         klass = core.object;
     // No core module: the object refuses a wrapper.
     if (klass == nullptr)
         return nullptr;
-    ScriptingObjectPtr wrapper = scripting_object_new(klass);
-    object->SetCachedScriptingObject(wrapper);
-    return wrapper;
+    return scripting_kavex_engine_object_new(klass, object);
 }
 } // namespace
 
@@ -43,9 +44,23 @@ const Kavex::Type* GetTypeFromScriptingClass(ScriptingClassPtr klass)
 
 int GetInstanceIDFor(ScriptingObjectPtr object)
 {
-    if (object == nullptr || object->cachedPtr == nullptr)
-        return 0;
-    return object->cachedPtr->GetInstanceID();
+    Object* native = GetCachedPtrFromScriptingWrapper(object);
+    return native != nullptr ? native->GetInstanceID() : 0;
+}
+
+ScriptingClassPtr TypeToScriptingType(const Kavex::Type* type)
+{
+    return type != nullptr ? scripting_class_from_fullname("KavexEngine.dll", "KavexEngine", type->GetName()) : nullptr;
+}
+
+ScriptingObjectPtr ScriptingWrapperFor(Object* object)
+{
+    return WrapperOf(object);
+}
+
+void ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, Object* object)
+{
+    object->SetCachedScriptingObject(wrapper);
 }
 
 ScriptingObjectPtr GetScriptingWrapperForInstanceID(int instanceID)
@@ -74,4 +89,22 @@ ScriptingObjectPtr TransferPPtrToMonoObject(int instanceID, ScriptingClassPtr, v
         if (PersistentManager* manager = GetPersistentManagerPtr())
             object = manager->PreallocateObjectThreaded(instanceID);
     return WrapperOf(object);
+}
+
+ScriptingObjectPtr scripting_kavex_engine_object_new(ScriptingClassPtr klass, Object* native)
+{
+    ScriptingObjectPtr wrapper = mono_object_new(mono_domain_get(), klass);
+    if (wrapper != nullptr)
+        Scripting::ConnectScriptingWrapperToObject(wrapper, native);
+    return wrapper;
+}
+
+ScriptingObjectPtr scripting_kavex_engine_object_new_and_invoke_default_constructor(ScriptingClassPtr klass,
+                                                                                   Object* native,
+                                                                                   ScriptingExceptionPtr* exception)
+{
+    ScriptingObjectPtr wrapper = scripting_kavex_engine_object_new(klass, native);
+    if (wrapper != nullptr)
+        mono_runtime_object_init_exception(wrapper, exception);
+    return wrapper;
 }

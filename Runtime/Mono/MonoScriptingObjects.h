@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 // What the scripting host does with engine objects' managed wrappers.
 
@@ -21,6 +21,16 @@ ScriptingObjectPtr GetScriptingWrapperForInstanceID(int instanceID);
 // parent, that derives from KavexEngine.Object and is named after an engine
 // type. Null for null and for classes outside KavexEngine.Object.
 const Kavex::Type* GetTypeFromScriptingClass(ScriptingClassPtr klass);
+// The script class that represents a native type: the class of that name in
+// namespace KavexEngine of the engine assemblies; null when there is none.
+// Least form of the scripting manager's map of native types.
+ScriptingClassPtr TypeToScriptingType(const Kavex::Type* type);
+// The object's managed wrapper, made on first use; null for null.
+ScriptingObjectPtr ScriptingWrapperFor(Object* object);
+// Ties a new managed wrapper to its engine object: the wrapper holds the
+// object's pointer and the object a handle of the wrapper. Least form of
+// the engine object services.
+void ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, Object* object);
 } // namespace Scripting
 
 // Instruction flag: the reference is resolved from a loading thread, under
@@ -29,6 +39,13 @@ enum : uint32_t
 {
     kThreadedSerializationInstructionFlag = 0x800000
 };
+
+// New managed wrappers of an engine object, of class `klass`: tied to the
+// object before any constructor runs, so a constructor sees its object.
+ScriptingObjectPtr scripting_kavex_engine_object_new(ScriptingClassPtr klass, Object* native);
+ScriptingObjectPtr scripting_kavex_engine_object_new_and_invoke_default_constructor(ScriptingClassPtr klass,
+                                                                                   Object* native,
+                                                                                   ScriptingExceptionPtr* exception);
 
 // The managed object standing for the engine object `instanceID`. The class
 // and the wrapper data are not consulted (callers check the class).

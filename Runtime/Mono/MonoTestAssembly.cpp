@@ -1,5 +1,9 @@
 #include "Runtime/Mono/MonoTestAssembly.h"
 
+#include <thread>
+
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -52,5 +56,38 @@ MonoObject* CallStatic(const char* className, const char* methodName, void** arg
     else
         CHECK(raised == nullptr);
     return result;
+}
+MonoObject* NewEngineObjectWrapper()
+{
+    MonoClass* objectClass = GetCoreScriptingClasses().object;
+    CHECK(objectClass != nullptr);
+    return objectClass != nullptr ? mono_object_new(mono_domain_get(), objectClass) : nullptr;
+}
+
+void RunOnAttachedThread(void (*function)(void* data), void* data)
+{
+    MonoDomain* domain = mono_get_root_domain();
+    std::thread thread([=]() {
+        MonoThread* attached = mono_thread_attach(domain);
+        function(data);
+        mono_thread_detach(attached);
+    });
+    thread.join();
+}
+
+core::string ExceptionMessage(MonoException* exception)
+{
+    if (exception == nullptr)
+        return core::string();
+    MonoObject* object = reinterpret_cast<MonoObject*>(exception);
+    MonoProperty* message = mono_class_get_property_from_name(mono_get_exception_class(), "Message");
+    MonoObject* raised = nullptr;
+    MonoObject* text = mono_runtime_invoke(mono_property_get_get_method(message), object, nullptr, &raised);
+    return raised == nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : core::string();
+}
+
+void CollectGarbage()
+{
+    mono_gc_collect(mono_gc_max_generation());
 }
 } // namespace TestScripts

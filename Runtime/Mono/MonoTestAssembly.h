@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Scripting/MonoTypes.h"
 
 // The native tests' own scripts (Assembly-CSharp-NativeTests.dll in the
@@ -18,4 +19,15 @@ MonoMethod* GetMethod(const char* className, const char* methodName, int paramet
 // given, else it fails the running test.
 MonoObject* CallStatic(const char* className, const char* methodName, void** arguments, int parameterCount,
                        MonoObject** exception = nullptr);
+// A new managed KavexEngine.Object (of the core module) with no native
+// object, to stand as an engine object's wrapper.
+MonoObject* NewEngineObjectWrapper();
+// Runs `function` on a thread of its own attached to the root domain, which
+// ends before this returns: whatever it allocated is referenced from no
+// stack afterwards, so a collection may take it.
+void RunOnAttachedThread(void (*function)(void* data), void* data);
+// The Message of a managed exception; empty for null.
+core::string ExceptionMessage(MonoException* exception);
+// A full collection.
+void CollectGarbage();
 } // namespace TestScripts

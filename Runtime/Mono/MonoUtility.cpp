@@ -151,6 +151,13 @@ MonoString* MonoStringNew(const char* text)
     return NewStringFromUTF8(text, text != nullptr ? strlen(text) : 0);
 }
 
+MonoString* MonoStringNewUTF16(const uint16_t* text)
+{
+    if (text == nullptr || text[0] == 0)
+        return mono_kavex_string_empty_wrapper();
+    return mono_string_from_utf16(text);
+}
+
 MonoString* MonoStringNewLength(const char* text, int length)
 {
     return NewStringFromUTF8(text, length > 0 ? static_cast<size_t>(length) : 0);

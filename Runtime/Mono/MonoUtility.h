@@ -10,21 +10,7 @@
 // with their exception caught, and the file and line of a managed stack
 // trace. Every runtime call goes through the bound entry points
 // (MonoFunctions.h). The functions run on any thread attached to the
-// runtime unless a comment says otherwise.
-//
-// The 64-bit layout of the runtime's objects, which the fast paths address
-// directly (the tests pin every figure against the runtime):
-//   object header  two pointers (virtual table, synchronisation): 16 bytes
-//   string         header, int32 length in UTF-16 units, the units from 20
-//   array          header, bounds pointer, uintptr length, data from 32
-enum : size_t
-{
-    kMonoObjectHeaderSize = 2 * sizeof(void*),
-    kMonoStringLengthOffset = kMonoObjectHeaderSize,
-    kMonoStringCharsOffset = kMonoObjectHeaderSize + sizeof(int32_t),
-    kMonoArrayLengthOffset = kMonoObjectHeaderSize + sizeof(void*),
-    kMonoArrayDataOffset = kMonoObjectHeaderSize + 2 * sizeof(void*)
-};
+// runtime unless a comment says otherwise. The object layout is in MonoTypes.h.
 
 // Element type codes of ECMA-335, as the runtime reports them.
 enum : int
@@ -52,16 +38,7 @@ enum : int
 
 // --- Strings -------------------------------------------------------------------
 
-// The string's length in UTF-16 units and its first unit; the string must
-// not be null.
-inline int32_t MonoStringLength(MonoString* string)
-{
-    return *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(string) + kMonoStringLengthOffset);
-}
-inline uint16_t* MonoStringChars(MonoString* string)
-{
-    return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(string) + kMonoStringCharsOffset);
-}
+// MonoStringLength and MonoStringChars (MonoTypes.h) read a string in place.
 
 // The UTF-8 text of a managed string (label kMemString); empty for null.
 // Short pure-ASCII strings (at most kMonoStringFastConversionLimit units)
@@ -73,11 +50,13 @@ core::string MonoStringToCppChecked(MonoObject* object);
 
 // A managed string in the current domain from UTF-8 text. Text whose first
 // byte is NUL gives the runtime's shared empty string, whatever the length.
+// MonoStringNewUTF16 takes NUL-terminated UTF-16.
 // A malformed UTF-8 sequence becomes U+FFFD in the string (the runtime
 // itself refuses such text), so the result is never null for a non-null
 // text; a null text gives the shared empty string.
 MonoString* MonoStringNew(const core::string& text);
 MonoString* MonoStringNew(const char* text);
+MonoString* MonoStringNewUTF16(const uint16_t* text);
 // The first `length` bytes of `text`, under the same rules.
 MonoString* MonoStringNewLength(const char* text, int length);
 // Formats with the printf rules into a 5120-byte buffer (longer output is
@@ -86,10 +65,10 @@ MonoString* MonoStringFormat(const char* format, ...);
 
 // --- Arrays and objects ------------------------------------------------------------
 
-// The element count, read from the array; the array must not be null.
+// The element count; the array must not be null.
 inline uintptr_t mono_array_length(MonoArray* array)
 {
-    return *reinterpret_cast<const uintptr_t*>(reinterpret_cast<const char*>(array) + kMonoArrayLengthOffset);
+    return MonoArrayLength(array);
 }
 // The element count; 0 for null.
 inline uintptr_t mono_array_length_safe(MonoArray* array)

@@ -64,7 +64,7 @@ void ScriptSceneLoaded(int handle, RuntimeSceneManager::LoadingMode mode)
 {
     const ScriptingSceneValue scene = {handle};
     ScriptingInvocation invocation(GetCoreScriptingClasses().internal_SceneLoaded);
-    invocation.AddStruct(&scene, sizeof(scene));
+    invocation.AddStruct(&scene);
     invocation.AddEnum(static_cast<int>(mode));
     invocation.Invoke();
 }
@@ -73,7 +73,7 @@ void ScriptSceneUnloaded(int handle)
 {
     const ScriptingSceneValue scene = {handle};
     ScriptingInvocation invocation(GetCoreScriptingClasses().internal_SceneUnloaded);
-    invocation.AddStruct(&scene, sizeof(scene));
+    invocation.AddStruct(&scene);
     invocation.Invoke();
 }
 
@@ -82,8 +82,8 @@ void ScriptActiveSceneChanged(int previousHandle, int nextHandle)
     const ScriptingSceneValue previous = {previousHandle};
     const ScriptingSceneValue next = {nextHandle};
     ScriptingInvocation invocation(GetCoreScriptingClasses().internal_ActiveSceneChanged);
-    invocation.AddStruct(&previous, sizeof(previous));
-    invocation.AddStruct(&next, sizeof(next));
+    invocation.AddStruct(&previous);
+    invocation.AddStruct(&next);
     invocation.Invoke();
 }
 

@@ -13,8 +13,11 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/UnloadOperations.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Mono/MonoTestAssembly.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Serialize/PersistentManagerTestFiles.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/Transform.h"
@@ -499,70 +502,40 @@ UNIT_TEST_SUITE(RuntimeSceneManager)
 
     namespace
     {
-    // The script side as the core module's SceneManager class hears it:
-    // scenes by the handle of their record, modes as their value.
-    std::vector<std::string> s_ScriptCalls;
-    // The class stays registered after the test; only the test's own
-    // unloads throw.
-    bool s_StandInUnloadThrows = false;
-    int ScriptArgument(void** arguments, int index)
+    // The script side: the core module's SceneManager raises its events to
+    // a recorder script, which may throw from its unload handler.
+    std::string ScriptSceneEvents()
     {
-        return *static_cast<const int*>(arguments[index]);
+        MonoObject* taken = TestScripts::CallStatic("SceneRecorder", "Take", nullptr, 0);
+        return MonoStringToCpp(reinterpret_cast<MonoString*>(taken)).c_str();
     }
-    ScriptingObjectPtr StandInSceneLoaded(void*, void** arguments, ScriptingExceptionPtr*)
+    void SetUnloadThrows(bool throws)
     {
-        s_ScriptCalls.push_back(
-            Format("loaded %d %d", ScriptArgument(arguments, 0), ScriptArgument(arguments, 1)).c_str());
-        return nullptr;
-    }
-    ScriptingObjectPtr StandInSceneUnloaded(void*, void** arguments, ScriptingExceptionPtr* exception)
-    {
-        s_ScriptCalls.push_back(Format("unloaded %d", ScriptArgument(arguments, 0)).c_str());
-        if (s_StandInUnloadThrows)
-            *exception = Scripting::CreateArgumentException("handler failed");
-        return nullptr;
-    }
-    ScriptingObjectPtr StandInActiveSceneChanged(void*, void** arguments, ScriptingExceptionPtr*)
-    {
-        s_ScriptCalls.push_back(
-            Format("active %d>%d", ScriptArgument(arguments, 0), ScriptArgument(arguments, 1)).c_str());
-        return nullptr;
-    }
-    void RegisterSceneManagerScriptStandIn()
-    {
-        LoadCoreModuleStandIn();
-        static ScriptingClassPtr klass =
-            ScriptingClassBuilder(kCoreModuleAssembly, "KavexEngine.SceneManagement", "SceneManager")
-                .Method("Internal_SceneLoaded", &StandInSceneLoaded, 2)
-                .Method("Internal_SceneUnloaded", &StandInSceneUnloaded, 1)
-                .Method("Internal_ActiveSceneChanged", &StandInActiveSceneChanged, 2)
-                .Build();
-        (void)klass;
-        // The core table is looked up again with the class in it.
-        ClearCoreScriptingClasses();
+        uint8_t value = throws ? 1 : 0;
+        void* arguments[] = {&value};
+        TestScripts::CallStatic("SceneRecorder", "ThrowOnUnload", arguments, 1);
     }
     } // namespace
 
     TEST_FIXTURE(SceneManagerFixture, ScriptNotifications_ReachTheScriptClassAndSurviveAThrowingHandler)
     {
-        RegisterSceneManagerScriptStandIn();
+        TestScripts::CallStatic("SceneRecorder", "Listen", nullptr, 0);
         RuntimeSceneManager::SetScriptNotifications(RuntimeSceneManager::GetDefaultScriptNotifications());
-        s_ScriptCalls.clear();
+        ScriptSceneEvents();
         KavexScene& a = NamedScene("A");
         KavexScene& b = NamedScene("B");
         const int handleA = a.GetHandle();
         CHECK(scenes.SetActiveScene(a));
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "handler failed");
-        s_StandInUnloadThrows = true;
+        SetUnloadThrows(true);
         CHECK(scenes.UnloadScene(&a));
-        s_StandInUnloadThrows = false;
+        SetUnloadThrows(false);
         b.SetLoadingState(KavexScene::kLoading);
         scenes.BeginIntegrateMainThread(&b);
         scenes.EndIntegrateMainThread(&b, RuntimeSceneManager::kAdditive);
 
-        const Events expected = {Format("active 0>%d", handleA).c_str(),
-                                 Format("active %d>%d", handleA, b.GetHandle()).c_str(),
-                                 Format("unloaded %d", handleA).c_str(), Format("loaded %d 1", b.GetHandle()).c_str()};
-        CHECK(expected == s_ScriptCalls);
+        const core::string expected = Format("active 0>%d; active %d>%d; unloaded %d; loaded %d 1", handleA, handleA,
+                                             b.GetHandle(), handleA, b.GetHandle());
+        CHECK_EQUAL(expected.c_str(), ScriptSceneEvents());
     }
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+
 const char* const kCoreModuleAssembly = "KavexEngine.CoreModule.dll";
 const char* const kSceneManagementNamespace = "KavexEngine.SceneManagement";
 
@@ -7,7 +9,7 @@ namespace
 {
 ScriptingClassPtr CorlibClassNamed(const char* name)
 {
-    return scripting_class_from_name_in_assembly(kScriptingCorlibAssembly, "System", name);
+    return scripting_class_from_name(scripting_get_corlib(), "System", name);
 }
 
 CommonScriptingClasses MakeCommonScriptingClasses()
@@ -34,12 +36,12 @@ CommonScriptingClasses MakeCommonScriptingClasses()
 
 ScriptingClassPtr CoreModuleClassNamed(const char* name)
 {
-    return scripting_class_from_name_in_assembly(kCoreModuleAssembly, "KavexEngine", name);
+    return scripting_class_from_fullname(kCoreModuleAssembly, "KavexEngine", name);
 }
 
 ScriptingMethodPtr StaticMethodNamed(ScriptingClassPtr klass, const char* name)
 {
-    return klass != nullptr ? scripting_class_get_method_from_name(klass, name, -1) : nullptr;
+    return klass != nullptr ? scripting_class_get_method_from_name(klass, name, -1) : ScriptingMethodPtr();
 }
 
 void FindPlayerCalls(CoreScriptingClasses& classes)
@@ -54,7 +56,7 @@ void FindPlayerCalls(CoreScriptingClasses& classes)
     classes.display = CoreModuleClassNamed("Display");
     classes.recreateDisplayList = StaticMethodNamed(classes.display, "RecreateDisplayList");
     classes.sceneManager =
-        scripting_class_from_name_in_assembly(kCoreModuleAssembly, kSceneManagementNamespace, "SceneManager");
+        scripting_class_from_fullname(kCoreModuleAssembly, kSceneManagementNamespace, "SceneManager");
     classes.internal_ActiveSceneChanged = StaticMethodNamed(classes.sceneManager, "Internal_ActiveSceneChanged");
     classes.internal_SceneLoaded = StaticMethodNamed(classes.sceneManager, "Internal_SceneLoaded");
     classes.internal_SceneUnloaded = StaticMethodNamed(classes.sceneManager, "Internal_SceneUnloaded");

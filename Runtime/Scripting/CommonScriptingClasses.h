@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 // The corlib classes of namespace "System" that engine code names, looked
 // up once the runtime is up.
@@ -50,26 +50,26 @@ struct CoreScriptingClasses
     ScriptingClassPtr vector3 = nullptr;
     ScriptingClassPtr vector4 = nullptr;
     // Of ISerializationCallbackReceiver; optional.
-    ScriptingMethodPtr onBeforeSerialize = nullptr;
-    ScriptingMethodPtr onAfterDeserialize = nullptr;
+    ScriptingMethodPtr onBeforeSerialize;
+    ScriptingMethodPtr onAfterDeserialize;
 
     // The player's calls into the core module, each a static method and
     // each optional (null when the class or the method is missing).
     ScriptingClassPtr application = nullptr;
-    ScriptingMethodPtr invokeOnBeforeRender = nullptr; // Application.InvokeOnBeforeRender()
-    ScriptingMethodPtr callLowMemory = nullptr;        // Application.CallLowMemory()
+    ScriptingMethodPtr invokeOnBeforeRender; // Application.InvokeOnBeforeRender()
+    ScriptingMethodPtr callLowMemory;        // Application.CallLowMemory()
     ScriptingClassPtr synchronizationContext = nullptr;
-    ScriptingMethodPtr executeTasks = nullptr; // KavexSynchronizationContext.ExecuteTasks()
+    ScriptingMethodPtr executeTasks; // KavexSynchronizationContext.ExecuteTasks()
     ScriptingClassPtr sendMouseEvents = nullptr;
-    ScriptingMethodPtr doSendMouseEvents = nullptr; // SendMouseEvents.DoSendMouseEvents(int)
+    ScriptingMethodPtr doSendMouseEvents; // SendMouseEvents.DoSendMouseEvents(int)
     ScriptingClassPtr display = nullptr;
-    ScriptingMethodPtr recreateDisplayList = nullptr; // Display.RecreateDisplayList()
+    ScriptingMethodPtr recreateDisplayList; // Display.RecreateDisplayList()
     // KavexEngine.SceneManagement.SceneManager and its notifications; a
     // scene travels as a struct holding its 32-bit handle.
     ScriptingClassPtr sceneManager = nullptr;
-    ScriptingMethodPtr internal_ActiveSceneChanged = nullptr; // (Scene previous, Scene next)
-    ScriptingMethodPtr internal_SceneLoaded = nullptr;        // (Scene scene, LoadSceneMode mode)
-    ScriptingMethodPtr internal_SceneUnloaded = nullptr;      // (Scene scene)
+    ScriptingMethodPtr internal_ActiveSceneChanged; // (Scene previous, Scene next)
+    ScriptingMethodPtr internal_SceneLoaded;        // (Scene scene, LoadSceneMode mode)
+    ScriptingMethodPtr internal_SceneUnloaded;      // (Scene scene)
 };
 
 extern const char* const kCoreModuleAssembly;       // "KavexEngine.CoreModule.dll"

@@ -12,6 +12,20 @@
 
 typedef int32_t mono_bool;
 
+// The 64-bit layout of the runtime's objects, which the engine addresses
+// directly (the value-helper tests pin every figure against the runtime):
+//   object header  two pointers (virtual table, synchronisation): 16 bytes
+//   string         header, int32 length in UTF-16 units, the units from 20
+//   array          header, bounds pointer, uintptr length, data from 32
+enum : size_t
+{
+    kMonoObjectHeaderSize = 2 * sizeof(void*),
+    kMonoStringLengthOffset = kMonoObjectHeaderSize,
+    kMonoStringCharsOffset = kMonoObjectHeaderSize + sizeof(int32_t),
+    kMonoArrayLengthOffset = kMonoObjectHeaderSize + sizeof(void*),
+    kMonoArrayDataOffset = kMonoObjectHeaderSize + 2 * sizeof(void*)
+};
+
 struct MonoDomain;
 struct MonoAssembly;
 struct MonoAssemblyName;
@@ -75,3 +89,22 @@ typedef void (*MonoProfileExceptionClauseFunc)(MonoProfiler* profiler, MonoMetho
 // moments the collector's world stops and starts again around it.
 typedef void (*MonoLivenessReportCallback)(MonoObject** objects, int count, void* userData);
 typedef void (*MonoLivenessWorldCallback)();
+
+// A string's length in UTF-16 units and its first unit, and an array's
+// element count, read in place; the object must not be null.
+inline int32_t MonoStringLength(const MonoString* string)
+{
+    return *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(string) + kMonoStringLengthOffset);
+}
+inline uint16_t* MonoStringChars(MonoString* string)
+{
+    return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(string) + kMonoStringCharsOffset);
+}
+inline const uint16_t* MonoStringChars(const MonoString* string)
+{
+    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const char*>(string) + kMonoStringCharsOffset);
+}
+inline uintptr_t MonoArrayLength(const MonoArray* array)
+{
+    return *reinterpret_cast<const uintptr_t*>(reinterpret_cast<const char*>(array) + kMonoArrayLengthOffset);
+}

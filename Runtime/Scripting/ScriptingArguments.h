@@ -1,76 +1,112 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/Core/Containers/String.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
-// The argument list of one managed call, built in order and copyable (a
-// copy holds its own values). A method body receives one pointer per
-// argument: value types (int, bool, float, enums, IntPtr, structs) as the
-// address of the value held here, references (strings, objects, arrays) as
-// the reference itself, the way the embedded runtime passes them.
+// The argument list of one managed call, laid out as the runtime takes its
+// parameter vector: `arguments[i]` is what parameter i receives, the
+// address of its value for a value kind (held in this very list's
+// `values[i]`) and the object itself for a reference kind. Copies keep that
+// invariant: a copy's value pointers point into the copy.
 //
-// At most kMaxArguments arguments and kMaxStorageBytes of values; adding
-// beyond either is a programming error, asserted and dropped.
+// At most kMaxArguments (12) arguments; an append beyond that is a
+// programming error, logged and ignored. Readers do not check the index.
+// A plain stack value, not shared between threads.
 class ScriptingArguments
 {
 public:
     enum
     {
-        kMaxArguments = 16,
-        kMaxStorageBytes = 256
+        kMaxArguments = 12
     };
 
-    enum ArgumentKind
+    enum ArgumentType
     {
-        kArgumentInt,
-        kArgumentBoolean,
-        kArgumentFloat,
-        kArgumentIntPtr,
-        kArgumentEnum,
-        kArgumentString,
-        kArgumentObject,
-        kArgumentArray,
-        kArgumentStruct
+        ARGTYPE_BOOLEAN = 0,
+        ARGTYPE_INT = 1,
+        ARGTYPE_FLOAT = 2,
+        ARGTYPE_DOUBLE = 3,
+        ARGTYPE_STRING = 4,
+        ARGTYPE_OBJECT = 5,
+        ARGTYPE_STRUCT = 6,
+        ARGTYPE_ARRAY = 7,
+        ARGTYPE_ENUM = 8,
+        ARGTYPE_INT64 = 9,
+        ARGTYPE_INTPTR = 10,
+        ARGTYPE_UINT64 = 11,
+        ARGTYPE_OUT_OBJECT = 12
     };
 
-    ScriptingArguments() : m_Count(0), m_Used(0) {}
+    ScriptingArguments();
+    ScriptingArguments(const ScriptingArguments& other);
+    ScriptingArguments& operator=(const ScriptingArguments& other);
 
-    void AddInt(int value) { AddValue(kArgumentInt, &value, sizeof(value)); }
-    void AddBoolean(bool value) { AddValue(kArgumentBoolean, &value, sizeof(value)); }
-    void AddFloat(float value) { AddValue(kArgumentFloat, &value, sizeof(value)); }
-    void AddIntPtr(void* value) { AddValue(kArgumentIntPtr, &value, sizeof(value)); }
-    // An enum travels as its underlying 32-bit value.
-    void AddEnum(int value) { AddValue(kArgumentEnum, &value, sizeof(value)); }
-    // A new managed string from UTF-8 text; a null C string is a null string.
-    void AddString(const char* text);
-    void AddString(const core::string& text);
-    void AddObject(ScriptingObjectPtr object) { AddReference(kArgumentObject, object); }
-    void AddArray(ScriptingArrayPtr array) { AddReference(kArgumentArray, array); }
-    // Copies `size` bytes of a value record; the callee sees the copy.
-    void AddStruct(const void* data, size_t size) { AddValue(kArgumentStruct, data, size); }
-    template<class T>
-    void AddStruct(const T& value)
-    {
-        AddStruct(&value, sizeof(T));
-    }
+    void AddBoolean(bool value);
+    void AddInt(int value);
+    void AddFloat(float value);
+    void AddDouble(double value);
+    // A new managed string from UTF-8 text (null text: the empty string).
+    void AddString(const char* utf8);
+    void AddScriptingString(ScriptingStringPtr string);
+    void AddObject(ScriptingObjectPtr object);
+    void AddNull() { AddObject(nullptr); }
+    // The caller's struct data, not copied: it must outlive the call.
+    void AddStruct(const void* data);
+    void AddArray(ScriptingArrayPtr array);
+    // Travels like an int.
+    void AddEnum(int value);
+    void AddInt64(long long value);
+    // A native pointer passed by value as a native-sized integer.
+    void AddIntPtr(void* value);
+    void AddUInt64(unsigned long long value);
+    // The address of the caller's handle, which the method may overwrite.
+    void AddOutObject(ScriptingObjectPtr* object);
 
-    int GetCount() const { return m_Count; }
-    ArgumentKind GetKind(int index) const { return static_cast<ArgumentKind>(m_Kinds[index]); }
-    // Fills `out` (GetCount() entries) with what a method body receives.
-    void GetArgumentPointers(void** out) const;
-    void Clear() { m_Count = 0, m_Used = 0; }
+    bool GetBooleanAt(int index) const { return reinterpret_cast<const uint8_t*>(&values[index])[0] == 1; }
+    int GetIntAt(int index) const { return Read<int32_t>(index); }
+    long long GetInt64At(int index) const { return Read<int64_t>(index); }
+    unsigned long long GetUInt64At(int index) const { return Read<uint64_t>(index); }
+    float GetFloatAt(int index) const { return Read<float>(index); }
+    double GetDoubleAt(int index) const { return Read<double>(index); }
+    void* GetIntPtrAt(int index) const { return Read<void*>(index); }
+    ScriptingStringPtr GetStringAt(int index) const { return static_cast<ScriptingStringPtr>(arguments[index]); }
+    ScriptingObjectPtr GetObjectAt(int index) const { return static_cast<ScriptingObjectPtr>(arguments[index]); }
+    int GetTypeAt(int index) const { return types[index]; }
+    int GetCount() const { return count; }
+
+    // The parameter vector, as the runtime's invoke takes it.
+    void** InMonoFormat() { return arguments; }
+
+    // Cuts the list down to the method's parameter count; never raises it.
+    void AdjustArgumentsToMatchMethod(ScriptingMethodPtr method);
+    // The count matches, and every object argument's class is the
+    // parameter's class or derives from it (interfaces do not count). A null
+    // object argument passes: null fits every reference parameter.
+    bool CheckArgumentsAgainstMethod(ScriptingMethodPtr method) const;
+
+    void CopyFromOther(const ScriptingArguments& other);
+    // Appends entry `index` of another list: its 8-byte slot copied into this
+    // list's own slot, its kind kept.
+    void AddUnknownArgumentTypeFromOther(const ScriptingArguments& other, int index);
+
+    uint64_t values[kMaxArguments];
+    void* arguments[kMaxArguments];
+    int32_t types[kMaxArguments];
+    int32_t count;
 
 private:
-    void AddValue(ArgumentKind kind, const void* data, size_t size);
-    void AddReference(ArgumentKind kind, void* reference) { AddValue(kind, &reference, sizeof(reference)); }
-
-    int m_Count;
-    uint16_t m_Used;
-    uint8_t m_Kinds[kMaxArguments];
-    uint16_t m_Offsets[kMaxArguments];
-    alignas(16) unsigned char m_Storage[kMaxStorageBytes];
+    template<class T>
+    T Read(int index) const
+    {
+        T value;
+        memcpy(&value, &values[index], sizeof(T));
+        return value;
+    }
+    // Stores `size` bytes of a value kind in the next slot and points at it;
+    // false when the list is full.
+    bool AddValue(int type, const void* data, size_t size);
+    bool AddPointer(int type, void* pointer);
+    bool HasRoom() const;
 };

@@ -1,32 +1,12 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Logging/Assertions.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
+#include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/Threads/AtomicOps.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
-// The handle table: slot i is handle value i. Freed slots are reused, so a
-// handle value is only meaningful while its owner holds it.
-struct GCHandleSlot
-{
-    ScriptingObjectPtr target;
-    bool used;
-};
-
-struct GCHandleTable
-{
-    Mutex mutex;
-    dynamic_array<GCHandleSlot> slots{kMemScriptManager};
-    int liveCount = 0;
-};
-
-GCHandleTable& GetGCHandleTable()
-{
-    static GCHandleTable table;
-    return table;
-}
+volatile Kavex::atomic_word s_LiveGCHandles = 0;
 } // namespace
 
 void ScriptingGCHandle::Acquire(ScriptingObjectPtr object, ScriptingGCHandleWeakness weakness)
@@ -38,17 +18,10 @@ void ScriptingGCHandle::Acquire(ScriptingObjectPtr object, ScriptingGCHandleWeak
         m_Object = nullptr;
         return;
     }
-    GCHandleTable& table = GetGCHandleTable();
-    Mutex::AutoLock lock(table.mutex);
-    size_t index = 0;
-    while (index < table.slots.size() && table.slots[index].used)
-        ++index;
-    if (index == table.slots.size())
-        table.slots.push_back(GCHandleSlot{nullptr, false});
-    table.slots[index].target = object;
-    table.slots[index].used = true;
-    ++table.liveCount;
-    m_Handle = static_cast<ScriptingBackendNativeGCHandle>(index);
+    const uint32_t handle =
+        weakness == GCHANDLE_WEAK ? mono_gchandle_new_weakref(object, 0) : mono_gchandle_new(object, 0);
+    Kavex::AtomicIncrement(&s_LiveGCHandles);
+    m_Handle = static_cast<ScriptingBackendNativeGCHandle>(handle);
     m_Weakness = weakness;
     m_Object = weakness == GCHANDLE_STRONG ? object : nullptr;
 }
@@ -57,12 +30,8 @@ void ScriptingGCHandle::ReleaseAndClear()
 {
     if (m_Handle != kNoHandle)
     {
-        GCHandleTable& table = GetGCHandleTable();
-        Mutex::AutoLock lock(table.mutex);
-        Assert(static_cast<size_t>(m_Handle) < table.slots.size() && table.slots[m_Handle].used);
-        table.slots[m_Handle].used = false;
-        table.slots[m_Handle].target = nullptr;
-        --table.liveCount;
+        mono_gchandle_free(static_cast<uint32_t>(m_Handle));
+        Kavex::AtomicDecrement(&s_LiveGCHandles);
     }
     m_Handle = kNoHandle;
     m_Weakness = GCHANDLE_INVALID;
@@ -80,29 +49,12 @@ ScriptingObjectPtr ScriptingGCHandle::Resolve() const
 
 ScriptingObjectPtr ScriptingGCHandle::ResolveBackendNativeGCHandle(ScriptingBackendNativeGCHandle handle)
 {
-    if (handle < 0)
+    if (handle == kNoHandle)
         return nullptr;
-    GCHandleTable& table = GetGCHandleTable();
-    Mutex::AutoLock lock(table.mutex);
-    if (static_cast<size_t>(handle) >= table.slots.size() || !table.slots[handle].used)
-        return nullptr;
-    return table.slots[handle].target;
-}
-
-void ScriptingGCHandle::CollectObjectForTesting(ScriptingObjectPtr object)
-{
-    GCHandleTable& table = GetGCHandleTable();
-    Mutex::AutoLock lock(table.mutex);
-    // Only weak entries lose their target; a strong handle keeps the object
-    // alive, so the caller should not collect it while one exists.
-    for (GCHandleSlot& slot : table.slots)
-        if (slot.used && slot.target == object)
-            slot.target = nullptr;
+    return mono_gchandle_get_target(static_cast<uint32_t>(handle));
 }
 
 int ScriptingGCHandle::GetLiveHandleCountForTesting()
 {
-    GCHandleTable& table = GetGCHandleTable();
-    Mutex::AutoLock lock(table.mutex);
-    return table.liveCount;
+    return s_LiveGCHandles;
 }

@@ -2,25 +2,13 @@
 
 #include <cstdint>
 
-class Object;
+#include "Runtime/Scripting/ScriptingTypes.h"
 
-// The managed side of an engine object, as far as the engine holds it. No
-// scripting runtime is linked yet: a managed object is a plain record that
-// carries the wrapper's pointer back to its native object, and handles are
-// entries of a process-wide table. A weak handle's target disappears when
-// the stand-in collector is told that the managed object was collected.
-//
-// Every managed object begins with the runtime's object header (its class
-// and a monitor word; see ScriptingRuntime.h). The first field of the
-// script class KavexEngine.Object, the native object's pointer, follows it.
-struct ScriptingClass;
-struct ScriptingObject
-{
-    ScriptingClass* klass = nullptr; // object header: the object's class
-    void* monitor = nullptr;         // object header: unused by the engine
-    Object* cachedPtr = nullptr;     // null marks a destroyed wrapper
-};
-typedef ScriptingObject* ScriptingObjectPtr;
+// A handle of a managed object held by native code: the runtime's handle
+// number (-1 for none), its kind and, for a strong handle, the object kept
+// beside it. A strong handle keeps the object alive; a weak one lets the
+// collector take it, after which it resolves to null. Least form of the
+// handles of the thread-attachment and handle services.
 
 enum ScriptingGCHandleWeakness
 {
@@ -57,10 +45,7 @@ public:
     // The current target of a handle value; null when collected or unknown.
     static ScriptingObjectPtr ResolveBackendNativeGCHandle(ScriptingBackendNativeGCHandle handle);
 
-    // Stand-in collector: clears every weak handle's target that is object.
-    // Strong handles keep it.
-    static void CollectObjectForTesting(ScriptingObjectPtr object);
-    // Handles currently held, for leak checks.
+    // Handles currently held through this class, for leak checks.
     static int GetLiveHandleCountForTesting();
 
 private:
@@ -69,13 +54,3 @@ private:
     ScriptingObjectPtr m_Object;
 };
 
-namespace Scripting
-{
-// Stores the native object in the managed wrapper; null marks the wrapper
-// as destroyed.
-inline void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, Object* object)
-{
-    if (wrapper != nullptr)
-        wrapper->cachedPtr = object;
-}
-} // namespace Scripting

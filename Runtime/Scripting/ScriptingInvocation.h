@@ -3,64 +3,127 @@
 #include <cstring>
 
 #include "Runtime/Scripting/ScriptingArguments.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
-// One call of a managed method: on an object, on a struct's data where it
-// lies, or a static method (no object set). The arguments are added in
-// order through the ScriptingArguments base. A thrown exception is handed
-// back, never raised, and logged unless logging was turned off (every
-// constructor turns it on).
+// One call from the engine into a managed method: the argument list (the
+// ScriptingArguments base, filled with its append operations), the method,
+// the target and the options of exception logging. A managed exception never
+// propagates into engine code: it comes back through the out-parameter and,
+// unless logException is cleared, is logged once, attached to
+// logInstanceID. A plain stack value; call it on a thread attached to the
+// runtime.
 class ScriptingInvocation : public ScriptingArguments
 {
 public:
-    explicit ScriptingInvocation(ScriptingMethodPtr method) : m_Method(method), m_Target(nullptr), m_LogException(true)
-    {
-    }
-    ScriptingInvocation(ScriptingObjectPtr object, ScriptingMethodPtr method)
-        : m_Method(method), m_Target(object), m_LogException(true)
-    {
-    }
-    // The method named `methodName`, of any parameter count, on the class
-    // or its parents; a static call. No such method: Invoke does nothing.
-    ScriptingInvocation(ScriptingClassPtr klass, const char* methodName);
-    // The same, looked up on the object's class and called on the object.
+    ScriptingInvocation();
+    explicit ScriptingInvocation(ScriptingMethodPtr method);
+    ScriptingInvocation(ScriptingObjectPtr object, ScriptingMethodPtr method);
+    // An instance method of a struct, run on its data where it lies.
+    ScriptingInvocation(void* targetData, ScriptingMethodPtr method);
+    // The method of that name (any parameter count) of the object's class
+    // or its parents, called on the object.
     ScriptingInvocation(ScriptingObjectPtr object, const char* methodName);
+    // The method of that name of the class or its parents.
+    ScriptingInvocation(ScriptingClassPtr klass, const char* methodName);
+    // Scripting::GetMethod of the four names.
+    ScriptingInvocation(const char* assemblyName, const char* nameSpace, const char* className, const char* methodName);
+    explicit ScriptingInvocation(MonoMethod* method);
 
-    void SetObject(ScriptingObjectPtr object) { m_Target = object; }
-    // The method belongs to a value type: `data` is the struct's first byte.
-    void SetStructData(void* data) { m_Target = data; }
-    // Whether Invoke logs an exception.
-    void SetLogException(bool log) { m_LogException = log; }
-    ScriptingMethodPtr GetMethod() const { return m_Method; }
+    // The defaults of every option; the argument list stays as it is.
+    void SetDefaults();
 
-    // Clears *exception, calls the method with the arguments added and
-    // returns its result (null without a method). When the method throws,
-    // the exception is stored in *exception (when given), logged when the
-    // log flag is set, and the result is null. With `checkArguments`, the
-    // call is InvokeChecked.
-    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception = nullptr, bool checkArguments = false);
-    // The result read as a value of T from the boxed object the method
-    // returns; T() when it returns null or throws.
+    // Whether the call may be made: a method, arguments that fit it, an
+    // object for an instance method and none for a static one. Each refusal
+    // but the arguments' is logged as an error, attached to logInstanceID.
+    bool Check() const;
+    // Check, then Invoke; null without a call (and *exception untouched)
+    // when Check fails. A null `exception` is replaced by a local slot.
+    ScriptingObjectPtr InvokeChecked(ScriptingExceptionPtr* exception);
+    // Calls the method; `exception` must not be null. Without a method
+    // nothing is called and the result is null. A raised exception
+    // gives a null result, stays in *exception and is logged when
+    // logException is set.
+    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception, bool convertArguments = false);
+    // Invoke with a local exception slot.
+    ScriptingObjectPtr Invoke();
+    // The result of a method returning bool or int, read from its boxed
+    // payload; false or 0 when an exception was raised.
     template<class T>
-    T Invoke(ScriptingExceptionPtr* exception = nullptr)
-    {
-        return UnboxResult<T>(Invoke(exception, false));
-    }
-    // Calls only when the arguments added match the method's parameter
-    // count; null without a call otherwise.
-    ScriptingObjectPtr InvokeChecked(ScriptingExceptionPtr* exception = nullptr);
+    T Invoke(ScriptingExceptionPtr* exception, bool convertArguments = false);
 
-private:
-    template<class T>
-    static T UnboxResult(ScriptingObjectPtr boxed)
-    {
-        T value = T();
-        if (boxed != nullptr)
-            std::memcpy(&value, reinterpret_cast<const char*>(boxed) + scripting_object_header_size(), sizeof(T));
-        return value;
-    }
+    void AdjustArgumentsToMatchMethod() { ScriptingArguments::AdjustArgumentsToMatchMethod(method); }
 
-    ScriptingMethodPtr m_Method;
-    void* m_Target;
-    bool m_LogException;
+    ScriptingMethodPtr method;
+    ScriptingObjectPtr object;
+    void* targetData;
+    int logInstanceID;
+    ScriptingClassPtr profilerClass;
+    ScriptingMethodPtr profilerMethod;
+    bool targetIsObject;
+    bool logException;
 };
+
+template<>
+bool ScriptingInvocation::Invoke<bool>(ScriptingExceptionPtr* exception, bool convertArguments);
+template<>
+int ScriptingInvocation::Invoke<int>(ScriptingExceptionPtr* exception, bool convertArguments);
+template<>
+inline ScriptingObjectPtr ScriptingInvocation::Invoke<ScriptingObjectPtr>(ScriptingExceptionPtr* exception,
+                                                                          bool convertArguments)
+{
+    return Invoke(exception, convertArguments);
+}
+template<>
+inline ScriptingArrayPtr ScriptingInvocation::Invoke<ScriptingArrayPtr>(ScriptingExceptionPtr* exception,
+                                                                        bool convertArguments)
+{
+    return ToScriptingArray(Invoke(exception, convertArguments));
+}
+template<>
+inline ScriptingStringPtr ScriptingInvocation::Invoke<ScriptingStringPtr>(ScriptingExceptionPtr* exception,
+                                                                          bool convertArguments)
+{
+    return ToScriptingString(Invoke(exception, convertArguments));
+}
+template<>
+inline ScriptingSystemTypeObjectPtr
+ScriptingInvocation::Invoke<ScriptingSystemTypeObjectPtr>(ScriptingExceptionPtr* exception, bool convertArguments)
+{
+    return ToScriptingSystemTypeObject(Invoke(exception, convertArguments));
+}
+
+namespace Scripting
+{
+// The method of that name (any parameter count) of the class found by its
+// assembly, namespace and name; null when either is missing.
+ScriptingMethodPtr GetMethod(const char* assemblyName, const char* nameSpace, const char* className,
+                             const char* methodName);
+// The method of that name in the class or, without kThisClassOnly, its
+// nearest base that has one passing the filter; null for a null class.
+ScriptingMethodPtr GetMethodWithSearchOptions(ScriptingClassPtr klass, const char* name,
+                                              ScriptingMethodFiltering::MethodSearchFilter filter);
+ScriptingMethodPtr GetMethodWithSearchOptions(const char* assemblyName, const char* nameSpace,
+                                              const char* className, const char* name,
+                                              ScriptingMethodFiltering::MethodSearchFilter filter);
+// The first method of that name declared in `klass` or its ancestors below
+// `stopClass` (`klass` itself is always searched, `stopClass` never).
+ScriptingMethodPtr GetOverrideMethodOnly(const char* name, ScriptingClassPtr klass, ScriptingClassPtr stopClass);
+// `klass`, or its nearest parent (up to `stopClass`) that is neither a
+// generic definition nor an instantiated generic.
+ScriptingClassPtr GetFirstNonGenericParentClass(ScriptingClassPtr klass, ScriptingClassPtr stopClass);
+} // namespace Scripting
+
+// Calls a static method found by name with a raw parameter vector (one
+// pointer per parameter, as ScriptingArguments builds it) and returns its
+// result; null on any failure: the method is missing (logged), the thread
+// is not attached (logged), or the method raised (logged; also stored in
+// *exception when given).
+ScriptingObjectPtr CallStaticMonoMethod(MonoClass* klass, const char* methodName, void** parameters,
+                                        ScriptingExceptionPtr* exception = nullptr);
+ScriptingObjectPtr CallStaticMonoMethod(const char* className, const char* methodName, void** parameters,
+                                        ScriptingExceptionPtr* exception = nullptr);
+// Note the order: the class name comes before the namespace.
+ScriptingObjectPtr CallStaticMonoMethod(const char* className, const char* nameSpace, const char* methodName,
+                                        void** parameters);
+ScriptingObjectPtr CallStaticMonoMethod(const char* className, const char* nameSpace, const char* methodName,
+                                        void** parameters, ScriptingExceptionPtr* exception);

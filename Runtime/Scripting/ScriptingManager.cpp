@@ -1,11 +1,10 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 
+#include "Runtime/Scripting/MonoFunctions.h"
+
 namespace
 {
 int s_ScriptingRuntimeVersion = ScriptingManager::kLegacyScriptingRuntime;
-
-// The address is the domain token; nothing is ever read through it.
-char s_SingleDomainToken;
 } // namespace
 
 int ScriptingManager::GetScriptingRuntimeVersion()
@@ -18,19 +17,14 @@ void ScriptingManager::SetScriptingRuntimeVersion(int version)
     s_ScriptingRuntimeVersion = version;
 }
 
-ScriptingObjectPtr ScriptingManager::CreateInstance(ScriptingClassPtr klass)
+ScopedThreadAttach::ScopedThreadAttach(ScriptingDomainPtr domain) : m_AttachedThread(nullptr)
 {
-    return klass != nullptr ? Scripting::RuntimeCreateAndInitObjectLogException(klass) : nullptr;
+    if (domain != nullptr && mono_domain_get() == nullptr)
+        m_AttachedThread = mono_thread_attach(domain);
 }
 
-ScriptingDomainPtr scripting_domain_get()
+ScopedThreadAttach::~ScopedThreadAttach()
 {
-    return reinterpret_cast<ScriptingDomainPtr>(&s_SingleDomainToken);
+    if (m_AttachedThread != nullptr)
+        mono_thread_detach(m_AttachedThread);
 }
-
-int scripting_gc_maxgeneration()
-{
-    return 0;
-}
-
-void scripting_gc_collect_unsafe(int) {}

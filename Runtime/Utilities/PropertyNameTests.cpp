@@ -1,5 +1,6 @@
 #include <string>
 
+#include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/PropertyName.h"
 
@@ -28,13 +29,12 @@ UNIT_TEST_SUITE(PropertyNames)
         };
         for (const Case& c : cases)
         {
-            ScriptingStringPtr managed = MonoStringNewUTF16(reinterpret_cast<const unsigned short*>(c.managed.c_str()));
+            ScriptingStringPtr managed = mono_string_from_utf16(reinterpret_cast<const uint16_t*>(c.managed.c_str()));
             const PropertyName fromManaged = PropertyNameFromString(ICallString(managed));
             const PropertyName fromUTF8 = PropertyNameFromString(c.utf8.c_str());
             CHECK_MSG(fromManaged.id == fromUTF8.id, c.utf8.c_str());
             if (c.id != 0 || c.utf8.empty())
                 CHECK_EQUAL(c.id, fromUTF8.id);
-            FreeScriptingString(managed);
         }
         CHECK_EQUAL(0, PropertyNameFromString(static_cast<const char*>(nullptr)).id);
         CHECK_EQUAL(0, PropertyNameFromString(ICallString(nullptr)).id);

@@ -4,6 +4,7 @@
 
 #include "External/Unicode/UTF8.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Scripting/MonoFunctions.h"
 
 namespace
 {
@@ -64,10 +65,10 @@ void UTF16String::FreeOwned()
 
 void UTF16String::Borrow(ScriptingStringPtr string)
 {
-    if (string == nullptr || string->length <= 0)
+    if (string == nullptr || MonoStringLength(string) <= 0)
         return;
-    text = string->firstChar;
-    length = string->length;
+    text = MonoStringChars(string);
+    length = MonoStringLength(string);
 }
 
 void UTF16String::CopyFrom(const UTF16String& other)
@@ -115,7 +116,7 @@ ScriptingStringPtr UTF16String::GetScriptingString() const
     UTF16* copy = count * sizeof(UTF16) < 2000 ? onStack : AllocateUnits(count, kMemTempAlloc);
     memcpy(copy, text, static_cast<size_t>(length) * sizeof(UTF16));
     copy[length] = 0;
-    ScriptingStringPtr string = MonoStringNewUTF16(copy);
+    ScriptingStringPtr string = mono_string_from_utf16(copy);
     if (copy != onStack)
         KAVEX_FREE(kMemTempAlloc, copy);
     return string;

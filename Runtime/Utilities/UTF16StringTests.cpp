@@ -1,20 +1,20 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/UTF16String.h"
 
 namespace
 {
-// A managed string made for one test and released with it.
+// A managed string made for one test; the collector takes it afterwards.
 struct ManagedString
 {
     ScriptingStringPtr string;
     explicit ManagedString(const char16_t* text)
-        : string(text != nullptr ? MonoStringNewUTF16(reinterpret_cast<const unsigned short*>(text)) : nullptr)
+        : string(text != nullptr ? mono_string_from_utf16(reinterpret_cast<const uint16_t*>(text)) : nullptr)
     {
     }
-    ~ManagedString() { FreeScriptingString(string); }
     ManagedString(const ManagedString&) = delete;
     ManagedString& operator=(const ManagedString&) = delete;
 };
@@ -26,7 +26,7 @@ std::vector<UTF16> Units(const UTF16String& s)
 
 std::vector<UTF16> Units(ScriptingStringPtr s)
 {
-    return std::vector<UTF16>(s->firstChar, s->firstChar + s->length);
+    return std::vector<UTF16>(MonoStringChars(s), MonoStringChars(s) + MonoStringLength(s));
 }
 } // namespace
 
@@ -73,7 +73,7 @@ UNIT_TEST_SUITE(UTF16Strings)
             CHECK_MSG(c.hasText == (s.text != nullptr), c.name);
             // Borrowed text is the managed string's own characters.
             if (c.source == kManaged && c.hasText)
-                CHECK_MSG(s.text == managed.string->firstChar, c.name);
+                CHECK_MSG(s.text == MonoStringChars(managed.string), c.name);
         }
     }
 
@@ -115,7 +115,7 @@ UNIT_TEST_SUITE(UTF16Strings)
         ManagedString managed(u"script text");
         UTF16String s("owned", kMemDefault);
         s.BorrowString(managed.string);
-        CHECK(s.text == managed.string->firstChar);
+        CHECK(s.text == MonoStringChars(managed.string));
         CHECK_EQUAL(11, s.length);
         CHECK(!s.owns);
 
@@ -162,12 +162,11 @@ UNIT_TEST_SUITE(UTF16Strings)
             if (managed == nullptr)
                 continue;
             CHECK(Units(s) == Units(managed));
-            CHECK(managed->firstChar != s.text);
-            CHECK_EQUAL(0, managed->firstChar[length]);
+            CHECK(MonoStringChars(managed) != s.text);
+            CHECK_EQUAL(0, MonoStringChars(managed)[length]);
             // It stands on its own: the UTF16String can borrow it back.
             const UTF16String back(managed, kMemDefault);
             CHECK(Units(s) == Units(back));
-            FreeScriptingString(managed);
         }
     }
 

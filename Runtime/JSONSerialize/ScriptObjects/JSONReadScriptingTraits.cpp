@@ -1,4 +1,5 @@
 #include <cstring>
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include <vector>
 
 #include "Runtime/Geometry/AABB.h"
@@ -83,7 +84,7 @@ void JSONRead::TransferSTLStyleArray<ArrayOfManagedObjectsTransferer>(ArrayOfMan
     }
     const bool valueType = scripting_class_is_valuetype(data.elementClass);
     const int arrayElementSize =
-        scripting_array_element_size(scripting_object_get_class(scripting_array_as_object(info.array)));
+        scripting_array_element_size(scripting_object_get_class(ToScriptingObject(info.array)));
     const char* savedTypeName = m_CurrentTypeName;
     for (int i = 0; i < count; ++i)
     {
@@ -96,16 +97,16 @@ void JSONRead::TransferSTLStyleArray<ArrayOfManagedObjectsTransferer>(ArrayOfMan
         if (valueType)
         {
             element.isObject = false;
-            element.instance = scripting_array_as_object(info.array);
-            element.structOffset = static_cast<int>(scripting_array_data_offset()) + i * arrayElementSize;
+            element.instance = ToScriptingObject(info.array);
+            element.structOffset = static_cast<int>(kMonoArrayDataOffset) + i * arrayElementSize;
         }
         else
         {
-            ScriptingObjectPtr object = *Scripting::GetScriptingArrayObjectElementImpl(info.array, i);
+            ScriptingObjectPtr object = *GetScriptingArrayObjectElement(info.array, i);
             if (object == nullptr)
             {
-                object = Scripting::RuntimeCreateAndInitObjectLogException(data.elementClass);
-                Scripting::SetScriptingArrayObjectElementImpl(info.array, i, object);
+                object = CreateScriptingObjectLogConstructorException(data.elementClass);
+                SetScriptingArrayObjectElement(info.array, i, object);
             }
             element.instance = object;
         }
@@ -223,7 +224,7 @@ struct ScriptingTransferHandlers<JSONRead>
             ArrayInfo& array = *info.arrayInfo;
             EnsureManagedArray(array, arguments.valueClass, static_cast<int>(native.size()));
             for (size_t i = 0; i < native.size(); ++i)
-                *Scripting::GetScriptingArrayStringElementImpl(array.array, static_cast<int>(i)) =
+                *reinterpret_cast<ScriptingStringPtr*>(GetScriptingArrayObjectElement(array.array, static_cast<int>(i))) =
                     scripting_string_new(native[i].c_str(), native[i].length());
         }
     }
@@ -243,7 +244,7 @@ struct ScriptingTransferHandlers<JSONRead>
             ScriptingObjectPtr& field = ReferenceAt(arguments, info);
             ScriptingObjectPtr wrapper = field;
             if (wrapper == nullptr)
-                wrapper = Scripting::RuntimeCreateAndInitObjectLogException(arguments.valueClass);
+                wrapper = CreateScriptingObjectLogConstructorException(arguments.valueClass);
             CopyIntoWrapper(local, wrapper);
             field = wrapper;
         }
@@ -257,11 +258,11 @@ struct ScriptingTransferHandlers<JSONRead>
             for (size_t i = 0; i < native.size(); ++i)
             {
                 ScriptingObjectPtr element =
-                    *Scripting::GetScriptingArrayObjectElementImpl(array.array, static_cast<int>(i));
+                    *GetScriptingArrayObjectElement(array.array, static_cast<int>(i));
                 if (element == nullptr)
                 {
-                    element = Scripting::RuntimeCreateAndInitObjectLogException(arguments.valueClass);
-                    Scripting::SetScriptingArrayObjectElementImpl(array.array, static_cast<int>(i), element);
+                    element = CreateScriptingObjectLogConstructorException(arguments.valueClass);
+                    SetScriptingArrayObjectElement(array.array, static_cast<int>(i), element);
                 }
                 CopyIntoWrapper(native[i], element);
             }
@@ -288,7 +289,7 @@ struct ScriptingTransferHandlers<JSONRead>
             ArrayInfo& array = *info.arrayInfo;
             EnsureManagedArray(array, arguments.valueClass, static_cast<int>(native.size()));
             for (size_t i = 0; i < native.size(); ++i)
-                Scripting::SetScriptingArrayObjectElementImpl(
+                SetScriptingArrayObjectElement(
                     array.array, static_cast<int>(i),
                     ResolveEngineObject(native[i].instanceID, arguments.valueClass, reader.GetFlags()));
         }

@@ -1,4 +1,5 @@
 #include "Runtime/JSONSerialize/ScriptObjects/JSONUtility.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/JSONSerialize/JSONRead.h"
@@ -120,7 +121,7 @@ ScriptingObjectPtr DeserializeObject(core::string& json, ScriptingClassPtr klass
     JSONRead* reader = CreateReaderFromString(json.begin(), error, flags);
     if (reader == nullptr)
         return nullptr;
-    ScriptingObjectPtr object = Scripting::RuntimeCreateAndInitObjectLogException(klass);
+    ScriptingObjectPtr object = CreateScriptingObjectLogConstructorException(klass);
     // No object of the class can be made (none given, abstract): nothing is
     // read, and the error text stays empty.
     if (object != nullptr)

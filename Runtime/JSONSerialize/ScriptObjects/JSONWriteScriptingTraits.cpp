@@ -1,4 +1,5 @@
 #include <vector>
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
 #include "Runtime/JSONSerialize/JSONWrite.h"
 #include "Runtime/JSONSerialize/ScriptObjects/JSONScriptingRows.h"
@@ -29,7 +30,7 @@ void JSONWrite::Transfer<ArrayOfManagedObjectsTransferer>(ArrayOfManagedObjectsT
     const bool valueType = scripting_class_is_valuetype(data.elementClass);
     const int elementSize =
         info.array != nullptr
-            ? scripting_array_element_size(scripting_object_get_class(scripting_array_as_object(info.array)))
+            ? scripting_array_element_size(scripting_object_get_class(ToScriptingObject(info.array)))
             : 0;
     for (int i = 0; i < info.count; ++i)
     {
@@ -41,16 +42,16 @@ void JSONWrite::Transfer<ArrayOfManagedObjectsTransferer>(ArrayOfManagedObjectsT
         if (valueType)
         {
             element.object.isObject = false;
-            element.object.instance = scripting_array_as_object(info.array);
-            element.object.structOffset = static_cast<int>(scripting_array_data_offset()) + i * elementSize;
+            element.object.instance = ToScriptingObject(info.array);
+            element.object.structOffset = static_cast<int>(kMonoArrayDataOffset) + i * elementSize;
         }
         else
         {
-            ScriptingObjectPtr object = *Scripting::GetScriptingArrayObjectElementImpl(info.array, i);
+            ScriptingObjectPtr object = *GetScriptingArrayObjectElement(info.array, i);
             if (object == nullptr)
             {
-                object = Scripting::RuntimeCreateAndInitObjectLogException(data.elementClass);
-                Scripting::SetScriptingArrayObjectElementImpl(info.array, i, object);
+                object = CreateScriptingObjectLogConstructorException(data.elementClass);
+                SetScriptingArrayObjectElement(info.array, i, object);
             }
             element.object.instance = object;
         }
@@ -136,7 +137,7 @@ struct ScriptingTransferHandlers<JSONWrite>
             std::vector<core::string> native(array.count > 0 ? static_cast<size_t>(array.count) : 0);
             for (size_t i = 0; i < native.size(); ++i)
                 native[i] = scripting_cpp_string_for(
-                    *Scripting::GetScriptingArrayStringElementImpl(array.array, static_cast<int>(i)));
+                    *reinterpret_cast<ScriptingStringPtr*>(GetScriptingArrayObjectElement(array.array, static_cast<int>(i))));
             writer.Transfer(native, arguments.name, arguments.metaFlags);
         }
     }
@@ -151,7 +152,7 @@ struct ScriptingTransferHandlers<JSONWrite>
         {
             ScriptingObjectPtr wrapper = ReferenceIn(arguments, info);
             if (wrapper == nullptr)
-                wrapper = Scripting::RuntimeCreateAndInitObjectLogException(arguments.valueClass);
+                wrapper = CreateScriptingObjectLogConstructorException(arguments.valueClass);
             T local;
             CopyFromWrapper(wrapper, local);
             writer.Transfer(local, arguments.name, arguments.metaFlags);
@@ -163,7 +164,7 @@ struct ScriptingTransferHandlers<JSONWrite>
             for (size_t i = 0; i < native.size(); ++i)
             {
                 ScriptingObjectPtr element =
-                    *Scripting::GetScriptingArrayObjectElementImpl(array.array, static_cast<int>(i));
+                    *GetScriptingArrayObjectElement(array.array, static_cast<int>(i));
                 if (element != nullptr)
                     CopyFromWrapper(element, native[i]);
             }
@@ -187,7 +188,7 @@ struct ScriptingTransferHandlers<JSONWrite>
             std::vector<MonoPPtr> native(array.count > 0 ? static_cast<size_t>(array.count) : 0);
             for (size_t i = 0; i < native.size(); ++i)
                 native[i].instanceID = Scripting::GetInstanceIDFor(
-                    *Scripting::GetScriptingArrayObjectElementImpl(array.array, static_cast<int>(i)));
+                    *GetScriptingArrayObjectElement(array.array, static_cast<int>(i)));
             writer.Transfer(native, arguments.name, arguments.metaFlags);
         }
     }
@@ -255,8 +256,11 @@ void InvokeSerializationCallback(const SerializationCommandArguments& arguments,
 {
     ScriptingInvocation invocation(arguments.callbackMethod);
     if (info.target.isObject)
-        invocation.SetObject(info.target.instance);
+        invocation.object = info.target.instance;
     else
-        invocation.SetStructData(info.target.MethodTarget());
+    {
+        invocation.targetData = info.target.MethodTarget();
+        invocation.targetIsObject = false;
+    }
     invocation.Invoke();
 }

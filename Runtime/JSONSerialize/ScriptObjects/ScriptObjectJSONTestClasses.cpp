@@ -1,189 +1,42 @@
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptObjectJSONTestClasses.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
 #include <cstdio>
+
+#include "Runtime/Mono/MonoTestAssembly.h"
+#include "Runtime/Testing/Testing.h"
 
 #include "Runtime/JSONSerialize/ScriptObjects/JSONUtility.h"
 
 namespace
 {
-const char* const kScriptObjectJSONTestAssembly = "ScriptObjectJSONTests";
-
-ScriptingObjectPtr InnerConstructor(void* self, void**, ScriptingExceptionPtr*)
+ScriptingClassPtr JsonTestClass(const char* name)
 {
-    ScriptField<int>(static_cast<ScriptingObjectPtr>(self), "value") = 5;
-    return nullptr;
-}
-
-ScriptingObjectPtr InnerAfterDeserialize(void* self, void**, ScriptingExceptionPtr*)
-{
-    ++ScriptField<int>(static_cast<ScriptingObjectPtr>(self), "afterCount");
-    return nullptr;
-}
-
-ScriptingObjectPtr InnerBeforeSerialize(void* self, void**, ScriptingExceptionPtr*)
-{
-    ScriptingObjectPtr object = static_cast<ScriptingObjectPtr>(self);
-    ScriptField<int>(object, "stamp") = 100 + ScriptField<int>(object, "beforeCount")++;
-    return nullptr;
-}
-
-// Struct methods get the struct's data where it lies.
-ScriptingObjectPtr CounterAfterDeserialize(void* self, void**, ScriptingExceptionPtr*)
-{
-    ++StructField<int>(self, GetScriptObjectJSONClasses().counter, "hits");
-    return nullptr;
-}
-
-ScriptingObjectPtr CounterBeforeSerialize(void* self, void**, ScriptingExceptionPtr*)
-{
-    StructField<int>(self, GetScriptObjectJSONClasses().counter, "hits") += 10;
-    return nullptr;
-}
-
-ScriptingObjectPtr SampleConstructor(void* self, void**, ScriptingExceptionPtr*)
-{
-    ScriptingObjectPtr object = static_cast<ScriptingObjectPtr>(self);
-    ScriptField<int>(object, "i") = -1;
-    ScriptField<double>(object, "d") = 0.5;
-    return nullptr;
-}
-
-ScriptingObjectPtr ThrowFromCallback(void*, void**, ScriptingExceptionPtr* exception)
-{
-    *exception = Scripting::CreateArgumentException("callback failed");
-    return nullptr;
+    TestScripts::GetImage();
+    ScriptingClassPtr klass = scripting_class_from_fullname("Assembly-CSharp-NativeTests.dll", "KavexNativeTests.Json", name);
+    CHECK(klass != nullptr);
+    return klass;
 }
 
 ScriptObjectJSONClasses MakeClasses()
 {
-    LoadCoreModuleStandIn();
-    ClearCoreScriptingClasses();
-    const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    const CoreScriptingClasses& core = GetCoreScriptingClasses();
     ScriptObjectJSONClasses c;
-    c.engineObject = core.object;
-    c.derivedEngineObject =
-        ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "Texture").Parent(core.object).Build();
-    c.inner = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "Inner")
-                  .Serializable()
-                  .Implements(core.iSerializationCallbackReceiver)
-                  .Field("value", common.int_32)
-                  .Field("stamp", common.int_32)
-                  .Field("afterCount", common.int_32, kScriptingFieldPublic | kScriptingFieldNotSerialized)
-                  .Field("beforeCount", common.int_32, kScriptingFieldPublic | kScriptingFieldNotSerialized)
-                  .Constructor(&InnerConstructor)
-                  .Method("OnAfterDeserialize", &InnerAfterDeserialize)
-                  .Method("OnBeforeSerialize", &InnerBeforeSerialize)
-                  .Build();
-    c.point = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "Point", kScriptingClassValueType)
-                  .Serializable()
-                  .Field("x", common.single)
-                  .Field("y", common.single)
-                  .Build();
-    c.derivedInner = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "DerivedInner")
-                         .Serializable()
-                         .Parent(c.inner)
-                         .Field("extra", common.int_32)
-                         .Build();
-    c.counter = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "Counter", kScriptingClassValueType)
-                    .Serializable()
-                    .Implements(core.iSerializationCallbackReceiver)
-                    .Field("label", common.int_16)
-                    .Field("hits", common.int_32)
-                    .Method("OnAfterDeserialize", &CounterAfterDeserialize)
-                    .Method("OnBeforeSerialize", &CounterBeforeSerialize)
-                    .Build();
-    c.counterHolder = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "CounterHolder")
-                          .Serializable()
-                          .Field("first", common.byte)
-                          .Field("counter", c.counter)
-                          .Field("counters", scripting_array_class_get(c.counter))
-                          .Field("derived", c.derivedInner)
-                          .Build();
-    c.mode = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "Mode", kScriptingClassEnum)
-                 .EnumBase(common.int_16)
-                 .Build();
-    c.bigMode = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "BigMode", kScriptingClassEnum)
-                    .EnumBase(common.int_64)
-                    .Build();
-    c.empty = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "Empty").Serializable().Build();
-    {
-        // A composition ten classes deep, Chain0 holding Chain1 and so on.
-        ScriptingClassPtr level = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "Chain9")
-                                      .Serializable()
-                                      .Field("depth", common.int_32)
-                                      .Build();
-        for (int i = 8; i >= 0; --i)
-        {
-            char name[16];
-            snprintf(name, sizeof(name), "Chain%d", i);
-            level = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", name)
-                        .Serializable()
-                        .Field("depth", common.int_32)
-                        .Field("next", level)
-                        .Build();
-        }
-        c.chain = level;
-    }
-    c.throwing = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "Throwing")
-                     .Serializable()
-                     .Implements(core.iSerializationCallbackReceiver)
-                     .Field("first", common.int_32)
-                     .Field("second", common.int_32)
-                     .Method("OnAfterDeserialize", &ThrowFromCallback)
-                     .Method("OnBeforeSerialize", &ThrowFromCallback)
-                     .Build();
-    c.refused = ScriptingClassBuilder(kScriptObjectJSONTestAssembly, "", "Refused")
-                    .Serializable()
-                    .Field("big", c.bigMode)
-                    .Field("kept", common.int_32)
-                    .Build();
-
-    ScriptingClassBuilder sample(kScriptObjectJSONTestAssembly, "", "Sample");
-    sample.Serializable()
-        .Implements(core.iSerializationCallbackReceiver)
-        .Method("OnAfterDeserialize", &InnerAfterDeserialize)
-        .Method("OnBeforeSerialize", &InnerBeforeSerialize)
-        .Constructor(&SampleConstructor)
-        .Field("afterCount", common.int_32, kScriptingFieldPublic | kScriptingFieldNotSerialized)
-        .Field("beforeCount", common.int_32, 0)
-        .Field("stamp", common.int_32, kScriptingFieldSerializeField)
-        .Field("i", common.int_32)
-        .Field("b", common.boolean)
-        .Field("f", common.single)
-        .Field("s", common.string)
-        .Field("c", common.char_)
-        .Field("by", common.byte)
-        .Field("sh", common.int_16)
-        .Field("l", common.int_64)
-        .Field("sb", common.sbyte)
-        .Field("us", common.uint_16)
-        .Field("ui", common.uint_32)
-        .Field("ul", common.uint_64)
-        .Field("d", common.double_)
-        .Field("mode", c.mode)
-        .Field("inner", c.inner)
-        .Field("point", c.point)
-        .Field("ints", scripting_array_class_get(common.int_32))
-        .Field("intList", scripting_class_get_list_class(common.int_32))
-        .Field("bools", scripting_array_class_get(common.boolean))
-        .Field("strings", scripting_array_class_get(common.string))
-        .Field("inners", scripting_array_class_get(c.inner))
-        .Field("points", scripting_array_class_get(c.point))
-        .Field("innerList", scripting_class_get_list_class(c.inner))
-        .FixedBuffer("buffer", common.int_32, 4)
-        .Field("reference", core.object)
-        .Field("references", scripting_array_class_get(core.object))
-        .Field("v3", core.vector3)
-        .Field("color", core.color)
-        .Field("curve", core.animationCurve)
-        .Field("curves", scripting_array_class_get(core.animationCurve))
-        .Field("gradient", core.gradient)
-        .Field("constant", common.int_32, kScriptingFieldPublic | kScriptingFieldConst)
-        .Field("shared", common.int_32, kScriptingFieldPublic | kScriptingFieldStatic)
-        .Field("readOnly", common.int_32, kScriptingFieldPublic | kScriptingFieldInitOnly)
-        .Field("texture", c.derivedEngineObject);
-    c.sample = sample.Build();
+    c.engineObject = GetCoreScriptingClasses().object;
+    c.derivedEngineObject = JsonTestClass("Texture");
+    c.inner = JsonTestClass("Inner");
+    c.point = JsonTestClass("Point");
+    c.derivedInner = JsonTestClass("DerivedInner");
+    c.counter = JsonTestClass("Counter");
+    c.counterHolder = JsonTestClass("CounterHolder");
+    c.mode = JsonTestClass("Mode");
+    c.bigMode = JsonTestClass("BigMode");
+    c.empty = JsonTestClass("Empty");
+    c.chain = JsonTestClass("Chain0");
+    c.throwing = JsonTestClass("Throwing");
+    c.refused = JsonTestClass("Refused");
+    c.sample = JsonTestClass("Sample");
+    c.mover = JsonTestClass("Mover");
     return c;
 }
 } // namespace
@@ -205,12 +58,11 @@ ScriptObjectJSONHeapScope::ScriptObjectJSONHeapScope()
 ScriptObjectJSONHeapScope::~ScriptObjectJSONHeapScope()
 {
     ClearTransferFunctionScriptingTraitsCache();
-    Scripting::ReleaseAllManagedObjects();
 }
 
 ScriptingObjectPtr ScriptObjectJSONFixture::NewSample()
 {
-    return Scripting::RuntimeCreateAndInitObjectLogException(classes.sample);
+    return CreateScriptingObjectLogConstructorException(classes.sample);
 }
 
 core::string ScriptObjectJSONFixture::ToJson(ScriptingObjectPtr object, bool pretty, uint32_t flags)

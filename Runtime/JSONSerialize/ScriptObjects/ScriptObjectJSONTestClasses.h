@@ -8,9 +8,10 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommandQueue.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 
-// Fake script classes for the JSON script-object tests: one class with a
-// field of every row kind, a nested serializable class and struct that
-// count their serialization callbacks, and the classes the builder refuses.
+// The JSON script-object tests' classes (namespace KavexNativeTests.Json of
+// the test scripts): one class with a field of every row kind, a nested
+// serializable class and struct that count their serialization callbacks,
+// and the classes the builder refuses.
 struct ScriptObjectJSONClasses
 {
     ScriptingClassPtr inner = nullptr;        // [Serializable] class Inner : ISerializationCallbackReceiver
@@ -28,9 +29,10 @@ struct ScriptObjectJSONClasses
         nullptr; // { byte first; Counter counter; Counter[] counters; DerivedInner derived; }
     ScriptingClassPtr engineObject = nullptr;        // KavexEngine.Object
     ScriptingClassPtr derivedEngineObject = nullptr; // a class deriving from it
+    ScriptingClassPtr mover = nullptr;               // a MonoBehaviour with an int "speed"
 };
 
-// The classes, described once per process.
+// The classes, looked up once per process.
 const ScriptObjectJSONClasses& GetScriptObjectJSONClasses();
 
 // Field access by name, in an object or a struct held in an object.
@@ -51,11 +53,12 @@ T& StructField(void* structData, ScriptingClassPtr klass, const char* name)
 template<class T>
 T& ArrayElement(ScriptingArrayPtr array, int index)
 {
-    return *static_cast<T*>(scripting_array_element_ptr(array, index, static_cast<int>(sizeof(T))));
+    return *static_cast<T*>(scripting_array_element_ptr(array, index, sizeof(T)));
 }
 
-// Loads the classes and the JSON traits tables; releases every managed
-// object and the tables afterwards (after the engine objects are gone).
+// Loads the classes and the JSON traits tables; releases the tables
+// afterwards (after the engine objects are gone). Managed objects are left
+// to the collector.
 struct ScriptObjectJSONHeapScope
 {
     ScriptObjectJSONHeapScope();

@@ -1,4 +1,5 @@
 #include "Runtime/JSONSerialize/JSONRead.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/JSONSerialize/JSONWrite.h"
 #include "Runtime/JSONSerialize/ScriptObjects/JSONUtility.h"
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptObjectJSONTestClasses.h"
@@ -16,7 +17,7 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         "\"i\":-1,\"b\":false,\"f\":0.0,\"s\":\"\",\"c\":0,\"by\":0,\"sh\":0,\"l\":0,\"sb\":0,\"us\":0,\"ui\":0,"
         "\"ul\":0,\"d\":0.5,\"mode\":0,\"inner\":{\"value\":5,\"stamp\":100},\"point\":{\"x\":0.0,\"y\":0.0},"
         "\"ints\":[],\"intList\":[],\"bools\":[],\"strings\":[],\"inners\":[],\"points\":[],\"innerList\":[],"
-        "\"buffer\":[0,0,0,0],\"reference\":{\"instanceID\":0},\"references\":[],"
+        "\"buffer\":{\"values\":[0,0,0,0]},\"reference\":{\"instanceID\":0},\"references\":[],"
         "\"v3\":{\"x\":0.0,\"y\":0.0,\"z\":0.0},\"color\":{\"r\":0.0,\"g\":0.0,\"b\":0.0,\"a\":0.0},"
         "\"curve\":{\"serializedVersion\":\"2\",\"m_Curve\":[],\"m_PreInfinity\":2,\"m_PostInfinity\":2,"
         "\"m_RotationOrder\":4},\"curves\":[],\"gradient\":{";
@@ -72,11 +73,11 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         ScriptField<ScriptingArrayPtr>(sample, "bools") = bools;
         // A List of capacity 5 holding two values.
         ScriptingObjectPtr list =
-            Scripting::RuntimeCreateAndInitObjectLogException(scripting_class_get_list_class(common.int_32));
+            CreateScriptingObjectLogConstructorException(FieldTypeOf(scripting_class_get_field_from_name(classes.sample, "intList")));
         scripting_list_set_items(list, IntArray({4, 5, 6, 7, 8}), 2);
         ScriptField<ScriptingObjectPtr>(sample, "intList") = list;
         ScriptingArrayPtr strings = scripting_array_new(common.string, static_cast<int>(sizeof(void*)), 2);
-        *Scripting::GetScriptingArrayStringElementImpl(strings, 0) = scripting_string_new("a");
+        *reinterpret_cast<ScriptingStringPtr*>(GetScriptingArrayObjectElement(strings, 0)) = scripting_string_new("a");
         ScriptField<ScriptingArrayPtr>(sample, "strings") = strings;
         ScriptField<int>(sample, "buffer") = 9; // the first of the four slots
         ScriptingArrayPtr points =
@@ -92,7 +93,7 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         const char* expected[] = {"\"bools\":[true,false]",
                                   "\"intList\":[4,5]",
                                   "\"strings\":[\"a\",\"\"]",
-                                  "\"buffer\":[9,0,0,0]",
+                                  "\"buffer\":{\"values\":[9,0,0,0]}",
                                   "\"points\":[{\"x\":0.0,\"y\":0.0},{\"x\":0.0,\"y\":2.5}]",
                                   "\"inners\":[{\"value\":5,\"stamp\":100},{\"value\":5,\"stamp\":100}]",
                                   "\"curves\":[{\"serializedVersion\":\"2\",\"m_Curve\":[],\"m_PreInfinity\":2,"
@@ -100,8 +101,8 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         for (const char* part : expected)
             CHECK_MSG(json.find(part) != core::string::npos, part);
         // Null elements of a class array were created and stored.
-        CHECK(*Scripting::GetScriptingArrayObjectElementImpl(inners, 0) != nullptr);
-        CHECK(*Scripting::GetScriptingArrayObjectElementImpl(inners, 1) != nullptr);
+        CHECK(*GetScriptingArrayObjectElement(inners, 0) != nullptr);
+        CHECK(*GetScriptingArrayObjectElement(inners, 1) != nullptr);
     }
 
     TEST_FIXTURE(ScriptObjectJSONFixture, Write_EngineObjectReferences_AsInstanceIDs)
@@ -117,8 +118,8 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         ScriptingObjectPtr sample = NewSample();
         ScriptField<ScriptingObjectPtr>(sample, "reference") = wrapper;
         ScriptingArrayPtr references = scripting_array_new(classes.engineObject, static_cast<int>(sizeof(void*)), 3);
-        Scripting::SetScriptingArrayObjectElementImpl(references, 0, wrapper);
-        Scripting::SetScriptingArrayObjectElementImpl(references, 2, orphan);
+        SetScriptingArrayObjectElement(references, 0, wrapper);
+        SetScriptingArrayObjectElement(references, 2, orphan);
         ScriptField<ScriptingArrayPtr>(sample, "references") = references;
 
         const core::string json = ToJson(sample);
@@ -200,9 +201,9 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         Overwrite(sample, "{\"strings\":[\"a\",null,5]}");
         ScriptingArrayPtr strings = ScriptField<ScriptingArrayPtr>(sample, "strings");
         CHECK_EQUAL(3, scripting_array_length(strings));
-        CHECK_EQUAL("a", scripting_cpp_string_for(*Scripting::GetScriptingArrayStringElementImpl(strings, 0)));
-        CHECK_EQUAL("", scripting_cpp_string_for(*Scripting::GetScriptingArrayStringElementImpl(strings, 1)));
-        CHECK_EQUAL("5", scripting_cpp_string_for(*Scripting::GetScriptingArrayStringElementImpl(strings, 2)));
+        CHECK_EQUAL("a", scripting_cpp_string_for(ToScriptingString(*GetScriptingArrayObjectElement(strings, 0))));
+        CHECK_EQUAL("", scripting_cpp_string_for(ToScriptingString(*GetScriptingArrayObjectElement(strings, 1))));
+        CHECK_EQUAL("5", scripting_cpp_string_for(ToScriptingString(*GetScriptingArrayObjectElement(strings, 2))));
     }
 
     TEST_FIXTURE(ScriptObjectJSONFixture, Read_BlittableArrays_KeepTheArrayWhenTheCountMatches)
@@ -258,7 +259,7 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         Overwrite(sample, "{\"innerList\":[{\"value\":1},{\"value\":2}]}");
         ScriptingObjectPtr inners = ScriptField<ScriptingObjectPtr>(sample, "innerList");
         CHECK_EQUAL(2, scripting_list_get_size(inners));
-        ScriptingObjectPtr second = *Scripting::GetScriptingArrayObjectElementImpl(scripting_list_get_items(inners), 1);
+        ScriptingObjectPtr second = *GetScriptingArrayObjectElement(scripting_list_get_items(inners), 1);
         CHECK_EQUAL(2, ScriptField<int>(second, "value"));
     }
 
@@ -269,9 +270,9 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
             const char* json;
             int expected[4];
         } cases[] = {
-            {"{\"buffer\":[1,2]}", {1, 2, 30, 40}},
-            {"{\"buffer\":[1,2,3,4,5,6]}", {1, 2, 3, 4}},
-            {"{\"buffer\":null}", {10, 20, 30, 40}},
+            {"{\"buffer\":{\"values\":[1,2]}}", {1, 2, 30, 40}},
+            {"{\"buffer\":{\"values\":[1,2,3,4,5,6]}}", {1, 2, 3, 4}},
+            {"{\"buffer\":{\"values\":null}}", {10, 20, 30, 40}},
             {"{}", {10, 20, 30, 40}},
         };
         for (const auto& test : cases)
@@ -320,16 +321,16 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
     {
         ScriptingObjectPtr sample = NewSample();
         ScriptingArrayPtr inners = scripting_array_new(classes.inner, static_cast<int>(sizeof(void*)), 2);
-        ScriptingObjectPtr kept = Scripting::RuntimeCreateAndInitObjectLogException(classes.inner);
-        Scripting::SetScriptingArrayObjectElementImpl(inners, 0, kept);
+        ScriptingObjectPtr kept = CreateScriptingObjectLogConstructorException(classes.inner);
+        SetScriptingArrayObjectElement(inners, 0, kept);
         ScriptField<ScriptingArrayPtr>(sample, "inners") = inners;
 
         // Same count: the array and its elements stay, null elements are made.
         Overwrite(sample, "{\"inners\":[{\"value\":1},5]}");
         CHECK(ScriptField<ScriptingArrayPtr>(sample, "inners") == inners);
-        CHECK(*Scripting::GetScriptingArrayObjectElementImpl(inners, 0) == kept);
+        CHECK(*GetScriptingArrayObjectElement(inners, 0) == kept);
         CHECK_EQUAL(1, ScriptField<int>(kept, "value"));
-        ScriptingObjectPtr made = *Scripting::GetScriptingArrayObjectElementImpl(inners, 1);
+        ScriptingObjectPtr made = *GetScriptingArrayObjectElement(inners, 1);
         CHECK(made != nullptr);
         CHECK_EQUAL(5, ScriptField<int>(made, "value")); // not an object: as constructed
         CHECK_EQUAL(1, ScriptField<int>(made, "afterCount"));
@@ -342,8 +343,8 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         Overwrite(sample, "{\"inners\":[{},{},{\"value\":3}]}");
         ScriptingArrayPtr three = ScriptField<ScriptingArrayPtr>(sample, "inners");
         CHECK_EQUAL(3, scripting_array_length(three));
-        CHECK(*Scripting::GetScriptingArrayObjectElementImpl(three, 0) != kept);
-        CHECK_EQUAL(3, ScriptField<int>(*Scripting::GetScriptingArrayObjectElementImpl(three, 2), "value"));
+        CHECK(*GetScriptingArrayObjectElement(three, 0) != kept);
+        CHECK_EQUAL(3, ScriptField<int>(*GetScriptingArrayObjectElement(three, 2), "value"));
 
         Overwrite(sample, "{\"inners\":null}");
         CHECK_EQUAL(0, scripting_array_length(ScriptField<ScriptingArrayPtr>(sample, "inners")));
@@ -388,11 +389,11 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         // Arrays of wrappers: same count keeps the objects.
         Overwrite(sample, "{\"curves\":[{},{}]}");
         ScriptingArrayPtr curves = ScriptField<ScriptingArrayPtr>(sample, "curves");
-        ScriptingObjectPtr first = *Scripting::GetScriptingArrayObjectElementImpl(curves, 0);
+        ScriptingObjectPtr first = *GetScriptingArrayObjectElement(curves, 0);
         CHECK(first != nullptr);
         Overwrite(sample, "{\"curves\":[{\"m_Curve\":[{\"time\":0,\"value\":0}]},{}]}");
         CHECK(ScriptField<ScriptingArrayPtr>(sample, "curves") == curves);
-        CHECK(*Scripting::GetScriptingArrayObjectElementImpl(curves, 0) == first);
+        CHECK(*GetScriptingArrayObjectElement(curves, 0) == first);
         CHECK_EQUAL(1,
                     static_cast<AnimationCurveTpl<float>*>(scripting_object_get_wrapped_native(first))->GetKeyCount());
         Overwrite(sample, "{\"curves\":[{},{},{}]}");
@@ -413,9 +414,9 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         CHECK_EQUAL(id, Scripting::GetInstanceIDFor(reference));
         ScriptingArrayPtr references = ScriptField<ScriptingArrayPtr>(sample, "references");
         CHECK_EQUAL(3, scripting_array_length(references));
-        CHECK(*Scripting::GetScriptingArrayObjectElementImpl(references, 0) == reference);
-        CHECK(*Scripting::GetScriptingArrayObjectElementImpl(references, 1) == nullptr);
-        CHECK(*Scripting::GetScriptingArrayObjectElementImpl(references, 2) == nullptr);
+        CHECK(*GetScriptingArrayObjectElement(references, 0) == reference);
+        CHECK(*GetScriptingArrayObjectElement(references, 1) == nullptr);
+        CHECK(*GetScriptingArrayObjectElement(references, 2) == nullptr);
 
         Overwrite(sample, "{\"reference\":{\"instanceID\":0}}");
         CHECK(ScriptField<ScriptingObjectPtr>(sample, "reference") == nullptr);
@@ -439,7 +440,7 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
             "\"ui\":4000000000,\"ul\":12,\"d\":-0.5,\"mode\":1,\"inner\":{\"value\":9},\"point\":{\"x\":1.0,\"y\":2.0},"
             "\"ints\":[1,2],\"intList\":[3],\"bools\":[false,true],\"strings\":[\"p\",\"q\"],\"inners\":[{\"value\":4}]"
             ","
-            "\"points\":[{\"x\":5.0,\"y\":6.0}],\"innerList\":[{\"value\":6}],\"buffer\":[1,2,3,4],"
+            "\"points\":[{\"x\":5.0,\"y\":6.0}],\"innerList\":[{\"value\":6}],\"buffer\":{\"values\":[1,2,3,4]},"
             "\"v3\":{\"x\":1.0,\"y\":2.0,\"z\":3.0},\"color\":{\"r\":0.5,\"g\":0.25,\"b\":1.0,\"a\":1.0}}";
         CHECK_EQUAL("", Overwrite(sample, text));
         const core::string written = ToJson(sample);
@@ -459,7 +460,7 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         CHECK_EQUAL(1, ScriptField<int>(sample, "afterCount"));
         CHECK_EQUAL(0, ScriptField<int>(sample, "beforeCount"));
         ScriptingArrayPtr inners = ScriptField<ScriptingArrayPtr>(sample, "inners");
-        CHECK_EQUAL(1, ScriptField<int>(*Scripting::GetScriptingArrayObjectElementImpl(inners, 1), "afterCount"));
+        CHECK_EQUAL(1, ScriptField<int>(*GetScriptingArrayObjectElement(inners, 1), "afterCount"));
 
         // What OnBeforeSerialize assigns is written; it runs for each object.
         const core::string json = ToJson(sample);
@@ -476,7 +477,7 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
 
     TEST_FIXTURE(ScriptObjectJSONFixture, StructsAndDerivedClasses_AreAddressedWhereTheyLie)
     {
-        ScriptingObjectPtr holder = Scripting::RuntimeCreateAndInitObjectLogException(classes.counterHolder);
+        ScriptingObjectPtr holder = CreateScriptingObjectLogConstructorException(classes.counterHolder);
         CHECK_EQUAL("", Overwrite(holder, "{\"first\":1,\"counter\":{\"label\":7},\"counters\":[{\"label\":8},{}],"
                                           "\"derived\":{\"value\":2,\"extra\":3}}"));
         void* counter = &ScriptField<char>(holder, "counter");
@@ -501,7 +502,7 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
 
     TEST_FIXTURE(ScriptObjectJSONFixture, Callbacks_ThatThrow_AreLogged_AndTheFieldsStillTransfer)
     {
-        ScriptingObjectPtr object = Scripting::RuntimeCreateAndInitObjectLogException(classes.throwing);
+        ScriptingObjectPtr object = CreateScriptingObjectLogConstructorException(classes.throwing);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "ArgumentException: callback failed");
         CHECK_EQUAL("", Overwrite(object, "{\"first\":1,\"second\":2}"));
         CHECK_EQUAL(2, ScriptField<int>(object, "second"));
@@ -511,7 +512,7 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
 
     TEST_FIXTURE(ScriptObjectJSONFixture, Builder_RefusesLongEnumsAndFieldsBelowTheDepthLimit)
     {
-        ScriptingObjectPtr refused = Scripting::RuntimeCreateAndInitObjectLogException(classes.refused);
+        ScriptingObjectPtr refused = CreateScriptingObjectLogConstructorException(classes.refused);
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
                                      "Unsupported enum type 'BigMode' used for field 'big' in class 'Refused'");
         CHECK_EQUAL("{\"kept\":0}", ToJson(refused));
@@ -521,7 +522,7 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
                                      "Serialization depth limit 7 exceeded at 'Chain8.next'. There may be an object "
                                      "composition cycle in one or more of your serialized classes.\n\nSerialization "
                                      "hierarchy:\n0: Chain0.next\n");
-        ScriptingObjectPtr chain = Scripting::RuntimeCreateAndInitObjectLogException(classes.chain);
+        ScriptingObjectPtr chain = CreateScriptingObjectLogConstructorException(classes.chain);
         const core::string json = ToJson(chain);
         CHECK_EQUAL(
             "{\"depth\":0,\"next\":{\"depth\":0,\"next\":{\"depth\":0,\"next\":{\"depth\":0,\"next\":{\"depth\":0,"
@@ -586,7 +587,7 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         CHECK_EQUAL(-1, ScriptField<int>(defaults, "i"));
         CHECK_EQUAL(0.5, ScriptField<double>(defaults, "d"));
 
-        ScriptingObjectPtr nothing = Scripting::RuntimeCreateAndInitObjectLogException(classes.empty);
+        ScriptingObjectPtr nothing = CreateScriptingObjectLogConstructorException(classes.empty);
         CHECK_EQUAL("{}", ToJson(nothing));
         CHECK_EQUAL("{}", ToJson(nothing, true));
 

@@ -90,7 +90,7 @@ inline GeneralMonoObject NestedStructTarget(const SerializationCommandArguments&
     nested.klass = arguments.klass;
     nested.structOffset =
         target.isObject ? arguments.offset
-                        : target.structOffset + arguments.offset - static_cast<int>(scripting_object_header_size());
+                        : target.structOffset + arguments.offset - static_cast<int>(kMonoObjectHeaderSize);
     return nested;
 }
 

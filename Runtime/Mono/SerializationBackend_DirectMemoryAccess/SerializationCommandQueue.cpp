@@ -1,4 +1,5 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommandQueue.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,7 +81,8 @@ public:
     SerializationQueueBuilder(const BuildSerializationCommandQueueArgs& args)
         : m_Args(args), m_Traits(*args.traits), m_Common(GetCommonScriptingClasses()),
           m_Core(args.coreClasses != nullptr ? *args.coreClasses : GetCoreScriptingClasses()),
-          m_DepthWarningGiven(args.depthWarningGiven != nullptr ? *args.depthWarningGiven : false)
+          m_DepthWarningGiven(args.depthWarningGiven != nullptr ? *args.depthWarningGiven : false),
+          m_SerializeField(scripting_class_from_fullname(kCoreModuleAssembly, "KavexEngine", "SerializeField"))
     {
     }
     ~SerializationQueueBuilder()
@@ -92,7 +94,7 @@ public:
     void BuildClass(ScriptingClassPtr klass, int depth, SerializationCommandQueue& queue)
     {
         const bool callbacks = m_Core.iSerializationCallbackReceiver != nullptr &&
-                               scripting_class_implements(klass, m_Core.iSerializationCallbackReceiver);
+                               scripting_class_is_subclass_of(klass, m_Core.iSerializationCallbackReceiver);
         if (callbacks)
             AddCallback(klass, "OnBeforeSerialize", true, queue);
 
@@ -100,19 +102,17 @@ public:
         std::vector<ScriptingClassPtr> chain;
         for (ScriptingClassPtr k = klass; k != nullptr; k = scripting_class_get_parent(k))
         {
-            if (strcmp(scripting_class_get_assembly_name(k), kScriptingCorlibAssembly) == 0 || k == m_Core.object)
+            if (scripting_class_get_image(k) == scripting_get_corlib() || k == m_Core.object)
                 break;
             chain.push_back(k);
         }
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         {
-            const int count = scripting_class_get_field_count(*it);
-            for (int i = 0; i < count; ++i)
-            {
-                ScriptingFieldPtr field = scripting_class_get_field(*it, i);
-                if (IsSerializedField(field))
+            ScriptingTempVector<ScriptingFieldPtr> fields;
+            scripting_class_get_fields(*it, fields);
+            for (ScriptingFieldPtr field : fields)
+                if (IsSerializedField(*it, field))
                     AddField(field, depth, queue);
-            }
         }
 
         if (callbacks)
@@ -120,13 +120,17 @@ public:
     }
 
 private:
-    static bool IsSerializedField(ScriptingFieldPtr field)
+    // Public fields and those marked [SerializeField]; never static, const,
+    // readonly or [NonSerialized] ones.
+    bool IsSerializedField(ScriptingClassPtr klass, ScriptingFieldPtr field) const
     {
-        const uint32_t flags = scripting_field_get_flags(field);
-        if ((flags & (kScriptingFieldStatic | kScriptingFieldConst | kScriptingFieldInitOnly |
+        const int flags = scripting_field_get_flags(field);
+        if ((flags & (kScriptingFieldStatic | kScriptingFieldLiteral | kScriptingFieldInitOnly |
                       kScriptingFieldNotSerialized)) != 0)
             return false;
-        return (flags & (kScriptingFieldPublic | kScriptingFieldSerializeField)) != 0;
+        if ((flags & kScriptingFieldAccessMask) == kScriptingFieldPublicAccess)
+            return true;
+        return m_SerializeField != nullptr && scripting_field_has_attribute(klass, field, m_SerializeField);
     }
 
     bool IsManagedObjectClass(ScriptingClassPtr klass) const
@@ -134,7 +138,7 @@ private:
         if (klass == nullptr || scripting_class_is_abstract(klass) || scripting_class_is_interface(klass) ||
             scripting_class_is_array(klass) || scripting_class_is_list(klass) || scripting_class_is_enum(klass))
             return false;
-        if (strcmp(scripting_class_get_assembly_name(klass), kScriptingCorlibAssembly) == 0)
+        if (scripting_class_get_image(klass) == scripting_get_corlib())
             return false;
         return scripting_class_is_serializable(klass);
     }
@@ -145,7 +149,7 @@ private:
         managedObject = false;
         if (scripting_class_is_enum(klass))
         {
-            ScriptingClassPtr base = scripting_class_enum_basetype(klass);
+            ScriptingClassPtr base = scripting_class_from_type(scripting_class_enum_basetype(klass));
             if (base == m_Common.int_64 || base == m_Common.uint_64)
             {
                 ErrorString(Format("Unsupported enum type '%s' used for field '%s' in class '%s'",
@@ -203,7 +207,7 @@ private:
         SerializationCommand command;
         command.handler = handler;
         SerializationCommandArguments& a = command.arguments;
-        ScriptingClassPtr type = scripting_field_get_type(field);
+        ScriptingClassPtr type = scripting_field_get_class(field);
         a.field = field;
         a.name = scripting_field_get_name(field);
         a.typeName = scripting_class_get_name(type);
@@ -235,7 +239,7 @@ private:
 
     void AddField(ScriptingFieldPtr field, int depth, SerializationCommandQueue& queue)
     {
-        ScriptingClassPtr type = scripting_field_get_type(field);
+        ScriptingClassPtr type = scripting_field_get_class(field);
         bool managedObject = false;
 
         if (ScriptingClassPtr element = scripting_field_get_fixed_buffer_element(field))
@@ -317,6 +321,7 @@ private:
     const CommonScriptingClasses& m_Common;
     const CoreScriptingClasses& m_Core;
     bool m_DepthWarningGiven;
+    ScriptingClassPtr m_SerializeField;
     std::vector<ScriptingFieldPtr> m_FieldChain;
 };
 } // namespace
@@ -402,7 +407,7 @@ LinearCollectionField::LinearCollectionField(const GeneralMonoObject& target, co
     {
         ScriptingObjectPtr& list = *static_cast<ScriptingObjectPtr*>(m_FieldAddress);
         if (list == nullptr)
-            list = Scripting::RuntimeCreateAndInitObjectLogException(field.klass);
+            list = CreateScriptingObjectLogConstructorException(field.klass);
         m_List = list;
     }
 }
@@ -449,7 +454,7 @@ GeneralMonoObject GetOrCreateObjectStoredInField(const StaticTransferFieldInfo& 
     ScriptingObjectPtr object = held;
     if (object == nullptr)
     {
-        object = Scripting::RuntimeCreateAndInitObjectLogException(field.klass);
+        object = CreateScriptingObjectLogConstructorException(field.klass);
         if (store)
             held = object;
     }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingFieldModel.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 // The command queues of script object serialization. For each script class
@@ -14,8 +14,8 @@
 // handlers in order against one transfer; handlers of nested objects and
 // collections consume the commands of the nested class themselves.
 //
-// Addresses into managed memory follow the runtime's answers
-// (scripting_object_header_size, scripting_array_data_offset): a field's
+// Addresses into managed memory follow the runtime's layout
+// (kMonoObjectHeaderSize, kMonoArrayDataOffset in MonoTypes.h): a field's
 // offset counts the object header, so a struct field of a struct stored at
 // `structOffset` inside its holder lies at
 //   instance + structOffset + fieldOffset - header.
@@ -127,7 +127,7 @@ struct GeneralMonoObject
         char* base = reinterpret_cast<char*>(instance);
         if (isObject)
             return base + offset;
-        return base + structOffset + offset - static_cast<int>(scripting_object_header_size());
+        return base + structOffset + offset - static_cast<int>(kMonoObjectHeaderSize);
     }
     // What a method is called on: the object, or the struct's data.
     void* MethodTarget() const

@@ -29,4 +29,13 @@ namespace KavexEngine
     public class Transform : Component
     {
     }
+
+    // The built-in resources the engine hands to scripts.
+    public sealed class Mesh : Object
+    {
+    }
+
+    public class Material : Object
+    {
+    }
 }
