@@ -265,7 +265,11 @@ class Checker:
 
     def assembly(self, name):
         if name not in self.parsed:
-            result = subprocess.run([self.monodis, self.path_of(name)], capture_output=True, text=True)
+            # The test scripts reference the engine assemblies, which lie in
+            # the managed folder rather than beside them.
+            environment = dict(os.environ, MONO_PATH=self.managed)
+            result = subprocess.run([self.monodis, self.path_of(name)], capture_output=True, text=True,
+                                    env=environment)
             if result.returncode != 0:
                 self.fail("%s: monodis failed: %s" % (name, result.stderr.strip()))
                 self.parsed[name] = ({}, [], None)
