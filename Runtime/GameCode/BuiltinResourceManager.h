@@ -123,7 +123,7 @@ ScriptingObjectPtr GetScriptingBuiltinResource(ScriptingSystemTypeObjectPtr syst
 ScriptingObjectPtr GetScriptingBuiltinResourceFromManager(BuiltinResourceManager& manager,
                                                           ScriptingSystemTypeObjectPtr systemType,
                                                           const core::string& path, ScriptingExceptionPtr* exception);
-// The same from the script class itself (the least runtime has no system
-// type objects to carry one).
+// The same from the script class itself; the form above finds the class of
+// its type object and asks this one.
 ScriptingObjectPtr GetScriptingBuiltinResourceForClass(BuiltinResourceManager& manager, ScriptingClassPtr klass,
                                                        const core::string& path, ScriptingExceptionPtr* exception);

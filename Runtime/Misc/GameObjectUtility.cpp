@@ -24,9 +24,10 @@ class Camera;
 namespace
 {
 // --- script answers ------------------------------------------------------------
-// What the add paths ask of the scripting host. No scripting runtime is
-// linked: no script asset exists, no class forbids a second instance and no
-// class requires components. The scripting host answers these for real.
+// What the add paths ask of the scripting host. Until script assets and
+// their caches exist, no script asset is found, no class forbids a second
+// instance and no class requires components; the script caches will answer
+// these for real.
 
 bool IsMonoBehaviourType(const Kavex::Type* type)
 {
