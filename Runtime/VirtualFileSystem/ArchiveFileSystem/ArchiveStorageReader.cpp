@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Compression/LzmaDecompressor.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/IFileAdapter.h"
@@ -102,21 +103,6 @@ bool Lz4DecodedSize(const uint8_t* in, size_t size, uint64_t limit, uint64_t& de
     return true;
 }
 
-// False when the stored bytes cannot decode to size bytes: beyond what the
-// codec can expand them to, or, for a large LZ4 piece, not what its
-// sequences add up to.
-bool StoredBytesMayDecodeTo(CompressionType type, const uint8_t* stored, size_t storedSize, uint64_t size)
-{
-    if (size > MaxDecodedSize(type, storedSize))
-        return false;
-    if ((type == kCompressionLz4 || type == kCompressionLz4HC) && size > kMeasureDecodedAbove)
-    {
-        uint64_t decoded = 0;
-        return Lz4DecodedSize(stored, storedSize, size, decoded) && decoded == size;
-    }
-    return true;
-}
-
 // An LZMA stream never reaches further back than the bytes it has produced,
 // so a dictionary larger than the block is memory for nothing: the size in
 // the property bytes (little-endian, after the first) is cut to the block's.
@@ -131,6 +117,71 @@ void CapLzmaDictionary(uint8_t* properties, size_t available, uint32_t blockSize
         return;
     for (int i = 0; i < 4; ++i)
         properties[1 + i] = uint8_t(cap >> (8 * i));
+}
+
+// Whether an LZMA piece really produces at least wanted bytes, found by
+// decoding it into a small window whose dictionary grows with the output:
+// the memory taken follows what the bytes produce, not what a size field
+// claims. Decoding stops once wanted bytes are out, so whether the piece
+// carries an end mark does not matter here; the real decoding checks the
+// exact size.
+const size_t kMeasureWindow = 64 * 1024;
+
+bool LzmaProducesAtLeast(uint8_t* stored, size_t size, uint64_t wanted)
+{
+    if (size < kLegacyPropertyBytes)
+        return false;
+    CapLzmaDictionary(stored, size, wanted < UINT32_MAX ? uint32_t(wanted) : UINT32_MAX);
+    const LzmaDecompressor measure{uint32_t(kMeasureWindow)};
+    void* state = nullptr;
+    if (!measure.DecompressStreamInit(&state))
+        return false;
+    // On the heap: readers also run on threads with small stacks.
+    uint8_t* window = static_cast<uint8_t*>(KAVEX_MALLOC_NULL(kMemTempAlloc, kMeasureWindow));
+    if (window == nullptr)
+    {
+        measure.DecompressStreamDeinit(state);
+        return false;
+    }
+    size_t at = 0;
+    uint64_t out = 0;
+    while (out < wanted)
+    {
+        size_t in = size - at;
+        size_t made = wanted - out < kMeasureWindow ? size_t(wanted - out) : kMeasureWindow;
+        if (!measure.DecompressStream(state, stored + at, &in, window, &made, false))
+            break;
+        at += in;
+        out += made;
+        if (made == 0 && in == 0)
+            break; // the end mark, or the input is used up
+    }
+    KAVEX_FREE(kMemTempAlloc, window);
+    measure.DecompressStreamDeinit(state);
+    return out >= wanted;
+}
+
+// False when the stored bytes cannot decode to size bytes: beyond what the
+// codec can expand them to, or, for a large piece, not what its stored
+// bytes produce. An LZMA piece may have its dictionary size cut to the
+// piece's size in place, which does not change what it decodes to.
+bool StoredBytesMayDecodeTo(CompressionType type, uint8_t* stored, size_t storedSize, uint64_t size)
+{
+    if (size > MaxDecodedSize(type, storedSize))
+        return false;
+    if (size <= kMeasureDecodedAbove)
+        return true;
+    uint64_t decoded = 0;
+    switch (type)
+    {
+        case kCompressionLz4:
+        case kCompressionLz4HC:
+            return Lz4DecodedSize(stored, storedSize, size, decoded) && decoded == size;
+        case kCompressionLzma:
+            return LzmaProducesAtLeast(stored, storedSize, size);
+        default:
+            return true;
+    }
 }
 
 // A chunk is stored raw when its type says none or when it did not shrink.

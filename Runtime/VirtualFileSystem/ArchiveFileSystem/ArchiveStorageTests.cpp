@@ -1193,6 +1193,53 @@ INTEGRATION_TEST_SUITE(Archives)
             }
         }
 
+        // A large LZMA chunk is measured by decoding before its buffer is
+        // taken: the true size reads back, a size beyond what the stream
+        // produces fails.
+        {
+            const Bytes big = PatternBytes(3 << 20, 74);
+            const Bytes stored = LzmaStream(big);
+            for (int claim = 0; claim <= 1; ++claim)
+            {
+                std::vector<HandBlock> one;
+                one.push_back({stored, uint32_t(int64_t(big.size()) + claim), kCompressionLzma});
+                std::vector<ASH::Node> node;
+                node.push_back(MakeNode("big", 0, 100));
+                ReaderHolder bigReader;
+                CHECK_EQUAL(ASH::kReadOk,
+                            bigReader->Initialize(WriteFile("bigLzma.kavex", CurrentFormArchive(one, node)), 0));
+                Bytes head(100);
+                const bool ok = bigReader->Read(0, head.size(), head.data(), &read);
+                CHECK_EQUAL(claim == 0, ok);
+                if (ok)
+                    CHECK(memcmp(head.data(), big.data(), head.size()) == 0);
+            }
+        }
+
+        // An LZMA blocks-info record of a few bytes, padded to 2000 stored
+        // bytes, that claims to decode to 12 MB, within what LZMA could
+        // expand that many bytes to: the header is refused, because the
+        // stream does not produce that much.
+        {
+            ArchiveBytes record;
+            record.Zeros(16).U32(0).U32(0);
+            Bytes stream = LzmaStream(record.bytes);
+            stream.resize(2000, 0);
+            ArchiveBytes file;
+            file.Text("KavexFS")
+                .U32(6)
+                .Text("5.x.x")
+                .Text("t")
+                .U64(0)
+                .U32(uint32_t(stream.size()))
+                .U32(12u << 20)
+                .U32(ASH::kArchiveBlocksAndDirectoryInfoCombined | kCompressionLzma);
+            file.Raw(stream);
+            ReaderHolder claimReader;
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unable to read header from archive file");
+            CHECK(ASH::kReadOk != claimReader->Initialize(WriteFile("claimInfo.kavex", file.bytes), 0));
+        }
+
         // A damaged stream fails its read; the cached block it leaves goes to
         // the next chunk without its stream state.
         {
