@@ -30,8 +30,10 @@ void ExtractMonoStacktrace(const core::string&, core::string& strippedStackTrace
     if ((mode & kLogFlagNoStackTrace) != 0 || !IsMonoInitialized() || mono_domain_get() == nullptr ||
         mono_method_get_last_managed() == nullptr)
         return;
+    if (!StackTraceScriptingManagerExists())
+        return;
     const ScriptingMethodPtr extract = GetCoreScriptingClasses().extractStackTrace;
-    if (extract.IsNull() || !StackTraceScriptingManagerExists())
+    if (extract.IsNull())
         return;
 
     ScriptingInvocation invocation(extract);
@@ -64,8 +66,10 @@ void ExtractMonoStacktrace(const core::string&, core::string& strippedStackTrace
 
 void PostprocessStacktrace(const char* stackTrace, core::string& processedStackTrace)
 {
+    if (!StackTraceScriptingManagerExists())
+        return;
     const ScriptingMethodPtr postprocess = GetCoreScriptingClasses().postprocessStacktrace;
-    if (postprocess.IsNull() || !StackTraceScriptingManagerExists())
+    if (postprocess.IsNull())
         return;
     ScriptingInvocation invocation(postprocess);
     invocation.AddString(stackTrace);

@@ -700,10 +700,11 @@ void scripting_stack_trace_info_for(ScriptingExceptionPtr exception, StackTraceI
 {
     ScriptingObjectPtr message = nullptr;
     ScriptingObjectPtr stackTrace = nullptr;
-    const ScriptingMethodPtr describe = GetCoreScriptingClasses().extractStringFromExceptionInternal;
     // The scripting manager has no object of its own yet: it is there while
-    // the runtime is.
-    if (IsMonoInitialized() && !describe.IsNull())
+    // the runtime is. The core classes are asked only then.
+    const ScriptingMethodPtr describe =
+        IsMonoInitialized() ? GetCoreScriptingClasses().extractStringFromExceptionInternal : ScriptingMethodPtr();
+    if (!describe.IsNull())
     {
         ScriptingInvocation invocation(describe);
         invocation.AddObject(reinterpret_cast<ScriptingObjectPtr>(exception));
