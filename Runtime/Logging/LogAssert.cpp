@@ -280,6 +280,11 @@ void RegisterLogPreprocessor(LogPreprocessor preprocessor)
     gPreprocessor.Replace(preprocessor);
 }
 
+LogPreprocessor GetLogPreprocessor()
+{
+    return gPreprocessor.GetFirst();
+}
+
 void RegisterLogToConsole(LogToConsoleFunc func)
 {
     gLogToConsoleFunc.Replace(func);

@@ -50,7 +50,14 @@ StackTraceLogType GetStackTraceLogType(LogType logType);
 // the array had exactly one entry per type.
 bool SetStackTraceLogTypes(const int* types, size_t count);
 
+// The one log preprocessor (null removes it). It is called for an entry
+// whose log type's stack-trace mode is ScriptOnly and that does not carry
+// kLogFlagNoStackTrace, on the logging thread, with the entry's message, its
+// two traces, file and line to fill or replace; the entry then uses them as
+// they come back.
 void RegisterLogPreprocessor(LogPreprocessor preprocessor);
+// The preprocessor registered now, or null (for whoever puts it back later).
+LogPreprocessor GetLogPreprocessor();
 void RegisterLogToConsole(LogToConsoleFunc func);
 void UnregisterLogToConsole(LogToConsoleFunc func);
 void RegisterRemoveImportErrorFromConsole(void (*func)(int identifier));

@@ -195,6 +195,7 @@ UNIT_TEST_SUITE(LogEntry)
     TEST_FIXTURE(LogCaptureFixture, Preprocessor_SuppliesTracesAndMayReplaceTheSource)
     {
         RegisterLogPreprocessor(ReplacingPreprocessor);
+        CHECK(GetLogPreprocessor() == ReplacingPreprocessor);
         SetStackTraceLogType(kStackTraceLogScriptOnly);
         DebugStringToFile("Hello", 0, "Foo.cpp", 12, kLogFlagError);
         CHECK_EQUAL(1u, g_Console.size());
@@ -203,6 +204,7 @@ UNIT_TEST_SUITE(LogEntry)
 
         // Without the preprocessor, ScriptOnly gives no trace at all.
         RegisterLogPreprocessor(nullptr);
+        CHECK(GetLogPreprocessor() == nullptr);
         g_Console.clear();
         DebugStringToFile("Hello", 0, "Foo.cpp", 12, kLogFlagError);
         if (!g_Console.empty())

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/SelectDataFolder.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoNativeLibraries.h"
+#include "Runtime/Mono/MonoStackTrace.h"
 #include "Runtime/Network/PlayerConnection.h"
 #include "Runtime/Profiler/KavexProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -208,7 +209,7 @@ bool InitializeMonoFromMain(const std::vector<core::string>& monoPaths, core::st
     s_MonoDomainContainer->label = kMemMono;
     s_MonoDomainContainer->label.rootReference =
         assign_allocation_root(s_MonoDomainContainer, sizeof(MonoDomainContainer), kMemMono, "MonoDomain", "");
-    SetManagedStackFrameHooks(IsMonoDomainContainerSet, nullptr);
+    SetManagedStackFrameHooks(IsMonoDomainContainerSet, TryGetMonoStackFrameDetails);
     const bool pushedRoot = push_allocation_root(s_MonoDomainContainer->label, false);
 
     MonoPathContainer::StaticInitialize();

@@ -60,6 +60,11 @@ void FindPlayerCalls(CoreScriptingClasses& classes)
     classes.internal_ActiveSceneChanged = StaticMethodNamed(classes.sceneManager, "Internal_ActiveSceneChanged");
     classes.internal_SceneLoaded = StaticMethodNamed(classes.sceneManager, "Internal_SceneLoaded");
     classes.internal_SceneUnloaded = StaticMethodNamed(classes.sceneManager, "Internal_SceneUnloaded");
+    classes.stackTraceUtility = CoreModuleClassNamed("StackTraceUtility");
+    classes.extractStackTrace = StaticMethodNamed(classes.stackTraceUtility, "ExtractStackTrace");
+    classes.postprocessStacktrace = StaticMethodNamed(classes.stackTraceUtility, "PostprocessStacktrace");
+    classes.extractStringFromExceptionInternal =
+        StaticMethodNamed(classes.stackTraceUtility, "ExtractStringFromExceptionInternal");
 }
 
 struct CoreScriptingClassesHolder

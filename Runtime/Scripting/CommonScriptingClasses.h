@@ -70,6 +70,12 @@ struct CoreScriptingClasses
     ScriptingMethodPtr internal_ActiveSceneChanged; // (Scene previous, Scene next)
     ScriptingMethodPtr internal_SceneLoaded;        // (Scene scene, LoadSceneMode mode)
     ScriptingMethodPtr internal_SceneUnloaded;      // (Scene scene)
+    // StackTraceUtility, the script side of log and exception stack traces;
+    // each static method optional.
+    ScriptingClassPtr stackTraceUtility = nullptr;
+    ScriptingMethodPtr extractStackTrace;                  // () -> string
+    ScriptingMethodPtr postprocessStacktrace;              // (string trace, int strip) -> string
+    ScriptingMethodPtr extractStringFromExceptionInternal; // (object exception, out string, out string)
 };
 
 extern const char* const kCoreModuleAssembly;       // "KavexEngine.CoreModule.dll"

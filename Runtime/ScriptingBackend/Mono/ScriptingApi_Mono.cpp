@@ -5,10 +5,13 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoStackTrace.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingArguments.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/UTF16String.h"
 
 // --- Methods -------------------------------------------------------------------
@@ -119,8 +122,7 @@ ScriptingClassPtr scripting_class_from_name(ScriptingImagePtr image, const char*
     return mono_class_from_name(image, nameSpace, name);
 }
 
-ScriptingClassPtr scripting_class_from_fullname(const char* assemblyName, const char* nameSpace,
-                                                const char* className)
+ScriptingClassPtr scripting_class_from_fullname(const char* assemblyName, const char* nameSpace, const char* className)
 {
     return MonoManager::GetMonoClassWithAssemblyName(core::string(className, kMemString),
                                                      core::string(nameSpace, kMemString),
@@ -302,10 +304,9 @@ ScriptingMethodPtr scripting_class_get_method_from_name_filter(ScriptingClassPtr
             if (examineSignature)
             {
                 MonoMethodSignature* signature = mono_method_signature(method);
-                if (signature == nullptr ||
-                    !ScriptingMethodFiltering::MethodDescriptionMatchesSearchFilter(
-                        filter, mono_signature_is_instance(signature) != 0,
-                        static_cast<int>(mono_signature_get_param_count(signature))))
+                if (signature == nullptr || !ScriptingMethodFiltering::MethodDescriptionMatchesSearchFilter(
+                                                filter, mono_signature_is_instance(signature) != 0,
+                                                static_cast<int>(mono_signature_get_param_count(signature))))
                     continue;
             }
             return scripting_produce_method_from_backend(method);
@@ -659,8 +660,7 @@ void scripting_liveness_calculation_end(void* state)
 
 // --- Static-method lookup --------------------------------------------------------
 
-MonoMethod* FindStaticMonoMethod(MonoImage* image, const char* nameSpace, const char* className,
-                                 const char* methodName)
+MonoMethod* FindStaticMonoMethod(MonoImage* image, const char* nameSpace, const char* className, const char* methodName)
 {
     MonoClass* klass = mono_class_from_name(image, nameSpace, className);
     return klass != nullptr ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
@@ -698,43 +698,47 @@ MonoMethod* FindStaticMonoMethod(const char* className, const char* methodName)
 
 void scripting_stack_trace_info_for(ScriptingExceptionPtr exception, StackTraceInfo& info)
 {
-    MonoString* message = nullptr;
-    MonoString* stackTrace = nullptr;
-    MonoClass* utility = MonoManager::GetMonoClassWithAssemblyName("StackTraceUtility", "KavexEngine", "KavexEngine.dll");
-    MonoMethod* describe =
-        utility != nullptr ? mono_class_get_method_from_name(utility, "ExtractStringFromExceptionInternal", 3) : nullptr;
-    if (describe != nullptr)
+    ScriptingObjectPtr message = nullptr;
+    ScriptingObjectPtr stackTrace = nullptr;
+    // The scripting manager has no object of its own yet: it is there while
+    // the runtime is. The core classes are asked only then.
+    const ScriptingMethodPtr describe =
+        IsMonoInitialized() ? GetCoreScriptingClasses().extractStringFromExceptionInternal : ScriptingMethodPtr();
+    if (!describe.IsNull())
     {
-        void* arguments[] = {exception, &message, &stackTrace};
-        MonoObject* raised = nullptr;
-        mono_runtime_invoke(describe, nullptr, arguments, &raised);
+        ScriptingInvocation invocation(describe);
+        invocation.AddObject(reinterpret_cast<ScriptingObjectPtr>(exception));
+        invocation.AddOutObject(&message);
+        invocation.AddOutObject(&stackTrace);
+        invocation.logException = false;
+        ScriptingExceptionPtr raised = nullptr;
+        invocation.Invoke(&raised);
         if (raised != nullptr)
         {
-            DebugStringToFile(core::string("Couldn't extract exception string from exception (another exception of "
-                                           "class '") +
-                                  mono_class_get_name(mono_object_get_class(raised)) +
-                                  "' was thrown while processing the stack trace)",
-                              0, "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono", __LINE__, kLogFlagError);
+            core::string error("Couldn't extract exception string from exception (another exception of class '");
+            error += mono_class_get_name(mono_object_get_class(reinterpret_cast<MonoObject*>(raised)));
+            error += "' was thrown while processing the stack trace)";
+            DebugStringToFile(error, 0, "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono", __LINE__, kLogFlagError);
             return;
         }
     }
 
-    const core::string messageText = MonoStringToCpp(message);
-    const core::string traceText = MonoStringToCpp(stackTrace);
-    // The trace is taken as it comes: the post-processing of the stack-trace
-    // code (project-relative paths) is not there yet.
+    char* messageText = message != nullptr ? mono_string_to_utf8(reinterpret_cast<MonoString*>(message)) : nullptr;
+    char* traceText = stackTrace != nullptr ? mono_string_to_utf8(reinterpret_cast<MonoString*>(stackTrace)) : nullptr;
     core::string processed(kMemString);
     core::string file(kMemString);
     int line = -1;
-    if (!traceText.empty())
+    if (traceText != nullptr && *traceText != '\0')
     {
-        processed = traceText;
+        PostprocessStacktrace(traceText, processed);
         ExceptionToLineAndPath(processed, line, file);
     }
-    info.message = messageText;
+    info.message = messageText != nullptr ? messageText : "";
     info.processedStackTrace = processed;
-    info.stackTrace = traceText;
+    info.stackTrace = traceText != nullptr ? traceText : "";
     info.errorNum = 0;
     info.file = file;
     info.line = line;
+    mono_kavex_g_free(messageText);
+    mono_kavex_g_free(traceText);
 }

@@ -52,8 +52,7 @@ ScriptingMethodPtr scripting_object_get_virtual_method(ScriptingObjectPtr object
 ScriptingClassPtr scripting_class_from_name(ScriptingImagePtr image, const char* nameSpace, const char* name);
 // A class of a loaded assembly by its file name (see
 // MonoManager::GetMonoClassWithAssemblyName); null when there is none.
-ScriptingClassPtr scripting_class_from_fullname(const char* assemblyName, const char* nameSpace,
-                                                const char* className);
+ScriptingClassPtr scripting_class_from_fullname(const char* assemblyName, const char* nameSpace, const char* className);
 ScriptingClassPtr scripting_class_get(ScriptingImagePtr image, unsigned token);
 ScriptingImagePtr scripting_get_corlib();
 const char* scripting_class_get_name(ScriptingClassPtr klass);
@@ -230,7 +229,10 @@ struct StackTraceInfo
 };
 
 // Describes an exception through the engine's StackTraceUtility (core
-// module). When that class is not loaded the record gets an empty message,
-// empty traces and line -1; when describing raises another exception, one
-// error names that exception's class and the record is left untouched.
+// module): its message and raw trace, the post-processed trace
+// (PostprocessStacktrace), and the script file and line that trace gives
+// (ExceptionToLineAndPath; line -1 without one). When that class is not
+// loaded the record gets an empty message, empty traces and line -1; when
+// describing raises another exception, one error names that exception's
+// class and the record is left untouched.
 void scripting_stack_trace_info_for(ScriptingExceptionPtr exception, StackTraceInfo& info);

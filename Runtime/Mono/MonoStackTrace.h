@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Logging/LogTypes.h"
+#include "Runtime/Scripting/ManagedStackFrame.h"
+
+// The script-side view of stack traces: log entries that ask for a script
+// stack trace get the managed stack of the logging thread and point at the
+// script line that logged; native stack-trace tools learn the names and
+// source lines of JIT-compiled frames. The managed work is done by the core
+// module's StackTraceUtility (CoreScriptingClasses); whatever is missing
+// (runtime, domain, managed frames, StackTraceUtility) leaves the caller's
+// data exactly as it was.
+//
+// Any thread: a thread that is not attached to the runtime has no current
+// domain and gets no managed answer.
+
+// The log preprocessor of the scripting host (RegisterLogPreprocessor).
+// With a managed method on the calling thread's stack, and unless `mode`
+// holds kLogFlagNoStackTrace, `stackTrace` becomes the managed trace of
+// StackTraceUtility.ExtractStackTrace, `file` and `*line` the script
+// location the trace gives (ExceptionToLineAndPath), and
+// `strippedStackTrace` the post-processed trace. Unless `mode` holds
+// kLogFlagFromScript, the native location it came with is kept on a last
+// line of the trace: "[<file> line <line>]". When ExtractStackTrace raises,
+// the invocation logs the exception and "Failed to extract mono stacktrace
+// from Log message\n" goes to the console; nothing else changes.
+void ExtractMonoStacktrace(const core::string& condition, core::string& strippedStackTrace, core::string& stackTrace,
+                           int errorNum, core::string& file, int* line, LogMessageFlags mode, int instanceID);
+
+// `processedStackTrace` = StackTraceUtility.PostprocessStacktrace(stackTrace,
+// 1): project paths made relative, the logging classes' frames removed.
+// Never logs: when the method raises the result is empty. Unchanged when
+// StackTraceUtility or the method is missing.
+void PostprocessStacktrace(const char* stackTrace, core::string& processedStackTrace);
+
+// The frame-details answer installed into the base layer
+// (SetManagedStackFrameHooks): for an address inside JIT-compiled code of
+// the calling thread's domain, fills the method's simple and full names, its
+// image and, when the assembly has debug symbols, the source file and line,
+// and returns true (also without a source location). False, with the frame
+// untouched, for other addresses and on a thread without a domain.
+bool TryGetMonoStackFrameDetails(void* address, ManagedStackFrame& frame);

@@ -1,0 +1,24 @@
+using KavexEngine;
+
+namespace KavexNativeTests
+{
+    // What a script sees of a text asset the engine hands it, and a text
+    // asset a script creates.
+    public static class TextAssetReader
+    {
+        public static string Text(TextAsset asset)
+        {
+            return asset.text;
+        }
+
+        public static byte[] Bytes(TextAsset asset)
+        {
+            return asset.bytes;
+        }
+
+        public static TextAsset CreateEmpty()
+        {
+            return new TextAsset();
+        }
+    }
+}
