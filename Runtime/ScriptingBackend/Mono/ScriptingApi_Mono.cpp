@@ -119,12 +119,13 @@ ScriptingClassPtr scripting_class_from_name(ScriptingImagePtr image, const char*
     return mono_class_from_name(image, nameSpace, name);
 }
 
-ScriptingClassPtr scripting_class_from_fullname(const char* assemblyName, const char* nameSpace,
-                                                const char* className)
+ScriptingClassPtr scripting_class_from_fullname(const char* assemblyName, const char* nameSpace, const char* className)
 {
-    return MonoManager::GetMonoClassWithAssemblyName(core::string(className, kMemString),
-                                                     core::string(nameSpace, kMemString),
-                                                     core::string(assemblyName, kMemString));
+    const MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? manager->GetMonoClassWithAssemblyName(core::string(className, kMemString),
+                                                                      core::string(nameSpace, kMemString),
+                                                                      core::string(assemblyName, kMemString))
+                              : nullptr;
 }
 
 ScriptingClassPtr scripting_class_get(ScriptingImagePtr image, unsigned token)
@@ -302,10 +303,9 @@ ScriptingMethodPtr scripting_class_get_method_from_name_filter(ScriptingClassPtr
             if (examineSignature)
             {
                 MonoMethodSignature* signature = mono_method_signature(method);
-                if (signature == nullptr ||
-                    !ScriptingMethodFiltering::MethodDescriptionMatchesSearchFilter(
-                        filter, mono_signature_is_instance(signature) != 0,
-                        static_cast<int>(mono_signature_get_param_count(signature))))
+                if (signature == nullptr || !ScriptingMethodFiltering::MethodDescriptionMatchesSearchFilter(
+                                                filter, mono_signature_is_instance(signature) != 0,
+                                                static_cast<int>(mono_signature_get_param_count(signature))))
                     continue;
             }
             return scripting_produce_method_from_backend(method);
@@ -659,8 +659,7 @@ void scripting_liveness_calculation_end(void* state)
 
 // --- Static-method lookup --------------------------------------------------------
 
-MonoMethod* FindStaticMonoMethod(MonoImage* image, const char* nameSpace, const char* className,
-                                 const char* methodName)
+MonoMethod* FindStaticMonoMethod(MonoImage* image, const char* nameSpace, const char* className, const char* methodName)
 {
     MonoClass* klass = mono_class_from_name(image, nameSpace, className);
     return klass != nullptr ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
@@ -673,9 +672,9 @@ MonoMethod* FindStaticMonoMethodInNameSpaces(const char* const* nameSpaces, int 
 {
     for (int i = 0; i < count; ++i)
     {
-        MonoClass* klass = mono_class_from_name(mono_get_corlib(), nameSpaces[i], className);
-        if (klass == nullptr)
-            klass = MonoManager::GetMonoClassFromLoadedImages(className, nameSpaces[i]);
+        const MonoManager* manager = GetMonoManagerPtr();
+        MonoClass* klass = manager != nullptr ? manager->GetMonoClass(className, nameSpaces[i])
+                                              : mono_class_from_name(mono_get_corlib(), nameSpaces[i], className);
         if (klass != nullptr)
             return mono_class_get_method_from_name(klass, methodName, -1);
     }
@@ -700,9 +699,10 @@ void scripting_stack_trace_info_for(ScriptingExceptionPtr exception, StackTraceI
 {
     MonoString* message = nullptr;
     MonoString* stackTrace = nullptr;
-    MonoClass* utility = MonoManager::GetMonoClassWithAssemblyName("StackTraceUtility", "KavexEngine", "KavexEngine.dll");
-    MonoMethod* describe =
-        utility != nullptr ? mono_class_get_method_from_name(utility, "ExtractStringFromExceptionInternal", 3) : nullptr;
+    MonoClass* utility = scripting_class_from_fullname("KavexEngine.dll", "KavexEngine", "StackTraceUtility");
+    MonoMethod* describe = utility != nullptr
+                               ? mono_class_get_method_from_name(utility, "ExtractStringFromExceptionInternal", 3)
+                               : nullptr;
     if (describe != nullptr)
     {
         void* arguments[] = {exception, &message, &stackTrace};
