@@ -119,6 +119,22 @@ int AssemblyTypeFromName(int index, const core::string& name)
     return kOtherAssembly;
 }
 
+struct LoadedAssemblySearch
+{
+    const char* name;
+    MonoAssembly* found;
+};
+
+void FindLoadedAssemblyNamed(void* assemblyPointer, void* searchPointer)
+{
+    LoadedAssemblySearch& search = *static_cast<LoadedAssemblySearch*>(searchPointer);
+    MonoAssembly* assembly = static_cast<MonoAssembly*>(assemblyPointer);
+    MonoImage* image = search.found == nullptr ? mono_assembly_get_image(assembly) : nullptr;
+    const char* name = image != nullptr ? mono_image_get_name(image) : nullptr;
+    if (name != nullptr && strcmp(name, search.name) == 0)
+        search.found = assembly;
+}
+
 bool IsImageLoaded(const std::vector<MonoImage*>& images, int index)
 {
     return index >= 0 && index < static_cast<int>(images.size()) && images[index] != nullptr;
@@ -305,9 +321,17 @@ MonoImage* MonoManager::ImageForAssemblyName(const core::string& assemblyName) c
     // per look-up of an unlisted assembly, which the binding cannot free).
     alignas(16) unsigned char record[kAssemblyNameRecordSize] = {};
     MonoAssemblyName* parsed = reinterpret_cast<MonoAssemblyName*>(record);
-    if (!mono_assembly_name_parse(name.c_str(), parsed))
-        return nullptr;
-    MonoAssembly* assembly = mono_assembly_loaded(parsed);
+    MonoAssembly* assembly = nullptr;
+    if (mono_assembly_name_parse(name.c_str(), parsed))
+        assembly = mono_assembly_loaded(parsed);
+    else
+    {
+        // The runtime this player ships parses no names (its shim says
+        // so); the loaded assembly is then found by its image's name.
+        LoadedAssemblySearch search = {name.c_str(), nullptr};
+        mono_assembly_foreach(FindLoadedAssemblyNamed, &search);
+        assembly = search.found;
+    }
     return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
 }
 

@@ -170,6 +170,7 @@ struct CoreScriptingClassesHolder
 {
     CoreScriptingClasses classes;
     bool registered = false;
+    bool built = false;
 };
 
 CoreScriptingClassesHolder& GetCoreHolder()
@@ -200,8 +201,10 @@ ScriptingMethodPtr RequiredCoreMethod(const char* className, const char* methodN
 
 void FillCoreScriptingClasses()
 {
-    CoreScriptingClasses& classes = GetCoreHolder().classes;
+    CoreScriptingClassesHolder& holder = GetCoreHolder();
+    CoreScriptingClasses& classes = holder.classes;
     classes = CoreScriptingClasses();
+    holder.built = true;
     classes.object = RequiredCoreClass("Object");
     classes.component = CoreClass("Component");
     classes.monoBehaviour = CoreClass("MonoBehaviour");
@@ -275,15 +278,17 @@ const CoreScriptingClasses& GetCoreScriptingClasses()
     {
         holder.registered = true;
         SetupModuleScriptingClasses(FillCoreScriptingClasses, ClearCoreScriptingClasses);
-        // Asked before any assembly can be there (start-up, tools), the
-        // table waits for the first load instead of reporting every class.
-        if (IsMonoInitialized() && GetScriptingManagerPtr() != nullptr)
-            FillCoreScriptingClasses();
     }
+    // Asked before any assembly can be there (start-up, tools), the table
+    // waits for the first load instead of reporting every class.
+    if (!holder.built && IsMonoInitialized() && GetScriptingManagerPtr() != nullptr)
+        FillCoreScriptingClasses();
     return holder.classes;
 }
 
 void ClearCoreScriptingClasses()
 {
-    GetCoreHolder().classes = CoreScriptingClasses();
+    CoreScriptingClassesHolder& holder = GetCoreHolder();
+    holder.classes = CoreScriptingClasses();
+    holder.built = false;
 }

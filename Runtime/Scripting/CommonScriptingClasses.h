@@ -161,6 +161,6 @@ extern const char* const kCoreModuleAssembly;       // "KavexEngine.CoreModule.d
 extern const char* const kSceneManagementNamespace; // "KavexEngine.SceneManagement"
 
 const CoreScriptingClasses& GetCoreScriptingClasses();
-// Drops the core table now (the next request looks it up again); the
-// assembly loads do this through the module clears.
+// Drops the core table (the next request looks it up again); the assembly
+// loads do this through the module clears.
 void ClearCoreScriptingClasses();
