@@ -73,7 +73,10 @@ foreach(stage IN LISTS STAGES)
   endif()
   set(rest "${after}")
 endforeach()
-foreach(failure "Failed to" "quitting player" "PlayerInitEngine[A-Za-z]*:" "Kavex could not" "Crash")
+# "Crash" as a word of its own: the engine module KavexEngine.CrashReportingModule
+# is named in the assembly loading lines.
+foreach(failure "Failed to" "quitting player" "PlayerInitEngine[A-Za-z]*:" "Kavex could not"
+        "(^|[^A-Za-z.])Crash([^A-Za-z]|$)")
   if(out MATCHES "${failure}")
     message(FATAL_ERROR "SIG${SIGNAL}: the log shows a failure ('${failure}'):\n${out}")
   endif()

@@ -78,14 +78,14 @@ void InitializeModule_JSONSerialize()
 {
     // Once however often the module is initialised (the engine's start and
     // a test may both do it), so that one clean-up undoes it.
-    if (GlobalCallbacks::Get().didReloadMonoDomain.IsRegistered(&CreateJSONTransferFunctionScriptingTraits))
+    if (GlobalCallbacks::Get().addTransferFunctionScriptingTraits.IsRegistered(&CreateJSONTransferFunctionScriptingTraits))
         return;
-    GlobalCallbacks::Get().didReloadMonoDomain.Register(&CreateJSONTransferFunctionScriptingTraits);
+    GlobalCallbacks::Get().addTransferFunctionScriptingTraits.Register(&CreateJSONTransferFunctionScriptingTraits);
     RegisterSerializationCacheBuilder(&WriteQueueForJSONTransferFunctionsIntoCache);
 }
 
 void CleanupModule_JSONSerialize()
 {
-    GlobalCallbacks::Get().didReloadMonoDomain.Unregister(&CreateJSONTransferFunctionScriptingTraits);
+    GlobalCallbacks::Get().addTransferFunctionScriptingTraits.Unregister(&CreateJSONTransferFunctionScriptingTraits);
     UnregisterSerializationCacheBuilder(&WriteQueueForJSONTransferFunctionsIntoCache);
 }

@@ -2,9 +2,9 @@
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
 #include "Runtime/Export/ScriptingInternalCalls.h"
-#include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/JSONSerialize/ScriptObjects/JSONUtility.h"
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptObjectJSONTestClasses.h"
+#include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Testing/Testing.h"
 
 UNIT_TEST_SUITE(JsonUtilityBindings)
@@ -54,12 +54,20 @@ UNIT_TEST_SUITE(JsonUtilityBindings)
             CHECK_MSG(FindScriptingInternalCallFunction(call) != nullptr, call);
 
         InitializeModule_JSONSerialize();
-        MonoManager::EndReloadAssembly();
+        {
+            DomainReloadingData data;
+            dynamic_bitset nothing(kMemTempAlloc);
+            GetMonoManager()->EndReloadAssembly(data, nothing);
+        }
         CHECK(GetScriptingTraitsForTransferType(kTransferTypeJSONRead) != nullptr);
         CHECK(GetScriptingTraitsForTransferType(kTransferTypeJSONWrite) != nullptr);
         CHECK_EQUAL(27u, GetScriptingTraitsForTransferType(kTransferTypeJSONRead)->rows.size());
         CleanupModule_JSONSerialize();
-        MonoManager::EndReloadAssembly();
+        {
+            DomainReloadingData data;
+            dynamic_bitset nothing(kMemTempAlloc);
+            GetMonoManager()->EndReloadAssembly(data, nothing);
+        }
         CHECK(GetScriptingTraitsForTransferType(kTransferTypeJSONRead) == nullptr);
         CHECK(GetScriptingTraitsForTransferType(kTransferTypeJSONWrite) == nullptr);
         // Without tables nothing is written.

@@ -39,6 +39,7 @@
 #include "Runtime/Profiler/KavexProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -205,6 +206,7 @@ bool InitializeEngineNoGraphics()
 
     InitializeBatchDelete();
     InitializeEngineTypesOnce();
+    ManagedAttributeManager::InitializeClass();
     InitializeAsyncReadManager();
 
     MessageHandler::Get()->Initialize(TypeManager::ms_Instance, TypeOf<Object>());
@@ -431,6 +433,7 @@ bool CleanupEngine()
 
     CleanupEngineGraphics();
 
+    ManagedAttributeManager::CleanupClass();
     CleanupBatchDelete();
     ReleaseScreenManager();
     InstallPlayerConnectionLogging(false);

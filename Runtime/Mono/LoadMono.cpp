@@ -162,11 +162,8 @@ bool LoadAndInitializeMono(const std::vector<core::string>& monoPaths, const cor
         printf_console("mono: initialization failed\n");
         return false;
     }
-    // Until the scripting manager is read from the game data and loads the
-    // assemblies itself, the engine assemblies are loaded here, from the
-    // first assembly folder, so that engine code finds the classes it names.
-    MonoManager::LoadEngineAssemblies(monoPaths.front());
-    MonoManager::EndReloadAssembly();
+    // The assemblies are loaded later, by the scripting manager when it is
+    // read from the game data.
     return true;
 }
 
@@ -192,6 +189,7 @@ bool InitializeMonoFromMain(const std::vector<core::string>& monoPaths, core::st
     profiler_begin_object(&kProfileMonoInitialize, 0);
 
     mono_set_find_plugin_callback(FindAndLoadKavexPluginMonoWrapper);
+    MonoManager::SetSecurityModeSetup(SetSecurityMode);
 
     const core::string nativeLibs = GetApplicationNativeLibsPath();
     free(gNativeLibsDir);

@@ -5,16 +5,15 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/NumberConversion.h"
 
 namespace
 {
-// Whether the scripting manager is there to serve the managed calls. The
-// manager has no object of its own yet: it lives exactly as long as the
-// runtime does.
+// Whether the scripting manager is there to serve the managed calls.
 bool StackTraceScriptingManagerExists()
 {
-    return IsMonoInitialized();
+    return GetScriptingManagerPtr() != nullptr;
 }
 
 // The runtime's record of one JIT-compiled method starts with the method.

@@ -2,41 +2,115 @@
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 
-// The corlib classes of namespace "System" that engine code names, looked
-// up once the runtime is up.
+// The core-library classes and methods engine code names, and the engine
+// image. The table lives in the scripting manager; it is all null until the
+// first load of the assemblies, filled after each load and cleared before
+// the next (FillCommonScriptingClasses, ClearCommonScriptingClasses). Read
+// on the main thread without locks.
 struct CommonScriptingClasses
 {
-    ScriptingClassPtr object = nullptr;
-    ScriptingClassPtr int_32 = nullptr;
-    ScriptingClassPtr boolean = nullptr;
-    ScriptingClassPtr single = nullptr;
-    ScriptingClassPtr string = nullptr;
-    ScriptingClassPtr byte = nullptr;
-    ScriptingClassPtr int_16 = nullptr;
-    ScriptingClassPtr int_64 = nullptr;
-    ScriptingClassPtr char_ = nullptr;
-    ScriptingClassPtr sbyte = nullptr;
+    ScriptingImagePtr engineImage = nullptr; // image of the engine's managed Object class
+    ScriptingClassPtr enumClass = nullptr;
+    ScriptingClassPtr iEnumerator = nullptr; // System.Collections.IEnumerator
+    ScriptingClassPtr object = nullptr;      // System.Object
+    ScriptingClassPtr type = nullptr;
+    ScriptingClassPtr valueType = nullptr;
+    ScriptingClassPtr attribute = nullptr;
+    ScriptingClassPtr fixedBufferAttribute = nullptr; // System.Runtime.CompilerServices
+    ScriptingClassPtr intPtr = nullptr;
     ScriptingClassPtr uint_16 = nullptr;
     ScriptingClassPtr uint_32 = nullptr;
     ScriptingClassPtr uint_64 = nullptr;
+    ScriptingClassPtr int_16 = nullptr;
+    ScriptingClassPtr int_32 = nullptr;
+    ScriptingClassPtr int_64 = nullptr;
+    ScriptingClassPtr boolean = nullptr;
+    ScriptingClassPtr multicastDelegate = nullptr;
+    ScriptingClassPtr attributeUsageAttribute = nullptr;
+    ScriptingClassPtr hashtable = nullptr; // System.Collections
+    ScriptingClassPtr arrayList = nullptr; // System.Collections
+    ScriptingClassPtr dateTime = nullptr;
+    ScriptingClassPtr iDictionary = nullptr; // System.Collections
+    ScriptingClassPtr iList = nullptr;       // System.Collections
+    ScriptingClassPtr sbyte = nullptr;
+    ScriptingClassPtr byte = nullptr;
+    ScriptingClassPtr char_ = nullptr;
+    ScriptingClassPtr string = nullptr;
+    ScriptingClassPtr single = nullptr;
+    ScriptingClassPtr floatArray = nullptr; // float[]
     ScriptingClassPtr double_ = nullptr;
-    ScriptingClassPtr intPtr = nullptr;
-    ScriptingClassPtr exception = nullptr;
+    ScriptingMethodPtr iEnumerator_MoveNext;
+    ScriptingMethodPtr iEnumerator_Current; // get_Current
+    ScriptingMethodPtr iDisposable_Dispose;
 };
 
+// The scripting manager's table; an empty one before the manager exists.
 const CommonScriptingClasses& GetCommonScriptingClasses();
 
-// The engine's core script classes and methods, looked up by name in
-// namespace "KavexEngine" of "KavexEngine.CoreModule.dll" on first use after
-// each load of the assemblies. A class the assembly lacks stays null.
+// Registers a module's class table with the fills and clears of the common
+// table: `fill` runs with every FillCommonScriptingClasses, `clear` with every
+// ClearCommonScriptingClasses, in registration order. At most 64 pairs; a
+// full array logs "Callback registration failed. Increase kMaxCallback.".
+void SetupModuleScriptingClasses(void (*fill)(), void (*clear)());
+// Runs the module fills, sets the engine image, then looks up the
+// core-library entries (FillCommonScriptingClassesCorlibOnly).
+void FillCommonScriptingClasses(CommonScriptingClasses& classes);
+// Looks up every core-library entry; a missing class logs "Unable to find
+// corlib type %s.%s", a missing method "Unable to find method %s in corlib
+// %s.%s" (errors), and its entry stays null.
+void FillCommonScriptingClassesCorlibOnly(CommonScriptingClasses& classes);
+// Runs the module clears, then sets every entry to null.
+void ClearCommonScriptingClasses(CommonScriptingClasses& classes);
+
+// The class `nameSpace.name` of the assembly (file name, as
+// scripting_class_from_fullname takes it), or null. `name` may name a nested
+// class as "Outer/Inner" (any depth). The Require forms log "Unable to find
+// type [%s]%s.%s" and "Unable to find method %s in [%s]%s.%s" (errors) when
+// the result is null; the Optional forms report nothing.
+ScriptingClassPtr OptionalType(const char* assembly, const char* nameSpace, const char* name);
+ScriptingClassPtr RequireType(const char* assembly, const char* nameSpace, const char* name);
+// The method of that name with any parameter count, or null.
+ScriptingMethodPtr OptionalMethod(const char* assembly, const char* nameSpace, const char* className,
+                                  const char* methodName);
+ScriptingMethodPtr RequireMethod(const char* assembly, const char* nameSpace, const char* className,
+                                 const char* methodName);
+// A method of a core-library class; logs "Unable to find method %s in corlib
+// %s.%s" (error) and gives null when it is missing.
+ScriptingMethodPtr RequireCorLibMethod(const char* nameSpace, const char* className, const char* methodName);
+
+namespace Scripting
+{
+// The method of that name with any parameter count; null for a null class
+// (the runtime is not asked).
+ScriptingMethodPtr GetMethod(ScriptingClassPtr klass, const char* name);
+} // namespace Scripting
+
+// The engine's core script classes and methods, in namespace "KavexEngine"
+// (and "KavexEngine.SceneManagement") of "KavexEngine.CoreModule.dll". Built
+// on first request, which also registers the table's fill and clear with
+// SetupModuleScriptingClasses, so it is rebuilt after every load of the
+// assemblies and dropped before the next. Entries the class library lacks
+// are null; the required ones log as RequireType/RequireMethod do.
 struct CoreScriptingClasses
 {
-    // Required by the serialization of script objects.
+    // The engine's object classes.
+    ScriptingClassPtr object = nullptr; // required
+    ScriptingClassPtr component = nullptr;
+    ScriptingClassPtr monoBehaviour = nullptr;
+    ScriptingClassPtr scriptableObject = nullptr; // required
+    ScriptingClassPtr asyncOperation = nullptr;
+    ScriptingClassPtr coroutine = nullptr;
+    ScriptingClassPtr waitForEndOfFrame = nullptr;
+    ScriptingClassPtr waitForFixedUpdate = nullptr;
+    ScriptingClassPtr waitForSeconds = nullptr;
+    ScriptingClassPtr imageEffectOpaque = nullptr;
+    ScriptingClassPtr imageEffectTransformsToLDR = nullptr;
+    // Serialization of script objects.
     ScriptingClassPtr animationCurve = nullptr;
     ScriptingClassPtr gradient = nullptr;
-    ScriptingClassPtr object = nullptr;
     ScriptingClassPtr iSerializationCallbackReceiver = nullptr;
-    // Optional.
+    ScriptingClassPtr serializeField = nullptr;
+    ScriptingClassPtr serializePrivateVariables = nullptr;
     ScriptingClassPtr bounds = nullptr;
     ScriptingClassPtr color = nullptr;
     ScriptingClassPtr color32 = nullptr;
@@ -49,12 +123,26 @@ struct CoreScriptingClasses
     ScriptingClassPtr vector2 = nullptr;
     ScriptingClassPtr vector3 = nullptr;
     ScriptingClassPtr vector4 = nullptr;
-    // Of ISerializationCallbackReceiver; optional.
+    // Of ISerializationCallbackReceiver.
     ScriptingMethodPtr onBeforeSerialize;
     ScriptingMethodPtr onAfterDeserialize;
 
-    // The player's calls into the core module, each a static method and
-    // each optional (null when the class or the method is missing).
+    // The static methods the host calls.
+    ScriptingMethodPtr invokeMember;                              // SetupCoroutine
+    ScriptingMethodPtr invokeMoveNext;                            // SetupCoroutine
+    ScriptingMethodPtr getDefaultExecutionOrderFor;               // AttributeHelperEngine, required
+    ScriptingMethodPtr getParentTypeDisallowingMultipleInclusion; // AttributeHelperEngine, required
+    ScriptingMethodPtr getRequiredComponents;                     // AttributeHelperEngine, required
+    // StackTraceUtility, the script side of log and exception stack traces;
+    // each static method optional.
+    ScriptingClassPtr stackTraceUtility = nullptr;
+    ScriptingMethodPtr setProjectFolder;                   // (string folder)
+    ScriptingMethodPtr extractStackTrace;                  // () -> string
+    ScriptingMethodPtr postprocessStacktrace;              // (string trace, int strip) -> string
+    ScriptingMethodPtr extractStringFromExceptionInternal; // (object exception, out string, out string)
+    ScriptingMethodPtr initializeSynchronizationContext;          // KavexSynchronizationContext, required
+
+    // The player's calls into the core module, each optional.
     ScriptingClassPtr application = nullptr;
     ScriptingMethodPtr invokeOnBeforeRender; // Application.InvokeOnBeforeRender()
     ScriptingMethodPtr callLowMemory;        // Application.CallLowMemory()
@@ -70,18 +158,12 @@ struct CoreScriptingClasses
     ScriptingMethodPtr internal_ActiveSceneChanged; // (Scene previous, Scene next)
     ScriptingMethodPtr internal_SceneLoaded;        // (Scene scene, LoadSceneMode mode)
     ScriptingMethodPtr internal_SceneUnloaded;      // (Scene scene)
-    // StackTraceUtility, the script side of log and exception stack traces;
-    // each static method optional.
-    ScriptingClassPtr stackTraceUtility = nullptr;
-    ScriptingMethodPtr extractStackTrace;                  // () -> string
-    ScriptingMethodPtr postprocessStacktrace;              // (string trace, int strip) -> string
-    ScriptingMethodPtr extractStringFromExceptionInternal; // (object exception, out string, out string)
 };
 
 extern const char* const kCoreModuleAssembly;       // "KavexEngine.CoreModule.dll"
 extern const char* const kSceneManagementNamespace; // "KavexEngine.SceneManagement"
 
 const CoreScriptingClasses& GetCoreScriptingClasses();
-// Forgets the looked-up core classes; the host calls it when it loads the
-// assemblies again, so the next GetCoreScriptingClasses looks them up anew.
+// Drops the core table (the next request looks it up again); the assembly
+// loads do this through the module clears.
 void ClearCoreScriptingClasses();

@@ -117,7 +117,7 @@ void RaiseNullExceptionObject(MonoObject*)
 void RaiseMonoException(const char* format, ...)
 {
     FORMAT_EXCEPTION_MESSAGE(buffer, format);
-    MonoClass* klass = MonoManager::GetMonoClassWithAssemblyName("KavexException", "KavexEngine", "KavexEngine.dll");
+    MonoClass* klass = scripting_class_from_fullname("KavexEngine.dll", "KavexEngine", "KavexException");
     if (klass == nullptr)
         RaiseAndNeverReturn(mono_exception_from_name_msg(mono_get_corlib(), kSystemNameSpace, "Exception", buffer));
     RaiseAndNeverReturn(

@@ -32,21 +32,32 @@ void RaiseForTest(int kind)
 {
     switch (kind)
     {
-        case kRaiseIfNull: Scripting::RaiseIfNull(nullptr); break;
-        case kRaiseNullExceptionObject: Scripting::RaiseNullExceptionObject(nullptr);
-        case kRaiseArgument: Scripting::RaiseArgumentException("bad %s %d", "value", 3);
-        case kRaiseSecurity: Scripting::RaiseSecurityException("not allowed");
-        case kRaiseObjectDisposed: Scripting::RaiseObjectDisposedException("Thing", "%d gone");
-        case kRaiseArgumentNull: Scripting::RaiseArgumentNullException("target");
-        case kRaiseMono: Scripting::RaiseMonoException("engine says %s", "no");
+        case kRaiseIfNull:
+            Scripting::RaiseIfNull(nullptr);
+            break;
+        case kRaiseNullExceptionObject:
+            Scripting::RaiseNullExceptionObject(nullptr);
+        case kRaiseArgument:
+            Scripting::RaiseArgumentException("bad %s %d", "value", 3);
+        case kRaiseSecurity:
+            Scripting::RaiseSecurityException("not allowed");
+        case kRaiseObjectDisposed:
+            Scripting::RaiseObjectDisposedException("Thing", "%d gone");
+        case kRaiseArgumentNull:
+            Scripting::RaiseArgumentNullException("target");
+        case kRaiseMono:
+            Scripting::RaiseMonoException("engine says %s", "no");
         case kRaiseLongMessage:
         {
             static const std::string longMessage(6000, 'm');
             Scripting::RaiseInvalidOperationException("%s", longMessage.c_str());
         }
-        case kRaiseOutOfRange: Scripting::RaiseOutOfRangeException("index %d", 9);
-        case kRaiseInvalidCast: Scripting::RaiseInvalidCastException("cast");
-        case kRaiseNotImplemented: Scripting::RaiseNotImplementedException("later");
+        case kRaiseOutOfRange:
+            Scripting::RaiseOutOfRangeException("index %d", 9);
+        case kRaiseInvalidCast:
+            Scripting::RaiseInvalidCastException("cast");
+        case kRaiseNotImplemented:
+            Scripting::RaiseNotImplementedException("later");
     }
 }
 
@@ -59,7 +70,8 @@ std::string CaughtByScript(int kind)
         registered = true;
     }
     void* arguments[] = {&kind};
-    return MonoStringToCpp(reinterpret_cast<MonoString*>(TestScripts::CallStatic("Raiser", "Catch", arguments, 1))).c_str();
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(TestScripts::CallStatic("Raiser", "Catch", arguments, 1)))
+        .c_str();
 }
 
 struct LoggedEntry
@@ -75,8 +87,8 @@ std::vector<LoggedEntry> s_LoggedExceptions;
 
 void RecordScriptException(const DebugStringToFileData& data, LogType, bool)
 {
-    s_LoggedExceptions.push_back({data.message, data.stackTrace, data.file, data.line,
-                                  static_cast<uint32_t>(data.flags), data.instanceID});
+    s_LoggedExceptions.push_back(
+        {data.message, data.stackTrace, data.file, data.line, static_cast<uint32_t>(data.flags), data.instanceID});
 }
 
 struct ExceptionLogFixture
@@ -103,16 +115,20 @@ INTEGRATION_TEST_SUITE(ScriptingExceptions)
     PARAMETRIC_TEST_SOURCE(Raise_ReachesTheScriptAsItsClassAndMessage, (int, const char*))
     {
         testCase.WithName("RaiseIfNull").WithValues(kRaiseIfNull, "System.NullReferenceException|(null)");
-        testCase.WithName("RaiseNullExceptionObject").WithValues(kRaiseNullExceptionObject, "System.NullReferenceException|");
+        testCase.WithName("RaiseNullExceptionObject")
+            .WithValues(kRaiseNullExceptionObject, "System.NullReferenceException|");
         testCase.WithName("RaiseArgumentException").WithValues(kRaiseArgument, "System.ArgumentException|bad value 3");
         testCase.WithName("RaiseSecurityException")
             .WithValues(kRaiseSecurity, "System.Security.SecurityException|not allowed");
         testCase.WithName("RaiseObjectDisposedException, unformatted")
             .WithValues(kRaiseObjectDisposed, "System.ObjectDisposedException|Thing|%d gone");
-        testCase.WithName("RaiseArgumentNullException").WithValues(kRaiseArgumentNull, "System.ArgumentNullException|target");
+        testCase.WithName("RaiseArgumentNullException")
+            .WithValues(kRaiseArgumentNull, "System.ArgumentNullException|target");
         testCase.WithName("RaiseMonoException").WithValues(kRaiseMono, "KavexEngine.KavexException|engine says no");
-        testCase.WithName("RaiseOutOfRangeException").WithValues(kRaiseOutOfRange, "System.IndexOutOfRangeException|index 9");
-        testCase.WithName("RaiseInvalidCastException").WithValues(kRaiseInvalidCast, "System.InvalidCastException|cast");
+        testCase.WithName("RaiseOutOfRangeException")
+            .WithValues(kRaiseOutOfRange, "System.IndexOutOfRangeException|index 9");
+        testCase.WithName("RaiseInvalidCastException")
+            .WithValues(kRaiseInvalidCast, "System.InvalidCastException|cast");
         testCase.WithName("RaiseNotImplementedException")
             .WithValues(kRaiseNotImplemented, "System.NotImplementedException|later");
     }
@@ -132,9 +148,8 @@ INTEGRATION_TEST_SUITE(ScriptingExceptions)
         MonoException* exception = Scripting::CreateOutOfRangeException("at %d", 4);
         MonoObject* object = reinterpret_cast<MonoObject*>(exception);
         CHECK_EQUAL("IndexOutOfRangeException", mono_class_get_name(mono_object_get_class(object)));
-        CHECK_EQUAL("ArgumentNullException",
-                    mono_class_get_name(mono_object_get_class(
-                        reinterpret_cast<MonoObject*>(Scripting::CreateArgumentNullException("p")))));
+        CHECK_EQUAL("ArgumentNullException", mono_class_get_name(mono_object_get_class(reinterpret_cast<MonoObject*>(
+                                                 Scripting::CreateArgumentNullException("p")))));
         CHECK_EQUAL("DivideByZeroException",
                     mono_class_get_name(mono_object_get_class(reinterpret_cast<MonoObject*>(
                         Scripting::CreateManagedException("System", "DivideByZeroException", "x")))));
@@ -168,8 +183,8 @@ INTEGRATION_TEST_SUITE(ScriptingExceptions)
             return;
         CHECK_EQUAL("While waking: ApplicationException: Thrower.ThrowWithInner failed", s_LoggedExceptions[0].message);
         CHECK_EQUAL(0, s_LoggedExceptions[0].instanceID);
-        CHECK(s_LoggedExceptions[0].stackTrace.find("Inner exception InvalidOperationException: Thrower.Throw failed") !=
-              std::string::npos);
+        CHECK(s_LoggedExceptions[0].stackTrace.find(
+                  "Inner exception InvalidOperationException: Thrower.Throw failed") != std::string::npos);
     }
 
     TEST_FIXTURE(ExceptionLogFixture, RuntimeObjectInitLogException_LogsTheConstructorsException)

@@ -228,9 +228,12 @@ UNIT_TEST_SUITE(ScriptingArguments)
             bool expected;
         };
         const Case cases[] = {
-            {"TakeBase", "InvocationBase", true},     {"TakeBase", "InvocationDerived", true},
-            {"TakeBase", "InvocationTarget", false},  {"TakeBase", nullptr, true},
-            {"TakeBase", "", false},                  {"TakeMarker", "InvocationMarkerOnly", false},
+            {"TakeBase", "InvocationBase", true},
+            {"TakeBase", "InvocationDerived", true},
+            {"TakeBase", "InvocationTarget", false},
+            {"TakeBase", nullptr, true},
+            {"TakeBase", "", false},
+            {"TakeMarker", "InvocationMarkerOnly", false},
             {"TakeMarker", "InvocationDerived", false},
         };
         for (const Case& c : cases)
@@ -361,10 +364,12 @@ UNIT_TEST_SUITE(ScriptingInvocation)
         CHECK(Scripting::GetMethodWithSearchOptions(derived, "Update", kThisClassOnly).IsNull());
         CHECK(Scripting::GetMethodWithSearchOptions(nullptr, "Update", kNoFilter).IsNull());
         CHECK(Scripting::GetOverrideMethodOnly("Update", derived, base).IsNull());
-        CHECK(Scripting::GetOverrideMethodOnly("Describe", derived, base) == Method("InvocationDerived", "Describe", 0));
+        CHECK(Scripting::GetOverrideMethodOnly("Describe", derived, base) ==
+              Method("InvocationDerived", "Describe", 0));
         CHECK(Scripting::GetOverrideMethodOnly("Update", derived, nullptr) == Method("InvocationBase", "Update", 0));
         CHECK(Scripting::GetFirstNonGenericParentClass(derived, base) == derived);
-        CHECK(Scripting::GetMethod("Assembly-CSharp-NativeTests.dll", "KavexNativeTests", "Missing", "Update").IsNull());
+        CHECK(
+            Scripting::GetMethod("Assembly-CSharp-NativeTests.dll", "KavexNativeTests", "Missing", "Update").IsNull());
     }
 
     PARAMETRIC_TEST_SOURCE(MethodDescriptionMatchesSearchFilter_, (int, bool, int, bool))
@@ -379,7 +384,8 @@ UNIT_TEST_SUITE(ScriptingInvocation)
     }
     PARAMETRIC_TEST(MethodDescriptionMatchesSearchFilter_, (int filter, bool isInstance, int parameters, bool expected))
     {
-        CHECK_EQUAL(expected, ScriptingMethodFiltering::MethodDescriptionMatchesSearchFilter(filter, isInstance, parameters));
+        CHECK_EQUAL(expected,
+                    ScriptingMethodFiltering::MethodDescriptionMatchesSearchFilter(filter, isInstance, parameters));
         CHECK_EQUAL((filter & 7) != 0, ScriptingMethodFiltering::FilterOnSignature(filter));
     }
 

@@ -1,20 +1,299 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 
+#include <algorithm>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Type.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+
+const char* const kEngineAssemblyName = "KavexEngine.dll";
+const char* const kEngineNameSpace = "KavexEngine";
+const char* const kEngineAudioNameSpace = "KavexEngine.Audio";
+const char* const kEngineDirectorNameSpace = "KavexEngine.Playables";
+const char* const kEngineDirectorAudioNameSpace = "KavexEngine.Playables.Audio";
+const char* const kEngine2DNameSpace = "KavexEngine.U2D";
+const char* const kEngineAINameSpace = "KavexEngine.AI";
+const char* const kEngineProfilingNameSpace = "KavexEngine.Profiling";
+const char* const kEngineVRNameSpace = "KavexEngine.VR";
+const char* const kEngineRenderingNameSpace = "KavexEngine.Rendering";
+const char* const kEngineVideoNameSpace = "KavexEngine.Video";
 
 namespace
 {
-int s_ScriptingRuntimeVersion = ScriptingManager::kLegacyScriptingRuntime;
+ScriptingManager::ScriptingRuntimeVersion s_ScriptingRuntimeVersion = ScriptingManager::kLegacyScriptingRuntime;
+
+// The namespaces an engine class is looked up in, first hit wins.
+const char* const* EngineNameSpaces(int& count)
+{
+    static const char* const kNameSpaces[] = {
+        kEngineNameSpace,          kEngineAudioNameSpace, kEngineDirectorNameSpace,  kEngineDirectorAudioNameSpace,
+        kEngine2DNameSpace,        kEngineAINameSpace,    kEngineProfilingNameSpace, kEngineVRNameSpace,
+        kEngineRenderingNameSpace, kEngineVideoNameSpace};
+    count = static_cast<int>(sizeof(kNameSpaces) / sizeof(kNameSpaces[0]));
+    return kNameSpaces;
+}
+
+ScriptingClassPtr FindEngineClassByName(const char* name)
+{
+    int count = 0;
+    const char* const* nameSpaces = EngineNameSpaces(count);
+    for (int i = 0; i < count; ++i)
+        if (ScriptingClassPtr klass = scripting_class_from_fullname(kEngineAssemblyName, nameSpaces[i], name))
+            return klass;
+    return nullptr;
+}
+
+bool DerivesFromEngineObject(ScriptingClassPtr klass, ScriptingClassPtr engineObject)
+{
+    return klass != nullptr && engineObject != nullptr &&
+           (klass == engineObject || scripting_class_is_subclass_of(klass, engineObject));
+}
+
+// The managed class of the type's own name when it is an engine object
+// class, else its nearest ancestor's; null when even Object has none.
+ScriptingClassPtr FindScriptingClassForType(const Kavex::Type* type, ScriptingClassPtr engineObject)
+{
+    for (; type != nullptr; type = type->GetBaseClass())
+    {
+        ScriptingClassPtr klass = FindEngineClassByName(type->GetName());
+        if (DerivesFromEngineObject(klass, engineObject))
+            return klass;
+        if (type == TypeOf<Object>())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+bool ClassPairLess(const ScriptingManager::ClassToNativeTypePair& a, const ScriptingManager::ClassToNativeTypePair& b)
+{
+    return std::less<ScriptingClassPtr>()(a.first, b.first);
+}
 } // namespace
 
-int ScriptingManager::GetScriptingRuntimeVersion()
+ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+
+ScriptingManager::~ScriptingManager() {}
+
+bool ScriptingManager::IsTrustedToken(const core::string&)
+{
+    return false;
+}
+
+void ScriptingManager::RebuildNativeTypeToScriptingClass()
+{
+    dynamic_array<const Kavex::Type*> types(kMemTempAlloc);
+    TypeOf<Object>()->FindAllDerivedClasses(types, Kavex::Type::kBothAbstractAndNonAbstract);
+
+    nativeTypeToScriptingClass.assign(RTTI::ms_runtimeTypes.count, nullptr);
+    scriptingClassToNativeType.clear();
+
+    ScriptingClassPtr engineObject = scripting_class_from_fullname(kEngineAssemblyName, kEngineNameSpace, "Object");
+    for (const Kavex::Type* type : types)
+    {
+        nativeTypeToScriptingClass[type->GetRuntimeTypeIndex()] = FindScriptingClassForType(type, engineObject);
+        ScriptingClassPtr exact = FindEngineClassByName(type->GetName());
+        if (DerivesFromEngineObject(exact, engineObject))
+        {
+            scriptingClassToNativeType.push_back(ClassToNativeTypePair(exact, type));
+            scripting_class_set_kavexclassinformation(exact, type);
+        }
+    }
+
+    const CommonScriptingClasses& common = m_CommonScriptingClasses;
+    const std::pair<ScriptingClassPtr, const Kavex::Type*> outOfHierarchy[] = {
+        {FindEngineClassByName("Collision"), Kavex::Type::FindTypeByName("Collision")},
+        {FindEngineClassByName("Collision2D"), Kavex::Type::FindTypeByName("Collision2D")},
+        {common.boolean, TypeOf<bool>()},
+        {common.int_32, TypeOf<int>()},
+        {common.single, TypeOf<float>()},
+    };
+    for (const auto& pair : outOfHierarchy)
+        if (pair.first != nullptr && pair.second != nullptr)
+            scriptingClassToNativeType.push_back(pair);
+
+    // The pair added first wins for a class that appears twice.
+    std::stable_sort(scriptingClassToNativeType.begin(), scriptingClassToNativeType.end(), ClassPairLess);
+    scriptingClassToNativeType.erase(std::unique(scriptingClassToNativeType.begin(), scriptingClassToNativeType.end(),
+                                                 [](const ClassToNativeTypePair& a, const ClassToNativeTypePair& b)
+                                                 { return a.first == b.first; }),
+                                     scriptingClassToNativeType.end());
+}
+
+void ScriptingManager::AddOutOfHierarchyNativeTypeToScriptingClass(const Kavex::Type* type, ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return;
+    const ClassToNativeTypePair pair(klass, type);
+    scriptingClassToNativeType.insert(
+        std::upper_bound(scriptingClassToNativeType.begin(), scriptingClassToNativeType.end(), pair, ClassPairLess),
+        pair);
+}
+
+const Kavex::Type* ScriptingManager::NativeTypeForScriptingClass(ScriptingClassPtr klass) const
+{
+    const ClassToNativeTypePair key(klass, nullptr);
+    std::vector<ClassToNativeTypePair>::const_iterator found =
+        std::lower_bound(scriptingClassToNativeType.begin(), scriptingClassToNativeType.end(), key, ClassPairLess);
+    return found != scriptingClassToNativeType.end() && found->first == klass ? found->second : nullptr;
+}
+
+ScriptingObjectPtr ScriptingManager::CreateInstance(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? scripting_object_new(klass) : nullptr;
+}
+
+MonoScriptCache* ScriptingManager::GetMonoScriptCache(long key) const
+{
+    ScriptCacheMap::const_iterator found = scriptCaches.find(static_cast<int>(key));
+    return found != scriptCaches.end() ? found->second : nullptr;
+}
+
+void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
+{
+    AssertMsg(cache != nullptr, "a null script cache cannot be registered");
+    if (cache == nullptr)
+        return;
+    MonoScriptCache*& entry = scriptCaches[cache->GetKey()];
+    if (entry == nullptr)
+        entry = cache;
+}
+
+void ScriptingManager::NotifyScriptCacheRelease(long key)
+{
+    ScriptCacheMap::iterator found = scriptCaches.find(static_cast<int>(key));
+    if (found == scriptCaches.end() || found->second == nullptr)
+        return;
+    MonoScriptCache* cache = found->second;
+    if (cache->GetRefCount() > 1)
+        return;
+    scriptCaches.erase(found);
+    cache->Release();
+}
+
+void ScriptingManager::GetAllMonoScriptCaches(dynamic_array<MonoScriptCache*>& caches) const
+{
+    caches.reserve(caches.size() + scriptCaches.size());
+    for (const auto& entry : scriptCaches)
+        caches.push_back(entry.second);
+}
+
+core::string ScriptingManager::GetUserDefinedAssemblyPostfix() const
+{
+    return core::string();
+}
+
+core::string ScriptingManager::GetAssemblyName(core::string name, core::string suffix) const
+{
+    return core::string("Assembly-") + name + suffix + GetUserDefinedAssemblyPostfix() + ".dll";
+}
+
+core::string ScriptingManager::GetAssemblyNameForCSharp() const
+{
+    return GetAssemblyName("CSharp", "");
+}
+
+core::string ScriptingManager::GetAssemblyNameForCSharpFirstPass() const
+{
+    return GetAssemblyName("CSharp", "-firstpass");
+}
+
+void ScriptingManager::InitializeSynchronizationContext()
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().initializeSynchronizationContext;
+    if (method.method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
+ScriptingManager::ScriptingRuntimeVersion ScriptingManager::GetScriptingRuntimeVersion()
 {
     return s_ScriptingRuntimeVersion;
 }
 
 void ScriptingManager::SetScriptingRuntimeVersion(int version)
 {
-    s_ScriptingRuntimeVersion = version;
+    s_ScriptingRuntimeVersion = version == kLatestScriptingRuntime ? kLatestScriptingRuntime : kLegacyScriptingRuntime;
+}
+
+const char* ScriptingManager::GetClasslibsProfile()
+{
+    return s_ScriptingRuntimeVersion == kLatestScriptingRuntime ? "4.5" : "2.0";
+}
+
+ScriptingManager* GetScriptingManagerPtr()
+{
+    return GetManagerOfSlot<ScriptingManager>(ManagerContext::kMonoManager);
+}
+
+ScriptingManager& GetScriptingManager()
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    AssertMsg(manager != nullptr, "the scripting manager does not exist yet");
+    return *manager;
+}
+
+ScriptingClassPtr TypeToScriptingClassIncludingBasicTypes(const Kavex::Type* type)
+{
+    if (type == nullptr)
+        return nullptr;
+    if (type->IsDerivedFrom(TypeOf<Object>()))
+    {
+        ScriptingManager* manager = GetScriptingManagerPtr();
+        if (manager == nullptr)
+            return nullptr;
+        const uint32_t index = type->GetRuntimeTypeIndex();
+        return index < manager->nativeTypeToScriptingClass.size() ? manager->nativeTypeToScriptingClass[index]
+                                                                  : nullptr;
+    }
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (type == TypeOf<int>())
+        return common.int_32;
+    if (type == TypeOf<bool>())
+        return common.boolean;
+    if (type == TypeOf<float>())
+        return common.single;
+    if (type == TypeOf<double>())
+        return common.double_;
+    return nullptr;
+}
+
+ScriptingSystemTypeObjectPtr TypeToScriptingTypeObjectIncludingBasicTypes(const Kavex::Type* type)
+{
+    ScriptingClassPtr klass = TypeToScriptingClassIncludingBasicTypes(type);
+    return klass != nullptr ? scripting_class_get_system_type_object(klass) : nullptr;
+}
+
+const Kavex::Type* ScriptingTypeToTypeIncludingBasicTypes(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    if (DerivesFromEngineObject(klass, GetCoreScriptingClasses().object))
+    {
+        ScriptingManager* manager = GetScriptingManagerPtr();
+        return manager != nullptr ? manager->NativeTypeForScriptingClass(klass) : nullptr;
+    }
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (klass == common.int_32)
+        return TypeOf<int>();
+    if (klass == common.boolean)
+        return TypeOf<bool>();
+    if (klass == common.single)
+        return TypeOf<float>();
+    if (klass == common.double_)
+        return TypeOf<double>();
+    return nullptr;
+}
+
+const Kavex::Type* ScriptingTypeToTypeIncludingBasicTypes(ScriptingSystemTypeObjectPtr type)
+{
+    return type != nullptr ? ScriptingTypeToTypeIncludingBasicTypes(scripting_class_from_systemtypeinstance(type))
+                           : nullptr;
 }
 
 ScopedThreadAttach::ScopedThreadAttach(ScriptingDomainPtr domain) : m_AttachedThread(nullptr)

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Serialize/Remapper.h"
@@ -140,6 +141,23 @@ Object* ProduceByName(const char* className)
     return object;
 }
 
+// The game's script assembly at index 40, the first the player loads from
+// the data: the stored list starts with the entry that the reader replaces
+// by the engine table, then the slot before the game's assemblies (never
+// loaded). The kinds are stored by the indexes the reader gives the names.
+void SetStoredAssemblies(MonoManager& manager)
+{
+    std::vector<core::string> names;
+    names.push_back(kEngineAssemblyName);
+    names.push_back(core::string());
+    names.push_back(manager.GetAssemblyNameForCSharp());
+    dynamic_array<int> types(kMemTempAlloc);
+    types.resize_initialized(kFirstGameAssemblyIndex, kEngineAssembly);
+    types[kEngineAssemblyCount] = kOtherAssembly;
+    types.push_back(kScriptAssembly);
+    manager.SetAssemblyNamesAndTypes(names, types);
+}
+
 bool WriteGlobalManagers(const std::string& folder)
 {
     // A manager's file ID is its slot + 1.
@@ -161,6 +179,8 @@ bool WriteGlobalManagers(const std::string& folder)
             settings->companyName = kCompanyName;
             settings->productName = kProductName;
         }
+        if (MonoManager* scripting = dynamic_pptr_cast<MonoManager*>(manager))
+            SetStoredAssemblies(*scripting);
         managers.Add(*manager, slot + 1);
     }
     return managers.Write();

@@ -30,23 +30,21 @@ import re
 import subprocess
 import sys
 
-ENGINE_ASSEMBLIES = [
-    "KavexEngine.dll", "KavexEngine.CoreModule.dll", "KavexEngine.ParticleSystemModule.dll",
-    "KavexEngine.PhysicsModule.dll", "KavexEngine.Physics2DModule.dll", "KavexEngine.VehiclesModule.dll",
-    "KavexEngine.ClothModule.dll", "KavexEngine.AIModule.dll", "KavexEngine.AudioModule.dll",
-    "KavexEngine.AnimationModule.dll", "KavexEngine.TerrainModule.dll", "KavexEngine.TextRenderingModule.dll",
-    "KavexEngine.UIModule.dll", "KavexEngine.TerrainPhysicsModule.dll", "KavexEngine.IMGUIModule.dll",
-    "KavexEngine.KavexWebRequestModule.dll", "KavexEngine.KavexWebRequestAudioModule.dll",
-    "KavexEngine.KavexWebRequestTextureModule.dll", "KavexEngine.KavexWebRequestWWWModule.dll",
-    "KavexEngine.ClusterInputModule.dll", "KavexEngine.ClusterRendererModule.dll",
-    "KavexEngine.JSONSerializeModule.dll", "KavexEngine.QNETModule.dll", "KavexEngine.DirectorModule.dll",
-    "KavexEngine.KavexAnalyticsModule.dll", "KavexEngine.CrashReportingModule.dll",
-    "KavexEngine.PerformanceReportingModule.dll", "KavexEngine.KavexConnectModule.dll", "KavexEngine.WebModule.dll",
-    "KavexEngine.VRModule.dll", "KavexEngine.VideoModule.dll", "KavexEngine.UIElementsModule.dll",
-    "KavexEngine.StyleSheetsModule.dll", "KavexEngine.GameCenterModule.dll", "KavexEngine.ImageConversionModule.dll",
-    "KavexEngine.InputModule.dll", "KavexEngine.ParticlesLegacyModule.dll", "KavexEngine.ScreenCaptureModule.dll",
-    "KavexEngine.SpriteMaskModule.dll",
-]
+ENGINE_TABLE_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Runtime", "Mono",
+                                   "MonoManager.cpp")
+
+
+def engine_assemblies(source):
+    """The scripting host's table of engine assemblies, in its order, read from its source."""
+    with open(source, encoding="utf-8") as handle:
+        text = handle.read()
+    table = re.search(r"kEngineAssemblyNames\[kEngineAssemblyCount\]\s*=\s*\{(.*?)\};", text, re.S)
+    if table is None:
+        raise SystemExit("the table kEngineAssemblyNames was not found in %s" % source)
+    return re.findall(r'"([^"]+)"', table.group(1))
+
+
+ENGINE_ASSEMBLIES = engine_assemblies(ENGINE_TABLE_SOURCE)
 CLASS_LIBRARIES = ["mscorlib.dll", "System.dll", "System.Core.dll"]
 GAME_ASSEMBLIES = ["Assembly-CSharp.dll"]
 TEST_ASSEMBLIES = ["Assembly-CSharp-NativeTests.dll"]
@@ -123,6 +121,8 @@ HOST_CLASSES = [
     ("KavexEngine.AnimationModule.dll", "KavexEngine.StateMachineBehaviour"),
     ("KavexEngine.AnimationModule.dll", "KavexEngine.SharedBetweenAnimatorsAttribute"),
     ("KavexEngine.JSONSerializeModule.dll", "KavexEngine.JsonUtility"),
+    ("KavexEngine.PhysicsModule.dll", "KavexEngine.Collision"),
+    ("KavexEngine.Physics2DModule.dll", "KavexEngine.Collision2D"),
 ]
 
 METHOD_FLAGS = {"public", "private", "assembly", "family", "famandassem", "famorassem", "privatescope"}

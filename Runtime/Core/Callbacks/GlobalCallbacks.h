@@ -34,7 +34,9 @@ struct GlobalCallbacks
     };
 
     CallbackArray resetRandomAfterSceneLoad;
-    CallbackArray didReloadMonoDomain;
+    // Run after every load of the script assemblies, once the transfer
+    // traits cache has been rebuilt: modules add their own traits.
+    CallbackArray addTransferFunctionScriptingTraits;
     CallbackArray1<int> didUnloadScene; // scene handle
     CallbackArray didDestroyWorld;
     CallbackArray loadingThreadWakeUp; // raised on the loading thread
@@ -59,7 +61,8 @@ struct GlobalCallbacks
     CallbackArray domainReloading;
     CallbackArray registerTransferFunctionScriptingTraits;
     CallbackArray rebindAfterDomainReload;
-    CallbackArray assembliesLoaded;
+    // Run at the end of every load of the script assemblies.
+    CallbackArray afterAssembliesReloaded;
     CallbackArray audioConfigurationChanged;
     CallbackArray3<uint32_t, uint64_t, uint64_t> playerSessionStateChanged; // session state and two session values
     CallbackArray1<bool> playerPaused;

@@ -124,9 +124,11 @@ ScriptingClassPtr scripting_class_from_name(ScriptingImagePtr image, const char*
 
 ScriptingClassPtr scripting_class_from_fullname(const char* assemblyName, const char* nameSpace, const char* className)
 {
-    return MonoManager::GetMonoClassWithAssemblyName(core::string(className, kMemString),
-                                                     core::string(nameSpace, kMemString),
-                                                     core::string(assemblyName, kMemString));
+    const MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? manager->GetMonoClassWithAssemblyName(core::string(className, kMemString),
+                                                                      core::string(nameSpace, kMemString),
+                                                                      core::string(assemblyName, kMemString))
+                              : nullptr;
 }
 
 ScriptingClassPtr scripting_class_get(ScriptingImagePtr image, unsigned token)
@@ -673,9 +675,9 @@ MonoMethod* FindStaticMonoMethodInNameSpaces(const char* const* nameSpaces, int 
 {
     for (int i = 0; i < count; ++i)
     {
-        MonoClass* klass = mono_class_from_name(mono_get_corlib(), nameSpaces[i], className);
-        if (klass == nullptr)
-            klass = MonoManager::GetMonoClassFromLoadedImages(className, nameSpaces[i]);
+        const MonoManager* manager = GetMonoManagerPtr();
+        MonoClass* klass = manager != nullptr ? manager->GetMonoClass(className, nameSpaces[i])
+                                              : mono_class_from_name(mono_get_corlib(), nameSpaces[i], className);
         if (klass != nullptr)
             return mono_class_get_method_from_name(klass, methodName, -1);
     }
@@ -700,10 +702,9 @@ void scripting_stack_trace_info_for(ScriptingExceptionPtr exception, StackTraceI
 {
     ScriptingObjectPtr message = nullptr;
     ScriptingObjectPtr stackTrace = nullptr;
-    // The scripting manager has no object of its own yet: it is there while
-    // the runtime is. The core classes are asked only then.
-    const ScriptingMethodPtr describe =
-        IsMonoInitialized() ? GetCoreScriptingClasses().extractStringFromExceptionInternal : ScriptingMethodPtr();
+    const ScriptingMethodPtr describe = GetMonoManagerPtr() != nullptr
+                                            ? GetCoreScriptingClasses().extractStringFromExceptionInternal
+                                            : ScriptingMethodPtr();
     if (!describe.IsNull())
     {
         ScriptingInvocation invocation(describe);

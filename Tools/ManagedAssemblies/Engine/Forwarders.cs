@@ -8,6 +8,10 @@ using KavexEngine;
 // Every public class of a module is listed here; the layout check of the
 // build refuses a module class that is not.
 
+// KavexEngine.PhysicsModule, KavexEngine.Physics2DModule
+[assembly: TypeForwardedTo(typeof(Collision))]
+[assembly: TypeForwardedTo(typeof(Collision2D))]
+
 // KavexEngine.CoreModule
 [assembly: TypeForwardedTo(typeof(KavexEngine.Object))]
 [assembly: TypeForwardedTo(typeof(Component))]
