@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Export/NativeValueBindings.h"
+#include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/TextAssetBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -89,10 +90,11 @@ void ClearScriptingInternalCalls()
 void RegisterAllScriptingInternalCalls()
 {
     ModuleManager::Get().m_InternalCallCallbacks.Invoke();
-    // The core module's wrappers of native values and its text assets
-    // belong to no module.
+    // The core module's wrappers of native values, its text assets and its
+    // script logging belong to no module.
     ExportNativeValueBindings();
     ExportTextAssetBindings();
+    ExportDebugBindings();
     if (mono_add_internal_call == nullptr)
         return;
     for (const InternalCallEntry& entry : InternalCallTable())

@@ -42,7 +42,7 @@ bool CaptureClean(LogType type, const char* format, va_list args)
 class LogCaptureFixture
 {
 public:
-    LogCaptureFixture() : m_Previous(GetLogEntryHandler())
+    LogCaptureFixture() : m_Previous(GetLogEntryHandler()), m_PreviousPreprocessor(GetLogPreprocessor())
     {
         for (int i = 0; i < kLogTypeCount; ++i)
             m_Modes[i] = GetStackTraceLogType(static_cast<LogType>(i));
@@ -57,11 +57,12 @@ public:
         SetLogEntryHandler(m_Previous);
         for (int i = 0; i < kLogTypeCount; ++i)
             SetStackTraceLogType(static_cast<LogType>(i), m_Modes[i]);
-        RegisterLogPreprocessor(nullptr);
+        RegisterLogPreprocessor(m_PreviousPreprocessor);
     }
 
 private:
     LogEntryHandler m_Previous;
+    LogPreprocessor m_PreviousPreprocessor;
     StackTraceLogType m_Modes[kLogTypeCount];
 };
 
