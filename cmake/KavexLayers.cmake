@@ -169,7 +169,8 @@ kavex_layer(KavexBaseClasses
         Runtime/Misc/PlayerSettings. Runtime/Misc/PlayerSettingsSplashScreen. Runtime/Misc/QualitySettings.
         Runtime/Misc/RuntimeInitializeOnLoadManager. Runtime/Misc/Player. Runtime/Misc/WorldTeardown.
         Runtime/GfxDevice Runtime/ScriptingBackend Runtime/Scripting/ScriptingExceptions.
-        Runtime/Scripting/ScriptingArguments. Runtime/Scripting/ScriptingInvocation. Runtime/Scripting/CommonScriptingClasses. Runtime/Scripting/TextAsset.
+        Runtime/Scripting/ScriptingArguments. Runtime/Scripting/ScriptingInvocation.
+        Runtime/Scripting/ScopedThreadAttach. Runtime/Scripting/ThreadAndSerializationSafeCheck. Runtime/Scripting/CommonScriptingClasses. Runtime/Scripting/TextAsset.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface
   Runtime/Mono/LoadMono. Runtime/Mono/MonoNativeLibraries. Runtime/Mono/Posix

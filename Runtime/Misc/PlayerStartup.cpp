@@ -39,6 +39,7 @@
 #include "Runtime/Profiler/KavexProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -131,6 +132,7 @@ void RuntimeInitialize()
     if (g_RuntimeInitialized)
         return;
     Thread::mainThreadId = Thread::GetCurrentThreadID();
+    ThreadAndSerializationSafeCheckInitFromMainThread();
     g_RuntimeInitialized = true;
     MemoryManager::StaticInitialize();
     FileSystem::Start();

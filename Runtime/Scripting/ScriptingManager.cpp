@@ -16,15 +16,3 @@ void ScriptingManager::SetScriptingRuntimeVersion(int version)
 {
     s_ScriptingRuntimeVersion = version;
 }
-
-ScopedThreadAttach::ScopedThreadAttach(ScriptingDomainPtr domain) : m_AttachedThread(nullptr)
-{
-    if (domain != nullptr && mono_domain_get() == nullptr)
-        m_AttachedThread = mono_thread_attach(domain);
-}
-
-ScopedThreadAttach::~ScopedThreadAttach()
-{
-    if (m_AttachedThread != nullptr)
-        mono_thread_detach(m_AttachedThread);
-}

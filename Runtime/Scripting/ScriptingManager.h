@@ -19,18 +19,3 @@ public:
     static int GetScriptingRuntimeVersion();
     static void SetScriptingRuntimeVersion(int version);
 };
-
-// Attaches the calling thread to `domain` for the object's life when it is
-// not attached yet, and detaches it again at the end. Least form of the
-// thread-attachment service.
-class ScopedThreadAttach
-{
-public:
-    explicit ScopedThreadAttach(ScriptingDomainPtr domain);
-    ~ScopedThreadAttach();
-    ScopedThreadAttach(const ScopedThreadAttach&) = delete;
-    ScopedThreadAttach& operator=(const ScopedThreadAttach&) = delete;
-
-private:
-    ScriptingThreadPtr m_AttachedThread;
-};
