@@ -31,7 +31,7 @@ typedef uint32_t ScriptingBackendNativeGCHandle;
 class ScriptingGCHandle
 {
 public:
-    static const ScriptingBackendNativeGCHandle kNoHandle = 0xFFFFFFFFu;
+    static constexpr ScriptingBackendNativeGCHandle kNoHandle = 0xFFFFFFFFu;
 
     ScriptingGCHandle() : m_Handle(kNoHandle), m_Weakness(GCHANDLE_INVALID), m_Object(nullptr) {}
 
@@ -101,9 +101,9 @@ private:
 // object at its natural pointer alignment (16 bytes on this platform).
 struct ScriptingGCHandleLayout
 {
-    static const size_t kHandleOffset = offsetof(ScriptingGCHandle, m_Handle);
-    static const size_t kWeaknessOffset = offsetof(ScriptingGCHandle, m_Weakness);
-    static const size_t kObjectOffset = offsetof(ScriptingGCHandle, m_Object);
+    static constexpr size_t kHandleOffset = offsetof(ScriptingGCHandle, m_Handle);
+    static constexpr size_t kWeaknessOffset = offsetof(ScriptingGCHandle, m_Weakness);
+    static constexpr size_t kObjectOffset = offsetof(ScriptingGCHandle, m_Object);
 };
 static_assert(ScriptingGCHandleLayout::kHandleOffset == 0, "the handle number comes first");
 static_assert(ScriptingGCHandleLayout::kWeaknessOffset == sizeof(uint32_t), "the weakness follows the handle");

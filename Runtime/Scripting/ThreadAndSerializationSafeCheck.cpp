@@ -113,8 +113,8 @@ MonoBehaviour* ThreadAndSerializationSafeCheckGetMonoBehaviourBeingTransferred()
 
 bool IsMonoBehaviourBeingTransferredInCurrentThread()
 {
-    return (g_ThreadAndSerializationSafeCheckBitField & kThreadAndSerializationSafeCheckMonoBehaviourBeingTransferred) !=
-           0;
+    return (g_ThreadAndSerializationSafeCheckBitField &
+            kThreadAndSerializationSafeCheckMonoBehaviourBeingTransferred) != 0;
 }
 
 void ThreadAndSerializationSafeCheckSetMonoBehaviourConstructorBeingCalled(MonoBehaviour* behaviour)

@@ -22,9 +22,9 @@ class MonoBehaviour;
 // until it sets a flag.
 enum ThreadAndSerializationSafeCheckFlags : uint32_t
 {
-    kThreadAndSerializationSafeCheckMainThread = 1,                  // set once, never cleared
+    kThreadAndSerializationSafeCheckMainThread = 1,                    // set once, never cleared
     kThreadAndSerializationSafeCheckMonoBehaviourBeingTransferred = 2, // a script object is being serialized
-    kThreadAndSerializationSafeCheckConstructorBeingCalled = 4,      // a script object's constructor runs
+    kThreadAndSerializationSafeCheckConstructorBeingCalled = 4,        // a script object's constructor runs
     kThreadAndSerializationSafeCheckRecursiveTransferDisallowed = 8
 };
 
