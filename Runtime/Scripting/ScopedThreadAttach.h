@@ -13,7 +13,10 @@
 // scopes only count, and the end of the last scope detaches it again. With
 // the legacy runtime a thread that is not attached yet is attached and stays
 // attached (that runtime detaches threads only when they end). On the main
-// thread, which the runtime start-up attached, a scope does nothing.
+// thread, which the runtime start-up attached, a scope does nothing. With
+// the latest runtime the first scope of a thread counts even when the
+// thread was attached by other means, and the end of its last scope
+// detaches it all the same.
 //
 // A scope ends on the thread that began it. The table exists between the
 // runtime's ordered initialisation and its clean-up; any thread, the table

@@ -8,10 +8,11 @@
 // The view of a managed string passed to an internal call: it holds the
 // runtime's string object and reads it in place. The characters stay valid
 // only while the string lives, that is within the internal call that handed
-// it over. Each reader does what the backend function of the same role
+// it over. The readers answer as the backend functions of the same role
 // (scripting_icall_string_utf16_code_units, _get_raw_char_buffer,
-// _to_utf8) does, here below the backend's layer so that the utilities
-// that take script strings can use it.
+// _to_utf8) do for every well-formed string; they read the string's layout
+// themselves because the utilities that take script strings sit below the
+// backend's layer.
 class ICallString
 {
 public:
