@@ -5,23 +5,21 @@
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/PlatformInput.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 #include "Runtime/Utilities/Format.h"
 
 namespace
 {
-// False, with an exception raised, off the main thread.
-bool InputCallOnMainThread(const char* call, ScriptingExceptionPtr* exception)
+// The thread and serialization safety check of every Input call: a call
+// refused by it raises into the script and does not return.
+bool InputCallOnMainThread(const char* call, ScriptingExceptionPtr*)
 {
-    if (Thread::CurrentThreadIsMainThread())
-        return true;
-    *exception =
-        Scripting::CreateArgumentException("%s can only be called from the main thread.", call);
-    return false;
+    ThreadAndSerializationSafeCheck(call);
+    return true;
 }
 
-// The manager for a script call on the main thread; null off it (with an
-// exception raised) or before the manager exists.
+// The manager for a script call that passed the safety check; null before
+// the manager exists.
 InputManager* InputForScriptCall(const char* call, ScriptingExceptionPtr* exception)
 {
     return InputCallOnMainThread(call, exception) ? GetInputManagerPtr() : nullptr;
@@ -264,12 +262,14 @@ bool Input_Get_Custom_PropAnyKeyDown(ScriptingExceptionPtr* exception)
 
 void Application_CUSTOM_Quit(ScriptingExceptionPtr*)
 {
+    ThreadAndSerializationSafeCheck("Quit");
     if (InputManager* input = GetInputManagerPtr())
         input->RequestQuit();
 }
 
 void Application_CUSTOM_CancelQuit(ScriptingExceptionPtr*)
 {
+    ThreadAndSerializationSafeCheck("CancelQuit");
     if (InputManager* input = GetInputManagerPtr())
         input->CancelQuit();
 }

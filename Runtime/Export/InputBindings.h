@@ -8,9 +8,12 @@
 // input manager. Calling convention of the least host: the script's
 // arguments, then the slot that receives an exception the call raises.
 //
-// Every Input call checks that it runs on the main thread (else it raises
-// an exception and answers the neutral value). Without an input manager the
-// queries answer 0, false or empty and the setters do nothing.
+// Every call, Application's included, first runs the thread and
+// serialization safety check under its script-side name ("GetAxis",
+// "get_mousePosition", "Quit"): a call refused by it (off the main thread,
+// during serialization or from a script constructor) raises into the script
+// and does not return. Without an input manager the queries answer 0, false
+// or empty and the setters do nothing.
 
 // Key codes 1 to 569; 0 answers false; any other code raises "Invalid
 // KeyCode enum.".

@@ -57,6 +57,10 @@ public:
     // without a script (always, here).
     core::string GetScriptClassName() const { return core::string(); }
     core::string GetScriptFullClassName() const { return core::string(); }
+    // The script cache's kind of class (0 script component, 1 and 2
+    // scriptable objects, negative when invalid); -1 without a cache, which
+    // is always the case here.
+    int GetScriptType() const { return -1; }
 
     // The manager nodes, for tests and diagnostics.
     bool IsInUpdateList() const { return m_UpdateNode.is_linked(); }

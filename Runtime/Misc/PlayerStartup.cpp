@@ -40,6 +40,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -132,6 +133,7 @@ void RuntimeInitialize()
     if (g_RuntimeInitialized)
         return;
     Thread::mainThreadId = Thread::GetCurrentThreadID();
+    ThreadAndSerializationSafeCheckInitFromMainThread();
     g_RuntimeInitialized = true;
     MemoryManager::StaticInitialize();
     FileSystem::Start();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -13,10 +14,13 @@ namespace
 // Binds the stand-in runtimes built beside the player, with the console
 // captured. The process's own binding (when the runtime is up) is saved and
 // put back afterwards, so the test leaves every pointer as it found it.
+// The log preprocessor calls into the runtime, so it is off while the
+// process's binding is away, as it is once the runtime has shut down.
 struct MonoBindingFixture
 {
-    MonoBindingFixture() : savedModule(g_MonoModule)
+    MonoBindingFixture() : savedModule(g_MonoModule), savedPreprocessor(GetLogPreprocessor())
     {
+        RegisterLogPreprocessor(nullptr);
         SaveOrRestore(true);
         g_MonoModule = nullptr;
     }
@@ -25,6 +29,7 @@ struct MonoBindingFixture
         UnloadMono();
         SaveOrRestore(false);
         g_MonoModule = savedModule;
+        RegisterLogPreprocessor(savedPreprocessor);
     }
 
     static std::string RuntimePath(const char* variant)
@@ -53,6 +58,7 @@ struct MonoBindingFixture
 
     Testing::ConsoleCapture console;
     void* savedModule;
+    LogPreprocessor savedPreprocessor;
     void* savedPointers[512];
 };
 

@@ -295,15 +295,3 @@ const Kavex::Type* ScriptingTypeToTypeIncludingBasicTypes(ScriptingSystemTypeObj
     return type != nullptr ? ScriptingTypeToTypeIncludingBasicTypes(scripting_class_from_systemtypeinstance(type))
                            : nullptr;
 }
-
-ScopedThreadAttach::ScopedThreadAttach(ScriptingDomainPtr domain) : m_AttachedThread(nullptr)
-{
-    if (domain != nullptr && mono_domain_get() == nullptr)
-        m_AttachedThread = mono_thread_attach(domain);
-}
-
-ScopedThreadAttach::~ScopedThreadAttach()
-{
-    if (m_AttachedThread != nullptr)
-        mono_thread_detach(m_AttachedThread);
-}

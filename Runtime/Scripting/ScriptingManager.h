@@ -139,18 +139,3 @@ ScriptingSystemTypeObjectPtr TypeToScriptingTypeObjectIncludingBasicTypes(const 
 // their corlib classes, null otherwise.
 const Kavex::Type* ScriptingTypeToTypeIncludingBasicTypes(ScriptingClassPtr klass);
 const Kavex::Type* ScriptingTypeToTypeIncludingBasicTypes(ScriptingSystemTypeObjectPtr type);
-
-// Attaches the calling thread to `domain` for the object's life when it is
-// not attached yet, and detaches it again at the end. Least form of the
-// thread-attachment service.
-class ScopedThreadAttach
-{
-public:
-    explicit ScopedThreadAttach(ScriptingDomainPtr domain);
-    ~ScopedThreadAttach();
-    ScopedThreadAttach(const ScopedThreadAttach&) = delete;
-    ScopedThreadAttach& operator=(const ScopedThreadAttach&) = delete;
-
-private:
-    ScriptingThreadPtr m_AttachedThread;
-};

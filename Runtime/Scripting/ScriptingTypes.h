@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iosfwd>
+
 #include "Runtime/Scripting/MonoTypes.h"
 
 // The handles through which engine code names scripting concepts (classes,
@@ -59,6 +61,23 @@ inline ScriptingSystemTypeObjectPtr ToScriptingSystemTypeObject(ScriptingObjectP
 {
     return reinterpret_cast<ScriptingSystemTypeObjectPtr>(object);
 }
+
+namespace Scripting
+{
+// The null object of a class (and of a class with a message, for the
+// places that name why there is none): this runtime has one null for all.
+inline ScriptingObjectPtr ScriptingObjectNULL(ScriptingClassPtr)
+{
+    return nullptr;
+}
+inline ScriptingObjectPtr ScriptingObjectNULL(ScriptingClassPtr, ScriptingStringPtr)
+{
+    return nullptr;
+}
+} // namespace Scripting
+
+// Writes the object's address, as a pointer is written.
+std::ostream& operator<<(std::ostream& stream, ScriptingObjectPtr object);
 
 // A method, with whether it takes a `this` argument (read from its signature
 // when the handle is made, so that asking costs no runtime call).
