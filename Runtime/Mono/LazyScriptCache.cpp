@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/DenseHashMapAllocator.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -16,9 +17,17 @@ namespace
 {
 const uint32_t kLazyScriptCacheSeed = 0x8F37154Bu;
 
+// The answer for one key, with the name it was found for: a second name of
+// the class with the same hash must not be given the first name's method.
+struct CachedMethod
+{
+    ScriptingMethodPtr method;
+    core::string name;
+};
+
 typedef google::dense_hash_map<
-    LazyScriptCache::Key, ScriptingMethodPtr, LazyScriptCache::KeyHasher, std::equal_to<LazyScriptCache::Key>,
-    DenseHashMapAllocator<std::pair<const LazyScriptCache::Key, ScriptingMethodPtr>, kMemLazyScriptCacheId>>
+    LazyScriptCache::Key, CachedMethod, LazyScriptCache::KeyHasher, std::equal_to<LazyScriptCache::Key>,
+    DenseHashMapAllocator<std::pair<const LazyScriptCache::Key, CachedMethod>, kMemLazyScriptCacheId>>
     LazyMethodTable;
 
 // A null class never enters the table, so keys with a null class are free
@@ -89,12 +98,15 @@ ScriptingMethodPtr LazyScriptCache::FindAndCacheMethod(ScriptingClassPtr klass, 
 
     const Key key = {klass, HashMethodName(name)};
     LazyMethodTable::const_iterator found = gMethodTable->find(key);
-    if (found != gMethodTable->end())
-        return found->second;
+    if (found != gMethodTable->end() && found->second.name == name)
+        return found->second.method;
 
     const ScriptingMethodPtr method =
         Scripting::GetMethodWithSearchOptions(klass, name, ScriptingMethodFiltering::kInstanceMethodsOnly);
-    gMethodTable->insert(std::make_pair(key, method));
+    // A name whose hash collides with a cached one is answered by its own
+    // search every time; the entry keeps the name that came first.
+    if (found == gMethodTable->end())
+        gMethodTable->insert(std::make_pair(key, CachedMethod{method, core::string(name)}));
     return method;
 }
 

@@ -10,9 +10,11 @@
 // script methods by name (animation events, SendMessage from scripts) search
 // once per class and name. Failed searches are remembered too.
 //
-// Names are kept only as their 32-bit hash: two names of one class with the
-// same hash share one entry. Every assembly reload empties the table, since
-// class pointers may be reused by new classes afterwards.
+// Entries are found by the name's 32-bit hash and checked against the name
+// itself: of two names of one class with the same hash, the one cached
+// first keeps the entry and the other is searched each time. Every assembly
+// reload empties the table, since class pointers may be reused by new
+// classes afterwards.
 //
 // One process-wide table, made at runtime initialisation; main thread only.
 class LazyScriptCache

@@ -76,28 +76,35 @@ UNIT_TEST_SUITE(LazyScriptCache)
         CHECK_EQUAL(0u, LazyScriptCache::GetCachedMethodCount());
     }
 
-    TEST_FIXTURE(LazyCacheFixture, NamesAreCachedByHash_ClassesNeverMix)
+    TEST_FIXTURE(LazyCacheFixture, NamesSharingAHash_GetTheirOwnAnswers_ClassesNeverMix)
     {
         // The name hash is XXH32 of the name's bytes with the cache's seed.
         CHECK_EQUAL(static_cast<int32_t>(XXH32("OnFired", 7, 0x8F37154Bu)), LazyScriptCache::HashMethodName("OnFired"));
         CHECK_EQUAL(LazyScriptCache::HashMethodName("Collide718f"), LazyScriptCache::HashMethodName("Collide14cb4"));
 
-        // The other class has neither name: its empty answer is cached first
-        // and stays its own.
+        // Another class's answers never mix in: the other class caches its
+        // failed search first.
         ScriptingClassPtr other = Class("LazyLookupOther");
-        CHECK(Scripting::FindMethodCached(other, "Collide14cb4").IsNull());
-
+        CHECK(Scripting::FindMethodCached(other, "Collide718f").IsNull());
         ScriptingClassPtr base = Class("LazyLookupBase");
         MonoMethod* collide = Declared("LazyLookupBase", "Collide718f");
         CHECK(Scripting::FindMethodCached(base, "Collide718f").method == collide);
-        CHECK(Scripting::FindMethodCached(other, "Collide718f").IsNull());
         // The derived class finds the base's method under its own entry.
         CHECK(Scripting::FindMethodCached(Class("LazyLookupDerived"), "Collide718f").method == collide);
         CHECK_EQUAL(3u, LazyScriptCache::GetCachedMethodCount());
 
-        // Names are not compared: within one class, a name with the same
-        // hash shares the entry of the first.
-        CHECK(Scripting::FindMethodCached(base, "Collide14cb4").method == collide);
+        // Names are compared, not only hashes: within one class the second
+        // name of a hash gets its own answer, each time, whether the first
+        // found a method or not, and the first name keeps the entry.
+        for (int round = 0; round < 2; ++round)
+        {
+            CHECK(Scripting::FindMethodCached(other, "Collide14cb4").method ==
+                  Declared("LazyLookupOther", "Collide14cb4"));
+            CHECK(Scripting::FindMethodCached(other, "Collide718f").IsNull());
+            CHECK(Scripting::FindMethodCached(base, "Collide14cb4").method ==
+                  Declared("LazyLookupBase", "Collide14cb4"));
+            CHECK(Scripting::FindMethodCached(base, "Collide718f").method == collide);
+        }
         CHECK_EQUAL(3u, LazyScriptCache::GetCachedMethodCount());
     }
 

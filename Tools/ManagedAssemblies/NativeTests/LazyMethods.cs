@@ -19,9 +19,12 @@ namespace KavexNativeTests
         {
         }
 
-        // "Collide718f" and "Collide14cb4" have the same 32-bit name hash;
-        // only the first is a method.
+        // "Collide718f" and "Collide14cb4" have the same 32-bit name hash.
         void Collide718f()
+        {
+        }
+
+        void Collide14cb4()
         {
         }
     }
@@ -35,9 +38,14 @@ namespace KavexNativeTests
     }
 
     // An unrelated class with a method of the same name.
+    // Has the second of the two colliding names only.
     public class LazyLookupOther : MonoBehaviour
     {
         void OnFired()
+        {
+        }
+
+        void Collide14cb4()
         {
         }
     }
