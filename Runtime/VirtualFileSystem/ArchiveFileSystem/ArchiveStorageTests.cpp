@@ -1166,53 +1166,44 @@ INTEGRATION_TEST_SUITE(Archives)
             CHECK(!forgedReader->Read(1000, 5, back, &read));
         }
 
-        // A large LZ4 chunk is measured from its sequences before its buffer
-        // is taken: the true size reads back, a size one byte off fails.
+        // Large chunks are measured before their buffer is taken, LZ4 from
+        // its sequences and LZMA by decoding: the true size reads back, a
+        // size beyond what the stored bytes produce fails, and so does an
+        // LZ4 size one byte short (LZMA stops at a full buffer).
         {
-            Bytes big = PatternBytes(3 << 20, 73);
-            for (size_t i = 0; i < big.size(); i += 2)
-                big[i] = 0;
-            Bytes stored(size_t(LZ4_compressBound(int(big.size()))));
-            stored.resize(size_t(LZ4_compress_default(reinterpret_cast<const char*>(big.data()),
-                                                      reinterpret_cast<char*>(stored.data()), int(big.size()),
-                                                      int(stored.size()))));
-            for (int claim = -1; claim <= 1; ++claim)
+            Bytes lz4Source = PatternBytes(3 << 20, 73);
+            for (size_t i = 0; i < lz4Source.size(); i += 2)
+                lz4Source[i] = 0;
+            Bytes lz4Stored(size_t(LZ4_compressBound(int(lz4Source.size()))));
+            lz4Stored.resize(size_t(LZ4_compress_default(reinterpret_cast<const char*>(lz4Source.data()),
+                                                         reinterpret_cast<char*>(lz4Stored.data()),
+                                                         int(lz4Source.size()), int(lz4Stored.size()))));
+            const Bytes lzmaSource = PatternBytes(3 << 20, 74);
+            const struct
             {
-                std::vector<HandBlock> one;
-                one.push_back({stored, uint32_t(int64_t(big.size()) + claim), kCompressionLz4});
-                std::vector<ASH::Node> node;
-                node.push_back(MakeNode("big", 0, 100));
-                ReaderHolder bigReader;
-                CHECK_EQUAL(ASH::kReadOk,
-                            bigReader->Initialize(WriteFile("big.kavex", CurrentFormArchive(one, node)), 0));
-                Bytes head(100);
-                const bool ok = bigReader->Read(0, head.size(), head.data(), &read);
-                CHECK_EQUAL(claim == 0, ok);
-                if (ok)
-                    CHECK(memcmp(head.data(), big.data(), head.size()) == 0);
-            }
-        }
-
-        // A large LZMA chunk is measured by decoding before its buffer is
-        // taken: the true size reads back, a size beyond what the stream
-        // produces fails.
-        {
-            const Bytes big = PatternBytes(3 << 20, 74);
-            const Bytes stored = LzmaStream(big);
-            for (int claim = 0; claim <= 1; ++claim)
+                const Bytes& source;
+                Bytes stored;
+                uint16_t flags;
+                int firstClaim;
+            } chunks[] = {{lz4Source, lz4Stored, kCompressionLz4, -1},
+                          {lzmaSource, LzmaStream(lzmaSource), kCompressionLzma, 0}};
+            for (const auto& chunk : chunks)
             {
-                std::vector<HandBlock> one;
-                one.push_back({stored, uint32_t(int64_t(big.size()) + claim), kCompressionLzma});
-                std::vector<ASH::Node> node;
-                node.push_back(MakeNode("big", 0, 100));
-                ReaderHolder bigReader;
-                CHECK_EQUAL(ASH::kReadOk,
-                            bigReader->Initialize(WriteFile("bigLzma.kavex", CurrentFormArchive(one, node)), 0));
-                Bytes head(100);
-                const bool ok = bigReader->Read(0, head.size(), head.data(), &read);
-                CHECK_EQUAL(claim == 0, ok);
-                if (ok)
-                    CHECK(memcmp(head.data(), big.data(), head.size()) == 0);
+                for (int claim = chunk.firstClaim; claim <= 1; ++claim)
+                {
+                    std::vector<HandBlock> one;
+                    one.push_back({chunk.stored, uint32_t(int64_t(chunk.source.size()) + claim), chunk.flags});
+                    std::vector<ASH::Node> node;
+                    node.push_back(MakeNode("big", 0, 100));
+                    ReaderHolder bigReader;
+                    CHECK_EQUAL(ASH::kReadOk,
+                                bigReader->Initialize(WriteFile("big.kavex", CurrentFormArchive(one, node)), 0));
+                    Bytes head(100);
+                    const bool ok = bigReader->Read(0, head.size(), head.data(), &read);
+                    CHECK_EQUAL(claim == 0, ok);
+                    if (ok)
+                        CHECK(memcmp(head.data(), chunk.source.data(), head.size()) == 0);
+                }
             }
         }
 
