@@ -5,6 +5,7 @@
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptObjectJSONTestClasses.h"
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptingTransferHandlers.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -599,8 +600,10 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
     TEST_FIXTURE(ScriptObjectJSONFixture, CacheBuilder_StoresBothJSONQueues_AndFindsThemBySignature)
     {
         RegisterSerializationCacheBuilder(&WriteQueueForJSONTransferFunctionsIntoCache);
-        MonoScriptCache cache;
-        cache.klass = classes.sample;
+        // A plain serializable class: a cache without a method table, the
+        // queues hung on it all the same.
+        MonoScriptCache& cache = *CreateMonoScriptCache("", classes.sample, kInitScriptingCacheWithoutScript, nullptr, 0);
+        CHECK(cache.klass == classes.sample && cache.serializationData == nullptr);
         const SerializationCommandQueue* reading =
             FindCommandsInCache(&cache, TransferRequestSignature(kTransferTypeJSONRead), false);
         const SerializationCommandQueue* writing =
@@ -619,6 +622,8 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         core::string cached;
         writer.OutputToString(cached);
         CHECK_EQUAL(ToJson(NewSample()).substr(13), cached.substr(13));
+        // The last reference deletes the cache and its queues.
+        cache.Release();
     }
 
     TEST_FIXTURE(ScriptObjectJSONFixture, TextPPtr_IsTheInstanceIDMember)
