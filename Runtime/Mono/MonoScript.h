@@ -99,7 +99,8 @@ void AppendNestedClassName(ScriptingClassPtr klass, core::string_with_label<kMem
 // Script class identifiers: "assembly:namespace:class", the namespace being
 // that of the outermost enclosing class and the class name the nested one.
 void GetScriptClassIdComponents(ScriptingClassPtr klass, core::string_with_label<kMemTempAllocId>& assembly,
-                                core::string_with_label<kMemTempAllocId>& nameSpace, core::string_with_label<kMemTempAllocId>& className);
+                                core::string_with_label<kMemTempAllocId>& nameSpace,
+                                core::string_with_label<kMemTempAllocId>& className);
 core::string BuildScriptClassId(ScriptingClassPtr klass);
 core::string BuildScriptClassId(const core::string& assembly, const core::string& nameSpace,
                                 const core::string& className);
@@ -107,7 +108,8 @@ core::string BuildScriptClassId(const core::string& assembly, const core::string
 // three outputs, two parts an empty namespace and the class, any other
 // count the assembly alone (the other outputs are left as they were).
 void GetScriptClassIdComponents(const core::string& id, core::string_with_label<kMemTempAllocId>& assembly,
-                                core::string_with_label<kMemTempAllocId>& nameSpace, core::string_with_label<kMemTempAllocId>& className);
+                                core::string_with_label<kMemTempAllocId>& nameSpace,
+                                core::string_with_label<kMemTempAllocId>& className);
 // The class the identifier names (its assembly with ".dll" added); null for
 // an empty identifier.
 ScriptingClassPtr GetClassFromScriptClassId(const core::string& id);

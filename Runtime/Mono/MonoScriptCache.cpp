@@ -63,36 +63,35 @@ const char* gMethodNames[kMethodSlotCount + 1] = {"Update",
                                                   nullptr,
                                                   nullptr};
 
-ValidateMethodCallback gValidateMethodCallbacks[kMethodSlotCount] = {
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    RenderImageFilterValidateCallback,
-    nullptr,
-    nullptr,
-    nullptr,
-    SerializeNetViewValidateCallback,
-    NetworkInstantiateValidateCallback,
-    nullptr,
-    AudioFilterReadValidateCallback,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr};
+ValidateMethodCallback gValidateMethodCallbacks[kMethodSlotCount] = {nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     RenderImageFilterValidateCallback,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     SerializeNetViewValidateCallback,
+                                                                     NetworkInstantiateValidateCallback,
+                                                                     nullptr,
+                                                                     AudioFilterReadValidateCallback,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     nullptr};
 
 struct DeprecatedMessage
 {
@@ -169,7 +168,8 @@ bool MessageParameterFits(const MessageIdentifier& message, ScriptingClassPtr pa
     const Kavex::Type* type = message.parameterType;
     if (message.scriptParameterName != nullptr && common.engineImage != nullptr)
     {
-        ScriptingClassPtr named = scripting_class_from_name(common.engineImage, "KavexEngine", message.scriptParameterName);
+        ScriptingClassPtr named =
+            scripting_class_from_name(common.engineImage, "KavexEngine", message.scriptParameterName);
         if (named != nullptr && named == parameter)
             return true;
     }
@@ -265,8 +265,8 @@ void FillMethodTable(MonoScriptCache& cache, Object* obj)
             reason = "The message may not have any parameters.\n";
         else if (parameters == 1 && !MessageParameterFits(message, ParameterClass(method, 0)))
         {
-            typeReason = core::string("This message parameter has to be of type: ") +
-                         message.parameterType->GetName() + "\n";
+            typeReason =
+                core::string("This message parameter has to be of type: ") + message.parameterType->GetName() + "\n";
             reason = typeReason.c_str();
         }
         if (reason != nullptr)
@@ -300,9 +300,9 @@ ScriptingMethodPtr RenderImageFilterValidateCallback(ScriptingMethodPtr method, 
 {
     MonoManager* manager = GetMonoManagerPtr();
     ScriptingClassPtr renderTexture = GetCoreScriptingClasses().renderTexture;
-    return ValidatedOrNull(method, manager != nullptr &&
-                                       Check2MethodParameters(method, scripting_method_get_class(method), renderTexture,
-                                                              renderTexture, obj, *manager));
+    return ValidatedOrNull(method,
+                           manager != nullptr && Check2MethodParameters(method, scripting_method_get_class(method),
+                                                                        renderTexture, renderTexture, obj, *manager));
 }
 
 ScriptingMethodPtr SerializeNetViewValidateCallback(ScriptingMethodPtr method, ScriptingClassPtr, Object* obj)
@@ -321,11 +321,10 @@ ScriptingMethodPtr SerializeNetViewValidateCallback(ScriptingMethodPtr method, S
 ScriptingMethodPtr NetworkInstantiateValidateCallback(ScriptingMethodPtr method, ScriptingClassPtr, Object* obj)
 {
     MonoManager* manager = GetMonoManagerPtr();
-    return ValidatedOrNull(method, manager != nullptr && Check1MethodParameters(method,
-                                                                                scripting_method_get_class(method),
-                                                                                GetCoreScriptingClasses()
-                                                                                    .networkMessageInfo,
-                                                                                obj, *manager));
+    return ValidatedOrNull(method,
+                           manager != nullptr &&
+                               Check1MethodParameters(method, scripting_method_get_class(method),
+                                                      GetCoreScriptingClasses().networkMessageInfo, obj, *manager));
 }
 
 ScriptingMethodPtr AudioFilterReadValidateCallback(ScriptingMethodPtr method, ScriptingClassPtr, Object* obj)
@@ -381,8 +380,8 @@ void MonoScriptCache::Release() const
         Release();
 }
 
-MonoScriptCache* CreateMonoScriptCache(const core::string&, ScriptingClassPtr klass, InitScriptingCacheType, Object* obj,
-                                       int executionOrder)
+MonoScriptCache* CreateMonoScriptCache(const core::string&, ScriptingClassPtr klass, InitScriptingCacheType,
+                                       Object* obj, int executionOrder)
 {
     MonoScriptCache* cache = KAVEX_NEW(MonoScriptCache, kMemScriptManager)(klass, executionOrder);
     if (klass == nullptr)
@@ -473,9 +472,9 @@ bool CheckMethodParameters(ScriptingMethodPtr method, ScriptingClassPtr klass, S
     for (unsigned int i = 0; i < count; ++i)
     {
         ScriptingClassPtr parameter = ParameterClass(method, static_cast<int>(i));
-        const bool fits = (parameter != nullptr && parameter == systemObject) ||
-                          (expected[i] != nullptr && parameter != nullptr &&
-                           scripting_class_is_subclass_of(expected[i], parameter));
+        const bool fits =
+            (parameter != nullptr && parameter == systemObject) ||
+            (expected[i] != nullptr && parameter != nullptr && scripting_class_is_subclass_of(expected[i], parameter));
         allFit = allFit && fits;
     }
     if (allFit)

@@ -147,7 +147,7 @@ struct CoreScriptingClasses
     ScriptingMethodPtr extractStackTrace;                  // () -> string
     ScriptingMethodPtr postprocessStacktrace;              // (string trace, int strip) -> string
     ScriptingMethodPtr extractStringFromExceptionInternal; // (object exception, out string, out string)
-    ScriptingMethodPtr initializeSynchronizationContext;          // KavexSynchronizationContext, required
+    ScriptingMethodPtr initializeSynchronizationContext;   // KavexSynchronizationContext, required
 
     // The player's calls into the core module, each optional.
     ScriptingClassPtr application = nullptr;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingFieldModel.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 // The command queues of script object serialization. For each script class

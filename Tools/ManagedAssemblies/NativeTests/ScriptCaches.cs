@@ -72,6 +72,12 @@ namespace KavexNativeTests
         void Update() { }
     }
 
+    [DefaultExecutionOrder(7)]
+    public abstract class CacheAbstractOrdered : MonoBehaviour
+    {
+        void Update() { }
+    }
+
     public class CacheOuter
     {
         public class Middle
