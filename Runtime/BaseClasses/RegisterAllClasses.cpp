@@ -20,6 +20,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
@@ -127,7 +128,7 @@ class RootMotionData;
     KAVEX_CORE_CLASS(UI::RectTransform, RectTransform, 224, kTypeIsSealed)        \
     KAVEX_CORE_CLASS(MonoBehaviour, MonoBehaviour, 114, kTypeNoFlags)             \
     KAVEX_CORE_CLASS(MonoManager, MonoManager, 116, kTypeNoFlags)                 \
-    KAVEX_STRIPPED_CLASS(MonoScript, 115, "")                                     \
+    KAVEX_CORE_CLASS(MonoScript, MonoScript, 115, kTypeNoFlags)                   \
     KAVEX_STRIPPED_CLASS(LowerResBlitTexture, 1480428607, "")                     \
     KAVEX_STRIPPED_CLASS(SpriteAtlas, 687078895, "")                              \
     KAVEX_STRIPPED_CLASS(MasterServerInterface, 155, "")                          \

@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/MonotonicClock.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoStackTrace.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommandQueue.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -455,11 +456,7 @@ MonoManager::AssemblyLoadFailure MonoManager::EndReloadAssembly(const DomainRelo
     GlobalCallbacks::Get().addTransferFunctionScriptingTraits.Invoke();
 
     dynamic_array<int> leftovers(kMemTempAlloc);
-    const Kavex::Type* scriptType = Kavex::Type::FindTypeByPersistentTypeID(115);
-    if (scriptType != nullptr && scriptType->GetFactory() != nullptr)
-        Object::FindInstanceIDsOfTypes(leftovers, TypeOf<MonoBehaviour>(), scriptType, nullptr);
-    else
-        Object::FindInstanceIDsOfTypes(leftovers, TypeOf<MonoBehaviour>(), nullptr);
+    Object::FindInstanceIDsOfTypes(leftovers, TypeOf<MonoBehaviour>(), TypeOf<MonoScript>(), nullptr);
     if (!leftovers.empty())
         ErrorString("Instances of MonoBehaviour or MonoScript found during assembly reload.");
 

@@ -100,8 +100,8 @@ ScriptingObjectPtr scripting_kavex_engine_object_new(ScriptingClassPtr klass, Ob
 }
 
 ScriptingObjectPtr scripting_kavex_engine_object_new_and_invoke_default_constructor(ScriptingClassPtr klass,
-                                                                                   Object* native,
-                                                                                   ScriptingExceptionPtr* exception)
+                                                                                    Object* native,
+                                                                                    ScriptingExceptionPtr* exception)
 {
     ScriptingObjectPtr wrapper = scripting_kavex_engine_object_new(klass, native);
     if (wrapper != nullptr)

@@ -44,8 +44,8 @@ enum : uint32_t
 // object before any constructor runs, so a constructor sees its object.
 ScriptingObjectPtr scripting_kavex_engine_object_new(ScriptingClassPtr klass, Object* native);
 ScriptingObjectPtr scripting_kavex_engine_object_new_and_invoke_default_constructor(ScriptingClassPtr klass,
-                                                                                   Object* native,
-                                                                                   ScriptingExceptionPtr* exception);
+                                                                                    Object* native,
+                                                                                    ScriptingExceptionPtr* exception);
 
 // The managed object standing for the engine object `instanceID`. The class
 // and the wrapper data are not consulted (callers check the class).

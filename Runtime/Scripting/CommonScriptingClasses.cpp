@@ -216,6 +216,10 @@ void FillCoreScriptingClasses()
     classes.waitForSeconds = CoreClass("WaitForSeconds");
     classes.imageEffectOpaque = CoreClass("ImageEffectOpaque");
     classes.imageEffectTransformsToLDR = CoreClass("ImageEffectTransformsToLDR");
+    classes.renderTexture = CoreClass("RenderTexture");
+    classes.bitStream = CoreClass("BitStream");
+    classes.networkMessageInfo = CoreClass("NetworkMessageInfo");
+    classes.rpc = CoreClass("RPC");
 
     classes.animationCurve = CoreClass("AnimationCurve");
     classes.gradient = CoreClass("Gradient");

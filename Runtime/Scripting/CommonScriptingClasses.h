@@ -105,6 +105,13 @@ struct CoreScriptingClasses
     ScriptingClassPtr waitForSeconds = nullptr;
     ScriptingClassPtr imageEffectOpaque = nullptr;
     ScriptingClassPtr imageEffectTransformsToLDR = nullptr;
+    // The parameter classes of script callbacks checked when a script
+    // cache is made, and the attribute of remote-procedure-call methods;
+    // each optional.
+    ScriptingClassPtr renderTexture = nullptr;
+    ScriptingClassPtr bitStream = nullptr;
+    ScriptingClassPtr networkMessageInfo = nullptr;
+    ScriptingClassPtr rpc = nullptr;
     // Serialization of script objects.
     ScriptingClassPtr animationCurve = nullptr;
     ScriptingClassPtr gradient = nullptr;
@@ -140,7 +147,7 @@ struct CoreScriptingClasses
     ScriptingMethodPtr extractStackTrace;                  // () -> string
     ScriptingMethodPtr postprocessStacktrace;              // (string trace, int strip) -> string
     ScriptingMethodPtr extractStringFromExceptionInternal; // (object exception, out string, out string)
-    ScriptingMethodPtr initializeSynchronizationContext;          // KavexSynchronizationContext, required
+    ScriptingMethodPtr initializeSynchronizationContext;   // KavexSynchronizationContext, required
 
     // The player's calls into the core module, each optional.
     ScriptingClassPtr application = nullptr;

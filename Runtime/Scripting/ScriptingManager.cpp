@@ -148,7 +148,7 @@ ScriptingObjectPtr ScriptingManager::CreateInstance(ScriptingClassPtr klass)
 
 MonoScriptCache* ScriptingManager::GetMonoScriptCache(long key) const
 {
-    ScriptCacheMap::const_iterator found = scriptCaches.find(static_cast<int>(key));
+    ScriptCacheMap::const_iterator found = scriptCaches.find(key);
     return found != scriptCaches.end() ? found->second : nullptr;
 }
 
@@ -157,18 +157,18 @@ void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
     AssertMsg(cache != nullptr, "a null script cache cannot be registered");
     if (cache == nullptr)
         return;
-    MonoScriptCache*& entry = scriptCaches[cache->GetKey()];
+    MonoScriptCache*& entry = scriptCaches[cache->key];
     if (entry == nullptr)
         entry = cache;
 }
 
 void ScriptingManager::NotifyScriptCacheRelease(long key)
 {
-    ScriptCacheMap::iterator found = scriptCaches.find(static_cast<int>(key));
+    ScriptCacheMap::iterator found = scriptCaches.find(key);
     if (found == scriptCaches.end() || found->second == nullptr)
         return;
     MonoScriptCache* cache = found->second;
-    if (cache->GetRefCount() > 1)
+    if (cache->RefCount() > 1)
         return;
     scriptCaches.erase(found);
     cache->Release();

@@ -54,8 +54,10 @@ public:
     };
 
     typedef std::pair<ScriptingClassPtr, const Kavex::Type*> ClassToNativeTypePair;
-    typedef std::map<int, MonoScriptCache*, std::less<int>,
-                     stl_allocator<std::pair<const int, MonoScriptCache*>, kMemScriptManagerId>>
+    // Keyed by the caches' pointer-wide keys (the complement of the class
+    // handle).
+    typedef std::map<long, MonoScriptCache*, std::less<long>,
+                     stl_allocator<std::pair<const long, MonoScriptCache*>, kMemScriptManagerId>>
         ScriptCacheMap;
 
     ScriptingManager(MemLabelId label, ObjectCreationMode mode);

@@ -39,7 +39,13 @@ struct ScriptCacheRegistryFixture
         }
     }
 
-    MonoScriptCache* NewCache(int key) { return KAVEX_NEW(MonoScriptCache, kMemScriptManager)(key); }
+    // A cache of no class, filed under a key of the test's own.
+    MonoScriptCache* NewCache(int key)
+    {
+        MonoScriptCache* cache = CreateMonoScriptCache("", nullptr, kInitScriptingCacheWithoutScript, nullptr, 0);
+        cache->key = key;
+        return cache;
+    }
 };
 
 // Restores the process-wide runtime version.
@@ -149,7 +155,7 @@ UNIT_TEST_SUITE(ScriptingManager)
         manager.RegisterScriptCache(first);
         manager.RegisterScriptCache(second);
         CHECK(manager.GetMonoScriptCache(kFirstTestKey + 1) == first);
-        CHECK_EQUAL(1, first->GetRefCount());
+        CHECK_EQUAL(1, first->RefCount());
         second->Release();
 
         manager.RegisterScriptCache(NewCache(kFirstTestKey + 3));
@@ -158,8 +164,8 @@ UNIT_TEST_SUITE(ScriptingManager)
         manager.GetAllMonoScriptCaches(all);
         dynamic_array<int> testKeys(kMemTempAlloc);
         for (MonoScriptCache* cache : all)
-            if (cache->GetKey() >= kFirstTestKey && cache->GetKey() < kFirstTestKey + 8)
-                testKeys.push_back(cache->GetKey());
+            if (cache->key >= kFirstTestKey && cache->key < kFirstTestKey + 8)
+                testKeys.push_back(static_cast<int>(cache->key));
         CHECK_EQUAL(3u, testKeys.size());
         if (testKeys.size() == 3u)
         {
@@ -172,10 +178,10 @@ UNIT_TEST_SUITE(ScriptingManager)
         first->Retain();
         manager.NotifyScriptCacheRelease(kFirstTestKey + 1);
         CHECK(manager.GetMonoScriptCache(kFirstTestKey + 1) == first);
-        CHECK_EQUAL(2, first->GetRefCount());
-        // Only the registry's reference is left: the entry goes.
+        CHECK_EQUAL(2, first->RefCount());
+        // Only the registry's reference is left: the release tells the
+        // registry, whose entry goes.
         first->Release();
-        manager.NotifyScriptCacheRelease(kFirstTestKey + 1);
         CHECK(manager.GetMonoScriptCache(kFirstTestKey + 1) == nullptr);
         // An unknown key is ignored.
         manager.NotifyScriptCacheRelease(kFirstTestKey + 5);

@@ -46,7 +46,9 @@ struct GlobalCallbacks
     CallbackArray3<int, AwakeFromLoadQueue&, int32_t> sceneLoadedAfterAwake;
     CallbackArray1<GameObject&> gameObjectMovedScene;
     CallbackArray1<GarbageCollectorThreadState&> garbageCollectSharedAssets;
-    CallbackArray1<MonoScriptCache*> monoScriptCacheCreated;
+    // Run with every new script cache of a behaviour or scriptable-object
+    // class, after its method table is built.
+    CallbackArray1<MonoScriptCache*> scriptCacheCreated;
     CallbackArray cleanupAfterLoad;
     CallbackArray initializedPreloadedPlugins;
     CallbackArray beforeInitializeEngineGraphics;

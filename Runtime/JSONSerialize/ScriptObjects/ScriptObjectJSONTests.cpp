@@ -1,11 +1,12 @@
 #include "Runtime/JSONSerialize/JSONRead.h"
-#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/JSONSerialize/JSONWrite.h"
 #include "Runtime/JSONSerialize/ScriptObjects/JSONUtility.h"
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptObjectJSONTestClasses.h"
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptingTransferHandlers.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Testing/Testing.h"
 
 UNIT_TEST_SUITE(ScriptObjectJSON)
@@ -72,8 +73,8 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         ArrayElement<unsigned char>(bools, 0) = 1;
         ScriptField<ScriptingArrayPtr>(sample, "bools") = bools;
         // A List of capacity 5 holding two values.
-        ScriptingObjectPtr list =
-            CreateScriptingObjectLogConstructorException(FieldTypeOf(scripting_class_get_field_from_name(classes.sample, "intList")));
+        ScriptingObjectPtr list = CreateScriptingObjectLogConstructorException(
+            FieldTypeOf(scripting_class_get_field_from_name(classes.sample, "intList")));
         scripting_list_set_items(list, IntArray({4, 5, 6, 7, 8}), 2);
         ScriptField<ScriptingObjectPtr>(sample, "intList") = list;
         ScriptingArrayPtr strings = scripting_array_new(common.string, static_cast<int>(sizeof(void*)), 2);
@@ -599,8 +600,11 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
     TEST_FIXTURE(ScriptObjectJSONFixture, CacheBuilder_StoresBothJSONQueues_AndFindsThemBySignature)
     {
         RegisterSerializationCacheBuilder(&WriteQueueForJSONTransferFunctionsIntoCache);
-        MonoScriptCache cache;
-        cache.klass = classes.sample;
+        // A plain serializable class: a cache without a method table, the
+        // queues hung on it all the same.
+        MonoScriptCache& cache =
+            *CreateMonoScriptCache("", classes.sample, kInitScriptingCacheWithoutScript, nullptr, 0);
+        CHECK(cache.klass == classes.sample && cache.serializationData == nullptr);
         const SerializationCommandQueue* reading =
             FindCommandsInCache(&cache, TransferRequestSignature(kTransferTypeJSONRead), false);
         const SerializationCommandQueue* writing =
@@ -619,6 +623,8 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         core::string cached;
         writer.OutputToString(cached);
         CHECK_EQUAL(ToJson(NewSample()).substr(13), cached.substr(13));
+        // The last reference deletes the cache and its queues.
+        cache.Release();
     }
 
     TEST_FIXTURE(ScriptObjectJSONFixture, TextPPtr_IsTheInstanceIDMember)

@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Utilities/Format.h"
 
 void RunSerializationCommands(const GeneralMonoObject& target, const SerializationCommandRange& range, void* transfer)
@@ -338,9 +339,10 @@ void BuildSerializationCommandQueueFor(const BuildSerializationCommandQueueArgs&
 
 // --- Per-class caches --------------------------------------------------------
 
-MonoScriptCache::~MonoScriptCache()
+void DeleteCachedSerializationData(CachedSerializationData* data)
 {
-    delete serializationCache;
+    if (data != nullptr)
+        KAVEX_DELETE(data, kMemMono);
 }
 
 void RegisterSerializationCacheBuilder(SerializationCacheBuilder builder)
@@ -384,14 +386,15 @@ const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cach
 {
     if (cache == nullptr)
         return nullptr;
-    if (cache->serializationCache == nullptr)
+    if (cache->serializationData == nullptr)
     {
-        cache->serializationCache = new CachedSerializationData;
-        bool warned = cache->depthWarningGiven || flag;
-        BuildSerializationCacheFor(cache->klass, *cache->serializationCache, warned);
-        cache->depthWarningGiven = warned;
+        // Built once per class; the depth warning is given once by that
+        // build.
+        cache->serializationData = KAVEX_NEW(CachedSerializationData, kMemMono);
+        bool warned = flag;
+        BuildSerializationCacheFor(cache->klass, *cache->serializationData, warned);
     }
-    for (const auto& entry : cache->serializationCache->queues)
+    for (const auto& entry : cache->serializationData->queues)
         if (entry.first == signature)
             return &entry.second;
     return nullptr;

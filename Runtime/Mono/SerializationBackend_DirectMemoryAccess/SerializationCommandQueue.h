@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingFieldModel.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 // The command queues of script object serialization. For each script class
@@ -280,21 +280,17 @@ void BuildSerializationCommandQueueFor(const BuildSerializationCommandQueueArgs&
 
 // --- Per-class caches --------------------------------------------------------
 
+class MonoScriptCache;
+
+// The queues of one script class, by transfer signature.
 struct CachedSerializationData
 {
     std::vector<std::pair<TransferRequestSignature, SerializationCommandQueue>> queues;
 };
 
-// A script class's cache as the object model keeps it; its serialization
-// data is built on first use.
-struct MonoScriptCache
-{
-    ScriptingClassPtr klass = nullptr;
-    mutable CachedSerializationData* serializationCache = nullptr;
-    mutable bool depthWarningGiven = false;
-
-    ~MonoScriptCache();
-};
+// Frees the data (allocated under kMemMono) and its queues; null is
+// ignored. The script cache of the class owns its data and deletes it.
+void DeleteCachedSerializationData(CachedSerializationData* data);
 
 typedef void (*SerializationCacheBuilder)(ScriptingClassPtr klass, CachedSerializationData& cache,
                                           bool& depthWarningGiven);
