@@ -61,7 +61,7 @@ UNIT_TEST_SUITE(JsonUtilityBindings)
         }
         CHECK(GetScriptingTraitsForTransferType(kTransferTypeJSONRead) != nullptr);
         CHECK(GetScriptingTraitsForTransferType(kTransferTypeJSONWrite) != nullptr);
-        CHECK_EQUAL(27u, GetScriptingTraitsForTransferType(kTransferTypeJSONRead)->rows.size());
+        CHECK_EQUAL(27u, GetScriptingTraitsForTransferType(kTransferTypeJSONRead)->groups.size());
         CleanupModule_JSONSerialize();
         {
             DomainReloadingData data;

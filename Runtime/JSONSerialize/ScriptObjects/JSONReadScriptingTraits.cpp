@@ -1,5 +1,5 @@
-#include <cstring>
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Geometry/AABB.h"
@@ -38,12 +38,15 @@ void JSONRead::Transfer<ManagedObjectTransferer>(ManagedObjectTransferer& data, 
     const JSONValue* savedNode = m_CurrentNode;
     const char* savedTypeName = m_CurrentTypeName;
     m_CurrentNode = node;
-    m_CurrentTypeName = data.object.klass != nullptr ? scripting_class_get_name(data.object.klass) : "Generic Mono";
+    m_CurrentTypeName = data.instance.klass != nullptr ? scripting_class_get_name(data.instance.klass) : "Generic Mono";
     if (node != nullptr)
     {
         PushMetaFlag(metaFlags);
-        if (data.object.instance != nullptr)
-            RunSerializationCommands(data.object, data.range, this);
+        if (data.instance.object != nullptr)
+        {
+            data.commands->Restart();
+            RunSerializationCommands(data.instance, *data.commands, this);
+        }
         PopMetaFlag();
         m_DidReadLastProperty = true;
     }
@@ -64,10 +67,10 @@ void JSONRead::TransferSTLStyleArray<ArrayOfManagedObjectsTransferer>(ArrayOfMan
     const int elementSize = scripting_class_array_element_size(data.elementClass);
     if (arrayNode->IsNull())
     {
-        if (info.count != 0)
+        if (info.length != 0)
         {
             info.array = scripting_array_new(data.elementClass, elementSize, 0);
-            info.count = 0;
+            info.length = 0;
         }
         return;
     }
@@ -77,10 +80,10 @@ void JSONRead::TransferSTLStyleArray<ArrayOfManagedObjectsTransferer>(ArrayOfMan
         return;
     }
     const int count = static_cast<int>(arrayNode->Size());
-    if (info.count != count)
+    if (info.length != count)
     {
         info.array = scripting_array_new(data.elementClass, elementSize, count);
-        info.count = count;
+        info.length = count;
     }
     const bool valueType = scripting_class_is_valuetype(data.elementClass);
     const int arrayElementSize =
@@ -89,16 +92,15 @@ void JSONRead::TransferSTLStyleArray<ArrayOfManagedObjectsTransferer>(ArrayOfMan
     for (int i = 0; i < count; ++i)
     {
         m_CurrentNode = &(*arrayNode)[static_cast<rapidjson::SizeType>(i)];
-        SerializationCommandRange range = data.range;
-        range.next = range.first;
-        range.commandsLeft = static_cast<int>(range.end - range.next);
+        SerializationCommandCursor& range = *data.commands;
+        range.Restart();
         GeneralMonoObject element;
         element.klass = data.elementClass;
         if (valueType)
         {
             element.isObject = false;
-            element.instance = ToScriptingObject(info.array);
-            element.structOffset = static_cast<int>(kMonoArrayDataOffset) + i * arrayElementSize;
+            element.object = ToScriptingObject(info.array);
+            element.valueOffset = static_cast<int>(kMonoArrayDataOffset) + i * arrayElementSize;
         }
         else
         {
@@ -108,10 +110,10 @@ void JSONRead::TransferSTLStyleArray<ArrayOfManagedObjectsTransferer>(ArrayOfMan
                 object = CreateScriptingObjectLogConstructorException(data.elementClass);
                 SetScriptingArrayObjectElement(info.array, i, object);
             }
-            element.instance = object;
+            element.object = object;
         }
         m_CurrentTypeName = scripting_class_get_name(data.elementClass);
-        if (element.instance != nullptr)
+        if (element.object != nullptr)
             RunSerializationCommands(element, range, this);
     }
     m_CurrentTypeName = savedTypeName;
@@ -132,10 +134,10 @@ bool ReadNativeArrayMember(JSONRead& reader, const StaticTransferFieldInfo& fiel
 // of the element class into the ArrayInfo.
 void EnsureManagedArray(ArrayInfo& info, ScriptingClassPtr elementClass, int count)
 {
-    if (info.array != nullptr && info.count == count)
+    if (info.array != nullptr && info.length == count)
         return;
     info.array = scripting_array_new(elementClass, scripting_class_array_element_size(elementClass), count);
-    info.count = count;
+    info.length = count;
 }
 
 ScriptingObjectPtr& ReferenceAt(const SerializationCommandArguments& arguments,
@@ -174,17 +176,17 @@ struct ScriptingTransferHandlers<JSONRead>
         JSONRead& reader = info.GetTransfer<JSONRead>();
         if constexpr (!kCollection)
         {
-            reader.Transfer(*static_cast<T*>(CommandFieldAddress(arguments, info)), arguments.name,
-                            arguments.metaFlags);
+            reader.Transfer(*static_cast<T*>(CommandFieldAddress(arguments, info)), arguments.staticInfo.name,
+                            arguments.staticInfo.metaFlags);
         }
         else
         {
             dynamic_array<T> native(kMemTempAlloc);
-            if (!ReadNativeArrayMember(reader, arguments, native))
+            if (!ReadNativeArrayMember(reader, arguments.staticInfo, native))
                 return;
             ArrayInfo& array = *info.arrayInfo;
             const int count = static_cast<int>(native.size());
-            EnsureManagedArray(array, arguments.valueClass, count);
+            EnsureManagedArray(array, arguments.staticInfo.elementClass, count);
             if (count != 0)
                 memcpy(scripting_array_element_ptr(array.array, 0, static_cast<int>(sizeof(T))), native.data(),
                        native.size() * sizeof(T));
@@ -195,9 +197,10 @@ struct ScriptingTransferHandlers<JSONRead>
     static void FixedBuffer(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {
         T* buffer = static_cast<T*>(CommandFieldAddress(arguments, info));
-        const size_t slots = static_cast<size_t>(scripting_class_array_element_size(arguments.klass)) / sizeof(T);
+        const size_t slots =
+            static_cast<size_t>(scripting_class_array_element_size(arguments.staticInfo.fieldClass)) / sizeof(T);
         dynamic_array<T> native(kMemTempAlloc);
-        if (!ReadNativeArrayMember(info.GetTransfer<JSONRead>(), arguments, native))
+        if (!ReadNativeArrayMember(info.GetTransfer<JSONRead>(), arguments.staticInfo, native))
             return;
         const size_t count = native.size() < slots ? native.size() : slots;
         if (count != 0)
@@ -211,7 +214,7 @@ struct ScriptingTransferHandlers<JSONRead>
         if constexpr (!kCollection)
         {
             core::string text;
-            reader.Transfer(text, arguments.name, arguments.metaFlags);
+            reader.Transfer(text, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
             if (reader.DidReadLastProperty())
                 *static_cast<ScriptingStringPtr*>(CommandFieldAddress(arguments, info)) =
                     scripting_string_new(text.c_str(), text.length());
@@ -219,13 +222,13 @@ struct ScriptingTransferHandlers<JSONRead>
         else
         {
             std::vector<core::string> native;
-            if (!ReadNativeArrayMember(reader, arguments, native))
+            if (!ReadNativeArrayMember(reader, arguments.staticInfo, native))
                 return;
             ArrayInfo& array = *info.arrayInfo;
-            EnsureManagedArray(array, arguments.valueClass, static_cast<int>(native.size()));
+            EnsureManagedArray(array, arguments.staticInfo.elementClass, static_cast<int>(native.size()));
             for (size_t i = 0; i < native.size(); ++i)
-                *reinterpret_cast<ScriptingStringPtr*>(GetScriptingArrayObjectElement(array.array, static_cast<int>(i))) =
-                    scripting_string_new(native[i].c_str(), native[i].length());
+                *reinterpret_cast<ScriptingStringPtr*>(GetScriptingArrayObjectElement(
+                    array.array, static_cast<int>(i))) = scripting_string_new(native[i].c_str(), native[i].length());
         }
     }
 
@@ -238,30 +241,29 @@ struct ScriptingTransferHandlers<JSONRead>
         if constexpr (!kCollection)
         {
             T local;
-            reader.Transfer(local, arguments.name, arguments.metaFlags);
+            reader.Transfer(local, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
             if (!reader.DidReadLastProperty())
                 return;
             ScriptingObjectPtr& field = ReferenceAt(arguments, info);
             ScriptingObjectPtr wrapper = field;
             if (wrapper == nullptr)
-                wrapper = CreateScriptingObjectLogConstructorException(arguments.valueClass);
+                wrapper = CreateScriptingObjectLogConstructorException(arguments.staticInfo.elementClass);
             CopyIntoWrapper(local, wrapper);
             field = wrapper;
         }
         else
         {
             std::vector<T> native;
-            if (!ReadNativeArrayMember(reader, arguments, native))
+            if (!ReadNativeArrayMember(reader, arguments.staticInfo, native))
                 return;
             ArrayInfo& array = *info.arrayInfo;
-            EnsureManagedArray(array, arguments.valueClass, static_cast<int>(native.size()));
+            EnsureManagedArray(array, arguments.staticInfo.elementClass, static_cast<int>(native.size()));
             for (size_t i = 0; i < native.size(); ++i)
             {
-                ScriptingObjectPtr element =
-                    *GetScriptingArrayObjectElement(array.array, static_cast<int>(i));
+                ScriptingObjectPtr element = *GetScriptingArrayObjectElement(array.array, static_cast<int>(i));
                 if (element == nullptr)
                 {
-                    element = CreateScriptingObjectLogConstructorException(arguments.valueClass);
+                    element = CreateScriptingObjectLogConstructorException(arguments.staticInfo.elementClass);
                     SetScriptingArrayObjectElement(array.array, static_cast<int>(i), element);
                 }
                 CopyIntoWrapper(native[i], element);
@@ -276,22 +278,22 @@ struct ScriptingTransferHandlers<JSONRead>
         if constexpr (!kCollection)
         {
             MonoPPtr reference;
-            reader.Transfer(reference, arguments.name, arguments.metaFlags);
+            reader.Transfer(reference, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
             if (reader.DidReadLastProperty())
                 ReferenceAt(arguments, info) =
-                    ResolveEngineObject(reference.instanceID, arguments.valueClass, reader.GetFlags());
+                    ResolveEngineObject(reference.instanceID, arguments.staticInfo.elementClass, reader.GetFlags());
         }
         else
         {
             std::vector<MonoPPtr> native;
-            if (!ReadNativeArrayMember(reader, arguments, native))
+            if (!ReadNativeArrayMember(reader, arguments.staticInfo, native))
                 return;
             ArrayInfo& array = *info.arrayInfo;
-            EnsureManagedArray(array, arguments.valueClass, static_cast<int>(native.size()));
+            EnsureManagedArray(array, arguments.staticInfo.elementClass, static_cast<int>(native.size()));
             for (size_t i = 0; i < native.size(); ++i)
                 SetScriptingArrayObjectElement(
                     array.array, static_cast<int>(i),
-                    ResolveEngineObject(native[i].instanceID, arguments.valueClass, reader.GetFlags()));
+                    ResolveEngineObject(native[i].instanceID, arguments.staticInfo.elementClass, reader.GetFlags()));
         }
     }
 
@@ -304,29 +306,35 @@ struct ScriptingTransferHandlers<JSONRead>
             ManagedObjectTransferer nested;
             // Addressed (and a null field filled) before the member is looked
             // up.
-            nested.object = arguments.isValueType ? NestedStructTarget(arguments, info.target)
-                                                  : GetOrCreateObjectStoredInField(arguments, info.target, true);
-            nested.range = info.range.TakeNested(arguments.nestedCommandCount);
-            reader.Transfer(nested, arguments.name, arguments.metaFlags);
+            nested.instance = arguments.staticInfo.isValueType
+                                  ? NestedStructTarget(arguments, info.instance)
+                                  : GetOrCreateObjectStoredInField(arguments.staticInfo, info.instance, true);
+            SerializationCommandCursor nestedCommands =
+                info.commands->TakeNested(arguments.staticInfo.nestedCommandCount);
+            nested.commands = &nestedCommands;
+            reader.Transfer(nested, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
         }
         else
         {
             ArrayOfManagedObjectsTransferer elements;
             elements.arrayInfo = info.arrayInfo;
-            elements.elementClass = arguments.valueClass;
-            elements.range = info.range.TakeNested(arguments.nestedCommandCount);
-            if ((arguments.metaFlags & kJSONSkipMetaFlag) != 0 && (reader.GetFlags() & kJSONSkipInstructionFlag) != 0)
+            elements.elementClass = arguments.staticInfo.elementClass;
+            SerializationCommandCursor elementCommands =
+                info.commands->TakeNested(arguments.staticInfo.nestedCommandCount);
+            elements.commands = &elementCommands;
+            if ((arguments.staticInfo.metaFlags & kJSONSkipMetaFlag) != 0 &&
+                (reader.GetFlags() & kJSONSkipInstructionFlag) != 0)
                 return;
             const JSONValue* current = reader.GetCurrentNode();
             if (current == nullptr || !current->IsObject())
                 return;
-            const JSONValue* node = reader.GetValueForKeyWithNameConversion(current, arguments.name);
+            const JSONValue* node = reader.GetValueForKeyWithNameConversion(current, arguments.staticInfo.name);
             if (node == nullptr)
                 return;
             const char* savedTypeName = reader.GetCurrentTypeName();
             reader.SetCurrentNode(node);
             reader.SetCurrentTypeName("Array");
-            reader.PushMetaFlag(arguments.metaFlags);
+            reader.PushMetaFlag(arguments.staticInfo.metaFlags);
             reader.TransferSTLStyleArray(elements, kMemTempAlloc, 0);
             reader.PopMetaFlag();
             reader.SetCurrentNode(current);
@@ -336,22 +344,20 @@ struct ScriptingTransferHandlers<JSONRead>
 
     static void LinearCollection(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {
-        LinearCollectionField collection(info.target, arguments);
+        LinearCollectionField collection(info.instance, arguments.staticInfo);
         ArrayInfo array;
-        if (info.target.instance != nullptr)
+        if (info.instance.object != nullptr)
             array = collection.GetArray();
         RuntimeSerializationCommandInfo elementInfo = info;
         elementInfo.arrayInfo = &array;
-        arguments.elementHandler(arguments, elementInfo);
-        // The element handler of nested objects consumed their commands.
-        info.range = elementInfo.range;
-        if (array.count != -1)
+        arguments.staticInfo.elementTransferFunction(arguments, elementInfo);
+        if (array.length != -1)
             collection.SetArray(array);
     }
 
     static void Callback(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {
-        if (!arguments.isAfterCallback)
+        if (!arguments.afterDeserialize)
             return;
         if ((info.GetTransfer<JSONRead>().GetFlags() & kNoSerializationCallbacksInstructionFlag) != 0)
             return;

@@ -26,9 +26,9 @@ SerializationCommandGroup BlittableRow(ScriptingClassPtr klass, bool fixedBuffer
 {
     SerializationCommandGroup row;
     row.klass = klass;
-    row.singleValue = &Transfer_Blittable<TransferFunction, false, T>;
-    row.collection = &Transfer_Blittable<TransferFunction, true, T>;
-    row.fixedBuffer = fixedBuffer ? &Transfer_Blittable_FixedBufferField<TransferFunction, T> : nullptr;
+    row.transferFunction = &Transfer_Blittable<TransferFunction, false, T>;
+    row.arrayTransferFunction = &Transfer_Blittable<TransferFunction, true, T>;
+    row.fixedBufferTransferFunction = fixedBuffer ? &Transfer_Blittable_FixedBufferField<TransferFunction, T> : nullptr;
     row.metaFlags = metaFlags;
     return row;
 }
@@ -38,71 +38,71 @@ SerializationCommandGroup WrapperRow(ScriptingClassPtr klass)
 {
     SerializationCommandGroup row;
     row.klass = klass;
-    row.singleValue = &Transfer_SimpleNativeClass<TransferFunction, T, false>;
-    row.collection = &Transfer_SimpleNativeClass<TransferFunction, T, true>;
+    row.transferFunction = &Transfer_SimpleNativeClass<TransferFunction, T, false>;
+    row.arrayTransferFunction = &Transfer_SimpleNativeClass<TransferFunction, T, true>;
     return row;
 }
 
 template<class TransferFunction>
 void FillJSONScriptingTraits(TransferFunctionScriptingTraits& traits)
 {
-    traits.rows.clear();
+    traits.groups.clear();
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
     typedef TransferFunction TF;
 
-    traits.rows.push_back(BlittableRow<TF, int>(common.int_32, true));
-    traits.rows.push_back(BlittableRow<TF, unsigned char>(common.boolean, true, kByteAsBooleanMetaFlag));
-    traits.rows.push_back(BlittableRow<TF, float>(common.single, true));
+    traits.groups.push_back(BlittableRow<TF, int>(common.int_32, true));
+    traits.groups.push_back(BlittableRow<TF, unsigned char>(common.boolean, true, kByteAsBooleanMetaFlag));
+    traits.groups.push_back(BlittableRow<TF, float>(common.single, true));
     {
         SerializationCommandGroup row;
         row.klass = common.string;
-        row.singleValue = &Transfer_String<TF, false>;
-        row.collection = &Transfer_String<TF, true>;
-        traits.rows.push_back(row);
+        row.transferFunction = &Transfer_String<TF, false>;
+        row.arrayTransferFunction = &Transfer_String<TF, true>;
+        traits.groups.push_back(row);
     }
-    traits.rows.push_back(BlittableRow<TF, Vector3f>(core.vector3, false));
-    traits.rows.push_back(BlittableRow<TF, Vector2f>(core.vector2, false));
-    traits.rows.push_back(BlittableRow<TF, Quaternionf>(core.quaternion, false));
-    traits.rows.push_back(BlittableRow<TF, ColorRGBAf>(core.color, false));
-    traits.rows.push_back(BlittableRow<TF, AABB>(core.bounds, false));
-    traits.rows.push_back(BlittableRow<TF, unsigned char>(common.byte, true));
-    traits.rows.push_back(BlittableRow<TF, short>(common.int_16, true));
-    traits.rows.push_back(BlittableRow<TF, long long>(common.int_64, true));
-    traits.rows.push_back(BlittableRow<TF, unsigned short>(common.char_, true, kCharMetaFlag));
-    traits.rows.push_back(BlittableRow<TF, Vector4f>(core.vector4, false));
-    traits.rows.push_back(BlittableRow<TF, Rectf>(core.rect, false));
-    traits.rows.push_back(BlittableRow<TF, Matrix4x4f>(core.matrix4x4, false));
-    traits.rows.push_back(BlittableRow<TF, ColorRGBA32>(core.color32, false));
-    traits.rows.push_back(BlittableRow<TF, BitField>(core.layerMask, false));
-    traits.rows.push_back(BlittableRow<TF, PropertyName>(core.propertyName, false));
-    traits.rows.push_back(WrapperRow<TF, AnimationCurveTpl<float>>(core.animationCurve));
-    traits.rows.push_back(WrapperRow<TF, Gradient>(core.gradient));
+    traits.groups.push_back(BlittableRow<TF, Vector3f>(core.vector3, false));
+    traits.groups.push_back(BlittableRow<TF, Vector2f>(core.vector2, false));
+    traits.groups.push_back(BlittableRow<TF, Quaternionf>(core.quaternion, false));
+    traits.groups.push_back(BlittableRow<TF, ColorRGBAf>(core.color, false));
+    traits.groups.push_back(BlittableRow<TF, AABB>(core.bounds, false));
+    traits.groups.push_back(BlittableRow<TF, unsigned char>(common.byte, true));
+    traits.groups.push_back(BlittableRow<TF, short>(common.int_16, true));
+    traits.groups.push_back(BlittableRow<TF, long long>(common.int_64, true));
+    traits.groups.push_back(BlittableRow<TF, unsigned short>(common.char_, true, kCharMetaFlag));
+    traits.groups.push_back(BlittableRow<TF, Vector4f>(core.vector4, false));
+    traits.groups.push_back(BlittableRow<TF, Rectf>(core.rect, false));
+    traits.groups.push_back(BlittableRow<TF, Matrix4x4f>(core.matrix4x4, false));
+    traits.groups.push_back(BlittableRow<TF, ColorRGBA32>(core.color32, false));
+    traits.groups.push_back(BlittableRow<TF, BitField>(core.layerMask, false));
+    traits.groups.push_back(BlittableRow<TF, PropertyName>(core.propertyName, false));
+    traits.groups.push_back(WrapperRow<TF, AnimationCurveTpl<float>>(core.animationCurve));
+    traits.groups.push_back(WrapperRow<TF, Gradient>(core.gradient));
     {
         // RectOffset: its native type belongs to the immediate-mode GUI,
         // which is not here yet; the row keeps its place without handlers.
         SerializationCommandGroup row;
         row.klass = core.rectOffset;
-        traits.rows.push_back(row);
+        traits.groups.push_back(row);
     }
-    traits.rows.push_back(BlittableRow<TF, signed char>(common.sbyte, true));
-    traits.rows.push_back(BlittableRow<TF, unsigned short>(common.uint_16, true));
-    traits.rows.push_back(BlittableRow<TF, unsigned int>(common.uint_32, true));
-    traits.rows.push_back(BlittableRow<TF, unsigned long long>(common.uint_64, true));
-    traits.rows.push_back(BlittableRow<TF, double>(common.double_, true));
+    traits.groups.push_back(BlittableRow<TF, signed char>(common.sbyte, true));
+    traits.groups.push_back(BlittableRow<TF, unsigned short>(common.uint_16, true));
+    traits.groups.push_back(BlittableRow<TF, unsigned int>(common.uint_32, true));
+    traits.groups.push_back(BlittableRow<TF, unsigned long long>(common.uint_64, true));
+    traits.groups.push_back(BlittableRow<TF, double>(common.double_, true));
 
-    traits.callbackHandler = &InvokeMethod<TF>;
-    traits.collectionHandler = &TransferField_LinearCollection<TF>;
+    traits.invokeMethod = &InvokeMethod<TF>;
+    traits.linearCollection = &TransferField_LinearCollection<TF>;
 
     SerializationCommandGroup engineObjects;
     engineObjects.klass = core.object;
-    engineObjects.singleValue = &Transfer_KavexEngineObject<TF, false>;
-    engineObjects.collection = &Transfer_KavexEngineObject<TF, true>;
-    engineObjects.holdsReferences = true;
+    engineObjects.transferFunction = &Transfer_KavexEngineObject<TF, false>;
+    engineObjects.arrayTransferFunction = &Transfer_KavexEngineObject<TF, true>;
+    engineObjects.canHoldObjectReferences = true;
     traits.engineObjectGroup = engineObjects;
 
     SerializationCommandGroup managedObjects;
-    managedObjects.singleValue = &Transfer_ManagedObject<TF, false>;
-    managedObjects.collection = &Transfer_ManagedObject<TF, true>;
+    managedObjects.transferFunction = &Transfer_ManagedObject<TF, false>;
+    managedObjects.arrayTransferFunction = &Transfer_ManagedObject<TF, true>;
     traits.managedObjectGroup = managedObjects;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/JSONSerialize/JSONRead.h"
 #include "Runtime/JSONSerialize/JSONWrite.h"
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptingTransferHandlers.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 #include "Runtime/Utilities/Format.h"
 
 namespace
@@ -38,47 +39,28 @@ JSONRead* CreateReaderFromString(char* text, core::string& error, uint32_t flags
     return reader;
 }
 
-template<class TransferFunction>
-TransferType TransferKindOf();
-template<>
-TransferType TransferKindOf<JSONRead>()
-{
-    return kTransferTypeJSONRead;
-}
-template<>
-TransferType TransferKindOf<JSONWrite>()
-{
-    return kTransferTypeJSONWrite;
-}
 } // namespace
 
+template<>
+TransferRequestSignature TransferRequestSignature::For<JSONRead>(uint32_t)
+{
+    return TransferRequestSignature(kTransferTypeJSONRead);
+}
+
+template<>
+TransferRequestSignature TransferRequestSignature::For<JSONWrite>(uint32_t)
+{
+    return TransferRequestSignature(kTransferTypeJSONWrite);
+}
+
+// The JSON module keeps no allocation root of its own for the scripting
+// domain, so there is none to make current here.
 template<class TransferFunction>
 void TransferScriptingObject(TransferFunction& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                              const MonoScriptCache* cache)
 {
-    // The least host keeps no allocation root of its own for the scripting
-    // domain, so there is none to make current here.
-    const TransferRequestSignature signature(TransferKindOf<TransferFunction>());
-    const SerializationCommandQueue* queue = FindCommandsInCache(cache, signature, false);
-    SerializationCommandQueue local;
-    if (queue == nullptr)
-    {
-        BuildSerializationCommandQueueArgs args;
-        args.klass = klass;
-        args.scriptClass = klass;
-        args.coreClasses = &GetCoreScriptingClasses();
-        args.transferType = signature.transferType;
-        args.traits = GetScriptingTraitsForTransferType(signature.transferType);
-        BuildSerializationCommandQueueFor(args, local, nullptr, false, nullptr);
-        queue = &local;
-    }
-    GeneralMonoObject target;
-    target.isObject = true;
-    target.instance = object;
-    target.klass = klass;
-    target.structOffset = -1;
-    const SerializationCommand* first = queue->data();
-    RunSerializationCommands(target, SerializationCommandRange(first, first + queue->size()), &transfer);
+    RunScriptingObjectQueue(&transfer, TransferRequestSignature::For<TransferFunction>(transfer.GetFlags()), object,
+                            klass, cache);
 }
 
 template void TransferScriptingObject<JSONRead>(JSONRead&, ScriptingObjectPtr, ScriptingClassPtr,

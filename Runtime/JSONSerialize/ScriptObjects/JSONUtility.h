@@ -32,12 +32,6 @@ bool DeserializeObjectOverwriting(core::string& json, ScriptingObjectPtr object,
 const char* GetParseErrorMessage(int code);
 } // namespace JSONUtility
 
-// Runs the JSON queue of `klass` (from `cache` when given, else built for
-// the call) on `object`.
-template<class TransferFunction>
-void TransferScriptingObject(TransferFunction& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
-                             const MonoScriptCache* cache);
-
 template<>
 bool ShouldWarnOnSlowSerializationPath<JSONRead>();
 template<>
@@ -59,4 +53,4 @@ void TransferTextPPtr(PPtr<Object>& reference, TransferFunction& transfer)
 void CreateJSONTransferFunctionScriptingTraits();
 // The cache builder that stores a class's two JSON queues (9, then 8).
 void WriteQueueForJSONTransferFunctionsIntoCache(ScriptingClassPtr klass, CachedSerializationData& cache,
-                                                 bool& depthWarningGiven);
+                                                 bool& depthReported);

@@ -1,5 +1,5 @@
-#include <vector>
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+#include <vector>
 
 #include "Runtime/JSONSerialize/JSONWrite.h"
 #include "Runtime/JSONSerialize/ScriptObjects/JSONScriptingRows.h"
@@ -29,21 +29,18 @@ void JSONWrite::Transfer<ArrayOfManagedObjectsTransferer>(ArrayOfManagedObjectsT
     const ArrayInfo& info = *data.arrayInfo;
     const bool valueType = scripting_class_is_valuetype(data.elementClass);
     const int elementSize =
-        info.array != nullptr
-            ? scripting_array_element_size(scripting_object_get_class(ToScriptingObject(info.array)))
-            : 0;
-    for (int i = 0; i < info.count; ++i)
+        info.array != nullptr ? scripting_array_element_size(scripting_object_get_class(ToScriptingObject(info.array)))
+                              : 0;
+    for (int i = 0; i < info.length; ++i)
     {
         ManagedObjectTransferer element;
-        element.range = data.range;
-        element.range.next = element.range.first;
-        element.range.commandsLeft = static_cast<int>(element.range.end - element.range.next);
-        element.object.klass = data.elementClass;
+        element.commands = data.commands;
+        element.instance.klass = data.elementClass;
         if (valueType)
         {
-            element.object.isObject = false;
-            element.object.instance = ToScriptingObject(info.array);
-            element.object.structOffset = static_cast<int>(kMonoArrayDataOffset) + i * elementSize;
+            element.instance.isObject = false;
+            element.instance.object = ToScriptingObject(info.array);
+            element.instance.valueOffset = static_cast<int>(kMonoArrayDataOffset) + i * elementSize;
         }
         else
         {
@@ -53,9 +50,9 @@ void JSONWrite::Transfer<ArrayOfManagedObjectsTransferer>(ArrayOfManagedObjectsT
                 object = CreateScriptingObjectLogConstructorException(data.elementClass);
                 SetScriptingArrayObjectElement(info.array, i, object);
             }
-            element.object.instance = object;
+            element.instance.object = object;
         }
-        if (element.object.instance != nullptr)
+        if (element.instance.object != nullptr)
             Transfer(element, "data", 0);
     }
 
@@ -98,8 +95,8 @@ struct ScriptingTransferHandlers<JSONWrite>
         JSONWrite& writer = info.GetTransfer<JSONWrite>();
         if constexpr (!kCollection)
         {
-            writer.Transfer(*static_cast<T*>(CommandFieldAddress(arguments, info)), arguments.name,
-                            arguments.metaFlags);
+            writer.Transfer(*static_cast<T*>(CommandFieldAddress(arguments, info)), arguments.staticInfo.name,
+                            arguments.staticInfo.metaFlags);
         }
         else
         {
@@ -107,18 +104,19 @@ struct ScriptingTransferHandlers<JSONWrite>
             dynamic_array<T> view(kMemTempAlloc);
             if (array.array != nullptr)
                 ViewManagedElements(view, scripting_array_element_ptr(array.array, 0, static_cast<int>(sizeof(T))),
-                                    array.count);
-            writer.Transfer(view, arguments.name, arguments.metaFlags);
+                                    array.length);
+            writer.Transfer(view, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
         }
     }
 
     template<class T>
     static void FixedBuffer(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {
-        const int slots = scripting_class_array_element_size(arguments.klass) / static_cast<int>(sizeof(T));
+        const int slots =
+            scripting_class_array_element_size(arguments.staticInfo.fieldClass) / static_cast<int>(sizeof(T));
         dynamic_array<T> view(kMemTempAlloc);
         ViewManagedElements(view, CommandFieldAddress(arguments, info), slots);
-        info.GetTransfer<JSONWrite>().Transfer(view, arguments.name, arguments.metaFlags);
+        info.GetTransfer<JSONWrite>().Transfer(view, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
     }
 
     template<bool kCollection>
@@ -129,16 +127,16 @@ struct ScriptingTransferHandlers<JSONWrite>
         {
             core::string text =
                 scripting_cpp_string_for(*static_cast<ScriptingStringPtr*>(CommandFieldAddress(arguments, info)));
-            writer.Transfer(text, arguments.name, arguments.metaFlags);
+            writer.Transfer(text, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
         }
         else
         {
             const ArrayInfo& array = *info.arrayInfo;
-            std::vector<core::string> native(array.count > 0 ? static_cast<size_t>(array.count) : 0);
+            std::vector<core::string> native(array.length > 0 ? static_cast<size_t>(array.length) : 0);
             for (size_t i = 0; i < native.size(); ++i)
-                native[i] = scripting_cpp_string_for(
-                    *reinterpret_cast<ScriptingStringPtr*>(GetScriptingArrayObjectElement(array.array, static_cast<int>(i))));
-            writer.Transfer(native, arguments.name, arguments.metaFlags);
+                native[i] = scripting_cpp_string_for(*reinterpret_cast<ScriptingStringPtr*>(
+                    GetScriptingArrayObjectElement(array.array, static_cast<int>(i))));
+            writer.Transfer(native, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
         }
     }
 
@@ -152,23 +150,22 @@ struct ScriptingTransferHandlers<JSONWrite>
         {
             ScriptingObjectPtr wrapper = ReferenceIn(arguments, info);
             if (wrapper == nullptr)
-                wrapper = CreateScriptingObjectLogConstructorException(arguments.valueClass);
+                wrapper = CreateScriptingObjectLogConstructorException(arguments.staticInfo.elementClass);
             T local;
             CopyFromWrapper(wrapper, local);
-            writer.Transfer(local, arguments.name, arguments.metaFlags);
+            writer.Transfer(local, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
         }
         else
         {
             const ArrayInfo& array = *info.arrayInfo;
-            std::vector<T> native(array.count > 0 ? static_cast<size_t>(array.count) : 0);
+            std::vector<T> native(array.length > 0 ? static_cast<size_t>(array.length) : 0);
             for (size_t i = 0; i < native.size(); ++i)
             {
-                ScriptingObjectPtr element =
-                    *GetScriptingArrayObjectElement(array.array, static_cast<int>(i));
+                ScriptingObjectPtr element = *GetScriptingArrayObjectElement(array.array, static_cast<int>(i));
                 if (element != nullptr)
                     CopyFromWrapper(element, native[i]);
             }
-            writer.Transfer(native, arguments.name, arguments.metaFlags);
+            writer.Transfer(native, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
         }
     }
 
@@ -180,16 +177,16 @@ struct ScriptingTransferHandlers<JSONWrite>
         {
             MonoPPtr reference;
             reference.instanceID = Scripting::GetInstanceIDFor(ReferenceIn(arguments, info));
-            writer.Transfer(reference, arguments.name, arguments.metaFlags);
+            writer.Transfer(reference, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
         }
         else
         {
             const ArrayInfo& array = *info.arrayInfo;
-            std::vector<MonoPPtr> native(array.count > 0 ? static_cast<size_t>(array.count) : 0);
+            std::vector<MonoPPtr> native(array.length > 0 ? static_cast<size_t>(array.length) : 0);
             for (size_t i = 0; i < native.size(); ++i)
-                native[i].instanceID = Scripting::GetInstanceIDFor(
-                    *GetScriptingArrayObjectElement(array.array, static_cast<int>(i)));
-            writer.Transfer(native, arguments.name, arguments.metaFlags);
+                native[i].instanceID =
+                    Scripting::GetInstanceIDFor(*GetScriptingArrayObjectElement(array.array, static_cast<int>(i)));
+            writer.Transfer(native, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
         }
     }
 
@@ -200,44 +197,49 @@ struct ScriptingTransferHandlers<JSONWrite>
         if constexpr (!kCollection)
         {
             ManagedObjectTransferer nested;
-            nested.object = arguments.isValueType ? NestedStructTarget(arguments, info.target)
-                                                  : GetOrCreateObjectStoredInField(arguments, info.target, true);
-            nested.range = info.range.TakeNested(arguments.nestedCommandCount);
-            if (nested.object.instance != nullptr)
-                writer.Transfer(nested, arguments.name, arguments.metaFlags);
+            nested.instance = arguments.staticInfo.isValueType
+                                  ? NestedStructTarget(arguments, info.instance)
+                                  : GetOrCreateObjectStoredInField(arguments.staticInfo, info.instance, true);
+            SerializationCommandCursor nestedCommands =
+                info.commands->TakeNested(arguments.staticInfo.nestedCommandCount);
+            nested.commands = &nestedCommands;
+            if (nested.instance.object != nullptr)
+                writer.Transfer(nested, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
         }
         else
         {
             ArrayOfManagedObjectsTransferer elements;
             elements.arrayInfo = info.arrayInfo;
-            elements.elementClass = arguments.valueClass;
-            elements.range = info.range.TakeNested(arguments.nestedCommandCount);
-            writer.Transfer(elements, arguments.name, arguments.metaFlags);
+            elements.elementClass = arguments.staticInfo.elementClass;
+            SerializationCommandCursor elementCommands =
+                info.commands->TakeNested(arguments.staticInfo.nestedCommandCount);
+            elements.commands = &elementCommands;
+            writer.Transfer(elements, arguments.staticInfo.name, arguments.staticInfo.metaFlags);
         }
     }
 
     // A null array or List is written as an empty array.
     static void LinearCollection(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {
-        LinearCollectionField collection(info.target, arguments);
+        LinearCollectionField collection(info.instance, arguments.staticInfo);
+        collection.StoreList();
         ArrayInfo array;
-        if (info.target.instance != nullptr)
+        if (info.instance.object != nullptr)
             array = collection.GetArray();
         if (array.array == nullptr)
         {
             ScriptingClassPtr element = collection.GetElementClass();
             array.array = scripting_array_new(element, scripting_class_array_element_size(element), 0);
-            array.count = 0;
+            array.length = 0;
         }
         RuntimeSerializationCommandInfo elementInfo = info;
         elementInfo.arrayInfo = &array;
-        arguments.elementHandler(arguments, elementInfo);
-        info.range = elementInfo.range;
+        arguments.staticInfo.elementTransferFunction(arguments, elementInfo);
     }
 
     static void Callback(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {
-        if (!arguments.isBeforeCallback)
+        if (!arguments.beforeSerialize)
             return;
         if ((info.GetTransfer<JSONWrite>().GetFlags() & kNoSerializationCallbacksInstructionFlag) != 0)
             return;
@@ -254,12 +256,12 @@ void InitializeTransferFunctionScriptingTraitsFor<JSONWrite>(TransferFunctionScr
 void InvokeSerializationCallback(const SerializationCommandArguments& arguments,
                                  const RuntimeSerializationCommandInfo& info)
 {
-    ScriptingInvocation invocation(arguments.callbackMethod);
-    if (info.target.isObject)
-        invocation.object = info.target.instance;
+    ScriptingInvocation invocation(arguments.method);
+    if (info.instance.isObject)
+        invocation.object = info.instance.object;
     else
     {
-        invocation.targetData = info.target.MethodTarget();
+        invocation.targetData = info.instance.MethodTarget();
         invocation.targetIsObject = false;
     }
     invocation.Invoke();

@@ -14,7 +14,8 @@ namespace
 ScriptingClassPtr JsonTestClass(const char* name)
 {
     TestScripts::GetImage();
-    ScriptingClassPtr klass = scripting_class_from_fullname("Assembly-CSharp-NativeTests.dll", "KavexNativeTests.Json", name);
+    ScriptingClassPtr klass =
+        scripting_class_from_fullname("Assembly-CSharp-NativeTests.dll", "KavexNativeTests.Json", name);
     CHECK(klass != nullptr);
     return klass;
 }

@@ -6,8 +6,10 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Testing/Testing.h"
+#include <algorithm>
 
 UNIT_TEST_SUITE(ScriptObjectJSON)
 {
@@ -520,9 +522,10 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
 
         // Chain0 .. Chain9: the "next" of Chain8 lies 8 levels down.
         ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
-                                     "Serialization depth limit 7 exceeded at 'Chain8.next'. There may be an object "
-                                     "composition cycle in one or more of your serialized classes.\n\nSerialization "
-                                     "hierarchy:\n0: Chain0.next\n");
+                                     "Serialization depth limit 7 exceeded at 'KavexNativeTests.Json::Chain8.next'. "
+                                     "There may be an object composition cycle in one or more of your serialized "
+                                     "classes.\n\nSerialization hierarchy:\n8: KavexNativeTests.Json::Chain8.next\n"
+                                     "7: KavexNativeTests.Json::Chain7.next\n");
         ScriptingObjectPtr chain = CreateScriptingObjectLogConstructorException(classes.chain);
         const core::string json = ToJson(chain);
         CHECK_EQUAL(
@@ -605,14 +608,15 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         MonoScriptCache& cache =
             *CreateMonoScriptCache("", classes.sample, kInitScriptingCacheWithoutScript, nullptr, 0);
         CHECK(cache.klass == classes.sample && cache.serializationData == nullptr);
-        const SerializationCommandQueue* reading =
-            FindCommandsInCache(&cache, TransferRequestSignature(kTransferTypeJSONRead), false);
-        const SerializationCommandQueue* writing =
-            FindCommandsInCache(&cache, TransferRequestSignature(kTransferTypeJSONWrite), false);
+        bool depth = false;
+        const SerializationCommandArray* reading =
+            FindCommandsInCache(&cache, TransferRequestSignature(kTransferTypeJSONRead), depth);
+        const SerializationCommandArray* writing =
+            FindCommandsInCache(&cache, TransferRequestSignature(kTransferTypeJSONWrite), depth);
         UnregisterSerializationCacheBuilder(&WriteQueueForJSONTransferFunctionsIntoCache);
         CHECK(reading != nullptr && writing != nullptr && reading != writing);
-        CHECK(FindCommandsInCache(&cache, TransferRequestSignature(kTransferTypeJSONRead, true), false) == nullptr);
-        CHECK(FindCommandsInCache(nullptr, TransferRequestSignature(kTransferTypeJSONRead), false) == nullptr);
+        CHECK(FindCommandsInCache(&cache, TransferRequestSignature(kTransferTypeJSONRead, true), depth) == nullptr);
+        CHECK(FindCommandsInCache(nullptr, TransferRequestSignature(kTransferTypeJSONRead), depth) == nullptr);
         if (reading != nullptr && writing != nullptr)
             CHECK_EQUAL(reading->size(), writing->size());
 
@@ -653,15 +657,20 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
     {
         BuildSerializationCommandQueueArgs args;
         args.klass = classes.sample;
-        args.scriptClass = classes.sample;
-        args.transferType = kTransferTypeJSONWrite;
+        args.coreClasses = &GetCoreScriptingClasses();
+        args.signature = TransferRequestSignature(kTransferTypeJSONWrite, true);
         args.traits = GetScriptingTraitsForTransferType(kTransferTypeJSONWrite);
-        args.referencesOnly = true;
-        SerializationCommandQueue queue;
-        BuildSerializationCommandQueueFor(args, queue, nullptr, false, nullptr);
-        CHECK_EQUAL(3u, queue.size());
+        SerializationCommandQueueBuilder builder;
+        AllowNameConversions* renames = nullptr;
+        BuildSerializationCommandQueueFor(args, builder, renames, false, nullptr);
+        const SerializationCommandArray& queue = builder.commands;
+        // The references, and the struct holding a fixed buffer: fixed buffers
+        // are not filtered by the references-only mark.
+        CHECK_EQUAL(5u, queue.size());
+        const char* kept[] = {"reference", "texture", "references", "buffer", "values"};
         for (const SerializationCommand& command : queue)
-            CHECK(strcmp(command.arguments.name, "reference") == 0 || strcmp(command.arguments.name, "texture") == 0 ||
-                  strcmp(command.arguments.name, "references") == 0);
+            CHECK(std::find_if(std::begin(kept), std::end(kept),
+                               [&](const char* name)
+                               { return strcmp(command.arguments.staticInfo.name, name) == 0; }) != std::end(kept));
     }
 }

@@ -67,17 +67,12 @@ void InitializeTransferFunctionScriptingTraitsFor(TransferFunctionScriptingTrait
 
 // The rows that the JSON tables share, in their order; `fill` appends one
 // row with the handlers of its family for the given native type.
-// Instruction flag: the serialization callbacks are not called.
-enum : uint32_t
-{
-    kNoSerializationCallbacksInstructionFlag = 0x80
-};
 
 // The address of the value a command names in its target.
 inline void* CommandFieldAddress(const SerializationCommandArguments& arguments,
                                  const RuntimeSerializationCommandInfo& info)
 {
-    return info.target.FieldAddress(arguments.offset);
+    return info.instance.FieldAddress(arguments.staticInfo.offset);
 }
 
 // The target of a struct field: the struct where it is stored.
@@ -86,11 +81,11 @@ inline GeneralMonoObject NestedStructTarget(const SerializationCommandArguments&
 {
     GeneralMonoObject nested;
     nested.isObject = false;
-    nested.instance = target.instance;
-    nested.klass = arguments.klass;
-    nested.structOffset =
-        target.isObject ? arguments.offset
-                        : target.structOffset + arguments.offset - static_cast<int>(kMonoObjectHeaderSize);
+    nested.object = target.object;
+    nested.klass = arguments.staticInfo.fieldClass;
+    nested.valueOffset =
+        target.isObject ? arguments.staticInfo.offset
+                        : target.valueOffset + arguments.staticInfo.offset - static_cast<int>(kMonoObjectHeaderSize);
     return nested;
 }
 

@@ -3,72 +3,74 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Utilities/Format.h"
 
-void RunSerializationCommands(const GeneralMonoObject& target, const SerializationCommandRange& range, void* transfer)
+void RunSerializationCommands(const GeneralMonoObject& instance, SerializationCommandCursor& cursor, void* transfer)
 {
     RuntimeSerializationCommandInfo info;
-    info.target = target;
-    info.range = range;
+    info.instance = instance;
+    info.commands = &cursor;
     info.transfer = transfer;
-    while (info.range.next != info.range.end)
+    while (cursor.next < cursor.end)
     {
-        const SerializationCommand& command = *info.range.next;
-        ++info.range.next;
-        info.range.commandsLeft = static_cast<int>(info.range.end - info.range.next);
-        command.handler(command.arguments, info);
+        const SerializationCommand& command = *cursor.next;
+        cursor.Advance(1);
+        command.transferFunction(command.arguments, info);
     }
 }
+
+void DoNothing(const SerializationCommandArguments&, RuntimeSerializationCommandInfo&) {}
 
 // --- The traits cache --------------------------------------------------------
 
 namespace
 {
-dynamic_array<TransferFunctionScriptingTraits*>& TraitsCache()
+dynamic_array<const TransferFunctionScriptingTraits*>& TraitsCache()
 {
-    static dynamic_array<TransferFunctionScriptingTraits*> cache(kMemSerialization);
+    static dynamic_array<const TransferFunctionScriptingTraits*> cache(kMemSerialization);
     return cache;
 }
 
-std::vector<SerializationCacheBuilder>& CacheBuilders()
+std::vector<SerializationCacheBuilderFn>& CacheBuilders()
 {
-    static std::vector<SerializationCacheBuilder> builders;
+    static std::vector<SerializationCacheBuilderFn> builders;
     return builders;
 }
 } // namespace
 
-void AddTransferFunctionScriptingTraitsToCache(TransferType transferType, TransferFunctionScriptingTraits* traits)
+void AddTransferFunctionScriptingTraitsToCache(const TransferType& transferType,
+                                               const TransferFunctionScriptingTraits* traits)
 {
-    dynamic_array<TransferFunctionScriptingTraits*>& cache = TraitsCache();
+    dynamic_array<const TransferFunctionScriptingTraits*>& cache = TraitsCache();
     while (cache.size() <= transferType)
         cache.push_back(nullptr);
-    if (cache[transferType] != nullptr && cache[transferType] != traits)
-        KAVEX_DELETE(cache[transferType], kMemSerialization);
     cache[transferType] = traits;
 }
 
 void ClearTransferFunctionScriptingTraitsCache()
 {
-    dynamic_array<TransferFunctionScriptingTraits*>& cache = TraitsCache();
-    for (TransferFunctionScriptingTraits* traits : cache)
+    dynamic_array<const TransferFunctionScriptingTraits*>& cache = TraitsCache();
+    for (const TransferFunctionScriptingTraits*& entry : cache)
     {
-        if (traits == nullptr)
+        if (entry == nullptr)
             continue;
-        traits->rows.clear();
+        TransferFunctionScriptingTraits* traits = const_cast<TransferFunctionScriptingTraits*>(entry);
+        traits->groups.clear();
         KAVEX_DELETE(traits, kMemSerialization);
+        entry = nullptr;
     }
     cache.clear();
 }
 
-void AddCommonTransferFunctionsToScriptingTraitsCache() {}
-
-const TransferFunctionScriptingTraits* GetScriptingTraitsForTransferType(TransferType transferType)
+const TransferFunctionScriptingTraits* GetScriptingTraitsForTransferType(const TransferType& transferType)
 {
-    const dynamic_array<TransferFunctionScriptingTraits*>& cache = TraitsCache();
+    const dynamic_array<const TransferFunctionScriptingTraits*>& cache = TraitsCache();
     return transferType < cache.size() ? cache[transferType] : nullptr;
 }
 
@@ -76,265 +78,355 @@ const TransferFunctionScriptingTraits* GetScriptingTraitsForTransferType(Transfe
 
 namespace
 {
-class SerializationQueueBuilder
+SerializationCommand MakeFieldCommand(const TransferField_Info& info)
 {
-public:
-    SerializationQueueBuilder(const BuildSerializationCommandQueueArgs& args)
-        : m_Args(args), m_Traits(*args.traits), m_Common(GetCommonScriptingClasses()),
-          m_Core(args.coreClasses != nullptr ? *args.coreClasses : GetCoreScriptingClasses()),
-          m_DepthWarningGiven(args.depthWarningGiven != nullptr ? *args.depthWarningGiven : false),
-          m_SerializeField(scripting_class_from_fullname(kCoreModuleAssembly, "KavexEngine", "SerializeField"))
-    {
-    }
-    ~SerializationQueueBuilder()
-    {
-        if (m_Args.depthWarningGiven != nullptr)
-            *m_Args.depthWarningGiven = m_DepthWarningGiven;
-    }
+    SerializationCommand command;
+    StaticTransferFieldInfo& s = command.arguments.staticInfo;
+    s.field = info.field;
+    s.name = info.name;
+    s.typeName = scripting_class_get_name(info.fieldClass);
+    s.fieldClass = info.fieldClass;
+    s.fieldType = info.fieldType;
+    s.offset = scripting_field_get_offset(info.field);
+    s.metaFlags = info.metaFlags;
+    s.elementClass = info.fieldClass;
+    s.elementType = info.fieldType;
+    s.isValueType = scripting_class_is_valuetype(info.fieldClass);
+    return command;
+}
 
-    void BuildClass(ScriptingClassPtr klass, int depth, SerializationCommandQueue& queue)
-    {
-        const bool callbacks = m_Core.iSerializationCallbackReceiver != nullptr &&
-                               scripting_class_is_subclass_of(klass, m_Core.iSerializationCallbackReceiver);
-        if (callbacks)
-            AddCallback(klass, "OnBeforeSerialize", true, queue);
+void AppendNested(SerializationCommandQueueBuilder& builder, SerializationCommand& command,
+                  SerializationCommandQueueBuilder& nested)
+{
+    command.arguments.staticInfo.nestedCommandCount = static_cast<int32_t>(nested.commands.size());
+    builder.commands.push_back(command);
+    for (const SerializationCommand& c : nested.commands)
+        builder.commands.push_back(c);
+    builder.depthErrorReported = builder.depthErrorReported || nested.depthErrorReported;
+}
 
-        // Base-class fields first: from the outermost script parent down.
-        std::vector<ScriptingClassPtr> chain;
-        for (ScriptingClassPtr k = klass; k != nullptr; k = scripting_class_get_parent(k))
+// The callback's method as the class implements it (its own or inherited).
+ScriptingMethodPtr FindCallbackMethod(ScriptingClassPtr klass, const char* name)
+{
+    for (ScriptingClassPtr k = klass; k != nullptr; k = scripting_class_get_parent(k))
+    {
+        ScriptingMethodPtr method = scripting_class_get_method_from_name(k, name, 0);
+        if (method != nullptr)
+            return method;
+    }
+    return nullptr;
+}
+
+void AppendCallback(const BuildSerializationCommandQueueArgs& args, SerializationCommandQueueBuilder& builder,
+                    const char* name, bool before)
+{
+    // Queues of references only serve remapping, which runs no callbacks.
+    if (args.traits->invokeMethod == nullptr || args.signature.onlyObjectReferences)
+        return;
+    ScriptingMethodPtr method = FindCallbackMethod(args.klass, name);
+    if (method == nullptr)
+        return;
+    SerializationCommand command;
+    command.transferFunction = args.traits->invokeMethod;
+    command.arguments.staticInfo.name = "";
+    command.arguments.method = method;
+    command.arguments.beforeSerialize = before;
+    command.arguments.afterDeserialize = !before;
+    builder.commands.push_back(command);
+}
+
+core::string QualifiedFieldName(ScriptingFieldPtr field)
+{
+    ScriptingClassPtr owner = scripting_field_get_parent(field);
+    const char* ns = scripting_class_get_namespace(owner);
+    if (ns != nullptr && ns[0] != '\0')
+        return Format("%s::%s.%s", ns, scripting_class_get_name(owner), scripting_field_get_name(field));
+    return Format("%s.%s", scripting_class_get_name(owner), scripting_field_get_name(field));
+}
+
+void ReportDepthLimit(const TransferField_Info& info)
+{
+    core::string hierarchy;
+    int level = kMaxSerializationDepth + 1;
+    for (const TransferField_Info* i = &info; i != nullptr; i = i->parent, --level)
+        hierarchy += Format("%i: %s\n", level, QualifiedFieldName(i->field).c_str());
+    WarningString(Format("Serialization depth limit %i exceeded at '%s'. There may be an object composition cycle "
+                         "in one or more of your serialized classes.\n\nSerialization hierarchy:\n%s",
+                         static_cast<int>(kMaxSerializationDepth), QualifiedFieldName(info.field).c_str(),
+                         hierarchy.c_str()));
+}
+
+bool IsCorlibClassNamed(ScriptingClassPtr klass, const char* ns, const char* name)
+{
+    return klass != nullptr && scripting_class_get_image(klass) == scripting_get_corlib() &&
+           strcmp(scripting_class_get_name(klass), name) == 0 && strcmp(scripting_class_get_namespace(klass), ns) == 0;
+}
+
+bool IsDictionary(ScriptingClassPtr klass)
+{
+    return IsCorlibClassNamed(klass, "System.Collections.Generic", "Dictionary`2");
+}
+
+void EmitSerializationCommandsForField(const TransferFunctionScriptingTraits& traits, TransferField_Info& info,
+                                       SerializationCommandQueueBuilder& builder, AllowNameConversions*& renames);
+
+void EmitSerializationCommandsForLinearCollectionOfManagedObjectsField(const TransferFunctionScriptingTraits& traits,
+                                                                       const TransferArrayField_Info& info,
+                                                                       SerializationCommand& command,
+                                                                       SerializationCommandQueueBuilder& builder,
+                                                                       AllowNameConversions*& renames)
+{
+    if (!CanTransferTypeAsNestedObject(info.elementClass))
+        return;
+    BuildSerializationCommandQueueArgs nestedArgs;
+    nestedArgs.klass = info.elementClass;
+    nestedArgs.coreClasses = info.coreClasses;
+    nestedArgs.depth = info.depth;
+    nestedArgs.signature = info.signature;
+    nestedArgs.traits = &traits;
+    SerializationCommandQueueBuilder nested;
+    nested.depthErrorReported = builder.depthErrorReported;
+    BuildSerializationCommandQueueFor(nestedArgs, nested, renames, false, &info);
+    if (info.signature.onlyObjectReferences && nested.commands.empty())
+    {
+        builder.depthErrorReported = builder.depthErrorReported || nested.depthErrorReported;
+        return;
+    }
+    command.arguments.staticInfo.elementTransferFunction = traits.managedObjectGroup.arrayTransferFunction;
+    command.arguments.staticInfo.elementTypeName = scripting_class_get_name(info.elementClass);
+    AppendNested(builder, command, nested);
+}
+
+void EmitSerializationCommandsForField(const TransferFunctionScriptingTraits& traits, TransferField_Info& info,
+                                       SerializationCommandQueueBuilder& builder, AllowNameConversions*& renames)
+{
+    const CoreScriptingClasses& core = *info.coreClasses;
+    const bool onlyReferences = info.signature.onlyObjectReferences;
+
+    // A. Arrays and Lists.
+    if (info.fieldType == kScriptingTypeSingleDimensionArray || scripting_class_is_list(info.fieldClass))
+    {
+        TransferArrayField_Info arrayInfo;
+        static_cast<TransferField_Info&>(arrayInfo) = info;
+        arrayInfo.depth = info.depth + 1;
+        arrayInfo.parent = info.parent;
+        arrayInfo.elementClass = scripting_class_get_element_class(info.fieldClass);
+        if (arrayInfo.elementClass == nullptr)
+            return;
+        arrayInfo.elementType = scripting_class_get_type_code(arrayInfo.elementClass);
+        if (info.fieldType == kScriptingTypeSingleDimensionArray && mono_class_get_rank(info.fieldClass) != 1)
+            return;
+
+        SerializationCommand command = MakeFieldCommand(info);
+        command.transferFunction = traits.linearCollection;
+        command.arguments.staticInfo.elementClass = arrayInfo.elementClass;
+        command.arguments.staticInfo.elementType = arrayInfo.elementType;
+
+        const SerializationCommandGroup* group =
+            SerializationCommandGroupFor(traits, arrayInfo.elementClass, info.field, core);
+        if (group != nullptr && group->arrayTransferFunction != nullptr)
         {
-            if (scripting_class_get_image(k) == scripting_get_corlib() || k == m_Core.object)
-                break;
-            chain.push_back(k);
+            command.arguments.staticInfo.metaFlags |= group->metaFlags;
+            if (onlyReferences && !group->canHoldObjectReferences)
+                return;
+            command.arguments.staticInfo.elementTransferFunction = group->arrayTransferFunction;
+            builder.commands.push_back(command);
+            return;
         }
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (group == nullptr && !scripting_class_is_array(arrayInfo.elementClass) &&
+            !scripting_class_is_list(arrayInfo.elementClass) &&
+            (arrayInfo.elementType == kScriptingTypeValueType || arrayInfo.elementType == kScriptingTypeClass))
+            EmitSerializationCommandsForLinearCollectionOfManagedObjectsField(traits, arrayInfo, command, builder,
+                                                                              renames);
+        return;
+    }
+
+    // B. Fixed-size buffers of a nested struct.
+    if (info.fieldType == kScriptingTypeValueType && info.parent != nullptr)
+    {
+        if (ScriptingClassPtr element = scripting_field_get_fixed_buffer_element(info.field))
         {
-            ScriptingTempVector<ScriptingFieldPtr> fields;
-            scripting_class_get_fields(*it, fields);
-            for (ScriptingFieldPtr field : fields)
-                if (IsSerializedField(*it, field))
-                    AddField(field, depth, queue);
-        }
-
-        if (callbacks)
-            AddCallback(klass, "OnAfterDeserialize", false, queue);
-    }
-
-private:
-    // Public fields and those marked [SerializeField]; never static, const,
-    // readonly or [NonSerialized] ones.
-    bool IsSerializedField(ScriptingClassPtr klass, ScriptingFieldPtr field) const
-    {
-        const int flags = scripting_field_get_flags(field);
-        if ((flags & (kScriptingFieldStatic | kScriptingFieldLiteral | kScriptingFieldInitOnly |
-                      kScriptingFieldNotSerialized)) != 0)
-            return false;
-        if ((flags & kScriptingFieldAccessMask) == kScriptingFieldPublicAccess)
-            return true;
-        return m_SerializeField != nullptr && scripting_field_has_attribute(klass, field, m_SerializeField);
-    }
-
-    bool IsManagedObjectClass(ScriptingClassPtr klass) const
-    {
-        if (klass == nullptr || scripting_class_is_abstract(klass) || scripting_class_is_interface(klass) ||
-            scripting_class_is_array(klass) || scripting_class_is_list(klass) || scripting_class_is_enum(klass))
-            return false;
-        if (scripting_class_get_image(klass) == scripting_get_corlib())
-            return false;
-        return scripting_class_is_serializable(klass);
-    }
-
-    // The row of a class; null when no row serves it. Reports 64-bit enums.
-    const SerializationCommandGroup* GroupFor(ScriptingClassPtr klass, ScriptingFieldPtr field, bool& managedObject)
-    {
-        managedObject = false;
-        if (scripting_class_is_enum(klass))
-        {
-            ScriptingClassPtr base = scripting_class_from_type(scripting_class_enum_basetype(klass));
-            if (base == m_Common.int_64 || base == m_Common.uint_64)
+            for (const SerializationCommandGroup& group : traits.groups)
             {
-                ErrorString(Format("Unsupported enum type '%s' used for field '%s' in class '%s'",
-                                   scripting_class_get_name(klass), scripting_field_get_name(field),
-                                   scripting_class_get_name(scripting_field_get_parent(field))));
-                return nullptr;
+                if (group.klass != element)
+                    continue;
+                if (group.fixedBufferTransferFunction == nullptr)
+                    return;
+                SerializationCommand command = MakeFieldCommand(info);
+                command.transferFunction = group.fixedBufferTransferFunction;
+                command.arguments.staticInfo.metaFlags |= group.metaFlags | kFixedBufferMetaFlag;
+                command.arguments.staticInfo.elementType = kScriptingTypeValueType;
+                builder.commands.push_back(command);
+                return;
             }
-            klass = base;
+            return;
         }
-        for (const SerializationCommandGroup& row : m_Traits.rows)
-            if (row.klass != nullptr && row.klass == klass)
-                return &row;
-        if (m_Traits.engineObjectGroup.klass != nullptr &&
-            scripting_class_is_subclass_of(klass, m_Traits.engineObjectGroup.klass))
-            return &m_Traits.engineObjectGroup;
-        if (IsManagedObjectClass(klass))
+    }
+
+    // C. A group of the traits.
+    const SerializationCommandGroup* group = SerializationCommandGroupFor(traits, info.fieldClass, info.field, core);
+    if (group != nullptr && group->transferFunction != nullptr)
+    {
+        if (onlyReferences && !group->canHoldObjectReferences)
+            return;
+        SerializationCommand command = MakeFieldCommand(info);
+        command.transferFunction = group->transferFunction;
+        command.arguments.staticInfo.metaFlags |= group->metaFlags;
+        builder.commands.push_back(command);
+        return;
+    }
+    if (scripting_class_is_enum(info.fieldClass))
+        return; // refused 64-bit enum (reported) or an enum without group
+
+    // D. Nested objects.
+    // The core classes have no ExposedReference`1 here, so no generic
+    // instance qualifies.
+    if ((info.fieldType == kScriptingTypeValueType || info.fieldType == kScriptingTypeClass) &&
+        CanTransferTypeAsNestedObject(info.fieldClass))
+    {
+        BuildSerializationCommandQueueArgs nestedArgs;
+        nestedArgs.klass = info.fieldClass;
+        nestedArgs.coreClasses = info.coreClasses;
+        nestedArgs.depth = info.depth + 1;
+        nestedArgs.signature = info.signature;
+        nestedArgs.traits = &traits;
+        SerializationCommandQueueBuilder nested;
+        nested.depthErrorReported = builder.depthErrorReported;
+        BuildSerializationCommandQueueFor(nestedArgs, nested, renames, false, &info);
+        if (onlyReferences && nested.commands.empty())
         {
-            managedObject = true;
-            return &m_Traits.managedObjectGroup;
+            builder.depthErrorReported = builder.depthErrorReported || nested.depthErrorReported;
+            return;
         }
+        SerializationCommand command = MakeFieldCommand(info);
+        command.transferFunction = traits.managedObjectGroup.transferFunction;
+        AppendNested(builder, command, nested);
+    }
+    // E. Anything else gets no command.
+}
+} // namespace
+
+bool CanTransferTypeAsNestedObject(ScriptingClassPtr klass)
+{
+    if (klass == nullptr || !scripting_class_is_serializable(klass) || scripting_class_is_abstract(klass) ||
+        scripting_class_is_interface(klass) || scripting_class_get_image(klass) == scripting_get_corlib())
+        return false;
+    if (MonoManager* manager = GetMonoManagerPtr())
+        return manager->GetAssemblyIndexFromImage(scripting_class_get_image(klass)) != -1;
+    return true;
+}
+
+const SerializationCommandGroup* SerializationCommandGroupFor(const TransferFunctionScriptingTraits& traits,
+                                                              ScriptingClassPtr klass, ScriptingFieldPtr field,
+                                                              const CoreScriptingClasses&)
+{
+    if (klass == nullptr)
         return nullptr;
-    }
-
-    bool Admits(const SerializationCommandGroup& group) const
+    if (scripting_class_is_enum(klass))
     {
-        return !m_Args.referencesOnly || group.holdsReferences;
-    }
-
-    // Class, array and List fields below the limit; the first refused field
-    // of the builder is reported.
-    bool WithinDepth(ScriptingFieldPtr field, int depth)
-    {
-        if (depth <= kMaxSerializationDepth)
-            return true;
-        if (!m_DepthWarningGiven)
+        ScriptingClassPtr base = scripting_class_from_type(scripting_class_enum_basetype(klass));
+        const int code = base != nullptr ? scripting_class_get_type_code(base) : 0;
+        if (code == kScriptingTypeI8 || code == kScriptingTypeU8)
         {
-            m_DepthWarningGiven = true;
-            core::string hierarchy;
-            for (size_t i = 0; i < m_FieldChain.size(); ++i)
-                hierarchy += Format("%d: %s.%s\n", static_cast<int>(i),
-                                    scripting_class_get_name(scripting_field_get_parent(m_FieldChain[i])),
-                                    scripting_field_get_name(m_FieldChain[i]));
-            const core::string at = Format("%s.%s", scripting_class_get_name(scripting_field_get_parent(field)),
-                                           scripting_field_get_name(field));
-            WarningString(Format("Serialization depth limit %i exceeded at '%s'. There may be an object composition "
-                                 "cycle in one or more of your serialized classes.\n\nSerialization hierarchy:\n%s",
-                                 static_cast<int>(kMaxSerializationDepth), at.c_str(), hierarchy.c_str()));
+            ErrorString(Format("Unsupported enum type '%s' used for field '%s' in class '%s'",
+                               scripting_class_get_name(klass), scripting_field_get_name(field),
+                               scripting_class_get_name(scripting_field_get_parent(field))));
+            return nullptr;
+        }
+        klass = base;
+    }
+    for (const SerializationCommandGroup& group : traits.groups)
+        if (group.klass != nullptr && group.klass == klass)
+            return &group;
+    if (scripting_class_get_type_code(klass) == kScriptingTypeClass && traits.engineObjectGroup.klass != nullptr &&
+        scripting_class_is_subclass_of(klass, traits.engineObjectGroup.klass))
+        return &traits.engineObjectGroup;
+    return nullptr;
+}
+
+bool ShouldTransferField(SerializationCommandQueueBuilder& builder, ScriptingClassPtr klass, int depth,
+                         TransferField_Info& info, const CoreScriptingClasses& coreClasses)
+{
+    info.metaFlags = 0;
+    if ((info.attributes & (kScriptingFieldStatic | kScriptingFieldInitOnly | kScriptingFieldNotSerialized)) != 0)
+        return false;
+    if (info.fieldClass == nullptr || IsDictionary(info.fieldClass))
+        return false;
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (info.fieldType == kScriptingTypeClass)
+    {
+        ScriptingClassPtr delegate = common.multicastDelegate;
+        if (delegate != nullptr && scripting_class_is_subclass_of(info.fieldClass, delegate))
+            return false;
+        if (info.fieldClass == klass &&
+            (coreClasses.object == nullptr || !scripting_class_is_subclass_of(klass, coreClasses.object)))
+            return false;
+    }
+    if (depth > kMaxSerializationDepth &&
+        (info.fieldType == kScriptingTypeClass || info.fieldType == kScriptingTypeSingleDimensionArray ||
+         scripting_class_is_list(info.fieldClass)))
+    {
+        if (!builder.depthErrorReported)
+        {
+            ReportDepthLimit(info);
+            builder.depthErrorReported = true;
         }
         return false;
     }
-
-    static SerializationCommand MakeCommand(ScriptingFieldPtr field, SerializationCommandHandler handler,
-                                            uint32_t rowFlags)
-    {
-        SerializationCommand command;
-        command.handler = handler;
-        SerializationCommandArguments& a = command.arguments;
-        ScriptingClassPtr type = scripting_field_get_class(field);
-        a.field = field;
-        a.name = scripting_field_get_name(field);
-        a.typeName = scripting_class_get_name(type);
-        a.klass = type;
-        a.typeCode = scripting_class_get_type_code(type);
-        a.offset = scripting_field_get_offset(field);
-        a.metaFlags = rowFlags;
-        a.valueClass = type;
-        a.valueTypeCode = a.typeCode;
-        a.isValueType = scripting_class_is_valuetype(type);
-        return command;
-    }
-
-    // Appends the nested class's commands after `commandIndex`; false when a
-    // references-only queue got none for it (the command is then dropped).
-    bool AddNested(ScriptingClassPtr nestedClass, int depth, size_t commandIndex, SerializationCommandQueue& queue)
-    {
-        const size_t before = queue.size();
-        BuildClass(nestedClass, depth + 1, queue);
-        const int nested = static_cast<int>(queue.size() - before);
-        if (m_Args.referencesOnly && nested == 0)
-        {
-            queue.erase(queue.begin() + static_cast<ptrdiff_t>(commandIndex), queue.end());
-            return false;
-        }
-        queue[commandIndex].arguments.nestedCommandCount = nested;
+    if (strchr(info.name, '.') != nullptr)
+        return false;
+    if ((info.attributes & kScriptingFieldAccessMask) == kScriptingFieldPublicAccess)
         return true;
-    }
+    if (coreClasses.serializePrivateVariables != nullptr &&
+        scripting_class_has_attribute(klass, coreClasses.serializePrivateVariables))
+        return true;
+    return coreClasses.serializeField != nullptr &&
+           scripting_field_has_attribute(klass, info.field, coreClasses.serializeField);
+}
 
-    void AddField(ScriptingFieldPtr field, int depth, SerializationCommandQueue& queue)
-    {
-        ScriptingClassPtr type = scripting_field_get_class(field);
-        bool managedObject = false;
-
-        if (ScriptingClassPtr element = scripting_field_get_fixed_buffer_element(field))
-        {
-            const SerializationCommandGroup* row = GroupFor(element, field, managedObject);
-            if (row == nullptr || row->fixedBuffer == nullptr || !Admits(*row))
-                return;
-            SerializationCommand command = MakeCommand(field, row->fixedBuffer, row->metaFlags | kFixedBufferMetaFlag);
-            command.arguments.valueClass = element;
-            command.arguments.valueTypeCode = scripting_class_get_type_code(element);
-            queue.push_back(command);
-            return;
-        }
-
-        if (scripting_class_is_array(type) || scripting_class_is_list(type))
-        {
-            ScriptingClassPtr element = scripting_class_get_element_class(type);
-            // Collections of collections are not serialized.
-            if (scripting_class_is_array(element) || scripting_class_is_list(element))
-                return;
-            const SerializationCommandGroup* row = GroupFor(element, field, managedObject);
-            if (row == nullptr || row->collection == nullptr || !Admits(*row) || !WithinDepth(field, depth))
-                return;
-            SerializationCommand command = MakeCommand(field, m_Traits.collectionHandler, row->metaFlags);
-            command.arguments.valueClass = element;
-            command.arguments.valueTypeCode = scripting_class_get_type_code(element);
-            command.arguments.valueClassName = scripting_class_get_name(element);
-            command.arguments.elementHandler = row->collection;
-            const size_t index = queue.size();
-            queue.push_back(command);
-            if (managedObject)
-            {
-                m_FieldChain.push_back(field);
-                AddNested(element, depth, index, queue);
-                m_FieldChain.pop_back();
-            }
-            return;
-        }
-
-        const SerializationCommandGroup* row = GroupFor(type, field, managedObject);
-        if (row == nullptr || row->singleValue == nullptr)
-            return;
-        if (managedObject)
-        {
-            if (!WithinDepth(field, depth))
-                return;
-            const size_t index = queue.size();
-            queue.push_back(MakeCommand(field, row->singleValue, row->metaFlags));
-            m_FieldChain.push_back(field);
-            AddNested(type, depth, index, queue);
-            m_FieldChain.pop_back();
-            return;
-        }
-        if (!Admits(*row))
-            return;
-        queue.push_back(MakeCommand(field, row->singleValue, row->metaFlags));
-    }
-
-    void AddCallback(ScriptingClassPtr klass, const char* name, bool before, SerializationCommandQueue& queue)
-    {
-        if (m_Args.referencesOnly || m_Traits.callbackHandler == nullptr)
-            return;
-        ScriptingMethodPtr method = scripting_class_get_method_from_name(klass, name, 0);
-        if (method == nullptr)
-            return;
-        SerializationCommand command;
-        command.handler = m_Traits.callbackHandler;
-        command.arguments.name = name;
-        command.arguments.klass = klass;
-        command.arguments.valueClass = klass;
-        command.arguments.callbackMethod = method;
-        command.arguments.isBeforeCallback = before;
-        command.arguments.isAfterCallback = !before;
-        queue.push_back(command);
-    }
-
-    const BuildSerializationCommandQueueArgs& m_Args;
-    const TransferFunctionScriptingTraits& m_Traits;
-    const CommonScriptingClasses& m_Common;
-    const CoreScriptingClasses& m_Core;
-    bool m_DepthWarningGiven;
-    ScriptingClassPtr m_SerializeField;
-    std::vector<ScriptingFieldPtr> m_FieldChain;
-};
-} // namespace
-
-void BuildSerializationCommandQueueFor(const BuildSerializationCommandQueueArgs& args, SerializationCommandQueue& queue,
-                                       SerializationConversionTable*, bool, ScriptingFieldPtr)
+void BuildSerializationCommandQueueFor(const BuildSerializationCommandQueueArgs& args,
+                                       SerializationCommandQueueBuilder& builder, AllowNameConversions*& renames,
+                                       bool isParentWalk, const TransferField_Info* parent)
 {
-    queue.clear();
     if (args.klass == nullptr || args.traits == nullptr)
         return;
-    SerializationQueueBuilder builder(args);
-    builder.BuildClass(args.klass, 0, queue);
+    const CoreScriptingClasses& core = args.coreClasses != nullptr ? *args.coreClasses : GetCoreScriptingClasses();
+    const bool callbacks = !isParentWalk && core.iSerializationCallbackReceiver != nullptr &&
+                           scripting_class_is_subclass_of(args.klass, core.iSerializationCallbackReceiver);
+    if (callbacks)
+        AppendCallback(args, builder, "OnBeforeSerialize", true);
+
+    ScriptingClassPtr parentClass = scripting_class_get_parent(args.klass);
+    if (parentClass != nullptr && parentClass != core.monoBehaviour && parentClass != core.scriptableObject &&
+        parentClass != core.object && !IsDictionary(parentClass) &&
+        scripting_class_get_image(parentClass) != scripting_get_corlib())
+    {
+        BuildSerializationCommandQueueArgs parentArgs = args;
+        parentArgs.klass = parentClass;
+        BuildSerializationCommandQueueFor(parentArgs, builder, renames, true, parent);
+    }
+
+    ScriptingTempVector<ScriptingFieldPtr> fields;
+    scripting_class_get_fields(args.klass, fields);
+    for (ScriptingFieldPtr field : fields)
+    {
+        TransferField_Info info;
+        info.field = field;
+        info.fieldClass = scripting_field_get_class(field);
+        info.fieldTypeHandle = scripting_field_get_type(field);
+        info.fieldType = info.fieldClass != nullptr ? scripting_class_get_type_code(info.fieldClass) : 0;
+        info.attributes = scripting_field_get_flags(field);
+        info.name = scripting_field_get_name(field);
+        info.signature = args.signature;
+        info.depth = args.depth;
+        info.coreClasses = &core;
+        info.parent = parent;
+        if (ShouldTransferField(builder, args.klass, args.depth, info, core))
+            EmitSerializationCommandsForField(*args.traits, info, builder, renames);
+    }
+
+    if (callbacks)
+        AppendCallback(args, builder, "OnAfterDeserialize", false);
 }
 
 // --- Per-class caches --------------------------------------------------------
@@ -345,122 +437,181 @@ void DeleteCachedSerializationData(CachedSerializationData* data)
         KAVEX_DELETE(data, kMemMono);
 }
 
-void RegisterSerializationCacheBuilder(SerializationCacheBuilder builder)
+void RegisterSerializationCacheBuilder(SerializationCacheBuilderFn fn)
 {
-    std::vector<SerializationCacheBuilder>& builders = CacheBuilders();
-    if (std::find(builders.begin(), builders.end(), builder) == builders.end())
-        builders.push_back(builder);
+    std::vector<SerializationCacheBuilderFn>& builders = CacheBuilders();
+    if (std::find(builders.begin(), builders.end(), fn) == builders.end())
+        builders.push_back(fn);
 }
 
-void UnregisterSerializationCacheBuilder(SerializationCacheBuilder builder)
+void UnregisterSerializationCacheBuilder(SerializationCacheBuilderFn fn)
 {
-    std::vector<SerializationCacheBuilder>& builders = CacheBuilders();
-    builders.erase(std::remove(builders.begin(), builders.end(), builder), builders.end());
+    std::vector<SerializationCacheBuilderFn>& builders = CacheBuilders();
+    builders.erase(std::remove(builders.begin(), builders.end(), fn), builders.end());
 }
 
-void BuildSerializationCacheFor(ScriptingClassPtr klass, CachedSerializationData& cache, bool& depthWarningGiven)
+void WriteQueueForTransferSignatureIntoCache(const TransferFunctionScriptingTraits& traits,
+                                             const TransferRequestSignature& signature, ScriptingClassPtr klass,
+                                             CachedSerializationData& data, bool& depthReported)
 {
-    for (SerializationCacheBuilder builder : CacheBuilders())
-        builder(klass, cache, depthWarningGiven);
+    if (data.count >= CachedSerializationData::kSlotCount)
+    {
+        ErrorString("A script class's serialization data has no free slot for another command queue");
+        return;
+    }
+    BuildSerializationCommandQueueArgs args;
+    args.klass = klass;
+    args.coreClasses = &GetCoreScriptingClasses();
+    args.depth = 0;
+    args.signature = signature;
+    args.traits = &traits;
+    SerializationCommandQueueBuilder builder;
+    builder.depthErrorReported = depthReported;
+    AllowNameConversions* renames = nullptr;
+    BuildSerializationCommandQueueFor(args, builder, renames, false, nullptr);
+
+    CachedSerializationSlot& slot = data.slots[data.count++];
+    slot.signature = signature;
+    slot.commands.resize_uninitialized(builder.commands.size());
+    std::copy(builder.commands.begin(), builder.commands.end(), slot.commands.begin());
+    depthReported = depthReported || builder.depthErrorReported;
 }
 
 void WriteQueueForTransferSignatureIntoCache(const TransferRequestSignature& signature, ScriptingClassPtr klass,
-                                             CachedSerializationData& cache, bool& depthWarningGiven)
+                                             CachedSerializationData& data, bool& depthReported)
 {
-    BuildSerializationCommandQueueArgs args;
-    args.klass = klass;
-    args.scriptClass = klass;
-    args.coreClasses = &GetCoreScriptingClasses();
-    args.transferType = signature.transferType;
-    args.traits = GetScriptingTraitsForTransferType(signature.transferType);
-    args.referencesOnly = signature.referencesOnly;
-    bool warned = depthWarningGiven;
-    args.depthWarningGiven = &warned;
-    cache.queues.emplace_back(signature, SerializationCommandQueue());
-    BuildSerializationCommandQueueFor(args, cache.queues.back().second, nullptr, false, nullptr);
-    depthWarningGiven = depthWarningGiven || warned;
+    const TransferFunctionScriptingTraits* traits = GetScriptingTraitsForTransferType(signature.transferType);
+    if (traits == nullptr)
+        return;
+    WriteQueueForTransferSignatureIntoCache(*traits, signature, klass, data, depthReported);
 }
 
-const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cache,
-                                                     const TransferRequestSignature& signature, bool flag)
+CachedSerializationData* BuildSerializationCacheFor(ScriptingClassPtr klass, bool& depthReported)
 {
-    if (cache == nullptr)
+    CachedSerializationData* data = KAVEX_NEW(CachedSerializationData, kMemMono)();
+    const TransferRequestSignature prebuilt[] = {
+        TransferRequestSignature(kTransferTypeStreamedBinaryRead),
+        TransferRequestSignature(kTransferTypeStreamedBinaryWrite),
+        TransferRequestSignature(kTransferTypeGenerateTypeTree),
+        TransferRequestSignature(kTransferTypeRemapPPtr, true),
+        TransferRequestSignature(kTransferTypeSafeBinaryRead),
+    };
+    for (const TransferRequestSignature& signature : prebuilt)
+        WriteQueueForTransferSignatureIntoCache(signature, klass, *data, depthReported);
+    for (SerializationCacheBuilderFn fn : CacheBuilders())
+        fn(klass, *data, depthReported);
+    return data;
+}
+
+const SerializationCommandArray* FindCommandsInCache(const MonoScriptCache* scriptCache,
+                                                     const TransferRequestSignature& signature, bool& depthReported)
+{
+    if (scriptCache == nullptr)
         return nullptr;
-    if (cache->serializationData == nullptr)
+    CachedSerializationData** installed = &scriptCache->serializationData;
+    CachedSerializationData* data = __atomic_load_n(installed, __ATOMIC_ACQUIRE);
+    while (data == nullptr)
     {
-        // Built once per class; the depth warning is given once by that
-        // build.
-        cache->serializationData = KAVEX_NEW(CachedSerializationData, kMemMono);
-        bool warned = flag;
-        BuildSerializationCacheFor(cache->klass, *cache->serializationData, warned);
+        CachedSerializationData* built = BuildSerializationCacheFor(scriptCache->klass, depthReported);
+        CachedSerializationData* expected = nullptr;
+        if (__atomic_compare_exchange_n(installed, &expected, built, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+            data = built;
+        else
+        {
+            // Another thread installed its data first; use that one.
+            DeleteCachedSerializationData(built);
+            data = expected;
+        }
     }
-    for (const auto& entry : cache->serializationData->queues)
-        if (entry.first == signature)
-            return &entry.second;
+    for (int i = 0; i < data->count; ++i)
+        if (data->slots[i].signature == signature)
+            return &data->slots[i].commands;
     return nullptr;
+}
+
+void RunScriptingObjectQueue(void* transfer, const TransferRequestSignature& signature, ScriptingObjectPtr object,
+                             ScriptingClassPtr klass, const MonoScriptCache* scriptCache)
+{
+    bool depthReported = false;
+    const SerializationCommandArray* queue = FindCommandsInCache(scriptCache, signature, depthReported);
+    SerializationCommandQueueBuilder local;
+    if (queue == nullptr)
+    {
+        BuildSerializationCommandQueueArgs args;
+        args.klass = klass;
+        args.coreClasses = &GetCoreScriptingClasses();
+        args.depth = 0;
+        args.signature = signature;
+        args.traits = GetScriptingTraitsForTransferType(signature.transferType);
+        AllowNameConversions* renames = nullptr;
+        BuildSerializationCommandQueueFor(args, local, renames, false, nullptr);
+        queue = &local.commands;
+    }
+    SerializationCommandCursor cursor(*queue);
+    RunSerializationCommands(GeneralMonoObject(true, object, klass, -1), cursor, transfer);
 }
 
 // --- Field adaptors ----------------------------------------------------------
 
-LinearCollectionField::LinearCollectionField(const GeneralMonoObject& target, const StaticTransferFieldInfo& field)
-    : m_FieldAddress(target.instance != nullptr ? target.FieldAddress(field.offset) : nullptr), m_List(nullptr),
-      m_ElementClass(scripting_class_get_element_class(field.klass))
+LinearCollectionField::LinearCollectionField(const GeneralMonoObject& owner, const StaticTransferFieldInfo& field)
+    : m_ArrayFieldAddress(owner.object != nullptr ? owner.FieldAddress(field.offset) : nullptr),
+      m_ElementClass(scripting_class_get_element_class(field.fieldClass))
 {
-    if (scripting_class_is_list(field.klass) && m_FieldAddress != nullptr)
+    if (scripting_class_is_list(field.fieldClass) && m_ArrayFieldAddress != nullptr)
     {
-        ScriptingObjectPtr& list = *static_cast<ScriptingObjectPtr*>(m_FieldAddress);
-        if (list == nullptr)
-            list = CreateScriptingObjectLogConstructorException(field.klass);
-        m_List = list;
+        m_List = *static_cast<ScriptingObjectPtr*>(m_ArrayFieldAddress);
+        if (m_List == nullptr)
+            m_List = CreateScriptingObjectLogConstructorException(field.fieldClass);
     }
 }
 
 ArrayInfo LinearCollectionField::GetArray() const
 {
     ArrayInfo info;
-    if (m_FieldAddress == nullptr)
+    if (m_ArrayFieldAddress == nullptr)
         return info;
     if (m_List != nullptr)
     {
         info.array = scripting_list_get_items(m_List);
-        info.count = info.array != nullptr ? scripting_list_get_size(m_List) : -1;
+        info.length = info.array != nullptr ? scripting_list_get_size(m_List) : -1;
         return info;
     }
-    info.array = *static_cast<ScriptingArrayPtr*>(m_FieldAddress);
-    info.count = info.array != nullptr ? scripting_array_length(info.array) : -1;
+    info.array = *static_cast<ScriptingArrayPtr*>(m_ArrayFieldAddress);
+    info.length = info.array != nullptr ? static_cast<int32_t>(scripting_array_length(info.array)) : -1;
     return info;
+}
+
+void LinearCollectionField::StoreList()
+{
+    if (m_ArrayFieldAddress != nullptr && m_List != nullptr)
+        mono_gc_wbarrier_generic_store(m_ArrayFieldAddress, m_List);
 }
 
 void LinearCollectionField::SetArray(const ArrayInfo& info)
 {
-    if (m_FieldAddress == nullptr)
+    if (m_ArrayFieldAddress == nullptr)
         return;
     if (m_List != nullptr)
     {
-        scripting_list_set_items(m_List, info.array, info.count);
-        *static_cast<ScriptingObjectPtr*>(m_FieldAddress) = m_List;
+        scripting_list_set_items(m_List, info.array, info.length);
+        mono_gc_wbarrier_generic_store(m_ArrayFieldAddress, m_List);
         return;
     }
-    *static_cast<ScriptingArrayPtr*>(m_FieldAddress) = info.array;
+    mono_gc_wbarrier_generic_store(m_ArrayFieldAddress, ToScriptingObject(info.array));
 }
 
-GeneralMonoObject GetOrCreateObjectStoredInField(const StaticTransferFieldInfo& field, const GeneralMonoObject& target,
-                                                 bool store)
+GeneralMonoObject GetOrCreateObjectStoredInField(const StaticTransferFieldInfo& field,
+                                                 const GeneralMonoObject& container, bool store)
 {
-    GeneralMonoObject result;
-    result.isObject = true;
-    result.klass = field.klass;
-    result.structOffset = -1;
-    if (target.instance == nullptr)
-        return result;
-    ScriptingObjectPtr& held = *static_cast<ScriptingObjectPtr*>(target.FieldAddress(field.offset));
-    ScriptingObjectPtr object = held;
+    if (container.object == nullptr)
+        return GeneralMonoObject(true, nullptr, nullptr, -1);
+    void* address = container.FieldAddress(field.offset);
+    ScriptingObjectPtr object = *static_cast<ScriptingObjectPtr*>(address);
     if (object == nullptr)
     {
-        object = CreateScriptingObjectLogConstructorException(field.klass);
-        if (store)
-            held = object;
+        object = CreateScriptingObjectLogConstructorException(field.fieldClass);
+        if (store && object != nullptr)
+            mono_gc_wbarrier_generic_store(address, object);
     }
-    result.instance = object;
-    return result;
+    return GeneralMonoObject(true, object, field.fieldClass, -1);
 }
