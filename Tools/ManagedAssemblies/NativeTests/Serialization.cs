@@ -263,4 +263,57 @@ namespace KavexNativeTests
         public string text;
         public List<int> numbers;
     }
+
+    // The binary transfer tests' classes: a small class whose bytes are
+    // pinned, and a round-trip class with a field of every family.
+    [Serializable]
+    public class BinarySmall
+    {
+        public bool flag;
+        public int number;
+        public short small;
+        public string text;
+        public int[] ints;
+        [SerializeField] private byte hidden;
+        [NonSerialized] public int skipped;
+    }
+
+    [Serializable]
+    public class BinaryRoundTrip : ISerializationCallbackReceiver
+    {
+        public bool b;
+        public byte by;
+        public sbyte sb;
+        public short sh;
+        public ushort us;
+        public int i;
+        public uint ui;
+        public long l;
+        public ulong ul;
+        public float f;
+        public double d;
+        public char c;
+        public string s;
+        public Vector3 v3;
+        public Color color;
+        public int[] ints;
+        public List<float> floats;
+        public string[] strings;
+        public SerializableStruct nestedStruct;
+        public SerializableClass nestedClass;
+        public SerializableStruct[] structs;
+        public List<SerializableClass> classes;
+        public FixedBufferStruct buffers;
+        public Transform reference;
+
+        public void OnBeforeSerialize()
+        {
+            CallLog.Add(this, "OnBeforeSerialize");
+        }
+
+        public void OnAfterDeserialize()
+        {
+            CallLog.Add(this, "OnAfterDeserialize");
+        }
+    }
 }
