@@ -1,0 +1,1 @@
+#include "Runtime/Mono/MonoBehaviour.h"
