@@ -643,6 +643,9 @@ UNIT_TEST_SUITE(FindingGameObjects)
         // Native types are found as by type; a script behaviour needs a script.
         CHECK(GetComponentWithScript(child, TypeOf<GameObjectTestComponent>(), nullptr) ==
               child.QueryComponentByType(TypeOf<GameObjectTestComponent>()));
+        // Without a class the behaviour reports its missing script.
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "The referenced script on this Behaviour (Game Object 'Child') is missing!");
         AddComponent(child, TypeOf<MonoBehaviour>(), nullptr, nullptr);
         CHECK(GetComponentWithScript(child, TypeOf<MonoBehaviour>(), nullptr) == nullptr);
         CHECK(FindAncestorComponentImpl(leaf, TypeOf<GameObjectTestPlainComponent>()) == nullptr);

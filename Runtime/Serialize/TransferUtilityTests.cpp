@@ -366,6 +366,10 @@ UNIT_TEST_SUITE(TolerantReading)
 
         MonoBehaviour* behaviour = Make<MonoBehaviour>();
         behaviour->SetEnabled(false);
+        // Each reader binds the unbound copy and reports its missing script.
+        for (int i = 0; i < 2; ++i)
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                         "The referenced script on this Behaviour (Game Object '<null>') is missing!");
         CheckObjectRoundTrip("MonoBehaviour", *behaviour, *Make<MonoBehaviour>(), *Make<MonoBehaviour>());
     }
 }
