@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "Runtime/AssetBundles/AssetBundleManager.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
-#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/Word.h"
 

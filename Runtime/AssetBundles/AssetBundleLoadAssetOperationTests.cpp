@@ -4,7 +4,7 @@
 
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/AssetBundleTestFixtures.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"

@@ -6,7 +6,6 @@
 
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/GameCode/BehaviourManager.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -16,8 +15,7 @@
 
 enum
 {
-    kPassTestBehaviourID = 991501,
-    kPassTestMonoBehaviourID = 991502
+    kPassTestBehaviourID = 991501
 };
 
 // A behaviour that joins one manager under an order of its own choosing,
@@ -62,22 +60,7 @@ protected:
     }
 };
 
-// A script behaviour whose "script" defines the methods a test chooses.
-class PassTestMonoBehaviour : public MonoBehaviour
-{
-    KAVEX_DECLARE_OBJECT(PassTestMonoBehaviour, MonoBehaviour);
-
-public:
-    PassTestMonoBehaviour(MemLabelId label, ObjectCreationMode mode) : MonoBehaviour(label, mode) {}
-    uint32_t methods = kNoScriptUpdateMethods;
-
-protected:
-    ~PassTestMonoBehaviour() override {}
-    uint32_t GetScriptUpdateMethods() const override { return methods; }
-};
-
 KAVEX_IMPLEMENT_REGISTER_CLASS(PassTestBehaviour, kPassTestBehaviourID, kTypeNoFlags);
-KAVEX_IMPLEMENT_REGISTER_CLASS(PassTestMonoBehaviour, kPassTestMonoBehaviourID, kTypeNoFlags);
 
 namespace
 {
@@ -437,27 +420,6 @@ UNIT_TEST_SUITE(Behaviour)
                 lastOrder = b->order;
             }
         }
-    }
-
-    TEST_FIXTURE(GameObjectFixture, ScriptBehaviour_JoinsTheManagersOfItsMethods_UnderOrderZero)
-    {
-        GameObject& gameObject = NewGameObjectWithTransform("scripted", false);
-        PassTestMonoBehaviour& script = NewComponent<PassTestMonoBehaviour>();
-        script.methods = MonoBehaviour::kScriptUpdate | MonoBehaviour::kScriptLateUpdate;
-        gameObject.AddComponentInternal(&script);
-        CHECK(!script.IsInUpdateList());
-        gameObject.Activate();
-        CHECK(script.IsInUpdateList());
-        CHECK(!script.IsInFixedUpdateList());
-        CHECK(script.IsInLateUpdateList());
-        CHECK_EQUAL(0, ExecutionOrderManager::GetScriptExecutionOrder(script.GetInstanceID(), script.GetType()));
-        script.SetEnabled(false);
-        CHECK(!script.IsInUpdateList());
-        CHECK(!script.IsInLateUpdateList());
-        script.SetEnabled(true);
-        CHECK(!script.IsDestroying());
-        gameObject.WillDestroyGameObject();
-        CHECK(script.IsDestroying());
     }
 
     TEST_FIXTURE(GameObjectFixture, StoredForm_IsTheComponentThenOneEnabledByteAligned)

@@ -5,9 +5,9 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -43,15 +43,7 @@ void CopyScriptingData(Object& original, Object& clone)
     MonoBehaviour* to = dynamic_pptr_cast<MonoBehaviour*>(&clone);
     if (from == nullptr || to == nullptr)
         return;
-    if (from->GetScript() != nullptr)
-    {
-        to->SetScript(from->GetScript());
-        to->SetScriptInstanceID(from->GetScriptInstanceID());
-    }
-    else
-    {
-        to->SetClass(from->GetClass());
-    }
+    to->SetScriptingDataFrom(*from);
 }
 
 Object* ProduceCloneOf(Object& original)

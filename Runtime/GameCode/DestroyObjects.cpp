@@ -3,10 +3,10 @@
 // worker, and the plain unloading of hierarchies on the calling thread.
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"

@@ -5,9 +5,9 @@
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/ComponentRulesTestClasses.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/TransformHierarchyValidation.h"
 

@@ -12,10 +12,11 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/BuiltinResourceManager.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Format.h"
 

@@ -8,8 +8,9 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/BuiltinResourceManager.h"
 #include "Runtime/GameCode/ComponentRulesTestClasses.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -273,7 +274,10 @@ UNIT_TEST_SUITE(AddingComponents)
         CHECK_EQUAL(objectsBefore, Object::GetLoadedObjectCount());
         CHECK(!SetupScriptForMonoBehaviour(nullptr, nullptr, nullptr));
 
-        // A script behaviour is made, outside any game object.
+        // A script behaviour is made, outside any game object; without a
+        // class it is reported as missing its script.
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "The referenced script on this Behaviour (Game Object '<null>') is missing!");
         Object* behaviour = CreateScriptableObjectUnchecked(TypeOf<MonoBehaviour>(), nullptr, &error);
         CHECK(behaviour != nullptr);
         if (behaviour != nullptr)
@@ -287,6 +291,10 @@ UNIT_TEST_SUITE(AddingComponents)
     {
         // The engine's own rules.
         GameObject& gameObject = NewGameObjectWithTransform("go");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "The referenced script on this Behaviour (Game Object 'go') is missing!");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "The referenced script on this Behaviour (Game Object 'go') is missing!");
         Kavex::Component* first = AddComponent(gameObject, "MonoBehaviour");
         Kavex::Component* second = AddComponent(gameObject, TypeOf<MonoBehaviour>(), nullptr, nullptr);
         CHECK(first != nullptr && second != nullptr);
@@ -298,9 +306,8 @@ UNIT_TEST_SUITE(AddingComponents)
         }
 
         // A class without a script asset is given to the one behaviour made
-        // for it. The class is a stand-in address: nothing reads through it.
-        static char standInClass;
-        ScriptingClassPtr scriptClass = reinterpret_cast<ScriptingClassPtr>(&standInClass);
+        // for it.
+        ScriptingClassPtr scriptClass = TestScripts::GetClass("LifecycleRecorder");
         GameObject& scripted = NewGameObjectWithTransform("scripted");
         Kavex::Component* behaviour = AddComponent(scripted, TypeOf<MonoBehaviour>(), scriptClass, nullptr);
         CHECK_EQUAL("Transform MonoBehaviour", RulesFixture::ComponentNames(scripted));
@@ -636,6 +643,9 @@ UNIT_TEST_SUITE(FindingGameObjects)
         // Native types are found as by type; a script behaviour needs a script.
         CHECK(GetComponentWithScript(child, TypeOf<GameObjectTestComponent>(), nullptr) ==
               child.QueryComponentByType(TypeOf<GameObjectTestComponent>()));
+        // Without a class the behaviour reports its missing script.
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "The referenced script on this Behaviour (Game Object 'Child') is missing!");
         AddComponent(child, TypeOf<MonoBehaviour>(), nullptr, nullptr);
         CHECK(GetComponentWithScript(child, TypeOf<MonoBehaviour>(), nullptr) == nullptr);
         CHECK(FindAncestorComponentImpl(leaf, TypeOf<GameObjectTestPlainComponent>()) == nullptr);

@@ -4,8 +4,8 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 
 namespace
 {

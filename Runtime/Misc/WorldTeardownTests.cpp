@@ -9,10 +9,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/WorldTeardown.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/Transform.h"
@@ -40,8 +41,10 @@ void RecordBeforeCleanup()
 void RecordDuringCleanup()
 {
     s_TeardownDeaths.push_back("(between sweeps)");
+    // A scriptable object is told it is unloaded by its "OnDisable".
     MonoBehaviour* behaviour = Object::IDToPointer<MonoBehaviour>(s_WatchedBehaviour);
-    s_BehaviourToldBeforeSweep = behaviour != nullptr && behaviour->IsDestroying();
+    s_BehaviourToldBeforeSweep =
+        behaviour != nullptr && TestScripts::CallLogText() == "RecordingScriptableObject.OnDisable";
 }
 void RecordAfterCleanup()
 {
@@ -154,6 +157,14 @@ UNIT_TEST_SUITE(WorldTeardown)
         Labelled(*Make<ObjectTestBase>(), "ordinary object");
         Mark(Labelled(*Make<ObjectTestBase>(), "kept object"), kKeepMarkHideFlag);
         MonoBehaviour& behaviour = Labelled(*Make<MonoBehaviour>(), "kept script object");
+        // The scriptable object's managed constructor cannot yet reach the
+        // engine's call that registers it; the instance is made all the same.
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            "MissingMethodException:  assembly:<unknown assembly> type:<unknown type> member:(null)");
+        behaviour.SetClass(TestScripts::GetClass("RecordingScriptableObject"));
+        behaviour.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        TestScripts::ClearCallLog();
         Mark(behaviour, kKeepMarkHideFlag);
         s_WatchedBehaviour = behaviour.GetInstanceID();
 

@@ -6,7 +6,7 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/ModuleInterfaces.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/GameCode/ModuleInterfaces.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace

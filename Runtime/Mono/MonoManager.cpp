@@ -6,10 +6,10 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/MonotonicClock.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoStackTrace.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommandQueue.h"
@@ -385,6 +385,22 @@ MonoManager::AssemblyLoadFailure MonoManager::ReloadAssembly(bool flag)
     return EndReloadAssembly(data, mask);
 }
 
+void MonoManager::RemoveBehavioursFromManager(const dynamic_array<int>& instanceIDs)
+{
+    for (int instanceID : instanceIDs)
+    {
+        if (instanceID == 0 || !IsObjectAvailable(instanceID))
+            continue;
+        MonoBehaviour* behaviour = PPtr<MonoBehaviour>(instanceID).Resolve();
+        if (behaviour == nullptr)
+            continue;
+        if (behaviour->IsAddedToManager())
+            behaviour->RemoveFromManager();
+        else
+            behaviour->WillUnloadScriptableObject();
+    }
+}
+
 MonoManager::AssemblyLoadFailure MonoManager::BeginReloadAssembly(DomainReloadingData& data)
 {
     printf_console("Begin MonoManager ReloadAssembly\n");
@@ -396,14 +412,14 @@ MonoManager::AssemblyLoadFailure MonoManager::BeginReloadAssembly(DomainReloadin
 
     Object::FindInstanceIDsOfType(TypeOf<MonoBehaviour>(), data.behaviourIDs);
     {
-        // Script components hold no method table or script cache yet; their
-        // managed wrappers are all there is to let go of.
+        // The classes go away with the domain: every script component lets
+        // go of its managed instance, its method table and its script cache.
         MonoManagerSample sample(gSerializeBackupsMarker);
         for (int instanceID : data.behaviourIDs)
         {
-            Object* object = PPtr<Object>(instanceID).Resolve();
-            if (object != nullptr && object->GetCachedScriptingObject() != nullptr)
-                object->SetCachedScriptingObject(nullptr);
+            MonoBehaviour* behaviour = PPtr<MonoBehaviour>(instanceID).Resolve();
+            if (behaviour != nullptr)
+                behaviour->ReleaseMonoInstance();
         }
     }
     {

@@ -83,6 +83,10 @@ public:
     // assemblies; kFailedLoadingEngineOrEditorAssemblies on failure (the
     // engine images and the class maps are cleared), else kEverythingLoaded.
     AssemblyLoadFailure BeginReloadAssembly(DomainReloadingData& data);
+    // For each ID of a loaded or loadable script component: leaves the
+    // behaviour managers when it is in them, else tells a scriptable object
+    // that it is unloaded.
+    static void RemoveBehavioursFromManager(const dynamic_array<int>& instanceIDs);
     // Loads the masked assemblies, then rebuilds classes, maps and traits
     // and runs the after-load callbacks; kFailedLoadingScriptAssemblies when
     // an assembly failed.

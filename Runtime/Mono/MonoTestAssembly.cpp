@@ -16,8 +16,8 @@ MonoImage* GetImage()
     static MonoImage* image = nullptr;
     if (image == nullptr)
     {
-        const core::string path = AppendPathName(GetFileSystem().GetApplicationFolder(),
-                                                 "TestAssemblies/Assembly-CSharp-NativeTests.dll");
+        const core::string path =
+            AppendPathName(GetFileSystem().GetApplicationFolder(), "TestAssemblies/Assembly-CSharp-NativeTests.dll");
         MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path.c_str());
         CHECK(assembly != nullptr);
         if (assembly != nullptr)
@@ -67,11 +67,13 @@ MonoObject* NewEngineObjectWrapper()
 void RunOnAttachedThread(void (*function)(void* data), void* data)
 {
     MonoDomain* domain = mono_get_root_domain();
-    std::thread thread([=]() {
-        MonoThread* attached = mono_thread_attach(domain);
-        function(data);
-        mono_thread_detach(attached);
-    });
+    std::thread thread(
+        [=]()
+        {
+            MonoThread* attached = mono_thread_attach(domain);
+            function(data);
+            mono_thread_detach(attached);
+        });
     thread.join();
 }
 
@@ -84,6 +86,16 @@ core::string ExceptionMessage(MonoException* exception)
     MonoObject* raised = nullptr;
     MonoObject* text = mono_runtime_invoke(mono_property_get_get_method(message), object, nullptr, &raised);
     return raised == nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : core::string();
+}
+
+core::string CallLogText()
+{
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(CallStatic("CallLog", "Text", nullptr, 0)));
+}
+
+void ClearCallLog()
+{
+    CallStatic("CallLog", "Clear", nullptr, 0);
 }
 
 void CollectGarbage()

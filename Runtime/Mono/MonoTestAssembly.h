@@ -28,6 +28,10 @@ MonoObject* NewEngineObjectWrapper();
 void RunOnAttachedThread(void (*function)(void* data), void* data);
 // The Message of a managed exception; empty for null.
 core::string ExceptionMessage(MonoException* exception);
+// The test scripts' call log (KavexNativeTests.CallLog): its entries
+// joined by "; ", and emptying it.
+core::string CallLogText();
+void ClearCallLog();
 // A full collection.
 void CollectGarbage();
 } // namespace TestScripts

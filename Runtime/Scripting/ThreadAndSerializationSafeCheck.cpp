@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 

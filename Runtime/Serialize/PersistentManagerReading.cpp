@@ -1,7 +1,8 @@
 #include <algorithm>
 
-#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -109,18 +110,18 @@ Object* PersistentManager::ProduceObjectInternal(SerializedFile& file, const Ser
     }
     if (script.localIdentifierInFile == 0)
         return object;
-    // A script behaviour is bound to its script; other objects keep no
-    // script reference.
+    // A script behaviour is bound to its script, and its managed instance
+    // made, before its data is read into it.
     if (object->Is<MonoBehaviour>())
     {
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
         int scriptID = 0;
         LocalSerializedObjectIdentifierToInstanceIDInternal(identifier.serializedFileIndex, script, scriptID);
-        // Script assets have no class in this build yet: the behaviour keeps
-        // the script's ID and gets no script object and no managed class.
-        behaviour->SetScriptInstanceID(scriptID);
-        behaviour->SetScript(nullptr);
-        behaviour->SetClass(nullptr);
+        behaviour->SetScriptInternal(PPtr<MonoScript>(scriptID));
+        Object* asset = InstanceIDToObjectPartiallyLoadedThreadSafe(scriptID, true);
+        MonoScript* monoScript =
+            asset != nullptr && asset->Is<MonoScript>() ? static_cast<MonoScript*>(asset) : nullptr;
+        behaviour->RebuildMonoInstance(monoScript != nullptr ? monoScript->GetClass() : nullptr, nullptr, monoScript);
     }
     return object;
 }

@@ -1,9 +1,10 @@
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManagerTestFiles.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -522,8 +523,17 @@ UNIT_TEST_SUITE(PersistentManagerReading)
             writer.CompleteWriting();
             DestroySingleObject(written);
         }
+        // Object 1's stored script reference names the same script as its
+        // class record: file 1 (the first external), path ID 77. It follows
+        // the behaviour's 16 bytes (game object reference, enabled byte,
+        // padding).
+        dynamic_array<uint8_t> bound(bytes);
+        const int32_t fileID = 1;
+        const int64_t pathID = 77;
+        memcpy(bound.data() + 16, &fileID, sizeof(fileID));
+        memcpy(bound.data() + 20, &pathID, sizeof(pathID));
         TestSerializedFile contents;
-        contents.AddObject(1, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
+        contents.AddObject(1, TypeOf<MonoBehaviour>(), bound.data(), bound.size());
         contents.AddObject(2, TypeOf<MonoBehaviour>(), bytes.data(), bytes.size());
         contents.AddExternal(FileIdentifier(scripts));
         // Object 1's class record names script 77 of the referenced file;
@@ -534,14 +544,24 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         contents.FindObject(2)->type = contents.AddType(kMonoBehaviourPersistentTypeID, false, 1);
         Store(path, contents);
 
+        // Neither script can be loaded: the behaviours stay unbound, which
+        // a playing world reports.
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "The referenced script on this Behaviour is missing!");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "The referenced script on this Behaviour (Game Object '<null>') is missing!");
         MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour*>(
             ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 1)));
         CHECK(behaviour != nullptr);
         if (behaviour != nullptr)
         {
             CHECK_EQUAL(manager.GetInstanceIDFromPathAndFileID(scripts, 77), behaviour->GetScriptInstanceID());
-            CHECK(behaviour->GetScript() == nullptr && behaviour->GetClass() == nullptr);
+            CHECK(behaviour->GetClass() == nullptr);
         }
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "The referenced script on this Behaviour is missing!");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "The referenced script on this Behaviour (Game Object '<null>') is missing!");
         MonoBehaviour* unresolved = dynamic_pptr_cast<MonoBehaviour*>(
             ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 2)));
         CHECK(unresolved != nullptr && unresolved->GetScriptInstanceID() == 0);

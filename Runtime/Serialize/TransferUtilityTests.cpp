@@ -8,8 +8,8 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/GameCode/MonoBehaviour.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -366,6 +366,10 @@ UNIT_TEST_SUITE(TolerantReading)
 
         MonoBehaviour* behaviour = Make<MonoBehaviour>();
         behaviour->SetEnabled(false);
+        // Each reader binds the unbound copy and reports its missing script.
+        for (int i = 0; i < 2; ++i)
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                         "The referenced script on this Behaviour (Game Object '<null>') is missing!");
         CheckObjectRoundTrip("MonoBehaviour", *behaviour, *Make<MonoBehaviour>(), *Make<MonoBehaviour>());
     }
 }

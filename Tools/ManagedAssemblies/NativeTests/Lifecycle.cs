@@ -115,3 +115,35 @@ namespace KavexNativeTests
         }
     }
 }
+
+namespace KavexNativeTests
+{
+    // An "Awake" that throws: the engine logs it and disables the behaviour.
+    public class ThrowingAwakeRecorder : MonoBehaviour
+    {
+        void Awake()
+        {
+            CallLog.Add(this, "Awake");
+            throw new System.InvalidOperationException("awake failed");
+        }
+
+        void OnEnable()
+        {
+            CallLog.Add(this, "OnEnable");
+        }
+
+        void Update()
+        {
+            CallLog.Add(this, "Update");
+        }
+    }
+
+    // Only a late update: the behaviour joins the late-update list alone.
+    public class LateOnlyRecorder : MonoBehaviour
+    {
+        void LateUpdate()
+        {
+            CallLog.Add(this, "LateUpdate");
+        }
+    }
+}
