@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -20,15 +21,6 @@
 
 namespace
 {
-// Where the script's own serialized fields are transferred, after the
-// engine data, into or out of the managed instance. The command queues that
-// do it are built elsewhere; until they are connected here the script's
-// fields are neither stored nor read.
-template<class TransferFunction>
-inline void TransferScriptFields(TransferFunction&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*)
-{
-}
-
 bool IsScriptObjectType(int type)
 {
     return type == kMonoScriptTypeScriptableObject || type == kMonoScriptTypeOtherScriptableObject;
@@ -349,7 +341,7 @@ void MonoBehaviour::TransferEngineAndInstance(TransferFunction& transfer)
                 transfer.OverrideRootTypeName(GetScriptClassName().c_str());
     }
     if (ScriptingObjectPtr instance = GetInstance())
-        TransferScriptFields(transfer, instance, GetClass(), m_ScriptCache);
+        TransferScriptingObject(transfer, instance, GetClass(), m_ScriptCache);
 }
 
 template PPtr<MonoScript> MonoBehaviour::TransferEngineData(StreamedBinaryWrite<false>&);

@@ -151,14 +151,20 @@ UNIT_TEST_SUITE(MonoBehaviour)
         source.SetName("stored name");
         CHECK(source.GetClass() == TestScripts::GetClass("LifecycleRecorder"));
         CHECK_EQUAL("stored name", source.GetName());
+        // The script's own field, set away from its initial 42.
+        MonoClassField* field =
+            mono_class_get_field_from_name(TestScripts::GetClass("LifecycleRecorder"), "initialisedByConstructor");
+        int32_t stored = 7;
+        mono_field_set_value(source.GetInstance(), field, &stored);
 
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         StreamedBinaryWrite<false> writer(bytes);
         source.VirtualRedirectTransfer(writer);
         writer.CompleteWriting();
         // Behaviour 16 bytes, the instance ID and 8 more of the reference,
-        // the name's length and its 11 bytes, aligned.
-        CHECK_EQUAL(16u + 12u + 4u + 12u, bytes.size());
+        // the name's length and its 11 bytes, aligned, then the script's
+        // int field.
+        CHECK_EQUAL(16u + 12u + 4u + 12u + 4u, bytes.size());
 
         MonoBehaviour& copy = NewComponent<MonoBehaviour>();
         StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
@@ -167,6 +173,10 @@ UNIT_TEST_SUITE(MonoBehaviour)
         CHECK(copy.GetClass() == source.GetClass());
         CHECK(copy.GetInstance() != nullptr);
         CHECK_EQUAL("stored name", copy.GetName());
+        int32_t readBack = 0;
+        if (copy.GetInstance() != nullptr)
+            mono_field_get_value(copy.GetInstance(), field, &readBack);
+        CHECK_EQUAL(7, readBack);
 
         TypeTree tree;
         GenerateTypeTreeTransfer generator(tree);
