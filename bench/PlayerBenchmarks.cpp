@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "BenchmarkRatios.h"
+#include "PeerRuns.h"
 #include "PlatformDependent/Linux/Shell/ShellFrameSchedule.h"
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -49,7 +50,14 @@
 
 namespace
 {
-const char* const kPeerProgram = "godot3-server";
+using bench::ChildRun;
+using bench::kPeerProgram;
+using bench::PeerAvailable;
+using bench::PeerEnvironment;
+using bench::PeerProject;
+using bench::ResultField;
+using bench::RunChild;
+
 const int kPacedFrames = 600;
 const double kTargetIntervalMicroseconds = 1e6 / 60.0;
 
@@ -68,116 +76,6 @@ long ResidentKiB()
     const int read = std::fscanf(statm, "%ld %ld", &size, &resident);
     std::fclose(statm);
     return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
-struct ChildRun
-{
-    bool ok = false;
-    std::string output;
-    long maxResidentKiB = 0;
-};
-
-// Runs `arguments` (the first is the program, searched on PATH) with the
-// extra environment, standard output captured, standard error dropped.
-ChildRun RunChild(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment)
-{
-    ChildRun run;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return run;
-    const pid_t pid = fork();
-    if (pid < 0)
-    {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        return run;
-    }
-    if (pid == 0)
-    {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0)
-            dup2(null, STDERR_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        for (const auto& variable : environment)
-            setenv(variable.first.c_str(), variable.second.c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
-        run.output.append(buffer, static_cast<size_t>(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) == pid)
-    {
-        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        run.maxResidentKiB = usage.ru_maxrss;
-    }
-    return run;
-}
-
-// The value of `key=` on the output's RESULT line.
-bool ResultField(const std::string& output, const char* key, double& value)
-{
-    const size_t line = output.find("RESULT ");
-    if (line == std::string::npos)
-        return false;
-    const std::string pattern = std::string(" ") + key + "=";
-    const size_t at = output.find(pattern, line);
-    const size_t end = output.find('\n', line);
-    if (at == std::string::npos || (end != std::string::npos && at > end))
-        return false;
-    value = std::strtod(output.c_str() + at + pattern.size(), nullptr);
-    return true;
-}
-
-// The peer's projects, copied into the build folder: p4 writes its scenes
-// into its own project folder, which is not ours to write into.
-std::string PeerProject(const char* name)
-{
-    const std::string copy = std::string(KAVEX_BENCH_DATA) + "/peer-" + name;
-    struct stat info;
-    if (stat(copy.c_str(), &info) != 0)
-    {
-        const std::string command =
-            "mkdir -p '" + copy + "' && cp -r '" + KAVEX_PEER_PROJECTS + "/" + name + "/.' '" + copy + "/'";
-        if (std::system(command.c_str()) != 0)
-            return std::string();
-    }
-    return copy;
-}
-
-std::map<std::string, std::string> PeerEnvironment(const std::map<std::string, std::string>& extra)
-{
-    // A home of its own, so the peer writes no settings of the user's.
-    const std::string home = std::string(KAVEX_BENCH_DATA) + "/peer-home";
-    mkdir(home.c_str(), 0700);
-    std::map<std::string, std::string> environment = {{"HOME", home},
-                                                      {"XDG_CONFIG_HOME", home + "/config"},
-                                                      {"XDG_DATA_HOME", home + "/data"},
-                                                      {"XDG_CACHE_HOME", home + "/cache"}};
-    for (const auto& variable : extra)
-        environment[variable.first] = variable.second;
-    return environment;
-}
-
-bool PeerAvailable(benchmark::State& state)
-{
-    // Its --version exits with 255: what it prints tells.
-    static const bool available = !RunChild({kPeerProgram, "--version"}, {}).output.empty();
-    if (available)
-        return true;
-    state.SkipWithError("godot3-server is not installed");
-    return false;
 }
 
 std::string SelfPath()

@@ -346,11 +346,15 @@ void MonoBehaviour::CallUpdateMethod(int slot)
         return;
     CallStart();
     ScriptingMethodPtr method = GetMethod(slot);
-    if (!IsAlive() || !method || !IsGameObjectActive())
+    if (!method)
         return;
-    ScriptingInvocation invocation(GetInstance(), method);
-    invocation.logInstanceID = GetInstanceID();
-    invocation.Invoke();
+    // The start call may have destroyed the instance.
+    ScriptingObjectPtr instance = GetInstance();
+    if (!IsInstanceValid(instance) || !IsGameObjectActive())
+        return;
+    // Update methods take no argument (the method table rejects any other),
+    // so no argument list is built for these thousands of calls a frame.
+    Scripting::InvokeWithoutArguments(instance, method, GetInstanceID());
 }
 
 void MonoBehaviour::Update()

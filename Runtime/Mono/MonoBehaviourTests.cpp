@@ -104,6 +104,19 @@ UNIT_TEST_SUITE(MonoBehaviour)
         CHECK_EQUAL("", TakeLog());
     }
 
+    // Each frame's exception is logged once; the behaviour keeps updating.
+    TEST_FIXTURE(ScriptBehaviourFixture, ThrowingUpdate_IsLoggedEachFrame_AndKeepsBeingCalled)
+    {
+        MonoBehaviour& behaviour = Attach("ThrowingUpdateRecorder");
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "InvalidOperationException: update failed");
+            GetBehaviourManager().Update();
+        }
+        CHECK_EQUAL("ThrowingUpdateRecorder.Update; ThrowingUpdateRecorder.Update", TakeLog());
+        CHECK(behaviour.IsInUpdateList());
+    }
+
     TEST_FIXTURE(ScriptBehaviourFixture, UpdateLists_AreJoinedOnlyForTheMethodsTheScriptDefines)
     {
         MonoBehaviour& late = Attach("LateOnlyRecorder");

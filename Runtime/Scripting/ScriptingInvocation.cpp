@@ -185,9 +185,8 @@ ScriptingMethodPtr GetMethodWithSearchOptions(ScriptingClassPtr klass, const cha
     return ScriptingMethodPtr();
 }
 
-ScriptingMethodPtr GetMethodWithSearchOptions(const char* assemblyName, const char* nameSpace,
-                                              const char* className, const char* name,
-                                              ScriptingMethodFiltering::MethodSearchFilter filter)
+ScriptingMethodPtr GetMethodWithSearchOptions(const char* assemblyName, const char* nameSpace, const char* className,
+                                              const char* name, ScriptingMethodFiltering::MethodSearchFilter filter)
 {
     ScriptingClassPtr klass = scripting_class_from_fullname(assemblyName, nameSpace, className);
     return klass != nullptr ? GetMethodWithSearchOptions(klass, name, filter) : ScriptingMethodPtr();
@@ -260,9 +259,9 @@ ScriptingObjectPtr CallStaticMonoMethod(const char* className, const char* metho
     MonoMethod* method = FindStaticMonoMethod(className, methodName);
     if (method == nullptr)
     {
-        LogInvocationError(Format("Couldn't call method %s because the class %s or method couldn't be found.",
-                                  methodName, className),
-                           381, 0);
+        LogInvocationError(
+            Format("Couldn't call method %s because the class %s or method couldn't be found.", methodName, className),
+            381, 0);
         return nullptr;
     }
     return CallFoundStaticMethod(method, parameters, exception);
@@ -274,9 +273,9 @@ ScriptingObjectPtr CallStaticMonoMethod(const char* className, const char* nameS
     MonoMethod* method = FindStaticMonoMethod(nameSpace, className, methodName);
     if (method == nullptr)
     {
-        LogInvocationError(Format("Couldn't call method %s because the class %s or method couldn't be found.",
-                                  methodName, className),
-                           397, 0);
+        LogInvocationError(
+            Format("Couldn't call method %s because the class %s or method couldn't be found.", methodName, className),
+            397, 0);
         return nullptr;
     }
     return CallFoundStaticMethod(method, parameters, nullptr);
@@ -288,10 +287,19 @@ ScriptingObjectPtr CallStaticMonoMethod(const char* className, const char* nameS
     MonoMethod* method = FindStaticMonoMethod(nameSpace, className, methodName);
     if (method == nullptr)
     {
-        LogInvocationError(Format("Couldn't call method %s because the class %s couldn't be found.", methodName,
-                                  className),
-                           409, 0);
+        LogInvocationError(
+            Format("Couldn't call method %s because the class %s couldn't be found.", methodName, className), 409, 0);
         return nullptr;
     }
     return CallFoundStaticMethod(method, parameters, exception);
+}
+
+void Scripting::InvokeWithoutArguments(ScriptingObjectPtr object, ScriptingMethodPtr method, int logInstanceID)
+{
+    if (method.IsNull())
+        return;
+    MonoObject* raised = nullptr;
+    mono_runtime_invoke(method.method, object, nullptr, &raised);
+    if (raised != nullptr)
+        Scripting::LogException(reinterpret_cast<ScriptingExceptionPtr>(raised), logInstanceID, nullptr);
 }

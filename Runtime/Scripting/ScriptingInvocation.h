@@ -102,15 +102,21 @@ ScriptingMethodPtr GetMethod(const char* assemblyName, const char* nameSpace, co
 // nearest base that has one passing the filter; null for a null class.
 ScriptingMethodPtr GetMethodWithSearchOptions(ScriptingClassPtr klass, const char* name,
                                               ScriptingMethodFiltering::MethodSearchFilter filter);
-ScriptingMethodPtr GetMethodWithSearchOptions(const char* assemblyName, const char* nameSpace,
-                                              const char* className, const char* name,
-                                              ScriptingMethodFiltering::MethodSearchFilter filter);
+ScriptingMethodPtr GetMethodWithSearchOptions(const char* assemblyName, const char* nameSpace, const char* className,
+                                              const char* name, ScriptingMethodFiltering::MethodSearchFilter filter);
 // The first method of that name declared in `klass` or its ancestors below
 // `stopClass` (`klass` itself is always searched, `stopClass` never).
 ScriptingMethodPtr GetOverrideMethodOnly(const char* name, ScriptingClassPtr klass, ScriptingClassPtr stopClass);
 // `klass`, or its nearest parent (up to `stopClass`) that is neither a
 // generic definition nor an instantiated generic.
 ScriptingClassPtr GetFirstNonGenericParentClass(ScriptingClassPtr klass, ScriptingClassPtr stopClass);
+
+// Calls an instance method that takes no argument on `object`, with no
+// argument list built: the per-frame calls of script components make
+// thousands of these a frame. A null method does nothing; an exception is
+// logged once, attached to `logInstanceID`, as ScriptingInvocation::Invoke
+// logs it. The caller has checked that the method takes no argument.
+void InvokeWithoutArguments(ScriptingObjectPtr object, ScriptingMethodPtr method, int logInstanceID);
 } // namespace Scripting
 
 // Calls a static method found by name with a raw parameter vector (one

@@ -119,6 +119,16 @@ namespace KavexNativeTests
 namespace KavexNativeTests
 {
     // An "Awake" that throws: the engine logs it and disables the behaviour.
+    // Every Update throws after recording itself.
+    public class ThrowingUpdateRecorder : MonoBehaviour
+    {
+        void Update()
+        {
+            CallLog.Add(this, "Update");
+            throw new System.InvalidOperationException("update failed");
+        }
+    }
+
     public class ThrowingAwakeRecorder : MonoBehaviour
     {
         void Awake()
