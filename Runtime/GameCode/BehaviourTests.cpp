@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/GameCode/BehaviourManager.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"

@@ -31,6 +31,7 @@
 #include "Runtime/Misc/SelectDataFolder.h"
 #include "Runtime/Misc/WorldTeardown.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Mono/LoadMono.h"
 #include "Runtime/Network/PlayerConnection.h"
 #include "Runtime/PluginInterface/NativePlugins.h"
@@ -208,6 +209,8 @@ bool InitializeEngineNoGraphics()
 
     InitializeBatchDelete();
     InitializeEngineTypesOnce();
+    // Before the classes' own initialisation, which sets type defaults.
+    ExecutionOrderManager::InitializeClass();
     ManagedAttributeManager::InitializeClass();
     InitializeAsyncReadManager();
 
@@ -424,6 +427,7 @@ bool CleanupEngine()
 
     MessageHandler::Get()->Cleanup();
     CleanupAllTypesOnce();
+    ExecutionOrderManager::CleanupClass();
 
     ModuleManager::Get().Load();
     ModuleManager::Get().m_CleanupCallbacks.Invoke();

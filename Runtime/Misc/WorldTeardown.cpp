@@ -11,10 +11,10 @@
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/MonotonicClock.h"
+#include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -275,11 +275,7 @@ void CleanupObjects(const dynamic_array<int>& universe)
 
 bool SortBehaviourByExecutionOrder(int a, int b)
 {
-    Object* first = Object::IDToPointer(a);
-    Object* second = Object::IDToPointer(b);
-    const int orderA = first != nullptr ? ExecutionOrderManager::GetScriptExecutionOrder(a, first->GetType()) : 0;
-    const int orderB = second != nullptr ? ExecutionOrderManager::GetScriptExecutionOrder(b, second->GetType()) : 0;
-    return orderA < orderB;
+    return ExecutionOrderManager::SortBehaviourByExecutionOrder(a, b);
 }
 
 void SortScriptObjectsByExecutionOrder(dynamic_array<int>& ids)

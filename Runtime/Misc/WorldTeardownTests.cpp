@@ -14,7 +14,7 @@
 #include "Runtime/Misc/WorldTeardown.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/Transform.h"
 

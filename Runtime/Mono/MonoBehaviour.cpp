@@ -13,7 +13,6 @@
 #include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
@@ -24,17 +23,6 @@ KAVEX_IMPLEMENT_CORE_CLASS(MonoBehaviour, 114, kTypeNoFlags);
 
 namespace
 {
-// The execution order of a script behaviour is its script cache's; other
-// objects answer the type's default.
-bool ResolveScriptExecutionOrder(int instanceID, const Kavex::Type* type, int& order)
-{
-    if (type == nullptr || !type->IsDerivedFrom(TypeOf<MonoBehaviour>()))
-        return false;
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::IDToPointer(instanceID));
-    order = behaviour != nullptr ? behaviour->GetExecutionOrder() : 0;
-    return true;
-}
-
 typedef void (*UnloadDomainCallback)();
 dynamic_array<UnloadDomainCallback>& UnloadDomainCallbacks()
 {
@@ -306,13 +294,10 @@ void MonoBehaviour::InitializeClass()
     RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     RegisterAllowNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     InitializeMonoBehaviourAnimationBindingInterface();
-    ExecutionOrderManager::SetScriptOrderResolver(ResolveScriptExecutionOrder);
 }
 
 void MonoBehaviour::CleanupClass()
 {
-    if (ExecutionOrderManager::SetScriptOrderResolver(nullptr) != ResolveScriptExecutionOrder)
-        ExecutionOrderManager::SetScriptOrderResolver(nullptr);
     CleanupMonoBehaviourAnimationBindingInterface();
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/Type.h"
+#include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Profiler/Profiler.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 
 namespace
@@ -136,7 +136,9 @@ int AwakeFromLoadQueue::DetermineQueueIndex(const Kavex::Type* type, const Objec
 {
     if (type == nullptr)
         return kAssetQueue;
-    const int custom = ExecutionOrderManager::GetCustomAwakeFromLoadQueueFor(type);
+    const ExecutionOrderManager* orders = GetExecutionOrderManager();
+    const int custom = orders != nullptr ? orders->GetCustomAwakeFromLoadQueueFor(type)
+                                         : static_cast<int>(ExecutionOrderManager::kNoCustomAwakeQueue);
     if (custom != ExecutionOrderManager::kNoCustomAwakeQueue)
         return custom;
 
@@ -319,8 +321,9 @@ bool AwakeFromLoadQueue::SortItemByInstanceID(const Item& a, const Item& b)
 
 bool AwakeFromLoadQueue::SortBehaviourItemByExecutionOrderAndReverseInstanceID(const Item& a, const Item& b)
 {
-    const int orderA = ExecutionOrderManager::GetScriptExecutionOrder(a.instanceID, a.type);
-    const int orderB = ExecutionOrderManager::GetScriptExecutionOrder(b.instanceID, b.type);
+    const ExecutionOrderManager* orders = GetExecutionOrderManager();
+    const int orderA = orders != nullptr ? orders->GetScriptExecutionOrder(a.instanceID, a.type) : 0;
+    const int orderB = orders != nullptr ? orders->GetScriptExecutionOrder(b.instanceID, b.type) : 0;
     if (orderA != orderB)
         return orderA < orderB;
     return a.instanceID > b.instanceID;

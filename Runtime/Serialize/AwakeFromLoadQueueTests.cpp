@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Testing/Testing.h"
@@ -126,23 +126,27 @@ struct AwakeQueueFixture : ObjectTestFixture
     {
         AwakeQueueTestObject::Log().clear();
         AwakeQueueTestScriptOrders().clear();
-        ExecutionOrderManager::SetDefaultExecutionOrderFor(TypeOf<AwakeQueueTestManager>(),
-                                                           AwakeFromLoadQueue::kManagersQueue, 0);
-        ExecutionOrderManager::SetDefaultExecutionOrderFor(TypeOf<AwakeQueueTestGameObject>(),
-                                                           AwakeFromLoadQueue::kGameObjectQueue, 0);
-        ExecutionOrderManager::SetDefaultExecutionOrderFor(TypeOf<AwakeQueueTestTransform>(),
-                                                           AwakeFromLoadQueue::kTransformQueue, 0);
-        ExecutionOrderManager::SetDefaultExecutionOrderFor(TypeOf<AwakeQueueTestScript>(),
-                                                           AwakeFromLoadQueue::kMonoBehaviourQueue, 0);
+        GetExecutionOrderManager()->SetDefaultExecutionOrderFor(TypeOf<AwakeQueueTestManager>(),
+                                                                AwakeFromLoadQueue::kManagersQueue, 0);
+        GetExecutionOrderManager()->SetDefaultExecutionOrderFor(TypeOf<AwakeQueueTestGameObject>(),
+                                                                AwakeFromLoadQueue::kGameObjectQueue, 0);
+        GetExecutionOrderManager()->SetDefaultExecutionOrderFor(TypeOf<AwakeQueueTestTransform>(),
+                                                                AwakeFromLoadQueue::kTransformQueue, 0);
+        GetExecutionOrderManager()->SetDefaultExecutionOrderFor(TypeOf<AwakeQueueTestScript>(),
+                                                                AwakeFromLoadQueue::kMonoBehaviourQueue, 0);
         previousResolver = ExecutionOrderManager::SetScriptOrderResolver(AwakeQueueTestScriptOrder);
     }
     ~AwakeQueueFixture()
     {
         ExecutionOrderManager::SetScriptOrderResolver(previousResolver);
-        ExecutionOrderManager::RemoveDefaultExecutionOrderFor(TypeOf<AwakeQueueTestManager>());
-        ExecutionOrderManager::RemoveDefaultExecutionOrderFor(TypeOf<AwakeQueueTestGameObject>());
-        ExecutionOrderManager::RemoveDefaultExecutionOrderFor(TypeOf<AwakeQueueTestTransform>());
-        ExecutionOrderManager::RemoveDefaultExecutionOrderFor(TypeOf<AwakeQueueTestScript>());
+        GetExecutionOrderManager()->SetDefaultExecutionOrderFor(TypeOf<AwakeQueueTestManager>(),
+                                                                ExecutionOrderManager::kNoCustomAwakeQueue, 0);
+        GetExecutionOrderManager()->SetDefaultExecutionOrderFor(TypeOf<AwakeQueueTestGameObject>(),
+                                                                ExecutionOrderManager::kNoCustomAwakeQueue, 0);
+        GetExecutionOrderManager()->SetDefaultExecutionOrderFor(TypeOf<AwakeQueueTestTransform>(),
+                                                                ExecutionOrderManager::kNoCustomAwakeQueue, 0);
+        GetExecutionOrderManager()->SetDefaultExecutionOrderFor(TypeOf<AwakeQueueTestScript>(),
+                                                                ExecutionOrderManager::kNoCustomAwakeQueue, 0);
         AwakeFromLoadQueue::SetKindsForTesting(nullptr);
     }
 
@@ -247,11 +251,13 @@ UNIT_TEST_SUITE(AwakeFromLoadQueue)
     TEST_FIXTURE(AwakeQueueFixture, DetermineQueueIndex_CustomQueueOfTheExactType_WinsOverItsKind)
     {
         const Kavex::Type* transform = TypeOf<Transform>();
-        ExecutionOrderManager::SetDefaultExecutionOrderFor(transform, AwakeFromLoadQueue::kMonoBehaviourQueue, -100);
+        GetExecutionOrderManager()->SetDefaultExecutionOrderFor(transform, AwakeFromLoadQueue::kMonoBehaviourQueue,
+                                                                -100);
         CHECK_EQUAL((int)AwakeFromLoadQueue::kMonoBehaviourQueue, AwakeFromLoadQueue::DetermineQueueIndex(transform));
         CHECK_EQUAL((int)AwakeFromLoadQueue::kTransformQueue,
                     AwakeFromLoadQueue::DetermineQueueIndex(TypeOf<UI::RectTransform>()));
-        ExecutionOrderManager::RemoveDefaultExecutionOrderFor(transform);
+        GetExecutionOrderManager()->SetDefaultExecutionOrderFor(transform, ExecutionOrderManager::kNoCustomAwakeQueue,
+                                                                0);
         CHECK_EQUAL((int)AwakeFromLoadQueue::kTransformQueue, AwakeFromLoadQueue::DetermineQueueIndex(transform));
     }
 
