@@ -278,8 +278,10 @@ int main(int argc, char** argv)
 {
     const std::vector<bench::RatioPair> pairs = {
         {"ScriptUpdate_BehaviourManager", "ScriptUpdate_RawRuntimeInvoke", 1.15},
-        {"ScriptUpdate_BehaviourManager", "ScriptUpdate_PeerNodes", 0.7},
+        {"ScriptUpdate_BehaviourManager", "ScriptUpdate_PeerNodes/iterations:1/manual_time", 0.7},
         {"ScriptFields_ReadIntoManagedObject", "ScriptFields_ProtobufParseFromArray", 1.0},
     };
-    return bench::RunAndPrintRatios(argc, argv, pairs);
+    // Ours and the anchors take turns, so that a change of load on the
+    // machine falls on both.
+    return bench::RunInterleavedAndPrintRatios(argc, argv, pairs);
 }
