@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Export/NativeValueBindings.h"
 #include "Runtime/Export/DebugBindings.h"
+#include "Runtime/Export/NativeValueBindings.h"
+#include "Runtime/Export/ScriptingObjectBindings.h"
 #include "Runtime/Export/TextAssetBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -95,6 +96,7 @@ void RegisterAllScriptingInternalCalls()
     ExportNativeValueBindings();
     ExportTextAssetBindings();
     ExportDebugBindings();
+    ExportScriptingObjectBindings();
     if (mono_add_internal_call == nullptr)
         return;
     for (const InternalCallEntry& entry : InternalCallTable())
