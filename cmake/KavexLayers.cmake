@@ -170,7 +170,7 @@ kavex_layer(KavexBaseClasses
         Runtime/Misc/RuntimeInitializeOnLoadManager. Runtime/Misc/Player. Runtime/Misc/WorldTeardown.
         Runtime/GfxDevice Runtime/ScriptingBackend Runtime/Scripting/ScriptingExceptions.
         Runtime/Scripting/ScriptingArguments. Runtime/Scripting/ScriptingInvocation. Runtime/Scripting/CommonScriptingClasses. Runtime/Scripting/TextAsset.
-        Runtime/Scripting/ScriptingManager. Runtime/Scripting/ManagedAttributeManager.
+        Runtime/Scripting/ScriptingManager. Runtime/Scripting/ManagedAttributeManager. Runtime/Scripting/Scripting.
         Runtime/Scripting/ScopedThreadAttach. Runtime/Scripting/ThreadAndSerializationSafeCheck.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface

@@ -6,6 +6,7 @@
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/MonoBehaviourInvokeBindings.h"
 #include "Runtime/Export/NativeValueBindings.h"
+#include "Runtime/Export/ScriptingObjectBindings.h"
 #include "Runtime/Export/TextAssetBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -97,6 +98,7 @@ void RegisterAllScriptingInternalCalls()
     ExportTextAssetBindings();
     ExportDebugBindings();
     ExportMonoBehaviourInvokeBindings();
+    ExportScriptingObjectBindings();
     if (mono_add_internal_call == nullptr)
         return;
     for (const InternalCallEntry& entry : InternalCallTable())

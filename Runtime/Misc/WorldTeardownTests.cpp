@@ -157,11 +157,6 @@ UNIT_TEST_SUITE(WorldTeardown)
         Labelled(*Make<ObjectTestBase>(), "ordinary object");
         Mark(Labelled(*Make<ObjectTestBase>(), "kept object"), kKeepMarkHideFlag);
         MonoBehaviour& behaviour = Labelled(*Make<MonoBehaviour>(), "kept script object");
-        // The scriptable object's managed constructor cannot yet reach the
-        // engine's call that registers it; the instance is made all the same.
-        ExpectFailureTriggeredByTest(
-            Testing::kExpectFailureError,
-            "MissingMethodException:  assembly:<unknown assembly> type:<unknown type> member:(null)");
         behaviour.SetClass(TestScripts::GetClass("RecordingScriptableObject"));
         behaviour.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         TestScripts::ClearCallLog();

@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace KavexEngine
@@ -12,10 +13,80 @@ namespace KavexEngine
     public class Object
     {
         internal IntPtr m_CachedPtr;
+
+        // A wrapper whose native object is gone compares equal to null.
+        public static bool operator==(Object x, Object y)
+        {
+            bool xNull = ReferenceEquals(x, null) || x.m_CachedPtr == IntPtr.Zero;
+            bool yNull = ReferenceEquals(y, null) || y.m_CachedPtr == IntPtr.Zero;
+            if (xNull || yNull)
+                return xNull && yNull;
+            return ReferenceEquals(x, y);
+        }
+
+        public static bool operator!=(Object x, Object y)
+        {
+            return !(x == y);
+        }
+
+        public static implicit operator bool(Object exists)
+        {
+            return exists != null;
+        }
+
+        public override bool Equals(object other)
+        {
+            Object otherObject = other as Object;
+            if (otherObject == null && other != null)
+                return false;
+            return this == otherObject;
+        }
+
+        public override int GetHashCode()
+        {
+            return base.GetHashCode();
+        }
+
+        public static void Destroy(Object obj)
+        {
+            Destroy(obj, 0.0f);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Destroy(Object obj, float t);
+
+        public static void DestroyImmediate(Object obj)
+        {
+            DestroyImmediate(obj, false);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyImmediate(Object obj, bool allowDestroyingAssets);
+    }
+
+    // Whether a message that finds no receiver is an error; the engine
+    // accepts the value and does not report missing receivers.
+    public enum SendMessageOptions
+    {
+        RequireReceiver = 0,
+        DontRequireReceiver = 1
     }
 
     public class Component : Object
     {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void BroadcastMessage(string methodName, object value, SendMessageOptions options);
+
+        public void SendMessage(string methodName)
+        {
+            SendMessage(methodName, null, SendMessageOptions.RequireReceiver);
+        }
     }
 
     public class Behaviour : Component
@@ -24,6 +95,19 @@ namespace KavexEngine
 
     public sealed class GameObject : Object
     {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void BroadcastMessage(string methodName, object value, SendMessageOptions options);
+
+        public void SendMessage(string methodName)
+        {
+            SendMessage(methodName, null, SendMessageOptions.RequireReceiver);
+        }
     }
 
     public class Transform : Component

@@ -17,6 +17,7 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(Component))]
 [assembly: TypeForwardedTo(typeof(Behaviour))]
 [assembly: TypeForwardedTo(typeof(GameObject))]
+[assembly: TypeForwardedTo(typeof(SendMessageOptions))]
 [assembly: TypeForwardedTo(typeof(Transform))]
 [assembly: TypeForwardedTo(typeof(MonoBehaviour))]
 [assembly: TypeForwardedTo(typeof(ScriptableObject))]

@@ -1,0 +1,282 @@
+#include "Runtime/Scripting/Scripting.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectTestClasses.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoTestAssembly.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+#include "Runtime/Testing/Testing.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <algorithm>
+
+namespace
+{
+// Game objects with script behaviours of the test scripts, the call log
+// emptied before and taken by each check.
+struct ObjectServicesFixture : GameObjectFixture
+{
+    ObjectServicesFixture()
+    {
+        TestScripts::GetImage();
+        TestScripts::ClearCallLog();
+    }
+
+    MonoBehaviour& AttachScript(GameObject& gameObject, const char* className)
+    {
+        MonoBehaviour& behaviour = NewComponent<MonoBehaviour>();
+        gameObject.AddComponentInternal(&behaviour);
+        behaviour.SetClass(TestScripts::GetClass(className));
+        return behaviour;
+    }
+
+    // A game object with a MessageReceiver under `parent` (none: a root).
+    GameObject& Receiver(const char* name, GameObject* parent = nullptr)
+    {
+        GameObject& gameObject = NewGameObjectWithTransform(name, false);
+        AttachScript(gameObject, "MessageReceiver");
+        if (parent != nullptr)
+            gameObject.GetTransform().SetParent(&parent->GetTransform());
+        gameObject.Activate();
+        return gameObject;
+    }
+
+    static std::string TakeLog()
+    {
+        const std::string text = TestScripts::CallLogText().c_str();
+        TestScripts::ClearCallLog();
+        return text;
+    }
+
+    static bool ScriptSeesNull(ScriptingObjectPtr wrapper)
+    {
+        void* arguments[] = {wrapper};
+        MonoObject* result = TestScripts::CallStatic("ObjectServicesProbe", "IsNull", arguments, 1);
+        return *static_cast<bool*>(mono_object_unbox(result));
+    }
+};
+} // namespace
+
+UNIT_TEST_SUITE(ScriptingObjectServices)
+{
+    TEST_FIXTURE(ObjectServicesFixture, WrapperFor_IsMadeOnceAndReused_AndReadsAsNullOnceTheObjectIsGone)
+    {
+        GameObject& gameObject = NewGameObjectWithTransform("Wrapped");
+        ScriptingObjectPtr first = Scripting::ScriptingWrapperFor(&gameObject);
+        CHECK(first != nullptr);
+        CHECK(first == Scripting::ScriptingWrapperFor(&gameObject));
+        CHECK(first == Scripting::GetScriptingWrapperForInstanceID(gameObject.GetInstanceID()));
+        CHECK_EQUAL(scripting_class_from_fullname("KavexEngine.CoreModule.dll", "KavexEngine", "GameObject"),
+                    scripting_object_get_class(first));
+        CHECK_EQUAL(gameObject.GetInstanceID(), Scripting::GetInstanceIDFor(first));
+        CHECK(!ScriptSeesNull(first));
+
+        // A second wrapper does not replace the first.
+        ScriptingObjectPtr second = scripting_object_new(scripting_object_get_class(first));
+        CHECK(first == Scripting::ConnectScriptingWrapperToObject(second, &gameObject));
+        CHECK(Scripting::GetCachedPtrFromScriptingWrapper(second) == nullptr);
+
+        const int id = gameObject.GetInstanceID();
+        DestroyObjectHighLevel(&gameObject);
+        CHECK(PPtr<GameObject>(id).Resolve() == nullptr);
+        CHECK_EQUAL(0, Scripting::GetInstanceIDFor(first));
+        CHECK(ScriptSeesNull(first));
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, WrapperFor_ScriptWithoutInstance_IsNull_AndNullGivesNull)
+    {
+        GameObject& gameObject = NewGameObjectWithTransform("Unbound");
+        MonoBehaviour& behaviour = AddNew<MonoBehaviour>(gameObject);
+        CHECK(Scripting::ScriptingWrapperFor(&behaviour) == nullptr);
+        CHECK(Scripting::ScriptingWrapperFor(nullptr) == nullptr);
+        CHECK(Scripting::GetScriptingWrapperForInstanceID(0) == nullptr);
+    }
+
+    TEST(GetTypeFromScriptingClass_MapsEngineScriptAndForeignClasses)
+    {
+        TestScripts::GetImage();
+        const CoreScriptingClasses& core = GetCoreScriptingClasses();
+        CHECK_EQUAL(TypeOf<MonoBehaviour>(), Scripting::GetTypeFromScriptingClass(core.scriptableObject));
+        CHECK_EQUAL(TypeOf<MonoBehaviour>(), Scripting::GetTypeFromScriptingClass(core.monoBehaviour));
+        CHECK_EQUAL(TypeOf<MonoBehaviour>(),
+                    Scripting::GetTypeFromScriptingClass(TestScripts::GetClass("MessageReceiver")));
+        CHECK_EQUAL(TypeOf<GameObject>(), Scripting::GetTypeFromScriptingClass(scripting_class_from_fullname(
+                                              "KavexEngine.CoreModule.dll", "KavexEngine", "GameObject")));
+        CHECK_EQUAL(TypeOf<Transform>(), Scripting::GetTypeFromScriptingClass(scripting_class_from_fullname(
+                                             "KavexEngine.CoreModule.dll", "KavexEngine", "Transform")));
+        CHECK(Scripting::GetTypeFromScriptingClass(TestScripts::GetClass("UnrelatedClass")) == nullptr);
+        CHECK(Scripting::GetTypeFromScriptingClass(nullptr) == nullptr);
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, SendMessage_CallsMethodsWithNoneOrOneArgument_AndMissingOnesAnswerFalse)
+    {
+        GameObject& gameObject = Receiver("Target");
+        CHECK(Scripting::SendScriptingMessage(gameObject, "ReceiveNothing", nullptr));
+        CHECK_EQUAL("MessageReceiver.ReceiveNothing", TakeLog());
+        CHECK(Scripting::SendScriptingMessage(gameObject, "ReceiveString",
+                                              reinterpret_cast<ScriptingObjectPtr>(scripting_string_new("hello"))));
+        CHECK_EQUAL("MessageReceiver.ReceiveString hello", TakeLog());
+        CHECK(!Scripting::SendScriptingMessage(gameObject, "NoSuchMethod", nullptr));
+        CHECK_EQUAL("", TakeLog());
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, SendMessage_FromScript_MissingReceiver_IsNotReportedWithEitherOption)
+    {
+        // The options are accepted and change nothing: no receiver, no log.
+        GameObject& gameObject = Receiver("Target");
+        ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(&gameObject);
+        for (int options = 0; options < 2; ++options)
+        {
+            void* arguments[] = {wrapper, scripting_string_new("NoSuchMethod"), nullptr, &options};
+            TestScripts::CallStatic("ObjectServicesProbe", "Send", arguments, 4);
+            void* present[] = {wrapper, scripting_string_new("ReceiveNothing"), nullptr, &options};
+            TestScripts::CallStatic("ObjectServicesProbe", "Send", present, 4);
+            CHECK_EQUAL("MessageReceiver.ReceiveNothing", TakeLog());
+        }
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, SendMessage_ToInactiveGameObject_IsDropped)
+    {
+        GameObject& gameObject = Receiver("Target");
+        gameObject.Deactivate(kNormalDeactivate);
+        CHECK(!Scripting::SendScriptingMessage(gameObject, "ReceiveNothing", nullptr));
+        CHECK_EQUAL("", TakeLog());
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, BroadcastAndUpwards_ReachTheHierarchyInOrder)
+    {
+        GameObject& root = Receiver("Root");
+        GameObject& child = Receiver("Child", &root);
+        Receiver("GrandChild", &child);
+        Receiver("SecondChild", &root);
+        GameObject& plain = NewGameObjectWithTransform("Plain");
+
+        CHECK(Scripting::BroadcastScriptingMessage(root, "ReceiveNothing", nullptr));
+        const std::string broadcastLog = TakeLog();
+        CHECK_EQUAL(3, std::count(broadcastLog.begin(), broadcastLog.end(), ';'));
+        // Through a script, from a component of the root.
+        MonoBehaviour* rootScript = root.QueryComponent<MonoBehaviour>();
+        void* arguments[] = {rootScript->GetInstance(), scripting_string_new("ReceiveString"),
+                             scripting_string_new("all")};
+        TestScripts::CallStatic("ObjectServicesProbe", "Broadcast", arguments, 3);
+        CHECK_EQUAL("MessageReceiver.ReceiveString all; MessageReceiver.ReceiveString all; "
+                    "MessageReceiver.ReceiveString all; MessageReceiver.ReceiveString all",
+                    TakeLog());
+
+        GameObject& grandChild = child.GetTransform().GetChild(0).GetGameObject();
+        CHECK(Scripting::SendScriptingMessageUpwards(grandChild, "ReceiveNothing", nullptr));
+        CHECK_EQUAL("MessageReceiver.ReceiveNothing; MessageReceiver.ReceiveNothing; MessageReceiver.ReceiveNothing",
+                    TakeLog());
+        CHECK(!Scripting::BroadcastScriptingMessage(plain, "ReceiveNothing", nullptr));
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, DestroyFromScripting_WithoutDelay_DisablesOwnAndChildrenBehavioursOnly)
+    {
+        const bool wasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(true);
+        GameObject& root = Receiver("Root");
+        GameObject& child = Receiver("Child", &root);
+        GameObject& grandChild = Receiver("GrandChild", &child);
+        Scripting::DestroyObjectFromScripting(PPtr<Object>(&root), 0.0f);
+        CHECK(!root.QueryComponent<MonoBehaviour>()->GetEnabled());
+        CHECK(!child.QueryComponent<MonoBehaviour>()->GetEnabled());
+        CHECK(grandChild.QueryComponent<MonoBehaviour>()->GetEnabled());
+
+        GameObject& later = Receiver("Later");
+        Scripting::DestroyObjectFromScripting(PPtr<Object>(&later), 2.0f);
+        CHECK(later.QueryComponent<MonoBehaviour>()->GetEnabled());
+        SetIsWorldPlaying(wasPlaying);
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, DestroyFromScripting_OutsidePlayMode_LogsAndKeepsTheObject)
+    {
+        const bool wasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(false);
+        GameObject& root = Receiver("Root");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Destroy may not be called from edit mode! Use DestroyImmediate instead.");
+        Scripting::DestroyObjectFromScripting(PPtr<Object>(&root), 0.0f);
+        CHECK(root.QueryComponent<MonoBehaviour>()->GetEnabled());
+        SetIsWorldPlaying(wasPlaying);
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, UnloadAsset_OfASceneObject_IsRefused)
+    {
+        GameObject& gameObject = NewGameObjectWithTransform("Scene");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "UnloadAsset can only be used on assets;");
+        Scripting::UnloadAssetFromScripting(&gameObject);
+        CHECK(PPtr<GameObject>(&gameObject).Resolve() != nullptr);
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, ScriptableObjectMadeByTheEngine_RunsItsConstructorWithoutWarning)
+    {
+        ScriptingSystemTypeObjectPtr type =
+            scripting_class_get_object(TestScripts::GetClass("ConstructorScriptableObject"));
+        ScriptingObjectPtr wrapper = Scripting::CreateScriptableObjectWithType(type, true);
+        CHECK(wrapper != nullptr);
+        Object* native = Scripting::GetCachedPtrFromScriptingWrapper(wrapper);
+        CHECK(native != nullptr && native->GetType() == TypeOf<MonoBehaviour>());
+        CHECK_EQUAL("ConstructorScriptableObject.ctor", TakeLog());
+        if (native != nullptr)
+            Track(*native);
+        CHECK(Scripting::CreateScriptableObjectWithType(nullptr, true) == nullptr);
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, ScriptableObjectConstructor_RefusesEngineCallsMadeFromIt)
+    {
+        bool on = true;
+        void* enable[] = {&on};
+        TestScripts::CallStatic("ObjectServicesProbe", "CallEngineFromConstructor", enable, 1);
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "CreateInstance");
+        ScriptingObjectPtr wrapper = Scripting::CreateScriptableObjectWithType(
+            scripting_class_get_object(TestScripts::GetClass("ConstructorScriptableObject")), true);
+        bool off = false;
+        void* disable[] = {&off};
+        TestScripts::CallStatic("ObjectServicesProbe", "CallEngineFromConstructor", disable, 1);
+        const std::string log = TakeLog();
+        CHECK(log.find("ConstructorScriptableObject.ctor; ConstructorScriptableObject.refused") == 0);
+        if (Object* native = Scripting::GetCachedPtrFromScriptingWrapper(wrapper))
+            Track(*native);
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, ScriptableObjectMadeWithNew_WarnsAndGetsItsNativeObject)
+    {
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "KavexNativeTests.ConstructorScriptableObject must be instantiated using the "
+                                     "ScriptableObject.CreateInstance method instead of new "
+                                     "ConstructorScriptableObject.");
+        MonoObject* made = TestScripts::CallStatic("ObjectServicesProbe", "MakeWithNew", nullptr, 0);
+        Object* native = Scripting::GetCachedPtrFromScriptingWrapper(made);
+        CHECK(native != nullptr);
+        if (native != nullptr)
+        {
+            CHECK(made == native->GetCachedScriptingObject());
+            Track(*native);
+        }
+        CHECK_EQUAL("ConstructorScriptableObject.ctor", TakeLog());
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, CreateScriptableObject_ByUnknownName_LogsAndGivesNull)
+    {
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            "Instance of NoSuchScript couldn't be created because there is no script with that name.");
+        void* arguments[] = {scripting_string_new("NoSuchScript")};
+        CHECK(TestScripts::CallStatic("ObjectServicesProbe", "MakeByName", arguments, 1) == nullptr);
+    }
+
+    TEST(CollectionClasses_AreRecognisedOnlyInCorlib)
+    {
+        ScriptingClassPtr list = mono_class_from_name(mono_get_corlib(), "System.Collections.Generic", "List`1");
+        ScriptingClassPtr dictionary =
+            mono_class_from_name(mono_get_corlib(), "System.Collections.Generic", "Dictionary`2");
+        CHECK(Scripting::IsSystemCollectionsGenericList(list));
+        CHECK(!Scripting::IsSystemCollectionsGenericList(dictionary));
+        CHECK(Scripting::IsSystemCollectionsGenericDictionary(dictionary));
+        CHECK(Scripting::BackingArrayFieldForListOfT(list) != nullptr);
+        CHECK(Scripting::BackingArrayFieldForListOfT(dictionary) == nullptr);
+    }
+}

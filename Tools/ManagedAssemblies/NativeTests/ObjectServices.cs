@@ -1,0 +1,63 @@
+using System;
+using KavexEngine;
+
+namespace KavexNativeTests
+{
+    // Script-side views of engine objects for the object services' tests.
+    public static class ObjectServicesProbe
+    {
+        // Whether the script sees the wrapper as null.
+        public static bool IsNull(KavexEngine.Object target)
+        {
+            return target == null;
+        }
+
+        public static void Send(GameObject target, string name, object value, int options)
+        {
+            target.SendMessage(name, value, (SendMessageOptions)options);
+        }
+
+        public static void Broadcast(Component target, string name, object value)
+        {
+            target.BroadcastMessage(name, value, SendMessageOptions.DontRequireReceiver);
+        }
+
+        // A scriptable object made with `new`, as scripts must not.
+        public static ScriptableObject MakeWithNew()
+        {
+            return new ConstructorScriptableObject();
+        }
+
+        public static void CallEngineFromConstructor(bool on)
+        {
+            ConstructorScriptableObject.callEngineFromConstructor = on;
+        }
+
+        public static ScriptableObject MakeByName(string name)
+        {
+            return ScriptableObject.CreateInstance(name);
+        }
+    }
+
+    // Records its constructor, and what an engine call made from it gives.
+    public class ConstructorScriptableObject : ScriptableObject
+    {
+        public static bool callEngineFromConstructor;
+
+        public ConstructorScriptableObject()
+        {
+            CallLog.Add(this, "ctor");
+            if (!callEngineFromConstructor)
+                return;
+            try
+            {
+                ScriptableObject.CreateInstance("ConstructorScriptableObject");
+                CallLog.Add(this, "engine call allowed");
+            }
+            catch (KavexException e)
+            {
+                CallLog.Add(this, "refused " + e.Message.Split('\n')[0]);
+            }
+        }
+    }
+}
