@@ -1,0 +1,315 @@
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingTraitsTestHelpers.h"
+#include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeConverters.h"
+#include "Runtime/Serialize/TypeTreeTestDescription.h"
+#include "Runtime/Testing/Testing.h"
+
+using namespace ScriptingTraitsTesting;
+
+namespace
+{
+struct ScriptingTraitsFixture : BinaryTraitsScope, ObjectTestFixture
+{
+    // The tree of the object's class under a root named after it.
+    void GenerateTree(ScriptingObjectPtr object, TypeTree& tree)
+    {
+        ScriptingClassPtr klass = scripting_object_get_class(object);
+        GenerateTypeTreeTransfer generator(tree);
+        generator.BeginTransfer("Base", scripting_class_get_name(klass), nullptr, 0);
+        TransferScriptingObject(generator, object, klass, nullptr);
+        generator.EndTransfer();
+    }
+    dynamic_array<uint8_t> Write(ScriptingObjectPtr object)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        StreamedBinaryWrite<false> writer(bytes, 0);
+        TransferScriptingObject(writer, object, scripting_object_get_class(object), nullptr);
+        return bytes;
+    }
+    ScriptingObjectPtr New(const char* className)
+    {
+        return CreateScriptingObjectLogConstructorException(SerializationTestClass(className));
+    }
+    ScriptingObjectPtr WrapperOf(ObjectTestBase* object)
+    {
+        return Scripting::GetScriptingWrapperForInstanceID(object->GetInstanceID());
+    }
+};
+
+// Answers a fixed remapping and records every call.
+struct RecordingFunctor : InstanceIDFunctor
+{
+    std::vector<std::pair<int, int>> remap;
+    std::vector<std::pair<int, uint32_t>> calls;
+    int GenerateInstanceID(int instanceID, uint32_t metaFlags) override
+    {
+        calls.push_back(std::make_pair(instanceID, metaFlags));
+        for (const auto& entry : remap)
+            if (entry.first == instanceID)
+                return entry.second;
+        return instanceID;
+    }
+};
+} // namespace
+
+UNIT_TEST_SUITE(ScriptingTypeTrees)
+{
+    TEST_FIXTURE(ScriptingTraitsFixture, SmallClass_TreeIsPinned)
+    {
+        ScriptingObjectPtr object = New("TreeSample");
+        TypeTree tree;
+        GenerateTree(object, tree);
+        // Small numbers are aligned after them (0x4000, the parent 0x8000),
+        // bytes and chars too inside arrays; a List reads as an array; a
+        // reference names the field's class after "PPtr<$"; a List of a
+        // class is typed by the class and not aligned.
+        const std::string expected = "Base TreeSample -1 0x8000\n"
+                                     "  flag UInt8 1 0x4100\n"
+                                     "  letter UInt16 2 0x2004000\n"
+                                     "  ints vector -1 0x8000\n"
+                                     "    Array Array -1 0x4000 array\n"
+                                     "      size int 4 0\n"
+                                     "      data int 4 0\n"
+                                     "  intList vector -1 0x8000\n"
+                                     "    Array Array -1 0x4000 array\n"
+                                     "      size int 4 0\n"
+                                     "      data int 4 0\n"
+                                     "  bytes vector -1 0xc000\n"
+                                     "    Array Array -1 0x4000 array\n"
+                                     "      size int 4 0\n"
+                                     "      data UInt8 1 0\n"
+                                     "  text string -1 0x8000\n"
+                                     "    Array Array -1 0x4001 array\n"
+                                     "      size int 4 0x1\n"
+                                     "      data char 1 0x1\n"
+                                     "  mask BitField 4 0\n"
+                                     "    m_Bits unsigned int 4 0x400001\n"
+                                     "  property string 4 0x8000\n"
+                                     "    id int 4 0x4000\n"
+                                     "  color32 ColorRGBA 4 0\n"
+                                     "    rgba unsigned int 4 0x1\n"
+                                     "  color ColorRGBA 16 0x200000\n"
+                                     "    r float 4 0x1\n"
+                                     "    g float 4 0x1\n"
+                                     "    b float 4 0x1\n"
+                                     "    a float 4 0x1\n"
+                                     "  reference PPtr<$Object> 12 0\n"
+                                     "    m_FileID int 4 0x1\n"
+                                     "    m_PathID SInt64 8 0x1\n"
+                                     "  classes SerializableClass -1 0x8000\n"
+                                     "    Array Array -1 0x8000 array\n"
+                                     "      size int 4 0\n"
+                                     "      data SerializableClass -1 0x8000\n"
+                                     "        number int 4 0\n"
+                                     "        text string -1 0x8000\n"
+                                     "          Array Array -1 0x4001 array\n"
+                                     "            size int 4 0x1\n"
+                                     "            data char 1 0x1\n"
+                                     "        inner SerializableStruct 8 0\n"
+                                     "          number int 4 0\n"
+                                     "          fraction float 4 0\n";
+        CHECK_EQUAL(expected, DescribeTypeTreeForTests(tree));
+        // Layer masks, 32-bit colours and rectangles are version 2; float
+        // colours keep the default.
+        int versions[3] = {};
+        const char* names[3] = {"mask", "color32", "color"};
+        for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+            for (int i = 0; i < 3; ++i)
+                if (strcmp(child.Name(), names[i]) == 0)
+                    versions[i] = child.GetNode().m_Version;
+        CHECK_EQUAL(2, versions[0]);
+        CHECK_EQUAL(2, versions[1]);
+        CHECK_EQUAL(1, versions[2]);
+    }
+}
+
+UNIT_TEST_SUITE(ScriptingSafeBinaryRead)
+{
+    struct VersionFixture : ScriptingTraitsFixture
+    {
+        TypeTree tree;
+        dynamic_array<uint8_t> bytes{kMemTempAlloc};
+        ScriptingClassPtr newClass = SerializationTestClass("VersionNew");
+
+        VersionFixture()
+        {
+            ScriptingObjectPtr old = New("VersionOld");
+            Field<int32_t>(old, "kept") = 11;
+            Field<int32_t>(old, "toFloat") = 3;
+            Field<int16_t>(old, "toInt") = -4;
+            Field<float>(old, "floatToInt") = 2.5f;
+            Field<int32_t>(old, "removed") = 99;
+            Field<ScriptingStringPtr>(old, "text") = scripting_string_new("hi");
+            ScriptingArrayPtr values = scripting_array_new(GetCommonScriptingClasses().int_32, 4, 3);
+            for (int i = 0; i < 3; ++i)
+                Element<int32_t>(values, i) = i + 1;
+            Field<ScriptingArrayPtr>(old, "values") = values;
+            int32_t* inner = &Field<int32_t>(old, "inner");
+            inner[0] = 8;
+            reinterpret_cast<float*>(inner)[1] = 0.5f;
+            Field<int32_t>(old, "oldName") = 77;
+            Field<int32_t>(old, "textFromInt") = 5;
+            GenerateTree(old, tree);
+            bytes = Write(old);
+        }
+        ScriptingObjectPtr Read(const AllowNameConversions* renames, bool expectError = false)
+        {
+            ScriptingObjectPtr target = CreateScriptingObjectLogConstructorException(newClass);
+            SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+            reader.SetAllowNameConversions(renames);
+            // The object's own node is entered first, as the owner's
+            // transfer does.
+            CHECK(reader.BeginTransfer("Base", "VersionNew", nullptr, true) != 0);
+            reader.OverrideRootTypeName("VersionNew");
+            TransferScriptingObject(reader, target, newClass, nullptr);
+            reader.EndTransfer();
+            CHECK_EQUAL(expectError, reader.HasError());
+            return target;
+        }
+    };
+
+    TEST_FIXTURE(VersionFixture, OtherVersion_IsReadByName_WithConversions)
+    {
+        AllowNameConversions* renames = CreateAllowNameConversions();
+        RegisterAllowNameConversion(*renames, "VersionNew", "oldName", "newName");
+        ScriptingObjectPtr target = Read(renames);
+        DestroyAllowNameConversions(renames);
+
+        CHECK_EQUAL(11, Field<int32_t>(target, "kept"));
+        // int to float and SInt16 to int are converted; float to int is not.
+        CHECK_EQUAL(3.0f, Field<float>(target, "toFloat"));
+        CHECK_EQUAL(-4, Field<int32_t>(target, "toInt"));
+        CHECK_EQUAL(7, Field<int32_t>(target, "floatToInt"));
+        // Added fields keep their initialisers; the removed one is skipped.
+        CHECK_EQUAL(42, Field<int32_t>(target, "added"));
+        ScriptingArrayPtr addedArray = Field<ScriptingArrayPtr>(target, "addedArray");
+        CHECK(addedArray != nullptr && scripting_array_length(addedArray) == 2);
+        CHECK_EQUAL("hi", scripting_cpp_string_for(Field<ScriptingStringPtr>(target, "text")));
+        ScriptingArrayPtr values = Field<ScriptingArrayPtr>(target, "values");
+        CHECK(values != nullptr && scripting_array_length(values) == 3);
+        if (values != nullptr && scripting_array_length(values) == 3)
+            CHECK_EQUAL(3, Element<int32_t>(values, 2));
+        CHECK_EQUAL(8, Field<int32_t>(target, "inner"));
+        CHECK_EQUAL(0.5f, (&Field<float>(target, "inner"))[1]);
+        // Found under its former name.
+        CHECK_EQUAL(77, Field<int32_t>(target, "newName"));
+        // A string stored as an int has no conversion: it becomes empty.
+        CHECK_EQUAL("", scripting_cpp_string_for(Field<ScriptingStringPtr>(target, "textFromInt")));
+        // A null List stored empty becomes an empty List.
+        CHECK(Field<ScriptingObjectPtr>(target, "classes") != nullptr);
+    }
+
+    TEST_FIXTURE(VersionFixture, WithoutRename_TheRenamedFieldKeepsItsValue)
+    {
+        ScriptingObjectPtr target = Read(nullptr);
+        CHECK_EQUAL(0, Field<int32_t>(target, "newName"));
+        CHECK_EQUAL(11, Field<int32_t>(target, "kept"));
+    }
+
+    TEST_FIXTURE(VersionFixture, CraftedCount_FailsCleanly)
+    {
+        // kept, toFloat, toInt + pad, floatToInt, removed, "hi" + pad: the
+        // count of values lies at 28.
+        CHECK_EQUAL(3, bytes[28]);
+        bytes[28] = 0xff, bytes[29] = 0xff, bytes[30] = 0xff, bytes[31] = 0x7f;
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "");
+        ScriptingObjectPtr target = Read(nullptr, true);
+        CHECK_EQUAL(11, Field<int32_t>(target, "kept"));
+        CHECK(Field<ScriptingArrayPtr>(target, "values") == nullptr);
+        CHECK_EQUAL(0, Field<int32_t>(target, "inner"));
+    }
+}
+
+UNIT_TEST_SUITE(ScriptingRemapPPtr)
+{
+    TEST_FIXTURE(ScriptingTraitsFixture, References_InNestedObjectsAndLists_AreRemappedInOrder)
+    {
+        ObjectTestBase* a = Make<ObjectTestBase>();
+        ObjectTestBase* b = Make<ObjectTestBase>();
+        ObjectTestBase* c = Make<ObjectTestBase>();
+        ScriptingObjectPtr wa = WrapperOf(a), wb = WrapperOf(b), wc = WrapperOf(c);
+        ScriptingClassPtr klass = SerializationTestClass("RemapSample");
+        ScriptingClassPtr holderClass = SerializationTestClass("ReferenceHolder");
+        ScriptingObjectPtr sample = New("RemapSample");
+        Field<int32_t>(sample, "number") = 5;
+        Field<ScriptingObjectPtr>(sample, "single") = wa;
+        ScriptingArrayPtr many = scripting_array_new(GetCoreScriptingClasses().object, sizeof(void*), 3);
+        SetScriptingArrayObjectElement(many, 0, wa);
+        SetScriptingArrayObjectElement(many, 2, wb);
+        Field<ScriptingArrayPtr>(sample, "many") = many;
+        // A List of two holders, the second null.
+        ScriptingFieldPtr holdersField = scripting_class_get_field_from_name(klass, "holders");
+        ScriptingObjectPtr list = CreateScriptingObjectLogConstructorException(scripting_field_get_class(holdersField));
+        ScriptingArrayPtr items = scripting_array_new(holderClass, sizeof(void*), 4);
+        ScriptingObjectPtr holder = New("ReferenceHolder");
+        Field<ScriptingObjectPtr>(holder, "target") = wb;
+        SetScriptingArrayObjectElement(items, 0, holder);
+        scripting_list_set_items(list, items, 2);
+        Field<ScriptingObjectPtr>(sample, "holders") = list;
+
+        RecordingFunctor functor;
+        functor.remap = {{a->GetInstanceID(), c->GetInstanceID()}, {b->GetInstanceID(), a->GetInstanceID()}};
+        {
+            RemapPPtrTransfer remap(0, true);
+            remap.SetGenerateIDFunctor(&functor);
+            TransferScriptingObject(remap, sample, klass, nullptr);
+            CHECK_EQUAL(1u, remap.GetMetaFlagDepth());
+        }
+        // Queue order, depth first; the null nested object and the null
+        // List element got instances and pass 0.
+        const int expected[] = {
+            a->GetInstanceID(), a->GetInstanceID(), 0, b->GetInstanceID(), 0, b->GetInstanceID(), 0};
+        CHECK_EQUAL(7u, functor.calls.size());
+        for (size_t i = 0; i < functor.calls.size() && i < 7; ++i)
+        {
+            CHECK_EQUAL(expected[i], functor.calls[i].first);
+            CHECK_EQUAL(0u, functor.calls[i].second);
+        }
+        CHECK_EQUAL(5, Field<int32_t>(sample, "number"));
+        CHECK(Field<ScriptingObjectPtr>(sample, "single") == wc);
+        CHECK(Field<ScriptingArrayPtr>(sample, "many") == many);
+        CHECK(*GetScriptingArrayObjectElement(many, 0) == wc);
+        CHECK(*GetScriptingArrayObjectElement(many, 1) == nullptr);
+        CHECK(*GetScriptingArrayObjectElement(many, 2) == wa);
+        ScriptingObjectPtr nested = Field<ScriptingObjectPtr>(sample, "nested");
+        CHECK(nested != nullptr);
+        CHECK(Field<ScriptingObjectPtr>(holder, "target") == wa);
+        CHECK(*GetScriptingArrayObjectElement(items, 1) != nullptr);
+        CHECK(*GetScriptingArrayObjectElement(items, 2) == nullptr);
+
+        // Collecting only: the functor sees the references, nothing is
+        // stored, and null collections stay null.
+        ScriptingObjectPtr empty = New("RemapSample");
+        Field<ScriptingObjectPtr>(empty, "single") = wb;
+        functor.calls.clear();
+        {
+            RemapPPtrTransfer collect(0, false);
+            collect.SetGenerateIDFunctor(&functor);
+            TransferScriptingObject(collect, empty, klass, nullptr);
+        }
+        CHECK_EQUAL(2u, functor.calls.size());
+        CHECK(Field<ScriptingObjectPtr>(empty, "single") == wb);
+        CHECK(Field<ScriptingArrayPtr>(empty, "many") == nullptr);
+        CHECK(Field<ScriptingObjectPtr>(empty, "holders") == nullptr);
+        // Rewiring gives them empty ones.
+        {
+            RemapPPtrTransfer rewire(0, true);
+            rewire.SetGenerateIDFunctor(&functor);
+            TransferScriptingObject(rewire, empty, klass, nullptr);
+        }
+        CHECK(Field<ScriptingArrayPtr>(empty, "many") != nullptr);
+        CHECK(Field<ScriptingObjectPtr>(empty, "holders") != nullptr);
+        CHECK(Field<ScriptingObjectPtr>(empty, "single") == wa);
+    }
+}
