@@ -1,6 +1,7 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -228,6 +229,91 @@ UNIT_TEST_SUITE(ScriptingSafeBinaryRead)
         CHECK_EQUAL(11, Field<int32_t>(target, "kept"));
         CHECK(Field<ScriptingArrayPtr>(target, "values") == nullptr);
         CHECK_EQUAL(0, Field<int32_t>(target, "inner"));
+    }
+
+    // Records stored by hand: a layer mask of version 1 and one of version
+    // 2, a rectangle without "height", a property name, a number stored as
+    // SInt16 and a 32-bit colour; read in both byte orders.
+    TEST_FIXTURE(ScriptingTraitsFixture, Records_AreReadMemberByMember_InEitherByteOrder)
+    {
+        TypeTree tree;
+        {
+            GenerateTypeTreeTransfer generator(tree);
+            uint32_t bits = 0;
+            float value = 0;
+            int32_t id = 0;
+            int16_t number = 0;
+            generator.BeginTransfer("Base", "RecordFields", nullptr, 0);
+            generator.BeginTransfer("oldMask", "BitField", nullptr, 0);
+            generator.SetVersion(1);
+            generator.Transfer(bits, "m_Bits");
+            generator.EndTransfer();
+            generator.BeginTransfer("mask", "BitField", nullptr, 0);
+            generator.SetVersion(2);
+            generator.Transfer(bits, "m_Bits");
+            generator.EndTransfer();
+            generator.BeginTransfer("rect", "Rectf", nullptr, 0);
+            generator.SetVersion(2);
+            generator.Transfer(value, "x");
+            generator.Transfer(value, "y");
+            generator.Transfer(value, "width");
+            generator.EndTransfer();
+            generator.BeginTransfer("property", "string", nullptr, 0);
+            generator.Transfer(id, "id");
+            generator.Align();
+            generator.EndTransfer();
+            generator.Transfer(number, "number");
+            generator.Align();
+            generator.BeginTransfer("color32", "ColorRGBA", nullptr, 0);
+            generator.SetVersion(2);
+            generator.Transfer(bits, "rgba");
+            generator.EndTransfer();
+            generator.EndTransfer();
+        }
+        for (int swap = 0; swap < 2; ++swap)
+        {
+            dynamic_array<uint8_t> bytes(kMemTempAlloc);
+            auto put = [&](const void* data, size_t size)
+            {
+                const uint8_t* first = static_cast<const uint8_t*>(data);
+                std::vector<uint8_t> unit(first, first + size);
+                if (swap)
+                    std::reverse(unit.begin(), unit.end());
+                bytes.insert(bytes.end(), unit.data(), unit.data() + unit.size());
+            };
+            const uint32_t mask = 0x21;
+            const float rect[3] = {1, 2, 3};
+            const int32_t id = 0x01020304;
+            const int16_t number = -5;
+            const uint8_t pad[2] = {0, 0};
+            const uint8_t color[4] = {0x10, 0x20, 0x30, 0x40};
+            put(&mask, 4);
+            put(&mask, 4);
+            for (float f : rect)
+                put(&f, 4);
+            put(&id, 4);
+            put(&number, 2);
+            bytes.insert(bytes.end(), pad, pad + 2);
+            bytes.insert(bytes.end(), color, color + 4);
+
+            ScriptingObjectPtr target = New("RecordFields");
+            float* targetRect = &Field<float>(target, "rect");
+            targetRect[3] = 9;
+            SafeBinaryRead reader(tree, bytes.data(), bytes.size(), swap != 0);
+            reader.BeginTransfer("Base", "RecordFields", nullptr, true);
+            TransferScriptingObject(reader, target, scripting_object_get_class(target), nullptr);
+            reader.EndTransfer();
+            CHECK(!reader.HasError());
+            // Version 1 with bit 5: the upper 16 bits follow it.
+            CHECK_EQUAL(0xFFFF0021u, Field<uint32_t>(target, "oldMask"));
+            CHECK_EQUAL(0x21u, Field<uint32_t>(target, "mask"));
+            CHECK_EQUAL(1.0f, targetRect[0]);
+            CHECK_EQUAL(3.0f, targetRect[2]);
+            CHECK_EQUAL(9.0f, targetRect[3]);
+            CHECK_EQUAL(0x01020304, Field<int32_t>(target, "property"));
+            CHECK_EQUAL(-5, Field<int32_t>(target, "number"));
+            CHECK(memcmp(&Field<uint8_t>(target, "color32"), color, 4) == 0);
+        }
     }
 }
 

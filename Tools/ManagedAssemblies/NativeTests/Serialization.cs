@@ -407,4 +407,16 @@ namespace KavexNativeTests
         public ReferenceHolder nested;
         public List<ReferenceHolder> holders;
     }
+
+    // Engine records read by the type-tree-checked reader.
+    [Serializable]
+    public class RecordFields
+    {
+        public LayerMask oldMask;
+        public LayerMask mask;
+        public Rect rect;
+        public PropertyName property;
+        public int number;
+        public Color32 color32;
+    }
 }
