@@ -18,6 +18,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ReportScriptingObjectsTransfer.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingTraitsTable.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -418,6 +419,7 @@ void AddCommonTransferFunctionsToScriptingTraitsCache()
     CreateAndRegisterTraits<GenerateTypeTreeTransfer>(kTransferTypeGenerateTypeTree);
     CreateAndRegisterTraits<RemapPPtrTransfer>(kTransferTypeRemapPPtr);
     CreateAndRegisterTraits<SafeBinaryRead>(kTransferTypeSafeBinaryRead);
+    CreateAndRegisterTraits<ReportScriptingObjectsTransfer>(kTransferTypeReportScriptingObjects);
 }
 
 template<>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ReportScriptingObjectsTransfer.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingTraitsTestHelpers.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
@@ -397,5 +398,53 @@ UNIT_TEST_SUITE(ScriptingRemapPPtr)
         CHECK(Field<ScriptingArrayPtr>(empty, "many") != nullptr);
         CHECK(Field<ScriptingObjectPtr>(empty, "holders") != nullptr);
         CHECK(Field<ScriptingObjectPtr>(empty, "single") == wa);
+    }
+}
+
+UNIT_TEST_SUITE(ScriptingReportObjects)
+{
+    void CollectReport(const GeneralMonoObject& object, void* userData)
+    {
+        static_cast<std::vector<GeneralMonoObject>*>(userData)->push_back(object);
+    }
+
+    TEST_FIXTURE(ScriptingTraitsFixture, NestedObjects_AreReportedParentFirst)
+    {
+        std::vector<GeneralMonoObject> reports;
+        ReportScriptingObjectsTransfer transfer(&CollectReport, &reports);
+
+        // Values, strings and references only: nothing.
+        ScriptingObjectPtr plain = New("BinarySmall");
+        TransferScriptingObject(transfer, plain, scripting_object_get_class(plain), nullptr);
+        CHECK_EQUAL(0u, reports.size());
+
+        ScriptingClassPtr klass = SerializationTestClass("ReportSample");
+        ScriptingObjectPtr sample = New("ReportSample");
+        ScriptingFieldPtr leavesField = scripting_class_get_field_from_name(klass, "leaves");
+        ScriptingObjectPtr list = CreateScriptingObjectLogConstructorException(scripting_field_get_class(leavesField));
+        ScriptingArrayPtr items = scripting_array_new(SerializationTestClass("ReportInner"), sizeof(void*), 3);
+        ScriptingObjectPtr first = New("ReportInner");
+        ScriptingObjectPtr last = New("ReportInner");
+        SetScriptingArrayObjectElement(items, 0, first);
+        SetScriptingArrayObjectElement(items, 2, last);
+        scripting_list_set_items(list, items, 3);
+        Field<ScriptingObjectPtr>(sample, "leaves") = list;
+
+        ClearCallLog();
+        TransferScriptingObject(transfer, sample, klass, nullptr);
+        // The null outer object and the null element got new instances.
+        ScriptingObjectPtr outer = Field<ScriptingObjectPtr>(sample, "outer");
+        CHECK(outer != nullptr);
+        ScriptingObjectPtr inner = outer != nullptr ? Field<ScriptingObjectPtr>(outer, "inner") : nullptr;
+        CHECK(inner != nullptr);
+        ScriptingObjectPtr middle = *GetScriptingArrayObjectElement(items, 1);
+        CHECK(middle != nullptr);
+        const ScriptingObjectPtr expected[] = {outer, inner, first, middle, last};
+        CHECK_EQUAL(5u, reports.size());
+        for (size_t i = 0; i < reports.size() && i < 5; ++i)
+            CHECK(reports[i].object == expected[i]);
+        CHECK_EQUAL("ReportOuter.OnBeforeSerialize", CallLogText());
+        // The List keeps its array.
+        CHECK(scripting_list_get_items(list) == items);
     }
 }

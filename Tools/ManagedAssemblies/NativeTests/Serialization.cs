@@ -419,4 +419,38 @@ namespace KavexNativeTests
         public int number;
         public Color32 color32;
     }
+
+    // Nested objects at several levels, for reporting them.
+    [Serializable]
+    public class ReportInner
+    {
+        public int value;
+    }
+
+    [Serializable]
+    public class ReportOuter : ISerializationCallbackReceiver
+    {
+        public ReportInner inner;
+
+        public void OnBeforeSerialize()
+        {
+            CallLog.Add(this, "OnBeforeSerialize");
+        }
+
+        public void OnAfterDeserialize()
+        {
+            CallLog.Add(this, "OnAfterDeserialize");
+        }
+    }
+
+    [Serializable]
+    public class ReportSample
+    {
+        public int number;
+        public string text;
+        public KavexEngine.Object reference;
+        public KavexEngine.Object[] references;
+        public ReportOuter outer;
+        public List<ReportInner> leaves;
+    }
 }
