@@ -213,6 +213,54 @@ struct BinaryHandlers
         }
     }
 
+    template<bool kArray, class T>
+    static void SimpleNativeClass(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        TF& transfer = info.GetTransfer<TF>();
+        const StaticTransferFieldInfo& s = arguments.staticInfo;
+        if constexpr (!kArray)
+        {
+            void* address = FieldAddress(arguments, info);
+            if constexpr (IsReader<TF>())
+            {
+                T value;
+                transfer.Transfer(value, s.name);
+                if (transfer.HasError())
+                    return;
+                CopyIntoWrapper(GetOrCreateWrapperInField(address, s.elementClass), value);
+            }
+            else
+            {
+                // A null field is written as the default value.
+                T value = ValueOfWrapper<T>(*static_cast<ScriptingObjectPtr*>(address));
+                transfer.Transfer(value, s.name);
+            }
+        }
+        else
+        {
+            ArrayInfo& arrayInfo = *info.arrayInfo;
+            std::vector<T> values;
+            if constexpr (IsReader<TF>())
+            {
+                transfer.TransferSTLStyleArray(values);
+                if (transfer.HasError())
+                    return;
+                const int count = static_cast<int>(values.size());
+                EnsureManagedReferenceArray(arrayInfo, s.elementClass, count);
+                for (int i = 0; i < count; ++i)
+                    CopyIntoWrapper(GetOrCreateWrapperInArray(arrayInfo.array, i, s.elementClass), values[i]);
+            }
+            else
+            {
+                values.resize(static_cast<size_t>(std::max(arrayInfo.length, 0)));
+                for (size_t i = 0; i < values.size(); ++i)
+                    values[i] =
+                        ValueOfWrapper<T>(*GetScriptingArrayObjectElement(arrayInfo.array, static_cast<int>(i)));
+                transfer.TransferSTLStyleArray(values);
+            }
+        }
+    }
+
     template<bool kArray>
     static void EngineObject(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {

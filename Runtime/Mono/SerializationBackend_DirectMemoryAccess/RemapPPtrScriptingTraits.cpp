@@ -51,6 +51,25 @@ struct RemapHandlers
     {
     }
 
+    // Curves and gradients hold no references; as in the other transfers
+    // null ones get new wrappers.
+    template<bool kArray, class T>
+    static void SimpleNativeClass(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        const StaticTransferFieldInfo& s = arguments.staticInfo;
+        if constexpr (!kArray)
+        {
+            if (info.instance.object != nullptr)
+                GetOrCreateWrapperInField(FieldAddress(arguments, info), s.elementClass);
+        }
+        else
+        {
+            ArrayInfo& arrayInfo = *info.arrayInfo;
+            for (int i = 0; arrayInfo.array != nullptr && i < arrayInfo.length; ++i)
+                GetOrCreateWrapperInArray(arrayInfo.array, i, s.elementClass);
+        }
+    }
+
     template<bool kArray>
     static void EngineObject(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {

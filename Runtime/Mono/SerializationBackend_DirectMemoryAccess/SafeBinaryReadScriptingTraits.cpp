@@ -199,6 +199,35 @@ struct SafeReadHandlers
         }
     }
 
+    // Read into a default value; the field changes only when stored.
+    template<bool kArray, class T>
+    static void SimpleNativeClass(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        Reader& reader = info.GetTransfer<Reader>();
+        const StaticTransferFieldInfo& s = arguments.staticInfo;
+        if constexpr (!kArray)
+        {
+            T value;
+            if (!ReadEntered(reader, s.name, T::GetTypeString(), [&] { value.Transfer(reader); }) || reader.HasError())
+                return;
+            CopyIntoWrapper(GetOrCreateWrapperInField(FieldAddress(arguments, info), s.elementClass), value);
+        }
+        else
+        {
+            std::vector<T> values;
+            const bool stored = ReadEntered(
+                reader, s.name, "vector",
+                [&] { ReadElementsAnyType(reader, values, T::GetTypeString(), [&](T& v) { v.Transfer(reader); }); });
+            if (!stored || reader.HasError())
+                return;
+            ArrayInfo& arrayInfo = *info.arrayInfo;
+            const int count = static_cast<int>(values.size());
+            EnsureManagedReferenceArray(arrayInfo, s.elementClass, count);
+            for (int i = 0; i < count; ++i)
+                CopyIntoWrapper(GetOrCreateWrapperInArray(arrayInfo.array, i, s.elementClass), values[i]);
+        }
+    }
+
     // A stored reference is taken whatever class name it was stored under;
     // one to an object that does not fit the field is refused.
     template<bool kArray>

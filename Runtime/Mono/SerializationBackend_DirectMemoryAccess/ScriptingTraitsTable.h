@@ -4,7 +4,9 @@
 
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
@@ -126,6 +128,73 @@ inline GeneralMonoObject NestedObjectOrPlaceholder(const StaticTransferFieldInfo
     return GetOrCreateObjectStoredInField(s, container, true);
 }
 
+// Curves and gradients: a managed wrapper holding its native value in its
+// first field (m_Ptr), allocated by the wrapper's constructor.
+template<class T>
+T* WrappedNativeValue(ScriptingObjectPtr wrapper)
+{
+    return static_cast<T*>(scripting_object_get_wrapped_native(wrapper));
+}
+
+// The native value of a wrapper; the default value for none.
+template<class T>
+T ValueOfWrapper(ScriptingObjectPtr wrapper)
+{
+    const T* native = WrappedNativeValue<T>(wrapper);
+    return native != nullptr ? *native : T();
+}
+
+// Copies the value into the wrapper's native value (a wrapper whose
+// constructor failed to make one keeps none).
+template<class T>
+void CopyIntoWrapper(ScriptingObjectPtr wrapper, const T& value)
+{
+    if (T* native = WrappedNativeValue<T>(wrapper))
+        *native = value;
+}
+
+// The wrapper in a field or array slot; a null one gets a new wrapper of
+// the class (constructor run), stored.
+inline ScriptingObjectPtr GetOrCreateWrapperInField(void* address, ScriptingClassPtr klass)
+{
+    ScriptingObjectPtr wrapper = *static_cast<ScriptingObjectPtr*>(address);
+    if (wrapper == nullptr && klass != nullptr)
+    {
+        wrapper = CreateScriptingObjectLogConstructorException(klass);
+        StoreReference(address, wrapper);
+    }
+    return wrapper;
+}
+inline ScriptingObjectPtr GetOrCreateWrapperInArray(ScriptingArrayPtr array, int index, ScriptingClassPtr klass)
+{
+    ScriptingObjectPtr wrapper = *GetScriptingArrayObjectElement(array, index);
+    if (wrapper == nullptr && klass != nullptr)
+    {
+        wrapper = CreateScriptingObjectLogConstructorException(klass);
+        SetScriptingArrayObjectElement(array, index, wrapper);
+    }
+    return wrapper;
+}
+
+// Keeps a reference array of `count` elements, else makes a new one.
+inline void EnsureManagedReferenceArray(ArrayInfo& info, ScriptingClassPtr elementClass, int count)
+{
+    if (info.array != nullptr && info.length == count)
+        return;
+    info.array = scripting_array_new(elementClass, sizeof(void*), count);
+    info.length = count;
+}
+
+template<class H, class T>
+SerializationCommandGroup NativeClassGroup(ScriptingClassPtr klass)
+{
+    SerializationCommandGroup group;
+    group.klass = klass;
+    group.transferFunction = &H::template SimpleNativeClass<false, T>;
+    group.arrayTransferFunction = &H::template SimpleNativeClass<true, T>;
+    return group;
+}
+
 template<class H, class T>
 SerializationCommandGroup BlittableGroup(ScriptingClassPtr klass, bool fixedBuffer, uint32_t metaFlags = 0)
 {
@@ -143,11 +212,9 @@ SerializationCommandGroup BlittableGroup(ScriptingClassPtr klass, bool fixedBuff
 }
 
 // The 27 groups in their fixed order, filled with the handlers of `H`.
-// Curves, gradients and rect offsets keep their places without handlers
-// (their fields get no command): the managed wrappers of those native
-// values are not built for these transfers, and RectOffset's native type is
-// not in this player. The GUIStyle group exists only with the
-// immediate-mode GUI, which is not here.
+// Rect offsets keep their place without handlers (their fields get no
+// command): RectOffset's native type is not in this player. The GUIStyle
+// group exists only with the immediate-mode GUI, which is not here.
 template<class H>
 void FillScriptingTraitsTable(TransferFunctionScriptingTraits& traits)
 {
@@ -186,8 +253,8 @@ void FillScriptingTraitsTable(TransferFunctionScriptingTraits& traits)
     traits.groups.push_back(BlittableGroup<H, ColorRGBA32>(core.color32, false));
     traits.groups.push_back(BlittableGroup<H, BitField>(core.layerMask, false));
     traits.groups.push_back(BlittableGroup<H, PropertyName>(core.propertyName, false));
-    traits.groups.push_back(placeholder(core.animationCurve));
-    traits.groups.push_back(placeholder(core.gradient));
+    traits.groups.push_back(NativeClassGroup<H, AnimationCurveTpl<float>>(core.animationCurve));
+    traits.groups.push_back(NativeClassGroup<H, Gradient>(core.gradient));
     traits.groups.push_back(placeholder(core.rectOffset));
     traits.groups.push_back(BlittableGroup<H, signed char>(common.sbyte, true));
     traits.groups.push_back(BlittableGroup<H, unsigned short>(common.uint_16, true));

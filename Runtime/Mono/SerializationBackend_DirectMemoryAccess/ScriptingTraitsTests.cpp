@@ -8,10 +8,12 @@
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ReportScriptingObjectsTransfer.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingTraitsTable.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingTraitsTestHelpers.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Serialize/TypeTreeTestDescription.h"
@@ -446,5 +448,92 @@ UNIT_TEST_SUITE(ScriptingReportObjects)
         CHECK_EQUAL("ReportOuter.OnBeforeSerialize", CallLogText());
         // The List keeps its array.
         CHECK(scripting_list_get_items(list) == items);
+    }
+}
+
+UNIT_TEST_SUITE(ScriptingNativeValueFields)
+{
+    typedef AnimationCurveTpl<float> Curve;
+
+    Curve* CurveOf(ScriptingObjectPtr wrapper)
+    {
+        return ScriptingTraitsDetail::WrappedNativeValue<Curve>(wrapper);
+    }
+
+    // Checks what the source below holds, read into `target`.
+    void CheckCurveFields(ScriptingObjectPtr target)
+    {
+        ScriptingObjectPtr curve = Field<ScriptingObjectPtr>(target, "curve");
+        CHECK(curve != nullptr && CurveOf(curve) != nullptr);
+        if (curve != nullptr && CurveOf(curve) != nullptr)
+        {
+            CHECK_EQUAL(2u, CurveOf(curve)->GetKeys().size());
+            if (CurveOf(curve)->GetKeys().size() == 2)
+                CHECK_EQUAL(5.0f, CurveOf(curve)->GetKeys()[1].value);
+        }
+        ScriptingObjectPtr gradient = Field<ScriptingObjectPtr>(target, "gradient");
+        CHECK(gradient != nullptr);
+        if (gradient != nullptr)
+            CHECK(ScriptingTraitsDetail::ValueOfWrapper<Gradient>(gradient).GetMode() == kGradientModeFixed);
+        ScriptingArrayPtr curves = Field<ScriptingArrayPtr>(target, "curves");
+        CHECK(curves != nullptr && scripting_array_length(curves) == 2);
+        if (curves != nullptr && scripting_array_length(curves) == 2)
+        {
+            ScriptingObjectPtr first = *GetScriptingArrayObjectElement(curves, 0);
+            ScriptingObjectPtr second = *GetScriptingArrayObjectElement(curves, 1);
+            CHECK(first != nullptr && CurveOf(first)->GetKeys().size() == 1);
+            // Written from null as the default curve.
+            CHECK(second != nullptr && CurveOf(second)->GetKeys().size() == 0);
+        }
+        CHECK_EQUAL(99, Field<int32_t>(target, "after"));
+    }
+
+    TEST_FIXTURE(ScriptingTraitsFixture, CurvesAndGradients_RoundTrip_ThroughEveryReader)
+    {
+        ScriptingClassPtr klass = SerializationTestClass("CurveFields");
+        ScriptingObjectPtr source = New("CurveFields");
+        ScriptingObjectPtr curve =
+            CreateScriptingObjectLogConstructorException(GetCoreScriptingClasses().animationCurve);
+        CHECK(CurveOf(curve) != nullptr);
+        CurveOf(curve)->m_Curve.push_back(Curve::Keyframe(0.0f, 1.0f));
+        CurveOf(curve)->m_Curve.push_back(Curve::Keyframe(1.0f, 5.0f));
+        Field<ScriptingObjectPtr>(source, "curve") = curve;
+        ScriptingObjectPtr gradient = CreateScriptingObjectLogConstructorException(GetCoreScriptingClasses().gradient);
+        ScriptingTraitsDetail::WrappedNativeValue<Gradient>(gradient)->SetMode(kGradientModeFixed);
+        Field<ScriptingObjectPtr>(source, "gradient") = gradient;
+        ScriptingArrayPtr curves = scripting_array_new(GetCoreScriptingClasses().animationCurve, sizeof(void*), 2);
+        ScriptingObjectPtr element =
+            CreateScriptingObjectLogConstructorException(GetCoreScriptingClasses().animationCurve);
+        CurveOf(element)->m_Curve.push_back(Curve::Keyframe(2.0f, 3.0f));
+        SetScriptingArrayObjectElement(curves, 0, element);
+        Field<ScriptingArrayPtr>(source, "curves") = curves;
+        Field<int32_t>(source, "after") = 99;
+
+        const dynamic_array<uint8_t> bytes = Write(source);
+        {
+            // Null fields of the target get new wrappers.
+            ScriptingObjectPtr target = scripting_object_new(klass);
+            StreamedBinaryRead<false> reader(bytes.data(), bytes.size(), 0);
+            TransferScriptingObject(reader, target, klass, nullptr);
+            CHECK(!reader.HasError());
+            CheckCurveFields(target);
+        }
+
+        TypeTree tree;
+        GenerateTree(source, tree);
+        const std::string description = DescribeTypeTreeForTests(tree);
+        CHECK(description.find("  curve AnimationCurve -1 ") != std::string::npos);
+        CHECK(description.find("  gradient Gradient ") != std::string::npos);
+        CHECK(description.find("  curves vector -1 ") != std::string::npos);
+        CHECK(description.find("      data AnimationCurve -1 ") != std::string::npos);
+        {
+            ScriptingObjectPtr target = scripting_object_new(klass);
+            SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+            reader.BeginTransfer("Base", "CurveFields", nullptr, true);
+            TransferScriptingObject(reader, target, klass, nullptr);
+            reader.EndTransfer();
+            CHECK(!reader.HasError());
+            CheckCurveFields(target);
+        }
     }
 }

@@ -147,6 +147,24 @@ struct TypeTreeHandlers
         }
     }
 
+    // The type's own tree on a default value.
+    template<bool kArray, class T>
+    static void SimpleNativeClass(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        TreeTransfer& transfer = info.GetTransfer<TreeTransfer>();
+        const StaticTransferFieldInfo& s = arguments.staticInfo;
+        if constexpr (!kArray)
+        {
+            T value;
+            transfer.Transfer(value, s.name, s.metaFlags);
+        }
+        else
+        {
+            std::vector<T> values;
+            transfer.Transfer(values, s.name, s.metaFlags);
+        }
+    }
+
     template<bool kArray>
     static void EngineObject(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {

@@ -453,4 +453,14 @@ namespace KavexNativeTests
         public ReportOuter outer;
         public List<ReportInner> leaves;
     }
+
+    // Curves and gradients, alone and in an array.
+    [Serializable]
+    public class CurveFields
+    {
+        public AnimationCurve curve;
+        public Gradient gradient;
+        public AnimationCurve[] curves;
+        public int after;
+    }
 }
