@@ -136,6 +136,40 @@ UNIT_TEST_SUITE(ScriptingTypeTrees)
         CHECK_EQUAL(2, versions[1]);
         CHECK_EQUAL(1, versions[2]);
     }
+
+    TEST_FIXTURE(ScriptingTraitsFixture, FixedBuffers_AreDescribedAsArrays)
+    {
+        ScriptingObjectPtr object = New("BinaryRoundTrip");
+        TypeTree tree;
+        GenerateTree(object, tree);
+        const std::string description = DescribeTypeTreeForTests(tree);
+        const size_t start = description.find("  buffers ");
+        const size_t end = description.find("\n  reference ");
+        CHECK(start != std::string::npos && end != std::string::npos);
+        if (start == std::string::npos || end == std::string::npos)
+            return;
+        // Like arrays of their elements, with the fixed-buffer bit; the
+        // capacity is recorded nowhere.
+        const std::string expected = "  buffers FixedBufferStruct -1 0x8000\n"
+                                     "    ints vector -1 0x8008000\n"
+                                     "      Array Array -1 0x8004000 array\n"
+                                     "        size int 4 0x8000000\n"
+                                     "        data int 4 0x8000000\n"
+                                     "    bytes vector -1 0x800c000\n"
+                                     "      Array Array -1 0x8004000 array\n"
+                                     "        size int 4 0x8000000\n"
+                                     "        data UInt8 1 0x8000000\n"
+                                     "    chars vector -1 0xa00c000\n"
+                                     "      Array Array -1 0xa004000 array\n"
+                                     "        size int 4 0xa000000\n"
+                                     "        data UInt16 2 0xa000000\n"
+                                     "    doubles vector -1 0x8008000\n"
+                                     "      Array Array -1 0x8004000 array\n"
+                                     "        size int 4 0x8000000\n"
+                                     "        data double 8 0x8000000\n"
+                                     "    after int 4 0\n";
+        CHECK_EQUAL(expected, description.substr(start, end + 1 - start));
+    }
 }
 
 UNIT_TEST_SUITE(ScriptingSafeBinaryRead)
