@@ -18,6 +18,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ReportScriptingObjectsTransfer.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingTraitsTable.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
@@ -35,6 +37,8 @@
 // layout: values back to back, 1- and 2-byte values and PropertyName
 // aligned to 4, collections as a 32-bit count, the elements and alignment
 // (none after a collection of nested objects).
+
+using namespace ScriptingTraitsDetail;
 
 namespace
 {
@@ -60,16 +64,6 @@ void TransferValue(TF& transfer, T& value)
         transfer.Transfer(value, "data");
 }
 
-void StoreReference(void* address, ScriptingObjectPtr object)
-{
-    mono_gc_wbarrier_generic_store(address, object);
-}
-
-void* FieldAddress(const SerializationCommandArguments& arguments, const RuntimeSerializationCommandInfo& info)
-{
-    return info.instance.FieldAddress(arguments.staticInfo.offset);
-}
-
 // A stored count for elements of at least `minimumElementSize` bytes: a
 // negative count or one that cannot fit in the bytes left fails the read
 // (the reader's out-of-bounds report) and gives -1.
@@ -87,35 +81,6 @@ int32_t ReadBoundedCount(TF& reader, size_t minimumElementSize)
         return -1;
     }
     return count;
-}
-
-// Keeps the managed array when it has `count` elements, else puts a new one
-// of the element class into the ArrayInfo.
-void EnsureManagedArray(ArrayInfo& info, ScriptingClassPtr elementClass, int count)
-{
-    if (info.array != nullptr && info.length == count)
-        return;
-    info.array = scripting_array_new(elementClass, scripting_class_array_element_size(elementClass), count);
-    info.length = count;
-}
-
-// The managed object of a stored reference; one whose class does not fit
-// the field's is refused: the field gets null and a warning names both.
-ScriptingObjectPtr ResolveReference(int instanceID, ScriptingClassPtr klass, uint32_t flags, const char* fieldName)
-{
-    if (instanceID == 0)
-        return nullptr;
-    ScriptingObjectPtr object = TransferPPtrToMonoObject(instanceID, klass, nullptr, flags);
-    if (object != nullptr && klass != nullptr &&
-        !scripting_class_is_subclass_of(scripting_object_get_class(object), klass))
-    {
-        WarningString(Format("The serialized reference in field '%s' is to an object of class '%s', which is not a "
-                             "'%s'; the field is set to null.",
-                             fieldName, scripting_class_get_name(scripting_object_get_class(object)),
-                             scripting_class_get_name(klass)));
-        return nullptr;
-    }
-    return object;
 }
 
 template<class TF>
@@ -244,6 +209,54 @@ struct BinaryHandlers
                     texts[i] = scripting_cpp_string_for(
                         ToScriptingString(*GetScriptingArrayObjectElement(arrayInfo.array, static_cast<int>(i))));
                 transfer.TransferSTLStyleArray(texts);
+            }
+        }
+    }
+
+    template<bool kArray, class T>
+    static void SimpleNativeClass(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        TF& transfer = info.GetTransfer<TF>();
+        const StaticTransferFieldInfo& s = arguments.staticInfo;
+        if constexpr (!kArray)
+        {
+            void* address = FieldAddress(arguments, info);
+            if constexpr (IsReader<TF>())
+            {
+                T value;
+                transfer.Transfer(value, s.name);
+                if (transfer.HasError())
+                    return;
+                CopyIntoWrapper(GetOrCreateWrapperInField(address, s.elementClass), value);
+            }
+            else
+            {
+                // A null field is written as the default value.
+                T value = ValueOfWrapper<T>(*static_cast<ScriptingObjectPtr*>(address));
+                transfer.Transfer(value, s.name);
+            }
+        }
+        else
+        {
+            ArrayInfo& arrayInfo = *info.arrayInfo;
+            std::vector<T> values;
+            if constexpr (IsReader<TF>())
+            {
+                transfer.TransferSTLStyleArray(values);
+                if (transfer.HasError())
+                    return;
+                const int count = static_cast<int>(values.size());
+                EnsureManagedReferenceArray(arrayInfo, s.elementClass, count);
+                for (int i = 0; i < count; ++i)
+                    CopyIntoWrapper(GetOrCreateWrapperInArray(arrayInfo.array, i, s.elementClass), values[i]);
+            }
+            else
+            {
+                values.resize(static_cast<size_t>(std::max(arrayInfo.length, 0)));
+                for (size_t i = 0; i < values.size(); ++i)
+                    values[i] =
+                        ValueOfWrapper<T>(*GetScriptingArrayObjectElement(arrayInfo.array, static_cast<int>(i)));
+                transfer.TransferSTLStyleArray(values);
             }
         }
     }
@@ -409,173 +422,17 @@ struct BinaryHandlers
     static void Callback(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {
         const bool wanted = IsReader<TF>() ? arguments.afterDeserialize : arguments.beforeSerialize;
-        if (!wanted || arguments.method == nullptr)
+        if (!wanted)
             return;
         if ((info.GetTransfer<TF>().GetFlags() & kNoSerializationCallbacksInstructionFlag) != 0)
             return;
-        ScriptingInvocation invocation(arguments.method);
-        if (info.instance.isObject)
-            invocation.object = info.instance.object;
-        else
-        {
-            invocation.targetData = info.instance.MethodTarget();
-            invocation.targetIsObject = false;
-        }
-        ScriptingExceptionPtr exception = nullptr;
-        invocation.Invoke(&exception);
+        InvokeCallbackMethod(arguments, info);
     }
 
     // A list of empty serializable elements takes no bytes at all; a stored
     // count above this is refused rather than allocated.
     static constexpr int32_t kMaxCountOfEmptyElements = 1 << 16;
 };
-
-// The handler set of a transfer kind: the binary transfers get the real
-// handlers; the kinds whose handlers are not here yet get DoNothing in
-// every place, so their queues have the full shape but transfer nothing.
-template<class TF, bool kReal>
-struct HandlerSet
-{
-    template<bool kArray, class T>
-    static SerializationCommandFunction Blittable()
-    {
-        if constexpr (kReal)
-            return &BinaryHandlers<TF>::template Blittable<kArray, T>;
-        else
-            return &DoNothing;
-    }
-    template<class T>
-    static SerializationCommandFunction FixedBuffer()
-    {
-        if constexpr (kReal)
-            return &BinaryHandlers<TF>::template FixedBuffer<T>;
-        else
-            return &DoNothing;
-    }
-    template<bool kArray>
-    static SerializationCommandFunction String()
-    {
-        if constexpr (kReal)
-            return &BinaryHandlers<TF>::template String<kArray>;
-        else
-            return &DoNothing;
-    }
-    template<bool kArray>
-    static SerializationCommandFunction EngineObject()
-    {
-        if constexpr (kReal)
-            return &BinaryHandlers<TF>::template EngineObject<kArray>;
-        else
-            return &DoNothing;
-    }
-    template<bool kArray>
-    static SerializationCommandFunction ManagedObject()
-    {
-        if constexpr (kReal)
-            return &BinaryHandlers<TF>::template ManagedObject<kArray>;
-        else
-            return &DoNothing;
-    }
-    static SerializationCommandFunction LinearCollection()
-    {
-        if constexpr (kReal)
-            return &BinaryHandlers<TF>::LinearCollection;
-        else
-            return &DoNothing;
-    }
-    static SerializationCommandFunction Callback()
-    {
-        if constexpr (kReal)
-            return &BinaryHandlers<TF>::Callback;
-        else
-            return &DoNothing;
-    }
-};
-
-template<class H, class T>
-SerializationCommandGroup BlittableGroup(ScriptingClassPtr klass, bool fixedBuffer, uint32_t metaFlags = 0)
-{
-    SerializationCommandGroup group;
-    group.klass = klass;
-    group.transferFunction = H::template Blittable<false, T>();
-    group.arrayTransferFunction = H::template Blittable<true, T>();
-    // Only numbers can be fixed-buffer elements.
-    if constexpr (std::is_arithmetic<T>::value)
-        group.fixedBufferTransferFunction = fixedBuffer ? H::template FixedBuffer<T>() : nullptr;
-    else
-        (void)fixedBuffer;
-    group.metaFlags = metaFlags;
-    return group;
-}
-
-// The 27 groups in their fixed order. Curves, gradients and rect offsets
-// keep their places without handlers (their fields get no command): the
-// managed wrappers of those native values are not built for the binary
-// transfers yet, and RectOffset's native type is not in this player. The
-// GUIStyle group exists only with the immediate-mode GUI, which is not here.
-template<class TF, bool kReal>
-void FillBinaryScriptingTraits(TransferFunctionScriptingTraits& traits)
-{
-    typedef HandlerSet<TF, kReal> H;
-    traits.groups.clear();
-    const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    const CoreScriptingClasses& core = GetCoreScriptingClasses();
-    auto placeholder = [](ScriptingClassPtr klass)
-    {
-        SerializationCommandGroup group;
-        group.klass = klass;
-        return group;
-    };
-
-    traits.groups.push_back(BlittableGroup<H, int>(common.int_32, true));
-    traits.groups.push_back(BlittableGroup<H, unsigned char>(common.boolean, true, kBoolMetaFlag));
-    traits.groups.push_back(BlittableGroup<H, float>(common.single, true));
-    {
-        SerializationCommandGroup group;
-        group.klass = common.string;
-        group.transferFunction = H::template String<false>();
-        group.arrayTransferFunction = H::template String<true>();
-        traits.groups.push_back(group);
-    }
-    traits.groups.push_back(BlittableGroup<H, Vector3f>(core.vector3, false));
-    traits.groups.push_back(BlittableGroup<H, Vector2f>(core.vector2, false));
-    traits.groups.push_back(BlittableGroup<H, Quaternionf>(core.quaternion, false));
-    traits.groups.push_back(BlittableGroup<H, ColorRGBAf>(core.color, false));
-    traits.groups.push_back(BlittableGroup<H, AABB>(core.bounds, false));
-    traits.groups.push_back(BlittableGroup<H, unsigned char>(common.byte, true));
-    traits.groups.push_back(BlittableGroup<H, short>(common.int_16, true));
-    traits.groups.push_back(BlittableGroup<H, long long>(common.int_64, true));
-    traits.groups.push_back(BlittableGroup<H, unsigned short>(common.char_, true, kCharMetaFlag));
-    traits.groups.push_back(BlittableGroup<H, Vector4f>(core.vector4, false));
-    traits.groups.push_back(BlittableGroup<H, Rectf>(core.rect, false));
-    traits.groups.push_back(BlittableGroup<H, Matrix4x4f>(core.matrix4x4, false));
-    traits.groups.push_back(BlittableGroup<H, ColorRGBA32>(core.color32, false));
-    traits.groups.push_back(BlittableGroup<H, BitField>(core.layerMask, false));
-    traits.groups.push_back(BlittableGroup<H, PropertyName>(core.propertyName, false));
-    traits.groups.push_back(placeholder(core.animationCurve));
-    traits.groups.push_back(placeholder(core.gradient));
-    traits.groups.push_back(placeholder(core.rectOffset));
-    traits.groups.push_back(BlittableGroup<H, signed char>(common.sbyte, true));
-    traits.groups.push_back(BlittableGroup<H, unsigned short>(common.uint_16, true));
-    traits.groups.push_back(BlittableGroup<H, unsigned int>(common.uint_32, true));
-    traits.groups.push_back(BlittableGroup<H, unsigned long long>(common.uint_64, true));
-    traits.groups.push_back(BlittableGroup<H, double>(common.double_, true));
-
-    traits.invokeMethod = H::Callback();
-    traits.linearCollection = H::LinearCollection();
-
-    SerializationCommandGroup managedObjects;
-    managedObjects.transferFunction = H::template ManagedObject<false>();
-    managedObjects.arrayTransferFunction = H::template ManagedObject<true>();
-    traits.managedObjectGroup = managedObjects;
-
-    SerializationCommandGroup engineObjects;
-    engineObjects.klass = core.object;
-    engineObjects.transferFunction = H::template EngineObject<false>();
-    engineObjects.arrayTransferFunction = H::template EngineObject<true>();
-    engineObjects.canHoldObjectReferences = true;
-    traits.engineObjectGroup = engineObjects;
-}
 
 template<class TF>
 void CreateAndRegisterTraits(TransferType type)
@@ -589,32 +446,17 @@ void CreateAndRegisterTraits(TransferType type)
 template<>
 void InitializeTransferFunctionScriptingTraitsFor<StreamedBinaryRead<false>>(TransferFunctionScriptingTraits& traits)
 {
-    FillBinaryScriptingTraits<StreamedBinaryRead<false>, true>(traits);
+    FillScriptingTraitsTable<BinaryHandlers<StreamedBinaryRead<false>>>(traits);
 }
 template<>
 void InitializeTransferFunctionScriptingTraitsFor<StreamedBinaryRead<true>>(TransferFunctionScriptingTraits& traits)
 {
-    FillBinaryScriptingTraits<StreamedBinaryRead<true>, true>(traits);
+    FillScriptingTraitsTable<BinaryHandlers<StreamedBinaryRead<true>>>(traits);
 }
 template<>
 void InitializeTransferFunctionScriptingTraitsFor<StreamedBinaryWrite<false>>(TransferFunctionScriptingTraits& traits)
 {
-    FillBinaryScriptingTraits<StreamedBinaryWrite<false>, true>(traits);
-}
-template<>
-void InitializeTransferFunctionScriptingTraitsFor<SafeBinaryRead>(TransferFunctionScriptingTraits& traits)
-{
-    FillBinaryScriptingTraits<SafeBinaryRead, false>(traits);
-}
-template<>
-void InitializeTransferFunctionScriptingTraitsFor<GenerateTypeTreeTransfer>(TransferFunctionScriptingTraits& traits)
-{
-    FillBinaryScriptingTraits<GenerateTypeTreeTransfer, false>(traits);
-}
-template<>
-void InitializeTransferFunctionScriptingTraitsFor<RemapPPtrTransfer>(TransferFunctionScriptingTraits& traits)
-{
-    FillBinaryScriptingTraits<RemapPPtrTransfer, false>(traits);
+    FillScriptingTraitsTable<BinaryHandlers<StreamedBinaryWrite<false>>>(traits);
 }
 
 void AddCommonTransferFunctionsToScriptingTraitsCache()
@@ -625,6 +467,7 @@ void AddCommonTransferFunctionsToScriptingTraitsCache()
     CreateAndRegisterTraits<GenerateTypeTreeTransfer>(kTransferTypeGenerateTypeTree);
     CreateAndRegisterTraits<RemapPPtrTransfer>(kTransferTypeRemapPPtr);
     CreateAndRegisterTraits<SafeBinaryRead>(kTransferTypeSafeBinaryRead);
+    CreateAndRegisterTraits<ReportScriptingObjectsTransfer>(kTransferTypeReportScriptingObjects);
 }
 
 template<>

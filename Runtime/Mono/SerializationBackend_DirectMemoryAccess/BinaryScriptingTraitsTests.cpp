@@ -1,55 +1,23 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingTraitsTestHelpers.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
 
+using namespace ScriptingTraitsTesting;
+
 namespace
 {
-ScriptingClassPtr SerializationTestClass(const char* name)
-{
-    TestScripts::GetImage();
-    return scripting_class_from_fullname("Assembly-CSharp-NativeTests.dll", "KavexNativeTests", name);
-}
-
-template<class T>
-T& Field(ScriptingObjectPtr object, const char* name)
-{
-    ScriptingFieldPtr field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
-    return *static_cast<T*>(scripting_field_address(object, field));
-}
-
-core::string CallLogText()
-{
-    ScriptingClassPtr log = SerializationTestClass("CallLog");
-    ScriptingInvocation invocation(log, "Text");
-    return scripting_cpp_string_for(ToScriptingString(invocation.Invoke()));
-}
-
-void ClearCallLog()
-{
-    ScriptingInvocation invocation(SerializationTestClass("CallLog"), "Clear");
-    invocation.Invoke();
-}
-
-struct BinaryTraitsScope
-{
-    BinaryTraitsScope()
-    {
-        TestScripts::GetImage();
-        ClearTransferFunctionScriptingTraitsCache();
-        AddCommonTransferFunctionsToScriptingTraitsCache();
-    }
-    ~BinaryTraitsScope() { ClearTransferFunctionScriptingTraitsCache(); }
-};
-
 struct BinaryScriptingFixture : BinaryTraitsScope, ObjectTestFixture
 {
     ScriptingClassPtr small = SerializationTestClass("BinarySmall");
@@ -71,6 +39,23 @@ struct BinaryScriptingFixture : BinaryTraitsScope, ObjectTestFixture
         return !reader.HasError();
     }
 };
+
+// The bytes of a native-order stream as a machine of the other byte order
+// writes them: each unit of `layout` (its width in bytes, 1 for a byte
+// that stays) is reversed in turn. False when the layout does not cover
+// the stream exactly.
+bool SwapUnits(dynamic_array<uint8_t>& bytes, const std::vector<int>& layout)
+{
+    size_t position = 0;
+    for (int width : layout)
+    {
+        if (position + width > bytes.size())
+            return false;
+        std::reverse(bytes.data() + position, bytes.data() + position + width);
+        position += width;
+    }
+    return position == bytes.size();
+}
 } // namespace
 
 UNIT_TEST_SUITE(BinaryScriptingTraits)
@@ -207,5 +192,93 @@ UNIT_TEST_SUITE(BinaryScriptingTraits)
         for (int i = 0; i < 5 && i < data->count; ++i)
             CHECK(data->slots[i].signature == expected[i]);
         DeleteCachedSerializationData(data);
+    }
+    TEST_FIXTURE(BinaryScriptingFixture, SwappedRead_EveryWidth_ComesBackAsWritten)
+    {
+        ScriptingClassPtr klass = SerializationTestClass("SwappedFields");
+        ScriptingObjectPtr source = CreateScriptingObjectLogConstructorException(klass);
+        Field<uint8_t>(source, "flag") = 1;
+        Field<int32_t>(source, "number") = 258;
+        Field<uint16_t>(source, "half") = 258;
+        Field<int64_t>(source, "big") = 1;
+        Field<double>(source, "real") = 1.0;
+        Field<float>(source, "single") = -2.5f;
+        uint8_t* color = &Field<uint8_t>(source, "color32");
+        color[0] = 0x10, color[1] = 0x20, color[2] = 0x30, color[3] = 0x40;
+        Field<ScriptingStringPtr>(source, "text") = scripting_string_new("abc");
+        ScriptingArrayPtr shorts = scripting_array_new(GetCommonScriptingClasses().int_16, 2, 3);
+        for (int i = 0; i < 3; ++i)
+            Element<int16_t>(shorts, i) = static_cast<int16_t>(0x0102 * (i + 1));
+        Field<ScriptingArrayPtr>(source, "shorts") = shorts;
+        ScriptingArrayPtr rotations = scripting_array_new(GetCoreScriptingClasses().quaternion, 16, 2);
+        for (int i = 0; i < 8; ++i)
+            Element<float>(rotations, i) = 0.5f + i;
+        Field<ScriptingArrayPtr>(source, "rotations") = rotations;
+        float* position = &Field<float>(source, "position");
+        position[0] = 1, position[1] = 2, position[2] = 3;
+        Field<uint32_t>(source, "mask") = 0x80000001u;
+        int32_t* inner = &Field<int32_t>(source, "inner");
+        inner[0] = -9;
+        reinterpret_cast<float*>(inner)[1] = 0.25f;
+
+        dynamic_array<uint8_t> bytes = Write(source);
+        // flag + pad, number, half + pad, big, real, single, the 4 colour
+        // bytes, "abc" + pad, 3 shorts + pad, 2 quaternions, position,
+        // mask, inner.
+        std::vector<int> layout = {1, 1, 1, 1, 4, 2, 1, 1, 8, 8, 4, 1, 1, 1, 1, 4, 1, 1, 1, 1, 4, 2, 2, 2, 1, 1, 4};
+        layout.insert(layout.end(), 8, 4);
+        layout.insert(layout.end(), {4, 4, 4, 4, 4, 4});
+        CHECK(SwapUnits(bytes, layout));
+        // The pinned forms of the other byte order.
+        const uint8_t number[] = {0, 0, 1, 2};
+        const uint8_t big[] = {0, 0, 0, 0, 0, 0, 0, 1};
+        const uint8_t real[] = {0x3f, 0xf0, 0, 0, 0, 0, 0, 0};
+        const uint8_t colorAndText[] = {0x10, 0x20, 0x30, 0x40, 0, 0, 0, 3, 'a', 'b', 'c', 0};
+        CHECK(memcmp(bytes.data() + 4, number, 4) == 0);
+        CHECK(memcmp(bytes.data() + 12, big, 8) == 0);
+        CHECK(memcmp(bytes.data() + 20, real, 8) == 0);
+        CHECK(memcmp(bytes.data() + 32, colorAndText, sizeof(colorAndText)) == 0);
+
+        ScriptingObjectPtr target = scripting_object_new(klass);
+        {
+            StreamedBinaryRead<true> reader(bytes.data(), bytes.size(), 0);
+            TransferScriptingObject(reader, target, klass, nullptr);
+            CHECK(!reader.HasError());
+            CHECK_EQUAL(bytes.size(), reader.GetPosition());
+        }
+        CHECK_EQUAL(1, Field<uint8_t>(target, "flag"));
+        CHECK_EQUAL(258, Field<int32_t>(target, "number"));
+        CHECK_EQUAL(258, Field<uint16_t>(target, "half"));
+        CHECK(Field<int64_t>(target, "big") == 1);
+        CHECK_EQUAL(1.0, Field<double>(target, "real"));
+        CHECK_EQUAL(-2.5f, Field<float>(target, "single"));
+        CHECK(memcmp(&Field<uint8_t>(target, "color32"), color, 4) == 0);
+        CHECK_EQUAL("abc", scripting_cpp_string_for(Field<ScriptingStringPtr>(target, "text")));
+        ScriptingArrayPtr readShorts = Field<ScriptingArrayPtr>(target, "shorts");
+        CHECK(readShorts != nullptr && scripting_array_length(readShorts) == 3);
+        if (readShorts != nullptr && scripting_array_length(readShorts) == 3)
+            CHECK_EQUAL(0x0306, Element<int16_t>(readShorts, 2));
+        ScriptingArrayPtr readRotations = Field<ScriptingArrayPtr>(target, "rotations");
+        CHECK(readRotations != nullptr && scripting_array_length(readRotations) == 2);
+        if (readRotations != nullptr && scripting_array_length(readRotations) == 2)
+            CHECK(memcmp(scripting_array_element_ptr(readRotations, 0, 16),
+                         scripting_array_element_ptr(rotations, 0, 16), 32) == 0);
+        CHECK(memcmp(&Field<float>(target, "position"), position, 12) == 0);
+        CHECK_EQUAL(0x80000001u, Field<uint32_t>(target, "mask"));
+        CHECK(memcmp(&Field<int32_t>(target, "inner"), inner, 8) == 0);
+    }
+
+    TEST_FIXTURE(BinaryScriptingFixture, SwappedRead_HugeCount_FailsCleanly)
+    {
+        ScriptingObjectPtr object = CreateScriptingObjectLogConstructorException(small);
+        // flag, number 5, small, "" then an int[] count of 0x7fffffff, all
+        // in the other byte order.
+        const uint8_t crafted[] = {1, 0, 0, 0, 0, 0, 0, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0x7f, 0xff, 0xff, 0xff};
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "");
+        StreamedBinaryRead<true> reader(crafted, sizeof(crafted), 0);
+        TransferScriptingObject(reader, object, small, nullptr);
+        CHECK(reader.HasError());
+        CHECK_EQUAL(5, Field<int32_t>(object, "number"));
+        CHECK(Field<ScriptingArrayPtr>(object, "ints") == nullptr);
     }
 }

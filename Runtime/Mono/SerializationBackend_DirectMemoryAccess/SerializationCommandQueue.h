@@ -286,7 +286,8 @@ void AddTransferFunctionScriptingTraitsToCache(const TransferType& transferType,
                                                const TransferFunctionScriptingTraits* traits);
 // Frees every registered traits object (groups first) and empties the cache.
 void ClearTransferFunctionScriptingTraitsCache();
-// Creates and registers the traits of types 1, 2, 3, 6, 7 and 5.
+// Creates and registers the traits of types 1, 2, 3, 6, 7, 5 and the
+// reporting of nested objects (10).
 void AddCommonTransferFunctionsToScriptingTraitsCache();
 // The traits of a transfer type; null when none is registered.
 const TransferFunctionScriptingTraits* GetScriptingTraitsForTransferType(const TransferType& transferType);

@@ -44,3 +44,18 @@ template<>
 TransferRequestSignature TransferRequestSignature::For<JSONRead>(uint32_t);
 template<>
 TransferRequestSignature TransferRequestSignature::For<JSONWrite>(uint32_t);
+
+// The handler tables of the transfer kinds, each defined beside its
+// handlers.
+template<>
+void InitializeTransferFunctionScriptingTraitsFor<StreamedBinaryRead<false>>(TransferFunctionScriptingTraits&);
+template<>
+void InitializeTransferFunctionScriptingTraitsFor<StreamedBinaryRead<true>>(TransferFunctionScriptingTraits&);
+template<>
+void InitializeTransferFunctionScriptingTraitsFor<StreamedBinaryWrite<false>>(TransferFunctionScriptingTraits&);
+template<>
+void InitializeTransferFunctionScriptingTraitsFor<SafeBinaryRead>(TransferFunctionScriptingTraits&);
+template<>
+void InitializeTransferFunctionScriptingTraitsFor<GenerateTypeTreeTransfer>(TransferFunctionScriptingTraits&);
+template<>
+void InitializeTransferFunctionScriptingTraitsFor<RemapPPtrTransfer>(TransferFunctionScriptingTraits&);

@@ -316,4 +316,151 @@ namespace KavexNativeTests
             CallLog.Add(this, "OnAfterDeserialize");
         }
     }
+
+    // One field of every stored width, for the byte-swapped reader.
+    [Serializable]
+    public class SwappedFields
+    {
+        public bool flag;
+        public int number;
+        public ushort half;
+        public long big;
+        public double real;
+        public float single;
+        public Color32 color32;
+        public string text;
+        public short[] shorts;
+        public Quaternion[] rotations;
+        public Vector3 position;
+        public LayerMask mask;
+        public SerializableStruct inner;
+    }
+
+    // A small class whose type tree is pinned.
+    [Serializable]
+    public class TreeSample
+    {
+        public bool flag;
+        public char letter;
+        public int[] ints;
+        public List<int> intList;
+        public byte[] bytes;
+        public string text;
+        public LayerMask mask;
+        public PropertyName property;
+        public Color32 color32;
+        public Color color;
+        public KavexEngine.Object reference;
+        public List<SerializableClass> classes;
+    }
+
+    // Two versions of one class: data written by the first are read into
+    // the second by field name.
+    [Serializable]
+    public class VersionOld
+    {
+        public int kept;
+        public int toFloat;
+        public short toInt;
+        public float floatToInt;
+        public int removed;
+        public string text;
+        public int[] values;
+        public SerializableStruct inner;
+        public int oldName;
+        public int textFromInt;
+        public List<SerializableClass> classes;
+    }
+
+    [Serializable]
+    public class VersionNew
+    {
+        public int kept;
+        public float toFloat;
+        public int toInt;
+        public int floatToInt = 7;
+        public int added = 42;
+        public string text;
+        public int[] values;
+        public SerializableStruct inner;
+        public int newName;
+        public string textFromInt = "keep";
+        public List<SerializableClass> classes;
+        public int[] addedArray = new int[] { 5, 6 };
+    }
+
+    // Engine-object references at every level, for remapping.
+    [Serializable]
+    public class ReferenceHolder
+    {
+        public int value;
+        public KavexEngine.Object target;
+    }
+
+    [Serializable]
+    public class RemapSample
+    {
+        public int number;
+        public string text;
+        public KavexEngine.Object single;
+        public KavexEngine.Object[] many;
+        public ReferenceHolder nested;
+        public List<ReferenceHolder> holders;
+    }
+
+    // Engine records read by the type-tree-checked reader.
+    [Serializable]
+    public class RecordFields
+    {
+        public LayerMask oldMask;
+        public LayerMask mask;
+        public Rect rect;
+        public PropertyName property;
+        public int number;
+        public Color32 color32;
+    }
+
+    // Nested objects at several levels, for reporting them.
+    [Serializable]
+    public class ReportInner
+    {
+        public int value;
+    }
+
+    [Serializable]
+    public class ReportOuter : ISerializationCallbackReceiver
+    {
+        public ReportInner inner;
+
+        public void OnBeforeSerialize()
+        {
+            CallLog.Add(this, "OnBeforeSerialize");
+        }
+
+        public void OnAfterDeserialize()
+        {
+            CallLog.Add(this, "OnAfterDeserialize");
+        }
+    }
+
+    [Serializable]
+    public class ReportSample
+    {
+        public int number;
+        public string text;
+        public KavexEngine.Object reference;
+        public KavexEngine.Object[] references;
+        public ReportOuter outer;
+        public List<ReportInner> leaves;
+    }
+
+    // Curves and gradients, alone and in an array.
+    [Serializable]
+    public class CurveFields
+    {
+        public AnimationCurve curve;
+        public Gradient gradient;
+        public AnimationCurve[] curves;
+        public int after;
+    }
 }
