@@ -199,7 +199,10 @@ UNIT_TEST_SUITE(MonoBehaviour)
         std::string names;
         for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
             names += std::string(child.Name()) + ":" + child.Type() + " ";
-        CHECK_EQUAL("m_GameObject:PPtr<GameObject> m_Enabled:UInt8 m_Script:PPtr<MonoScript> m_Name:string ", names);
+        // The engine fields, then the script's own.
+        CHECK_EQUAL("m_GameObject:PPtr<GameObject> m_Enabled:UInt8 m_Script:PPtr<MonoScript> m_Name:string "
+                    "initialisedByConstructor:int ",
+                    names);
         DestroyObjectHighLevel(script, true);
     }
 
