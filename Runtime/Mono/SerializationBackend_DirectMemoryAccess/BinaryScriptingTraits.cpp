@@ -139,6 +139,33 @@ struct BinaryHandlers
             BlittableArray<T>(transfer, *info.arrayInfo, arguments.staticInfo);
     }
 
+    // A run of plain number fields next to each other in the object: their
+    // stored form is their bytes in memory, in one block (native order only,
+    // see FusePlainFieldRuns). The run's other commands are passed over.
+    static void PlainRun(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
+    {
+        TF& transfer = info.GetTransfer<TF>();
+        void* address = FieldAddress(arguments, info);
+        if constexpr (IsReader<TF>())
+            transfer.ReadDirect(address, arguments.plainRunBytes);
+        else
+            transfer.GetCachedWriter().Write(address, static_cast<size_t>(arguments.plainRunBytes));
+        info.commands->Advance(arguments.staticInfo.nestedCommandCount);
+    }
+
+    // The numbers whose handler transfers them as their bytes in memory,
+    // with no alignment after them.
+    static int PlainValueSize(SerializationCommandFunction function)
+    {
+        if (function == &Blittable<false, int> || function == &Blittable<false, unsigned int> ||
+            function == &Blittable<false, float>)
+            return 4;
+        if (function == &Blittable<false, long long> || function == &Blittable<false, unsigned long long> ||
+            function == &Blittable<false, double>)
+            return 8;
+        return 0;
+    }
+
     template<class T>
     static void FixedBuffer(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {
@@ -447,6 +474,8 @@ template<>
 void InitializeTransferFunctionScriptingTraitsFor<StreamedBinaryRead<false>>(TransferFunctionScriptingTraits& traits)
 {
     FillScriptingTraitsTable<BinaryHandlers<StreamedBinaryRead<false>>>(traits);
+    traits.plainValueSize = &BinaryHandlers<StreamedBinaryRead<false>>::PlainValueSize;
+    traits.plainRun = &BinaryHandlers<StreamedBinaryRead<false>>::PlainRun;
 }
 template<>
 void InitializeTransferFunctionScriptingTraitsFor<StreamedBinaryRead<true>>(TransferFunctionScriptingTraits& traits)
@@ -457,6 +486,8 @@ template<>
 void InitializeTransferFunctionScriptingTraitsFor<StreamedBinaryWrite<false>>(TransferFunctionScriptingTraits& traits)
 {
     FillScriptingTraitsTable<BinaryHandlers<StreamedBinaryWrite<false>>>(traits);
+    traits.plainValueSize = &BinaryHandlers<StreamedBinaryWrite<false>>::PlainValueSize;
+    traits.plainRun = &BinaryHandlers<StreamedBinaryWrite<false>>::PlainRun;
 }
 
 void AddCommonTransferFunctionsToScriptingTraitsCache()

@@ -60,6 +60,79 @@ bool SwapUnits(dynamic_array<uint8_t>& bytes, const std::vector<int>& layout)
 
 UNIT_TEST_SUITE(BinaryScriptingTraits)
 {
+    // Runs of adjacent number fields are moved as blocks, in their own
+    // object's slice only; the bytes are those of the field-by-field queue
+    // and read back into the same values.
+    TEST_FIXTURE(BinaryScriptingFixture, PlainFieldRuns_StoreTheBytesOfFieldByField_AndReadBack)
+    {
+        ScriptingClassPtr klass = SerializationTestClass("PlainRuns");
+        ScriptingObjectPtr source = CreateScriptingObjectLogConstructorException(klass);
+        Field<int32_t>(source, "a") = -7;
+        Field<uint32_t>(source, "b") = 0x80000001u;
+        Field<float>(source, "c") = 1.5f;
+        Field<ScriptingStringPtr>(source, "text") = scripting_string_new("run");
+        Field<int64_t>(source, "d") = -1234567890123ll;
+        Field<double>(source, "e") = 0.25;
+        Field<int32_t>(source, "pair") = 11;
+        Field<int32_t>(source, "last") = 42;
+        ScriptingArrayPtr pairs = scripting_array_new(SerializationTestClass("SerializableStruct"), 8, 2);
+        Element<int32_t>(pairs, 0) = 3;
+        Element<float>(pairs, 1) = 2.0f;
+        Field<ScriptingArrayPtr>(source, "pairs") = pairs;
+
+        const TransferFunctionScriptingTraits* traits =
+            GetScriptingTraitsForTransferType(kTransferTypeStreamedBinaryWrite);
+        CHECK(traits != nullptr && traits->plainRun != nullptr);
+        if (traits == nullptr)
+            return;
+        // The queue as built, field by field, and the same queue fused.
+        BuildSerializationCommandQueueArgs args;
+        args.klass = klass;
+        args.coreClasses = &GetCoreScriptingClasses();
+        args.signature = TransferRequestSignature(kTransferTypeStreamedBinaryWrite);
+        args.traits = traits;
+        SerializationCommandQueueBuilder builder;
+        AllowNameConversions* renames = nullptr;
+        BuildSerializationCommandQueueFor(args, builder, renames, false, nullptr);
+        SerializationCommandArray fused(kMemTempAlloc);
+        fused.assign(builder.commands.begin(), builder.commands.end());
+        FusePlainFieldRuns(*traits, fused);
+        int runs = 0;
+        for (const SerializationCommand& command : fused)
+            runs += command.transferFunction == traits->plainRun;
+        // a b c; d e; the struct's two fields; the array elements' two.
+        CHECK_EQUAL(4, runs);
+        CHECK_EQUAL(builder.commands.size(), fused.size());
+
+        dynamic_array<uint8_t> byField(kMemTempAlloc);
+        {
+            StreamedBinaryWrite<false> writer(byField);
+            SerializationCommandCursor cursor(builder.commands);
+            RunSerializationCommands(GeneralMonoObject(true, source, klass, -1), cursor, &writer);
+        }
+        const dynamic_array<uint8_t> byRun = Write(source);
+        CHECK_EQUAL(byField.size(), byRun.size());
+        if (byField.size() == byRun.size())
+            CHECK(memcmp(byField.data(), byRun.data(), byRun.size()) == 0);
+
+        ScriptingObjectPtr copy = CreateScriptingObjectLogConstructorException(klass);
+        CHECK(Read(copy, byRun));
+        CHECK_EQUAL(-7, Field<int32_t>(copy, "a"));
+        CHECK_EQUAL(0x80000001u, Field<uint32_t>(copy, "b"));
+        CHECK_EQUAL(1.5f, Field<float>(copy, "c"));
+        CHECK_EQUAL(-1234567890123ll, Field<int64_t>(copy, "d"));
+        CHECK_EQUAL(0.25, Field<double>(copy, "e"));
+        CHECK_EQUAL(11, Field<int32_t>(copy, "pair"));
+        CHECK_EQUAL(42, Field<int32_t>(copy, "last"));
+        ScriptingArrayPtr copiedPairs = Field<ScriptingArrayPtr>(copy, "pairs");
+        CHECK(copiedPairs != nullptr && scripting_array_length_safe(copiedPairs) == 2);
+        if (copiedPairs != nullptr && scripting_array_length_safe(copiedPairs) == 2)
+        {
+            CHECK_EQUAL(3, Element<int32_t>(copiedPairs, 0));
+            CHECK_EQUAL(2.0f, Element<float>(copiedPairs, 1));
+        }
+    }
+
     TEST_FIXTURE(BinaryScriptingFixture, Write_SmallClass_BytesArePinned)
     {
         ScriptingObjectPtr object = CreateScriptingObjectLogConstructorException(small);

@@ -429,6 +429,50 @@ void BuildSerializationCommandQueueFor(const BuildSerializationCommandQueueArgs&
         AppendCallback(args, builder, "OnAfterDeserialize", false);
 }
 
+void FusePlainFieldRuns(const TransferFunctionScriptingTraits& traits, SerializationCommandArray& commands)
+{
+    if (traits.plainRun == nullptr || traits.plainValueSize == nullptr)
+        return;
+    // A nested object's commands are run by their owner through a cursor of
+    // its own, so a run never leaves the slice it starts in.
+    std::vector<size_t> sliceEnds;
+    const size_t count = commands.size();
+    size_t i = 0;
+    while (i < count)
+    {
+        while (!sliceEnds.empty() && sliceEnds.back() <= i)
+            sliceEnds.pop_back();
+        const size_t sliceEnd = sliceEnds.empty() ? count : sliceEnds.back();
+        SerializationCommand& first = commands[i];
+        const int firstSize = traits.plainValueSize(first.transferFunction);
+        if (firstSize == 0)
+        {
+            if (first.arguments.staticInfo.nestedCommandCount > 0)
+                sliceEnds.push_back(i + 1 + size_t(first.arguments.staticInfo.nestedCommandCount));
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        int32_t bytes = firstSize;
+        while (end < sliceEnd)
+        {
+            const StaticTransferFieldInfo& next = commands[end].arguments.staticInfo;
+            const int size = traits.plainValueSize(commands[end].transferFunction);
+            if (size == 0 || next.offset != first.arguments.staticInfo.offset + bytes)
+                break;
+            bytes += size;
+            ++end;
+        }
+        if (end - i > 1)
+        {
+            first.transferFunction = traits.plainRun;
+            first.arguments.staticInfo.nestedCommandCount = static_cast<int32_t>(end - i - 1);
+            first.arguments.plainRunBytes = bytes;
+        }
+        i = end;
+    }
+}
+
 // --- Per-class caches --------------------------------------------------------
 
 void DeleteCachedSerializationData(CachedSerializationData* data)
@@ -474,6 +518,7 @@ void WriteQueueForTransferSignatureIntoCache(const TransferFunctionScriptingTrai
     slot.signature = signature;
     slot.commands.resize_uninitialized(builder.commands.size());
     std::copy(builder.commands.begin(), builder.commands.end(), slot.commands.begin());
+    FusePlainFieldRuns(traits, slot.commands);
     depthReported = depthReported || builder.depthErrorReported;
 }
 
@@ -545,6 +590,8 @@ void RunScriptingObjectQueue(void* transfer, const TransferRequestSignature& sig
         args.traits = GetScriptingTraitsForTransferType(signature.transferType);
         AllowNameConversions* renames = nullptr;
         BuildSerializationCommandQueueFor(args, local, renames, false, nullptr);
+        if (args.traits != nullptr)
+            FusePlainFieldRuns(*args.traits, local.commands);
         queue = &local.commands;
     }
     SerializationCommandCursor cursor(*queue);

@@ -100,6 +100,9 @@ struct SerializationCommandArguments
     ScriptingMethodPtr method; // callback commands only
     bool beforeSerialize = false;
     bool afterDeserialize = false;
+    // The first command of a run of plain number fields transferred as one
+    // block (FusePlainFieldRuns): the run's bytes; 0 otherwise.
+    int32_t plainRunBytes = 0;
 };
 
 struct SerializationCommand
@@ -269,7 +272,23 @@ struct TransferFunctionScriptingTraits
     SerializationCommandFunction linearCollection = nullptr;
     SerializationCommandGroup managedObjectGroup;
     SerializationCommandGroup engineObjectGroup;
+    // Transfers whose stored form of a number is its bytes in memory (native
+    // order reading and writing) set both: the size of the number a handler
+    // transfers with no alignment after it (0 for every other handler), and
+    // the handler of a run of such fields that lie next to each other in the
+    // object, which transfers the run as one block. Null elsewhere.
+    int (*plainValueSize)(SerializationCommandFunction function) = nullptr;
+    SerializationCommandFunction plainRun = nullptr;
 };
+
+// Gives each run of two or more consecutive commands of plain number fields
+// that lie next to each other in memory, within one object's slice of the
+// queue, to the traits' run handler: the run's first command transfers the
+// whole run and passes over the others (its nestedCommandCount), which stay
+// in the queue as they were. Bytes stored and read are the same as field by
+// field; only the number of handler calls changes. Nothing happens for
+// traits without a run handler.
+void FusePlainFieldRuns(const TransferFunctionScriptingTraits& traits, SerializationCommandArray& commands);
 
 // Empties the traits and fills them with the transfer's groups and handlers.
 template<class TransferFunction>

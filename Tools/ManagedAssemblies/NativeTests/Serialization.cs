@@ -266,6 +266,23 @@ namespace KavexNativeTests
 
     // The binary transfer tests' classes: a small class whose bytes are
     // pinned, and a round-trip class with a field of every family.
+    // Number fields next to each other, broken by a string, a struct of
+    // numbers, an array of such structs, and a number after them: the
+    // native-order transfers move each run of numbers as one block.
+    [Serializable]
+    public class PlainRuns
+    {
+        public int a;
+        public uint b;
+        public float c;
+        public string text;
+        public long d;
+        public double e;
+        public SerializableStruct pair;
+        public SerializableStruct[] pairs;
+        public int last;
+    }
+
     [Serializable]
     public class BinarySmall
     {
