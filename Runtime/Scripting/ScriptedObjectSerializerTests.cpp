@@ -159,6 +159,21 @@ UNIT_TEST_SUITE(ScriptedObjectSerializer)
         CHECK(copied != nullptr && copied != instance);
         if (copied != nullptr)
             CHECK_EQUAL(9, Field<int32_t>(copied, "count"));
+
+        // The same bytes read against their type tree.
+        TypeTree tree;
+        GenerateTypeTreeTransfer generator(tree);
+        source->TransferAll(generator);
+        ScriptedHostTest* safeCopy = NewHost(nullptr);
+        SafeBinaryRead safeReader(tree, bytes.data(), bytes.size());
+        safeCopy->TransferAll(safeReader);
+        CHECK(!safeReader.HasError());
+        CHECK_EQUAL(11, safeCopy->hostValue);
+        CHECK_EQUAL(script->GetInstanceID(), safeCopy->serializer.GetScript().GetInstanceID());
+        ScriptingObjectPtr safeCopied = safeCopy->GetCachedScriptingObject();
+        CHECK(safeCopied != nullptr);
+        if (safeCopied != nullptr)
+            CHECK_EQUAL(9, Field<int32_t>(safeCopied, "count"));
     }
 
     TEST_FIXTURE(ScriptedObjectFixture, TypeTree_IsHostDataThenScriptThenScriptFields_WithoutName)
