@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
+#include "Runtime/Mono/ScriptBinding.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -24,22 +25,6 @@ namespace
 bool IsScriptObjectType(int type)
 {
     return type == kMonoScriptTypeScriptableObject || type == kMonoScriptTypeOtherScriptableObject;
-}
-
-// The script asset of the ID when it is loaded or can be loaded; null
-// otherwise.
-MonoScript* LoadedOrLoadableScript(const PPtr<MonoScript>& script)
-{
-    if (script.GetInstanceID() == 0 || !IsObjectAvailable(script.GetInstanceID()))
-        return nullptr;
-    return script.Resolve();
-}
-
-core::string JoinClassName(const char* nameSpace, const char* name)
-{
-    if (nameSpace == nullptr || *nameSpace == '\0')
-        return core::string(name != nullptr ? name : "");
-    return Format("%s.%s", nameSpace, name != nullptr ? name : "");
 }
 } // namespace
 
@@ -78,19 +63,7 @@ void MonoBehaviour::SetupScriptingCache(ScriptingClassPtr klass, MonoScript* scr
 {
     if (m_ScriptCache != nullptr)
         return;
-    InitScriptingCacheType initType = kInitScriptingCacheWithoutScript;
-    int executionOrder = 0;
-    if (script != nullptr)
-    {
-        klass = script->GetClass();
-        initType = script->IsEditorScript() ? kInitScriptingCacheForEditorScript : kInitScriptingCacheForRuntimeScript;
-        executionOrder = script->GetExecutionOrder();
-    }
-    MonoScriptCache* cache = FindOrCreateMonoScriptCache(klass, initType, this, executionOrder);
-    if (cache == nullptr)
-        return;
-    cache->Retain();
-    m_ScriptCache = cache;
+    m_ScriptCache = AcquireScriptCacheForBinding(klass, script, this);
 }
 
 void MonoBehaviour::ReleaseScriptCache()
@@ -262,30 +235,12 @@ void MonoBehaviour::SetName(const char* name)
 
 core::string MonoBehaviour::GetScriptClassName() const
 {
-    Object* found;
-    {
-        AutoLockObjectCreation lock;
-        found = Object::IDToPointer(m_Script.GetInstanceID());
-    }
-    if (found != nullptr && found->Is<MonoScript>())
-        return static_cast<MonoScript*>(found)->GetScriptClassName();
-    if (ScriptingClassPtr klass = GetClass())
-        return core::string(scripting_class_get_name(klass));
-    return core::string();
+    return BoundScriptClassName(m_Script, GetClass());
 }
 
 core::string MonoBehaviour::GetScriptFullClassName() const
 {
-    Object* found;
-    {
-        AutoLockObjectCreation lock;
-        found = Object::IDToPointer(m_Script.GetInstanceID());
-    }
-    if (found != nullptr && found->Is<MonoScript>())
-        return static_cast<MonoScript*>(found)->GetScriptFullClassName();
-    if (ScriptingClassPtr klass = GetClass())
-        return JoinClassName(scripting_class_get_namespace(klass), scripting_class_get_name(klass));
-    return core::string();
+    return BoundScriptFullClassName(m_Script, GetClass());
 }
 
 core::string MonoBehaviour::GetDebugDescription() const
@@ -328,20 +283,7 @@ template<class TransferFunction>
 void MonoBehaviour::TransferEngineAndInstance(TransferFunction& transfer)
 {
     const PPtr<MonoScript> script = TransferEngineData(transfer);
-    if constexpr (TransferFunction::IsRemapPPtrTransfer())
-    {
-        if (transfer.IsReadingPPtr())
-            SetScript(script, nullptr);
-    }
-    else if constexpr (TransferFunction::IsReading())
-    {
-        SetScript(script, nullptr);
-        if constexpr (std::is_same<TransferFunction, SafeBinaryRead>::value)
-            if (GetInstance() != nullptr)
-                transfer.OverrideRootTypeName(GetScriptClassName().c_str());
-    }
-    if (ScriptingObjectPtr instance = GetInstance())
-        TransferScriptingObject(transfer, instance, GetClass(), m_ScriptCache);
+    TransferBoundScriptFields(transfer, script, *this);
 }
 
 template PPtr<MonoScript> MonoBehaviour::TransferEngineData(StreamedBinaryWrite<false>&);
