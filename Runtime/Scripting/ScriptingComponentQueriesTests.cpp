@@ -1,6 +1,8 @@
 #include "Runtime/Scripting/ScriptingComponentQueries.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
@@ -112,13 +114,13 @@ UNIT_TEST_SUITE(ScriptingComponentQueries)
 
     TEST_FIXTURE(ComponentQueryFixture, GetComponentInChildren_SearchesItselfAlways_AndInactiveChildrenOnlyWhenAsked)
     {
-        // root [QueryOther] -> inactive [QueryDerived] -> inactiveGrandchild [QueryOther, QueryBase]
+        // root [QueryOther] -> inactive [QueryDerived] -> inactive grandchild [QueryOther, QueryBase]
         //                   -> active [QueryBase]
         GameObject& root = Node("Root", nullptr, true);
         MonoBehaviour& rootOther = Attach(root, "QueryOther");
         GameObject& inactive = Node("Inactive", &root, false);
         MonoBehaviour& inactiveDerived = Attach(inactive, "QueryDerived");
-        GameObject& grandchild = Node("Grandchild", &inactive, true);
+        GameObject& grandchild = Node("Grandchild", &inactive, false);
         MonoBehaviour& grandchildOther = Attach(grandchild, "QueryOther");
         GameObject& active = Node("Active", &root, true);
         MonoBehaviour& activeBase = Attach(active, "QueryBase");
@@ -264,13 +266,20 @@ UNIT_TEST_SUITE(ScriptingComponentQueries)
         GameObject& last = NewGameObjectWithTransform("Last");
         MonoBehaviour& lastDerived = Attach(last, "QueryDerived");
 
+        // Objects made at run time get ever lower (negative) instance IDs.
+        auto byID = [](std::vector<Object*> objects)
+        {
+            std::sort(objects.begin(), objects.end(),
+                      [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+            return objects;
+        };
         void* derived[] = {Script("QueryDerived")};
         ScriptingObjectPtr found = Call("Find", derived, 1);
-        CHECK(std::vector<Object*>({&firstDerived, &lastDerived}) == Natives(found));
+        CHECK(byID({&firstDerived, &lastDerived}) == Natives(found));
         CHECK(scripting_array_class_get(TestScripts::GetClass("QueryDerived"), 1) == scripting_object_get_class(found));
-        CHECK(std::vector<Object*>({&firstDerived, &lastDerived}) == Natives(Call("FindDerivedGeneric", nullptr, 0)));
+        CHECK(byID({&firstDerived, &lastDerived}) == Natives(Call("FindDerivedGeneric", nullptr, 0)));
         void* base[] = {Script("QueryBase")};
-        CHECK(std::vector<Object*>({&firstDerived, &firstBase, &lastDerived}) == Natives(Call("Find", base, 1)));
+        CHECK(byID({&firstDerived, &firstBase, &lastDerived}) == Natives(Call("Find", base, 1)));
         // Everything loaded, assets and inactive ones too.
         CHECK_EQUAL(4u, Natives(reinterpret_cast<ScriptingObjectPtr>(Scripting::FindObjectsOfType(
                                     Script("QueryDerived"), Scripting::kFindIncludingAssets)))
