@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Export/ComponentQueryBindings.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/MonoBehaviourInvokeBindings.h"
 #include "Runtime/Export/NativeValueBindings.h"
@@ -99,6 +100,7 @@ void RegisterAllScriptingInternalCalls()
     ExportDebugBindings();
     ExportMonoBehaviourInvokeBindings();
     ExportScriptingObjectBindings();
+    ExportComponentQueryBindings();
     if (mono_add_internal_call == nullptr)
         return;
     for (const InternalCallEntry& entry : InternalCallTable())

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Scripting/Scripting.h"

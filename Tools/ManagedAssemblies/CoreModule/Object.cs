@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
@@ -62,6 +63,16 @@ namespace KavexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyImmediate(Object obj, bool allowDestroyingAssets);
+
+        // The loaded scene objects of the type, in instance ID order: game
+        // objects only when active, components only on active game objects.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindObjectsOfType(Type type);
+
+        public static T[] FindObjectsOfType<T>() where T : Object
+        {
+            return (T[])FindObjectsOfType(typeof(T));
+        }
     }
 
     // Whether a message that finds no receiver is an error; the engine
@@ -87,6 +98,61 @@ namespace KavexEngine
         {
             SendMessage(methodName, null, SendMessageOptions.RequireReceiver);
         }
+
+        // Components by type: an engine class, a script class (its subclasses
+        // too) or an interface.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern Component GetComponentFastPath(Type type);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component GetComponentInChildren(Type type, bool includeInactive);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component GetComponentInParent(Type type);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern Array GetComponentsInternal(Type type, bool useSearchTypeAsArrayElementType, bool recursive,
+                                                    bool includeInactive, bool reverse, object resultList);
+
+        public Component GetComponent(Type type)
+        {
+            return GetComponentFastPath(type);
+        }
+
+        public T GetComponent<T>()
+        {
+            return (T)(object)GetComponentFastPath(typeof(T));
+        }
+
+        public Component GetComponentInChildren(Type type)
+        {
+            return GetComponentInChildren(type, false);
+        }
+
+        public T GetComponentInChildren<T>(bool includeInactive = false)
+        {
+            return (T)(object)GetComponentInChildren(typeof(T), includeInactive);
+        }
+
+        public T GetComponentInParent<T>()
+        {
+            return (T)(object)GetComponentInParent(typeof(T));
+        }
+
+        public Component[] GetComponents(Type type)
+        {
+            return (Component[])GetComponentsInternal(type, false, false, true, false, null);
+        }
+
+        public T[] GetComponents<T>()
+        {
+            return (T[])GetComponentsInternal(typeof(T), true, false, true, false, null);
+        }
+
+        public void GetComponents<T>(List<T> results)
+        {
+            GetComponentsInternal(typeof(T), true, false, true, false, results);
+        }
     }
 
     public class Behaviour : Component
@@ -107,6 +173,61 @@ namespace KavexEngine
         public void SendMessage(string methodName)
         {
             SendMessage(methodName, null, SendMessageOptions.RequireReceiver);
+        }
+
+        // Components by type: an engine class, a script class (its subclasses
+        // too) or an interface.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern Component GetComponentFastPath(Type type);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component GetComponentInChildren(Type type, bool includeInactive);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component GetComponentInParent(Type type);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern Array GetComponentsInternal(Type type, bool useSearchTypeAsArrayElementType, bool recursive,
+                                                    bool includeInactive, bool reverse, object resultList);
+
+        public Component GetComponent(Type type)
+        {
+            return GetComponentFastPath(type);
+        }
+
+        public T GetComponent<T>()
+        {
+            return (T)(object)GetComponentFastPath(typeof(T));
+        }
+
+        public Component GetComponentInChildren(Type type)
+        {
+            return GetComponentInChildren(type, false);
+        }
+
+        public T GetComponentInChildren<T>(bool includeInactive = false)
+        {
+            return (T)(object)GetComponentInChildren(typeof(T), includeInactive);
+        }
+
+        public T GetComponentInParent<T>()
+        {
+            return (T)(object)GetComponentInParent(typeof(T));
+        }
+
+        public Component[] GetComponents(Type type)
+        {
+            return (Component[])GetComponentsInternal(type, false, false, true, false, null);
+        }
+
+        public T[] GetComponents<T>()
+        {
+            return (T[])GetComponentsInternal(typeof(T), true, false, true, false, null);
+        }
+
+        public void GetComponents<T>(List<T> results)
+        {
+            GetComponentsInternal(typeof(T), true, false, true, false, results);
         }
     }
 
