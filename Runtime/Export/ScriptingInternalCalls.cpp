@@ -5,6 +5,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Export/NativeValueBindings.h"
 #include "Runtime/Export/DebugBindings.h"
+#include "Runtime/Export/MonoBehaviourCoroutineBindings.h"
 #include "Runtime/Export/TextAssetBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -95,6 +96,7 @@ void RegisterAllScriptingInternalCalls()
     ExportNativeValueBindings();
     ExportTextAssetBindings();
     ExportDebugBindings();
+    ExportMonoBehaviourCoroutineBindings();
     if (mono_add_internal_call == nullptr)
         return;
     for (const InternalCallEntry& entry : InternalCallTable())
