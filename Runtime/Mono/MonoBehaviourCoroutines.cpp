@@ -49,9 +49,9 @@ bool MonoBehaviour::TryCreateAndRunCoroutine(ScriptingObjectPtr enumerator, Scri
     ScriptingMethodPtr current = scripting_object_get_virtual_method(enumerator, classes.iEnumerator_Current);
     if (!moveNext || !current)
     {
-        const core::string message = startMethod ? Format("Coroutine '%s' couldn't be started!",
-                                                          scripting_method_get_name(startMethod))
-                                                 : core::string("Coroutine couldn't be started!");
+        const core::string message =
+            startMethod ? Format("Coroutine '%s' couldn't be started!", scripting_method_get_name(startMethod))
+                        : core::string("Coroutine couldn't be started!");
         DebugStringToFile(message, 0, __FILE__, __LINE__, kLogFlagLog, GetInstanceID());
         return false;
     }
