@@ -7,6 +7,7 @@
 #
 #cmake - DPLAYER = < KavexPlayer> - DSIGNAL = TERM | INT - DWORK = < folder>
 #[- DREADY = <regex>][- DSTAGES = <regex; regex...>][- DFRAMES_SECONDS = <s>]
+#[- DONCE = <regex; regex...>](each matches exactly once in the log)
 #- P PlayerRunUntilSignal.cmake
 
 foreach (required PLAYER SIGNAL WORK)
@@ -72,6 +73,13 @@ foreach(stage IN LISTS STAGES)
     message(FATAL_ERROR "SIG${SIGNAL}: the log lacks the stage '${stage}' (or has it out of order):\n${out}")
   endif()
   set(rest "${after}")
+endforeach()
+foreach(line IN LISTS ONCE)
+  string(REGEX MATCHALL "${line}" matches "${out}")
+  list(LENGTH matches count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "SIG${SIGNAL}: the log has '${line}' ${count} times, expected once:\n${out}")
+  endif()
 endforeach()
 # "Crash" as a word of its own: the engine module KavexEngine.CrashReportingModule
 # is named in the assembly loading lines.

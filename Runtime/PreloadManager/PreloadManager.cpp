@@ -1,9 +1,13 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 
+#include <optional>
+
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/PreloadManager/AsyncUploadManager.h"
 #include "Runtime/PreloadManager/SubstanceSystem.h"
+#include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/Scripting/ScopedThreadAttach.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
@@ -151,8 +155,13 @@ void* PreloadManager::Run(void* manager)
 void PreloadManager::Run()
 {
     profiler_initialize_thread("Loading", "PreloadManager", this);
-    // No scripting domain exists to attach to yet; the field is taken over
-    // all the same, so that a stop finds it cleared.
+    // Loading produces script components, whose managed instances are made
+    // on this thread: it is attached to the domain the main thread had when
+    // it launched the thread. The field is taken over, so that a stop finds
+    // it cleared.
+    std::optional<ScopedThreadAttach> attach;
+    if (m_ScriptingDomain != nullptr)
+        attach.emplace(static_cast<ScriptingDomainPtr>(m_ScriptingDomain));
     m_ScriptingDomain = nullptr;
 
     for (;;)
@@ -191,7 +200,7 @@ void PreloadManager::LaunchLoadingThreadIfNeeded(bool stopping)
     }
     // A thread that ended on its own is joined before the next starts.
     m_LoadingThread.WaitForExit(false);
-    m_ScriptingDomain = nullptr;
+    m_ScriptingDomain = mono_domain_get != nullptr ? mono_domain_get() : nullptr;
     m_LoadingThread.SetTempAllocatorSize(kLoadingThreadTempAllocatorSize);
     // No processor is pinned: the player leaves placement to the scheduler.
     m_LoadingThread.Run(Run, this, kLoadingThreadStackSize);
