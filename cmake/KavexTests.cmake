@@ -181,7 +181,8 @@ set(KAVEX_DEMO_SCRIPT_LINES
 add_test(NAME PlayerRun.DemoScript
   COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=TERM
           -DWORK=${CMAKE_BINARY_DIR}/player-run-demo "-DSTAGES=${KAVEX_DEMO_SCRIPT_LINES}"
-          "-DONCE=${KAVEX_DEMO_SCRIPT_LINES}" "-DREADY=${KAVEX_PLAYER_RUN_READY}" -DFRAMES_SECONDS=2
+          "-DONCE=${KAVEX_DEMO_SCRIPT_LINES}" "-DABSENT=Exception;Error;couldn't be started;Coroutine continue"
+          "-DREADY=${KAVEX_PLAYER_RUN_READY}" -DFRAMES_SECONDS=2
           -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
 set_tests_properties(PlayerRun.DemoScript PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)
 if(NOT KAVEX_PLAYER_RUNS_FRAMES)

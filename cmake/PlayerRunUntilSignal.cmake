@@ -8,6 +8,7 @@
 #cmake - DPLAYER = < KavexPlayer> - DSIGNAL = TERM | INT - DWORK = < folder>
 #[- DREADY = <regex>][- DSTAGES = <regex; regex...>][- DFRAMES_SECONDS = <s>]
 #[- DONCE = <regex; regex...>](each matches exactly once in the log)
+#[- DABSENT = <regex; regex...>](further failure lines, none may match)
 #- P PlayerRunUntilSignal.cmake
 
 foreach (required PLAYER SIGNAL WORK)
@@ -84,7 +85,7 @@ endforeach()
 # "Crash" as a word of its own: the engine module KavexEngine.CrashReportingModule
 # is named in the assembly loading lines.
 foreach(failure "Failed to" "quitting player" "PlayerInitEngine[A-Za-z]*:" "Kavex could not"
-        "(^|[^A-Za-z.])Crash([^A-Za-z]|$)")
+        "(^|[^A-Za-z.])Crash([^A-Za-z]|$)" ${ABSENT})
   if(out MATCHES "${failure}")
     message(FATAL_ERROR "SIG${SIGNAL}: the log shows a failure ('${failure}'):\n${out}")
   endif()

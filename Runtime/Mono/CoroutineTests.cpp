@@ -294,6 +294,8 @@ UNIT_TEST_SUITE(Coroutine)
         CHECK_EQUAL(0, record->m_RefCount);
         CHECK_EQUAL(liveBefore + 1, Coroutine::GetLiveCount());
 
+        // As the managed object's release call does: it lets go first.
+        Coroutine::ClearManaged(managed);
         TestScripts::RunOnAttachedThread(
             [](void* data) { Coroutine::ReleaseCoroutineFromScript(static_cast<Coroutine*>(data)); }, record);
         CHECK_EQUAL(liveBefore + 1, Coroutine::GetLiveCount());
@@ -305,7 +307,9 @@ UNIT_TEST_SUITE(Coroutine)
         // running outlives the managed object and goes with its last
         // reference.
         managed = runner->StartCoroutineManaged("Endless", nullptr);
-        Coroutine::ReleaseCoroutineFromScript(Coroutine::FromManaged(managed));
+        record = Coroutine::FromManaged(managed);
+        Coroutine::ClearManaged(managed);
+        Coroutine::ReleaseCoroutineFromScript(record);
         CHECK_EQUAL(liveBefore + 1, Coroutine::GetLiveCount());
         runner->StopAllCoroutines();
         manager->ClearAll();

@@ -1,13 +1,10 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 
-#include <optional>
-
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/PreloadManager/AsyncUploadManager.h"
 #include "Runtime/PreloadManager/SubstanceSystem.h"
 #include "Runtime/Scripting/MonoFunctions.h"
-#include "Runtime/Scripting/ScopedThreadAttach.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
@@ -156,12 +153,11 @@ void PreloadManager::Run()
 {
     profiler_initialize_thread("Loading", "PreloadManager", this);
     // Loading produces script components, whose managed instances are made
-    // on this thread: it is attached to the domain the main thread had when
-    // it launched the thread. The field is taken over, so that a stop finds
-    // it cleared.
-    std::optional<ScopedThreadAttach> attach;
-    if (m_ScriptingDomain != nullptr)
-        attach.emplace(static_cast<ScriptingDomainPtr>(m_ScriptingDomain));
+    // on this thread: each operation runs attached to the domain the main
+    // thread had when it launched the thread. Attached only while it works,
+    // so that an idle loading thread never holds up the runtime's shutdown.
+    // The field is taken over, so that a stop finds it cleared.
+    void* const domain = m_ScriptingDomain;
     m_ScriptingDomain = nullptr;
 
     for (;;)
@@ -180,7 +176,14 @@ void PreloadManager::Run()
             profiler_set_active_separate_thread(true);
             profiler_begin_frame_separate_thread(kSeparateThreadProfilerMode);
         }
+        // Detached explicitly (not by a scope, which the legacy runtime keeps
+        // attached): the runtime's shutdown waits for every attached thread.
+        MonoThread* attached = domain != nullptr && mono_thread_attach != nullptr
+                                   ? mono_thread_attach(static_cast<MonoDomain*>(domain))
+                                   : nullptr;
         ProcessSingleOperation();
+        if (attached != nullptr)
+            mono_thread_detach(attached);
     }
 
     if (m_ProfilerFrame != -1)
