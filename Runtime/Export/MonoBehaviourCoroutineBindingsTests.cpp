@@ -25,6 +25,12 @@ UNIT_TEST_SUITE(MonoBehaviourCoroutineBindings)
     TEST(ReleaseCoroutine_FromAnotherThread_ClearsTheObjectAndFreesTheRecordOnTheMainThread)
     {
         TestScripts::GetImage();
+        // Records that earlier finalizers handed back go first; from here on
+        // records are freed only when this test runs the handed-back jobs.
+        BackgroundJobQueue* queue = GetBackgroundJobQueue();
+        CHECK(queue != nullptr);
+        if (queue != nullptr)
+            queue->ExecuteMainThreadJobs();
         const int liveBefore = Coroutine::GetLiveCount();
         // A finished record that only the managed object keeps.
         Coroutine* record = KAVEX_NEW(Coroutine, kMemMono)();
@@ -35,15 +41,16 @@ UNIT_TEST_SUITE(MonoBehaviourCoroutineBindings)
             [](void* object) { Coroutine_CUSTOM_ReleaseCoroutine(static_cast<ScriptingObjectPtr>(object)); }, managed);
         CHECK(Coroutine::FromManaged(managed) == nullptr);
         CHECK_EQUAL(liveBefore + 1, Coroutine::GetLiveCount());
+        CHECK(record->m_IsReferencedByScript);
 
-        BackgroundJobQueue* queue = GetBackgroundJobQueue();
-        CHECK(queue != nullptr);
+        // Other records that finalizers handed back meanwhile may go too.
         if (queue != nullptr)
             queue->ExecuteMainThreadJobs();
-        CHECK_EQUAL(liveBefore, Coroutine::GetLiveCount());
+        const int liveAfter = Coroutine::GetLiveCount();
+        CHECK(liveAfter <= liveBefore);
 
         // A second release of the same object finds no record.
         Coroutine_CUSTOM_ReleaseCoroutine(managed);
-        CHECK_EQUAL(liveBefore, Coroutine::GetLiveCount());
+        CHECK_EQUAL(liveAfter, Coroutine::GetLiveCount());
     }
 }

@@ -286,6 +286,13 @@ UNIT_TEST_SUITE(Coroutine)
 
     TEST_FIXTURE(CoroutineFixture, ReleaseFromAnotherThread_IsDeferredToTheMainThread)
     {
+        // Records that earlier finalizers handed back go first; from here on
+        // records are freed only when this test runs the handed-back jobs.
+        BackgroundJobQueue* queue = GetBackgroundJobQueue();
+        CHECK(queue != nullptr);
+        if (queue != nullptr)
+            queue->ExecuteMainThreadJobs();
+        liveBefore = Coroutine::GetLiveCount();
         ScriptingObjectPtr managed = runner->StartCoroutineManaged("Endless", nullptr);
         Coroutine* record = Coroutine::FromManaged(managed);
         CHECK(record != nullptr && record->m_IsReferencedByScript);
@@ -299,9 +306,12 @@ UNIT_TEST_SUITE(Coroutine)
         TestScripts::RunOnAttachedThread(
             [](void* data) { Coroutine::ReleaseCoroutineFromScript(static_cast<Coroutine*>(data)); }, record);
         CHECK_EQUAL(liveBefore + 1, Coroutine::GetLiveCount());
-        if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
+        CHECK(record->m_IsReferencedByScript);
+        if (queue != nullptr)
             queue->ExecuteMainThreadJobs();
-        CHECK_EQUAL(liveBefore, Coroutine::GetLiveCount());
+        // Other records that finalizers handed back meanwhile may go too.
+        CHECK(Coroutine::GetLiveCount() <= liveBefore);
+        liveBefore = Coroutine::GetLiveCount();
 
         // On the main thread the release is immediate; a record still
         // running outlives the managed object and goes with its last
