@@ -172,3 +172,19 @@ foreach(signal TERM INT)
     set_tests_properties(PlayerRun.UntilSIG${signal} PROPERTIES DISABLED ON)
   endif()
 endforeach()
+
+# The demo's script on the demo data folder: it wakes, starts, updates and
+# resumes its coroutine half a second later, each line once and in order,
+# and the player still exits with 0 on SIGTERM after about two seconds.
+set(KAVEX_DEMO_SCRIPT_LINES
+    "Demo: Awake;Demo: Start;Demo: Update 1[^0-9];Demo: coroutine resumed")
+add_test(NAME PlayerRun.DemoScript
+  COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=TERM
+          -DWORK=${CMAKE_BINARY_DIR}/player-run-demo "-DSTAGES=${KAVEX_DEMO_SCRIPT_LINES}"
+          "-DONCE=${KAVEX_DEMO_SCRIPT_LINES}" "-DABSENT=Exception;Error;couldn't be started;Coroutine continue"
+          "-DREADY=${KAVEX_PLAYER_RUN_READY}" -DFRAMES_SECONDS=2
+          -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
+set_tests_properties(PlayerRun.DemoScript PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)
+if(NOT KAVEX_PLAYER_RUNS_FRAMES)
+  set_tests_properties(PlayerRun.DemoScript PROPERTIES DISABLED ON)
+endif()

@@ -7,6 +7,8 @@
 #
 #cmake - DPLAYER = < KavexPlayer> - DSIGNAL = TERM | INT - DWORK = < folder>
 #[- DREADY = <regex>][- DSTAGES = <regex; regex...>][- DFRAMES_SECONDS = <s>]
+#[- DONCE = <regex; regex...>](each matches exactly once in the log)
+#[- DABSENT = <regex; regex...>](further failure lines, none may match)
 #- P PlayerRunUntilSignal.cmake
 
 foreach (required PLAYER SIGNAL WORK)
@@ -73,10 +75,17 @@ foreach(stage IN LISTS STAGES)
   endif()
   set(rest "${after}")
 endforeach()
+foreach(line IN LISTS ONCE)
+  string(REGEX MATCHALL "${line}" matches "${out}")
+  list(LENGTH matches count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "SIG${SIGNAL}: the log has '${line}' ${count} times, expected once:\n${out}")
+  endif()
+endforeach()
 # "Crash" as a word of its own: the engine module KavexEngine.CrashReportingModule
 # is named in the assembly loading lines.
 foreach(failure "Failed to" "quitting player" "PlayerInitEngine[A-Za-z]*:" "Kavex could not"
-        "(^|[^A-Za-z.])Crash([^A-Za-z]|$)")
+        "(^|[^A-Za-z.])Crash([^A-Za-z]|$)" ${ABSENT})
   if(out MATCHES "${failure}")
     message(FATAL_ERROR "SIG${SIGNAL}: the log shows a failure ('${failure}'):\n${out}")
   endif()

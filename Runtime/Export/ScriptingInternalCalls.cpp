@@ -5,6 +5,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Export/ComponentQueryBindings.h"
 #include "Runtime/Export/DebugBindings.h"
+#include "Runtime/Export/MonoBehaviourCoroutineBindings.h"
 #include "Runtime/Export/MonoBehaviourInvokeBindings.h"
 #include "Runtime/Export/NativeValueBindings.h"
 #include "Runtime/Export/ScriptingObjectBindings.h"
@@ -93,14 +94,16 @@ void ClearScriptingInternalCalls()
 void RegisterAllScriptingInternalCalls()
 {
     ModuleManager::Get().m_InternalCallCallbacks.Invoke();
-    // The core module's wrappers of native values, its text assets and its
-    // script logging belong to no module.
+    // The core module's own calls belong to no module: wrappers of native
+    // values, text assets, script logging, the script components' delayed
+    // calls and coroutines, the object services and component queries.
     ExportNativeValueBindings();
     ExportTextAssetBindings();
     ExportDebugBindings();
     ExportMonoBehaviourInvokeBindings();
     ExportScriptingObjectBindings();
     ExportComponentQueryBindings();
+    ExportMonoBehaviourCoroutineBindings();
     if (mono_add_internal_call == nullptr)
         return;
     for (const InternalCallEntry& entry : InternalCallTable())

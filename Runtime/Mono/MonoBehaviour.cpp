@@ -42,7 +42,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 MonoBehaviour::~MonoBehaviour()
 {
     ThreadedCleanup();
-    m_ActiveCoroutines.unlink();
+    ForgetActiveCoroutines();
 }
 
 bool MonoBehaviour::IsScriptableObject() const
@@ -434,7 +434,7 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
     if (result != nullptr && exception == nullptr &&
         scripting_type_get_class_or_element_class(scripting_method_get_returntype(method)) ==
             GetCommonScriptingClasses().iEnumerator)
-        self.TryCreateAndRunCoroutine(result, method);
+        self.CreateCoroutine(result, method);
 }
 
 bool MonoBehaviour::CanHandleNotifications(void* receiver, int messageID, MessageData&)
@@ -585,7 +585,7 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethodPtr meth
     }
     if (result != nullptr && scripting_type_get_class_or_element_class(scripting_method_get_returntype(method)) ==
                                  GetCommonScriptingClasses().iEnumerator)
-        return TryCreateAndRunCoroutine(result, method);
+        return CreateCoroutine(result, method);
     return nullptr;
 }
 

@@ -146,9 +146,27 @@ public:
     void SetByPassOnDSP(bool bypass);
     static bool IsInstanceValid(ScriptingObjectPtr instance);
 
-    // --- Coroutines (MonoBehaviourCoroutineHooks.cpp) ---
+    // --- Coroutines (MonoBehaviourCoroutines.cpp) ---
+    // Makes a record for the enumerator, runs its first step and answers
+    // false when it cannot be started or its first step threw; *out is the
+    // record while it waits, null once it finished.
+    bool TryCreateAndRunCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr startMethod, Coroutine** out);
+    // The record of TryCreateAndRunCoroutine; null when finished or failed.
+    Coroutine* CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr startMethod);
+    // A coroutine for the value a method returned, when the method returns
+    // an enumerator.
+    Coroutine* HandleCoroutineReturnValue(ScriptingMethodPtr method, ScriptingObjectPtr returnValue);
+    // Calls the instance method of that name with the argument and runs what
+    // it returns as a coroutine.
+    Coroutine* StartCoroutine(const char* name, ScriptingObjectPtr argument);
+    // The starts that scripts make: a managed Coroutine, or null.
+    ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineManaged2(ScriptingObjectPtr enumerator);
+    void StopCoroutine(const char* name);
+    void StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr enumerator);
+    void StopCoroutineManaged(Coroutine* coroutine);
     void StopAllCoroutines();
-    Coroutine* TryCreateAndRunCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method);
+    size_t GetActiveCoroutineCount() const { return m_ActiveCoroutines.size(); }
 
     // List membership, for tests and diagnostics.
     bool IsInUpdateList() const { return m_UpdateNode.is_linked(); }
@@ -179,12 +197,14 @@ private:
     // the method.
     bool InvokeSlotChecked(int slot);
     void CallStart();
+    // The destructor's: records still listed lose their behaviour.
+    void ForgetActiveCoroutines();
 
     PPtr<MonoScript> m_Script;
     core::string m_Name;
     MonoScriptCache* m_ScriptCache;
     const ScriptingMethodPtr* m_Methods;
-    ListLink m_ActiveCoroutines;
+    List<Coroutine> m_ActiveCoroutines;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;

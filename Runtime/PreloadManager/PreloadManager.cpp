@@ -4,6 +4,7 @@
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/PreloadManager/AsyncUploadManager.h"
 #include "Runtime/PreloadManager/SubstanceSystem.h"
+#include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
@@ -151,8 +152,12 @@ void* PreloadManager::Run(void* manager)
 void PreloadManager::Run()
 {
     profiler_initialize_thread("Loading", "PreloadManager", this);
-    // No scripting domain exists to attach to yet; the field is taken over
-    // all the same, so that a stop finds it cleared.
+    // Loading produces script components, whose managed instances are made
+    // on this thread: each operation runs attached to the domain the main
+    // thread had when it launched the thread. Attached only while it works,
+    // so that an idle loading thread never holds up the runtime's shutdown.
+    // The field is taken over, so that a stop finds it cleared.
+    void* const domain = m_ScriptingDomain;
     m_ScriptingDomain = nullptr;
 
     for (;;)
@@ -171,7 +176,14 @@ void PreloadManager::Run()
             profiler_set_active_separate_thread(true);
             profiler_begin_frame_separate_thread(kSeparateThreadProfilerMode);
         }
+        // Detached explicitly (not by a scope, which the legacy runtime keeps
+        // attached): the runtime's shutdown waits for every attached thread.
+        MonoThread* attached = domain != nullptr && mono_thread_attach != nullptr
+                                   ? mono_thread_attach(static_cast<MonoDomain*>(domain))
+                                   : nullptr;
         ProcessSingleOperation();
+        if (attached != nullptr)
+            mono_thread_detach(attached);
     }
 
     if (m_ProfilerFrame != -1)
@@ -191,7 +203,7 @@ void PreloadManager::LaunchLoadingThreadIfNeeded(bool stopping)
     }
     // A thread that ended on its own is joined before the next starts.
     m_LoadingThread.WaitForExit(false);
-    m_ScriptingDomain = nullptr;
+    m_ScriptingDomain = mono_domain_get != nullptr ? mono_domain_get() : nullptr;
     m_LoadingThread.SetTempAllocatorSize(kLoadingThreadTempAllocatorSize);
     // No processor is pinned: the player leaves placement to the scheduler.
     m_LoadingThread.Run(Run, this, kLoadingThreadStackSize);

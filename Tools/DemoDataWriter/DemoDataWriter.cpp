@@ -15,10 +15,13 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Serialize/Remapper.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -35,6 +38,12 @@ const int kFormatVersion = 17;
 const int32_t kTargetPlatform = 24;
 const char* const kFirstScenePath = "Assets/Scenes/Demo.kavex";
 const char* const kCompanyName = "Kavex";
+// The demo's script: class Demo, global namespace, of the game's assembly
+// (Tools/ManagedAssemblies/Demo), stored in globalgamemanagers.assets at
+// this file ID so that it is loaded, with the managers, before any scene.
+const char* const kDemoScriptClass = "Demo";
+const char* const kDemoScriptAssembly = "Assembly-CSharp.dll";
+const int64_t kDemoScriptFileID = 2;
 const char* const kProductName = "Kavex Demo";
 const char* const kBootConfig = "gfx-enable-gfx-jobs=0\n"
                                 "gfx-enable-native-gfx-jobs=0\n"
@@ -95,13 +104,47 @@ public:
         manager.Lock();
         const int previous = manager.GetActiveNameSpace(kWritingNameSpace);
         manager.SetActiveNameSpace(m_FileIndex, kWritingNameSpace);
+        // A script behaviour's record names its script; one record per
+        // class and script.
+        std::map<std::pair<const Kavex::Type*, int>, int> scriptRecords;
         for (const Entry& entry : m_Objects)
         {
             const Kavex::Type* type = entry.object->GetType();
-            auto found = records.find(type);
-            if (found == records.end())
-                found = records.emplace(type, file.AddTypeOf(*entry.object)).first;
-            file.AddStreamedObject(entry.localID, found->second, *entry.object);
+            int record = 0;
+            if (MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour*>(entry.object))
+            {
+                const std::pair<const Kavex::Type*, int> key(type, behaviour->GetScriptInstanceID());
+                auto found = scriptRecords.find(key);
+                if (found == scriptRecords.end())
+                {
+                    LocalSerializedObjectIdentifier script;
+                    manager.InstanceIDToLocalSerializedObjectIdentifierInternal(key.second, script);
+                    const int index = file.AddTypeOf(*entry.object);
+                    file.types[index].scriptTypeIndex = static_cast<int16_t>(file.scriptTypes.size());
+                    file.AddScriptType(script.localSerializedFileIndex, script.localIdentifierInFile);
+                    found = scriptRecords.emplace(key, index).first;
+                }
+                record = found->second;
+            }
+            else
+            {
+                auto found = records.find(type);
+                if (found == records.end())
+                    found = records.emplace(type, file.AddTypeOf(*entry.object)).first;
+                record = found->second;
+            }
+            file.AddStreamedObject(entry.localID, record, *entry.object);
+        }
+        // The files referenced, in the order the references numbered them,
+        // by their names inside the data folder.
+        if (SerializedFile* stream = manager.GetStreamNameSpaceInternal(m_FileIndex).stream)
+        {
+            for (const FileIdentifier& reference : stream->GetExternalRefs())
+            {
+                const std::string path = reference.pathName.c_str();
+                const size_t slash = path.find_last_of('/');
+                file.AddExternal(slash == std::string::npos ? path : path.substr(slash + 1));
+            }
         }
         manager.SetActiveNameSpace(previous, kWritingNameSpace);
         manager.Unlock();
@@ -180,7 +223,11 @@ bool WriteGlobalManagers(const std::string& folder)
             settings->productName = kProductName;
         }
         if (MonoManager* scripting = dynamic_pptr_cast<MonoManager*>(manager))
+        {
             SetStoredAssemblies(*scripting);
+            // Script assets enter the scripting manager's registry when made.
+            SetManagerPtrInContext(ManagerContext::kMonoManager, scripting);
+        }
         managers.Add(*manager, slot + 1);
     }
     return managers.Write();
@@ -188,13 +235,34 @@ bool WriteGlobalManagers(const std::string& folder)
 
 // "<name>" with preload data at file ID 1 listing nothing: the demo's
 // objects need no asset loaded ahead of them.
-bool WriteAssetsWithPreloadData(const std::string& folder, const char* name)
+bool WriteAssetsWithPreloadData(const std::string& folder, const char* name, Object* asset = nullptr,
+                                int64_t assetFileID = 0)
 {
     StoredFile assets(folder, name);
     PreloadData* preload = Object::Produce<PreloadData>(0, kMemBaseObject, kObjectCreationDefault);
     preload->Reset();
     assets.Add(*preload, 1);
+    if (asset != nullptr)
+    {
+        preload->m_Assets.push_back(PPtr<Object>(asset));
+        assets.Add(*asset, assetFileID);
+    }
     return assets.Write();
+}
+
+// The script asset of the demo's script component.
+MonoScript& DemoScript()
+{
+    static MonoScript* script = nullptr;
+    if (script == nullptr)
+    {
+        script = Object::Produce<MonoScript>(0, kMemBaseObject, kObjectCreationDefault);
+        script->Reset();
+        script->SetName(kDemoScriptClass);
+        script->InitializeAndRegisterScript(core::string(), kDemoScriptClass, core::string(), kDemoScriptAssembly,
+                                            false);
+    }
+    return *script;
 }
 
 bool WriteBootConfig(const std::string& folder)
@@ -212,7 +280,8 @@ bool WriteBootConfig(const std::string& folder)
 
 bool WriteCommonFiles(const std::string& folder)
 {
-    return WriteGlobalManagers(folder) && WriteAssetsWithPreloadData(folder, "globalgamemanagers.assets") &&
+    return WriteGlobalManagers(folder) &&
+           WriteAssetsWithPreloadData(folder, "globalgamemanagers.assets", &DemoScript(), kDemoScriptFileID) &&
            WriteAssetsWithPreloadData(folder, "sharedassets0.assets") && WriteBootConfig(folder);
 }
 
@@ -319,6 +388,16 @@ bool WriteDemoFolder(const std::string& folder)
         GameObject& crate = AddGameObject(scene, name, &TransformOf(world), {"MeshFilter", "MeshRenderer"});
         TransformOf(crate).SetLocalPosition(Vector3f(2.0f * i - 2.0f, 0.5f, 3));
     }
+
+    // The game object that runs the demo's script.
+    GameObject& demo = CreateGameObject("Demo", "Transform", nullptr);
+    MonoBehaviour& behaviour = *Object::Produce<MonoBehaviour>(0, kMemBaseObject, kObjectCreationDefault);
+    behaviour.Reset();
+    behaviour.SetScriptInternal(PPtr<MonoScript>(&DemoScript()));
+    demo.AddComponentInternal(&behaviour);
+    scene.Add(demo);
+    for (int i = 0; i < demo.GetComponentCount(); ++i)
+        scene.Add(demo.GetComponentAtIndex(i));
     return scene.Write();
 }
 

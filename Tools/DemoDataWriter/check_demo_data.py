@@ -15,7 +15,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import serialized_file_reader  # noqa: E402
 
-GAME_OBJECT, TRANSFORM, BUILD_SETTINGS, PRELOAD_DATA = 1, 4, 141, 150
+GAME_OBJECT, TRANSFORM, MONO_BEHAVIOUR, MONO_SCRIPT, BUILD_SETTINGS, PRELOAD_DATA = 1, 4, 114, 115, 141, 150
 FOLDER_FILES = ["globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets", "boot.config", "level0"]
 
 
@@ -115,8 +115,15 @@ def main(argv):
         # The built-in resources go beside the data folder, as beside the player.
         expect(os.path.isfile(os.path.join(work, "Resources", "kavex default resources")),
                "no built-in resources beside the demo folder")
-        nodes = check_hierarchy(demo, 3)
+        # Three roots of the scene and the game object of the demo script.
+        nodes = check_hierarchy(demo, 4)
         expect(max(len(children) for _, children, _ in nodes.values()) == 5, "the demo's world lost children")
+        # The demo script's asset loads with the managers' assets; the scene's
+        # script component is bound to it.
+        scripts = objects_by_class(os.path.join(work, "demo", "globalgamemanagers.assets")).get(MONO_SCRIPT, {})
+        expect(list(scripts) == [2], "globalgamemanagers.assets has no script asset at file ID 2")
+        expect(b"Demo" in scripts[2] and b"Assembly-CSharp.dll" in scripts[2], "the script asset names another class")
+        expect(len(demo.get(MONO_BEHAVIOUR, {})) == 1, "the scene has no script component")
 
         nested = write(writer, os.path.join(work, "nested"), "--nested", "3 4 7".split())
         check_hierarchy(nested, 3, 4)

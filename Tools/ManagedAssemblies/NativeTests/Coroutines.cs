@@ -193,6 +193,30 @@ namespace KavexNativeTests
         {
             StopAllCoroutines();
         }
+
+        // The script-side starts and stops on a behaviour made with `new`,
+        // which has no native script component: what each raises.
+        public static string RefusalsOnUnboundBehaviour()
+        {
+            CoroutineRunner unbound = new CoroutineRunner();
+            return Refusal(() => unbound.StartCoroutine(unbound.Endless())) + " | " +
+                   Refusal(() => unbound.StartCoroutine("Endless", null)) + " | " +
+                   Refusal(() => unbound.StopCoroutine(unbound.Endless())) + " | " +
+                   Refusal(() => unbound.StopCoroutine((Coroutine)null));
+        }
+
+        static string Refusal(Action action)
+        {
+            try
+            {
+                action();
+            }
+            catch (Exception exception)
+            {
+                return exception.GetType().Name + ": " + exception.Message;
+            }
+            return "none";
+        }
     }
 
     // A script-made wait that keeps waiting for a number of steps.
