@@ -9,6 +9,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/Format.h"
 
 void RunSerializationCommands(const GeneralMonoObject& instance, SerializationCommandCursor& cursor, void* transfer)
@@ -554,12 +555,13 @@ const SerializationCommandArray* FindCommandsInCache(const MonoScriptCache* scri
     if (scriptCache == nullptr)
         return nullptr;
     CachedSerializationData** installed = &scriptCache->serializationData;
-    CachedSerializationData* data = __atomic_load_n(installed, __ATOMIC_ACQUIRE);
+    CachedSerializationData* data = Kavex::atomic_load_explicit(installed, Kavex::memory_order_acquire);
     while (data == nullptr)
     {
         CachedSerializationData* built = BuildSerializationCacheFor(scriptCache->klass, depthReported);
         CachedSerializationData* expected = nullptr;
-        if (__atomic_compare_exchange_n(installed, &expected, built, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+        if (Kavex::atomic_compare_exchange_strong_explicit(installed, &expected, built, Kavex::memory_order_seq_cst,
+                                                           Kavex::memory_order_seq_cst))
             data = built;
         else
         {
