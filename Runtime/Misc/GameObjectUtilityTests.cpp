@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/BuiltinResourceManager.h"
 #include "Runtime/GameCode/ComponentRulesTestClasses.h"
+#include "Runtime/GameCode/DelayedCallManagerTestScope.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
@@ -289,6 +290,7 @@ UNIT_TEST_SUITE(AddingComponents)
 
     TEST_FIXTURE(GameObjectFixture, ScriptBehaviours_AreAddedMoreThanOnce_AndNamedAsScripts)
     {
+        DelayedCallManagerTestScope delayedCalls;
         // The engine's own rules.
         GameObject& gameObject = NewGameObjectWithTransform("go");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,

@@ -2,9 +2,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/BehaviourManager.h"
-#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameCode/DelayedCallManagerTestScope.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
@@ -19,25 +18,13 @@ namespace
 // Script behaviours of the test scripts on game objects of their own, with
 // the scripts' call log emptied and a delayed-call manager of the test's own
 // for the start calls they schedule.
-struct ScriptBehaviourFixture : GameObjectFixture
+struct ScriptBehaviourFixture : DelayedCallManagerTestScope, GameObjectFixture
 {
     ScriptBehaviourFixture()
-        : previousManager(GetManagerFromContext(ManagerContext::kDelayedCallManager)),
-          manager(Object::Produce<DelayedCallManager>())
     {
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, manager);
         TestScripts::GetImage();
         TestScripts::ClearCallLog();
     }
-    ~ScriptBehaviourFixture()
-    {
-        manager->ClearAll();
-        DestroySingleObject(manager);
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, previousManager);
-    }
-
-    Object* previousManager;
-    DelayedCallManager* manager;
 
     // A behaviour of the class on an inactive game object, then activated
     // when `activate`.

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
+#include "Runtime/GameCode/DelayedCallManagerTestScope.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
@@ -17,7 +18,7 @@ namespace
 {
 // Game objects with script behaviours of the test scripts, the call log
 // emptied before and taken by each check.
-struct ObjectServicesFixture : GameObjectFixture
+struct ObjectServicesFixture : DelayedCallManagerTestScope, GameObjectFixture
 {
     ObjectServicesFixture()
     {

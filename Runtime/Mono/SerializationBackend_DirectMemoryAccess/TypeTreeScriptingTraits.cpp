@@ -34,10 +34,15 @@ constexpr bool IsPaddedNumber()
     return std::is_arithmetic<T>::value && sizeof(T) <= 2;
 }
 
-// The node of one value of T named `name` at `address`.
+// The node of one value of T named `name` at `address`. A tree described
+// without an instance (null `address`) has no memory to point at: a value
+// of our own stands in, and no byte offset is recorded for either.
 template<class T>
 void DescribeValue(TreeTransfer& transfer, const char* name, void* address, uint32_t metaFlags)
 {
+    T standIn{};
+    if (address == nullptr)
+        address = &standIn;
     if constexpr (std::is_arithmetic<T>::value)
         transfer.Transfer(*static_cast<T*>(address), name, metaFlags);
     else if constexpr (std::is_same<T, ColorRGBAf>::value)
@@ -115,7 +120,8 @@ struct TypeTreeHandlers
         const StaticTransferFieldInfo& s = arguments.staticInfo;
         if constexpr (!kArray)
         {
-            DescribeValue<T>(transfer, s.name, FieldAddress(arguments, info), s.metaFlags);
+            DescribeValue<T>(transfer, s.name,
+                             info.instance.object != nullptr ? FieldAddress(arguments, info) : nullptr, s.metaFlags);
             if constexpr (IsPaddedNumber<T>())
                 transfer.Align();
         }
