@@ -259,6 +259,7 @@ void FillCoreScriptingClasses()
     classes.extractStringFromExceptionInternal = CoreMethod("StackTraceUtility", "ExtractStringFromExceptionInternal");
     classes.initializeSynchronizationContext =
         RequiredCoreMethod("KavexSynchronizationContext", "InitializeSynchronizationContext");
+    classes.createEnumInfoFromNativeEnum = CoreMethod("EnumInfo", "CreateEnumInfoFromNativeEnum");
 
     classes.application = CoreClass("Application");
     classes.invokeOnBeforeRender = Scripting::GetMethod(classes.application, "InvokeOnBeforeRender");

@@ -148,6 +148,10 @@ struct CoreScriptingClasses
     ScriptingMethodPtr postprocessStacktrace;              // (string trace, int strip) -> string
     ScriptingMethodPtr extractStringFromExceptionInternal; // (object exception, out string, out string)
     ScriptingMethodPtr initializeSynchronizationContext;   // KavexSynchronizationContext, required
+    // EnumInfo.CreateEnumInfoFromNativeEnum(string[] names, int[] values,
+    // string[] annotations, bool isFlags), the managed description of a
+    // native enum; optional.
+    ScriptingMethodPtr createEnumInfoFromNativeEnum;
 
     // The player's calls into the core module, each optional.
     ScriptingClassPtr application = nullptr;

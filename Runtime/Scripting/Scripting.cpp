@@ -17,11 +17,14 @@
 #include "Runtime/Mono/MonoScriptingObjects.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
+#include "Runtime/Scripting/TrackedReferenceBase.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/EnumTraits.h"
 #include "Runtime/Utilities/Format.h"
 
 namespace
@@ -106,6 +109,24 @@ void DisableBehavioursOf(GameObject& gameObject)
 void LogScriptingError(const core::string& message, int instanceID = 0)
 {
     DebugStringToFile(message, 0, __FILE__, __LINE__, kLogFlagError, instanceID);
+}
+
+// The slot of a reference array; references are pointer-sized here.
+template<class T>
+T* ReferenceSlot(ScriptingArrayPtr array, int index)
+{
+    return static_cast<T*>(scripting_array_element_ptr(array, index, sizeof(T)));
+}
+
+// A managed string array of `count` texts; a null text gives a null element.
+ScriptingArrayPtr NewStringArray(const char* const* texts, uint32_t count)
+{
+    ScriptingArrayPtr array =
+        scripting_array_new(GetCommonScriptingClasses().string, sizeof(ScriptingStringPtr), count);
+    for (uint32_t i = 0; i < count; ++i)
+        *ReferenceSlot<ScriptingStringPtr>(array, i) =
+            texts != nullptr && texts[i] != nullptr ? scripting_string_new(texts[i]) : nullptr;
+    return array;
 }
 
 MonoBehaviour& NewScriptObject()
@@ -196,6 +217,26 @@ ScriptingObjectPtr ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, O
     return wrapper;
 }
 
+ScriptingObjectPtr TrackedReferenceBaseToScriptingObjectImpl(TrackedReferenceBase* reference, ScriptingClassPtr klass)
+{
+    if (reference == nullptr)
+        return nullptr;
+    ScriptingGCHandle& handle = reference->m_MonoObjectReference;
+    if (handle.HasTarget())
+    {
+        if (ScriptingObjectPtr alive = handle.Resolve())
+            return alive;
+        handle.ReleaseAndClear();
+    }
+    ScriptingObjectPtr object = scripting_object_new(klass);
+    if (object == nullptr)
+        return nullptr;
+    handle.AcquireStrong(object);
+    *reinterpret_cast<TrackedReferenceBase**>(reinterpret_cast<char*>(object) + kScriptingWrapperCachedPtrOffset) =
+        reference;
+    return object;
+}
+
 const Kavex::Type* GetTypeFromScriptingClass(ScriptingClassPtr klass)
 {
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
@@ -257,6 +298,76 @@ ScriptingFieldPtr BackingArrayFieldForListOfT(ScriptingClassPtr klass)
     ScriptingTempVector<ScriptingFieldPtr> fields;
     scripting_class_get_fields(klass, fields);
     return fields.size() > 1 ? fields[1] : nullptr;
+}
+
+ScriptingObjectPtr CreateEnumInfoFromNativeEnum(const EnumTraits::ReflectionInfo& info)
+{
+    // Without the method there is nothing to describe the enum with.
+    ScriptingMethodPtr method = GetCoreScriptingClasses().createEnumInfoFromNativeEnum;
+    if (method.IsNull())
+        return nullptr;
+
+    const uint32_t valueCount = info.values != nullptr ? info.count : 0;
+    ScriptingArrayPtr values = scripting_array_new(GetCommonScriptingClasses().int_32, sizeof(int), valueCount);
+    if (valueCount > 0)
+        memcpy(scripting_array_element_ptr(values, 0, sizeof(int)), info.values, valueCount * sizeof(int));
+
+    ScriptingInvocation invocation(method);
+    invocation.AddArray(NewStringArray(info.names, info.count));
+    invocation.AddArray(values);
+    invocation.AddArray(NewStringArray(info.annotations, info.count));
+    invocation.AddBoolean(info.isFlags);
+    return invocation.Invoke();
+}
+
+void SetScriptingArrayObjectElementImpl(ScriptingArrayPtr array, int index, ScriptingObjectPtr value)
+{
+    *ReferenceSlot<ScriptingObjectPtr>(array, index) = value;
+}
+
+void SetScriptingArrayStringElementImpl(ScriptingArrayPtr array, int index, ScriptingStringPtr value)
+{
+    *ReferenceSlot<ScriptingStringPtr>(array, index) = value;
+}
+
+void SetScriptingArrayTypeElementImpl(ScriptingArrayPtr array, int index, ScriptingSystemTypeObjectPtr value)
+{
+    *ReferenceSlot<ScriptingSystemTypeObjectPtr>(array, index) = value;
+}
+
+ScriptingObjectPtr* GetScriptingArrayObjectElementImpl(ScriptingArrayPtr array, int index)
+{
+    return ReferenceSlot<ScriptingObjectPtr>(array, index);
+}
+
+ScriptingStringPtr* GetScriptingArrayStringElementImpl(ScriptingArrayPtr array, int index)
+{
+    return ReferenceSlot<ScriptingStringPtr>(array, index);
+}
+
+ScriptingObjectPtr* GetScriptingArrayObjectStartImpl(ScriptingArrayPtr array)
+{
+    return ReferenceSlot<ScriptingObjectPtr>(array, 0);
+}
+
+ScriptingStringPtr* GetScriptingArrayStringStartImpl(ScriptingArrayPtr array)
+{
+    return ReferenceSlot<ScriptingStringPtr>(array, 0);
+}
+
+ScriptingObjectPtr GetScriptingArrayObjectElementNoRefImpl(ScriptingArrayPtr array, int index)
+{
+    return *ReferenceSlot<ScriptingObjectPtr>(array, index);
+}
+
+ScriptingStringPtr GetScriptingArrayStringElementNoRefImpl(ScriptingArrayPtr array, int index)
+{
+    return *ReferenceSlot<ScriptingStringPtr>(array, index);
+}
+
+ScriptingSystemTypeObjectPtr GetScriptingArrayTypeElementNoRefImpl(ScriptingArrayPtr array, int index)
+{
+    return *ReferenceSlot<ScriptingSystemTypeObjectPtr>(array, index);
 }
 
 bool SendScriptingMessage(GameObject& gameObject, const char* name, ScriptingObjectPtr argument)

@@ -5,6 +5,11 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class GameObject;
+class TrackedReferenceBase;
+namespace EnumTraits
+{
+struct ReflectionInfo;
+}
 namespace Kavex
 {
 class Component;
@@ -47,6 +52,10 @@ ScriptingObjectPtr GetComponentObjectToScriptingObject(Object* component, GameOb
 // object-creation lock. An object that has a wrapper already keeps it: that
 // one is the answer and `wrapper` stays unconnected.
 ScriptingObjectPtr ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, Object* object);
+// The managed object of a tracked reference: the one its handle holds while
+// that is alive, else a new object of `klass` (no constructor run) holding
+// the reference's address, kept by a new strong handle. Null for null.
+ScriptingObjectPtr TrackedReferenceBaseToScriptingObjectImpl(TrackedReferenceBase* reference, ScriptingClassPtr klass);
 // The native type a managed class is instantiated as: the class, or its
 // nearest parent, named after a native type whose being a script component
 // agrees with the class being a script class. Null for null and for classes
@@ -62,6 +71,27 @@ bool IsSystemCollectionsGenericDictionary(ScriptingClassPtr klass);
 bool IsSystemCollectionsGenericList(ScriptingClassPtr klass);
 // The backing array field of the corlib List`1; null for any other class.
 ScriptingFieldPtr BackingArrayFieldForListOfT(ScriptingClassPtr klass);
+// The managed description of a native enum (EnumInfo): its names, values
+// and annotations as arrays and its flags attribute. Null when the class
+// library has no EnumInfo.CreateEnumInfoFromNativeEnum or the call raised
+// (logged).
+ScriptingObjectPtr CreateEnumInfoFromNativeEnum(const EnumTraits::ReflectionInfo& info);
+
+// --- Slots of managed reference arrays ---
+// A slot holds one reference, pointer-sized on this platform. No index is
+// checked.
+void SetScriptingArrayObjectElementImpl(ScriptingArrayPtr array, int index, ScriptingObjectPtr value);
+void SetScriptingArrayStringElementImpl(ScriptingArrayPtr array, int index, ScriptingStringPtr value);
+void SetScriptingArrayTypeElementImpl(ScriptingArrayPtr array, int index, ScriptingSystemTypeObjectPtr value);
+// The address of the slot, and of slot 0.
+ScriptingObjectPtr* GetScriptingArrayObjectElementImpl(ScriptingArrayPtr array, int index);
+ScriptingStringPtr* GetScriptingArrayStringElementImpl(ScriptingArrayPtr array, int index);
+ScriptingObjectPtr* GetScriptingArrayObjectStartImpl(ScriptingArrayPtr array);
+ScriptingStringPtr* GetScriptingArrayStringStartImpl(ScriptingArrayPtr array);
+// The reference in the slot.
+ScriptingObjectPtr GetScriptingArrayObjectElementNoRefImpl(ScriptingArrayPtr array, int index);
+ScriptingStringPtr GetScriptingArrayStringElementNoRefImpl(ScriptingArrayPtr array, int index);
+ScriptingSystemTypeObjectPtr GetScriptingArrayTypeElementNoRefImpl(ScriptingArrayPtr array, int index);
 
 // --- Messages ---
 // Each answers whether at least one script method was called. An inactive

@@ -8,9 +8,11 @@
 #include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/Scripting/TrackedReferenceBase.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/EnumTraits.h"
 
 #include <algorithm>
 
@@ -50,6 +52,14 @@ struct ObjectServicesFixture : DelayedCallManagerTestScope, GameObjectFixture
         const std::string text = TestScripts::CallLogText().c_str();
         TestScripts::ClearCallLog();
         return text;
+    }
+
+    static std::string ScriptText(const char* method, void* argument)
+    {
+        void* arguments[] = {argument};
+        MonoObject* result = TestScripts::CallStatic("ObjectServicesProbe", method, arguments, 1);
+        return result != nullptr ? scripting_cpp_string_for(reinterpret_cast<ScriptingStringPtr>(result)).c_str()
+                                 : "(no result)";
     }
 
     static bool ScriptSeesNull(ScriptingObjectPtr wrapper)
@@ -279,5 +289,90 @@ UNIT_TEST_SUITE(ScriptingObjectServices)
         CHECK(Scripting::IsSystemCollectionsGenericDictionary(dictionary));
         CHECK(Scripting::BackingArrayFieldForListOfT(list) != nullptr);
         CHECK(Scripting::BackingArrayFieldForListOfT(dictionary) == nullptr);
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, TrackedReference_GetsOneManagedObject_HoldingItsAddressUntilItIsGone)
+    {
+        ScriptingClassPtr klass = TestScripts::GetClass("TrackedProbe");
+        CHECK(Scripting::TrackedReferenceBaseToScriptingObjectImpl(nullptr, klass) == nullptr);
+
+        const int handlesBefore = ScriptingGCHandle::GetLiveHandleCountForTesting();
+        ScriptingObjectPtr object = nullptr;
+        {
+            TrackedReferenceBase reference;
+            object = Scripting::TrackedReferenceBaseToScriptingObjectImpl(&reference, klass);
+            CHECK(object != nullptr);
+            CHECK(object == Scripting::TrackedReferenceBaseToScriptingObjectImpl(&reference, klass));
+            CHECK_EQUAL(GCHANDLE_STRONG, reference.m_MonoObjectReference.GetWeakness());
+            CHECK_EQUAL(handlesBefore + 1, ScriptingGCHandle::GetLiveHandleCountForTesting());
+            // Read by the script, which pins the field's place in the class.
+            void* arguments[] = {object};
+            MonoObject* address = TestScripts::CallStatic("ObjectServicesProbe", "TrackedAddress", arguments, 1);
+            CHECK_EQUAL(reinterpret_cast<long long>(&reference), *static_cast<long long*>(mono_object_unbox(address)));
+        }
+        // The native value is gone: the handle is given back and the script
+        // no longer sees its address.
+        CHECK_EQUAL(handlesBefore, ScriptingGCHandle::GetLiveHandleCountForTesting());
+        void* arguments[] = {object};
+        MonoObject* address = TestScripts::CallStatic("ObjectServicesProbe", "TrackedAddress", arguments, 1);
+        CHECK_EQUAL(0, *static_cast<long long*>(mono_object_unbox(address)));
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, CreateEnumInfoFromNativeEnum_PassesNamesValuesAnnotationsAndFlags)
+    {
+        TestScripts::GetImage();
+        static const char* const names[] = {"Red", "Green", "Blue"};
+        static const int values[] = {1, 2, 10};
+        static const char* const annotations[] = {"A red color", nullptr, "Blue"};
+        struct Case
+        {
+            EnumTraits::ReflectionInfo info;
+            const char* expected;
+        };
+        const Case cases[] = {
+            {{3, names, values, annotations, false}, "Red=1[A red color] Green=2[null] Blue=10[Blue] plain"},
+            {{3, names, nullptr, annotations, true}, "Red=-[A red color] Green=-[null] Blue=-[Blue] flags"},
+            {{2, names, values, nullptr, false}, "Red=1[null] Green=2[null] plain"},
+            {{0, names, values, annotations, true}, "flags"},
+        };
+        for (const Case& c : cases)
+        {
+            ScriptingObjectPtr info = Scripting::CreateEnumInfoFromNativeEnum(c.info);
+            CHECK(info != nullptr);
+            if (info != nullptr)
+                CHECK_EQUAL(c.expected, ScriptText("DescribeEnumInfo", info));
+        }
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, ArraySlots_ArePointerSized_AndWhatIsStoredIsWhatTheScriptSees)
+    {
+        TestScripts::GetImage();
+        ScriptingArrayPtr array =
+            scripting_array_new(GetCommonScriptingClasses().object, sizeof(ScriptingObjectPtr), 4);
+        ScriptingStringPtr text = scripting_string_new("text");
+        ScriptingSystemTypeObjectPtr type = scripting_class_get_object(TestScripts::GetClass("TrackedProbe"));
+        ScriptingObjectPtr object = reinterpret_cast<ScriptingObjectPtr>(scripting_string_new("object"));
+        Scripting::SetScriptingArrayObjectElementImpl(array, 0, object);
+        Scripting::SetScriptingArrayStringElementImpl(array, 1, text);
+        Scripting::SetScriptingArrayTypeElementImpl(array, 3, type);
+
+        CHECK_EQUAL("object,text,null,KavexNativeTests.TrackedProbe", ScriptText("DescribeElements", array));
+        CHECK(Scripting::GetScriptingArrayObjectElementNoRefImpl(array, 0) == object);
+        CHECK(Scripting::GetScriptingArrayStringElementNoRefImpl(array, 1) == text);
+        CHECK(Scripting::GetScriptingArrayObjectElementNoRefImpl(array, 2) == nullptr);
+        CHECK(Scripting::GetScriptingArrayTypeElementNoRefImpl(array, 3) == type);
+
+        ScriptingObjectPtr* start = Scripting::GetScriptingArrayObjectStartImpl(array);
+        CHECK(reinterpret_cast<void*>(start) ==
+              reinterpret_cast<void*>(Scripting::GetScriptingArrayStringStartImpl(array)));
+        for (int i = 0; i < 4; ++i)
+        {
+            CHECK(Scripting::GetScriptingArrayObjectElementImpl(array, i) == start + i);
+            CHECK(reinterpret_cast<void*>(Scripting::GetScriptingArrayStringElementImpl(array, i)) ==
+                  reinterpret_cast<void*>(start + i));
+        }
+        // Through the slot's address, as callers that fill arrays in place do.
+        *Scripting::GetScriptingArrayStringElementImpl(array, 2) = text;
+        CHECK_EQUAL("object,text,text,KavexNativeTests.TrackedProbe", ScriptText("DescribeElements", array));
     }
 }

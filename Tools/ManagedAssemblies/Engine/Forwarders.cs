@@ -22,6 +22,7 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(MonoBehaviour))]
 [assembly: TypeForwardedTo(typeof(ScriptableObject))]
 [assembly: TypeForwardedTo(typeof(TextAsset))]
+[assembly: TypeForwardedTo(typeof(EnumInfo))]
 [assembly: TypeForwardedTo(typeof(YieldInstruction))]
 [assembly: TypeForwardedTo(typeof(Coroutine))]
 [assembly: TypeForwardedTo(typeof(WaitForSeconds))]

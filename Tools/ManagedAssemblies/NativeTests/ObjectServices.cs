@@ -37,6 +37,38 @@ namespace KavexNativeTests
         {
             return ScriptableObject.CreateInstance(name);
         }
+
+        // The native address a tracked reference's managed object holds.
+        public static long TrackedAddress(TrackedProbe probe)
+        {
+            return (long)probe.m_Ptr;
+        }
+
+        // "name=value[annotation]" per entry, then the flags attribute;
+        // "-" for a missing value, "null" for a missing annotation.
+        public static string DescribeEnumInfo(EnumInfo info)
+        {
+            string text = "";
+            for (int i = 0; i < info.names.Length; ++i)
+                text += info.names[i] + "=" + (i < info.values.Length ? info.values[i].ToString() : "-") + "[" +
+                        (info.annotations[i] ?? "null") + "] ";
+            return text + (info.isFlags ? "flags" : "plain");
+        }
+
+        // Each element's text, or "null", joined by ",".
+        public static string DescribeElements(object[] elements)
+        {
+            string[] texts = new string[elements.Length];
+            for (int i = 0; i < elements.Length; ++i)
+                texts[i] = elements[i] == null ? "null" : elements[i].ToString();
+            return string.Join(",", texts);
+        }
+    }
+
+    // Stands for a native tracked reference: its address in the first field.
+    public class TrackedProbe
+    {
+        internal IntPtr m_Ptr;
     }
 
     // Records its constructor, and what an engine call made from it gives.
