@@ -426,9 +426,7 @@ struct BinaryHandlers
     static void LinearCollection(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {
         LinearCollectionField collection(info.instance, arguments.staticInfo);
-        ArrayInfo array;
-        if (info.instance.object != nullptr)
-            array = collection.GetArray();
+        ArrayInfo array = CollectionArrayOf(collection, info.instance);
         if constexpr (!IsReader<TF>())
         {
             if (array.length == -1)
@@ -438,9 +436,7 @@ struct BinaryHandlers
                 array.length = 0;
             }
         }
-        RuntimeSerializationCommandInfo elementInfo = info;
-        elementInfo.arrayInfo = &array;
-        arguments.staticInfo.elementTransferFunction(arguments, elementInfo);
+        RunCollectionElements(arguments, info, array);
         if constexpr (IsReader<TF>())
             if (array.length != -1)
                 collection.SetArray(array);

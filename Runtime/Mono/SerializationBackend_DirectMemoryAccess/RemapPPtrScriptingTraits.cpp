@@ -148,9 +148,7 @@ struct RemapHandlers
             array.array = scripting_array_new(element, scripting_class_array_element_size(element), 0);
             array.length = 0;
         }
-        RuntimeSerializationCommandInfo elementInfo = info;
-        elementInfo.arrayInfo = &array;
-        arguments.staticInfo.elementTransferFunction(arguments, elementInfo);
+        RunCollectionElements(arguments, info, array);
         if (WritesBack(transfer))
             collection.SetArray(array);
     }

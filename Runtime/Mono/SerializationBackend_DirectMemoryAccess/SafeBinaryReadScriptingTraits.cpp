@@ -322,12 +322,8 @@ struct SafeReadHandlers
     static void LinearCollection(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {
         LinearCollectionField collection(info.instance, arguments.staticInfo);
-        ArrayInfo array;
-        if (info.instance.object != nullptr)
-            array = collection.GetArray();
-        RuntimeSerializationCommandInfo elementInfo = info;
-        elementInfo.arrayInfo = &array;
-        arguments.staticInfo.elementTransferFunction(arguments, elementInfo);
+        ArrayInfo array = CollectionArrayOf(collection, info.instance);
+        RunCollectionElements(arguments, info, array);
         if (array.length != -1 && info.instance.object != nullptr)
             collection.SetArray(array);
     }

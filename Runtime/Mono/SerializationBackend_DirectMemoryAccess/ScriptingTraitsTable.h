@@ -185,6 +185,22 @@ inline void EnsureManagedReferenceArray(ArrayInfo& info, ScriptingClassPtr eleme
     info.length = count;
 }
 
+// The array of a collection field (length -1 when the field holds none or
+// there is no instance to read it from).
+inline ArrayInfo CollectionArrayOf(const LinearCollectionField& collection, const GeneralMonoObject& instance)
+{
+    return instance.object != nullptr ? collection.GetArray() : ArrayInfo();
+}
+
+// Runs a collection command's element handler over `array`.
+inline void RunCollectionElements(const SerializationCommandArguments& arguments,
+                                  const RuntimeSerializationCommandInfo& info, ArrayInfo& array)
+{
+    RuntimeSerializationCommandInfo elementInfo = info;
+    elementInfo.arrayInfo = &array;
+    arguments.staticInfo.elementTransferFunction(arguments, elementInfo);
+}
+
 template<class H, class T>
 SerializationCommandGroup NativeClassGroup(ScriptingClassPtr klass)
 {

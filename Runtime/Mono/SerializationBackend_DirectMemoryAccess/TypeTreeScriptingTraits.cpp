@@ -226,12 +226,8 @@ struct TypeTreeHandlers
     static void LinearCollection(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
     {
         LinearCollectionField collection(info.instance, arguments.staticInfo);
-        ArrayInfo array;
-        if (info.instance.object != nullptr)
-            array = collection.GetArray();
-        RuntimeSerializationCommandInfo elementInfo = info;
-        elementInfo.arrayInfo = &array;
-        arguments.staticInfo.elementTransferFunction(arguments, elementInfo);
+        ArrayInfo array = CollectionArrayOf(collection, info.instance);
+        RunCollectionElements(arguments, info, array);
     }
 
     // No serialization callback runs while a tree is generated.
