@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameCode/DelayedCallManagerTestScope.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
@@ -24,19 +25,13 @@ struct InvokeTestClock : IDelayedCallClock
 
 // A delayed-call manager and clock of the test's own, and InvokeTarget
 // behaviours on active game objects.
-struct InvokeFixture : GameObjectFixture
+struct InvokeFixture : DelayedCallManagerTestScope, GameObjectFixture
 {
     InvokeTestClock clock;
     IDelayedCallClock* previousClock;
-    Object* previousManager;
-    DelayedCallManager* manager;
 
-    InvokeFixture()
-        : previousClock(SetDelayedCallClock(&clock)),
-          previousManager(GetManagerFromContext(ManagerContext::kDelayedCallManager)),
-          manager(Object::Produce<DelayedCallManager>())
+    InvokeFixture() : previousClock(SetDelayedCallClock(&clock))
     {
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, manager);
         TestScripts::GetImage();
         TestScripts::ClearCallLog();
     }
@@ -44,8 +39,6 @@ struct InvokeFixture : GameObjectFixture
     ~InvokeFixture()
     {
         manager->ClearAll();
-        DestroySingleObject(manager);
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, previousManager);
         SetDelayedCallClock(previousClock);
     }
 
