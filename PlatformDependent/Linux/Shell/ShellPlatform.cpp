@@ -1,5 +1,6 @@
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
 
+#include "PlatformDependent/Linux/Shell/FakeShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
@@ -9,6 +10,10 @@ ShellPlatform* CreateShellPlatform(ShellBackendKind kind)
     {
         case kShellBackendHeadless:
             return KAVEX_NEW(HeadlessShellPlatform, kMemDefault)();
+        case kShellBackendFake:
+            return KAVEX_NEW(FakeShellPlatform, kMemDefault)();
+        case kShellBackendX11:
+            break; // not in this build yet
     }
     return nullptr;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The shell's platform interface: what the player's application code asks of
 // the desktop (a clock, an absolute frame timer, an event pump, windows and
@@ -46,6 +48,20 @@ enum ShellEventType
     kShellEventMouseMoved,
     kShellEventScroll,
     kShellEventText,
+    // The window manager put `window` into or out of full screen
+    // (`fullscreen` says which), e.g. through its own key binding.
+    kShellEventWindowFullscreenChanged,
+    // `window` now lies mostly on display `displayIndex`.
+    kShellEventWindowMovedToDisplay,
+    // The pointer entered or left `window`'s client area.
+    kShellEventMouseEntered,
+    kShellEventMouseExited,
+    // The input method's composition (pre-edit) text of `window` changed;
+    // GetCompositionText gives it. Committed text arrives as kShellEventText.
+    kShellEventCompositionChanged,
+    // The set of displays or one of their modes changed (a monitor was
+    // plugged, a mode was switched): cached display answers are stale.
+    kShellEventDisplaysChanged,
 };
 
 // Modifier bits of input events.
@@ -70,6 +86,13 @@ struct ShellEvent
     float x = 0.0f, y = 0.0f;                   // pointer position in the window, pixels from the top left
     float deltaX = 0.0f, deltaY = 0.0f;         // mouse motion or scroll amounts
     char text[16] = {};                         // kShellEventText: one character, UTF-8, zero-terminated
+    // Key events: the back end leaves `keyCode` 0 and reports the key as the
+    // device saw it; the input layer turns that into the engine's key code.
+    uint32_t scanCode = 0;   // Linux input event code of the physical key (KEY_A is 30)
+    uint32_t keysym = 0;     // X keysym the keyboard layout gives the key without modifiers, 0 when none
+    bool isRepeat = false;   // a key-down of a key held down (auto-repeat)
+    bool fullscreen = false; // kShellEventWindowFullscreenChanged
+    int displayIndex = 0;    // kShellEventWindowMovedToDisplay
 };
 
 struct ShellWindowDesc
@@ -87,6 +110,18 @@ struct ShellDisplayInfo
     float refreshRate = 0.0f;  // Hz, 0 when unknown
     bool primary = false;
 };
+
+// One mode a display can be switched to.
+struct ShellDisplayMode
+{
+    int width = 0, height = 0; // pixels
+    float refreshRate = 0.0f;  // Hz, 0 when unknown
+    int bitsPerPixel = 24;     // colour depth of the mode's framebuffer
+};
+
+// A cursor image the back end holds; 0 is the desktop's default arrow.
+typedef uint32_t ShellCursorId;
+const ShellCursorId kDefaultShellCursor = 0;
 
 class ShellPlatform
 {
@@ -134,11 +169,98 @@ public:
     virtual int GetDisplayCount() const = 0;
     // False when `index` is not below GetDisplayCount().
     virtual bool GetDisplayInfo(int index, ShellDisplayInfo& info) const = 0;
+
+    // What follows has defaults for a back end without windows: every
+    // request fails (false, 0 or nothing) and leaves its outputs alone
+    // unless it says otherwise.
+
+    // More of the window. Full screen is the window manager's (a window
+    // covering its display without decoration); false when the window is
+    // unknown or the desktop cannot do it. Positions are the client area's
+    // top left on the virtual desktop, pixels.
+    virtual bool SetWindowFullscreen(ShellWindowId, bool) { return false; }
+    virtual bool IsWindowFullscreen(ShellWindowId) const { return false; }
+    virtual bool SetWindowTitle(ShellWindowId, const char*) { return false; }
+    virtual bool SetWindowResizable(ShellWindowId, bool) { return false; }
+    virtual bool GetWindowPosition(ShellWindowId, int&, int&) const { return false; }
+    virtual bool SetWindowPosition(ShellWindowId, int, int) { return false; }
+    // The index of the display that holds most of the window; -1 when unknown.
+    virtual int GetWindowDisplay(ShellWindowId) const { return -1; }
+
+    // The native handles the GL layer draws through: the X display
+    // connection (an X11 `Display*`) and a window's X id. Null and 0 on back
+    // ends without them.
+    virtual void* GetNativeDisplay() const { return nullptr; }
+    virtual uint64_t GetNativeWindow(ShellWindowId) const { return 0; }
+
+    // More of the displays. `modes` is cleared first, then filled in the
+    // back end's order (not sorted, duplicates kept).
+    virtual bool GetDisplayModes(int index, std::vector<ShellDisplayMode>& modes) const
+    {
+        (void)index;
+        modes.clear();
+        return false;
+    }
+    // The display's physical size in millimetres (0 when the monitor does
+    // not say); false for an unknown display.
+    virtual bool GetDisplayPhysicalSize(int, int&, int&) const { return false; }
+    // Switches a display to one of its modes.
+    virtual bool SetDisplayMode(int, const ShellDisplayMode&) { return false; }
+
+    // Cursors. `argb` is width x height pixels, rows from the top, each
+    // 0xAARRGGBB, not premultiplied; the hot spot lies inside the image.
+    // 0 when the cursor cannot be made.
+    virtual ShellCursorId CreateCursor(const uint32_t* argb, int width, int height, int hotspotX, int hotspotY)
+    {
+        (void)argb, (void)width, (void)height, (void)hotspotX, (void)hotspotY;
+        return kDefaultShellCursor;
+    }
+    virtual void DestroyCursor(ShellCursorId) {}
+    // The cursor shown over the window; kDefaultShellCursor for the arrow.
+    virtual bool SetWindowCursor(ShellWindowId, ShellCursorId) { return false; }
+    // Hides or shows the pointer over the window.
+    virtual bool SetCursorVisible(ShellWindowId, bool) { return false; }
+    // Moves the pointer to window pixels (from the client area's top left).
+    virtual bool WarpPointer(ShellWindowId, int, int) { return false; }
+    // Keeps the pointer inside the window's client area, or frees it.
+    virtual bool ConfinePointer(ShellWindowId, bool) { return false; }
+    // The pointer's position on the virtual desktop, pixels.
+    virtual bool GetPointerPosition(int&, int&) const { return false; }
+
+    // The ShellModifier bits held now.
+    virtual uint32_t GetModifierState() const { return 0; }
+
+    // Text input through the desktop's input method: while enabled, key
+    // presses may compose text (kShellEventCompositionChanged) before they
+    // commit it (kShellEventText). The rectangle, in window pixels, is where
+    // the composition is drawn, so the input method can place its window.
+    virtual void SetTextInputEnabled(ShellWindowId, bool) {}
+    virtual void SetTextInputRect(ShellWindowId, int, int, int, int) {}
+    // The composition in progress, UTF-8; false (and `utf8` cleared) when none.
+    virtual bool GetCompositionText(std::string& utf8) const
+    {
+        utf8.clear();
+        return false;
+    }
+
+    // The desktop's clipboard, as UTF-8 text. Get may wait a short while
+    // for the owner of the clipboard to answer; false (and `utf8` cleared)
+    // when the clipboard holds no text or the owner did not answer.
+    virtual bool SetClipboardText(const std::string&) { return false; }
+    virtual bool GetClipboardText(std::string& utf8)
+    {
+        utf8.clear();
+        return false;
+    }
 };
 
 enum ShellBackendKind
 {
     kShellBackendHeadless = 0,
+    // A desktop through Xlib (the DISPLAY variable's server).
+    kShellBackendX11 = 1,
+    // Everything in memory, driven by tests (FakeShellPlatform).
+    kShellBackendFake = 2,
 };
 
 // A new, not yet initialised back end of that kind (null for an unknown

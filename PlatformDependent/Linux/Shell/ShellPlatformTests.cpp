@@ -223,3 +223,63 @@ UNIT_TEST_SUITE(HeadlessShell)
         CHECK(CreateShellPlatform(static_cast<ShellBackendKind>(99)) == nullptr);
     }
 }
+
+#include "PlatformDependent/Linux/Shell/FakeShellPlatform.h"
+
+UNIT_TEST_SUITE(FakeShellPlatform)
+{
+    // Other suites drive their code through this back end, so its pump must
+    // keep the real ones' promises: events in order, before a due timer,
+    // and a wait that never sleeps.
+    TEST(WaitForEvent_QueuedEventsFirst_ThenTheClockJumpsToTheDeadline)
+    {
+        FakeShellPlatform platform;
+        CHECK(platform.Initialize());
+        platform.SetTime(100);
+        platform.ArmFrameTimer(50);
+        ShellEvent queued;
+        queued.type = kShellEventKeyDown;
+        queued.scanCode = 30;
+        platform.QueueEvent(queued);
+
+        ShellEvent event;
+        CHECK(platform.WaitForEvent(event));
+        CHECK_EQUAL(kShellEventKeyDown, event.type);
+        CHECK_EQUAL(100u, event.timeNanoseconds);
+        CHECK(platform.WaitForEvent(event));
+        CHECK_EQUAL(kShellEventFrameTimer, event.type);
+        CHECK(!platform.PollEvent(event));
+
+        platform.ArmFrameTimer(5000);
+        CHECK(!platform.PollEvent(event));
+        CHECK(platform.WaitForEvent(event));
+        CHECK_EQUAL(kShellEventFrameTimer, event.type);
+        CHECK_EQUAL(5000u, platform.GetMonotonicNanoseconds());
+        // Nothing armed, nothing queued: nothing can ever arrive.
+        CHECK(!platform.WaitForEvent(event));
+    }
+
+    TEST(CursorsAndWindows_RefuseWhatADesktopWouldRefuse)
+    {
+        FakeShellPlatform platform;
+        CHECK(platform.Initialize());
+        ShellWindowDesc desc;
+        desc.width = 0;
+        desc.height = 10;
+        CHECK_EQUAL(kInvalidShellWindow, platform.CreateShellWindow(desc));
+        desc.width = 64;
+        desc.title = "Title";
+        const ShellWindowId window = platform.CreateShellWindow(desc);
+        CHECK(window != kInvalidShellWindow);
+        CHECK_EQUAL("Title", platform.FindWindow(window)->title);
+
+        const uint32_t pixels[4] = {0xff000000u, 0, 0, 0xffffffffu};
+        CHECK_EQUAL(kDefaultShellCursor, platform.CreateCursor(pixels, 2, 2, 2, 0)); // hot spot outside
+        const ShellCursorId cursor = platform.CreateCursor(pixels, 2, 2, 1, 1);
+        CHECK(cursor != kDefaultShellCursor);
+        CHECK(platform.SetWindowCursor(window, cursor));
+        platform.DestroyCursor(cursor);
+        CHECK_EQUAL(kDefaultShellCursor, platform.FindWindow(window)->cursor);
+        CHECK(!platform.SetWindowCursor(window, cursor));
+    }
+}
