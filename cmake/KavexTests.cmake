@@ -205,3 +205,22 @@ foreach(wm none openbox)
             -batchmode -logfile - -runNativeTests X11ShellPlatform -nativeTestsCategory unit)
   set_tests_properties(${entry} PROPERTIES LABELS "native;unit;x11" TIMEOUT 180)
 endforeach()
+
+# The windowed player on X servers of its own: a 640x480 window, full screen
+# under openbox, each closed into an exit code 0, and the one line without
+# DISPLAY. Batch mode opens no display at all: with DISPLAY naming a server
+# that does not exist it runs frames until SIGTERM as ever.
+foreach(mode window fullscreen nodisplay)
+  add_test(NAME PlayerWindow.X11${mode}
+    COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DRUNNER=${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh
+            -DMODE=${mode} -DWORK=${CMAKE_BINARY_DIR}/player-window
+            -P ${CMAKE_SOURCE_DIR}/cmake/PlayerWindowUnderXvfb.cmake)
+  set_tests_properties(PlayerWindow.X11${mode} PROPERTIES LABELS "unit;x11" TIMEOUT 180)
+endforeach()
+add_test(NAME PlayerRun.BatchModeOpensNoDisplay
+  COMMAND ${CMAKE_COMMAND} -E env DISPLAY=:65533
+          ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=TERM
+          -DWORK=${CMAKE_BINARY_DIR}/player-run-nodisplay "-DSTAGES=${KAVEX_PLAYER_RUN_STAGES}"
+          "-DREADY=${KAVEX_PLAYER_RUN_READY}" "-DABSENT=X11 shell;cannot open the display"
+          -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
+set_tests_properties(PlayerRun.BatchModeOpensNoDisplay PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)

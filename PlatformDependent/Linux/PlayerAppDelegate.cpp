@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "PlatformDependent/Linux/PlayerWindowDelegate.h"
 #include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogOutput.h"
 
@@ -186,6 +187,12 @@ void PlayerAppDelegate::OnTimer(uint64_t now)
     ArmNextDeadline();
 }
 
+bool PlayerAppDelegate::RouteWindowEvent(const ShellEvent& event)
+{
+    PlayerWindowDelegate* windowDelegate = GetPlayerWindowDelegate();
+    return windowDelegate != nullptr && windowDelegate->HandleEvent(event);
+}
+
 bool PlayerAppDelegate::Dispatch(const ShellEvent& event)
 {
     switch (event.type)
@@ -194,11 +201,23 @@ bool PlayerAppDelegate::Dispatch(const ShellEvent& event)
             OnTimer(m_Platform.GetMonotonicNanoseconds());
             break;
         case kShellEventTerminationRequested:
-        case kShellEventWindowCloseRequested:
             ApplicationShouldTerminate();
+            break;
+        case kShellEventWindowCloseRequested:
+            // The player window's delegate asks first; a window of nobody's
+            // (no screen manager window) ends the application as before.
+            if (!RouteWindowEvent(event))
+                ApplicationShouldTerminate();
+            break;
+        case kShellEventWindowResized:
+        case kShellEventWindowFullscreenChanged:
+        case kShellEventWindowMovedToDisplay:
+        case kShellEventDisplaysChanged:
+            RouteWindowEvent(event);
             break;
         case kShellEventActivated:
             ApplicationDidBecomeActive();
+            RouteWindowEvent(event);
             break;
         case kShellEventDeactivated:
             ApplicationDidResignActive();

@@ -147,6 +147,9 @@ private:
     void OnTimer(uint64_t now);
     // Dispatches one pumped event; false when the loop is to end.
     bool Dispatch(const ShellEvent& event);
+    // Hands a window event to the player window's delegate; false when
+    // there is none or it was not the delegate's.
+    bool RouteWindowEvent(const ShellEvent& event);
 
     PlayerAppHost& m_Host;
     ShellPlatform& m_Platform;

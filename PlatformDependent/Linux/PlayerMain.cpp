@@ -7,10 +7,13 @@
 
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
 #include "PlatformDependent/Linux/PlayerSetup.h"
+#include "PlatformDependent/Linux/GLContextLinux.h"
+#include "PlatformDependent/Linux/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Testing/NativeTestRunner.h"
@@ -57,18 +60,22 @@ void ApplyLogOptions()
 }
 
 // Runs the frames over the shell's back end until the player quits without
-// ending the process (or the back end fails). Only the headless back end
-// exists in this build, so a windowed start runs the windowed driver
-// without a window.
+// ending the process (or the back end fails): batch mode over the headless
+// back end, which opens no display whatever DISPLAY says; the windowed
+// player over X11, whose screen manager makes the window.
 int RunPlayer(bool batchMode)
 {
-    ShellPlatform* platform = CreateShellPlatform(kShellBackendHeadless);
+    ShellPlatform* platform = CreateShellPlatform(batchMode ? kShellBackendHeadless : kShellBackendX11);
     if (platform == nullptr || !platform->Initialize())
     {
-        printf_console("Failed to start the player's shell\n");
+        // The X11 back end said why in its one line (no DISPLAY, a dead server).
+        if (batchMode || platform == nullptr)
+            printf_console("Failed to start the player's shell\n");
         DestroyShellPlatform(platform);
         return 1;
     }
+    SetGLForceReferenceRenderer(g_ForceGLRefDevice);
+    SetGraphicsBatchMode(batchMode);
     int exitCode;
     if (batchMode)
     {
@@ -78,9 +85,23 @@ int RunPlayer(bool batchMode)
     }
     else
     {
-        printf_console("No windowing back end in this player: running without a window\n");
+        SetGLNativeDisplay(platform->GetNativeDisplay());
+        SetScreenManagerShellPlatform(platform);
+        SetScreenManagerPopUpWindow(g_PopUpWindow);
+        SetScreenManagerFactory(CreateScreenManagerLinuxStandalone);
         PlayerAppDelegate application(GetKavexPlayerAppHost(), *platform);
         exitCode = application.Run();
+        // The screen manager goes with the engine; from here nothing may
+        // reach the platform through it.
+        SetScreenManagerFactory(nullptr);
+    }
+    if (exitCode != 0 && IsEngineGraphicsInitialized())
+        PlayerCleanup(true);
+    if (!batchMode)
+    {
+        ReleaseScreenManager();
+        SetScreenManagerShellPlatform(nullptr);
+        SetGLNativeDisplay(nullptr);
     }
     DestroyShellPlatform(platform);
     return exitCode;
@@ -104,9 +125,8 @@ int PlayerMain(int argc, const char** argv)
     ApplyLogOptions();
     RunNativeTestsIfRequiredAndExit();
     // Before any thread starts (threads inherit the mask): SIGTERM and SIGINT
-    // then queue for the batch driver's signal descriptor.
-    if (batchMode)
-        ShellBlockTerminationSignals();
+    // then queue for the shell's signal descriptor, in either mode.
+    ShellBlockTerminationSignals();
 
     if (HasARGV("nographics"))
     {
@@ -118,11 +138,9 @@ int PlayerMain(int argc, const char** argv)
         g_ForcedGfxRenderer = kGfxRendererNull;
     }
 
+    // A back end that failed mid-run leaves the engine up: RunPlayer takes
+    // it down in order before the runtime beneath it goes.
     const int exitCode = RunPlayer(batchMode);
-    // A back end that failed mid-run leaves the engine up: it goes down in
-    // order before the runtime beneath it does.
-    if (exitCode != 0 && IsEngineGraphicsInitialized())
-        PlayerCleanup(true);
     RuntimeCleanup();
     return exitCode;
 }

@@ -50,6 +50,20 @@ Resolution ScreenManager::GetCurrentResolution() const
     return current;
 }
 
+void ScreenManager::GetResolutions(std::vector<Resolution>& resolutions) const
+{
+    resolutions.assign(1, GetCurrentResolution());
+}
+
+void ScreenManager::ReapplyRequestedResolution()
+{
+    const int width = m_RequestedWidth != -1 ? m_RequestedWidth : GetWidth();
+    const int height = m_RequestedHeight != -1 ? m_RequestedHeight : GetHeight();
+    const bool fullscreen = m_RequestedFullScreen != -1 ? m_RequestedFullScreen == 1 : IsFullScreen();
+    const int refreshRate = m_RequestedRefreshRate != -1 ? m_RequestedRefreshRate : GetCurrentResolution().refreshRate;
+    RequestResolution(width, height, fullscreen, refreshRate);
+}
+
 bool ScreenManager::SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate)
 {
     if (width <= 0 || height <= 0)

@@ -45,6 +45,11 @@ public:
     // width and height differences, the first one on ties; -1 when empty.
     static int FindClosestResolution(const std::vector<Resolution>& list, int width, int height);
 
+    // The modes the player may switch to, sorted by width, then height; the
+    // base offers the current one only.
+    virtual void GetResolutions(std::vector<Resolution>& resolutions) const;
+    // The desktop's own mode; the base answers the current resolution.
+    virtual Resolution GetSystemResolution() const { return GetCurrentResolution(); }
     virtual Resolution GetCurrentResolution() const;
     virtual int GetWidth() const { return m_Width; }
     virtual int GetHeight() const { return m_Height; }
@@ -72,6 +77,20 @@ public:
     // The player in batch mode: no display, the current size kept; true.
     virtual bool SwitchToBatchmode() { return true; }
     virtual void SetupDisplay(int displayIndex) { (void)displayIndex; }
+
+    // Requests again what is requested, each value still -1 taken from the
+    // current state (a requested full screen counts only when it is 1).
+    virtual void ReapplyRequestedResolution();
+    // Dots per inch of the screen; 0 when the display does not say.
+    virtual float GetDPI() const { return 0.0f; }
+    virtual bool IsMultiDisplayEnabled() const { return false; }
+    virtual bool GetAllowLayeredRendering() const { return true; }
+    virtual void SetAllowLayeredRendering(bool allow) { (void)allow; }
+    // Minutes before the screen dims; -1: the system's setting.
+    virtual int GetScreenTimeout() const { return -1; }
+    virtual void SetScreenTimeout(int timeout) { (void)timeout; }
+    virtual void SetIsFocused(bool focused) { (void)focused; }
+    virtual void OnWindowRegainedFocus() {}
 
     // The script's wish; the cursor is shown only when it is not locked.
     virtual void SetShowCursor(bool show);

@@ -766,6 +766,17 @@ void X11ShellPlatform::Impl::Process(XEvent& xevent)
                 Push(event);
             }
             break;
+        case DestroyNotify:
+            // Another client destroyed the window (xdotool windowclose, a
+            // killed frame): the user closed it without asking. The record
+            // stays until the player lets the window go.
+            if (xevent.xdestroywindow.window == window->xid && !window->destroyed)
+            {
+                window->destroyed = true;
+                event.type = kShellEventWindowCloseRequested;
+                Push(event);
+            }
+            break;
         case ConfigureNotify:
         {
             const XConfigureEvent& configure = xevent.xconfigure;
@@ -1265,10 +1276,11 @@ void X11ShellPlatform::DestroyShellWindow(ShellWindowId id)
         XUngrabPointer(impl.display, CurrentTime);
         impl.confinedWindow = kInvalidShellWindow;
     }
-    if (window->cursorHidden && impl.hasXFixes)
+    if (window->cursorHidden && impl.hasXFixes && !window->destroyed)
         XFixesShowCursor(impl.display, window->xid);
     impl.CloseInputContext(*window);
-    XDestroyWindow(impl.display, window->xid);
+    if (!window->destroyed)
+        XDestroyWindow(impl.display, window->xid);
     XFlush(impl.display);
     if (impl.focusWindow == id)
         impl.focusWindow = kInvalidShellWindow;

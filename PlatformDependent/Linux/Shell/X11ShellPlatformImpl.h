@@ -34,6 +34,7 @@ struct X11ShellWindow
     XIC inputContext = nullptr;
     bool textInput = false;
     int display = -1; // the display that held most of it when last moved
+    bool destroyed = false; // another client destroyed it (a close without asking)
 };
 
 struct X11ShellDisplay

@@ -1,0 +1,1 @@
+#include "Runtime/Testing/Testing.h"
