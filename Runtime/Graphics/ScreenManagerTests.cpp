@@ -138,4 +138,29 @@ UNIT_TEST_SUITE(ScreenManager)
         ReleaseScreenManager();
         CHECK(GetScreenManagerPtr() == nullptr);
     }
+
+    TEST(ReapplyRequestedResolution_RequestsAgainWithTheCurrentStateForTheGaps)
+    {
+        RecordingScreenManager screen;
+        screen.SetResolutionImmediate(800, 600, true, 75);
+        // Nothing requested: the current state, requested as a whole.
+        screen.ReapplyRequestedResolution();
+        CHECK(screen.HasPendingResolution());
+        CHECK(screen.SetRequestedResolution());
+        CHECK_EQUAL(800, screen.GetWidth());
+        CHECK(screen.IsFullScreen());
+        CHECK_EQUAL(75, screen.GetCurrentResolution().refreshRate);
+        // A request for another size keeps its values.
+        screen.RequestResolution(1024, 768, false, 60);
+        screen.ReapplyRequestedResolution();
+        CHECK(screen.SetRequestedResolution());
+        CHECK_EQUAL(1024, screen.GetWidth());
+        CHECK(!screen.IsFullScreen());
+        CHECK_EQUAL(60, screen.GetCurrentResolution().refreshRate);
+        // The base's one resolution is the current one.
+        std::vector<Resolution> list;
+        screen.GetResolutions(list);
+        CHECK_EQUAL(1u, list.size());
+        CHECK(list[0] == screen.GetCurrentResolution());
+    }
 }
