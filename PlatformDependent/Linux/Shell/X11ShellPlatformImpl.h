@@ -165,4 +165,11 @@ struct X11ShellPlatform::Impl
     int DisplayOfRect(int x, int y, int width, int height) const;
 };
 
+// The ShellModifier bits of an X event's modifier state.
 uint32_t X11ModifiersFromState(unsigned state);
+// UTF-8 helpers: the length of the whole, valid sequence at `text` (0 when
+// there is none), a code point appended, a text decoded (invalid bytes
+// skipped).
+size_t X11Utf8SequenceLength(const unsigned char* text, size_t length);
+void X11AppendUtf8(std::string& out, uint32_t codePoint);
+std::vector<uint32_t> X11DecodeUtf8(const char* text, size_t length);
