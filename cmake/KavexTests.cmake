@@ -202,7 +202,7 @@ foreach(wm none openbox)
   add_test(NAME ${entry}
     COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh --wm ${wm} --
             ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
-            -batchmode -logfile - -runNativeTests X11ShellPlatform -nativeTestsCategory unit)
+            -batchmode -logfile - -runNativeTests X11ShellPlatform GLContextLinuxX11 -nativeTestsCategory unit)
   set_tests_properties(${entry} PROPERTIES LABELS "native;unit;x11" TIMEOUT 180)
 endforeach()
 

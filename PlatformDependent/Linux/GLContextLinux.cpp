@@ -461,6 +461,13 @@ bool AttachGLContextToWindow(GraphicsContextGL& context, uint64_t window)
         printf_console("EGL: no config matches the window's visual 0x%lx\n", static_cast<unsigned long>(visual));
         return false;
     }
+    // One EGL surface a window: the old one goes before the new one comes.
+    if (context.surface != nullptr && context.window == window)
+    {
+        GLApplySwapInterval(context);
+        return true;
+    }
+    DetachGLContextFromWindow(context);
     const EGLint surfaceAttributes[] = {EGL_RENDER_BUFFER, context.doubleBuffer ? EGL_BACK_BUFFER : EGL_SINGLE_BUFFER,
                                         EGL_NONE};
     EGLNativeWindowType nativeWindow = static_cast<EGLNativeWindowType>(window);
@@ -470,7 +477,6 @@ bool AttachGLContextToWindow(GraphicsContextGL& context, uint64_t window)
         printf_console("EGL: could not make the window surface: %s\n", GLEGLErrorString(eglGetError()));
         return false;
     }
-    DetachGLContextFromWindow(context);
     context.surface = surface;
     context.window = window;
     GLApplySwapInterval(context);

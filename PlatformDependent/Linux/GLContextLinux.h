@@ -77,9 +77,11 @@ void SetGLNativeDisplay(void* xDisplay);
 const char* GetGLPlatformName();
 
 // Makes `context` draw into the X window (a window surface with a config
-// of the window's visual), replacing a window surface it had. False, with
-// the context unchanged, when the surface cannot be made (no X display, a
-// foreign visual). The window must outlive the attachment.
+// of the window's visual), replacing a window surface it had on another
+// window; already drawing there, it keeps its surface. False when the
+// surface cannot be made (no X display, a foreign visual, another context
+// drawing into the window): the context then draws into no window. The
+// window must outlive the attachment.
 bool AttachGLContextToWindow(GraphicsContextGL& context, uint64_t window);
 // Destroys the context's window surface, if any; it is current nowhere
 // with that surface afterwards.

@@ -1,8 +1,11 @@
 #include <EGL/egl.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "PlatformDependent/Linux/GLContextLinux.h"
+#include "PlatformDependent/Linux/Shell/X11ShellPlatform.h"
+#include "Runtime/Logging/LogOutput.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -181,5 +184,55 @@ UNIT_TEST_SUITE(GLContextLinux)
         CHECK(IsMasterGraphicsContextValid());
         MakeGLContextCurrent(nullptr);
         SetMainGraphicsContext(previousMain);
+    }
+}
+
+// Contexts drawing into an X window; the X11 entries run this under Xvfb,
+// elsewhere it says why it does nothing.
+UNIT_TEST_SUITE(GLContextLinuxX11)
+{
+    TEST(WindowContext_DrawsIntoAnX11Window_SharingWithTheMaster)
+    {
+        const char* name = getenv("DISPLAY");
+        if (name == nullptr || name[0] == '\0')
+        {
+            printf_console("GLContextLinuxX11 skipped: DISPLAY is not set (no X server)\n");
+            return;
+        }
+        X11ShellPlatform platform;
+        CHECK(platform.Initialize());
+        SetGraphicsBatchMode(false);
+        SetGLNativeDisplay(platform.GetNativeDisplay());
+        ShellWindowDesc desc;
+        desc.width = 160;
+        desc.height = 120;
+        desc.title = "gl";
+        const ShellWindowId window = platform.CreateShellWindow(desc);
+        const GraphicsContextHandle context = MakeNewContext(kGfxLevelCore32, 160, 120, 0, true, kDepthFormatMin24bits_Stencil);
+        CHECK(context.IsValid());
+        if (context.IsValid())
+        {
+            CHECK_EQUAL("x11", GetGLPlatformName());
+            GraphicsContextGL& record = *GetGraphicsContextGL(context);
+            CHECK(AttachGLContextToWindow(record, platform.GetNativeWindow(window)));
+            CHECK(record.surface != nullptr);
+            SetSyncToVBL(context, 1);
+            CHECK_EQUAL(1, record.swapInterval);
+            CHECK(ActivateGraphicsContext(context, false, 0));
+            SwapGLContextBuffers(record);
+            // Attached again to the same window, it keeps its surface;
+            // detaching drops it.
+            void* surface = record.surface;
+            CHECK(AttachGLContextToWindow(record, platform.GetNativeWindow(window)));
+            CHECK_EQUAL(surface, record.surface);
+            DetachGLContextFromWindow(record);
+            CHECK(record.surface == nullptr);
+            CHECK(!AttachGLContextToWindow(record, 0));
+            MakeGLContextCurrent(nullptr);
+            DestroyGLContext(&record, true);
+        }
+        CleanupMasterContext();
+        SetGLNativeDisplay(nullptr);
+        platform.Shutdown();
     }
 }

@@ -7,6 +7,7 @@
 
 #include "PlatformDependent/Linux/GLContextLinux.h"
 #include "PlatformDependent/Linux/PlayerWindowDelegate.h"
+#include "PlatformDependent/Linux/PlayerWindowView.h"
 #include "PlatformDependent/Linux/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/Linux/Shell/FakeShellPlatform.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -462,5 +463,30 @@ UNIT_TEST_SUITE(ScreenManagerLinux)
         screen = nullptr;
         CHECK_EQUAL(0u, platform.GetWindowCount());
         CHECK(GetPlayerWindowDelegate() == nullptr);
+    }
+
+    TEST_FIXTURE(ScreenLinuxFixture, GLDevice_EachSwitchMakesAFreshMainContext_ReleasedWithTheScreen)
+    {
+        // Surfaceless EGL: the fake's window has no X window to draw into.
+        GfxDevice glDevice(kGfxRendererOpenGLCore);
+        SetGfxDevice(&glDevice);
+        SetGraphicsBatchMode(true);
+        CHECK(Screen().SetResolutionImmediate(800, 600, false, 0));
+        const GraphicsContextHandle first = GetMainGraphicsContext();
+        CHECK(first.IsValid());
+        CHECK(IsMasterGraphicsContextValid());
+        CHECK(first != GetMasterGraphicsContext());
+        CHECK_EQUAL(first.object, Screen().GetView()->GetContext().object);
+        CHECK(Screen().SetResolutionImmediate(1024, 768, false, 0));
+        const GraphicsContextHandle second = GetMainGraphicsContext();
+        CHECK(second.IsValid());
+        CHECK(second != GetMasterGraphicsContext());
+        CHECK_EQUAL(second.object, Screen().GetView()->GetContext().object);
+        CHECK_EQUAL(0, GetGraphicsContextGL(second)->swapInterval); // no quality settings: no vSync
+        delete screen;
+        screen = nullptr;
+        CHECK(!IsMasterGraphicsContextValid());
+        CHECK(!GetMainGraphicsContext().IsValid());
+        SetGraphicsBatchMode(false);
     }
 }

@@ -427,4 +427,44 @@ UNIT_TEST_SUITE(X11ShellPlatform)
         platform.DestroyCursor(cursor);
         CHECK(!platform.SetWindowCursor(window, cursor));
     }
+
+    TEST_FIXTURE(X11Fixture, PointerMotion_ArrivesOnceWithTheWindowPosition)
+    {
+        if (!Ready())
+            return;
+        const ShellWindowId window = MakeWindow(300, 200, "motion");
+        PumpFor(50);
+        const Window xid = static_cast<Window>(platform.GetNativeWindow(window));
+        XWarpPointer(observer, None, xid, 0, 0, 0, 0, 40, 30);
+        XFlush(observer);
+        PumpFor(100);
+        XWarpPointer(observer, None, xid, 0, 0, 0, 0, 120, 90);
+        XFlush(observer);
+        ShellEvent moved;
+        bool found = false;
+        const uint64_t deadline = platform.GetMonotonicNanoseconds() + 2000000000ull;
+        while (!found && platform.GetMonotonicNanoseconds() < deadline)
+        {
+            seen.clear();
+            PumpFor(50);
+            for (const ShellEvent& event : seen)
+                if (event.type == kShellEventMouseMoved && event.window == window && event.x == 120.0f &&
+                    event.y == 90.0f)
+                {
+                    moved = event;
+                    found = true;
+                }
+        }
+        CHECK(found);
+        // Positions are the window's; with XInput2 a position update carries
+        // no delta (raw device motion comes on its own), without it the
+        // delta is the change of position.
+        if (found && !platform.UsesXInput2())
+            CHECK_EQUAL(80.0f, moved.deltaX);
+        int positions = 0;
+        for (const ShellEvent& event : seen)
+            positions += event.type == kShellEventMouseMoved && event.x == 120.0f && event.y == 90.0f &&
+                         event.deltaX == moved.deltaX;
+        CHECK(positions <= 1); // core and XInput2 motion are not both reported
+    }
 }
