@@ -100,6 +100,15 @@ EGLDisplay GLAcquireDisplay()
     if (s_GLForceReferenceRenderer)
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     const bool x11 = !s_GLBatchMode && s_GLNativeDisplay != nullptr;
+    // The surfaceless display stays initialised for the process and keeps
+    // Mesa's driver loaded with it: terminating an X11 display would
+    // otherwise unload the driver, which never frees what it set up.
+    static bool surfacelessAnchored = false;
+    if (x11 && !surfacelessAnchored)
+    {
+        EGLDisplay anchor = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        surfacelessAnchored = anchor != EGL_NO_DISPLAY && eglInitialize(anchor, nullptr, nullptr);
+    }
     EGLDisplay display = x11 ? eglGetPlatformDisplay(EGL_PLATFORM_X11_KHR, s_GLNativeDisplay, nullptr)
                              : eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
@@ -353,9 +362,14 @@ void CleanupMasterContextLinux(GraphicsContextGL* context)
             eglDestroySurface(s_GLDisplay, context->surface);
         if (context->context != nullptr && !eglDestroyContext(s_GLDisplay, context->context))
             printf_console("eglDestroyContext failed: %s!\n", GLEGLErrorString(eglGetError()));
-        // The master goes last: with it the display closes, so that the
-        // next contexts open one for the platform then in effect.
-        eglTerminate(s_GLDisplay);
+        // The master goes last: with it the display is let go, so that the
+        // next contexts open one for the platform then in effect. An X11
+        // display is terminated, before its X connection closes; the
+        // surfaceless one stays initialised for the process (Mesa's driver
+        // keeps state that only unloading it would drop, and terminating
+        // the last display unloads it), and is found again next time.
+        if (s_GLOpenedXDisplay != nullptr)
+            eglTerminate(s_GLDisplay);
         eglReleaseThread();
     }
     s_GLDisplay = EGL_NO_DISPLAY;
