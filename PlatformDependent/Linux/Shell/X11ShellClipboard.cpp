@@ -14,6 +14,10 @@ namespace
 // The largest piece of a clipboard text in one property; larger texts go
 // in INCR pieces of this size.
 const size_t kX11ClipboardChunkBytes = 256u << 10;
+// Transfers in pieces held at once, each with its own copy of the text: a
+// requestor that never takes its pieces (or went away) must not make the
+// player hold copies without end, so the oldest is dropped beyond this.
+const size_t kX11MaximumOutgoingTransfers = 8;
 
 // Reads and deletes `property` of `window`; false when it is not there.
 // A property over `maximumBytes` is deleted unread, with `tooLarge` set.
@@ -107,6 +111,8 @@ void X11ShellPlatform::Impl::ServeSelectionRequest(const XSelectionRequestEvent&
                                                   return t.requestor == request.requestor && t.property == property;
                                               }),
                                outgoing.end());
+                if (outgoing.size() >= kX11MaximumOutgoingTransfers)
+                    outgoing.erase(outgoing.begin());
                 X11OutgoingTransfer transfer;
                 transfer.requestor = request.requestor;
                 transfer.property = property;

@@ -54,7 +54,6 @@ struct X11OutgoingTransfer
     Atom property = 0;
     std::string data;
     size_t offset = 0;
-    bool finished = false; // the empty closing piece went out
 };
 
 // One scroll valuator of an XInput2 device.
