@@ -203,7 +203,13 @@ foreach(wm none openbox)
     COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh --wm ${wm} --
             ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
             -batchmode -logfile - -runNativeTests X11ShellPlatform GLContextLinuxX11 -nativeTestsCategory unit)
-  set_tests_properties(${entry} PROPERTIES LABELS "native;unit;x11" TIMEOUT 180)
+  # The clipboard test runs a second connection on a thread of its own: the
+  # entry without a window manager runs in the ThreadSanitizer build too.
+  if(wm STREQUAL "none")
+    set_tests_properties(${entry} PROPERTIES LABELS "native;unit;x11;tsan" TIMEOUT 180)
+  else()
+    set_tests_properties(${entry} PROPERTIES LABELS "native;unit;x11" TIMEOUT 180)
+  endif()
 endforeach()
 
 # The windowed player on X servers of its own: a 640x480 window, full screen
