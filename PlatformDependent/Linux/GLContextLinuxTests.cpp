@@ -200,7 +200,10 @@ UNIT_TEST_SUITE(GLContextLinuxX11)
             return;
         }
         X11ShellPlatform platform;
-        CHECK(platform.Initialize());
+        const bool initialized = platform.Initialize();
+        CHECK(initialized);
+        if (!initialized)
+            return;
         SetGraphicsBatchMode(false);
         SetGLNativeDisplay(platform.GetNativeDisplay());
         ShellWindowDesc desc;

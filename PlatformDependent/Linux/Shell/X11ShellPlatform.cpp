@@ -9,6 +9,7 @@
 #include <X11/Xlib-xcb.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,8 @@ namespace
 // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
 const long kX11MotifHintsDecorations = 1L << 1;
 const int kX11MapWaitMilliseconds = 1000;
+const int kX11OpenAttempts = 3;
+const useconds_t kX11OpenRetryMicroseconds = 50000;
 
 int X11ErrorHandler(Display* display, XErrorEvent* error)
 {
@@ -59,7 +62,16 @@ bool X11ShellPlatform::Initialize()
         printf_console("X11 shell: no display to open (DISPLAY is not set)\n");
         return false;
     }
-    Display* display = XOpenDisplay(nullptr);
+    // A connect interrupted by a signal (or met while the server is still
+    // busy with another client's arrival) fails at once with no reason
+    // given: a few quick retries before the display counts as gone.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < kX11OpenAttempts && display == nullptr; ++attempt)
+    {
+        if (attempt > 0)
+            usleep(kX11OpenRetryMicroseconds);
+        display = XOpenDisplay(nullptr);
+    }
     if (display == nullptr)
     {
         printf_console("X11 shell: cannot open the display \"%s\"\n", name);

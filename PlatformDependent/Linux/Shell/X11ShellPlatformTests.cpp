@@ -467,4 +467,25 @@ UNIT_TEST_SUITE(X11ShellPlatform)
                          event.deltaX == moved.deltaX;
         CHECK(positions <= 1); // core and XInput2 motion are not both reported
     }
+
+    TEST_FIXTURE(X11Fixture, Focus_InAndOut_ActivatesAndDeactivates)
+    {
+        if (!Ready())
+            return;
+        if (platform.HasEwmhFullscreen())
+        {
+            // A window manager hands the focus back as it sees fit.
+            printf_console("X11ShellPlatform focus not checked: a window manager owns the focus\n");
+            return;
+        }
+        const ShellWindowId window = MakeWindow(200, 150, "focus");
+        PumpFor(50);
+        const Window xid = static_cast<Window>(platform.GetNativeWindow(window));
+        XSetInputFocus(observer, xid, RevertToPointerRoot, CurrentTime);
+        XFlush(observer);
+        CHECK(PumpUntil(kShellEventActivated, window));
+        XSetInputFocus(observer, DefaultRootWindow(observer), RevertToPointerRoot, CurrentTime);
+        XFlush(observer);
+        CHECK(PumpUntil(kShellEventDeactivated, window));
+    }
 }
