@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/DebuggerAttach.h"
 #include "Runtime/Misc/SelectDataFolder.h"
+#include "Runtime/Modules/DynamicLibrary.h"
 #include "Runtime/Mono/MonoDomainRoot.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoNativeLibraries.h"
@@ -150,6 +151,11 @@ bool LoadAndInitializeMono(const std::vector<core::string>& monoPaths, const cor
 {
     if (!LoadMono(monoLibraryPath))
         return false;
+    // The class libraries' native parts (libmono-native: number formatting,
+    // files, sockets) are opened by the runtime later and call back into
+    // it by name, so its symbols must be visible to them.
+    if (!dynamiclibrary::ShareSymbols(monoLibraryPath.c_str()))
+        printf_console("mono: could not share the runtime's symbols with its native libraries\n");
     if (preInitCallback != nullptr && !preInitCallback())
         return false;
     if (!InitializeMonoFromMain(monoPaths, monoConfigPath, argc, argv, false))
