@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/GameCode/AsyncOperation.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameCode/DelayedCallManagerTestScope.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -32,21 +33,15 @@ struct CoroutineTestClock : IDelayedCallClock
 
 // A CoroutineRunner on a game object of its own, a delayed-call manager and
 // a clock of the test's own, and the call log emptied.
-struct CoroutineFixture : GameObjectFixture
+struct CoroutineFixture : DelayedCallManagerTestScope, GameObjectFixture
 {
     CoroutineTestClock clock;
     IDelayedCallClock* previousClock;
-    Object* previousManager;
-    DelayedCallManager* manager;
     int liveBefore;
     MonoBehaviour* runner;
 
-    CoroutineFixture()
-        : previousClock(SetDelayedCallClock(&clock)),
-          previousManager(GetManagerFromContext(ManagerContext::kDelayedCallManager)),
-          manager(Object::Produce<DelayedCallManager>()), liveBefore(Coroutine::GetLiveCount())
+    CoroutineFixture() : previousClock(SetDelayedCallClock(&clock)), liveBefore(Coroutine::GetLiveCount())
     {
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, manager);
         TestScripts::GetImage();
         TestScripts::ClearCallLog();
         runner = &Attach();
@@ -55,8 +50,6 @@ struct CoroutineFixture : GameObjectFixture
     ~CoroutineFixture()
     {
         manager->ClearAll();
-        DestroySingleObject(manager);
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, previousManager);
         SetDelayedCallClock(previousClock);
     }
 
