@@ -174,6 +174,8 @@ kavex_layer(KavexBaseClasses
         Runtime/Scripting/ScopedThreadAttach. Runtime/Scripting/ThreadAndSerializationSafeCheck.
         Runtime/Scripting/ScriptedObjectSerializer. Runtime/Scripting/ScriptingComponentQueries.
         PlatformDependent/Linux/RemoteScreen. PlatformDependent/Linux/SimulatedInput.
+        PlatformDependent/Linux/WebCamCaptureSource. PlatformDependent/Linux/WebCamCaptureV4L2.
+        PlatformDependent/Linux/WebCamController. PlatformDependent/Linux/WebCamTexture.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface
   Runtime/Mono/LoadMono. Runtime/Mono/MonoNativeLibraries. Runtime/Mono/Posix
