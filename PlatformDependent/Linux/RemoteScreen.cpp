@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <emmintrin.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -175,19 +176,30 @@ NScreenSharedMem::~NScreenSharedMem()
 void NScreenFillAlpha(uint8_t* pixels, size_t byteCount)
 {
     Assert(byteCount % 4 == 0);
-    // Byte 3 of each little-endian pixel word is its top byte; a word at a
-    // time keeps the loop a plain vector OR.
+    // Byte 3 of each little-endian pixel word is its top byte, so the fill
+    // is an OR of 0xFF000000 into every word, sixteen bytes at a time.
     const uint32_t kAlpha = 0xFF000000u;
-    const size_t words = byteCount / 4;
+    size_t at = 0;
     if ((reinterpret_cast<uintptr_t>(pixels) & 3u) == 0)
     {
-        uint32_t* word = reinterpret_cast<uint32_t*>(pixels);
-        for (size_t i = 0; i < words; ++i)
-            word[i] |= kAlpha;
-        return;
+        for (; at < byteCount && (reinterpret_cast<uintptr_t>(pixels + at) & 15u) != 0; at += 4)
+            pixels[at + 3] = 255;
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(kAlpha));
+        for (; at + 64 <= byteCount; at += 64)
+        {
+            __m128i* block = reinterpret_cast<__m128i*>(pixels + at);
+            const __m128i a = _mm_load_si128(block + 0);
+            const __m128i b = _mm_load_si128(block + 1);
+            const __m128i c = _mm_load_si128(block + 2);
+            const __m128i d = _mm_load_si128(block + 3);
+            _mm_store_si128(block + 0, _mm_or_si128(a, alpha));
+            _mm_store_si128(block + 1, _mm_or_si128(b, alpha));
+            _mm_store_si128(block + 2, _mm_or_si128(c, alpha));
+            _mm_store_si128(block + 3, _mm_or_si128(d, alpha));
+        }
     }
-    for (size_t i = 3; i < byteCount; i += 4)
-        pixels[i] = 255;
+    for (; at + 3 < byteCount; at += 4)
+        pixels[at + 3] = 255;
 }
 
 // --- NScreenBridge ---
