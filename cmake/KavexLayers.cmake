@@ -174,6 +174,7 @@ kavex_layer(KavexBaseClasses
         Runtime/Scripting/ScopedThreadAttach. Runtime/Scripting/ThreadAndSerializationSafeCheck.
         Runtime/Scripting/ScriptedObjectSerializer. Runtime/Scripting/ScriptingComponentQueries.
         PlatformDependent/Linux/RemoteScreen. PlatformDependent/Linux/SimulatedInput.
+        PlatformDependent/CommonWebPlugin/KavexWebStream.
         PlatformDependent/Linux/WebCamCaptureSource. PlatformDependent/Linux/WebCamCaptureV4L2.
         PlatformDependent/Linux/WebCamController. PlatformDependent/Linux/WebCamTexture.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
