@@ -188,3 +188,9 @@ set_tests_properties(PlayerRun.DemoScript PROPERTIES LABELS "unit" TIMEOUT 150 R
 if(NOT KAVEX_PLAYER_RUNS_FRAMES)
   set_tests_properties(PlayerRun.DemoScript PROPERTIES DISABLED ON)
 endif()
+
+# The web camera's capture thread, the advertising identifier's background
+# completion and the web stream's decoding thread, on their own for the
+# thread sanitizer.
+kavex_native_tests(NativeTests.WebCamAdsIdWebStream CATEGORY unit FILTER WebCam AdvertisingIdentifier WebStream
+                   LABELS tsan)
