@@ -42,7 +42,7 @@ const int kWaitStepMilliseconds = 1;
 KavexWebStream::KavexWebStream(const core::string& url, const CachedAssetBundle& cachedBundle, uint32_t crc,
                                bool useCache)
     : KavexWebStreamListNode{nullptr, nullptr}, m_ReferenceCount(0), m_BytesReceived(0), m_Ready(false),
-      m_DownloadComplete(false), m_Error(false), m_Cached(false), m_ErrorMessage(kMemFile), m_Download(nullptr),
+      m_DownloadComplete(0), m_Error(false), m_Cached(false), m_ErrorMessage(kMemFile), m_Download(nullptr),
       m_Operation(nullptr), m_AssetBundleInstanceID(0)
 {
     WebStreamLoadOperation* operation = NewAsyncOperation<WebStreamLoadOperation>(kMemDefault);
@@ -144,14 +144,14 @@ void KavexWebStream::FeedDownloadData(const uint8_t* data, int size, bool isLast
         }
     }
     if (isLastChunk)
-        m_DownloadComplete = true;
+        Kavex::atomic_store_explicit(&m_DownloadComplete, 1, Kavex::memory_order_release);
 }
 
 void KavexWebStream::UpdateProgress()
 {
     // A failed stream leaves the list too (never ready): listed, it would
     // keep its operation until the runtime shuts down.
-    if (!m_Error && (m_Operation == nullptr || !m_DownloadComplete))
+    if (!m_Error && (m_Operation == nullptr || !IsDownloadComplete()))
         return;
     if (!m_Error)
         m_Ready = true;
@@ -190,7 +190,7 @@ size_t KavexWebStream::GetListedStreamCount()
 
 void KavexWebStream::WaitForThreadDecompression()
 {
-    while (!m_DownloadComplete)
+    while (!IsDownloadComplete())
         Thread::Sleep(kWaitStepMilliseconds / 1000.0);
     UpdateProgress();
 }
@@ -205,7 +205,7 @@ float KavexWebStream::GetProgressUntilLoadable() const
 {
     if (m_Operation != nullptr)
         return m_Operation->GetProgress();
-    return m_DownloadComplete ? 1.0f : 0.0f;
+    return IsDownloadComplete() ? 1.0f : 0.0f;
 }
 
 uint64_t KavexWebStream::GetEstimatedDownloadSize() const
@@ -218,7 +218,7 @@ int KavexWebStream::GetAssetBundleInstanceId()
     if (m_AssetBundleInstanceID != 0)
         return m_AssetBundleInstanceID;
     // Integrating before the last chunk would end the load half-fed.
-    if (m_Error || m_Operation == nullptr || !m_DownloadComplete)
+    if (m_Error || m_Operation == nullptr || !IsDownloadComplete())
         return 0;
     m_Operation->IntegrateImmediately();
     const int produced = m_Operation->GetAssetBundleInstanceID();

@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Misc/Cache.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 
 class AssetBundleLoadFromStreamAsyncOperation;
@@ -64,8 +65,8 @@ public:
     void WaitForThreadDecompression();
     void SetDecompressionPriority(ThreadPriority priority);
 
-    bool IsReadyToPlay() const { return m_DownloadComplete && m_Ready; }
-    bool IsFinished() const { return m_Error || (m_DownloadComplete && m_Ready); }
+    bool IsReadyToPlay() const { return IsDownloadComplete() && m_Ready; }
+    bool IsFinished() const { return m_Error || (IsDownloadComplete() && m_Ready); }
     bool IsCached() const { return m_Cached; }
     bool CanSceneBeLoaded(int) const { return IsReadyToPlay(); }
     // The operation's progress; without one 1 once the download completed.
@@ -77,7 +78,12 @@ public:
     size_t GetBytesReceived() const { return m_BytesReceived; }
     bool HasError() const { return m_Error; }
     const core::string& GetErrorMessage() const { return m_ErrorMessage; }
-    bool IsDownloadComplete() const { return m_DownloadComplete; }
+    // Published with release order: a thread that waits for it sees what
+    // the feeding thread wrote before.
+    bool IsDownloadComplete() const
+    {
+        return Kavex::atomic_load_explicit(&m_DownloadComplete, Kavex::memory_order_acquire) != 0;
+    }
 
     // The produced bundle's instance ID, integrating the operation at once
     // on the first call after the download completed; 0 after an error,
@@ -102,7 +108,7 @@ private:
     int m_ReferenceCount;
     size_t m_BytesReceived;
     bool m_Ready;
-    bool m_DownloadComplete;
+    volatile Kavex::atomic_word m_DownloadComplete;
     bool m_Error;
     bool m_Cached;
     core::string m_ErrorMessage;
