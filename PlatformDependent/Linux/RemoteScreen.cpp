@@ -212,6 +212,9 @@ NScreenBridge::NScreenBridge(MemLabelId label, ObjectCreationMode mode)
 NScreenBridge::~NScreenBridge()
 {
     Shutdown();
+    // The engine's object clean-up may come before the module's.
+    if (g_NScreenBridge == this)
+        g_NScreenBridge = nullptr;
 }
 
 void NScreenBridge::InitClient(int id)

@@ -405,6 +405,18 @@ UNIT_TEST_SUITE(RemoteScreen)
         CHECK_EQUAL(0, GetActiveTouchCount());
     }
 
+    TEST_FIXTURE(RemoteScreenFixture, DestroyedBridge_IsNoLongerTheModulesBridge)
+    {
+        NScreenBridge* previous = g_NScreenBridge;
+        bridge = Make<NScreenBridge>();
+        g_NScreenBridge = bridge;
+        DestroySingleObject(bridge);
+        bridge = nullptr;
+        CHECK(g_NScreenBridge == nullptr);
+        CleanupModule_NScreen(); // nothing left to destroy
+        g_NScreenBridge = previous;
+    }
+
     TEST(FillAlpha_SetsOnlyEveryFourthByte_AlignedOrNot)
     {
         std::vector<uint8_t> bytes(4 * 37 + 1, 0x11);
