@@ -28,8 +28,8 @@ Mutex gKavexWebStreamsMutex;
 KavexWebStreamListNode* s_KavexWebStreams = nullptr;
 KavexWebStream* s_CurrentKavexWebStream = nullptr;
 
-RegisterRuntimeInitializeAndCleanup s_KavexWebStreamsRegistration(&InitializeKavexWebStreams,
-                                                                  &CleanupKavexWebStreams, 0);
+RegisterRuntimeInitializeAndCleanup s_KavexWebStreamsRegistration(&InitializeKavexWebStreams, &CleanupKavexWebStreams,
+                                                                  0);
 
 WebStreamLoadOperation* OperationOf(AssetBundleLoadFromStreamAsyncOperation* operation)
 {

@@ -4,8 +4,7 @@
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 
-bool Application_CUSTOM_RequestAdvertisingIdentifierAsync(ScriptingObjectPtr callback,
-                                                          ScriptingExceptionPtr* exception)
+bool Application_CUSTOM_RequestAdvertisingIdentifierAsync(ScriptingObjectPtr callback, ScriptingExceptionPtr* exception)
 {
     (void)exception;
     ThreadAndSerializationSafeCheck("RequestAdvertisingIdentifierAsync");

@@ -229,9 +229,8 @@ UNIT_TEST_SUITE(RemoteScreen)
             bool applied;
         };
         const Case cases[] = {
-            {0, 600, false},     {640, -1, false},    {-640, -480, false}, {1281, 720, false},
-            {1280, 721, false},  {65536, 65536, false}, {1280, 720, true}, {720, 1280, true},
-            {3000, 300, true},
+            {0, 600, false},       {640, -1, false},  {-640, -480, false}, {1281, 720, false}, {1280, 721, false},
+            {65536, 65536, false}, {1280, 720, true}, {720, 1280, true},   {3000, 300, true},
         };
         Connect(320, 200);
         for (const Case& c : cases)
@@ -286,8 +285,8 @@ UNIT_TEST_SUITE(RemoteScreen)
             bool pressed;
         };
         const Case cases[] = {
-            {-5, 'k', false},        {0, 'k', false},      {1, 'k', true},       {1000000, 'k', true},
-            {1, -1, false},          {1, kKeyCodeCount, false}, {1, 0x7fffffff, false},
+            {-5, 'k', false}, {0, 'k', false},           {1, 'k', true},         {1000000, 'k', true},
+            {1, -1, false},   {1, kKeyCodeCount, false}, {1, 0x7fffffff, false},
         };
         for (const Case& c : cases)
         {
@@ -311,13 +310,18 @@ UNIT_TEST_SUITE(RemoteScreen)
         struct Case
         {
             int32_t button, state;
-            int key;       // the key expected to change, -1 for none
+            int key; // the key expected to change, -1 for none
             bool held;
         };
         const Case cases[] = {
-            {0, kButtonPressed, 323, true},  {0, kButtonReleased, 323, false}, {6, kButtonPressed, 329, true},
-            {1, kButtonNoChange, 324, false}, {1, 7, 324, false},             {7, kButtonPressed, -1, false},
-            {-1, kButtonPressed, -1, false},  {0x7fffffff, kButtonPressed, -1, false},
+            {0, kButtonPressed, 323, true},
+            {0, kButtonReleased, 323, false},
+            {6, kButtonPressed, 329, true},
+            {1, kButtonNoChange, 324, false},
+            {1, 7, 324, false},
+            {7, kButtonPressed, -1, false},
+            {-1, kButtonPressed, -1, false},
+            {0x7fffffff, kButtonPressed, -1, false},
         };
         for (const Case& c : cases)
         {

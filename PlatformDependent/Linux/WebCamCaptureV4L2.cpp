@@ -72,8 +72,7 @@ public:
         interval.pixel_format = V4L2_PIX_FMT_BGR24;
         interval.width = m_Width;
         interval.height = m_Height;
-        for (interval.index = 0; RetryIoctl(m_Descriptor, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0;
-             ++interval.index)
+        for (interval.index = 0; RetryIoctl(m_Descriptor, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0; ++interval.index)
         {
             WebCamFrameRateRange range;
             if (interval.type == V4L2_FRMIVAL_TYPE_DISCRETE)
@@ -119,9 +118,8 @@ public:
             const v4l2_frmsize_stepwise& s = size.stepwise;
             const uint32_t stepWidth = std::max<uint32_t>(s.step_width, 1);
             const uint32_t stepHeight = std::max<uint32_t>(s.step_height, 1);
-            return width >= s.min_width && width <= s.max_width && height >= s.min_height &&
-                   height <= s.max_height && (width - s.min_width) % stepWidth == 0 &&
-                   (height - s.min_height) % stepHeight == 0;
+            return width >= s.min_width && width <= s.max_width && height >= s.min_height && height <= s.max_height &&
+                   (width - s.min_width) % stepWidth == 0 && (height - s.min_height) % stepHeight == 0;
         }
         return false;
     }
@@ -263,16 +261,16 @@ void WebCamCaptureV4L2::Scan(std::vector<core::string>& paths, std::vector<WebCa
         v4l2_close(descriptor);
         if (!queried)
             continue;
-        const uint32_t caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? capability.device_caps
-                                                                                      : capability.capabilities;
+        const uint32_t caps =
+            (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? capability.device_caps : capability.capabilities;
         if ((caps & V4L2_CAP_VIDEO_CAPTURE) == 0 || (caps & (V4L2_CAP_READWRITE | V4L2_CAP_STREAMING)) == 0)
             continue;
         paths.push_back(candidate.second);
         if (devices != nullptr)
         {
             const char* card = reinterpret_cast<const char*>(capability.card);
-            devices->push_back({core::string(card, strnlen(card, sizeof(capability.card))),
-                                kWebCamPositionUnspecified});
+            devices->push_back(
+                {core::string(card, strnlen(card, sizeof(capability.card))), kWebCamPositionUnspecified});
         }
     }
 }

@@ -29,8 +29,8 @@ void DecodeCVImageBufferFrame(const WebCamPixelBuffer& buffer, unsigned long& wi
 }
 
 MyAVController::MyAVController()
-    : m_CaptureDevice(nullptr), m_ImageBuffer(nullptr), m_BufferWidth(0), m_BufferHeight(0), m_Width(0),
-      m_Height(0), m_IsUpdated(false), m_isFrontFacing(false), m_Running(false), m_ChosenResolution(-1)
+    : m_CaptureDevice(nullptr), m_ImageBuffer(nullptr), m_BufferWidth(0), m_BufferHeight(0), m_Width(0), m_Height(0),
+      m_IsUpdated(false), m_isFrontFacing(false), m_Running(false), m_ChosenResolution(-1)
 {
 }
 

@@ -163,7 +163,8 @@ void WebCamTexture::Update()
         {
             if (!m_Controller->hasTexture())
             {
-                InitVideoMemory(static_cast<int>(m_Controller->GetWidth()), static_cast<int>(m_Controller->GetHeight()));
+                InitVideoMemory(static_cast<int>(m_Controller->GetWidth()),
+                                static_cast<int>(m_Controller->GetHeight()));
                 m_Controller->setTexture(GetImageBuffer(), m_Controller->GetWidth(), m_Controller->GetHeight());
             }
             profiler_begin_object(&gWebcamUploadTexture, 0);

@@ -241,13 +241,14 @@ UNIT_TEST_SUITE(WebCam)
             uint32_t expectedWidth, expectedHeight;
         };
         const Case cases[] = {
-            {700, false, 640, 480}, {100, false, 192, 144}, {1000, false, 960, 540}, {400, false, 320, 240},
+            {700, false, 640, 480},   {100, false, 192, 144}, {1000, false, 960, 540}, {400, false, 320, 240},
             {5000, false, 1280, 720}, {-50, false, 192, 144}, {700, true, 480, 360},
         };
         for (const Case& c : cases)
         {
-            source.configure = c.without640 ? +[](FakeWebCamDevice& device) { device.sizes.erase(device.sizes.begin() + 3); }
-                                            : nullptr;
+            source.configure = c.without640
+                                   ? +[](FakeWebCamDevice& device) { device.sizes.erase(device.sizes.begin() + 3); }
+                                   : nullptr;
             MyAVController controller;
             CHECK(controller.initCapture(0, c.width, 1, 30, true));
             CHECK_EQUAL(c.expectedWidth, source.lastOpened->sizeSet.width);
@@ -282,7 +283,8 @@ UNIT_TEST_SUITE(WebCam)
             static bool s_Lockable, s_MaxDuration;
             s_Lockable = c.lockable;
             s_MaxDuration = c.maxDuration;
-            source.configure = +[](FakeWebCamDevice& device) {
+            source.configure = +[](FakeWebCamDevice& device)
+            {
                 device.lockable = s_Lockable;
                 device.maxDuration = s_MaxDuration;
                 device.ranges = {{1, 15, {1, 15}, {1, 1}}, {15, 60, {1, 60}, {1, 15}}};
