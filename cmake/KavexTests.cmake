@@ -194,3 +194,12 @@ endif()
 # thread sanitizer.
 kavex_native_tests(NativeTests.WebCamAdsIdWebStream CATEGORY unit FILTER WebCam AdvertisingIdentifier WebStream
                    LABELS tsan)
+
+# The remote game screen end to end: a host's shared block, the player
+# started with -nscreenid, frames of the host's size with opaque alpha.
+add_test(NAME PlayerRun.RemoteScreenHost
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/remote_screen_host.py $<TARGET_FILE:KavexPlayer>)
+set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)
+if(NOT KAVEX_PLAYER_RUNS_FRAMES)
+  set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES DISABLED ON)
+endif()
