@@ -198,18 +198,7 @@ private:
             }
             if (static_cast<size_t>(count) < static_cast<size_t>(m_BytesPerRow) * (m_Height - 1) + m_Width * 3u)
                 continue; // a short frame
-            for (uint32_t row = 0; row < m_Height; ++row)
-            {
-                const uint8_t* in = raw.data() + static_cast<size_t>(row) * m_BytesPerRow;
-                uint8_t* out = pixels.data() + static_cast<size_t>(row) * m_Width * 4u;
-                for (uint32_t x = 0; x < m_Width; ++x, in += 3, out += 4)
-                {
-                    out[0] = in[0];
-                    out[1] = in[1];
-                    out[2] = in[2];
-                    out[3] = 255;
-                }
-            }
+            WebCamWidenBGR24ToBGRA(raw.data(), m_BytesPerRow, m_Width, m_Height, pixels.data());
             const WebCamPixelBuffer frame = {pixels.data(), m_Width, m_Height, static_cast<size_t>(m_Width) * 4u};
             m_Callback(frame, m_UserData);
         }
@@ -227,6 +216,23 @@ private:
 
 WebCamCaptureSource* s_InstalledWebCamSource = nullptr;
 } // namespace
+
+void WebCamWidenBGR24ToBGRA(const uint8_t* source, size_t sourcePitch, uint32_t width, uint32_t height,
+                            uint8_t* destination)
+{
+    for (uint32_t row = 0; row < height; ++row)
+    {
+        const uint8_t* in = source + static_cast<size_t>(row) * sourcePitch;
+        uint8_t* out = destination + static_cast<size_t>(row) * width * 4u;
+        for (uint32_t x = 0; x < width; ++x, in += 3, out += 4)
+        {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 255;
+        }
+    }
+}
 
 WebCamCaptureV4L2::WebCamCaptureV4L2(const char* deviceFolder) : m_DeviceFolder(deviceFolder) {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "PlatformDependent/Linux/WebCamCaptureSource.h"
@@ -10,6 +12,11 @@
 // 24-bit BGR, which the capture thread ("cameraQueue") widens into the
 // 32-bit BGRA frames of the interface. V4L2 does not tell where a camera
 // faces, so every device is unspecified.
+// Widens width x height 24-bit BGR pixels, rows sourcePitch bytes apart,
+// into packed 32-bit BGRA with alpha 255 (rows width x 4 bytes apart).
+void WebCamWidenBGR24ToBGRA(const uint8_t* source, size_t sourcePitch, uint32_t width, uint32_t height,
+                            uint8_t* destination);
+
 class WebCamCaptureV4L2 : public WebCamCaptureSource
 {
 public:

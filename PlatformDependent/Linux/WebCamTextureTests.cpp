@@ -434,6 +434,16 @@ UNIT_TEST_SUITE(WebCam)
         CHECK(devices.empty());
     }
 
+    TEST(V4L2_Frames_AreWidenedToBGRAByTheirPitch)
+    {
+        // Two rows of two pixels, each row padded to 8 bytes.
+        const uint8_t bgr[] = {1, 2, 3, 4, 5, 6, 0xEE, 0xEE, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE};
+        uint8_t bgra[16] = {};
+        WebCamWidenBGR24ToBGRA(bgr, 8, 2, 2, bgra);
+        const uint8_t expected[] = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255};
+        CHECK(memcmp(expected, bgra, sizeof(expected)) == 0);
+    }
+
     TEST(V4L2_ThisMachine_ListsOnlyItsCaptureDevices)
     {
         glob_t found = {};
