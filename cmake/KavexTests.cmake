@@ -188,3 +188,18 @@ set_tests_properties(PlayerRun.DemoScript PROPERTIES LABELS "unit" TIMEOUT 150 R
 if(NOT KAVEX_PLAYER_RUNS_FRAMES)
   set_tests_properties(PlayerRun.DemoScript PROPERTIES DISABLED ON)
 endif()
+
+# The web camera's capture thread, the advertising identifier's background
+# completion and the web stream's decoding thread, on their own for the
+# thread sanitizer.
+kavex_native_tests(NativeTests.WebCamAdsIdWebStream CATEGORY unit FILTER WebCam AdvertisingIdentifier WebStream
+                   LABELS tsan)
+
+# The remote game screen end to end: a host's shared block, the player
+# started with -nscreenid, frames of the host's size with opaque alpha.
+add_test(NAME PlayerRun.RemoteScreenHost
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/remote_screen_host.py $<TARGET_FILE:KavexPlayer>)
+set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)
+if(NOT KAVEX_PLAYER_RUNS_FRAMES)
+  set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES DISABLED ON)
+endif()

@@ -7,6 +7,7 @@
 #include "Runtime/Modules/ModuleManager.h"
 
 extern "C" void RegisterModule_Baselib();
+extern "C" void RegisterModule_NScreen();
 
 namespace
 {
@@ -30,7 +31,7 @@ const StaticallyLinkedModule kStaticallyLinkedModules[] = {
     {"Baselib", &RegisterModule_Baselib},
     {"QNET", nullptr},
     {"Timeline", &RegisterModule_Timeline},
-    {"NScreen", nullptr},
+    {"NScreen", &RegisterModule_NScreen},
     {"KavexWebRequest", nullptr},
     {"KavexWebRequestAudio", nullptr},
     {"KavexWebRequestTexture", nullptr},

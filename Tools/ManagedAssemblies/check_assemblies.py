@@ -68,6 +68,7 @@ VALUE_TYPES = {
     (CORE, "KavexEngine.LayerMask"): [(INT, "m_Mask")],
     (CORE, "KavexEngine.PropertyName"): [(INT, "id")],
     (CORE, "KavexEngine.Keyframe"): [(FLOAT, "time"), (FLOAT, "value"), (FLOAT, "inTangent"), (FLOAT, "outTangent")],
+    (CORE, "KavexEngine.WebCamDevice"): [("string", "m_Name"), (INT, "m_Flags")],
 }
 
 # Classes whose first instance field, counted from the root of the class

@@ -68,6 +68,7 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(AnimationCurve))]
 [assembly: TypeForwardedTo(typeof(Gradient))]
 [assembly: TypeForwardedTo(typeof(RectOffset))]
+[assembly: TypeForwardedTo(typeof(WebCamDevice))]
 
 // KavexEngine.IMGUIModule
 [assembly: TypeForwardedTo(typeof(GUIStyle))]
