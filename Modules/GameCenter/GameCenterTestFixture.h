@@ -11,6 +11,7 @@
 #include "Modules/GameCenter/GameCenterRecords.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Format.h"
