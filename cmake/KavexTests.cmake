@@ -188,3 +188,7 @@ set_tests_properties(PlayerRun.DemoScript PROPERTIES LABELS "unit" TIMEOUT 150 R
 if(NOT KAVEX_PLAYER_RUNS_FRAMES)
   set_tests_properties(PlayerRun.DemoScript PROPERTIES DISABLED ON)
 endif()
+
+# Game Center's answers queued from the framework's threads while the main
+# thread delivers them, also under ThreadSanitizer.
+kavex_native_tests(NativeTests.GameCenterThreads CATEGORY integration FILTER GameCenterThreads LABELS tsan)
