@@ -1,6 +1,11 @@
 #include "Modules/GameCenter/GameCenter.h"
 
+#include <cstring>
+
+#include "Modules/GameCenter/GameCenterModule.h"
 #include "Modules/GameCenter/GameCenterTestFixture.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -382,5 +387,31 @@ INTEGRATION_TEST_SUITE(GameCenter)
         CHECK_EQUAL(before + 1, ScriptingGCHandle::GetLiveHandleCountForTesting());
         RunFrames(1);
         CHECK_EQUAL(before, ScriptingGCHandle::GetLiveHandleCountForTesting());
+    }
+
+    // --- The module -------------------------------------------------------------------
+
+    TEST_FIXTURE(GameCenterFixture, Module_IsLinked_AndItsStepDeliversOneAnswerPerFrame)
+    {
+        size_t count = 0;
+        const StaticallyLinkedModule* modules = GetStaticallyLinkedModules(count);
+        bool linked = false;
+        for (size_t i = 0; i < count; ++i)
+            linked |= strcmp(modules[i].name, "GameCenter") == 0 && modules[i].registerModule == &RegisterModule_GameCenter;
+        CHECK(linked);
+
+        PlayerLoopCallbacks::StepFunction& slot =
+            gPlayerLoopCallbacks.slots[kPlayerLoopPostLateUpdateExecuteGameCenterCallbacks];
+        const PlayerLoopCallbacks::StepFunction previous = slot;
+        slot = nullptr;
+        InitializeModule_GameCenter();
+        CHECK(slot == &ExecuteGameCenterCallbacksStep);
+        GameCenter::TriggerCallbackOnMainThread("A");
+        GameCenter::TriggerCallbackOnMainThread("B");
+        slot();
+        CHECK_EQUAL("A()", calls.Text());
+        slot();
+        CHECK_EQUAL("A(); B()", calls.Text());
+        slot = previous;
     }
 }
