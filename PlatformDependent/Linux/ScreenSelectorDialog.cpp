@@ -64,14 +64,21 @@ void ScreenSelectorDialog::SetDisplayID(int displayID)
 
 void ScreenSelectorDialog::ReadLegacyInput() {}
 
+// Without the device list's element names: the mouse buttons by their
+// names, every other key by its key name.
 core::string ScreenSelectorDialog::GetNiceKeyname(int key)
 {
+    static const char* const kMouseButtonNames[] = {"Left Mouse", "Right Mouse", "Middle Mouse"};
+    if (key >= kKeyFirstMouseButton && key < kKeyFirstMouseButton + 3)
+        return kMouseButtonNames[key - kKeyFirstMouseButton];
     return KeyToString(key);
 }
 
 core::string ScreenSelectorDialog::GetJoystickAxisName(int joystick, int axis)
 {
-    return Format("Joystick %d Axis %d", joystick, axis + 1);
+    if (joystick == 0)
+        return Format("joystick axis %d", axis);
+    return Format("joystick %d axis %d", joystick, axis);
 }
 
 void ScreenSelectorDialog::ExitProcess(int exitCode)

@@ -589,6 +589,13 @@ UNIT_TEST_SUITE(ScreenSelector)
         }
         bool negative = false;
         CHECK(selector.GetRowAxis(4, negative) == nullptr);
+
+        // The names without a device list.
+        ScreenSelectorDialog plain;
+        CHECK_EQUAL("Left Mouse", plain.GetNiceKeyname(kLeftMouseKey));
+        CHECK_EQUAL("joystick button 1", plain.GetNiceKeyname(331));
+        CHECK_EQUAL("joystick axis 3", plain.GetJoystickAxisName(0, 3));
+        CHECK_EQUAL("joystick 2 axis 5", plain.GetJoystickAxisName(2, 5));
         CHECK_EQUAL("null", selector.ObjectValue(ScreenSelector::kInputTable, ScreenSelector::kNameColumn, 4));
     }
 
