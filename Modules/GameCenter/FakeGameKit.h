@@ -31,9 +31,9 @@ public:
 
     FakeGameKit()
     {
-        for (const char* name : {"GKLeaderboardViewController", "GKScore", "GKAchievement", "GKAchievementDescription",
-                                 "GKLeaderboard", "GKPlayer", "GKAchievementViewController",
-                                 "GKGameCenterViewController", "GKLocalPlayer"})
+        for (const char* name :
+             {"GKLeaderboardViewController", "GKScore", "GKAchievement", "GKAchievementDescription", "GKLeaderboard",
+              "GKPlayer", "GKAchievementViewController", "GKGameCenterViewController", "GKLocalPlayer"})
             classes.insert(name);
         for (bool& answer : capabilities)
             answer = true;
@@ -86,10 +86,7 @@ public:
     bool IsLocalPlayerUnderage() const override { return underage; }
     GameKit::Player GetLocalPlayer() const override { return localPlayer; }
 
-    void SetAuthenticateHandler(GameKit::AuthenticateHandler handler) override
-    {
-        Push(authenticateHandlers, handler);
-    }
+    void SetAuthenticateHandler(GameKit::AuthenticateHandler handler) override { Push(authenticateHandlers, handler); }
     void AuthenticateWithCompletionHandler(GameKit::Completion completion) override
     {
         PlainRequest request;

@@ -38,9 +38,15 @@ enum GameKitClassIndex
 
 // The class records the table points at, in the order of the lookups.
 const GameKitClass kGameKitClasses[kGameKitClassCount] = {
-    {"GKLeaderboardViewController"}, {"GKScore"},  {"GKAchievement"},
-    {"GKAchievementDescription"},    {"GKLeaderboard"}, {"GKPlayer"},
-    {"GKAchievementViewController"}, {"GKGameCenterViewController"}, {"GKLocalPlayer"},
+    {"GKLeaderboardViewController"},
+    {"GKScore"},
+    {"GKAchievement"},
+    {"GKAchievementDescription"},
+    {"GKLeaderboard"},
+    {"GKPlayer"},
+    {"GKAchievementViewController"},
+    {"GKGameCenterViewController"},
+    {"GKLocalPlayer"},
 };
 
 // Written once by the first query (the main thread asks first: scripts

@@ -38,7 +38,7 @@ void ReplaceAchievementCache(const std::vector<GameKit::AchievementRef>& achieve
 const char* AchievementErrorText(const GameKit::ErrorRef& error)
 {
     return error != nullptr && error->localizedDescription.has_value() ? error->localizedDescription->c_str()
-                                                                         : "(null)";
+                                                                       : "(null)";
 }
 
 void ReleaseCallbackHandle(ScriptingGCHandle& handle)
@@ -127,7 +127,8 @@ void ReportProgressWithCache(const core::string& identifier, double progress, co
 
     ReportSingleAchievement(
         report,
-        [report, answer](GameKit::ErrorRef error) {
+        [report, answer](GameKit::ErrorRef error)
+        {
             if (error == nullptr)
             {
                 Mutex::AutoLock lock(s_AchievementCacheMutex);
@@ -144,60 +145,56 @@ void ReportProgressWithCache(const core::string& identifier, double progress, co
 
 // --- Achievement descriptions -------------------------------------------------------
 
-void GcAchievementDescription::LoadAchievementDescriptions(ScriptingObjectPtr callback)
+namespace
 {
-    const ScriptingGCHandle handle = AcquireStrongHandle(callback);
-    GameKit::Framework* gameKit = GetGameKit();
-    if (gameKit == nullptr)
+GcAchievementDescriptionData DescriptionToManaged(const GameKit::AchievementDescription& description)
+{
+    GcAchievementDescriptionData record;
+    record.identifier = ScriptingStringOrNull(description.identifier);
+    record.title = ScriptingStringOrNull(description.title);
+    record.image = nullptr;
+    record.achievedDescription = ScriptingStringOrNull(description.achievedDescription);
+    record.unachievedDescription = ScriptingStringOrNull(description.unachievedDescription);
+    record.hidden = description.hidden ? 1 : 0;
+    record.points = description.maximumPoints;
+    return record;
+}
+
+// The listing once the descriptions arrived: the clear and set calls at
+// once, an image request per description, and the trigger queued after the
+// last image request ended (at once without descriptions).
+void ProcessAchievementDescriptions(const std::vector<GameKit::AchievementDescriptionRef>& descriptions,
+                                    const ScriptingGCHandle& handle)
+{
+    const int count = static_cast<int>(descriptions.size());
     {
-        TriggerCallbackOnMainThread("ClearAchievementDescriptions", 0);
+        ScopedThreadAttach attach(s_ScriptingDomain);
+        ScriptingArguments clear;
+        clear.AddInt(count);
+        InvokeGameCenterCallback("ClearAchievementDescriptions", clear);
+    }
+    GameKit::Framework* gameKit = GetGameKit();
+    if (count == 0 || gameKit == nullptr)
+    {
         TriggerCallbackOnMainThread("TriggerAchievementDescriptionCallback", handle);
         return;
     }
-    gameKit->LoadAchievementDescriptions([handle](std::vector<GameKit::AchievementDescriptionRef> descriptions,
-                                                  GameKit::ErrorRef error) {
-        if (error != nullptr)
-        {
-            SystemLog("Failed to load achievement descriptions %s\n", AchievementErrorText(error));
-            TriggerCallbackOnMainThread("ClearAchievementDescriptions", 0);
-            TriggerCallbackOnMainThread("TriggerAchievementDescriptionCallback", handle);
-            return;
-        }
-        const int count = static_cast<int>(descriptions.size());
+    std::shared_ptr<ImageCount> images = std::make_shared<ImageCount>(count);
+    for (int i = 0; i < count; ++i)
+    {
         {
             ScopedThreadAttach attach(s_ScriptingDomain);
-            ScriptingArguments clear;
-            clear.AddInt(count);
-            InvokeGameCenterCallback("ClearAchievementDescriptions", clear);
+            GcAchievementDescriptionData record =
+                DescriptionToManaged(descriptions[i] != nullptr ? *descriptions[i] : GameKit::AchievementDescription());
+            ScriptingArguments set;
+            set.AddStruct(&record);
+            set.AddInt(i);
+            InvokeGameCenterCallback("SetAchievementDescription", set);
         }
-        GameKit::Framework* gameKit = GetGameKit();
-        if (count == 0 || gameKit == nullptr)
-        {
-            TriggerCallbackOnMainThread("TriggerAchievementDescriptionCallback", handle);
-            return;
-        }
-        std::shared_ptr<ImageCount> images = std::make_shared<ImageCount>(count);
-        for (int i = 0; i < count; ++i)
-        {
-            const GameKit::AchievementDescription empty;
-            const GameKit::AchievementDescription& description = descriptions[i] != nullptr ? *descriptions[i] : empty;
+        gameKit->LoadDescriptionImage(
+            descriptions[i],
+            [images, i, handle](GameKit::ImageRef image, GameKit::ErrorRef imageError)
             {
-                ScopedThreadAttach attach(s_ScriptingDomain);
-                GcAchievementDescriptionData record;
-                record.identifier = ScriptingStringOrNull(description.identifier);
-                record.title = ScriptingStringOrNull(description.title);
-                record.image = nullptr;
-                record.achievedDescription = ScriptingStringOrNull(description.achievedDescription);
-                record.unachievedDescription = ScriptingStringOrNull(description.unachievedDescription);
-                record.hidden = description.hidden ? 1 : 0;
-                record.points = description.maximumPoints;
-                ScriptingArguments set;
-                set.AddStruct(&record);
-                set.AddInt(i);
-                InvokeGameCenterCallback("SetAchievementDescription", set);
-            }
-            gameKit->LoadDescriptionImage(descriptions[i], [images, i, handle](GameKit::ImageRef image,
-                                                                               GameKit::ErrorRef imageError) {
                 if (imageError == nullptr)
                 {
                     ScopedThreadAttach attach(s_ScriptingDomain);
@@ -208,11 +205,36 @@ void GcAchievementDescription::LoadAchievementDescriptions(ScriptingObjectPtr ca
                 }
                 // Counted after the image call, so that the listing's end is
                 // queued only once every image was handed over.
-                if (Kavex::atomic_fetch_add_explicit(&images->arrived, 1, Kavex::memory_order_acq_rel) + 1 == images->expected)
+                if (Kavex::atomic_fetch_add_explicit(&images->arrived, 1, Kavex::memory_order_acq_rel) + 1 ==
+                    images->expected)
                     TriggerCallbackOnMainThread("TriggerAchievementDescriptionCallback", handle);
             });
-        }
-    });
+    }
+}
+} // namespace
+
+void GcAchievementDescription::LoadAchievementDescriptions(ScriptingObjectPtr callback)
+{
+    const ScriptingGCHandle handle = AcquireStrongHandle(callback);
+    GameKit::Framework* gameKit = GetGameKit();
+    if (gameKit == nullptr)
+    {
+        TriggerCallbackOnMainThread("ClearAchievementDescriptions", 0);
+        TriggerCallbackOnMainThread("TriggerAchievementDescriptionCallback", handle);
+        return;
+    }
+    gameKit->LoadAchievementDescriptions(
+        [handle](std::vector<GameKit::AchievementDescriptionRef> descriptions, GameKit::ErrorRef error)
+        {
+            if (error != nullptr)
+            {
+                SystemLog("Failed to load achievement descriptions %s\n", AchievementErrorText(error));
+                TriggerCallbackOnMainThread("ClearAchievementDescriptions", 0);
+                TriggerCallbackOnMainThread("TriggerAchievementDescriptionCallback", handle);
+                return;
+            }
+            ProcessAchievementDescriptions(descriptions, handle);
+        });
 }
 
 void GcAchievementDescription::ShowAchievementsUI()
@@ -228,7 +250,8 @@ void GcAchievement::LoadAchievements(ScriptingObjectPtr callback)
 {
     ScriptingGCHandle handle = AcquireStrongHandle(callback);
     GameKit::Framework* gameKit = GetGameKit();
-    auto answer = [](ScriptingGCHandle& callbackHandle, ScriptingArrayPtr array) {
+    auto answer = [](ScriptingGCHandle& callbackHandle, ScriptingArrayPtr array)
+    {
         ScriptingArguments arguments;
         arguments.AddObject(callbackHandle.Resolve());
         arguments.AddArray(array);
@@ -241,42 +264,42 @@ void GcAchievement::LoadAchievements(ScriptingObjectPtr callback)
         answer(handle, NewRecordArray(GetGameCenterScriptingClasses().gcAchievementData, sizeof(GcAchievementData), 0));
         return;
     }
-    gameKit->LoadAchievements([handle, answer](std::vector<GameKit::AchievementRef> achievements,
-                                               GameKit::ErrorRef error) mutable {
-        ScopedThreadAttach attach(s_ScriptingDomain);
-        ScriptingClassPtr recordClass = GetGameCenterScriptingClasses().gcAchievementData;
-        if (error != nullptr)
+    gameKit->LoadAchievements(
+        [handle, answer](std::vector<GameKit::AchievementRef> achievements, GameKit::ErrorRef error) mutable
         {
-            SystemLog("Failed to load achievements %s\n", AchievementErrorText(error));
-            answer(handle, NewRecordArray(recordClass, sizeof(GcAchievementData), 0));
-            return;
-        }
-        ReplaceAchievementCache(achievements);
-        ScriptingArrayPtr array = NewRecordArray(recordClass, sizeof(GcAchievementData), achievements.size());
-        for (size_t i = 0; i < achievements.size(); ++i)
-        {
-            const GameKit::Achievement& achievement = *achievements[i];
-            SystemLog("Nr %d: %s - %d - %s\n", static_cast<int>(i), achievement.identifier.c_str(),
-                      achievement.completed ? 1 : 0, DescribeDate(achievement.lastReportedDate).c_str());
-            if (array == nullptr)
-                continue;
-            GcAchievementData* record = RecordAt<GcAchievementData>(array, static_cast<int>(i));
-            record->identifier = scripting_string_new(achievement.identifier);
-            record->percentCompleted = achievement.percentComplete;
-            record->completed = achievement.completed ? 1 : 0;
-            record->hidden = achievement.hidden ? 1 : 0;
-            record->lastReportedDate = TruncatedSeconds(achievement.lastReportedDate);
-        }
-        answer(handle, array);
-    });
+            ScopedThreadAttach attach(s_ScriptingDomain);
+            ScriptingClassPtr recordClass = GetGameCenterScriptingClasses().gcAchievementData;
+            if (error != nullptr)
+            {
+                SystemLog("Failed to load achievements %s\n", AchievementErrorText(error));
+                answer(handle, NewRecordArray(recordClass, sizeof(GcAchievementData), 0));
+                return;
+            }
+            ReplaceAchievementCache(achievements);
+            ScriptingArrayPtr array = NewRecordArray(recordClass, sizeof(GcAchievementData), achievements.size());
+            for (size_t i = 0; i < achievements.size(); ++i)
+            {
+                const GameKit::Achievement& achievement = *achievements[i];
+                SystemLog("Nr %d: %s - %d - %s\n", static_cast<int>(i), achievement.identifier.c_str(),
+                          achievement.completed ? 1 : 0, DescribeDate(achievement.lastReportedDate).c_str());
+                if (array == nullptr)
+                    continue;
+                GcAchievementData* record = RecordAt<GcAchievementData>(array, static_cast<int>(i));
+                record->identifier = scripting_string_new(achievement.identifier);
+                record->percentCompleted = achievement.percentComplete;
+                record->completed = achievement.completed ? 1 : 0;
+                record->hidden = achievement.hidden ? 1 : 0;
+                record->lastReportedDate = TruncatedSeconds(achievement.lastReportedDate);
+            }
+            answer(handle, array);
+        });
 }
 
 void GcAchievement::ReportProgress(const core::string& identifier, double progress, ScriptingObjectPtr callback)
 {
     const ScriptingGCHandle handle = AcquireStrongHandle(callback);
-    const ProgressAnswer answer = [handle](bool reported) {
-        TriggerCallbackOnMainThread("ProgressCallbackWrapper", handle, reported ? 1 : 0);
-    };
+    const ProgressAnswer answer = [handle](bool reported)
+    { TriggerCallbackOnMainThread("ProgressCallbackWrapper", handle, reported ? 1 : 0); };
     GameKit::Framework* gameKit = GetGameKit();
     if (gameKit == nullptr)
     {
@@ -293,20 +316,21 @@ void GcAchievement::ReportProgress(const core::string& identifier, double progre
         ReportProgressWithCache(identifier, progress, answer);
         return;
     }
-    gameKit->LoadAchievements([identifier, progress, answer](std::vector<GameKit::AchievementRef> achievements,
-                                                             GameKit::ErrorRef error) {
-        if (error != nullptr)
+    gameKit->LoadAchievements(
+        [identifier, progress, answer](std::vector<GameKit::AchievementRef> achievements, GameKit::ErrorRef error)
         {
-            answer(false);
-            return;
-        }
-        {
-            Mutex::AutoLock lock(s_AchievementCacheMutex);
-            if (!s_HasAchievementCache)
-                ReplaceAchievementCache(achievements);
-        }
-        ReportProgressWithCache(identifier, progress, answer);
-    });
+            if (error != nullptr)
+            {
+                answer(false);
+                return;
+            }
+            {
+                Mutex::AutoLock lock(s_AchievementCacheMutex);
+                if (!s_HasAchievementCache)
+                    ReplaceAchievementCache(achievements);
+            }
+            ReportProgressWithCache(identifier, progress, answer);
+        });
 }
 
 void GcAchievement::ResetAllAchievements()
@@ -317,9 +341,9 @@ void GcAchievement::ResetAllAchievements()
         TriggerCallbackOnMainThread("TriggerResetAchievementCallback", 0);
         return;
     }
-    gameKit->ResetAchievements([](GameKit::ErrorRef error) {
-        TriggerCallbackOnMainThread("TriggerResetAchievementCallback", error == nullptr ? 1 : 0);
-    });
+    gameKit->ResetAchievements(
+        [](GameKit::ErrorRef error)
+        { TriggerCallbackOnMainThread("TriggerResetAchievementCallback", error == nullptr ? 1 : 0); });
 }
 
 bool GcAchievement::GetCachedProgressForTesting(const core::string& identifier, double& progress)

@@ -29,7 +29,7 @@ namespace
 const char* LeaderboardDescriptionOf(const GameKit::ErrorRef& error)
 {
     return error != nullptr && error->localizedDescription.has_value() ? error->localizedDescription->c_str()
-                                                                         : "(null)";
+                                                                       : "(null)";
 }
 
 // The player id of a score: its player's id where the framework names
@@ -85,7 +85,8 @@ void PerformLoadScores(const GameKit::LeaderboardRef& leaderboard,
                        const std::shared_ptr<GcLeaderboard::Shared>& scriptLeaderboard, ScriptingGCHandle callback)
 {
     GameKit::Framework* gameKit = GetGameKit();
-    auto finish = [scriptLeaderboard](ScriptingGCHandle& handle, ScriptingArrayPtr array, bool loaded) {
+    auto finish = [scriptLeaderboard](ScriptingGCHandle& handle, ScriptingArrayPtr array, bool loaded)
+    {
         if (scriptLeaderboard != nullptr)
         {
             TriggerCallbackOnMainThread("LeaderboardCallbackWrapper", handle, loaded ? 1 : 0);
@@ -106,40 +107,43 @@ void PerformLoadScores(const GameKit::LeaderboardRef& leaderboard,
                false);
         return;
     }
-    gameKit->LoadScores(leaderboard, [leaderboard, scriptLeaderboard, callback, finish](
-                                         std::vector<GameKit::ScoreRef> scores, GameKit::ErrorRef error) mutable {
-        ScopedThreadAttach attach(s_ScriptingDomain);
-        ScriptingClassPtr recordClass = GetGameCenterScriptingClasses().gcScoreData;
-        const size_t count = error != nullptr ? 0 : scores.size();
-        ScriptingArrayPtr array = recordClass != nullptr ? scripting_array_new(recordClass, sizeof(GcScoreData), count)
-                                                         : nullptr;
-        if (error != nullptr)
+    gameKit->LoadScores(
+        leaderboard,
+        [leaderboard, scriptLeaderboard, callback, finish](std::vector<GameKit::ScoreRef> scores,
+                                                           GameKit::ErrorRef error) mutable
         {
-            SystemLog("Failed to load scores %s\n", LeaderboardDescriptionOf(error));
-            finish(callback, array, false);
-            return;
-        }
-        for (size_t i = 0; i < count; ++i)
-        {
-            const GameKit::Score& score = *scores[i];
-            const std::optional<core::string> playerID = GKScoreGetPlayerID(score);
-            SystemLog("Nr %d: %s - %s - %s\n", static_cast<int>(i), playerID.value_or("(null)").c_str(),
-                      score.formattedValue.value_or("(null)").c_str(), DescribeDate(score.date).c_str());
-            if (array != nullptr)
-                *static_cast<GcScoreData*>(scripting_array_element_ptr(array, static_cast<int>(i), sizeof(GcScoreData))) =
-                    GKScoreToManaged(score);
-        }
-        if (scriptLeaderboard != nullptr)
-        {
-            ScriptingObjectPtr target = scriptLeaderboard->ResolveManagedSelf();
-            ScriptingArguments arguments;
-            arguments.AddArray(array);
-            InvokeScriptObjectMethod(target, "SetScores", arguments, true);
-            if (target != nullptr)
-                PopulateManagedFields(target, *leaderboard);
-        }
-        finish(callback, array, true);
-    });
+            ScopedThreadAttach attach(s_ScriptingDomain);
+            ScriptingClassPtr recordClass = GetGameCenterScriptingClasses().gcScoreData;
+            const size_t count = error != nullptr ? 0 : scores.size();
+            ScriptingArrayPtr array =
+                recordClass != nullptr ? scripting_array_new(recordClass, sizeof(GcScoreData), count) : nullptr;
+            if (error != nullptr)
+            {
+                SystemLog("Failed to load scores %s\n", LeaderboardDescriptionOf(error));
+                finish(callback, array, false);
+                return;
+            }
+            for (size_t i = 0; i < count; ++i)
+            {
+                const GameKit::Score& score = *scores[i];
+                const std::optional<core::string> playerID = GKScoreGetPlayerID(score);
+                SystemLog("Nr %d: %s - %s - %s\n", static_cast<int>(i), playerID.value_or("(null)").c_str(),
+                          score.formattedValue.value_or("(null)").c_str(), DescribeDate(score.date).c_str());
+                if (array != nullptr)
+                    *static_cast<GcScoreData*>(scripting_array_element_ptr(
+                        array, static_cast<int>(i), sizeof(GcScoreData))) = GKScoreToManaged(score);
+            }
+            if (scriptLeaderboard != nullptr)
+            {
+                ScriptingObjectPtr target = scriptLeaderboard->ResolveManagedSelf();
+                ScriptingArguments arguments;
+                arguments.AddArray(array);
+                InvokeScriptObjectMethod(target, "SetScores", arguments, true);
+                if (target != nullptr)
+                    PopulateManagedFields(target, *leaderboard);
+            }
+            finish(callback, array, true);
+        });
 }
 
 core::string DescribeIdentifiers(const std::vector<core::string>& identifiers)
@@ -169,9 +173,8 @@ void GcScore::ReportScore(int64_t value, const core::string& leaderboard, Script
     GameKit::ScoreRef score = std::make_shared<GameKit::Score>();
     score->leaderboardIdentifier = leaderboard;
     score->value = value;
-    gameKit->ReportScores({score}, [handle](GameKit::ErrorRef error) {
-        TriggerCallbackOnMainThread("ScoreCallbackWrapper", handle, error == nullptr ? 1 : 0);
-    });
+    gameKit->ReportScores({score}, [handle](GameKit::ErrorRef error)
+                          { TriggerCallbackOnMainThread("ScoreCallbackWrapper", handle, error == nullptr ? 1 : 0); });
 }
 
 void GcScore::LoadScores(const core::string& leaderboard, ScriptingObjectPtr callback)
@@ -206,7 +209,8 @@ void GcLeaderboard::CreateAndLoadScores(ScriptingArrayPtr playerIDs, const core:
     std::shared_ptr<Shared> shared = m_Shared;
     // Stores the new leaderboard, configures it and loads its scores.
     auto configureAndLoad = [shared, identifier, rangeStart, rangeLength, playerScope, timeScope,
-                             handle](const GameKit::LeaderboardRef& leaderboard) {
+                             handle](const GameKit::LeaderboardRef& leaderboard)
+    {
         leaderboard->identifier = identifier;
         leaderboard->timeScope = timeScope;
         leaderboard->playerScope = playerScope;
@@ -233,14 +237,17 @@ void GcLeaderboard::CreateAndLoadScores(ScriptingArrayPtr playerIDs, const core:
         configureAndLoad(leaderboard);
         return;
     }
-    gameKit->LoadPlayers(ids, [ids, configureAndLoad](std::vector<GameKit::PlayerRef> players, GameKit::ErrorRef error) {
-        GameKit::LeaderboardRef leaderboard = std::make_shared<GameKit::Leaderboard>();
-        if (error != nullptr)
-            SystemLog("Failed to init leaderboard with player ids %s\n", DescribeIdentifiers(ids).c_str());
-        else
-            leaderboard->players = players;
-        configureAndLoad(leaderboard);
-    });
+    gameKit->LoadPlayers(ids,
+                         [ids, configureAndLoad](std::vector<GameKit::PlayerRef> players, GameKit::ErrorRef error)
+                         {
+                             GameKit::LeaderboardRef leaderboard = std::make_shared<GameKit::Leaderboard>();
+                             if (error != nullptr)
+                                 SystemLog("Failed to init leaderboard with player ids %s\n",
+                                           DescribeIdentifiers(ids).c_str());
+                             else
+                                 leaderboard->players = players;
+                             configureAndLoad(leaderboard);
+                         });
 }
 
 bool GcLeaderboard::Loading() const

@@ -80,7 +80,8 @@ void ProcessUsers(const std::vector<GameKit::PlayerRef>& players, const UserList
         }
         const char* imageMethod = methods.image;
         gameKit->LoadPhoto(players[i], 0,
-                           [photos, i, imageMethod, completion](GameKit::ImageRef image, GameKit::ErrorRef error) {
+                           [photos, i, imageMethod, completion](GameKit::ImageRef image, GameKit::ErrorRef error)
+                           {
                                {
                                    ScopedThreadAttach attach(s_ScriptingDomain);
                                    ScriptingArguments arguments;
@@ -88,8 +89,9 @@ void ProcessUsers(const std::vector<GameKit::PlayerRef>& players, const UserList
                                    arguments.AddInt(i);
                                    InvokeGameCenterCallback(imageMethod, arguments);
                                }
-                               const int arrived = Kavex::atomic_fetch_add_explicit(&photos->arrived, 1,
-                                                                             Kavex::memory_order_acq_rel) + 1;
+                               const int arrived =
+                                   Kavex::atomic_fetch_add_explicit(&photos->arrived, 1, Kavex::memory_order_acq_rel) +
+                                   1;
                                if (arrived == photos->expected)
                                    completion();
                            });
@@ -107,37 +109,41 @@ void LoadUserIds(const std::optional<std::vector<core::string>>& identifiers, bo
         completion();
         return;
     }
-    gameKit->LoadPlayers(*identifiers, [asFriends, completion](std::vector<GameKit::PlayerRef> players,
-                                                               GameKit::ErrorRef error) {
-        GameKit::Framework* gameKit = GetGameKit();
-        if (error != nullptr || players.empty() || gameKit == nullptr)
+    gameKit->LoadPlayers(
+        *identifiers,
+        [asFriends, completion](std::vector<GameKit::PlayerRef> players, GameKit::ErrorRef error)
         {
-            completion();
-            return;
-        }
-        if (asFriends)
-        {
-            ProcessUsers(players, kFriendMethods, completion, [](const GameKit::Player&) { return true; });
-            return;
-        }
-        if (!gameKit->RespondsTo(GameKit::kLocalPlayerLoadFriendPlayers))
-        {
-            ProcessUsers(players, kUserMethods, completion,
-                         [](const GameKit::Player& player) { return player.isFriend; });
-            return;
-        }
-        // The newer service no longer flags friends on a player: the local
-        // player's friends say who is one.
-        gameKit->LoadFriendPlayers([players, completion](std::vector<GameKit::PlayerRef> friends, GameKit::ErrorRef) {
-            std::shared_ptr<std::set<core::string>> friendIDs = std::make_shared<std::set<core::string>>();
-            for (const GameKit::PlayerRef& friendPlayer : friends)
-                if (friendPlayer != nullptr && friendPlayer->playerID.has_value())
-                    friendIDs->insert(*friendPlayer->playerID);
-            ProcessUsers(players, kUserMethods, completion, [friendIDs](const GameKit::Player& player) {
-                return player.playerID.has_value() && friendIDs->count(*player.playerID) != 0;
-            });
+            GameKit::Framework* gameKit = GetGameKit();
+            if (error != nullptr || players.empty() || gameKit == nullptr)
+            {
+                completion();
+                return;
+            }
+            if (asFriends)
+            {
+                ProcessUsers(players, kFriendMethods, completion, [](const GameKit::Player&) { return true; });
+                return;
+            }
+            if (!gameKit->RespondsTo(GameKit::kLocalPlayerLoadFriendPlayers))
+            {
+                ProcessUsers(players, kUserMethods, completion,
+                             [](const GameKit::Player& player) { return player.isFriend; });
+                return;
+            }
+            // The newer service no longer flags friends on a player: the local
+            // player's friends say who is one.
+            gameKit->LoadFriendPlayers(
+                [players, completion](std::vector<GameKit::PlayerRef> friends, GameKit::ErrorRef)
+                {
+                    std::shared_ptr<std::set<core::string>> friendIDs = std::make_shared<std::set<core::string>>();
+                    for (const GameKit::PlayerRef& friendPlayer : friends)
+                        if (friendPlayer != nullptr && friendPlayer->playerID.has_value())
+                            friendIDs->insert(*friendPlayer->playerID);
+                    ProcessUsers(players, kUserMethods, completion,
+                                 [friendIDs](const GameKit::Player& player)
+                                 { return player.playerID.has_value() && friendIDs->count(*player.playerID) != 0; });
+                });
         });
-    });
 }
 
 // Asks for the local player's photo; its answer becomes the stored image
@@ -147,19 +153,20 @@ void RequestLocalPlayerPhoto()
     GameKit::Framework* gameKit = GetGameKit();
     if (gameKit == nullptr)
         return;
-    gameKit->LoadPhoto(nullptr, 0, [](GameKit::ImageRef image, GameKit::ErrorRef error) {
-        {
-            ScopedThreadAttach attach(s_ScriptingDomain);
-            GcLocalUser::GetInstance().SetUserImage(CreateUserImage(image, error));
-        }
-        TriggerCallbackOnMainThread("AuthenticateCallbackWrapper", 1, nullptr);
-    });
+    gameKit->LoadPhoto(nullptr, 0,
+                       [](GameKit::ImageRef image, GameKit::ErrorRef error)
+                       {
+                           {
+                               ScopedThreadAttach attach(s_ScriptingDomain);
+                               GcLocalUser::GetInstance().SetUserImage(CreateUserImage(image, error));
+                           }
+                           TriggerCallbackOnMainThread("AuthenticateCallbackWrapper", 1, nullptr);
+                       });
 }
 
 const char* AuthenticationErrorText(const GameKit::ErrorRef& error)
 {
-    return error != nullptr && error->localizedDescription.has_value() ? error->localizedDescription->c_str()
-                                                                         : nullptr;
+    return error != nullptr && error->localizedDescription.has_value() ? error->localizedDescription->c_str() : nullptr;
 }
 } // namespace
 
@@ -223,17 +230,19 @@ void GcLocalUser::Authenticate()
     }
     if (gameKit->RespondsTo(GameKit::kLocalPlayerSetAuthenticateHandler))
     {
-        gameKit->SetAuthenticateHandler(
-            [](bool hasViewController, GameKit::ErrorRef error) { HandleAuthentication(hasViewController, error); });
+        gameKit->SetAuthenticateHandler([](bool hasViewController, GameKit::ErrorRef error)
+                                        { HandleAuthentication(hasViewController, error); });
         return;
     }
-    gameKit->AuthenticateWithCompletionHandler([](GameKit::ErrorRef error) {
-        GameKit::Framework* gameKit = GetGameKit();
-        if (gameKit != nullptr && gameKit->IsLocalPlayerAuthenticated())
-            RequestLocalPlayerPhoto();
-        else
-            TriggerCallbackOnMainThread("AuthenticateCallbackWrapper", 0, AuthenticationErrorText(error));
-    });
+    gameKit->AuthenticateWithCompletionHandler(
+        [](GameKit::ErrorRef error)
+        {
+            GameKit::Framework* gameKit = GetGameKit();
+            if (gameKit != nullptr && gameKit->IsLocalPlayerAuthenticated())
+                RequestLocalPlayerPhoto();
+            else
+                TriggerCallbackOnMainThread("AuthenticateCallbackWrapper", 0, AuthenticationErrorText(error));
+        });
 }
 
 bool GcLocalUser::GetAuthenticated() const
@@ -305,9 +314,8 @@ void GcLocalUser::ResetForTesting()
 void GcLocalUser::LoadFriends(ScriptingObjectPtr callback)
 {
     const ScriptingGCHandle handle = AcquireStrongHandle(callback);
-    const ListingCompletion completion = [handle]() {
-        TriggerCallbackOnMainThread("TriggerFriendsCallbackWrapper", handle, 1);
-    };
+    const ListingCompletion completion = [handle]()
+    { TriggerCallbackOnMainThread("TriggerFriendsCallbackWrapper", handle, 1); };
     GameKit::Framework* gameKit = GetGameKit();
     if (gameKit == nullptr)
     {
@@ -316,17 +324,17 @@ void GcLocalUser::LoadFriends(ScriptingObjectPtr callback)
     }
     if (gameKit->RespondsTo(GameKit::kLocalPlayerLoadFriendPlayers))
     {
-        gameKit->LoadFriendPlayers([completion](std::vector<GameKit::PlayerRef> players, GameKit::ErrorRef error) {
-            if (error != nullptr)
-                players.clear();
-            ProcessUsers(players, kFriendMethods, completion, [](const GameKit::Player&) { return true; });
-        });
+        gameKit->LoadFriendPlayers(
+            [completion](std::vector<GameKit::PlayerRef> players, GameKit::ErrorRef error)
+            {
+                if (error != nullptr)
+                    players.clear();
+                ProcessUsers(players, kFriendMethods, completion, [](const GameKit::Player&) { return true; });
+            });
         return;
     }
-    gameKit->LoadFriendIdentifiers(
-        [completion](std::optional<std::vector<core::string>> identifiers, GameKit::ErrorRef) {
-            LoadUserIds(identifiers, true, completion);
-        });
+    gameKit->LoadFriendIdentifiers([completion](std::optional<std::vector<core::string>> identifiers, GameKit::ErrorRef)
+                                   { LoadUserIds(identifiers, true, completion); });
 }
 
 void GcLocalUser::LoadUsers(ScriptingArrayPtr identifiers, ScriptingObjectPtr callback)

@@ -138,8 +138,8 @@ void GameCenterPlatform_CUSTOM_Internal_ShowSpecificLeaderboardUI(ScriptingStrin
 
 // --- GcLeaderboard ------------------------------------------------------------------
 
-void GcLeaderboard_CUSTOM_Internal_LoadScores(ScriptingObjectPtr self, ScriptingStringPtr category, int from,
-                                              int count, ScriptingArrayPtr playerIDs, int playerScope, int timeScope,
+void GcLeaderboard_CUSTOM_Internal_LoadScores(ScriptingObjectPtr self, ScriptingStringPtr category, int from, int count,
+                                              ScriptingArrayPtr playerIDs, int playerScope, int timeScope,
                                               ScriptingObjectPtr callback)
 {
     ThreadAndSerializationSafeCheck("Internal_LoadScores");
@@ -183,10 +183,10 @@ void ExportGameCenterServicesBindings()
         const char* name;
         ScriptingInternalCallFunction function;
     };
-#define KAVEX_GC_CALL(klass, method)                                                                 \
-    {                                                                                                \
-        "KavexEngine.SocialPlatforms.GameCenter." #klass "::" #method,                               \
-            reinterpret_cast<ScriptingInternalCallFunction>(&klass##_CUSTOM_##method)                \
+#define KAVEX_GC_CALL(klass, method)                                                  \
+    {                                                                                 \
+        "KavexEngine.SocialPlatforms.GameCenter." #klass "::" #method,                \
+            reinterpret_cast<ScriptingInternalCallFunction>(&klass##_CUSTOM_##method) \
     }
     const Entry entries[] = {
         KAVEX_GC_CALL(GameCenterPlatform, Internal_Authenticate),

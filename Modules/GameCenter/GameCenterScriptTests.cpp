@@ -5,6 +5,7 @@
 #include "Modules/GameCenter/GameCenterTestFixture.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -112,13 +113,24 @@ INTEGRATION_TEST_SUITE(GameCenterScript)
     TEST(Bindings_RegisterEveryInternalCall)
     {
         ExportGameCenterServicesBindings();
-        const char* const platformCalls[] = {
-            "Internal_Authenticate", "Internal_Authenticated", "Internal_UserName", "Internal_UserID",
-            "Internal_Underage", "Internal_UserImage", "Internal_LoadFriends", "Internal_LoadAchievementDescriptions",
-            "Internal_LoadAchievements", "Internal_ReportProgress", "Internal_ReportScore", "Internal_LoadScores",
-            "Internal_ShowAchievementsUI", "Internal_ShowLeaderboardUI", "Internal_LoadUsers",
-            "Internal_ResetAllAchievements", "Internal_ShowDefaultAchievementBanner",
-            "Internal_ShowSpecificLeaderboardUI"};
+        const char* const platformCalls[] = {"Internal_Authenticate",
+                                             "Internal_Authenticated",
+                                             "Internal_UserName",
+                                             "Internal_UserID",
+                                             "Internal_Underage",
+                                             "Internal_UserImage",
+                                             "Internal_LoadFriends",
+                                             "Internal_LoadAchievementDescriptions",
+                                             "Internal_LoadAchievements",
+                                             "Internal_ReportProgress",
+                                             "Internal_ReportScore",
+                                             "Internal_LoadScores",
+                                             "Internal_ShowAchievementsUI",
+                                             "Internal_ShowLeaderboardUI",
+                                             "Internal_LoadUsers",
+                                             "Internal_ResetAllAchievements",
+                                             "Internal_ShowDefaultAchievementBanner",
+                                             "Internal_ShowSpecificLeaderboardUI"};
         for (const char* call : platformCalls)
         {
             const std::string name = std::string("KavexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::") + call;
@@ -151,8 +163,8 @@ INTEGRATION_TEST_SUITE(GameCenterScript)
         CHECK_EQUAL(2, scripting_array_length_safe(friends));
         if (scripting_array_length_safe(friends) == 2)
         {
-            const GcUserProfileData* records =
-                static_cast<const GcUserProfileData*>(scripting_array_element_ptr(friends, 0, sizeof(GcUserProfileData)));
+            const GcUserProfileData* records = static_cast<const GcUserProfileData*>(
+                scripting_array_element_ptr(friends, 0, sizeof(GcUserProfileData)));
             CHECK_EQUAL("Ann", Text(records[0].userName));
             CHECK_EQUAL("G:1", Text(records[0].userID));
             CHECK_EQUAL(1, records[0].isFriend);
@@ -173,8 +185,8 @@ INTEGRATION_TEST_SUITE(GameCenterScript)
                                 ScriptingObjectPtr);
         typedef bool Loading(ScriptingObjectPtr);
         typedef void Dispose(ScriptingObjectPtr);
-        LoadScores* load =
-            FindScriptingInternalCall<LoadScores>("KavexEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScores");
+        LoadScores* load = FindScriptingInternalCall<LoadScores>(
+            "KavexEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScores");
         Loading* loading =
             FindScriptingInternalCall<Loading>("KavexEngine.SocialPlatforms.GameCenter.GcLeaderboard::Loading");
         Dispose* dispose =
@@ -207,5 +219,27 @@ INTEGRATION_TEST_SUITE(GameCenterScript)
         dispose(board);
         CHECK(GetNativeLeaderboard(board) == nullptr);
         CHECK(!loading(board));
+    }
+
+    // A script's request goes through the internal call the module
+    // registered with the runtime and comes back to the script.
+    TEST_FIXTURE(GameCenterRuntimeFixture, ScriptRequest_ReachesTheModuleThroughItsInternalCall)
+    {
+        GameKit::SetGameKitFramework(nullptr);
+        ResetModule();
+        // The state of a successful sign-in first, so that only the request
+        // can have changed it.
+        ScriptingInvocation signedIn(GetGameCenterScriptingClasses().gameCenterPlatform, "AuthenticateCallbackWrapper");
+        signedIn.AddInt(1);
+        signedIn.AddNull();
+        signedIn.Invoke();
+        CHECK(PlatformStatic<bool>("lastAuthenticationSucceeded"));
+        ScriptingInvocation authenticate(GetGameCenterScriptingClasses().gameCenterPlatform, "Authenticate");
+        authenticate.AddNull();
+        ScriptingExceptionPtr exception = nullptr;
+        authenticate.Invoke(&exception);
+        CHECK(exception == nullptr);
+        CHECK(!PlatformStatic<bool>("lastAuthenticationSucceeded"));
+        CHECK_EQUAL("GameCenter is not supported", Text(PlatformStatic<ScriptingStringPtr>("lastAuthenticationError")));
     }
 }

@@ -30,7 +30,8 @@ const GameCenterScriptingClasses& GetGameCenterScriptingClasses()
             scripting_class_from_fullname(kGameCenterModuleAssembly, kGameCenterNamespace, "GcAchievementData");
         classes.gcAchievementDescriptionData = scripting_class_from_fullname(
             kGameCenterModuleAssembly, kGameCenterNamespace, "GcAchievementDescriptionData");
-        classes.gcScoreData = scripting_class_from_fullname(kGameCenterModuleAssembly, kGameCenterNamespace, "GcScoreData");
+        classes.gcScoreData =
+            scripting_class_from_fullname(kGameCenterModuleAssembly, kGameCenterNamespace, "GcScoreData");
         classes.gcUserProfileData =
             scripting_class_from_fullname(kGameCenterModuleAssembly, kGameCenterNamespace, "GcUserProfileData");
         classes.texture2D = scripting_class_from_fullname(kCoreModuleAssembly, "KavexEngine", "Texture2D");

@@ -85,8 +85,8 @@ private:
         if (name == "SetFriends" || name == "SetUser")
         {
             const GcUserProfileData& user = *static_cast<const GcUserProfileData*>(data);
-            return "{" + Quoted(user.userName) + "," + Quoted(user.userID) + "," + std::to_string(user.isFriend) +
-                   "," + Describe(user.image) + "}";
+            return "{" + Quoted(user.userName) + "," + Quoted(user.userID) + "," + std::to_string(user.isFriend) + "," +
+                   Describe(user.image) + "}";
         }
         if (name == "SetAchievementDescription")
         {
@@ -116,13 +116,13 @@ private:
             {
                 const GcAchievementData& achievement =
                     *static_cast<GcAchievementData*>(scripting_array_element_ptr(array, i, sizeof(GcAchievementData)));
-                text += Format("{%s,%g,%d,%d,%d}", Quoted(achievement.identifier).c_str(),
-                               achievement.percentCompleted, achievement.completed, achievement.hidden,
-                               achievement.lastReportedDate)
+                text += Format("{%s,%g,%d,%d,%d}", Quoted(achievement.identifier).c_str(), achievement.percentCompleted,
+                               achievement.completed, achievement.hidden, achievement.lastReportedDate)
                             .c_str();
             }
             else if (name == "ScoreLoaderCallbackWrapper" || name == "SetScores")
-                text += DescribeScore(*static_cast<GcScoreData*>(scripting_array_element_ptr(array, i, sizeof(GcScoreData))));
+                text += DescribeScore(
+                    *static_cast<GcScoreData*>(scripting_array_element_ptr(array, i, sizeof(GcScoreData))));
             else
                 text += "?";
         }
@@ -187,8 +187,7 @@ public:
     ScriptingObjectPtr CreateTexture(int width, int height, bool& initialised) override
     {
         initialised = !refuse;
-        return reinterpret_cast<ScriptingObjectPtr>(
-            scripting_string_new(Format("tex%dx%d", width, height).c_str()));
+        return reinterpret_cast<ScriptingObjectPtr>(scripting_string_new(Format("tex%dx%d", width, height).c_str()));
     }
     void LoadPNG(ScriptingObjectPtr, const uint8_t*, size_t size) override
     {

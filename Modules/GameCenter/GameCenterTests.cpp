@@ -127,7 +127,7 @@ INTEGRATION_TEST_SUITE(GameCenter)
             CHECK_EQUAL("", calls.Text());
 
             gameKit.authenticated = test.answer == kSignedIn;
-            const GameKit::ErrorRef error = test.answer == kRefused            ? MakeError("denied")
+            const GameKit::ErrorRef error = test.answer == kRefused              ? MakeError("denied")
                                             : test.answer == kRefusedWithoutText ? MakeError(nullptr)
                                                                                  : nullptr;
             if (test.handlerService)
@@ -186,10 +186,10 @@ INTEGRATION_TEST_SUITE(GameCenter)
             size_t pngLoads;
         };
         const Case cases[] = {
-            {true, false, false, "tex40x30", 1},  // the picture, truncated to whole pixels
-            {true, true, false, "tex40x30", 1},   // a partial picture with its error
-            {false, true, false, "tex76x76", 0},  // the blank image
-            {true, false, true, "tex40x30", 0},   // not initialised: returned as created
+            {true, false, false, "tex40x30", 1}, // the picture, truncated to whole pixels
+            {true, true, false, "tex40x30", 1},  // a partial picture with its error
+            {false, true, false, "tex76x76", 0}, // the blank image
+            {true, false, true, "tex40x30", 0},  // not initialised: returned as created
         };
         for (const Case& test : cases)
         {
@@ -352,8 +352,8 @@ INTEGRATION_TEST_SUITE(GameCenter)
         GameCenter::TriggerCallbackOnMainThread("F", GameCenter::AcquireStrongHandle(callback));
         GameCenter::TriggerCallbackOnMainThread("G", GameCenter::AcquireStrongHandle(callback), 3);
         GameCenter::TriggerCallbackOnMainThread("H", ScriptingGCHandle(), 4);
-        const char* const expected[] = {"A()",         "B(7)",     "C(1, 2)",     "D(0, \"text\")",
-                                        "E(0, null)", "F(cb)",    "G(cb, 3)",    "H(null, 4)"};
+        const char* const expected[] = {"A()",        "B(7)",  "C(1, 2)",  "D(0, \"text\")",
+                                        "E(0, null)", "F(cb)", "G(cb, 3)", "H(null, 4)"};
         for (const char* call : expected)
         {
             calls.Clear();
@@ -365,7 +365,8 @@ INTEGRATION_TEST_SUITE(GameCenter)
 
     TEST_FIXTURE(GameCenterFixture, Queue_AnAnswerThatQueuesAgain_IsDeliveredInTheNextFrame)
     {
-        calls.onCall = [](const std::string& call) {
+        calls.onCall = [](const std::string& call)
+        {
             if (call == "First()")
                 GameCenter::TriggerCallbackOnMainThread("Second");
         };
@@ -397,7 +398,8 @@ INTEGRATION_TEST_SUITE(GameCenter)
         const StaticallyLinkedModule* modules = GetStaticallyLinkedModules(count);
         bool linked = false;
         for (size_t i = 0; i < count; ++i)
-            linked |= strcmp(modules[i].name, "GameCenter") == 0 && modules[i].registerModule == &RegisterModule_GameCenter;
+            linked |=
+                strcmp(modules[i].name, "GameCenter") == 0 && modules[i].registerModule == &RegisterModule_GameCenter;
         CHECK(linked);
 
         PlayerLoopCallbacks::StepFunction& slot =

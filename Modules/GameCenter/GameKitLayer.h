@@ -120,10 +120,10 @@ typedef std::shared_ptr<Leaderboard> LeaderboardRef;
 // of one achievement or of an array of one, are one call here.)
 enum Capability
 {
-    kLocalPlayerSetAuthenticateHandler,   // else authenticateWithCompletionHandler
-    kLocalPlayerLoadFriendPlayers,        // else the friends' ids
-    kPlayerLoadPlayersForIdentifiers,     // leaderboards created with players, else with ids
-    kScorePlayer,                         // the score's player, else its playerID
+    kLocalPlayerSetAuthenticateHandler, // else authenticateWithCompletionHandler
+    kLocalPlayerLoadFriendPlayers,      // else the friends' ids
+    kPlayerLoadPlayersForIdentifiers,   // leaderboards created with players, else with ids
+    kScorePlayer,                       // the score's player, else its playerID
     kCapabilityCount
 };
 
@@ -139,8 +139,7 @@ typedef std::function<void(ImageRef image, ErrorRef error)> ImageCompletion;
 typedef std::function<void(std::vector<PlayerRef> players, ErrorRef error)> PlayersCompletion;
 // `ids` is absent for the service's nil.
 typedef std::function<void(std::optional<std::vector<core::string>> ids, ErrorRef error)> IdentifiersCompletion;
-typedef std::function<void(std::vector<AchievementDescriptionRef> descriptions, ErrorRef error)>
-    DescriptionsCompletion;
+typedef std::function<void(std::vector<AchievementDescriptionRef> descriptions, ErrorRef error)> DescriptionsCompletion;
 typedef std::function<void(std::vector<AchievementRef> achievements, ErrorRef error)> AchievementsCompletion;
 typedef std::function<void(std::vector<ScoreRef> scores, ErrorRef error)> ScoresCompletion;
 // An authentication answer: whether the service wants its sign-in screen

@@ -152,14 +152,8 @@ int DisplayScreenSelectorIfNecessary()
 // --- The dialog ----------------------------------------------------------------
 
 ScreenSelector::ScreenSelector(ScreenSelectorDialog& dialog)
-    : m_Dialog(dialog)
-    , m_OptionKey(false)
-    , m_SelectedResolutionRow(-1)
-    , m_Windowed(false)
-    , m_QualityCellsSizeAutomatically(false)
-    , m_SelectedQualityTag(-1)
-    , m_PlayPressed(false)
-    , m_ModalStopped(false)
+    : m_Dialog(dialog), m_OptionKey(false), m_SelectedResolutionRow(-1), m_Windowed(false),
+      m_QualityCellsSizeAutomatically(false), m_SelectedQualityTag(-1), m_PlayPressed(false), m_ModalStopped(false)
 {
 }
 

@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include "PlatformDependent/Linux/KeyConfig.h"
+#include "PlatformDependent/Linux/ScreenSelectorDialog.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
-#include "PlatformDependent/Linux/ScreenSelectorDialog.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Input/PlatformInput.h"
@@ -93,10 +93,7 @@ public:
     }
     bool IsOptionKeyHeld() override { return optionKeyHeld; }
     void SetDisplayID(int displayID) override { displayIDs.push_back(displayID); }
-    core::string GetJoystickAxisName(int joystick, int axis) override
-    {
-        return Format("J%dA%d", joystick, axis);
-    }
+    core::string GetJoystickAxisName(int joystick, int axis) override { return Format("J%dA%d", joystick, axis); }
     void ExitProcess(int exitCode) override { exitCodes.push_back(exitCode); }
 };
 
@@ -159,15 +156,11 @@ class ScreenSelectorFixture : public ObjectTestFixture
 {
 public:
     ScreenSelectorFixture()
-        : m_PreviousInput(GetManagerFromContext(ManagerContext::kInputManager))
-        , m_PreviousSettings(GetManagerFromContext(ManagerContext::kPlayerSettings))
-        , m_PreviousQuality(GetManagerFromContext(ManagerContext::kQualitySettings))
-        , settings(*Make<PlayerSettings>())
-        , quality(*Make<QualitySettings>())
-        , input(*Make<InputManager>())
-        , m_SavedArgc(GetArgc())
-        , m_SavedArgv(GetArgv())
-        , m_SavedBatchmode(IsBatchmode())
+        : m_PreviousInput(GetManagerFromContext(ManagerContext::kInputManager)),
+          m_PreviousSettings(GetManagerFromContext(ManagerContext::kPlayerSettings)),
+          m_PreviousQuality(GetManagerFromContext(ManagerContext::kQualitySettings)), settings(*Make<PlayerSettings>()),
+          quality(*Make<QualitySettings>()), input(*Make<InputManager>()), m_SavedArgc(GetArgc()),
+          m_SavedArgv(GetArgv()), m_SavedBatchmode(IsBatchmode())
     {
         SetManagerPtrInContext(ManagerContext::kInputManager, &input);
         SetManagerPtrInContext(ManagerContext::kPlayerSettings, &settings);
@@ -293,11 +286,9 @@ UNIT_TEST_SUITE(ScreenSelector)
         const Case cases[] = {
             {0, true, 0, true, false},   // off: never, whatever the user does
             {1, false, -1, false, true}, // on: every start until the box is ticked
-            {1, false, 1, false, false},
-            {1, true, 1, false, true},
+            {1, false, 1, false, false},  {1, true, 1, false, true},
             {2, false, -1, false, false}, // only on request
-            {2, true, -1, false, true},
-            {2, false, -1, true, true},
+            {2, true, -1, false, true},   {2, false, -1, true, true},
             {2, false, 0, false, true}, // the user saved the box off
         };
         for (const Case& test : cases)
@@ -369,7 +360,8 @@ UNIT_TEST_SUITE(ScreenSelector)
 
     TEST_FIXTURE(ScreenSelectorFixture, Display_RunsTheDialogModally_WithTheProductsTitle)
     {
-        dialog.user = [](ScreenSelector& selector) {
+        dialog.user = [](ScreenSelector& selector)
+        {
             selector.SelectResolutionRow(2);
             selector.SetWindowed(true);
             selector.Play();
@@ -398,7 +390,7 @@ UNIT_TEST_SUITE(ScreenSelector)
         };
         const Case cases[] = {
             {1000, 700, 1, 2, 1, false, 2},
-            {-1, -1, 0, -5, 0, true, 0}, // nothing stored: 0 x 0 is closest to the first row
+            {-1, -1, 0, -5, 0, true, 0},     // nothing stored: 0 x 0 is closest to the first row
             {1900, 1200, 0, 3, 2, true, -1}, // a level past the last one selects no cell
         };
         for (const Case& test : cases)
@@ -432,7 +424,8 @@ UNIT_TEST_SUITE(ScreenSelector)
         ScreenSelector selector(dialog);
         selector.AwakeFromNib();
         CHECK_EQUAL(3, selector.NumberOfRows(ScreenSelector::kResolutionTable));
-        CHECK_EQUAL("1024 x 768", selector.ObjectValue(ScreenSelector::kResolutionTable, ScreenSelector::kNameColumn, 1));
+        CHECK_EQUAL("1024 x 768",
+                    selector.ObjectValue(ScreenSelector::kResolutionTable, ScreenSelector::kNameColumn, 1));
         CHECK_EQUAL(0, selector.NumberOfRows(7));
         CHECK_EQUAL("null", selector.ObjectValue(7, ScreenSelector::kNameColumn, 0));
     }
@@ -495,9 +488,12 @@ UNIT_TEST_SUITE(ScreenSelector)
             bool modalStopped;
         };
         const Case cases[] = {
-            {kPlay, true, false, true},          {kSaveAndQuit, true, true, false},
-            {kQuit, false, true, false},         {kCloseWindow, false, true, false},
-            {kPlayThenClose, true, false, true}, {kReturnInInputTable, true, false, true},
+            {kPlay, true, false, true},
+            {kSaveAndQuit, true, true, false},
+            {kQuit, false, true, false},
+            {kCloseWindow, false, true, false},
+            {kPlayThenClose, true, false, true},
+            {kReturnInInputTable, true, false, true},
             {kOtherKeyInInputTable, false, false, false},
         };
         for (const Case& test : cases)
@@ -581,11 +577,12 @@ UNIT_TEST_SUITE(ScreenSelector)
         };
         for (const Case& test : cases)
         {
-            CHECK_EQUAL(test.name, selector.ObjectValue(ScreenSelector::kInputTable, ScreenSelector::kNameColumn, test.row));
+            CHECK_EQUAL(test.name,
+                        selector.ObjectValue(ScreenSelector::kInputTable, ScreenSelector::kNameColumn, test.row));
             CHECK_EQUAL(test.primary,
                         selector.ObjectValue(ScreenSelector::kInputTable, ScreenSelector::kPrimaryColumn, test.row));
-            CHECK_EQUAL(test.alternative,
-                        selector.ObjectValue(ScreenSelector::kInputTable, ScreenSelector::kAlternativeColumn, test.row));
+            CHECK_EQUAL(test.alternative, selector.ObjectValue(ScreenSelector::kInputTable,
+                                                               ScreenSelector::kAlternativeColumn, test.row));
         }
         bool negative = false;
         CHECK(selector.GetRowAxis(4, negative) == nullptr);
@@ -609,7 +606,8 @@ UNIT_TEST_SUITE(ScreenSelector)
             const char* label;
         };
         const Case cases[] = {
-            {1, ScreenSelector::kPrimaryColumn, &InputAxis::negativeButton, "Press the button or key for \"Horizontal (-)\""},
+            {1, ScreenSelector::kPrimaryColumn, &InputAxis::negativeButton,
+             "Press the button or key for \"Horizontal (-)\""},
             {1, ScreenSelector::kAlternativeColumn, &InputAxis::altNegativeButton,
              "Press the button or key for \"Horizontal (-)\""},
             {0, ScreenSelector::kAlternativeColumn, &InputAxis::altPositiveButton,
@@ -630,8 +628,10 @@ UNIT_TEST_SUITE(ScreenSelector)
             const InputAxis& axis = Axis(0);
             CHECK_EQUAL(KeyToString(axis.positiveButton), PlayerPrefs::GetString("__Input Key PosHorizontal", "?"));
             CHECK_EQUAL(KeyToString(axis.negativeButton), PlayerPrefs::GetString("__Input Key NegHorizontal", "?"));
-            CHECK_EQUAL(KeyToString(axis.altPositiveButton), PlayerPrefs::GetString("__Input Key Alt PosHorizontal", "?"));
-            CHECK_EQUAL(KeyToString(axis.altNegativeButton), PlayerPrefs::GetString("__Input Key Alt NegHorizontal", "?"));
+            CHECK_EQUAL(KeyToString(axis.altPositiveButton),
+                        PlayerPrefs::GetString("__Input Key Alt PosHorizontal", "?"));
+            CHECK_EQUAL(KeyToString(axis.altNegativeButton),
+                        PlayerPrefs::GetString("__Input Key Alt NegHorizontal", "?"));
             Release(kKeyLetterJ)();
             Release(kKeyReturn)();
         }
