@@ -184,6 +184,8 @@ kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Run
   PlatformDependent/Linux/NativePlugins. Runtime/Misc/PlayerLoop. Runtime/Misc/PlayerRender.
   Runtime/Modules/ModuleRegistration. PlatformDependent/Linux/PlayerSetup. PlatformDependent/Linux/PlayerAppDelegate.
   PlatformDependent/Linux/AdvertisingIdentifierBindings.
+  Modules/GameCenter PlatformDependent/Linux/ScreenSelector. PlatformDependent/Linux/ScreenSelectorDialog.
+  PlatformDependent/Linux/KeyConfig.
   DEPENDS KavexBaseClasses)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem KavexJSONSerialize)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)

@@ -203,3 +203,7 @@ set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES LABELS "unit" TIMEOUT
 if(NOT KAVEX_PLAYER_RUNS_FRAMES)
   set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES DISABLED ON)
 endif()
+
+# Game Center's answers queued from the framework's threads while the main
+# thread delivers them, also under ThreadSanitizer.
+kavex_native_tests(NativeTests.GameCenterThreads CATEGORY integration FILTER GameCenterThreads LABELS tsan)

@@ -1,5 +1,6 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 
+#include "Modules/GameCenter/GameCenterModule.h"
 #include "Modules/Input/InputModule.h"
 #include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/JsonUtilityBindings.h"
@@ -64,7 +65,7 @@ const StaticallyLinkedModule kStaticallyLinkedModules[] = {
     {"Cloth", nullptr},
     {"ImageConversion", nullptr},
     {"ScreenCapture", nullptr},
-    {"GameCenter", nullptr},
+    {"GameCenter", &RegisterModule_GameCenter},
 };
 static_assert(sizeof(kStaticallyLinkedModules) / sizeof(kStaticallyLinkedModules[0]) == 40,
               "the player's module order has 40 places");
