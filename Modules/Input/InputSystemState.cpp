@@ -14,6 +14,11 @@ RuntimeStatic<InputSystemState> gInputSystemState(kMemInput);
 NativeInputSystemHandlers gNativeInputSystemHandlers;
 
 const double kInputRingFullSleepSeconds = 0.001;
+// Pauses a producer spends on a full ring before it starts sleeping: the
+// main thread usually frees room within microseconds while it drains, and a
+// millisecond's sleep per full ring would cap the queue far below what the
+// reader can take.
+const int kInputRingFullSpins = 2000;
 
 template<class T>
 void PutInputValue(uint8_t* record, size_t offset, T value)
@@ -71,11 +76,31 @@ InputEventHeader ReadInputEventHeader(const uint8_t* record)
 }
 
 InputSystemState::InputSystemState()
-    : m_Ring(kInputEventRingCapacity), m_BackgroundEventCount(0), m_BlockBackgroundThreads(0),
-      m_MainThreadEvents(kMemInput), m_MainThreadEventBytes(0), m_MainThreadEventCount(0), m_DeviceLock(0),
-      m_DeviceCount(0), m_PendingDevices(kMemInput), m_DeviceCallbacks(kMemInput)
+    : m_BackgroundEventCount(0), m_BlockBackgroundThreads(0), m_MainThreadEvents(kMemInput),
+      m_DeliveredEvents(kMemInput), m_MainThreadEventBytes(0), m_MainThreadEventCount(0), m_Delivering(false),
+      m_DroppedEventCount(0), m_DeviceLock(0), m_DeviceCount(0), m_PendingDevices(kMemInput),
+      m_DeviceCallbacks(kMemInput)
 {
+    static_assert(int(InputEventRing::kSlotCount * InputEventRing::kSlotBytes) == int(kInputEventRingCapacity),
+                  "the ring holds 4096 bytes of records");
+    static_assert(int(InputEventRing::kMaximumRecordBytes) == int(kInputEventMaximumSize), "the ring takes every record");
     m_MainThreadEvents.resize_initialized(kInputMainThreadInitialBytes, 0);
+    m_DeliveredEvents.resize_initialized(kInputMainThreadInitialBytes, 0);
+}
+
+bool InputDeviceCallbacks::GetDeviceConfiguration(core::string&)
+{
+    return false;
+}
+
+bool InputDeviceCallbacks::SetDeviceConfiguration(const core::string&)
+{
+    return false;
+}
+
+bool InputDeviceCallbacks::GetControlConfiguration(int, core::string&)
+{
+    return false;
 }
 
 InputSystemState::~InputSystemState() {}
@@ -92,15 +117,20 @@ void InputSystemState::QueueInputEvent(const uint8_t* record)
         return;
     }
 
-    AtomicCircularBufferHandle* reservation;
-    while ((reservation = m_Ring.ReserveSpaceForData(size)) == nullptr)
+    int spins = 0;
+    while (!m_Ring.TryPush(record, size))
     {
         // Input shutdown: nobody will empty the ring, so do not wait for it.
         if (AreBackgroundThreadsBlocked())
             return;
-        Thread::Sleep(kInputRingFullSleepSeconds);
+        if (spins < kInputRingFullSpins)
+        {
+            ++spins;
+            Kavex::AtomicPause();
+        }
+        else
+            Thread::Sleep(kInputRingFullSleepSeconds);
     }
-    m_Ring.CopyDataAndMakeAvailableForRead(reservation, record, 0, size);
     // Counted after publication: the consumer reads only what it counted.
     Kavex::atomic_fetch_add_explicit(&m_BackgroundEventCount, 1, Kavex::memory_order_release);
 }
@@ -123,11 +153,12 @@ void InputSystemState::MoveRingEventsToMainThread()
         Kavex::atomic_load_explicit(&m_BackgroundEventCount, Kavex::memory_order_acquire);
     for (Kavex::atomic_word i = 0; i < counted; ++i)
     {
-        if (!m_Ring.ReadNextPayload(record, sizeof(record)))
+        // Only records of 8 to 256 bytes enter the ring.
+        const int size = m_Ring.TryPop(record);
+        if (size == 0)
             break;
         Kavex::atomic_fetch_sub_explicit(&m_BackgroundEventCount, 1, Kavex::memory_order_relaxed);
-        // Only records of 8 to 256 bytes enter the ring.
-        AppendToMainThreadEvents(record, GetInputValue<int32_t>(record, 4));
+        AppendToMainThreadEvents(record, size);
     }
 }
 
@@ -230,7 +261,12 @@ void InputSystemState::ReportInputDeviceReconnect(int deviceId, double time)
 
 void InputSystemState::SendEvents(const NativeInputSystemHandlers& handlers)
 {
-    if (handlers.deviceDiscovered != nullptr)
+    // A receiver that sends from inside its call would swap the buffer it is
+    // reading back into the state.
+    if (m_Delivering)
+        return;
+    if (handlers.deviceDiscovered != nullptr && !m_PendingDevices.empty() &&
+        (handlers.hasDeviceDiscoveredHandler == nullptr || handlers.hasDeviceDiscoveredHandler()))
     {
         // Emptying the list is a write: the announcements are taken under
         // the write lock and handed over after it, so a handler may query
@@ -242,17 +278,24 @@ void InputSystemState::SendEvents(const NativeInputSystemHandlers& handlers)
         for (const DeviceAnnouncement& announcement : announcements)
             handlers.deviceDiscovered(announcement.deviceId, announcement.description.c_str());
     }
-    if (handlers.events != nullptr)
+    MoveRingEventsToMainThread();
+    const int count = m_MainThreadEventCount;
+    m_MainThreadEventBytes = 0;
+    m_MainThreadEventCount = 0;
+    if (handlers.events == nullptr)
     {
-        MoveRingEventsToMainThread();
-        const int count = m_MainThreadEventCount;
-        handlers.events(count, count != 0 ? m_MainThreadEvents.data() : nullptr);
-        m_MainThreadEventBytes = 0;
-        m_MainThreadEventCount = 0;
+        m_DroppedEventCount += static_cast<uint64_t>(count);
+        return;
     }
+    // The receiver reads the records where they lie; what is queued on this
+    // thread meanwhile goes into the other buffer.
+    m_MainThreadEvents.swap(m_DeliveredEvents);
+    m_Delivering = true;
+    handlers.events(count, count != 0 ? m_DeliveredEvents.data() : nullptr);
+    m_Delivering = false;
 }
 
-bool InputSystemState::FetchInputDeviceConfiguration(int deviceId, core::string& configuration)
+InputDeviceCallbacks* InputSystemState::FindDeviceCallbacks(int deviceId)
 {
     ReadLock();
     InputDeviceCallbacks* callbacks = nullptr;
@@ -262,9 +305,22 @@ bool InputSystemState::FetchInputDeviceConfiguration(int deviceId, core::string&
             callbacks = entry.callbacks;
             break;
         }
-    const bool found = callbacks != nullptr && callbacks->FetchConfiguration(configuration);
     ReadUnlock();
-    return found;
+    return callbacks;
+}
+
+bool InputSystemState::FetchInputDeviceConfiguration(int deviceId, core::string& configuration)
+{
+    // Outside the lock: a device that takes its time must not hold up the
+    // HID thread's reports. Callbacks live for the whole run.
+    InputDeviceCallbacks* callbacks = FindDeviceCallbacks(deviceId);
+    return callbacks != nullptr && callbacks->GetDeviceConfiguration(configuration);
+}
+
+bool InputSystemState::FetchInputControlConfiguration(int deviceId, int control, core::string& configuration)
+{
+    InputDeviceCallbacks* callbacks = FindDeviceCallbacks(deviceId);
+    return callbacks != nullptr && callbacks->GetControlConfiguration(control, configuration);
 }
 
 InputSystemState& GetInputSystemState()
@@ -398,6 +454,11 @@ void InputUpdate(int updateType)
 bool FetchInputDeviceConfiguration(int deviceId, core::string& configuration)
 {
     return GetInputSystemState().FetchInputDeviceConfiguration(deviceId, configuration);
+}
+
+bool FetchInputControlConfiguration(int deviceId, int control, core::string& configuration)
+{
+    return GetInputSystemState().FetchInputControlConfiguration(deviceId, control, configuration);
 }
 
 void InitializeNewInputSystem()
