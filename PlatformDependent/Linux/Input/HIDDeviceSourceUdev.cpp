@@ -126,8 +126,7 @@ struct HIDDeviceSourceUdev::OpenDevice
     int fd = -1;
     libevdev* evdev = nullptr;
     core::string devnode;
-    int hatX[kHIDHatCount] = {};
-    int hatY[kHIDHatCount] = {};
+    HIDEvdevHatState hats;
 };
 
 int HIDKeyboardUsageForLinuxKey(int linuxKeyCode)
@@ -138,87 +137,13 @@ int HIDKeyboardUsageForLinuxKey(int linuxKeyCode)
     return 0;
 }
 
-HIDDeviceSourceUdev::HIDDeviceSourceUdev() : m_StopFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
-HIDDeviceSourceUdev::~HIDDeviceSourceUdev()
+void DescribeEvdevDevice(libevdev* evdev, uint16_t usage, HIDDeviceInfo& info)
 {
-    while (!m_Devices.empty())
-        CloseDevice(m_Devices.size() - 1, nullptr);
-    if (m_StopFd >= 0)
-        close(m_StopFd);
-}
-
-void HIDDeviceSourceUdev::Stop()
-{
-    if (m_StopFd < 0)
-        return;
-    const uint64_t one = 1;
-    ssize_t written;
-    do
-        written = write(m_StopFd, &one, sizeof(one));
-    while (written < 0 && errno == EINTR);
-}
-
-void HIDDeviceSourceUdev::GetConnectedDevices(std::vector<const HIDDevice*>& devices)
-{
-    devices = m_Connected;
-}
-
-void HIDDeviceSourceUdev::OpenIfEventDevice(udev_device* udevDevice, HIDDeviceListener& listener)
-{
-    const char* devnode = udev_device_get_devnode(udevDevice);
-    const char* sysname = udev_device_get_sysname(udevDevice);
-    if (devnode == nullptr || sysname == nullptr || strncmp(sysname, "event", 5) != 0)
-        return;
-    for (const std::unique_ptr<OpenDevice>& open : m_Devices)
-        if (open->devnode == devnode)
-            return;
-
-    const int fd = open(devnode, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-    {
-        if ((errno == EACCES || errno == EPERM) && !gHIDPermissionLogged)
-        {
-            gHIDPermissionLogged = true;
-            printf_console("HID input: no permission to read %s (%s); input devices need read access to /dev/input\n",
-                           devnode, strerror(errno));
-        }
-        return;
-    }
-    libevdev* evdev = nullptr;
-    if (libevdev_new_from_fd(fd, &evdev) < 0)
-    {
-        close(fd);
-        return;
-    }
-    libevdev_set_clock_id(evdev, CLOCK_MONOTONIC);
-
-    std::unique_ptr<OpenDevice> openDevice(new OpenDevice());
-    openDevice->fd = fd;
-    openDevice->evdev = evdev;
-    openDevice->devnode = devnode;
-    HIDDeviceInfo& info = openDevice->device.info;
-    info.product = libevdev_get_name(evdev) != nullptr ? libevdev_get_name(evdev) : "";
-    info.manufacturer = PropertyOr(udevDevice, "ID_VENDOR_FROM_DATABASE", PropertyOr(udevDevice, "ID_VENDOR", ""));
-    info.serialNumber = libevdev_get_uniq(evdev) != nullptr ? libevdev_get_uniq(evdev) : "";
-    info.vendorId = libevdev_get_id_vendor(evdev);
-    info.productId = libevdev_get_id_product(evdev);
-    info.versionNumber = libevdev_get_id_version(evdev);
-    info.locationId = EventNodeNumber(devnode);
-
-    uint16_t usage = 0;
-    if (strcmp(PropertyOr(udevDevice, "ID_INPUT_JOYSTICK", "0"), "1") == 0)
-        usage = libevdev_has_event_code(evdev, EV_KEY, BTN_GAMEPAD) ? kHIDUsageGamePad : kHIDUsageJoystick;
-    else if (strcmp(PropertyOr(udevDevice, "ID_INPUT_MOUSE", "0"), "1") == 0)
-        usage = kHIDUsageMouse;
-    else if (strcmp(PropertyOr(udevDevice, "ID_INPUT_KEYBOARD", "0"), "1") == 0)
-        usage = kHIDUsageKeyboard;
     if (usage != 0)
     {
         info.usagePage = info.primaryUsagePage = kHIDPageGenericDesktop;
         info.usage = info.primaryUsage = usage;
     }
-
     for (unsigned code = 0; code <= ABS_MAX; ++code)
     {
         if (!libevdev_has_event_code(evdev, EV_ABS, code) || (code >= ABS_HAT0X && code <= ABS_HAT3Y) ||
@@ -303,6 +228,109 @@ void HIDDeviceSourceUdev::OpenIfEventDevice(udev_device* udevDevice, HIDDeviceLi
         info.elements.push_back(element);
     }
 
+}
+
+bool HIDValueFromEvdevEvent(HIDEvdevHatState& hats, unsigned type, unsigned code, int value,
+                            uint64_t timestampNanoseconds, HIDValue& out)
+{
+    if (type != EV_ABS && type != EV_KEY && type != EV_REL)
+        return false;
+    if (type == EV_KEY && value == 2)
+        return false; // auto-repeat
+    out.cookie = HIDCookie(type, code);
+    out.length = 4;
+    out.integerValue = value;
+    out.timestampNanoseconds = timestampNanoseconds;
+    if (type == EV_ABS && code >= ABS_HAT0X && code <= ABS_HAT3Y)
+    {
+        const int hat = int(code - ABS_HAT0X) / 2;
+        if ((code - ABS_HAT0X) % 2 == 0)
+            hats.x[hat] = value;
+        else
+            hats.y[hat] = value;
+        out.cookie = HIDCookie(EV_ABS, ABS_HAT0X + 2 * hat);
+        out.integerValue = HIDHatPosition(hats.x[hat], hats.y[hat]);
+    }
+    return true;
+}
+
+HIDDeviceSourceUdev::HIDDeviceSourceUdev() : m_StopFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+HIDDeviceSourceUdev::~HIDDeviceSourceUdev()
+{
+    while (!m_Devices.empty())
+        CloseDevice(m_Devices.size() - 1, nullptr);
+    if (m_StopFd >= 0)
+        close(m_StopFd);
+}
+
+void HIDDeviceSourceUdev::Stop()
+{
+    if (m_StopFd < 0)
+        return;
+    const uint64_t one = 1;
+    ssize_t written;
+    do
+        written = write(m_StopFd, &one, sizeof(one));
+    while (written < 0 && errno == EINTR);
+}
+
+void HIDDeviceSourceUdev::GetConnectedDevices(std::vector<const HIDDevice*>& devices)
+{
+    devices = m_Connected;
+}
+
+void HIDDeviceSourceUdev::OpenIfEventDevice(udev_device* udevDevice, HIDDeviceListener& listener)
+{
+    const char* devnode = udev_device_get_devnode(udevDevice);
+    const char* sysname = udev_device_get_sysname(udevDevice);
+    if (devnode == nullptr || sysname == nullptr || strncmp(sysname, "event", 5) != 0)
+        return;
+    for (const std::unique_ptr<OpenDevice>& open : m_Devices)
+        if (open->devnode == devnode)
+            return;
+
+    const int fd = open(devnode, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if ((errno == EACCES || errno == EPERM) && !gHIDPermissionLogged)
+        {
+            gHIDPermissionLogged = true;
+            printf_console("HID input: no permission to read %s (%s); input devices need read access to /dev/input\n",
+                           devnode, strerror(errno));
+        }
+        return;
+    }
+    libevdev* evdev = nullptr;
+    if (libevdev_new_from_fd(fd, &evdev) < 0)
+    {
+        close(fd);
+        return;
+    }
+    libevdev_set_clock_id(evdev, CLOCK_MONOTONIC);
+
+    std::unique_ptr<OpenDevice> openDevice(new OpenDevice());
+    openDevice->fd = fd;
+    openDevice->evdev = evdev;
+    openDevice->devnode = devnode;
+    HIDDeviceInfo& info = openDevice->device.info;
+    info.product = libevdev_get_name(evdev) != nullptr ? libevdev_get_name(evdev) : "";
+    info.manufacturer = PropertyOr(udevDevice, "ID_VENDOR_FROM_DATABASE", PropertyOr(udevDevice, "ID_VENDOR", ""));
+    info.serialNumber = libevdev_get_uniq(evdev) != nullptr ? libevdev_get_uniq(evdev) : "";
+    info.vendorId = libevdev_get_id_vendor(evdev);
+    info.productId = libevdev_get_id_product(evdev);
+    info.versionNumber = libevdev_get_id_version(evdev);
+    info.locationId = EventNodeNumber(devnode);
+
+    uint16_t usage = 0;
+    if (strcmp(PropertyOr(udevDevice, "ID_INPUT_JOYSTICK", "0"), "1") == 0)
+        usage = libevdev_has_event_code(evdev, EV_KEY, BTN_GAMEPAD) ? kHIDUsageGamePad : kHIDUsageJoystick;
+    else if (strcmp(PropertyOr(udevDevice, "ID_INPUT_MOUSE", "0"), "1") == 0)
+        usage = kHIDUsageMouse;
+    else if (strcmp(PropertyOr(udevDevice, "ID_INPUT_KEYBOARD", "0"), "1") == 0)
+        usage = kHIDUsageKeyboard;
+    DescribeEvdevDevice(evdev, usage, info);
+
     const HIDDevice* device = &openDevice->device;
     m_Devices.push_back(std::move(openDevice));
     m_Connected.insert(std::upper_bound(m_Connected.begin(), m_Connected.end(), device,
@@ -352,25 +380,11 @@ void HIDDeviceSourceUdev::ReadDevice(size_t index, HIDDeviceListener& listener)
             flags = LIBEVDEV_READ_FLAG_SYNC;
             continue;
         }
-        if (event.type != EV_ABS && event.type != EV_KEY && event.type != EV_REL)
-            continue;
-        if (event.type == EV_KEY && event.value == 2)
-            continue; // auto-repeat
         HIDValue value;
-        value.cookie = HIDCookie(event.type, event.code);
-        value.integerValue = event.value;
-        value.timestampNanoseconds =
+        const uint64_t time =
             uint64_t(event.input_event_sec) * 1000000000ull + uint64_t(event.input_event_usec) * 1000ull;
-        if (event.type == EV_ABS && event.code >= ABS_HAT0X && event.code <= ABS_HAT3Y)
-        {
-            const int hat = (event.code - ABS_HAT0X) / 2;
-            if ((event.code - ABS_HAT0X) % 2 == 0)
-                open.hatX[hat] = event.value;
-            else
-                open.hatY[hat] = event.value;
-            value.cookie = HIDCookie(EV_ABS, ABS_HAT0X + 2 * hat);
-            value.integerValue = HIDHatPosition(open.hatX[hat], open.hatY[hat]);
-        }
+        if (!HIDValueFromEvdevEvent(open.hats, event.type, event.code, event.value, time, value))
+            continue;
         listener.OnHIDDeviceInput(open.device, value);
     }
 }

@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/Input/HIDDeviceSource.h"
 #include "Runtime/Core/Containers/String.h"
 
+struct libevdev;
 struct udev;
 struct udev_device;
 struct udev_monitor;
@@ -54,5 +55,20 @@ private:
     std::vector<const HIDDevice*> m_Connected;
 };
 
+// The description of an evdev device from its capabilities (see above);
+// `usage` is udev's classification (0 for none). Leaves the strings, ids
+// and location alone.
+void DescribeEvdevDevice(libevdev* evdev, uint16_t usage, HIDDeviceInfo& info);
+// The two directions of each of an evdev device's four hats, as last
+// reported.
+struct HIDEvdevHatState
+{
+    int x[4] = {};
+    int y[4] = {};
+};
+// The HID value of one evdev event; false for events that give none
+// (synchronisation, key auto-repeat, other types).
+bool HIDValueFromEvdevEvent(HIDEvdevHatState& hats, unsigned type, unsigned code, int value,
+                            uint64_t timestampNanoseconds, HIDValue& out);
 // The keyboard-page usage of a Linux key code, 0 when it has none.
 int HIDKeyboardUsageForLinuxKey(int linuxKeyCode);
