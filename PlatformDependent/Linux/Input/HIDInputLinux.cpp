@@ -368,6 +368,10 @@ void HIDInputShutdown()
     }
     state.devices.clear();
     state.valueCallbacks.clear();
+    // The source's devices are gone with the thread: a list the legacy
+    // backend still holds (its stop may come before or after this one, and
+    // the thread may have rebuilt the list meanwhile) must not outlive them.
+    ReleaseHIDDeviceList();
     gNewInputSystemRunning = false;
     g_KeyboardDeviceId = 0;
     g_MouseDeviceId = 0;

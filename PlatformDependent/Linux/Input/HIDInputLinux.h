@@ -79,8 +79,9 @@ extern const char* const kHIDInputThreadName; // "Linux HID Input"
 // player settings disable it): the new input system's generic devices when
 // enabled, then the HID thread. Main thread, once per start.
 void HIDInputInit();
-// Input shutdown after the legacy backend's stop: background threads may no
-// longer feed events, the HID thread ends, the device records are freed.
+// Input shutdown, before or after the legacy backend's stop: background
+// threads may no longer feed events, the HID thread ends, the device records
+// and the legacy device list are freed.
 void HIDInputShutdown();
 
 // The same two with the settings given (tests, and the two above).
