@@ -102,7 +102,8 @@ void BM_BoostLockfreeQueue_FourWriters(benchmark::State& state)
     const long long total = (long long)kInputQueueWriters * kInputQueueRecordsPerWriter;
     for (auto _ : state)
     {
-        // As many records as the input ring holds of this size, rounded up.
+        // A fixed pool of 1024 nodes; a writer that finds it full yields and
+        // tries again, as ours waits for room.
         boost::lockfree::queue<InputQueueBenchRecord, boost::lockfree::fixed_sized<true>>* queue =
             new boost::lockfree::queue<InputQueueBenchRecord, boost::lockfree::fixed_sized<true>>(1024);
         long long received = 0;

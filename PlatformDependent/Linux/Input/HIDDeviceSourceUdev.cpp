@@ -137,6 +137,21 @@ int HIDKeyboardUsageForLinuxKey(int linuxKeyCode)
     return 0;
 }
 
+uint16_t HIDUsageFromEvdevCapabilities(libevdev* evdev)
+{
+    if (libevdev_has_event_code(evdev, EV_KEY, BTN_GAMEPAD))
+        return kHIDUsageGamePad;
+    if (libevdev_has_event_code(evdev, EV_KEY, BTN_JOYSTICK) ||
+        (libevdev_has_event_code(evdev, EV_ABS, ABS_X) && !libevdev_has_event_code(evdev, EV_KEY, BTN_TOUCH) &&
+         !libevdev_has_event_code(evdev, EV_KEY, BTN_TOOL_PEN)))
+        return kHIDUsageJoystick;
+    if (libevdev_has_event_code(evdev, EV_REL, REL_X) && libevdev_has_event_code(evdev, EV_KEY, BTN_LEFT))
+        return kHIDUsageMouse;
+    if (libevdev_has_event_code(evdev, EV_KEY, KEY_A) && libevdev_has_event_code(evdev, EV_KEY, KEY_SPACE))
+        return kHIDUsageKeyboard;
+    return 0;
+}
+
 void DescribeEvdevDevice(libevdev* evdev, uint16_t usage, HIDDeviceInfo& info)
 {
     if (usage != 0)
@@ -323,7 +338,9 @@ void HIDDeviceSourceUdev::OpenIfEventDevice(udev_device* udevDevice, HIDDeviceLi
     info.locationId = EventNodeNumber(devnode);
 
     uint16_t usage = 0;
-    if (strcmp(PropertyOr(udevDevice, "ID_INPUT_JOYSTICK", "0"), "1") == 0)
+    if (udev_device_get_property_value(udevDevice, "ID_INPUT") == nullptr)
+        usage = HIDUsageFromEvdevCapabilities(evdev); // no udev rules ran (a container without udevd)
+    else if (strcmp(PropertyOr(udevDevice, "ID_INPUT_JOYSTICK", "0"), "1") == 0)
         usage = libevdev_has_event_code(evdev, EV_KEY, BTN_GAMEPAD) ? kHIDUsageGamePad : kHIDUsageJoystick;
     else if (strcmp(PropertyOr(udevDevice, "ID_INPUT_MOUSE", "0"), "1") == 0)
         usage = kHIDUsageMouse;

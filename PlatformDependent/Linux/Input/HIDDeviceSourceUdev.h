@@ -15,7 +15,8 @@ struct udev_monitor;
 // subsystem and reports hotplug, libevdev reads each device's capabilities
 // and events. Each event device becomes one HID device:
 //   - usage: joystick (4) or gamepad (5, when it has the gamepad buttons)
-//     for udev's joysticks, mouse (2), keyboard (6), else none (0);
+//     for udev's joysticks, mouse (2), keyboard (6), else none (0); from
+//     the capabilities when udev has not classified the device;
 //   - elements, in this order: absolute axes (X to Rz as usages 0x30 to
 //     0x35, throttle, rudder, gas and brake as sliders, wheel as 0x38, any
 //     other on the vendor page), one hat switch (usage 0x39, 0 to 7 and the
@@ -55,6 +56,11 @@ private:
     std::vector<const HIDDevice*> m_Connected;
 };
 
+// udev's classification where its rules did not run: gamepad buttons make
+// a gamepad, joystick buttons or an absolute X axis (no touch or pen) a
+// joystick, relative X with a left button a mouse, letter keys with a space
+// bar a keyboard; 0 for anything else.
+uint16_t HIDUsageFromEvdevCapabilities(libevdev* evdev);
 // The description of an evdev device from its capabilities (see above);
 // `usage` is udev's classification (0 for none). Leaves the strings, ids
 // and location alone.

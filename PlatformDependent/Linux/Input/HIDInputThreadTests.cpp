@@ -314,6 +314,35 @@ UNIT_TEST_SUITE(HIDDeviceSourceUdev)
         CHECK(info.elements[8].isRelative);
     }
 
+    // Without udev's classification the capabilities decide the usage.
+    TEST(Usage_FromCapabilitiesWithoutUdev)
+    {
+        const struct
+        {
+            std::vector<std::pair<unsigned, unsigned>> codes;
+            int usage;
+        } cases[] = {
+            {{{EV_KEY, BTN_SOUTH}, {EV_ABS, ABS_X}}, kHIDUsageGamePad},
+            {{{EV_KEY, BTN_TRIGGER}}, kHIDUsageJoystick},
+            {{{EV_ABS, ABS_X}, {EV_ABS, ABS_Y}}, kHIDUsageJoystick},
+            {{{EV_ABS, ABS_X}, {EV_KEY, BTN_TOUCH}}, 0},
+            {{{EV_REL, REL_X}, {EV_REL, REL_Y}, {EV_KEY, BTN_LEFT}}, kHIDUsageMouse},
+            {{{EV_REL, REL_X}}, 0},
+            {{{EV_KEY, KEY_A}, {EV_KEY, KEY_SPACE}}, kHIDUsageKeyboard},
+            {{{EV_KEY, KEY_POWER}}, 0},
+        };
+        for (const auto& c : cases)
+        {
+            libevdev* evdev = libevdev_new();
+            input_absinfo range = {};
+            range.maximum = 255;
+            for (const auto& code : c.codes)
+                libevdev_enable_event_code(evdev, code.first, code.second, code.first == EV_ABS ? &range : nullptr);
+            CHECK_EQUAL(c.usage, int(HIDUsageFromEvdevCapabilities(evdev)));
+            libevdev_free(evdev);
+        }
+    }
+
     // Events as HID values: the hat's two directions become one position,
     // auto-repeat and synchronisation give none.
     TEST(Values_FromEvdevEvents)
