@@ -265,8 +265,17 @@ void InputSystemState::SendEvents(const NativeInputSystemHandlers& handlers)
     // reading back into the state.
     if (m_Delivering)
         return;
-    if (handlers.deviceDiscovered != nullptr && !m_PendingDevices.empty() &&
-        (handlers.hasDeviceDiscoveredHandler == nullptr || handlers.hasDeviceDiscoveredHandler()))
+    bool pending = false;
+    if (handlers.deviceDiscovered != nullptr)
+    {
+        // Only this thread empties the list; producers may add to it meanwhile.
+        ReadLock();
+        pending = !m_PendingDevices.empty();
+        ReadUnlock();
+    }
+    // The managed side is asked outside the lock, so that it holds up no
+    // report.
+    if (pending && (handlers.hasDeviceDiscoveredHandler == nullptr || handlers.hasDeviceDiscoveredHandler()))
     {
         // Emptying the list is a write: the announcements are taken under
         // the write lock and handed over after it, so a handler may query
