@@ -75,11 +75,10 @@ InputEventHeader ReadInputEventHeader(const uint8_t* record)
     return header;
 }
 
-InputSystemState::InputSystemState()
+InputEventState::InputEventState()
     : m_BackgroundEventCount(0), m_BlockBackgroundThreads(0), m_MainThreadEvents(kMemInput),
       m_DeliveredEvents(kMemInput), m_MainThreadEventBytes(0), m_MainThreadEventCount(0), m_Delivering(false),
-      m_DroppedEventCount(0), m_DeviceLock(0), m_DeviceCount(0), m_PendingDevices(kMemInput),
-      m_DeviceCallbacks(kMemInput)
+      m_DroppedEventCount(0)
 {
     static_assert(int(InputEventRing::kSlotCount * InputEventRing::kSlotBytes) == int(kInputEventRingCapacity),
                   "the ring holds 4096 bytes of records");
@@ -103,9 +102,12 @@ bool InputDeviceCallbacks::GetControlConfiguration(int, core::string&)
     return false;
 }
 
-InputSystemState::~InputSystemState() {}
+InputDeviceRegistrationState::InputDeviceRegistrationState()
+    : m_DeviceLock(0), m_DeviceCount(0), m_PendingDevices(kMemInput), m_DeviceCallbacks(kMemInput)
+{
+}
 
-void InputSystemState::QueueInputEvent(const uint8_t* record)
+void InputEventState::QueueInputEvent(const uint8_t* record)
 {
     const int32_t size = GetInputValue<int32_t>(record, 4);
     if (size < kInputEventMinimumSize || size > kInputEventMaximumSize)
@@ -135,7 +137,7 @@ void InputSystemState::QueueInputEvent(const uint8_t* record)
     Kavex::atomic_fetch_add_explicit(&m_BackgroundEventCount, 1, Kavex::memory_order_release);
 }
 
-void InputSystemState::AppendToMainThreadEvents(const uint8_t* record, int32_t size)
+void InputEventState::AppendToMainThreadEvents(const uint8_t* record, int32_t size)
 {
     const size_t end = static_cast<size_t>(m_MainThreadEventBytes) + size;
     if (end > m_MainThreadEvents.size())
@@ -146,7 +148,7 @@ void InputSystemState::AppendToMainThreadEvents(const uint8_t* record, int32_t s
     m_MainThreadEventCount += 1;
 }
 
-void InputSystemState::MoveRingEventsToMainThread()
+void InputEventState::MoveRingEventsToMainThread()
 {
     uint8_t record[kInputEventMaximumSize];
     const Kavex::atomic_word counted =
@@ -162,29 +164,29 @@ void InputSystemState::MoveRingEventsToMainThread()
     }
 }
 
-int32_t InputSystemState::GetBackgroundEventCount() const
+int32_t InputEventState::GetBackgroundEventCount() const
 {
     return Kavex::atomic_load_explicit(&m_BackgroundEventCount, Kavex::memory_order_acquire);
 }
 
-bool InputSystemState::SetBlockBackgroundThreads(bool block)
+bool InputEventState::SetBlockBackgroundThreads(bool block)
 {
     return Kavex::atomic_exchange_explicit(&m_BlockBackgroundThreads, block ? 1 : 0, Kavex::memory_order_acq_rel) != 0;
 }
 
-bool InputSystemState::AreBackgroundThreadsBlocked() const
+bool InputEventState::AreBackgroundThreadsBlocked() const
 {
     return Kavex::atomic_load_explicit(&m_BlockBackgroundThreads, Kavex::memory_order_acquire) != 0;
 }
 
-void InputSystemState::WriteLock()
+void InputDeviceRegistrationState::WriteLock()
 {
     const uint32_t old = Kavex::atomic_fetch_add_explicit(&m_DeviceLock, kWriterUnit, Kavex::memory_order_acquire);
     if ((old & kReaderFieldMask) != 0 || (old / kWriterUnit) != 0)
         m_WriterSemaphore.WaitForSignal();
 }
 
-void InputSystemState::WriteUnlock()
+void InputDeviceRegistrationState::WriteUnlock()
 {
     uint32_t old = Kavex::atomic_load_explicit(&m_DeviceLock, Kavex::memory_order_relaxed);
     uint32_t waiting;
@@ -206,7 +208,7 @@ void InputSystemState::WriteUnlock()
         m_WriterSemaphore.Signal();
 }
 
-void InputSystemState::ReadLock()
+void InputDeviceRegistrationState::ReadLock()
 {
     uint32_t old = Kavex::atomic_load_explicit(&m_DeviceLock, Kavex::memory_order_relaxed);
     uint32_t next;
@@ -219,7 +221,7 @@ void InputSystemState::ReadLock()
         m_ReaderSemaphore.WaitForSignal();
 }
 
-void InputSystemState::ReadUnlock()
+void InputDeviceRegistrationState::ReadUnlock()
 {
     const uint32_t old =
         Kavex::atomic_fetch_sub_explicit(&m_DeviceLock, kActiveReaderUnit, Kavex::memory_order_release);
@@ -227,7 +229,7 @@ void InputSystemState::ReadUnlock()
         m_WriterSemaphore.Signal();
 }
 
-int InputSystemState::ReportNewInputDevice(const InputDeviceInfo& info)
+int InputDeviceRegistrationState::ReportNewInputDevice(const InputDeviceInfo& info)
 {
     WriteLock();
     const int deviceId = Kavex::atomic_load_explicit(&m_DeviceCount, Kavex::memory_order_relaxed) + 1;
@@ -241,7 +243,7 @@ int InputSystemState::ReportNewInputDevice(const InputDeviceInfo& info)
 
 void InputSystemState::QueueDeviceRecord(InputEventType type, int deviceId, double time)
 {
-    if (deviceId < 1 || deviceId > Kavex::atomic_load_explicit(&m_DeviceCount, Kavex::memory_order_acquire))
+    if (!IsValidDeviceId(deviceId))
         return;
     if (time < 0.0)
         time = GetInputEventTimeNow();
@@ -259,39 +261,39 @@ void InputSystemState::ReportInputDeviceReconnect(int deviceId, double time)
     QueueDeviceRecord(kInputEventDeviceReconnected, deviceId, time);
 }
 
-void InputSystemState::SendEvents(const NativeInputSystemHandlers& handlers)
+void InputDeviceRegistrationState::DeliverPendingDevices(void (*discovered)(int deviceId, const char* description),
+                                                         bool (*listening)())
+{
+    // Only this thread empties the list; producers may add to it meanwhile.
+    ReadLock();
+    const bool pending = !m_PendingDevices.empty();
+    ReadUnlock();
+    // The managed side is asked outside the lock, so that it holds up no
+    // report.
+    if (!pending || (listening != nullptr && !listening()))
+        return;
+    // Emptying the list is a write: the announcements are taken under the
+    // write lock and handed over after it, so a handler may query the
+    // registry.
+    WriteLock();
+    dynamic_array<DeviceAnnouncement> announcements(kMemInput);
+    announcements.swap(m_PendingDevices);
+    WriteUnlock();
+    for (const DeviceAnnouncement& announcement : announcements)
+        discovered(announcement.deviceId, announcement.description.c_str());
+}
+
+void InputEventState::DeliverEvents(void (*events)(int count, const uint8_t* records))
 {
     // A receiver that sends from inside its call would swap the buffer it is
     // reading back into the state.
     if (m_Delivering)
         return;
-    bool pending = false;
-    if (handlers.deviceDiscovered != nullptr)
-    {
-        // Only this thread empties the list; producers may add to it meanwhile.
-        ReadLock();
-        pending = !m_PendingDevices.empty();
-        ReadUnlock();
-    }
-    // The managed side is asked outside the lock, so that it holds up no
-    // report.
-    if (pending && (handlers.hasDeviceDiscoveredHandler == nullptr || handlers.hasDeviceDiscoveredHandler()))
-    {
-        // Emptying the list is a write: the announcements are taken under
-        // the write lock and handed over after it, so a handler may query
-        // the registry.
-        WriteLock();
-        dynamic_array<DeviceAnnouncement> announcements(kMemInput);
-        announcements.swap(m_PendingDevices);
-        WriteUnlock();
-        for (const DeviceAnnouncement& announcement : announcements)
-            handlers.deviceDiscovered(announcement.deviceId, announcement.description.c_str());
-    }
     MoveRingEventsToMainThread();
     const int count = m_MainThreadEventCount;
     m_MainThreadEventBytes = 0;
     m_MainThreadEventCount = 0;
-    if (handlers.events == nullptr)
+    if (events == nullptr)
     {
         m_DroppedEventCount += static_cast<uint64_t>(count);
         return;
@@ -300,11 +302,20 @@ void InputSystemState::SendEvents(const NativeInputSystemHandlers& handlers)
     // thread meanwhile goes into the other buffer.
     m_MainThreadEvents.swap(m_DeliveredEvents);
     m_Delivering = true;
-    handlers.events(count, count != 0 ? m_DeliveredEvents.data() : nullptr);
+    events(count, count != 0 ? m_DeliveredEvents.data() : nullptr);
     m_Delivering = false;
 }
 
-InputDeviceCallbacks* InputSystemState::FindDeviceCallbacks(int deviceId)
+void InputSystemState::SendEvents(const NativeInputSystemHandlers& handlers)
+{
+    if (IsDelivering())
+        return;
+    if (handlers.deviceDiscovered != nullptr)
+        DeliverPendingDevices(handlers.deviceDiscovered, handlers.hasDeviceDiscoveredHandler);
+    DeliverEvents(handlers.events);
+}
+
+InputDeviceCallbacks* InputDeviceRegistrationState::FindDeviceCallbacks(int deviceId)
 {
     ReadLock();
     InputDeviceCallbacks* callbacks = nullptr;
@@ -318,7 +329,7 @@ InputDeviceCallbacks* InputSystemState::FindDeviceCallbacks(int deviceId)
     return callbacks;
 }
 
-bool InputSystemState::FetchInputDeviceConfiguration(int deviceId, core::string& configuration)
+bool InputDeviceRegistrationState::FetchInputDeviceConfiguration(int deviceId, core::string& configuration)
 {
     // Outside the lock: a device that takes its time must not hold up the
     // HID thread's reports. Callbacks live for the whole run.
@@ -326,7 +337,7 @@ bool InputSystemState::FetchInputDeviceConfiguration(int deviceId, core::string&
     return callbacks != nullptr && callbacks->GetDeviceConfiguration(configuration);
 }
 
-bool InputSystemState::FetchInputControlConfiguration(int deviceId, int control, core::string& configuration)
+bool InputDeviceRegistrationState::FetchInputControlConfiguration(int deviceId, int control, core::string& configuration)
 {
     InputDeviceCallbacks* callbacks = FindDeviceCallbacks(deviceId);
     return callbacks != nullptr && callbacks->GetControlConfiguration(control, configuration);
@@ -335,6 +346,21 @@ bool InputSystemState::FetchInputControlConfiguration(int deviceId, int control,
 InputSystemState& GetInputSystemState()
 {
     return *gInputSystemState;
+}
+
+InputEventState* GetInputEventState()
+{
+    return &GetInputSystemState();
+}
+
+InputDeviceRegistrationState* GetInputDeviceRegistrationState()
+{
+    return &GetInputSystemState();
+}
+
+const NativeInputSystemHandlers& GetInputScriptingState()
+{
+    return gNativeInputSystemHandlers;
 }
 
 double GetInputEventTimeNow()

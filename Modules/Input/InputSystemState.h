@@ -147,46 +147,25 @@ struct NativeInputSystemHandlers
     bool (*hasDeviceDiscoveredHandler)() = nullptr;
 };
 
-// The feed's shared state. One global instance (GetInputSystemState); tests
-// make their own.
-class InputSystemState
+// The event queues: the background ring with its count and block flag, and
+// the main thread's buffer with the spare it swaps with for a delivery.
+class InputEventState
 {
 public:
-    InputSystemState();
-    ~InputSystemState();
+    InputEventState();
 
     // Queues one record whose header gives its size; records shorter than 8
     // or longer than 256 bytes are dropped. Any thread.
     void QueueInputEvent(const uint8_t* record);
-
-    // A new device ID (1, 2, 3, ..., never reused) and its announcement
-    // queued for the managed side; the callbacks are kept for the run.
-    int ReportNewInputDevice(const InputDeviceInfo& info);
-    // Queue a DDIS or DCON record; IDs never given out are ignored, a
-    // negative time is replaced by the clock.
-    void ReportInputDeviceDisconnect(int deviceId, double time);
-    void ReportInputDeviceReconnect(int deviceId, double time);
     // Exchanges the flag; returns the previous value.
     bool SetBlockBackgroundThreads(bool block);
     bool AreBackgroundThreadsBlocked() const;
 
-    // Main thread. Hands the pending announcements (when the managed side
-    // listens), then every queued record (the main thread's first, then the
-    // ring's), to the handlers and empties what it handed. Without a device
-    // handler the announcements stay pending; without an event handler the
-    // records are dropped and counted. A call from inside the event handler
-    // returns at once (its records wait for the next delivery).
-    void SendEvents(const NativeInputSystemHandlers& handlers);
-    // Finds the device's callbacks under the registry's read lock, then asks
-    // them outside it; false when no device with callbacks has the id.
-    bool FetchInputDeviceConfiguration(int deviceId, core::string& configuration);
-    bool FetchInputControlConfiguration(int deviceId, int control, core::string& configuration);
-
-    // Read-write lock of the device registry (see the word's layout below).
-    void WriteLock();
-    void WriteUnlock();
-    void ReadLock();
-    void ReadUnlock();
+    // Main thread: moves the ring's counted records behind the main thread's
+    // and hands them all to `events` (or drops and counts them when it is
+    // null). A call from inside `events` returns at once.
+    void DeliverEvents(void (*events)(int count, const uint8_t* records));
+    bool IsDelivering() const { return m_Delivering; }
 
     // For tests and the consumer: what is queued now.
     int32_t GetMainThreadEventBytes() const { return m_MainThreadEventBytes; }
@@ -194,11 +173,59 @@ public:
     size_t GetMainThreadBufferSize() const { return m_MainThreadEvents.size(); }
     const uint8_t* GetMainThreadEvents() const { return m_MainThreadEvents.data(); }
     int32_t GetBackgroundEventCount() const;
-    // The last device ID given out; any thread.
-    int32_t GetDeviceCount() const { return Kavex::atomic_load_explicit(&m_DeviceCount, Kavex::memory_order_acquire); }
-    size_t GetPendingDeviceCount() const { return m_PendingDevices.size(); }
     // Records dropped at delivery because no receiver was there; main thread.
     uint64_t GetDroppedEventCount() const { return m_DroppedEventCount; }
+
+    InputEventState(const InputEventState&) = delete;
+    InputEventState& operator=(const InputEventState&) = delete;
+
+private:
+    void AppendToMainThreadEvents(const uint8_t* record, int32_t size);
+    void MoveRingEventsToMainThread();
+
+    InputEventRing m_Ring;
+    volatile Kavex::atomic_word m_BackgroundEventCount;
+    volatile Kavex::atomic_word m_BlockBackgroundThreads;
+    dynamic_array<uint8_t> m_MainThreadEvents;
+    // The buffer of the delivery in progress, or the spare between
+    // deliveries: it changes places with m_MainThreadEvents for each call.
+    dynamic_array<uint8_t> m_DeliveredEvents;
+    int32_t m_MainThreadEventBytes;
+    int32_t m_MainThreadEventCount;
+    bool m_Delivering;
+    uint64_t m_DroppedEventCount;
+};
+
+// The devices: ids, the announcements not yet delivered and the callbacks
+// of the devices that have them, behind the read-write lock.
+class InputDeviceRegistrationState
+{
+public:
+    InputDeviceRegistrationState();
+
+    // A new device ID (1, 2, 3, ..., never reused) and its announcement
+    // queued for the managed side; the callbacks are kept for the run.
+    int ReportNewInputDevice(const InputDeviceInfo& info);
+    // The last device ID given out; any thread.
+    int32_t GetDeviceCount() const { return Kavex::atomic_load_explicit(&m_DeviceCount, Kavex::memory_order_acquire); }
+    bool IsValidDeviceId(int deviceId) const { return deviceId >= 1 && deviceId <= GetDeviceCount(); }
+
+    // Main thread: hands the pending announcements to `discovered` in
+    // report order, when `listening` (null: yes) says the managed side
+    // listens; otherwise they stay pending.
+    void DeliverPendingDevices(void (*discovered)(int deviceId, const char* description), bool (*listening)());
+    size_t GetPendingDeviceCount() const { return m_PendingDevices.size(); }
+
+    // Finds the device's callbacks under the read lock, then asks them
+    // outside it; false when no device with callbacks has the id.
+    bool FetchInputDeviceConfiguration(int deviceId, core::string& configuration);
+    bool FetchInputControlConfiguration(int deviceId, int control, core::string& configuration);
+
+    // The read-write lock (see the word's layout below).
+    void WriteLock();
+    void WriteUnlock();
+    void ReadLock();
+    void ReadUnlock();
 
     // The lock word: bits 0-10 active readers, 11-21 waiting readers, 22-31
     // writers (active and waiting).
@@ -207,8 +234,8 @@ public:
     static const uint32_t kWriterUnit = 1u << 22;
     static const uint32_t kReaderFieldMask = 0x7FFu;
 
-    InputSystemState(const InputSystemState&) = delete;
-    InputSystemState& operator=(const InputSystemState&) = delete;
+    InputDeviceRegistrationState(const InputDeviceRegistrationState&) = delete;
+    InputDeviceRegistrationState& operator=(const InputDeviceRegistrationState&) = delete;
 
 private:
     struct DeviceAnnouncement
@@ -223,22 +250,8 @@ private:
         InputDeviceCallbacks* callbacks;
     };
 
-    void AppendToMainThreadEvents(const uint8_t* record, int32_t size);
-    void MoveRingEventsToMainThread();
-    void QueueDeviceRecord(InputEventType type, int deviceId, double time);
     InputDeviceCallbacks* FindDeviceCallbacks(int deviceId);
 
-    InputEventRing m_Ring;
-    volatile Kavex::atomic_word m_BackgroundEventCount;
-    volatile Kavex::atomic_word m_BlockBackgroundThreads;
-    dynamic_array<uint8_t> m_MainThreadEvents;
-    // The buffer of the delivery in progress, or the spare between
-    // deliveries: it changes places with m_MainThreadEvents for each call.
-    dynamic_array<uint8_t> m_DeliveredEvents;
-    int32_t m_MainThreadEventBytes;
-    int32_t m_MainThreadEventCount;
-    bool m_Delivering;
-    uint64_t m_DroppedEventCount;
     volatile uint32_t m_DeviceLock;
     Semaphore m_ReaderSemaphore;
     Semaphore m_WriterSemaphore;
@@ -249,9 +262,37 @@ private:
     dynamic_array<DeviceCallbacksEntry> m_DeviceCallbacks;
 };
 
+// The feed's shared state: the two parts above. One global instance
+// (GetInputSystemState); tests make their own.
+class InputSystemState : public InputEventState, public InputDeviceRegistrationState
+{
+public:
+    InputSystemState() {}
+
+    // Queue a DDIS or DCON record; IDs never given out are ignored, a
+    // negative time is replaced by the clock.
+    void ReportInputDeviceDisconnect(int deviceId, double time);
+    void ReportInputDeviceReconnect(int deviceId, double time);
+
+    // Main thread. Hands the pending announcements (when the managed side
+    // listens), then every queued record (the main thread's first, then the
+    // ring's), to the handlers and empties what it handed. Without a device
+    // handler the announcements stay pending; without an event handler the
+    // records are dropped and counted. A call from inside the event handler
+    // returns at once (its records wait for the next delivery).
+    void SendEvents(const NativeInputSystemHandlers& handlers);
+
+private:
+    void QueueDeviceRecord(InputEventType type, int deviceId, double time);
+};
+
 // The global state; it exists from the ordered initialisation to the
 // ordered clean-up.
 InputSystemState& GetInputSystemState();
+// Its two parts, and the managed side's method table, for the producers.
+InputEventState* GetInputEventState();
+InputDeviceRegistrationState* GetInputDeviceRegistrationState();
+const NativeInputSystemHandlers& GetInputScriptingState();
 
 // Seconds since start-up (the time manager's clock); the managed side's
 // zero event time is the time manager's real zero time.
