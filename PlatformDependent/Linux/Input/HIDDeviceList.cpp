@@ -69,13 +69,16 @@ bool IsInputForceResetPending()
 
 bool IsAxis(const HIDElementInfo& element)
 {
+    // The usages name axes on the generic desktop page only: on the button
+    // page 0x30 is button 48.
     return element.type == kHIDElementTypeInputAxis ||
-           (element.usage >= kHIDUsageX && element.usage <= kHIDUsageWheel);
+           (element.usagePage == kHIDPageGenericDesktop && element.usage >= kHIDUsageX &&
+            element.usage <= kHIDUsageWheel);
 }
 
 bool IsHatswitch(const HIDElementInfo& element)
 {
-    return element.usage == kHIDUsageHatswitch;
+    return element.usagePage == kHIDPageGenericDesktop && element.usage == kHIDUsageHatswitch;
 }
 
 bool IsButton(const HIDElementInfo& element)
@@ -125,8 +128,7 @@ void InputInitHID()
             {
                 if (IsHatswitch(info))
                     element.axis = kHIDHatProvisionalAxis;
-                else if (info.type == kHIDElementTypeInputAxis ||
-                         (info.usage >= kHIDUsageX && info.usage <= kHIDUsageWheel))
+                else if (IsAxis(info))
                     element.axis = 0;
                 if (IsButton(info) && buttons < kHIDMaxJoystickButtons)
                     element.button = buttons++;

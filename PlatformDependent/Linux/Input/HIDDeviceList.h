@@ -65,8 +65,8 @@ void SetOldInputSystemRunning(bool running);
 bool IsInputForceResetPending();
 
 // Element tests.
-bool IsAxis(const HIDElementInfo& element);       // type 3, or usage 0x30 to 0x38
-bool IsHatswitch(const HIDElementInfo& element);  // usage 0x39
+bool IsAxis(const HIDElementInfo& element);       // type 3, or generic-desktop usage 0x30 to 0x38
+bool IsHatswitch(const HIDElementInfo& element);  // generic-desktop usage 0x39
 bool IsButton(const HIDElementInfo& element);     // type 2
 // Stores the value's integer value in the element and returns true when the
 // value is 0 to 4 bytes long; else false and the element is unchanged.

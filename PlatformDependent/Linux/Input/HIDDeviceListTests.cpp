@@ -124,13 +124,18 @@ UNIT_TEST_SUITE(HIDDeviceList)
     // and 5.
     TEST_FIXTURE(HIDListFixture, Axes_NumberedInElementOrderHatsLast)
     {
-        Plug(HIDTestGamepad("Pad", 1, 2));
+        HIDDeviceInfo pad = HIDTestGamepad("Pad", 1, 2);
+        // Button 48 shares its usage number with the X axis of the desktop
+        // page; it stays a button.
+        pad.elements.push_back(HIDTestElementInfo(HIDTestButton(148, kHIDUsageX)));
+        Plug(pad);
         const struct
         {
             uint32_t cookie;
             int axis;
             int button;
-        } expected[] = {{1, 0, -1}, {2, 1, -1}, {3, 2, -1}, {4, 3, -1}, {5, 4, -1}, {100, -1, 0}, {101, -1, 1}};
+        } expected[] = {{1, 0, -1},   {2, 1, -1},   {3, 2, -1},   {4, 3, -1},
+                        {5, 4, -1},   {100, -1, 0}, {101, -1, 1}, {148, -1, 2}};
         for (const auto& e : expected)
         {
             const tHIDElement* element = ElementWithCookie(0, e.cookie);

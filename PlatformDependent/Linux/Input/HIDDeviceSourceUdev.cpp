@@ -242,7 +242,6 @@ void DescribeEvdevDevice(libevdev* evdev, uint16_t usage, HIDDeviceInfo& info)
         element.linuxCode = int(code);
         info.elements.push_back(element);
     }
-
 }
 
 bool HIDValueFromEvdevEvent(HIDEvdevHatState& hats, unsigned type, unsigned code, int value,
