@@ -179,6 +179,14 @@ kavex_layer(KavexBaseClasses
         PlatformDependent/Linux/WebCamController. PlatformDependent/Linux/WebCamTexture.
         PlatformDependent/Linux/AdvertisingIdentifier.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
+# The HID input files of the platform layer stand on the input manager and
+# the input system's feed.
+set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexBaseClasses
+  PlatformDependent/Linux/Input/HIDDeviceSource. PlatformDependent/Linux/Input/HIDDeviceSourceFake.
+  PlatformDependent/Linux/Input/HIDDeviceSourceUdev. PlatformDependent/Linux/Input/HIDDeviceList.
+  PlatformDependent/Linux/Input/HIDInputLinux. PlatformDependent/Linux/Input/HIDDeviceListTests.
+  PlatformDependent/Linux/Input/HIDInputLinuxTests. PlatformDependent/Linux/Input/HIDInputThreadTests.
+  PlatformDependent/Linux/Input/HIDTestDevices.)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface
   Runtime/Mono/LoadMono. Runtime/Mono/MonoNativeLibraries. Runtime/Mono/Posix
   PlatformDependent/Linux/NativePlugins. Runtime/Misc/PlayerLoop. Runtime/Misc/PlayerRender.

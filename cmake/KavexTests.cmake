@@ -136,6 +136,10 @@ set_tests_properties(Startup.BuildSettingsVersionGate PROPERTIES LABELS "unit" T
 # device registry's lock against the main thread, also under
 # ThreadSanitizer.
 kavex_native_tests(NativeTests.InputSystemThreads CATEGORY unit FILTER InputSystemThreads LABELS tsan)
+# The HID thread over the in-memory device source: hotplug against the
+# main thread's readers, the value flood, the shutdown of a waiting thread, and
+# the new input system's device reports and values through that thread.
+kavex_native_tests(NativeTests.HIDInputThread CATEGORY unit FILTER HIDInputThread HIDInputLinux LABELS tsan)
 
 # The player's start-up as a user meets it on the command line: a copy of
 # the player started with -nographics alone, without a data folder, with a
