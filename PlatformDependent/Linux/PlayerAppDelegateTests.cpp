@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
+#include "PlatformDependent/Linux/Shell/FakeShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
+#include "PlatformDependent/Linux/Input/InputEventX11.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -132,6 +135,21 @@ public:
     void AddMouseScroll(float horizontal, float vertical) override { scroll += horizontal + 10.0f * vertical; }
     void AppendInputText(const char* utf8) override { text += utf8; }
     bool ShouldSwallowKeyPresses() override { return swallowKeys; }
+    void QueueGUIEvent(const InputEvent& event) override { guiEvents.push_back(event); }
+    void ResetUnicodeInput() override { calls.push_back("reset unicode"); }
+    void ProcessMouseMove(float dx, float dy) override { motion += dx + 10.0f * dy; }
+    void ProcessEventForInput(const ShellEvent& event) override { newInputEvents.push_back(event.type); }
+    void RecordSystemKey(uint32_t scanCode, bool down) override
+    {
+        systemKeys.push_back(down ? int(scanCode) : -int(scanCode));
+    }
+    bool GetTextFieldInput() override { return textFieldFocused; }
+    void SetCursorInsideWindow(bool inside) override { calls.push_back(inside ? "inside" : "outside"); }
+    void TextInputKeyDown(const InputEvent& keyEvent) override { viewKeys.push_back(keyEvent.keyCode); }
+    void TextInputKeyUp(const InputEvent& keyEvent) override { viewKeys.push_back(-int(keyEvent.keyCode)); }
+    void TextInputCommit(const char* utf8, int) override { committed += utf8; }
+    void TextInputCompositionChanged(const ShellPlatform&) override { calls.push_back("composition"); }
+    void ReadFrameInput(bool active) override { frameInputReads.push_back(active); }
 
     bool TakeQuitAnswer()
     {
@@ -147,6 +165,14 @@ public:
     std::vector<std::string> calls;
     std::vector<bool> quitAnswers; // DoQuit's answers in turn; empty: true
     std::vector<int> keys;         // key codes, negative for releases
+    std::vector<InputEvent> guiEvents;
+    std::vector<int> newInputEvents; // ShellEventType of each
+    std::vector<int> systemKeys;     // scan codes, negative for releases
+    std::vector<int> viewKeys;       // key codes the text view got, negative for key-ups
+    std::vector<bool> frameInputReads;
+    std::string committed;
+    float motion = 0.0f;
+    bool textFieldFocused = false;
     std::string text;
     float scroll = 0.0f;
     float targetFrameRate = -1.0f;
@@ -537,7 +563,7 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
         scroll.deltaY = 2.0f;
         CHECK(!app.DidSendEvent(press));
         CHECK(!app.DidSendEvent(release));
-        CHECK(!app.DidSendEvent(key));
+        CHECK(app.DidSendEvent(key)); // a key-down reaches the text view: handled
         CHECK(!app.DidSendEvent(scroll));
         const std::vector<int> expected = {kPlayerAppMouseButtonKeyCodeBase + 1,
                                            -(kPlayerAppMouseButtonKeyCodeBase + 1), 97};
@@ -545,8 +571,10 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
         CHECK_EQUAL(21.0f, host.scroll);
 
         host.swallowKeys = true; // a text field has the focus
-        CHECK(!app.DidSendEvent(key));
+        CHECK(app.DidSendEvent(key));
         CHECK_EQUAL(3u, host.keys.size());
+        CHECK(!app.DidSendEvent(press)); // mouse buttons are not eaten
+        CHECK_EQUAL(4u, host.keys.size());
 
         ShellEvent typed;
         typed.type = kShellEventText;
@@ -555,5 +583,90 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
         typed.modifiers = kShellModifierCommand;
         CHECK(!app.DidSendEvent(typed));
         CHECK_EQUAL("x", host.text);
+    }
+
+    TEST_FIXTURE(DriverFixture, DidSendEvent_GivesEachPartOfTheInputLayerItsEvents)
+    {
+        ResetShellPointerTracking();
+        PlayerAppDelegate app(host, platform);
+        app.ApplicationDidFinishLaunching();
+        ShellEvent press;
+        press.type = kShellEventMouseButtonDown;
+        press.x = 5.0f;
+        ShellEvent motion;
+        motion.type = kShellEventMouseMoved;
+        motion.deltaX = 1.0f;
+        motion.deltaY = 2.0f;
+        ShellEvent release = press;
+        release.type = kShellEventMouseButtonUp;
+        app.DidSendEvent(press);
+        app.DidSendEvent(motion);
+        app.DidSendEvent(release);
+        CHECK_EQUAL(3u, host.guiEvents.size());
+        if (host.guiEvents.size() == 3)
+        {
+            CHECK_EQUAL(int(InputEvent::kMouseDown), host.guiEvents[0].type);
+            CHECK_EQUAL(int(InputEvent::kMouseDrag), host.guiEvents[1].type); // a button is held
+            CHECK_EQUAL(int(InputEvent::kMouseUp), host.guiEvents[2].type);
+        }
+        CHECK_EQUAL(21.0f, host.motion);
+        CHECK(std::count(host.calls.begin(), host.calls.end(), "reset unicode") == 1);
+
+        // Keys: the key map always, the key state unless eaten, the view.
+        ShellEvent key;
+        key.type = kShellEventKeyDown;
+        key.scanCode = 30; // KEY_A
+        key.keyCode = 'a';
+        CHECK(app.DidSendEvent(key));
+        key.type = kShellEventKeyUp;
+        CHECK(!app.DidSendEvent(key));
+        const std::vector<int> systemKeys = {30, -30};
+        CHECK(systemKeys == host.systemKeys);
+        const std::vector<int> viewKeys = {'a', -'a'};
+        CHECK(viewKeys == host.viewKeys);
+
+        // A command-key press is the desktop's, unless a text field takes
+        // select all, copy or paste.
+        platform.now += 1; // nothing else moves
+        ShellEvent shortcut;
+        shortcut.type = kShellEventKeyDown;
+        shortcut.keyCode = 'q';
+        FakeShellPlatform desktop;
+        desktop.SetModifierState(kShellModifierCommand);
+        PlayerAppDelegate commandApp(host, desktop);
+        commandApp.ApplicationDidFinishLaunching();
+        CHECK(!commandApp.DidSendEvent(shortcut));
+        host.textFieldFocused = true;
+        shortcut.keyCode = 'c';
+        CHECK(commandApp.DidSendEvent(shortcut));
+        const std::vector<int> withCopy = {'a', -'a', 'c'};
+        CHECK(withCopy == host.viewKeys);
+
+        ShellEvent typed;
+        typed.type = kShellEventText;
+        typed.text[0] = '\r';
+        CHECK(app.DidSendEvent(typed));
+        CHECK_EQUAL("\r", host.committed);
+        ShellEvent composition;
+        composition.type = kShellEventCompositionChanged;
+        ShellEvent entered;
+        entered.type = kShellEventMouseEntered;
+        app.DidSendEvent(composition);
+        app.DidSendEvent(entered);
+        CHECK(std::count(host.calls.begin(), host.calls.end(), "composition") == 1);
+        CHECK(std::count(host.calls.begin(), host.calls.end(), "inside") == 1);
+        // Every routed event reaches the new input system's feed.
+        CHECK_EQUAL(10u, host.newInputEvents.size());
+    }
+
+    TEST_FIXTURE(DriverFixture, UpdatePlayer_ReadsTheFramesInputBeforeTheLoop)
+    {
+        PlayerAppDelegate app(host, platform);
+        app.ApplicationDidFinishLaunching();
+        app.UpdatePlayer();
+        app.ApplicationDidBecomeActive();
+        app.UpdatePlayer();
+        const std::vector<bool> expected = {false, true};
+        CHECK(expected == host.frameInputReads);
     }
 }
