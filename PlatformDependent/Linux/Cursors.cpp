@@ -4,6 +4,7 @@
 
 #include "PlatformDependent/Linux/Input/InputShellContext.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
 namespace Cursors
 {
@@ -18,6 +19,16 @@ CursorTextureAccess& TextureAccess()
 }
 
 X11CursorManager* s_CursorManager = nullptr;
+
+// The player settings' default cursor arrives through InitializeCursors.
+void ApplySettingsDefaultCursor(Texture2D* texture, const Vector2f& hotspot)
+{
+    InitializeCursors(texture, hotspot);
+}
+struct DefaultCursorHandlerInstaller
+{
+    DefaultCursorHandlerInstaller() { PlayerSettings::SetDefaultCursorHandler(ApplySettingsDefaultCursor); }
+} gDefaultCursorHandlerInstaller;
 
 // Shows the current cursor over the player window.
 void RefreshWindowCursor()

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "PlatformDependent/Linux/Cursors.h"
 #include "PlatformDependent/Linux/Input/InputShellContext.h"
 #include "PlatformDependent/Linux/Input/LegacyInput.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -28,6 +29,7 @@ void InputInit()
 void InputShutdown()
 {
     OldInputShutdown();
+    Cursors::CleanupCursors();
     if (!gInputStarted)
         return;
     const InputDeviceLayer& devices = GetInputDeviceLayer();

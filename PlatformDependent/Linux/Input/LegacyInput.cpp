@@ -355,24 +355,26 @@ void ResetUnicodeInput()
     GetUnicodeInputView().UnmarkText();
 }
 
-void InputGetKeyboardIMEMode()
+void InputGetKeyboardIMEMode(InputManager& input, ShellPlatform* platform, ShellWindowId window)
 {
-    InputManager* input = GetInputManagerPtr();
-    ShellPlatform* platform = GetInputShellPlatform();
-    if (input == nullptr)
-        return;
     // The desktop says which input method is selected only through its
     // compositions: one in progress means one is.
     std::string composition;
-    input->SetIMEIsSelected(platform != nullptr && platform->GetCompositionText(composition));
-    const ShellWindowId window = GetInputShellWindow();
-    if (platform != nullptr && window != kInvalidShellWindow)
-    {
-        platform->SetTextInputEnabled(window, input->GetEnableIMEComposition());
-        int x = 0, y = 0;
-        GetUnicodeInputView().GetFirstRectForCharacterRange(x, y);
-        platform->SetTextInputRect(window, x, y, 0, 0);
-    }
+    input.SetIMEIsSelected(platform != nullptr && platform->GetCompositionText(composition));
+    if (platform == nullptr || window == kInvalidShellWindow)
+        return;
+    platform->SetTextInputEnabled(window, input.GetEnableIMEComposition());
+    // The input method's candidates go where the text view places them.
+    UnicodeInputView view(nullptr, &input);
+    int x = 0, y = 0;
+    view.GetFirstRectForCharacterRange(x, y);
+    platform->SetTextInputRect(window, x, y, 0, 0);
+}
+
+void InputGetKeyboardIMEMode()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        InputGetKeyboardIMEMode(*input, GetInputShellPlatform(), GetInputShellWindow());
 }
 
 void ClearInputEvents()

@@ -124,6 +124,7 @@ void ResetUnicodeInput(InputManager& input, GUIEventManager& queue);
 // The input-method-selected flag of the input manager, once a frame, and
 // the desktop's text input following the input manager's composition mode.
 void InputGetKeyboardIMEMode();
+void InputGetKeyboardIMEMode(InputManager& input, ShellPlatform* platform, ShellWindowId window);
 // Empties every device's queue of values.
 void ClearInputEvents();
 void ResetInputAfterPause();

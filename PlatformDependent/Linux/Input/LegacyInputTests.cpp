@@ -3,6 +3,7 @@
 
 #include "PlatformDependent/Linux/Input/InputShellContext.h"
 #include "PlatformDependent/Linux/Input/LegacyInput.h"
+#include "PlatformDependent/Linux/Shell/FakeShellPlatform.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/InputManager.h"
@@ -352,5 +353,34 @@ UNIT_TEST_SUITE(InputLifecycle)
         SetMultiTouchEnabled(true);
         CHECK(!IsMultiTouchEnabled());
         CHECK(GetMousePresent());
+    }
+
+    TEST_FIXTURE(LegacyInputFixture, KeyboardIMEMode_FollowsTheDesktopsCompositionAndTheCompositionMode)
+    {
+        FakeShellPlatform platform;
+        platform.Initialize();
+        ShellWindowDesc desc;
+        desc.width = 64;
+        desc.height = 64;
+        const ShellWindowId window = platform.CreateShellWindow(desc);
+
+        input->SetIMECompositionMode(InputManager::kIMECompositionOn);
+        input->SetTextFieldCursorPos(Vector2f(7.0f, 9.0f));
+        platform.SetCompositionText("\xE3\x81\x8B");
+        InputGetKeyboardIMEMode(*input, &platform, window);
+        CHECK(input->GetIMEIsSelected());
+        CHECK(platform.FindWindow(window)->textInputEnabled);
+        CHECK_EQUAL(7, platform.FindWindow(window)->textInputRect[0]);
+        CHECK_EQUAL(24, platform.FindWindow(window)->textInputRect[1]);
+
+        input->SetIMECompositionMode(InputManager::kIMECompositionOff);
+        platform.SetCompositionText("");
+        InputGetKeyboardIMEMode(*input, &platform, window);
+        CHECK(!input->GetIMEIsSelected());
+        CHECK(!platform.FindWindow(window)->textInputEnabled);
+        // Without a desktop only the flag changes.
+        platform.SetCompositionText("x");
+        InputGetKeyboardIMEMode(*input, nullptr, window);
+        CHECK(!input->GetIMEIsSelected());
     }
 }
