@@ -188,3 +188,9 @@ set_tests_properties(PlayerRun.DemoScript PROPERTIES LABELS "unit" TIMEOUT 150 R
 if(NOT KAVEX_PLAYER_RUNS_FRAMES)
   set_tests_properties(PlayerRun.DemoScript PROPERTIES DISABLED ON)
 endif()
+
+# The X server's keyboard layout under a virtual server of the entry's own.
+add_test(NAME NativeTests.X11KeyboardLayout
+  COMMAND xvfb-run -a env KAVEX_REQUIRE_X11=1 ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
+          -batchmode -logfile - -runNativeTests X11KeyboardLayout -nativeTestsCategory integration)
+set_tests_properties(NativeTests.X11KeyboardLayout PROPERTIES LABELS "native;integration;x11" TIMEOUT 120)
