@@ -127,7 +127,7 @@ struct CursorsFixture
 };
 } // namespace
 
-UNIT_TEST_SUITE(Cursors)
+UNIT_TEST_SUITE(PlayerCursors)
 {
     TEST_FIXTURE(CursorsFixture, SameTextureHotspotAndMode_BuildsTheCursorOnce)
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
 {
@@ -229,10 +230,17 @@ void UnicodeInputView::GetFirstRectForCharacterRange(int& x, int& y) const
     y = static_cast<int>(cursor.y) + kCandidateWindowOffset;
 }
 
+namespace
+{
+// Made by the ordered initialisation: its marked text is an engine string.
+RuntimeStatic<UnicodeInputView> gUnicodeInputView(kMemInput);
+} // namespace
+
 UnicodeInputView& GetUnicodeInputView()
 {
-    static UnicodeInputView s_View;
-    return s_View;
+    if (gUnicodeInputView.GetPointer() == nullptr)
+        gUnicodeInputView.Initialize();
+    return *gUnicodeInputView;
 }
 
 void AppendTypedText(core::string& inputString, const char* utf8)
