@@ -10,6 +10,7 @@
 #include "PlatformDependent/Linux/Shell/FakeShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
 #include "PlatformDependent/Linux/Input/InputEventX11.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -602,7 +603,11 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
         app.DidSendEvent(press);
         app.DidSendEvent(motion);
         app.DidSendEvent(release);
-        CHECK_EQUAL(3u, host.guiEvents.size());
+        app.DidSendEvent(press); // a double click
+        CHECK_EQUAL(2, GetLastShellClickCount());
+        CHECK_EQUAL(2, host.guiEvents.back().clickCount);
+        app.DidSendEvent(release);
+        host.guiEvents.resize(3);
         if (host.guiEvents.size() == 3)
         {
             CHECK_EQUAL(int(InputEvent::kMouseDown), host.guiEvents[0].type);
@@ -610,7 +615,7 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
             CHECK_EQUAL(int(InputEvent::kMouseUp), host.guiEvents[2].type);
         }
         CHECK_EQUAL(21.0f, host.motion);
-        CHECK(std::count(host.calls.begin(), host.calls.end(), "reset unicode") == 1);
+        CHECK(std::count(host.calls.begin(), host.calls.end(), "reset unicode") == 2);
 
         // Keys: the key map always, the key state unless eaten, the view.
         ShellEvent key;
@@ -656,7 +661,7 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
         CHECK(std::count(host.calls.begin(), host.calls.end(), "composition") == 1);
         CHECK(std::count(host.calls.begin(), host.calls.end(), "inside") == 1);
         // Every routed event reaches the new input system's feed.
-        CHECK_EQUAL(10u, host.newInputEvents.size());
+        CHECK_EQUAL(12u, host.newInputEvents.size());
     }
 
     TEST_FIXTURE(DriverFixture, UpdatePlayer_ReadsTheFramesInputBeforeTheLoop)
@@ -668,5 +673,53 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
         app.UpdatePlayer();
         const std::vector<bool> expected = {false, true};
         CHECK(expected == host.frameInputReads);
+    }
+
+    TEST_FIXTURE(DriverFixture, DidSendEvent_KeyAndTextOfTheDesktop_BecomeTheGUIsKeyAndCharacterEvents)
+    {
+        // The host's own routing into the text view and the GUI queue.
+        struct PassThroughHost : RecordingHost
+        {
+            using RecordingHost::RecordingHost;
+            void QueueGUIEvent(const InputEvent& event) override { PlayerAppHost::QueueGUIEvent(event); }
+            void TextInputKeyDown(const InputEvent& e) override { PlayerAppHost::TextInputKeyDown(e); }
+            void TextInputKeyUp(const InputEvent& e) override { PlayerAppHost::TextInputKeyUp(e); }
+            void TextInputCommit(const char* utf8, int modifiers) override
+            {
+                PlayerAppHost::TextInputCommit(utf8, modifiers);
+            }
+        } passThrough(platform);
+        InitX11ScancodeToSDL(nullptr);
+        GUIEventManager& queue = GetGUIEventManager();
+        queue.ClearEvents();
+        PlayerAppDelegate app(passThrough, platform);
+        app.ApplicationDidFinishLaunching();
+
+        ShellEvent key;
+        key.type = kShellEventKeyDown;
+        key.scanCode = 28; // KEY_ENTER: the back end leaves the key code to the table
+        ShellEvent typed;
+        typed.type = kShellEventText;
+        typed.text[0] = '\r';
+        ShellEvent release = key;
+        release.type = kShellEventKeyUp;
+        CHECK(app.DidSendEvent(key));
+        CHECK(app.DidSendEvent(typed));
+        CHECK(!app.DidSendEvent(release));
+
+        const std::vector<int> keys = {13, -13};
+        CHECK(keys == passThrough.keys);
+        CHECK_EQUAL("\r", passThrough.text);
+        CHECK_EQUAL(3u, queue.GetEventCount());
+        if (queue.GetEventCount() == 3)
+        {
+            const InputEvent& keyEvent = queue.GetEventAtIndex(0);
+            CHECK(keyEvent.type == InputEvent::kKeyDown && keyEvent.keyCode == 13 && keyEvent.character == 0);
+            const InputEvent& character = queue.GetEventAtIndex(1);
+            CHECK(character.type == InputEvent::kKeyDown && character.keyCode == 0 && character.character == 10);
+            const InputEvent& up = queue.GetEventAtIndex(2);
+            CHECK(up.type == InputEvent::kKeyUp && up.keyCode == 13 && up.character == 0);
+        }
+        queue.ClearEvents();
     }
 }

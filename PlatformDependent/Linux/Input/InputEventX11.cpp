@@ -225,6 +225,7 @@ namespace
 {
 uint32_t gShellButtonsHeld = 0;
 MouseClickCounter gShellClickCounter;
+int gLastShellClickCount = 0;
 } // namespace
 
 void TranslateShellInputEvent(const ShellPlatform& platform, const ShellEvent& event, InputEvent& e)
@@ -241,6 +242,7 @@ void TranslateShellInputEvent(const ShellPlatform& platform, const ShellEvent& e
     if (event.type == kShellEventMouseButtonDown)
     {
         context.clickCount = gShellClickCounter.OnButtonDown(event.mouseButton, event.x, event.y, event.timeNanoseconds);
+        gLastShellClickCount = context.clickCount;
         gShellButtonsHeld |= buttonBit;
     }
     else if (event.type == kShellEventMouseButtonUp)
@@ -253,6 +255,12 @@ void ResetShellPointerTracking()
 {
     gShellButtonsHeld = 0;
     gShellClickCounter.Reset();
+    gLastShellClickCount = 0;
+}
+
+int GetLastShellClickCount()
+{
+    return gLastShellClickCount;
 }
 
 Vector2f GetMousePositionFromInputManager()

@@ -103,6 +103,9 @@ void InitInputEventFromShellEvent(InputEvent& e, const ShellEvent& event, const 
 void TranslateShellInputEvent(const ShellPlatform& platform, const ShellEvent& event, InputEvent& e);
 // Forgets the held buttons and the click count (tests, a lost window).
 void ResetShellPointerTracking();
+// The click count TranslateShellInputEvent gave the last mouse-down (the
+// new input system's click events read it for the same event).
+int GetLastShellClickCount();
 
 // The input manager's mouse position, or (0, 0) without one.
 Vector2f GetMousePositionFromInputManager();
