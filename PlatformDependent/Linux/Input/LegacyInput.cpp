@@ -258,6 +258,8 @@ int MapHIDScancodeToSDL(int code)
 
 void OldInputInit()
 {
+    if (GetLegacyInput().IsRunning())
+        return;
     InitHIDScancodeToSDL();
     InitX11ScancodeToSDL(GetDesktopKeyboardLayout());
     GlobalCallbacks::Get().screenResolutionChanged.Register(OnResolutionChanged);
