@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/Input/InputShellContext.h"
 #include "PlatformDependent/Linux/Input/LegacyInput.h"
 #include "PlatformDependent/Linux/Input/UnicodeInputView.h"
+#include "PlatformDependent/Linux/PlayerSetup.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -91,6 +92,12 @@ void PlayerAppHost::ReadFrameInput(bool active)
     InputReadFrame(active);
 }
 
+void PlayerAppHost::SetAllowCursorLock(bool allow)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetAllowCursorLock(allow);
+}
+
 // ---------------------------------------------------------------------------
 // Windowed application
 
@@ -163,12 +170,15 @@ void PlayerAppDelegate::ApplicationDidBecomeActive()
     m_IsActive = true;
     UpdateTimer();
     m_Host.SetPlayerFocus(true);
+    m_Host.SetAllowCursorLock(true);
 }
 
 void PlayerAppDelegate::ApplicationDidResignActive()
 {
     m_IsActive = false;
     m_Host.SetPlayerFocus(false);
+    // An inactive application holds no pointer.
+    m_Host.SetAllowCursorLock(false);
 }
 
 bool PlayerAppDelegate::ApplicationShouldTerminate()
@@ -187,6 +197,15 @@ bool PlayerAppDelegate::ApplicationShouldTerminate()
 
 bool PlayerAppDelegate::DidSendEvent(const ShellEvent& event)
 {
+    // While the configuration dialog may be open, its key capture sees the
+    // mouse buttons of any window; nothing else is routed.
+    if (gIsConfiguring)
+    {
+        if (event.type == kShellEventMouseButtonDown || event.type == kShellEventMouseButtonUp)
+            m_Host.SetKeyState(kPlayerAppMouseButtonKeyCodeBase + event.mouseButton,
+                               event.type == kShellEventMouseButtonDown);
+        return false;
+    }
     if (!m_DidStart)
         return false;
     InputEvent guiEvent;

@@ -108,6 +108,8 @@ public:
     // once a frame before the player loop: the cursor, the mouse and, while
     // active, the joysticks, the keyboard and the input-method state.
     virtual void ReadFrameInput(bool active);
+    // Cursor locking is allowed only while the application is active.
+    virtual void SetAllowCursorLock(bool allow);
 };
 
 // Engine key code of mouse button n.

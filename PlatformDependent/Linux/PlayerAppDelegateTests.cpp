@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
+#include "PlatformDependent/Linux/PlayerSetup.h"
 #include "PlatformDependent/Linux/Shell/FakeShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
 #include "PlatformDependent/Linux/Input/InputEventX11.h"
@@ -151,6 +152,7 @@ public:
     void TextInputCommit(const char* utf8, int) override { committed += utf8; }
     void TextInputCompositionChanged(const ShellPlatform&) override { calls.push_back("composition"); }
     void ReadFrameInput(bool active) override { frameInputReads.push_back(active); }
+    void SetAllowCursorLock(bool allow) override { lockPermissions.push_back(allow); }
 
     bool TakeQuitAnswer()
     {
@@ -171,6 +173,7 @@ public:
     std::vector<int> systemKeys;     // scan codes, negative for releases
     std::vector<int> viewKeys;       // key codes the text view got, negative for key-ups
     std::vector<bool> frameInputReads;
+    std::vector<bool> lockPermissions;
     std::string committed;
     float motion = 0.0f;
     bool textFieldFocused = false;
@@ -721,5 +724,34 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
             CHECK(up.type == InputEvent::kKeyUp && up.keyCode == 13 && up.character == 0);
         }
         queue.ClearEvents();
+    }
+
+    TEST_FIXTURE(DriverFixture, CursorLock_IsAllowedOnlyWhileActive)
+    {
+        PlayerAppDelegate app(host, platform);
+        app.ApplicationDidFinishLaunching();
+        app.ApplicationDidBecomeActive();
+        app.ApplicationDidResignActive();
+        const std::vector<bool> expected = {true, false};
+        CHECK(expected == host.lockPermissions);
+    }
+
+    TEST_FIXTURE(DriverFixture, WhileConfiguring_OnlyMouseButtonsAreRouted_BeforeSetUpToo)
+    {
+        PlayerAppDelegate app(host, platform);
+        gIsConfiguring = true;
+        ShellEvent press;
+        press.type = kShellEventMouseButtonDown;
+        press.window = 42; // any window
+        ShellEvent key;
+        key.type = kShellEventKeyDown;
+        key.keyCode = 'a';
+        const bool pressHandled = app.DidSendEvent(press);
+        const bool keyHandled = app.DidSendEvent(key);
+        gIsConfiguring = false;
+        CHECK(!pressHandled && !keyHandled);
+        const std::vector<int> expected = {kPlayerAppMouseButtonKeyCodeBase};
+        CHECK(expected == host.keys);
+        CHECK(host.newInputEvents.empty());
     }
 }
