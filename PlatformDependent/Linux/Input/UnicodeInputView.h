@@ -50,7 +50,7 @@ public:
     // carriage return becomes a line feed); a command-key text sends none.
     // Then the marked text is gone.
     void InsertCommittedText(const char* utf8, int modifiers);
-    // Commits `utf8` as the Cocoa-style text client does: a key event with
+    // Commits `utf8` as a text client commits it: a key event with
     // the current press's key code, then a character event per UTF-16 unit,
     // unmodified; then the marked text is gone.
     void InsertText(const core::string& utf8);
