@@ -43,11 +43,11 @@ void PlayerAppHost::ProcessMouseMove(float dx, float dy)
     InputProcessMouseMove(dx, dy);
 }
 
-void PlayerAppHost::ProcessEventForInput(const ShellEvent& event)
+void PlayerAppHost::ProcessEventForInput(const ShellEvent& event, int keyCode, int clickCount, float windowHeight)
 {
     const InputDeviceLayer& devices = GetInputDeviceLayer();
     if (devices.processEventForInput != nullptr)
-        devices.processEventForInput(event);
+        devices.processEventForInput(event, keyCode, clickCount, windowHeight);
 }
 
 void PlayerAppHost::RecordSystemKey(uint32_t scanCode, bool down)
@@ -229,7 +229,14 @@ bool PlayerAppDelegate::DidSendEvent(const ShellEvent& event)
         default:
             break;
     }
-    m_Host.ProcessEventForInput(event);
+    {
+        const bool button = event.type == kShellEventMouseButtonDown || event.type == kShellEventMouseButtonUp;
+        int width = 0, height = 0;
+        if (event.window == kInvalidShellWindow || !m_Platform.GetWindowSize(event.window, width, height))
+            height = 0;
+        m_Host.ProcessEventForInput(event, guiEvent.keyCode, button ? GetLastShellClickCount() : 0,
+                                    static_cast<float>(height));
+    }
 
     switch (event.type)
     {

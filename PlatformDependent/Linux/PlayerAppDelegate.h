@@ -91,8 +91,10 @@ public:
     virtual void ResetUnicodeInput();
     // the desktop's pointer motion into the legacy mouse delta;
     virtual void ProcessMouseMove(float dx, float dy);
-    // every routed event into the new input system's feed;
-    virtual void ProcessEventForInput(const ShellEvent& event);
+    // every routed event into the new input system's feed, with the key
+    // code of a key event, the clicks of a button event and the window's
+    // client height;
+    virtual void ProcessEventForInput(const ShellEvent& event, int keyCode, int clickCount, float windowHeight);
     // the desktop's key map (every window key event, by scan code);
     virtual void RecordSystemKey(uint32_t scanCode, bool down);
     // a text field has the keyboard focus;

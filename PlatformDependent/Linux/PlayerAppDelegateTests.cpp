@@ -140,7 +140,12 @@ public:
     void QueueGUIEvent(const InputEvent& event) override { guiEvents.push_back(event); }
     void ResetUnicodeInput() override { calls.push_back("reset unicode"); }
     void ProcessMouseMove(float dx, float dy) override { motion += dx + 10.0f * dy; }
-    void ProcessEventForInput(const ShellEvent& event) override { newInputEvents.push_back(event.type); }
+    void ProcessEventForInput(const ShellEvent& event, int keyCode, int clickCount, float) override
+    {
+        newInputEvents.push_back(event.type);
+        newInputKeyCodes.push_back(keyCode);
+        newInputClickCounts.push_back(clickCount);
+    }
     void RecordSystemKey(uint32_t scanCode, bool down) override
     {
         systemKeys.push_back(down ? int(scanCode) : -int(scanCode));
@@ -170,6 +175,7 @@ public:
     std::vector<int> keys;         // key codes, negative for releases
     std::vector<InputEvent> guiEvents;
     std::vector<int> newInputEvents; // ShellEventType of each
+    std::vector<int> newInputKeyCodes, newInputClickCounts;
     std::vector<int> systemKeys;     // scan codes, negative for releases
     std::vector<int> viewKeys;       // key codes the text view got, negative for key-ups
     std::vector<bool> frameInputReads;
@@ -609,6 +615,7 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
         app.DidSendEvent(press); // a double click
         CHECK_EQUAL(2, GetLastShellClickCount());
         CHECK_EQUAL(2, host.guiEvents.back().clickCount);
+        CHECK_EQUAL(2, host.newInputClickCounts.back());
         app.DidSendEvent(release);
         host.guiEvents.resize(3);
         if (host.guiEvents.size() == 3)
@@ -632,6 +639,7 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
         CHECK(systemKeys == host.systemKeys);
         const std::vector<int> viewKeys = {'a', -'a'};
         CHECK(viewKeys == host.viewKeys);
+        CHECK_EQUAL('a', host.newInputKeyCodes.back());
 
         // A command-key press is the desktop's, unless a text field takes
         // select all, copy or paste.

@@ -64,8 +64,14 @@ struct InputDeviceLayer
     void (*takeMouseValues)(std::vector<InputDeviceMouseValue>& values) = nullptr;
     // Drops every device's queued values.
     void (*clearQueuedValues)() = nullptr;
-    // The new input system's feed of every event the windowed driver routes.
-    void (*processEventForInput)(const ShellEvent& event) = nullptr;
+    // The new input system's feed of every event the windowed driver routes,
+    // with what the event does not carry: the engine key code of a key
+    // event, the clicks of a mouse-button event, the window's client height.
+    void (*processEventForInput)(const ShellEvent& event, int keyCode, int clickCount, float windowHeight) = nullptr;
+    // The legacy keyboard and mouse backend started or stopped: the device
+    // list's readers run only in between, and the stop empties the list.
+    void (*legacyInputStarted)() = nullptr;
+    void (*legacyInputStopped)() = nullptr;
 };
 
 // Installs the layer (a copy); returns the previous one.

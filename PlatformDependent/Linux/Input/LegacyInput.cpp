@@ -264,6 +264,9 @@ void OldInputInit()
     InitX11ScancodeToSDL(GetDesktopKeyboardLayout());
     GlobalCallbacks::Get().screenResolutionChanged.Register(OnResolutionChanged);
     GetLegacyInput().Init();
+    const InputDeviceLayer& devices = GetInputDeviceLayer();
+    if (devices.legacyInputStarted != nullptr)
+        devices.legacyInputStarted();
 }
 
 void OldInputShutdown()
@@ -272,11 +275,9 @@ void OldInputShutdown()
         return;
     GlobalCallbacks::Get().screenResolutionChanged.Unregister(OnResolutionChanged);
     GetLegacyInput().Shutdown();
-}
-
-bool IsOldInputSystemRunning()
-{
-    return GetLegacyInput().IsRunning();
+    const InputDeviceLayer& devices = GetInputDeviceLayer();
+    if (devices.legacyInputStopped != nullptr)
+        devices.legacyInputStopped();
 }
 
 void InputReadKeyboardState()

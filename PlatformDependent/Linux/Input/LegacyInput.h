@@ -98,9 +98,9 @@ LegacyInput& GetLegacyInput();
 
 // Starts the backend: both key tables (the window keys' with the desktop's
 // layout), the reset on resolution changes.
+// The device layer hears of both (InputDeviceLayer).
 void OldInputInit();
 void OldInputShutdown();
-bool IsOldInputSystemRunning();
 
 // The device keyboards' table, by Linux input event code (the US positions,
 // whatever the layout): built once.

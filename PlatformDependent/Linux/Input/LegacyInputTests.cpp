@@ -19,7 +19,7 @@ struct FakeInputDevices
     std::vector<InputDeviceKeyValue> keys;
     std::vector<InputDeviceMouseValue> mice;
     std::vector<core::string> joysticks;
-    int starts = 0, stops = 0, clears = 0;
+    int starts = 0, stops = 0, clears = 0, legacyStarts = 0, legacyStops = 0;
 };
 FakeInputDevices* gFakeInputDevices = nullptr;
 
@@ -47,6 +47,14 @@ void FakeStopDevices()
 {
     ++gFakeInputDevices->stops;
 }
+void FakeLegacyStarted()
+{
+    ++gFakeInputDevices->legacyStarts;
+}
+void FakeLegacyStopped()
+{
+    ++gFakeInputDevices->legacyStops;
+}
 void FakeJoystickNames(std::vector<core::string>& names)
 {
     names = gFakeInputDevices->joysticks;
@@ -65,6 +73,8 @@ struct FakeDeviceLayerScope
         layer.takeKeyboardValues = FakeTakeKeyboardValues;
         layer.takeMouseValues = FakeTakeMouseValues;
         layer.clearQueuedValues = FakeClearQueuedValues;
+        layer.legacyInputStarted = FakeLegacyStarted;
+        layer.legacyInputStopped = FakeLegacyStopped;
         previous = SetInputDeviceLayer(layer);
     }
     ~FakeDeviceLayerScope()
@@ -307,18 +317,21 @@ UNIT_TEST_SUITE(InputLifecycle)
 {
     TEST_FIXTURE(FakeDeviceLayerScope, InitShutdown_StartAndStopTheBackendAndTheDevicesOnce)
     {
-        const bool wasRunning = IsOldInputSystemRunning();
+        const bool wasRunning = GetLegacyInput().IsRunning();
         InputShutdown();
         const int stopsBefore = devices.stops;
         InputInit();
         InputInit();
-        CHECK(IsOldInputSystemRunning());
+        CHECK(GetLegacyInput().IsRunning());
         CHECK_EQUAL(1, devices.starts);
         CHECK(GlobalCallbacks::Get().screenResolutionChanged.IsRegistered(OnResolutionChanged));
         InputShutdown();
         InputShutdown();
-        CHECK(!IsOldInputSystemRunning());
+        CHECK(!GetLegacyInput().IsRunning());
         CHECK_EQUAL(stopsBefore + 1, devices.stops);
+        // The device layer heard of the backend's start and stop once each.
+        CHECK_EQUAL(1, devices.legacyStarts);
+        CHECK_EQUAL(1, devices.legacyStops);
         CHECK(!GlobalCallbacks::Get().screenResolutionChanged.IsRegistered(OnResolutionChanged));
         if (wasRunning)
             InputInit();
