@@ -174,11 +174,19 @@ kavex_layer(KavexBaseClasses
         Runtime/Scripting/ScopedThreadAttach. Runtime/Scripting/ThreadAndSerializationSafeCheck.
         Runtime/Scripting/ScriptedObjectSerializer. Runtime/Scripting/ScriptingComponentQueries.
         PlatformDependent/Linux/Input PlatformDependent/Linux/Cursors.
+        PlatformDependent/Linux/RemoteScreen. PlatformDependent/Linux/SimulatedInput.
+        PlatformDependent/CommonWebPlugin/KavexWebStream.
+        PlatformDependent/Linux/WebCamCaptureSource. PlatformDependent/Linux/WebCamCaptureV4L2.
+        PlatformDependent/Linux/WebCamController. PlatformDependent/Linux/WebCamTexture.
+        PlatformDependent/Linux/AdvertisingIdentifier.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface
   Runtime/Mono/LoadMono. Runtime/Mono/MonoNativeLibraries. Runtime/Mono/Posix
   PlatformDependent/Linux/NativePlugins. Runtime/Misc/PlayerLoop. Runtime/Misc/PlayerRender.
   Runtime/Modules/ModuleRegistration. PlatformDependent/Linux/PlayerSetup. PlatformDependent/Linux/PlayerAppDelegate.
+  PlatformDependent/Linux/AdvertisingIdentifierBindings.
+  Modules/GameCenter PlatformDependent/Linux/ScreenSelector. PlatformDependent/Linux/ScreenSelectorDialog.
+  PlatformDependent/Linux/KeyConfig.
   DEPENDS KavexBaseClasses)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem KavexJSONSerialize)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)

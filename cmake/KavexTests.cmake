@@ -196,3 +196,22 @@ add_test(NAME NativeTests.X11KeyboardLayout
   COMMAND xvfb-run -a -n 170 -e /dev/stderr env KAVEX_REQUIRE_X11=1 ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
           -batchmode -logfile - -runNativeTests X11KeyboardLayout -nativeTestsCategory integration)
 set_tests_properties(NativeTests.X11KeyboardLayout PROPERTIES LABELS "native;integration;x11" TIMEOUT 120)
+
+# The web camera's capture thread, the advertising identifier's background
+# completion and the web stream's decoding thread, on their own for the
+# thread sanitizer.
+kavex_native_tests(NativeTests.WebCamAdsIdWebStream CATEGORY unit FILTER WebCam AdvertisingIdentifier WebStream
+                   LABELS tsan)
+
+# The remote game screen end to end: a host's shared block, the player
+# started with -nscreenid, frames of the host's size with opaque alpha.
+add_test(NAME PlayerRun.RemoteScreenHost
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/remote_screen_host.py $<TARGET_FILE:KavexPlayer>)
+set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)
+if(NOT KAVEX_PLAYER_RUNS_FRAMES)
+  set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES DISABLED ON)
+endif()
+
+# Game Center's answers queued from the framework's threads while the main
+# thread delivers them, also under ThreadSanitizer.
+kavex_native_tests(NativeTests.GameCenterThreads CATEGORY integration FILTER GameCenterThreads LABELS tsan)

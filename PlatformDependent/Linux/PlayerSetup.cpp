@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/Input/LegacyInput.h"
 #include "PlatformDependent/Linux/Input/UnicodeInputView.h"
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
+#include "PlatformDependent/Linux/ScreenSelector.h"
 #include "Runtime/Bootstrap/BootConfig.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/String.h"
@@ -187,9 +188,12 @@ void SetupKavexPlayer(bool batchMode, int argc, const char** argv)
     if (!PlayerInitEngineNoGraphics(dataFolder, GetFileSystem().GetApplicationFolder()))
         FailSetup("Failed to initialize engine", 1);
 
-    // No configuration dialog in this player: the stored and command-line
-    // choices are used as they are.
+    // The configuration dialog, when the player settings ask for it; without
+    // a dialog toolkit the stored and command-line choices are used as they
+    // are.
     gIsConfiguring = true;
+    if (!batchMode)
+        DisplayScreenSelectorIfNecessary();
     gIsConfiguring = false;
 
     if (!PlayerInitEngineGraphics(batchMode))

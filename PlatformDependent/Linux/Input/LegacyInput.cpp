@@ -428,3 +428,13 @@ void InputReadFrame(bool active)
     InputReadKeyboardState();
     InputGetKeyboardIMEMode();
 }
+
+void InputReadForKeyCapture()
+{
+    InputReadMouseState(true);
+    InputReadMousePosition();
+    InputReadKeyboardState();
+    const InputDeviceLayer& devices = GetInputDeviceLayer();
+    if (devices.readJoysticks != nullptr)
+        devices.readJoysticks();
+}

@@ -145,3 +145,7 @@ bool InputShouldEatKeyPresses(const InputManager& input);
 // (the windowed driver): the cursor reset, the mouse state and position,
 // and while active the joysticks, the keyboard and the input-method mode.
 void InputReadFrame(bool active);
+// The readers while the configuration dialog captures a key for a binding:
+// the mouse with its buttons as keys, its position, the keyboard and the
+// joysticks.
+void InputReadForKeyCapture();

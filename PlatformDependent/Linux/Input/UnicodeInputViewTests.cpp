@@ -25,8 +25,8 @@ struct SentEvent
     }
 };
 
-const int kDown = InputEvent::kKeyDown;
-const int kUp = InputEvent::kKeyUp;
+const int kTextKeyDown = InputEvent::kKeyDown;
+const int kTextKeyUp = InputEvent::kKeyUp;
 
 // A view over a queue and an input manager of the test's own.
 struct TextInputFixture : ObjectTestFixture
@@ -81,24 +81,24 @@ UNIT_TEST_SUITE(UnicodeInputView)
     {
         view.KeyDown(Key('a'));
         view.InsertCommittedText("a", 0);
-        const std::vector<SentEvent> expected = {{kDown, 'a', 0}, {kDown, 0, 'a'}};
+        const std::vector<SentEvent> expected = {{kTextKeyDown, 'a', 0}, {kTextKeyDown, 0, 'a'}};
         CHECK(expected == Sent());
     }
 
     TEST_FIXTURE(TextInputFixture, TypingWithTheCommandKey_SendsOnlyTheKeyEvent)
     {
-        view.KeyDown(Key('a', kDown, InputEvent::kCommand));
+        view.KeyDown(Key('a', kTextKeyDown, InputEvent::kCommand));
         view.InsertCommittedText("a", InputEvent::kCommand);
-        const std::vector<SentEvent> expected = {{kDown, 'a', 0}};
+        const std::vector<SentEvent> expected = {{kTextKeyDown, 'a', 0}};
         CHECK(expected == Sent());
     }
 
     TEST_FIXTURE(TextInputFixture, KeyUp_IsOneEventWithoutCharacter)
     {
-        InputEvent up = Key('x', kUp);
+        InputEvent up = Key('x', kTextKeyUp);
         up.character = 'x';
         CHECK(view.KeyUp(up));
-        const std::vector<SentEvent> expected = {{kUp, 'x', 0}};
+        const std::vector<SentEvent> expected = {{kTextKeyUp, 'x', 0}};
         CHECK(expected == Sent());
     }
 
@@ -110,14 +110,14 @@ UNIT_TEST_SUITE(UnicodeInputView)
             int modifiers;
             std::vector<SentEvent> expected;
         } cases[] = {
-            {"\r", 0, {{kDown, 0, 10}}},
-            {"\t", 0, {{kDown, 0, 9}}},
+            {"\r", 0, {{kTextKeyDown, 0, 10}}},
+            {"\t", 0, {{kTextKeyDown, 0, 9}}},
             {"\b", 0, {}},
             {"\x7f", 0, {}},
             {"\x01", InputEvent::kControl, {}},
-            {"\xE2\x82\xAC", InputEvent::kShift, {{kDown, 0, 0x20AC}}},
+            {"\xE2\x82\xAC", InputEvent::kShift, {{kTextKeyDown, 0, 0x20AC}}},
             // A character outside the basic plane is two units.
-            {"\xF0\x9F\x98\x80", 0, {{kDown, 0, 0xD83D}, {kDown, 0, 0xDE00}}},
+            {"\xF0\x9F\x98\x80", 0, {{kTextKeyDown, 0, 0xD83D}, {kTextKeyDown, 0, 0xDE00}}},
             {"\xC3", 0, {}}, // cut-off UTF-8
         };
         for (const auto& entry : cases)
@@ -132,11 +132,11 @@ UNIT_TEST_SUITE(UnicodeInputView)
         EnableComposition();
         view.KeyDown(Key('a'));
         view.InsertCommittedText("a", 0);
-        const std::vector<SentEvent> expected = {{kDown, 'a', 0}, {kDown, 0, 'a'}};
+        const std::vector<SentEvent> expected = {{kTextKeyDown, 'a', 0}, {kTextKeyDown, 0, 'a'}};
         CHECK(expected == Sent());
         // An arrow outside a composition is a whole key event.
         view.KeyDown(Key(kKeyUpArrow));
-        const std::vector<SentEvent> arrow = {{kDown, kKeyUpArrow, 0}};
+        const std::vector<SentEvent> arrow = {{kTextKeyDown, kKeyUpArrow, 0}};
         CHECK(arrow == Sent());
     }
 
@@ -147,11 +147,11 @@ UNIT_TEST_SUITE(UnicodeInputView)
         view.KeyDown(Key(kKeyUpArrow));     // the input method moves in its composition
         CHECK(Sent().empty());
         view.KeyDown(Key('k'));
-        const std::vector<SentEvent> letter = {{kDown, 'k', 0}};
+        const std::vector<SentEvent> letter = {{kTextKeyDown, 'k', 0}};
         CHECK(letter == Sent());
         // A backspace that edits the composition: no key code, no commit.
         view.KeyDown(Key(kKeyBackspace));
-        const std::vector<SentEvent> edit = {{kDown, 0, 0}};
+        const std::vector<SentEvent> edit = {{kTextKeyDown, 0, 0}};
         CHECK(edit == Sent());
         CHECK(view.HasMarkedText());
         CHECK_EQUAL("\xE3\x81\x8B", input->GetCompositionString());
@@ -164,7 +164,7 @@ UNIT_TEST_SUITE(UnicodeInputView)
             view.SetMarkedText("ab");
             view.KeyDown(Key(key));
             // The commit (the press's key event and the characters), then the key.
-            const std::vector<SentEvent> expected = {{kDown, key, 0}, {kDown, 0, 'a'}, {kDown, 0, 'b'}, {kDown, key, 0}};
+            const std::vector<SentEvent> expected = {{kTextKeyDown, key, 0}, {kTextKeyDown, 0, 'a'}, {kTextKeyDown, 0, 'b'}, {kTextKeyDown, key, 0}};
             CHECK(expected == Sent());
             CHECK(!view.HasMarkedText());
         }
@@ -178,7 +178,7 @@ UNIT_TEST_SUITE(UnicodeInputView)
         view.KeyDown(Key(kKeyReturn));
         view.InsertCommittedText("\xE3\x81\x8B\xE3\x81\xAA\xE3\x81\xA0", 0);
         const std::vector<SentEvent> committed = {
-            {kDown, kKeyReturn, 0}, {kDown, 0, 0x304B}, {kDown, 0, 0x306A}, {kDown, 0, 0x3060}};
+            {kTextKeyDown, kKeyReturn, 0}, {kTextKeyDown, 0, 0x304B}, {kTextKeyDown, 0, 0x306A}, {kTextKeyDown, 0, 0x3060}};
         CHECK(committed == Sent());
         CHECK(!view.HasMarkedText());
 
@@ -188,7 +188,7 @@ UNIT_TEST_SUITE(UnicodeInputView)
         Sent();
         view.SetMarkedText("\xE3\x81\x8B\xE3\x81\xAA\xE3\x81\xA0");
         view.InsertText("\xE3\x81\x8B\xE3\x81\xAA\xE3\x81\xA0");
-        const std::vector<SentEvent> expected = {{kDown, 'n', 0}, {kDown, 0, 0x304B}, {kDown, 0, 0x306A}, {kDown, 0, 0x3060}};
+        const std::vector<SentEvent> expected = {{kTextKeyDown, 'n', 0}, {kTextKeyDown, 0, 0x304B}, {kTextKeyDown, 0, 0x306A}, {kTextKeyDown, 0, 0x3060}};
         CHECK(expected == Sent());
         CHECK(!view.HasMarkedText());
         CHECK(input->GetCompositionString().empty());
@@ -234,7 +234,7 @@ UNIT_TEST_SUITE(UnicodeInputView)
     {
         input->SetCompositionString("\xE3\x81\x8B\xE3\x81\xAA");
         ResetUnicodeInput(*input, queue);
-        const std::vector<SentEvent> expected = {{kDown, 0, 0x304B}, {kDown, 0, 0x306A}};
+        const std::vector<SentEvent> expected = {{kTextKeyDown, 0, 0x304B}, {kTextKeyDown, 0, 0x306A}};
         CHECK(expected == Sent());
         CHECK(input->GetCompositionString().empty());
         ResetUnicodeInput(*input, queue);
