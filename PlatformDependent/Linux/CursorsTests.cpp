@@ -165,8 +165,8 @@ UNIT_TEST_SUITE(PlayerCursors)
         Cursors::BuildCursorPixels(PositionImage(4, 8), hotspot, argb, width, height);
         CHECK_EQUAL(4, width);
         CHECK_EQUAL(8, height);
-        CHECK_EQUAL(PositionPixel(0, 7), argb[0]);                 // the top row first
-        CHECK_EQUAL(PositionPixel(3, 0), argb[7 * 4 + 3]);         // the bottom row last
+        CHECK_EQUAL(PositionPixel(0, 7), argb[0]);         // the top row first
+        CHECK_EQUAL(PositionPixel(3, 0), argb[7 * 4 + 3]); // the bottom row last
         CHECK_EQUAL(3.0f, hotspot.x);
     }
 
@@ -215,9 +215,9 @@ UNIT_TEST_SUITE(PlayerCursors)
         CHECK_EQUAL(18, height);
         CHECK_EQUAL(18.0f, hotspot.x);
         CHECK_EQUAL(0.0f, hotspot.y);
-        CHECK_EQUAL(0u, argb[0]);                          // new rows on top
+        CHECK_EQUAL(0u, argb[0]); // new rows on top
         CHECK_EQUAL(PositionPixel(0, 15), argb[2 * 19]);
-        CHECK_EQUAL(0u, argb[2 * 19 + 16]);                // new columns on the right
+        CHECK_EQUAL(0u, argb[2 * 19 + 16]); // new columns on the right
     }
 
     TEST_FIXTURE(CursorsFixture, NoTexture_RestoresTheDefaultCursor)

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/Linux/Input/InputEventX11.h"
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
 #include "PlatformDependent/Linux/PlayerSetup.h"
 #include "PlatformDependent/Linux/Shell/FakeShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
-#include "PlatformDependent/Linux/Input/InputEventX11.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Testing/Testing.h"
@@ -176,8 +176,8 @@ public:
     std::vector<InputEvent> guiEvents;
     std::vector<int> newInputEvents; // ShellEventType of each
     std::vector<int> newInputKeyCodes, newInputClickCounts;
-    std::vector<int> systemKeys;     // scan codes, negative for releases
-    std::vector<int> viewKeys;       // key codes the text view got, negative for key-ups
+    std::vector<int> systemKeys; // scan codes, negative for releases
+    std::vector<int> viewKeys;   // key codes the text view got, negative for key-ups
     std::vector<bool> frameInputReads;
     std::vector<bool> lockPermissions;
     std::string committed;

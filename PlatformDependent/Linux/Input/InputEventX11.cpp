@@ -17,6 +17,7 @@ struct ScancodeRow
 };
 
 // The US positions of the keys, by Linux input event code.
+// clang-format off
 const ScancodeRow kFixedScancodeRows[] = {
     {KEY_A, 'a'}, {KEY_B, 'b'}, {KEY_C, 'c'}, {KEY_D, 'd'}, {KEY_E, 'e'}, {KEY_F, 'f'}, {KEY_G, 'g'},
     {KEY_H, 'h'}, {KEY_I, 'i'}, {KEY_J, 'j'}, {KEY_K, 'k'}, {KEY_L, 'l'}, {KEY_M, 'm'}, {KEY_N, 'n'},
@@ -44,9 +45,11 @@ const ScancodeRow kFixedScancodeRows[] = {
     {KEY_RIGHTALT, 307}, {KEY_LEFTALT, 308}, {KEY_RIGHTMETA, 309}, {KEY_LEFTMETA, 310},
     {KEY_SYSRQ, 316}, {KEY_POWER, 320},
 };
+// clang-format on
 
 bool IsKeypadScancode(uint32_t scanCode)
 {
+    // clang-format off
     switch (scanCode)
     {
         case KEY_KP0: case KEY_KP1: case KEY_KP2: case KEY_KP3: case KEY_KP4: case KEY_KP5: case KEY_KP6:
@@ -56,12 +59,13 @@ bool IsKeypadScancode(uint32_t scanCode)
         default:
             return false;
     }
+    // clang-format on
 }
 
 // The spacing characters of the dead keys, from dead_grave on; 0 where a
 // dead key has no spacing form of its own.
 const uint16_t kDeadKeySpacingCharacters[] = {
-    '`',   0xB4,  '^',   '~',   0xAF,  0x2D8, 0x2D9, 0xA8,  0x2DA, 0x2DD, 0x2C7, 0xB8,  0x2DB, 0x37A,
+    '`', 0xB4, '^', '~', 0xAF, 0x2D8, 0x2D9, 0xA8, 0x2DA, 0x2DD, 0x2C7, 0xB8, 0x2DB, 0x37A,
 };
 
 ScancodeTable gScancodeTable;
@@ -144,15 +148,24 @@ int ShellEventToInputEventType(ShellEventType type, bool mouseButtonHeld)
 {
     switch (type)
     {
-        case kShellEventMouseButtonDown: return InputEvent::kMouseDown;
-        case kShellEventMouseButtonUp: return InputEvent::kMouseUp;
-        case kShellEventMouseMoved: return mouseButtonHeld ? InputEvent::kMouseDrag : InputEvent::kMouseMove;
-        case kShellEventMouseEntered: return InputEvent::kMouseEnterWindow;
-        case kShellEventMouseExited: return InputEvent::kMouseLeaveWindow;
-        case kShellEventKeyDown: return InputEvent::kKeyDown;
-        case kShellEventKeyUp: return InputEvent::kKeyUp;
-        case kShellEventScroll: return InputEvent::kScrollWheel;
-        default: return InputEvent::kIgnore;
+        case kShellEventMouseButtonDown:
+            return InputEvent::kMouseDown;
+        case kShellEventMouseButtonUp:
+            return InputEvent::kMouseUp;
+        case kShellEventMouseMoved:
+            return mouseButtonHeld ? InputEvent::kMouseDrag : InputEvent::kMouseMove;
+        case kShellEventMouseEntered:
+            return InputEvent::kMouseEnterWindow;
+        case kShellEventMouseExited:
+            return InputEvent::kMouseLeaveWindow;
+        case kShellEventKeyDown:
+            return InputEvent::kKeyDown;
+        case kShellEventKeyUp:
+            return InputEvent::kKeyUp;
+        case kShellEventScroll:
+            return InputEvent::kScrollWheel;
+        default:
+            return InputEvent::kIgnore;
     }
 }
 
@@ -241,7 +254,8 @@ void TranslateShellInputEvent(const ShellPlatform& platform, const ShellEvent& e
     const uint32_t buttonBit = event.mouseButton >= 0 && event.mouseButton < 32 ? 1u << event.mouseButton : 0u;
     if (event.type == kShellEventMouseButtonDown)
     {
-        context.clickCount = gShellClickCounter.OnButtonDown(event.mouseButton, event.x, event.y, event.timeNanoseconds);
+        context.clickCount =
+            gShellClickCounter.OnButtonDown(event.mouseButton, event.x, event.y, event.timeNanoseconds);
         gLastShellClickCount = context.clickCount;
         gShellButtonsHeld |= buttonBit;
     }

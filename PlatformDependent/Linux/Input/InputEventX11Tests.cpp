@@ -87,6 +87,7 @@ UNIT_TEST_SUITE(InputEventX11)
             uint32_t scanCode;
             int key;
         } cases[] = {
+            // clang-format off
             {KEY_A, 'a'},           {KEY_Z, 'z'},          {KEY_Q, 'q'},          {KEY_1, '1'},
             {KEY_0, '0'},           {KEY_GRAVE, '`'},      {KEY_BACKSLASH, '\\'}, {KEY_ENTER, 13},
             {KEY_BACKSPACE, 8},     {KEY_ESC, 27},         {KEY_SPACE, 32},       {KEY_DELETE, 127},
@@ -98,6 +99,7 @@ UNIT_TEST_SUITE(InputEventX11)
             {KEY_LEFTMETA, 310},    {KEY_RIGHTMETA, 309},  {KEY_SYSRQ, 316},      {KEY_POWER, 320},
             // Keys without a row: none, the ISO key beside left shift, F16.
             {0, 0},                 {KEY_102ND, 0},        {KEY_F16, 0},          {255, 0},
+            // clang-format on
         };
         for (const auto& entry : cases)
             CHECK_EQUAL(entry.key, table[entry.scanCode]);
@@ -158,8 +160,8 @@ UNIT_TEST_SUITE(InputEventX11)
         CHECK_EQUAL(96, worldKeys);
         CHECK_EQUAL(255, highest);
         CHECK_EQUAL(kKeyFirstWorld, table[KEY_ESC]); // the lowest scan code first
-        CHECK_EQUAL(256, table[KEY_KP0]);         // the keypad never changes
-        CHECK_EQUAL(309, table[KEY_RIGHTMETA]);   // past the world codes: its row
+        CHECK_EQUAL(256, table[KEY_KP0]);            // the keypad never changes
+        CHECK_EQUAL(309, table[KEY_RIGHTMETA]);      // past the world codes: its row
     }
 
     TEST(KeysymToKeyCharacter_DeadKeysGiveTheirSpacingCharacter)
@@ -270,9 +272,9 @@ UNIT_TEST_SUITE(InputEventX11)
             int keyCode;
             bool functionKey;
         } cases[] = {
-            {KEY_UP, 273, true},       {KEY_PAGEUP, 280, true}, {KEY_F5, 286, true},  {KEY_BACKSPACE, 8, true},
-            {KEY_DELETE, 127, true},   {KEY_INSERT, 277, false}, {KEY_KP5, 261, false}, {KEY_ENTER, 13, false},
-            {KEY_A, 'a', false},
+            {KEY_UP, 273, true},      {KEY_PAGEUP, 280, true}, {KEY_F5, 286, true},
+            {KEY_BACKSPACE, 8, true}, {KEY_DELETE, 127, true}, {KEY_INSERT, 277, false},
+            {KEY_KP5, 261, false},    {KEY_ENTER, 13, false},  {KEY_A, 'a', false},
         };
         for (const auto& entry : cases)
         {

@@ -77,8 +77,8 @@ INTEGRATION_TEST_SUITE(X11KeyboardLayout)
         CHECK_EQUAL('a', table[KEY_Q]);
         CHECK_EQUAL('q', table[KEY_A]);
         CHECK_EQUAL('&', table[KEY_1]);
-        CHECK_EQUAL(160, table[KEY_2]);           // é, the first non-ASCII key
-        CHECK_EQUAL('^', table[KEY_LEFTBRACE]);   // the circumflex dead key
+        CHECK_EQUAL(160, table[KEY_2]);         // é, the first non-ASCII key
+        CHECK_EQUAL('^', table[KEY_LEFTBRACE]); // the circumflex dead key
         CHECK_EQUAL(256, table[KEY_KP0]);
     }
 }

@@ -324,8 +324,8 @@ void InputReadMousePosition()
     if (platform->GetWindowSize(window, windowWidth, windowHeight) && windowWidth > 0 && windowHeight > 0)
         scale = Vector2f(static_cast<float>(screen->GetWidth()) / windowWidth,
                          static_cast<float>(screen->GetHeight()) / windowHeight);
-    const Vector2f local = X11GlobalPointToLocal(
-        Vector2f(static_cast<float>(pointerX), static_cast<float>(pointerY)), origin, scale);
+    const Vector2f local =
+        X11GlobalPointToLocal(Vector2f(static_cast<float>(pointerX), static_cast<float>(pointerY)), origin, scale);
     GetLegacyInput().ReadMousePosition(local, screen->GetHeight());
 }
 

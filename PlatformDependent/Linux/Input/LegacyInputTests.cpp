@@ -104,7 +104,10 @@ struct LegacyInputFixture : ObjectTestFixture, FakeDeviceLayerScope
         legacy.ReadMouseState(false);
     }
     void EndFrame() { input->InputEndFrame(); }
-    void DeviceKey(uint32_t keyCode, int value, uint32_t device = 1) { devices.keys.push_back({device, keyCode, value}); }
+    void DeviceKey(uint32_t keyCode, int value, uint32_t device = 1)
+    {
+        devices.keys.push_back({device, keyCode, value});
+    }
     void DeviceMouse(uint16_t usage, int value, bool button = false)
     {
         InputDeviceMouseValue v;
@@ -273,8 +276,8 @@ UNIT_TEST_SUITE(LegacyInput)
         legacy.ReadMousePosition(Vector2f(10.0f, 30.0f), 480);
         CHECK_EQUAL(10.0f, input->GetMousePosition().x);
         CHECK_EQUAL(450.0f, input->GetMousePosition().y);
-        const Vector2f local = X11GlobalPointToLocal(Vector2f(150.0f, 250.0f), Vector2f(100.0f, 200.0f),
-                                                     Vector2f(2.0f, 0.5f));
+        const Vector2f local =
+            X11GlobalPointToLocal(Vector2f(150.0f, 250.0f), Vector2f(100.0f, 200.0f), Vector2f(2.0f, 0.5f));
         CHECK_EQUAL(100.0f, local.x);
         CHECK_EQUAL(25.0f, local.y);
     }

@@ -164,7 +164,8 @@ UNIT_TEST_SUITE(UnicodeInputView)
             view.SetMarkedText("ab");
             view.KeyDown(Key(key));
             // The commit (the press's key event and the characters), then the key.
-            const std::vector<SentEvent> expected = {{kTextKeyDown, key, 0}, {kTextKeyDown, 0, 'a'}, {kTextKeyDown, 0, 'b'}, {kTextKeyDown, key, 0}};
+            const std::vector<SentEvent> expected = {
+                {kTextKeyDown, key, 0}, {kTextKeyDown, 0, 'a'}, {kTextKeyDown, 0, 'b'}, {kTextKeyDown, key, 0}};
             CHECK(expected == Sent());
             CHECK(!view.HasMarkedText());
         }
@@ -177,8 +178,10 @@ UNIT_TEST_SUITE(UnicodeInputView)
         view.SetMarkedText("\xE3\x81\x8B\xE3\x81\xAA\xE3\x81\xA0");
         view.KeyDown(Key(kKeyReturn));
         view.InsertCommittedText("\xE3\x81\x8B\xE3\x81\xAA\xE3\x81\xA0", 0);
-        const std::vector<SentEvent> committed = {
-            {kTextKeyDown, kKeyReturn, 0}, {kTextKeyDown, 0, 0x304B}, {kTextKeyDown, 0, 0x306A}, {kTextKeyDown, 0, 0x3060}};
+        const std::vector<SentEvent> committed = {{kTextKeyDown, kKeyReturn, 0},
+                                                  {kTextKeyDown, 0, 0x304B},
+                                                  {kTextKeyDown, 0, 0x306A},
+                                                  {kTextKeyDown, 0, 0x3060}};
         CHECK(committed == Sent());
         CHECK(!view.HasMarkedText());
 
@@ -188,7 +191,8 @@ UNIT_TEST_SUITE(UnicodeInputView)
         Sent();
         view.SetMarkedText("\xE3\x81\x8B\xE3\x81\xAA\xE3\x81\xA0");
         view.InsertText("\xE3\x81\x8B\xE3\x81\xAA\xE3\x81\xA0");
-        const std::vector<SentEvent> expected = {{kTextKeyDown, 'n', 0}, {kTextKeyDown, 0, 0x304B}, {kTextKeyDown, 0, 0x306A}, {kTextKeyDown, 0, 0x3060}};
+        const std::vector<SentEvent> expected = {
+            {kTextKeyDown, 'n', 0}, {kTextKeyDown, 0, 0x304B}, {kTextKeyDown, 0, 0x306A}, {kTextKeyDown, 0, 0x3060}};
         CHECK(expected == Sent());
         CHECK(!view.HasMarkedText());
         CHECK(input->GetCompositionString().empty());
@@ -244,9 +248,14 @@ UNIT_TEST_SUITE(UnicodeInputView)
     TEST(AppendTypedText_NormalisesEachUnitAndAppendsUtf8)
     {
         core::string typed;
-        const char* const texts[] = {"a", "\r", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+        const char* const texts[] = {"a",
+                                     "\r",
+                                     "\xC3\xA9",
+                                     "\xE2\x82\xAC",
+                                     "\xF0\x9F\x98\x80",
                                      "\xED\xB0\x80", // an encoded lone low surrogate is no text
-                                     "\x7f", ""};
+                                     "\x7f",
+                                     ""};
         for (const char* text : texts)
             AppendTypedText(typed, text);
         CHECK_EQUAL("a\n\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\b", typed);
