@@ -173,6 +173,7 @@ kavex_layer(KavexBaseClasses
         Runtime/Scripting/ScriptingManager. Runtime/Scripting/ManagedAttributeManager. Runtime/Scripting/Scripting.
         Runtime/Scripting/ScopedThreadAttach. Runtime/Scripting/ThreadAndSerializationSafeCheck.
         Runtime/Scripting/ScriptedObjectSerializer. Runtime/Scripting/ScriptingComponentQueries.
+        PlatformDependent/Linux/Input PlatformDependent/Linux/Cursors.
         PlatformDependent/Linux/RemoteScreen. PlatformDependent/Linux/SimulatedInput.
         PlatformDependent/CommonWebPlugin/KavexWebStream.
         PlatformDependent/Linux/WebCamCaptureSource. PlatformDependent/Linux/WebCamCaptureV4L2.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "PlatformDependent/Linux/Input/InputShellContext.h"
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
 #include "PlatformDependent/Linux/PlayerSetup.h"
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
@@ -69,6 +70,9 @@ int RunPlayer(bool batchMode)
         DestroyShellPlatform(platform);
         return 1;
     }
+    // The input layer reaches the desktop (clipboard, cursors, pointer)
+    // through the same back end.
+    SetInputShellPlatform(platform);
     int exitCode;
     if (batchMode)
     {
@@ -82,6 +86,7 @@ int RunPlayer(bool batchMode)
         PlayerAppDelegate application(GetKavexPlayerAppHost(), *platform);
         exitCode = application.Run();
     }
+    SetInputShellPlatform(nullptr);
     DestroyShellPlatform(platform);
     return exitCode;
 }

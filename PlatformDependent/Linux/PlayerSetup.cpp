@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "PlatformDependent/Linux/Input/LegacyInput.h"
+#include "PlatformDependent/Linux/Input/UnicodeInputView.h"
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
 #include "PlatformDependent/Linux/ScreenSelector.h"
 #include "Runtime/Bootstrap/BootConfig.h"
@@ -109,12 +111,12 @@ public:
     void AppendInputText(const char* utf8) override
     {
         if (InputManager* input = GetInputManager())
-            input->GetInputString() += utf8;
+            AppendTypedText(input->GetInputString(), utf8);
     }
     bool ShouldSwallowKeyPresses() override
     {
         InputManager* input = GetInputManager();
-        return input != nullptr && input->GetTextFieldInput() && input->GetEatKeyPressOnTextFieldFocus();
+        return input != nullptr && InputShouldEatKeyPresses(*input);
     }
 };
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "PlatformDependent/Linux/Input/LegacyInput.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Utilities/Format.h"
 
@@ -62,7 +63,10 @@ void ScreenSelectorDialog::SetDisplayID(int displayID)
     s_ScreenSelectorDisplayID = displayID;
 }
 
-void ScreenSelectorDialog::ReadLegacyInput() {}
+void ScreenSelectorDialog::ReadLegacyInput()
+{
+    InputReadForKeyCapture();
+}
 
 // Without the device list's element names: the mouse buttons by their
 // names, every other key by its key name.

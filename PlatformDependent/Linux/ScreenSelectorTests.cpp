@@ -229,11 +229,11 @@ public:
     // Presses and releases a key within one capture pass, as a user does.
     std::function<void()> Press(int key)
     {
-        return [this, key]() { FakeInputFeeder(input).SetKey(key, true); };
+        return [this, key]() { input.SetKeyState(key, true); };
     }
     std::function<void()> Release(int key)
     {
-        return [this, key]() { FakeInputFeeder(input).SetKey(key, false); };
+        return [this, key]() { input.SetKeyState(key, false); };
     }
 
     static int ConsoleLines(const std::string& prefix)
@@ -619,7 +619,7 @@ UNIT_TEST_SUITE(ScreenSelector)
             dialog.keyLabels.clear();
             input.EditAxes()[0] = MakeKeyAxis("Horizontal", 'd', 'a', kKeyLetterK, 'q');
             // The key that opened the capture is still down; it is not the answer.
-            FakeInputFeeder(input).SetKey(kKeyReturn, true);
+            input.SetKeyState(kKeyReturn, true);
             dialog.captureSteps = {[]() {}, Press(kKeyLetterJ)};
             ScreenSelector selector(dialog);
             CHECK(!selector.ShouldEditTableColumn(ScreenSelector::kInputTable, test.column, test.row));
