@@ -1,4 +1,5 @@
 #include "PlatformDependent/Linux/Input/HIDDeviceList.h"
+#include "PlatformDependent/Linux/Input/HIDInputDeviceLayer.h"
 
 #include <cmath>
 
@@ -384,5 +385,23 @@ UNIT_TEST_SUITE(HIDDeviceList)
         ClearHIDDeviceValues();
         TakeHIDDeviceValues(kHIDUsageMouse, values);
         CHECK(values.empty());
+
+        // The same values as the legacy readers take them through the
+        // player's device layer.
+        const InputDeviceLayer layer = MakeHIDInputDeviceLayer();
+        Set(keys, 30, 1);
+        Set(mouse, 2, 1);
+        Set(mouse, 1, 7);
+        std::vector<InputDeviceKeyValue> keyValues;
+        layer.takeKeyboardValues(keyValues);
+        CHECK_EQUAL(size_t(1), keyValues.size());
+        CHECK_EQUAL(30u, keyValues[0].keyCode);
+        CHECK_EQUAL(0u, keyValues[0].device);
+        CHECK_EQUAL(1, keyValues[0].value);
+        std::vector<InputDeviceMouseValue> mouseValues;
+        layer.takeMouseValues(mouseValues);
+        CHECK_EQUAL(size_t(2), mouseValues.size());
+        CHECK(mouseValues[0].isButton && mouseValues[0].usage == 1 && mouseValues[0].value == 1);
+        CHECK(!mouseValues[1].isButton && mouseValues[1].usage == kHIDUsageX && mouseValues[1].value == 7);
     }
 }
