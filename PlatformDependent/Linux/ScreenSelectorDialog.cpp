@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "PlatformDependent/Linux/Input/HIDDeviceList.h"
 #include "PlatformDependent/Linux/Input/LegacyInput.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Utilities/Format.h"
@@ -68,21 +69,17 @@ void ScreenSelectorDialog::ReadLegacyInput()
     InputReadForKeyCapture();
 }
 
-// Without the device list's element names: the mouse buttons by their
-// names, every other key by its key name.
+// The device list's names: a joystick's button or axis by its element and
+// product name, the mouse buttons by their names, every other key by its
+// key name.
 core::string ScreenSelectorDialog::GetNiceKeyname(int key)
 {
-    static const char* const kMouseButtonNames[] = {"Left Mouse", "Right Mouse", "Middle Mouse"};
-    if (key >= kKeyFirstMouseButton && key < kKeyFirstMouseButton + 3)
-        return kMouseButtonNames[key - kKeyFirstMouseButton];
-    return KeyToString(key);
+    return ::GetNiceKeyname(key);
 }
 
 core::string ScreenSelectorDialog::GetJoystickAxisName(int joystick, int axis)
 {
-    if (joystick == 0)
-        return Format("joystick axis %d", axis);
-    return Format("joystick %d axis %d", joystick, axis);
+    return ::GetJoystickAxisName(joystick, axis);
 }
 
 void ScreenSelectorDialog::ExitProcess(int exitCode)

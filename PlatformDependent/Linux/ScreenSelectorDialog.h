@@ -70,9 +70,9 @@ public:
     // position, keyboard, joysticks), as a frame does.
     virtual void ReadLegacyInput();
     // A key's name as a player reads it, and a joystick axis's name: the
-    // device list's element names where the input layer has them; the
-    // default gives the names without devices ("Left Mouse", the key name,
-    // "joystick 2 axis 5", "joystick axis 3" for any joystick).
+    // device list's element names where it has the device, otherwise the
+    // names without devices ("Left Mouse", the key name, "joystick 2 axis
+    // 5", "joystick axis 3" for any joystick).
     virtual core::string GetNiceKeyname(int key);
     virtual core::string GetJoystickAxisName(int joystick, int axis);
     // Ends the process (the dialog's quit buttons): exit(code) by default.
