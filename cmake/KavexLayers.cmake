@@ -239,3 +239,8 @@ function(kavex_check_layers)
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
   set_tests_properties(Build.Layers PROPERTIES LABELS "unit;build" TIMEOUT 120)
 endfunction()
+
+# The shell's displays and its Metal render surfaces sit over the graphics
+# device, the screen manager and the scripting runtime.
+set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexBaseClasses
+  PlatformDependent/Linux/Display PlatformDependent/Linux/RenderSurfaceMetal. PlatformDependent/Linux/MetalSurfaceHelper.)
