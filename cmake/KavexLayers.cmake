@@ -243,4 +243,4 @@ endfunction()
 # The shell's displays and its Metal render surfaces sit over the graphics
 # device, the screen manager and the scripting runtime.
 set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexBaseClasses
-  PlatformDependent/Linux/Display PlatformDependent/Linux/RenderSurfaceMetal. PlatformDependent/Linux/MetalSurfaceHelper.)
+  PlatformDependent/Linux/Display PlatformDependent/Linux/RenderSurfaceFunctions. PlatformDependent/Linux/MetalSurfaceHelper.)

@@ -59,6 +59,12 @@ void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
     surface = nullptr;
 }
 
+void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    if (surface != nullptr)
+        KAVEX_DELETE(surface, kMemGfxDevice);
+}
+
 RenderSurfaceBase* GfxDevice::CreateRenderSurfaceWrapper()
 {
     return KAVEX_NEW(RenderSurfaceBase, kMemGfxDevice)();

@@ -175,6 +175,9 @@ public:
     // Unless the surface is the back buffer, releases its GPU objects and
     // frees the record; clears the handle either way. Null is ignored.
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
+    // Frees a surface record without touching the GPU objects it names.
+    // Null is ignored.
+    virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
     // Wrappers: records that stand for surfaces made elsewhere (a display
     // manager's colour and depth). Create gives a new empty record, Update
     // copies the surface's description into it (null leaves it alone),
