@@ -173,6 +173,9 @@ kavex_layer(KavexBaseClasses
         Runtime/Scripting/ScriptingManager. Runtime/Scripting/ManagedAttributeManager. Runtime/Scripting/Scripting.
         Runtime/Scripting/ScopedThreadAttach. Runtime/Scripting/ThreadAndSerializationSafeCheck.
         Runtime/Scripting/ScriptedObjectSerializer. Runtime/Scripting/ScriptingComponentQueries.
+        PlatformDependent/Linux/GLContextLinux. PlatformDependent/Linux/ScreenManagerLinux.
+        PlatformDependent/Linux/ScreenManagerLinuxStandalone. PlatformDependent/Linux/PlayerWindowDelegate.
+        PlatformDependent/Linux/PlayerWindowView.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface
   Runtime/Mono/LoadMono. Runtime/Mono/MonoNativeLibraries. Runtime/Mono/Posix

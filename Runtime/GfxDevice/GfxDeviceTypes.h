@@ -29,12 +29,12 @@ enum TextureDimension : int32_t
     kTexDimCUBE = 4
 };
 
-// The depth buffer a surface or a context asks for.
-enum DepthBufferFormat : int32_t
+// The depth and stencil a surface or a context's pixel format asks for.
+enum DepthBufferFormat
 {
-    kDepthFormatNone = 0, // no depth, no stencil
-    kDepthFormat16 = 1,   // 16-bit depth, no stencil
-    kDepthFormat24 = 2    // 24-bit depth with 8-bit stencil
+    kDepthFormatNone = 0,                // no depth, no stencil
+    kDepthFormatMin16bits_NoStencil = 1, // 16-bit depth
+    kDepthFormatMin24bits_Stencil = 2    // 24-bit depth with 8-bit stencil
 };
 
 // How a surface was made; bits.

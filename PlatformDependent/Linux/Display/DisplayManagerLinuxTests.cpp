@@ -3,6 +3,7 @@
 
 #include "PlatformDependent/Linux/Display/DisplayManagerLinux.h"
 #include "PlatformDependent/Linux/Display/GfxDisplayGLES.h"
+#include "PlatformDependent/Linux/GLContextLinux.h"
 #include "PlatformDependent/Linux/Shell/FakeShellPlatform.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/DisplayManagerGLES.h"
@@ -461,5 +462,31 @@ UNIT_TEST_SUITE(GfxDisplayGLES)
         CHECK_EQUAL(2u, platform.GetWindowCount());
         displays.Cleanup();
         CHECK_EQUAL(1u, platform.GetWindowCount());
+    }
+
+    TEST_FIXTURE(DisplayFixture, WithTheShellsGLContexts_AWindowWithoutANativeSurfaceLeavesNoContextBehind)
+    {
+        // The GL layer on the surfaceless platform: contexts can be made, but
+        // the fake desktop's windows have no native window to draw into.
+        SetGfxDisplayContextLayer(nullptr);
+        SetGraphicsBatchMode(true);
+        SetGLNativeDisplay(nullptr);
+        SetDisplayID(0);
+        AddDisplays(2);
+        KavexDisplayManager_Initialize();
+        DisplayManagerGLES displays;
+        displays.Initialize();
+        device.glDisplays = &displays;
+
+        CHECK(KavexDisplayManager_ActivateDisplay(1, 0, 0, 0));
+        CHECK(!KavexDisplayManager_DisplayActive(1));
+        CHECK(displays.GetDisplay(1)->GetContext() == nullptr);
+        CHECK_EQUAL(0u, platform.GetWindowCount());
+        CHECK_EQUAL(0u, GetSelectedDisplayID());
+
+        device.glDisplays = nullptr;
+        displays.Cleanup();
+        CleanupMasterContext();
+        SetGraphicsBatchMode(false);
     }
 }

@@ -39,7 +39,8 @@ public:
     virtual void ActivateMainContext() = 0;
 };
 
-// The installed layer; null until the shell's GL contexts install one.
-// Returns the previous one; the caller keeps ownership.
+// The installed layer, the one over the shell's GL contexts when none is
+// (GetGLDisplayContextLayer). Set returns the layer installed before (null:
+// none); the caller keeps ownership of what it installs.
 GfxDisplayContextLayer* SetGfxDisplayContextLayer(GfxDisplayContextLayer* layer);
 GfxDisplayContextLayer* GetGfxDisplayContextLayer();

@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/Display/GfxDisplayGLES.h"
 
 #include "PlatformDependent/Linux/Display/DisplayManagerLinux.h"
+#include "PlatformDependent/Linux/Display/GfxDisplayContextLayerGL.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogOutput.h"
 
@@ -19,7 +20,7 @@ GfxDisplayContextLayer* SetGfxDisplayContextLayer(GfxDisplayContextLayer* layer)
 
 GfxDisplayContextLayer* GetGfxDisplayContextLayer()
 {
-    return s_GfxDisplayContextLayer;
+    return s_GfxDisplayContextLayer != nullptr ? s_GfxDisplayContextLayer : &GetGLDisplayContextLayer();
 }
 
 GfxDisplayGLES::GfxDisplayGLES()
@@ -40,7 +41,7 @@ void GfxDisplayGLES::DestroyContext()
 {
     if (m_Context == nullptr)
         return;
-    if (GfxDisplayContextLayer* layer = s_GfxDisplayContextLayer)
+    if (GfxDisplayContextLayer* layer = GetGfxDisplayContextLayer())
     {
         std::string error;
         if (!layer->DestroyContext(m_Context, error))
@@ -53,7 +54,7 @@ bool GfxDisplayGLES::Activate(const DisplayDevice* device, unsigned index)
 {
     if (m_Window != kInvalidShellWindow)
         return false;
-    GfxDisplayContextLayer* layer = s_GfxDisplayContextLayer;
+    GfxDisplayContextLayer* layer = GetGfxDisplayContextLayer();
     ShellPlatform* platform = GetDisplayManagerLinuxSetup().platform;
     if (device == nullptr || layer == nullptr || platform == nullptr)
         return false;
@@ -114,9 +115,9 @@ bool GfxDisplayGLES::InitializeWindow()
 
 bool GfxDisplayGLES::Setup(GfxDevice& device)
 {
-    if (m_Window == kInvalidShellWindow || s_GfxDisplayContextLayer == nullptr)
+    if (m_Window == kInvalidShellWindow)
         return false;
-    s_GfxDisplayContextLayer->ActivateContext(m_Context);
+    GetGfxDisplayContextLayer()->ActivateContext(m_Context);
     device.SetViewport(RectInt(0, 0, static_cast<int>(m_Width), static_cast<int>(m_Height)));
     return true;
 }
@@ -124,9 +125,10 @@ bool GfxDisplayGLES::Setup(GfxDevice& device)
 bool GfxDisplayGLES::Present(GfxDevice& device)
 {
     (void)device;
-    if (m_Window == kInvalidShellWindow || s_GfxDisplayContextLayer == nullptr)
+    if (m_Window == kInvalidShellWindow)
         return false;
-    const bool activated = s_GfxDisplayContextLayer->ActivateContext(m_Context);
-    s_GfxDisplayContextLayer->FlushContext(m_Context);
+    GfxDisplayContextLayer* layer = GetGfxDisplayContextLayer();
+    const bool activated = layer->ActivateContext(m_Context);
+    layer->FlushContext(m_Context);
     return activated;
 }

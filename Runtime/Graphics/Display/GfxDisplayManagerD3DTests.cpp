@@ -52,14 +52,14 @@ UNIT_TEST_SUITE(GfxDisplayManagerD3D)
             for (int frame = 0; frame < 3; ++frame)
             {
                 color.height = depth.height = 600 + frame;
-                manager.UpdateColorAndDepthRenderSurfaces(&color, &depth, kDepthFormat24);
+                manager.UpdateColorAndDepthRenderSurfaces(&color, &depth, kDepthFormatMin24bits_Stencil);
                 CHECK_EQUAL(2, device.made);
                 CHECK_EQUAL(600 + frame, manager.GetColorRenderSurface()->height);
                 CHECK_EQUAL(600 + frame, manager.GetDepthRenderSurface()->height);
             }
             CHECK(manager.GetColorRenderSurface()->colorSurface);
             CHECK(!manager.GetDepthRenderSurface()->colorSurface);
-            CHECK_EQUAL(static_cast<int>(kDepthFormat24), static_cast<int>(device.lastFormat));
+            CHECK_EQUAL(static_cast<int>(kDepthFormatMin24bits_Stencil), static_cast<int>(device.lastFormat));
         }
         CHECK_EQUAL(0, device.live);
 
