@@ -12,6 +12,13 @@
 
 namespace
 {
+std::vector<std::string> g_MetalAnnouncements;
+void RecordMetalAnnouncement(void* nativeDevice, int renderer, KavexGfxDeviceEventType event)
+{
+    g_MetalAnnouncements.push_back(std::to_string(renderer) + " " + std::to_string(static_cast<int>(event)) +
+                                   (nativeDevice != nullptr ? " native" : ""));
+}
+
 ColorSpace LinearColorSpace()
 {
     return kLinearColorSpace;
@@ -33,6 +40,7 @@ RenderSurfaceMetal* Native(RenderSurfaceBase* surface)
 struct MetalSurfaceFixture
 {
     MTLDeviceRef mtlDevice = std::make_shared<MTLDevice>("Fake GPU", false);
+    GfxDevicePluginHooks savedHooks = SetGfxDevicePluginHooks({nullptr, RecordMetalAnnouncement, nullptr});
     GfxDeviceMetal* device;
     GfxDevice* savedDevice;
     ActiveColorSpaceQuery savedColorSpace;
@@ -41,6 +49,7 @@ struct MetalSurfaceFixture
 
     MetalSurfaceFixture()
     {
+        g_MetalAnnouncements.clear();
         ResetRenderingMTL();
         InstallMetalFramework({mtlDevice});
         savedColorSpace = SetActiveColorSpaceQuery(GammaColorSpace);
@@ -59,6 +68,7 @@ struct MetalSurfaceFixture
         SetActiveColorSpaceQuery(savedColorSpace);
         UninstallMetalFramework();
         ResetRenderingMTL();
+        SetGfxDevicePluginHooks(savedHooks);
     }
 
     KavexDisplaySurfaceMTL& Surface() { return *holder.surface; }
@@ -474,5 +484,21 @@ UNIT_TEST_SUITE(MetalSurface)
         CHECK_EQUAL(4, KavexSelectedRenderingAPI());
         CHECK(!device->ActivateDisplay(1));
         CHECK(device->GetNativeGfxDevice() == mtlDevice.get());
+    }
+
+    TEST_FIXTURE(MetalSurfaceFixture, TheDevice_AnnouncesItselfAndDestroysTheSurfaceWhenItGoes)
+    {
+        Request(640, 360);
+        CHECK_EQUAL(1u, g_MetalAnnouncements.size());
+        if (!g_MetalAnnouncements.empty())
+            CHECK_EQUAL("16 0 native", g_MetalAnnouncements[0]);
+        SetGfxDevice(savedDevice);
+        delete device; // not the real device any more: it still gives its textures back
+        device = new GfxDeviceMetal(mtlDevice);
+        SetGfxDevice(device);
+        CHECK(holder.surface == nullptr);
+        CHECK_EQUAL(3u, g_MetalAnnouncements.size());
+        if (g_MetalAnnouncements.size() == 3)
+            CHECK_EQUAL("16 1", g_MetalAnnouncements[1]);
     }
 }

@@ -213,3 +213,9 @@ GfxDevicePluginHooks SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks)
     s_GfxPluginHooks = hooks;
     return previous;
 }
+
+void AnnounceGfxDeviceToPlugins(void* nativeDevice, GfxDeviceRenderer renderer, int event)
+{
+    if (s_GfxPluginHooks.setGraphicsDevice != nullptr)
+        s_GfxPluginHooks.setGraphicsDevice(nativeDevice, renderer, static_cast<KavexGfxDeviceEventType>(event));
+}

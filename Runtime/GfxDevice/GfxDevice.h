@@ -233,3 +233,7 @@ struct GfxDevicePluginHooks
     void (*gfxInited)();
 };
 GfxDevicePluginHooks SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks);
+// Tells plugins that a device came (event 0) or is going (event 1) through
+// the installed hook; nothing without one. For devices made outside
+// InitializeGfxDevice.
+void AnnounceGfxDeviceToPlugins(void* nativeDevice, GfxDeviceRenderer renderer, int event);

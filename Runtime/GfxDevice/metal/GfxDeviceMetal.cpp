@@ -7,6 +7,7 @@
 GfxDeviceMetal::GfxDeviceMetal(const std::shared_ptr<MTLDevice>& device)
     : GfxDevice(kGfxRendererMetal), m_Device(device)
 {
+    AnnounceGfxDeviceToPlugins(m_Device.get(), kGfxRendererMetal, 0);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
@@ -20,6 +21,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     KavexDestroySurface();
     if (!installed)
         SetGfxDevice(previous);
+    AnnounceGfxDeviceToPlugins(nullptr, kGfxRendererMetal, 1);
 }
 
 void GfxDeviceMetal::BeginFrame()

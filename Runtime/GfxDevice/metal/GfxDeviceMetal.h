@@ -20,8 +20,10 @@ class MTLCommandBuffer;
 class GfxDeviceMetal : public GfxDevice
 {
 public:
+    // Announces itself to plugins (its Metal device, renderer 16, event 0).
     explicit GfxDeviceMetal(const std::shared_ptr<MTLDevice>& device);
-    // Destroys the shell's display surface (KavexDestroySurface).
+    // Destroys the shell's display surface (KavexDestroySurface), then
+    // announces the shut-down to plugins (null, 16, event 1).
     ~GfxDeviceMetal() override;
 
     void* GetNativeGfxDevice() override { return m_Device.get(); }
