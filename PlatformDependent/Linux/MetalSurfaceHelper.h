@@ -6,7 +6,7 @@
 struct MetalSurfaceParams
 {
     int msaaSamples = 0;
-    int width = 0;  // rendering size; 0 or less: the drawable's
+    int width = 0; // rendering size; 0 or less: the drawable's
     int height = 0;
     int srgb = 0;
     int disableDepthAndStencil = 0;

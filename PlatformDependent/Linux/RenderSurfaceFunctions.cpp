@@ -108,7 +108,8 @@ void CreateSystemRenderingSurfaceMTL(KavexDisplaySurfaceMTL* s)
     }
     s->systemPixelFormat = format;
     s->systemColorTexture = NewTexture(
-        s, MTLTextureDescriptor::Texture2DDescriptor(static_cast<MTLPixelFormat>(format), s->targetW, s->targetH, false),
+        s,
+        MTLTextureDescriptor::Texture2DDescriptor(static_cast<MTLPixelFormat>(format), s->targetW, s->targetH, false),
         nullptr);
 }
 
@@ -230,8 +231,8 @@ void StartFrameRenderingMTL(KavexDisplaySurfaceMTL* s)
         return;
     }
     const RenderSurfaceDesc systemDesc = GetSystemSurfaceDesc(*s);
-    s->systemColorBuffer = KavexCreateExternalColorSurfaceMTL(s->systemColorBuffer, s->drawableTexture, nullptr,
-                                                              systemDesc, s);
+    s->systemColorBuffer =
+        KavexCreateExternalColorSurfaceMTL(s->systemColorBuffer, s->drawableTexture, nullptr, systemDesc, s);
     if (s->targetColorTexture == nullptr)
     {
         // The engine renders at the drawable's size, into the drawable.

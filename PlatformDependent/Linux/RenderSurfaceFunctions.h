@@ -45,8 +45,8 @@ struct KavexDisplaySurfaceMTL
     int disableDepthAndStencil = 0;
     CAMetalLayer* layer = nullptr; // the view's, not owned
     MTLDeviceRef device;
-    MTLCommandQueueRef commandQueue; // this surface's, made from the device at creation
-    CAMetalDrawableRef drawable;     // acquired this frame, or null
+    MTLCommandQueueRef commandQueue;    // this surface's, made from the device at creation
+    CAMetalDrawableRef drawable;        // acquired this frame, or null
     MTLTextureRef systemColorTexture;   // at the rendering size
     MTLTextureRef drawableTexture;      // stands for the drawable this frame
     MTLTextureRef targetColorTexture;   // "targetColorRT", null when rendering at the drawable's size

@@ -96,7 +96,9 @@ struct MetalSurfaceFixture
         std::string kinds;
         if (const MTLCommandBufferRef& buffer = device->GetLastCommandBuffer())
             for (const MTLCommandRecord& record : buffer->GetRecords())
-                kinds += record.kind == MTLCommandRecord::kBlit ? 'B' : record.kind == MTLCommandRecord::kPresent ? 'P' : 'C';
+                kinds += record.kind == MTLCommandRecord::kBlit      ? 'B'
+                         : record.kind == MTLCommandRecord::kPresent ? 'P'
+                                                                     : 'C';
         return kinds;
     }
 };
@@ -202,7 +204,7 @@ UNIT_TEST_SUITE(MetalDeviceChoice)
             uint32_t expected;
         };
         const Case cases[] = {
-            {8, true, 4}, {2, true, 2}, {4, true, 4}, {1, true, 1},
+            {8, true, 4},  {2, true, 2},  {4, true, 4},  {1, true, 1},
             {8, false, 4}, {2, false, 4}, {4, false, 4}, {1, false, 1},
         };
         for (const Case& c : cases)
@@ -282,12 +284,9 @@ UNIT_TEST_SUITE(MetalSurface)
             bool systemNew, targetNew, depthNew;
         };
         const Case cases[] = {
-            {"nothing", false, false, false},
-            {"drawable size", true, true, true},
-            {"rendering size", false, true, true},
-            {"msaa", false, true, true},
-            {"srgb", true, true, false},
-            {"depth setting", false, false, true},
+            {"nothing", false, false, false},      {"drawable size", true, true, true},
+            {"rendering size", false, true, true}, {"msaa", false, true, true},
+            {"srgb", true, true, false},           {"depth setting", false, false, true},
             {"force target", false, true, false},
         };
         for (const Case& c : cases)
@@ -371,7 +370,8 @@ UNIT_TEST_SUITE(MetalSurface)
         KavexDisplaySurfaceMTL& s = Surface();
         CHECK_EQUAL(1, s.srgb);
         CHECK_EQUAL(kDisplaySurfaceColorFormatSRGB, s.systemPixelFormat);
-        CHECK_EQUAL(static_cast<uint32_t>(MTLPixelFormatBGRA8Unorm_sRGB), static_cast<uint32_t>(layer.GetPixelFormat()));
+        CHECK_EQUAL(static_cast<uint32_t>(MTLPixelFormatBGRA8Unorm_sRGB),
+                    static_cast<uint32_t>(layer.GetPixelFormat()));
         CHECK(s.systemColorTexture != system && s.systemColorTexture != nullptr);
         CHECK(s.targetColorTexture != target && s.targetColorTexture != nullptr);
         if (s.targetColorTexture != nullptr)

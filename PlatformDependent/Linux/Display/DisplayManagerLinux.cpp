@@ -67,7 +67,6 @@ int KavexDisplayManager_Initialize()
 
     const int count = std::min(std::max(platform->GetDisplayCount(), 0), kMaxDisplayDevices);
     const int mainScreen = FindMainScreen(*platform, count);
-    int filled = 0;
     for (int i = 0; i < count; ++i)
     {
         ShellDisplayInfo info;
@@ -85,9 +84,8 @@ int KavexDisplayManager_Initialize()
         device.systemWidth = device.renderingWidth = info.width;
         device.systemHeight = device.renderingHeight = info.height;
         device.available = true;
-        ++filled;
     }
-    s_DisplayDeviceCount = filled;
+    s_DisplayDeviceCount = count;
     if (s_DisplayDeviceCount > 0)
         s_DisplayDevices[0].active = true;
     return 1;
@@ -167,15 +165,13 @@ bool KavexDisplayManager_ActivateDisplay(DisplayHandle display, int width, int h
     if (!IsIndexInTable(display) || !s_DisplayDevices[display].available)
         return false;
 
-    const bool switched =
-        s_DisplaySetup.activateMultiDisplay != nullptr ? s_DisplaySetup.activateMultiDisplay() : true;
+    const bool switched = s_DisplaySetup.activateMultiDisplay != nullptr ? s_DisplaySetup.activateMultiDisplay() : true;
     if (display == 0 || !switched)
         return switched;
 
     AutoGfxDeviceAcquireThreadOwnership ownership;
     GfxDevice* device = GetUncheckedRealGfxDevice();
-    s_DisplayDevices[display].active =
-        device != nullptr && device->ActivateDisplay(static_cast<unsigned>(display));
+    s_DisplayDevices[display].active = device != nullptr && device->ActivateDisplay(static_cast<unsigned>(display));
     return true;
 }
 

@@ -74,10 +74,7 @@ public:
     }
     void ActivateMainContext() override { g_DisplayCalls.push_back("activate main"); }
 
-    static std::string Name(GfxDisplayContext context)
-    {
-        return std::to_string(reinterpret_cast<uintptr_t>(context));
-    }
+    static std::string Name(GfxDisplayContext context) { return std::to_string(reinterpret_cast<uintptr_t>(context)); }
 };
 
 // A device that answers display activation as told, or through a GL display
@@ -378,7 +375,7 @@ UNIT_TEST_SUITE(GfxDisplayGLES)
         CHECK_EQUAL(1920, window->x);
         CHECK_EQUAL(120, window->y);
         const char* expected[] = {"multi-display", "device activate 1", "select 1", "make 1280x1024 for 1",
-                                  "attach 1", "activate 1", "select 5", "activate main"};
+                                  "attach 1",      "activate 1",        "select 5", "activate main"};
         CHECK_EQUAL(sizeof(expected) / sizeof(expected[0]), g_DisplayCalls.size());
         for (size_t i = 0; i < g_DisplayCalls.size() && i < sizeof(expected) / sizeof(expected[0]); ++i)
             CHECK_EQUAL(expected[i], g_DisplayCalls[i]);

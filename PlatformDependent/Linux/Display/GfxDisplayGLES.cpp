@@ -24,8 +24,8 @@ GfxDisplayContextLayer* GetGfxDisplayContextLayer()
 }
 
 GfxDisplayGLES::GfxDisplayGLES()
-    : m_Index(0), m_Width(0), m_Height(0), m_Context(nullptr), m_Window(kInvalidShellWindow), m_ScreenNumber(0),
-      m_X(0), m_Y(0), m_Platform(nullptr)
+    : m_Index(0), m_Width(0), m_Height(0), m_Context(nullptr), m_Window(kInvalidShellWindow), m_ScreenNumber(0), m_X(0),
+      m_Y(0), m_Platform(nullptr)
 {
 }
 

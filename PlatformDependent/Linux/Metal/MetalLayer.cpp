@@ -26,8 +26,8 @@ MTLTextureRef MakeTexture(const MTLTextureDescriptor& descriptor)
 }
 } // namespace
 
-MTLTextureDescriptor MTLTextureDescriptor::Texture2DDescriptor(MTLPixelFormat format, uint32_t width,
-                                                               uint32_t height, bool mipmapped)
+MTLTextureDescriptor MTLTextureDescriptor::Texture2DDescriptor(MTLPixelFormat format, uint32_t width, uint32_t height,
+                                                               bool mipmapped)
 {
     MTLTextureDescriptor descriptor;
     descriptor.pixelFormat = format;
@@ -108,8 +108,8 @@ CAMetalDrawableRef CAMetalLayer::NextDrawable()
     if (m_Device == nullptr || !m_DrawablesAvailable || width == 0 || height == 0)
         return nullptr;
     MTLTextureDescriptor descriptor = MTLTextureDescriptor::Texture2DDescriptor(m_PixelFormat, width, height, false);
-    descriptor.usage = m_FramebufferOnly ? MTLTextureUsageRenderTarget
-                                         : (MTLTextureUsageRenderTarget | MTLTextureUsageShaderRead);
+    descriptor.usage =
+        m_FramebufferOnly ? MTLTextureUsageRenderTarget : (MTLTextureUsageRenderTarget | MTLTextureUsageShaderRead);
     ++m_DrawablesVended;
     return std::make_shared<CAMetalDrawable>(MakeTexture(descriptor));
 }
