@@ -1,7 +1,7 @@
 #include "PlatformDependent/Linux/RenderSurfaceFunctions.h"
 
 #include "PlatformDependent/Linux/MetalSurfaceHelper.h"
-#include "Runtime/GameCode/ModuleInterfaces.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/AutoGfxDeviceAcquireThreadOwnership.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/Logging/LogOutput.h"
@@ -215,6 +215,8 @@ void DestroyKavexRenderBuffersMTL(KavexDisplaySurfaceMTL* s)
                 device->SetBackBufferColorDepthSurface(nullptr, nullptr);
             device->DeallocRenderSurface(*buffer);
         }
+        else
+            KAVEX_DELETE(*buffer, kMemGfxDevice); // as the Metal surface functions made it
         *buffer = nullptr;
     }
 }

@@ -130,20 +130,22 @@ void KavexDisplayManager_DisplaySystemResolution(DisplayHandle display, int* wid
 
 void KavexDisplayManager_DisplayRenderingResolution(DisplayHandle display, int* width, int* height)
 {
-    if (!IsIndexInTable(display))
-        return;
-    int w = s_DisplayDevices[display].renderingWidth;
-    int h = s_DisplayDevices[display].renderingHeight;
-    if (display == 0)
+    int w = 0, h = 0;
+    const ScreenManager* screen = display == 0 ? GetScreenManagerPtr() : nullptr;
+    if (screen != nullptr)
     {
-        // The player window follows resolution switches; without a screen
-        // manager (early start-up, tests) the screen's size stands.
-        if (const ScreenManager* screen = GetScreenManagerPtr())
-        {
-            w = screen->GetWidth();
-            h = screen->GetHeight();
-        }
+        // The player window, which follows resolution switches; it answers
+        // even with no screen listed (batch mode).
+        w = screen->GetWidth();
+        h = screen->GetHeight();
     }
+    else if (IsIndexInTable(display))
+    {
+        w = s_DisplayDevices[display].renderingWidth;
+        h = s_DisplayDevices[display].renderingHeight;
+    }
+    else
+        return;
     if (width != nullptr)
         *width = w;
     if (height != nullptr)

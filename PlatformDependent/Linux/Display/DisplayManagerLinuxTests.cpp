@@ -234,6 +234,12 @@ UNIT_TEST_SUITE(DisplayManagerLinux)
         CHECK_EQUAL(0, KavexDisplayManager_DisplayCount());
         CHECK(KavexDisplayManager_DisplayActive(0));
         CHECK(KavexDisplayManager_DisplayActiveAt(0));
+        // The player window answers for display 0 even with no screen listed.
+        GetScreenManager().SetResolutionImmediate(320, 200, false, 0);
+        int windowWidth = 0, windowHeight = 0;
+        KavexDisplayManager_DisplayRenderingResolution(0, &windowWidth, &windowHeight);
+        CHECK_EQUAL(320, windowWidth);
+        CHECK_EQUAL(200, windowHeight);
 
         AddDisplays(2);
         KavexDisplayManager_Initialize();

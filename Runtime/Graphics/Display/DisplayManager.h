@@ -53,8 +53,10 @@ bool KavexDisplayManager_DisplayActiveAt(int index);
 // filled; otherwise the outputs are left unchanged.
 void KavexDisplayManager_DisplaySystemResolution(DisplayHandle display, int* width, int* height);
 // Display 0: the screen manager's current width and height (the player
-// window follows resolution switches); another index within the count: the
-// entry's rendering size; otherwise the outputs are left unchanged.
+// window follows resolution switches), whether or not a screen is listed;
+// another index within the count (or display 0 before a screen manager
+// exists): the entry's rendering size; otherwise the outputs are left
+// unchanged.
 void KavexDisplayManager_DisplayRenderingResolution(DisplayHandle display, int* width, int* height);
 // 0.
 int KavexDisplayManager_PrimaryDisplayIndex();
