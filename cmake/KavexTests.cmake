@@ -188,3 +188,20 @@ set_tests_properties(PlayerRun.DemoScript PROPERTIES LABELS "unit" TIMEOUT 150 R
 if(NOT KAVEX_PLAYER_RUNS_FRAMES)
   set_tests_properties(PlayerRun.DemoScript PROPERTIES DISABLED ON)
 endif()
+
+# The X11 back end against X servers of their own (Tools/run-under-xvfb.sh
+# starts a fresh Xvfb on a free display): windows, keys, displays, cursors,
+# the clipboard between two connections and full screen, without a window
+# manager and under openbox.
+foreach(wm none openbox)
+  if(wm STREQUAL "none")
+    set(entry NativeTests.X11Shell)
+  else()
+    set(entry NativeTests.X11ShellOpenbox)
+  endif()
+  add_test(NAME ${entry}
+    COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh --wm ${wm} --
+            ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
+            -batchmode -logfile - -runNativeTests X11ShellPlatform -nativeTestsCategory unit)
+  set_tests_properties(${entry} PROPERTIES LABELS "native;unit;x11" TIMEOUT 180)
+endforeach()
