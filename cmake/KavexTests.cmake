@@ -205,3 +205,11 @@ foreach(wm none openbox)
             -batchmode -logfile - -runNativeTests X11ShellPlatform -nativeTestsCategory unit)
   set_tests_properties(${entry} PROPERTIES LABELS "native;unit;x11" TIMEOUT 180)
 endforeach()
+
+# The display table and a secondary display's window and GL context on an X
+# server of their own (Tools/run-under-xvfb.sh).
+add_test(NAME NativeTests.DisplaysX11
+  COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh --wm none --
+          ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
+          -batchmode -logfile - -runNativeTests DisplayManagerX11 -nativeTestsCategory unit)
+set_tests_properties(NativeTests.DisplaysX11 PROPERTIES LABELS "native;unit;x11" TIMEOUT 180)
