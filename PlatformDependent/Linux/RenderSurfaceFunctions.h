@@ -90,6 +90,8 @@ void PresentMTL(KavexDisplaySurfaceMTL* s);
 
 // The function interface of the Metal device and of plugins.
 int KavexSelectedRenderingAPI(); // 4
+// The screenshot module's queue; its interface has no queue in this build
+// yet, so nothing is ever requested and there is nothing to capture.
 bool KavexIsCaptureScreenshotRequested();
 void KavexCaptureScreenshot();
 bool KavexDisableDepthAndStencilBuffers(); // the player setting
@@ -113,7 +115,8 @@ RenderSurfaceBase* KavexCreateExternalDepthSurfaceMTL(RenderSurfaceBase* surface
 RenderSurfaceBase* KavexCreateDummySurface(RenderSurfaceBase* surface, bool isColor, const RenderSurfaceDesc& desc);
 // Gives the surface's textures back; null is ignored. The record stays.
 void KavexDestroyExternalSurface(RenderSurfaceBase* surface);
-// Cameras rendering into these surfaces stop doing so.
+// Cameras rendering into these surfaces stop doing so (their target
+// texture is reset). This build has no cameras yet: nothing to reset.
 void KavexDisableRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 void KavexSetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // Copies `color` into the drawable that `systemColor` stands for (its
