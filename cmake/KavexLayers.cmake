@@ -179,6 +179,9 @@ kavex_layer(KavexBaseClasses
         PlatformDependent/Linux/WebCamCaptureSource. PlatformDependent/Linux/WebCamCaptureV4L2.
         PlatformDependent/Linux/WebCamController. PlatformDependent/Linux/WebCamTexture.
         PlatformDependent/Linux/AdvertisingIdentifier.
+        PlatformDependent/Linux/GLContextLinux. PlatformDependent/Linux/ScreenManagerLinux.
+        PlatformDependent/Linux/ScreenManagerLinuxStandalone. PlatformDependent/Linux/PlayerWindowDelegate.
+        PlatformDependent/Linux/PlayerWindowView.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
 # The HID input files of the platform layer stand on the input manager and
 # the input system's feed.
@@ -256,3 +259,8 @@ function(kavex_check_layers)
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
   set_tests_properties(Build.Layers PROPERTIES LABELS "unit;build" TIMEOUT 120)
 endfunction()
+
+# The shell's displays and its Metal render surfaces sit over the graphics
+# device, the screen manager and the scripting runtime.
+set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexBaseClasses
+  PlatformDependent/Linux/Display PlatformDependent/Linux/RenderSurfaceFunctions. PlatformDependent/Linux/MetalSurfaceHelper.)

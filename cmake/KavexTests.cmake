@@ -219,3 +219,28 @@ endif()
 # Game Center's answers queued from the framework's threads while the main
 # thread delivers them, also under ThreadSanitizer.
 kavex_native_tests(NativeTests.GameCenterThreads CATEGORY integration FILTER GameCenterThreads LABELS tsan)
+
+# The X11 back end against X servers of their own (Tools/run-under-xvfb.sh
+# starts a fresh Xvfb on a free display): windows, keys, displays, cursors,
+# the clipboard between two connections and full screen, without a window
+# manager and under openbox.
+foreach(wm none openbox)
+  if(wm STREQUAL "none")
+    set(entry NativeTests.X11Shell)
+  else()
+    set(entry NativeTests.X11ShellOpenbox)
+  endif()
+  add_test(NAME ${entry}
+    COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh --wm ${wm} --
+            ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
+            -batchmode -logfile - -runNativeTests X11ShellPlatform -nativeTestsCategory unit)
+  set_tests_properties(${entry} PROPERTIES LABELS "native;unit;x11" TIMEOUT 180)
+endforeach()
+
+# The display table and a secondary display's window and GL context on an X
+# server of their own (Tools/run-under-xvfb.sh).
+add_test(NAME NativeTests.DisplaysX11
+  COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh --wm none --
+          ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
+          -batchmode -logfile - -runNativeTests DisplayManagerX11 -nativeTestsCategory unit)
+set_tests_properties(NativeTests.DisplaysX11 PROPERTIES LABELS "native;unit;x11" TIMEOUT 180)

@@ -1,73 +1,6 @@
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
 
-#include <cerrno>
-#include <cstring>
-#include <ctime>
-#include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
-
-#include "Runtime/Logging/Assertions.h"
-#include "Runtime/Logging/LogOutput.h"
-
-static_assert(sizeof(sigset_t) <= 128, "the saved signal mask must fit its buffer");
-
-namespace
-{
-const uint64_t kHeadlessNanosecondsPerSecond = 1000000000ull;
-
-sigset_t HeadlessTerminationSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    return set;
-}
-
-const int kHeadlessTerminationSignals[2] = {SIGTERM, SIGINT};
-
-// An ignored signal is discarded when it is raised, blocked or not, and so
-// never reaches a signalfd; a process started in the background by a
-// non-interactive shell inherits SIGINT ignored. Returns whether it was.
-bool HeadlessStopIgnoring(int signalNumber)
-{
-    struct sigaction current;
-    if (sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_IGN)
-        return false;
-    struct sigaction standard;
-    memset(&standard, 0, sizeof(standard));
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    return sigaction(signalNumber, &standard, nullptr) == 0;
-}
-
-void HeadlessCloseIfOpen(int& fd)
-{
-    if (fd >= 0)
-        close(fd);
-    fd = -1;
-}
-} // namespace
-
-bool ShellBlockTerminationSignals()
-{
-    // Blocked first: a signal that came between lifting the "ignore" and
-    // blocking would otherwise end the process.
-    const sigset_t set = HeadlessTerminationSignals();
-    const bool blocked = pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
-    for (int signalNumber : kHeadlessTerminationSignals)
-        HeadlessStopIgnoring(signalNumber);
-    return blocked;
-}
-
-HeadlessShellPlatform::HeadlessShellPlatform()
-    : m_TimerFd(-1), m_SignalFd(-1), m_TimerArmed(false), m_RestoreMask(false), m_WasIgnored{false, false}
-{
-    memset(m_SavedMask, 0, sizeof(m_SavedMask));
-}
+HeadlessShellPlatform::HeadlessShellPlatform() {}
 
 HeadlessShellPlatform::~HeadlessShellPlatform()
 {
@@ -76,176 +9,37 @@ HeadlessShellPlatform::~HeadlessShellPlatform()
 
 bool HeadlessShellPlatform::Initialize()
 {
-    AssertMsg(m_TimerFd < 0 && m_SignalFd < 0, "The headless shell is initialised once");
-    const sigset_t set = HeadlessTerminationSignals();
-    sigset_t previous;
-    if (pthread_sigmask(SIG_BLOCK, &set, &previous) != 0)
-    {
-        printf_console("Headless shell: could not block SIGTERM and SIGINT\n");
-        return false;
-    }
-    m_RestoreMask = !sigismember(&previous, SIGTERM) || !sigismember(&previous, SIGINT);
-    memcpy(m_SavedMask, &previous, sizeof(previous));
-    for (int i = 0; i < 2; ++i)
-        m_WasIgnored[i] = HeadlessStopIgnoring(kHeadlessTerminationSignals[i]);
-
-    m_TimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    m_SignalFd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (m_TimerFd < 0 || m_SignalFd < 0)
-    {
-        printf_console("Headless shell: could not create its %s descriptor (%s)\n", m_TimerFd < 0 ? "timer" : "signal",
-                       strerror(errno));
-        Shutdown();
-        return false;
-    }
-    return true;
+    return m_Source.Open("Headless shell");
 }
 
 void HeadlessShellPlatform::Shutdown()
 {
-    HeadlessCloseIfOpen(m_TimerFd);
-    HeadlessCloseIfOpen(m_SignalFd);
-    m_TimerArmed = false;
-    // The inherited ignore goes back first, so that no signal finds the
-    // default action in the moment between the two steps.
-    for (int i = 0; i < 2; ++i)
-    {
-        if (!m_WasIgnored[i])
-            continue;
-        signal(kHeadlessTerminationSignals[i], SIG_IGN);
-        m_WasIgnored[i] = false;
-    }
-    if (m_RestoreMask)
-    {
-        // Signals that arrived after the last pump stay pending; unblocking
-        // them would end the process on its way out, so they are dropped.
-        const sigset_t set = HeadlessTerminationSignals();
-        sigset_t pending;
-        while (sigpending(&pending) == 0 && (sigismember(&pending, SIGTERM) || sigismember(&pending, SIGINT)))
-        {
-            const timespec noWait = {0, 0};
-            if (sigtimedwait(&set, nullptr, &noWait) < 0)
-                break;
-        }
-        sigset_t saved;
-        memcpy(&saved, m_SavedMask, sizeof(saved));
-        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-        m_RestoreMask = false;
-    }
+    m_Source.Close();
 }
 
 uint64_t HeadlessShellPlatform::GetMonotonicNanoseconds() const
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * kHeadlessNanosecondsPerSecond + static_cast<uint64_t>(now.tv_nsec);
+    return ShellTimerSignalSource::GetMonotonicNanoseconds();
 }
 
 void HeadlessShellPlatform::ArmFrameTimer(uint64_t deadlineNanoseconds)
 {
-    AssertMsg(m_TimerFd >= 0, "ArmFrameTimer before Initialize");
-    if (m_TimerFd < 0)
-        return;
-    // An all-zero value would disarm the timer; the earliest real deadline
-    // is one nanosecond past the clock's origin.
-    if (deadlineNanoseconds == 0)
-        deadlineNanoseconds = 1;
-    itimerspec value;
-    memset(&value, 0, sizeof(value));
-    value.it_value.tv_sec = static_cast<time_t>(deadlineNanoseconds / kHeadlessNanosecondsPerSecond);
-    value.it_value.tv_nsec = static_cast<long>(deadlineNanoseconds % kHeadlessNanosecondsPerSecond);
-    if (timerfd_settime(m_TimerFd, TFD_TIMER_ABSTIME, &value, nullptr) == 0)
-        m_TimerArmed = true;
-    else
-        printf_console("Headless shell: could not arm the frame timer (%s)\n", strerror(errno));
+    m_Source.ArmTimer(deadlineNanoseconds);
 }
 
 void HeadlessShellPlatform::DisarmFrameTimer()
 {
-    if (m_TimerFd < 0)
-        return;
-    itimerspec value;
-    memset(&value, 0, sizeof(value));
-    timerfd_settime(m_TimerFd, 0, &value, nullptr);
-    // An expiry not yet read would still be reported; drop it.
-    uint64_t expirations;
-    while (read(m_TimerFd, &expirations, sizeof(expirations)) == static_cast<ssize_t>(sizeof(expirations)))
-    {
-    }
-    m_TimerArmed = false;
-}
-
-bool HeadlessShellPlatform::ReadSignal(ShellEvent& event)
-{
-    signalfd_siginfo info;
-    const ssize_t got = read(m_SignalFd, &info, sizeof(info));
-    if (got != static_cast<ssize_t>(sizeof(info)))
-        return false;
-    event = ShellEvent();
-    event.type = kShellEventTerminationRequested;
-    event.signalNumber = static_cast<int>(info.ssi_signo);
-    event.timeNanoseconds = GetMonotonicNanoseconds();
-    return true;
-}
-
-bool HeadlessShellPlatform::ReadTimer(ShellEvent& event)
-{
-    uint64_t expirations = 0;
-    const ssize_t got = read(m_TimerFd, &expirations, sizeof(expirations));
-    if (got != static_cast<ssize_t>(sizeof(expirations)) || expirations == 0)
-        return false;
-    // One-shot: it stays quiet until armed again.
-    m_TimerArmed = false;
-    event = ShellEvent();
-    event.type = kShellEventFrameTimer;
-    event.timeNanoseconds = GetMonotonicNanoseconds();
-    return true;
-}
-
-bool HeadlessShellPlatform::Pump(ShellEvent& event, int timeoutMilliseconds)
-{
-    if (m_TimerFd < 0 || m_SignalFd < 0)
-        return false;
-    for (;;)
-    {
-        pollfd fds[2];
-        fds[0].fd = m_SignalFd;
-        fds[0].events = POLLIN;
-        fds[0].revents = 0;
-        fds[1].fd = m_TimerFd;
-        fds[1].events = POLLIN;
-        fds[1].revents = 0;
-        const int ready = poll(fds, 2, timeoutMilliseconds);
-        if (ready < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            printf_console("Headless shell: poll failed (%s)\n", strerror(errno));
-            return false;
-        }
-        if (ready == 0)
-            return false;
-        // A termination request goes first: a frame due at the same time
-        // would only delay the shutdown.
-        if ((fds[0].revents & POLLIN) != 0 && ReadSignal(event))
-            return true;
-        if ((fds[1].revents & POLLIN) != 0 && ReadTimer(event))
-            return true;
-        // Readiness without data (a timer re-armed between poll and read):
-        // a non-blocking pump ends, a blocking one waits again.
-        if (timeoutMilliseconds == 0)
-            return false;
-    }
+    m_Source.DisarmTimer();
 }
 
 bool HeadlessShellPlatform::WaitForEvent(ShellEvent& event)
 {
     // The signal descriptor is always a source, so waiting without an armed
     // timer is still a wait for termination.
-    return Pump(event, -1);
+    return m_Source.Poll(event, -1, -1) == ShellTimerSignalSource::kPollEvent;
 }
 
 bool HeadlessShellPlatform::PollEvent(ShellEvent& event)
 {
-    return Pump(event, 0);
+    return m_Source.Poll(event, -1, 0) == ShellTimerSignalSource::kPollEvent;
 }

@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/Shell/FakeShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
+#include "PlatformDependent/Linux/Shell/X11ShellPlatform.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 ShellPlatform* CreateShellPlatform(ShellBackendKind kind)
@@ -13,7 +14,7 @@ ShellPlatform* CreateShellPlatform(ShellBackendKind kind)
         case kShellBackendFake:
             return KAVEX_NEW(FakeShellPlatform, kMemDefault)();
         case kShellBackendX11:
-            break; // not in this build yet
+            return KAVEX_NEW(X11ShellPlatform, kMemDefault)();
     }
     return nullptr;
 }

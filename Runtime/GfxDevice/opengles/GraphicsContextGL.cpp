@@ -1,0 +1,110 @@
+#include "Runtime/GfxDevice/opengles/GraphicsContextGL.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Logging/LogOutput.h"
+
+namespace
+{
+GraphicsContextHandle s_MainGraphicsContext;
+GraphicsContextGL* s_MasterGraphicsContext = nullptr;
+GLPreBlitCallback s_GLPreBlitCallback = nullptr;
+} // namespace
+
+GraphicsContextHandle GetMainGraphicsContext()
+{
+    return s_MainGraphicsContext;
+}
+
+void SetMainGraphicsContext(GraphicsContextHandle handle)
+{
+    s_MainGraphicsContext = handle;
+}
+
+GraphicsContextHandle GetMasterGraphicsContext()
+{
+    if (s_MasterGraphicsContext == nullptr)
+        MakeMasterGLContext(GetRequestedDeviceLevel());
+    return GraphicsContextHandle(s_MasterGraphicsContext);
+}
+
+void AssignMasterGraphicsContextGL(GraphicsContextGL* context)
+{
+    s_MasterGraphicsContext = context;
+}
+
+bool IsMasterGraphicsContextValid()
+{
+    return s_MasterGraphicsContext != nullptr && s_MasterGraphicsContext->context != nullptr;
+}
+
+void CleanupMasterContext()
+{
+    if (s_MasterGraphicsContext == nullptr)
+        return;
+    if (s_MainGraphicsContext.object == s_MasterGraphicsContext)
+        s_MainGraphicsContext = GraphicsContextHandle();
+    GraphicsContextGL* master = s_MasterGraphicsContext;
+    s_MasterGraphicsContext = nullptr;
+    CleanupMasterContextLinux(master);
+}
+
+bool ActivateGraphicsContextGL(const GraphicsContextGL& context, int flags)
+{
+    if ((flags & kGLActivateNoFlush) == 0)
+        FlushCurrentGLContext();
+    return MakeGLContextCurrent(&context);
+}
+
+bool ActivateGraphicsContext(GraphicsContextHandle handle, bool skipDeviceNotify, int flags)
+{
+    // No OpenGL device exists in this build to be told of the change.
+    (void)skipDeviceNotify;
+    GraphicsContextGL* context = GetGraphicsContextGL(handle);
+    if (context == nullptr)
+        return false;
+    return ActivateGraphicsContextGL(*context, flags);
+}
+
+void DestroyMainContextGL()
+{
+    GraphicsContextGL* main = GetGraphicsContextGL(s_MainGraphicsContext);
+    if (main == nullptr || main == s_MasterGraphicsContext)
+        return;
+    FlushCurrentGLContext();
+    const GraphicsContextHandle master = GetMasterGraphicsContext();
+    if (master.IsValid())
+        ActivateGraphicsContextGL(*GetGraphicsContextGL(master), kGLActivateNoFlush);
+    else
+        MakeGLContextCurrent(nullptr);
+    DestroyGLContext(main, true);
+    s_MainGraphicsContext = master;
+}
+
+GfxDeviceLevelGL GetRequestedDeviceLevel()
+{
+    // No level is forced from the command line: the 3.2 core level.
+    return kGfxLevelCore32;
+}
+
+GLPreBlitCallback SetGLPreBlitCallback(GLPreBlitCallback callback)
+{
+    const GLPreBlitCallback previous = s_GLPreBlitCallback;
+    s_GLPreBlitCallback = callback;
+    return previous;
+}
+
+void PresentContextGL(GraphicsContextHandle handle)
+{
+    GraphicsContextGL* context = GetGraphicsContextGL(handle);
+    if (context == nullptr)
+        return;
+    GfxDevice* device = GetUncheckedRealGfxDevice();
+    const bool acquire = device != nullptr && !IsRealGfxDeviceThreadOwner();
+    if (acquire)
+        device->AcquireThreadOwnership();
+    if (s_GLPreBlitCallback != nullptr)
+        s_GLPreBlitCallback();
+    SwapGLContextBuffers(*context);
+    if (acquire)
+        device->ReleaseThreadOwnership();
+}
