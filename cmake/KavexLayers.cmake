@@ -173,14 +173,31 @@ kavex_layer(KavexBaseClasses
         Runtime/Scripting/ScriptingManager. Runtime/Scripting/ManagedAttributeManager. Runtime/Scripting/Scripting.
         Runtime/Scripting/ScopedThreadAttach. Runtime/Scripting/ThreadAndSerializationSafeCheck.
         Runtime/Scripting/ScriptedObjectSerializer. Runtime/Scripting/ScriptingComponentQueries.
+        PlatformDependent/Linux/Input PlatformDependent/Linux/Cursors.
+        PlatformDependent/Linux/RemoteScreen. PlatformDependent/Linux/SimulatedInput.
+        PlatformDependent/CommonWebPlugin/KavexWebStream.
+        PlatformDependent/Linux/WebCamCaptureSource. PlatformDependent/Linux/WebCamCaptureV4L2.
+        PlatformDependent/Linux/WebCamController. PlatformDependent/Linux/WebCamTexture.
+        PlatformDependent/Linux/AdvertisingIdentifier.
         PlatformDependent/Linux/GLContextLinux. PlatformDependent/Linux/ScreenManagerLinux.
         PlatformDependent/Linux/ScreenManagerLinuxStandalone. PlatformDependent/Linux/PlayerWindowDelegate.
         PlatformDependent/Linux/PlayerWindowView.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
+# The HID input files of the platform layer stand on the input manager and
+# the input system's feed.
+set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexBaseClasses
+  PlatformDependent/Linux/Input/HIDDeviceSource. PlatformDependent/Linux/Input/HIDDeviceSourceFake.
+  PlatformDependent/Linux/Input/HIDDeviceSourceUdev. PlatformDependent/Linux/Input/HIDDeviceList.
+  PlatformDependent/Linux/Input/HIDInputLinux. PlatformDependent/Linux/Input/HIDDeviceListTests.
+  PlatformDependent/Linux/Input/HIDInputLinuxTests. PlatformDependent/Linux/Input/HIDInputThreadTests.
+  PlatformDependent/Linux/Input/HIDTestDevices.)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface
   Runtime/Mono/LoadMono. Runtime/Mono/MonoNativeLibraries. Runtime/Mono/Posix
   PlatformDependent/Linux/NativePlugins. Runtime/Misc/PlayerLoop. Runtime/Misc/PlayerRender.
   Runtime/Modules/ModuleRegistration. PlatformDependent/Linux/PlayerSetup. PlatformDependent/Linux/PlayerAppDelegate.
+  PlatformDependent/Linux/AdvertisingIdentifierBindings.
+  Modules/GameCenter PlatformDependent/Linux/ScreenSelector. PlatformDependent/Linux/ScreenSelectorDialog.
+  PlatformDependent/Linux/KeyConfig.
   DEPENDS KavexBaseClasses)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem KavexJSONSerialize)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
@@ -242,3 +259,8 @@ function(kavex_check_layers)
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
   set_tests_properties(Build.Layers PROPERTIES LABELS "unit;build" TIMEOUT 120)
 endfunction()
+
+# The shell's displays and its Metal render surfaces sit over the graphics
+# device, the screen manager and the scripting runtime.
+set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexBaseClasses
+  PlatformDependent/Linux/Display PlatformDependent/Linux/RenderSurfaceFunctions. PlatformDependent/Linux/MetalSurfaceHelper.)

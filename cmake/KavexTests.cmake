@@ -136,6 +136,10 @@ set_tests_properties(Startup.BuildSettingsVersionGate PROPERTIES LABELS "unit" T
 # device registry's lock against the main thread, also under
 # ThreadSanitizer.
 kavex_native_tests(NativeTests.InputSystemThreads CATEGORY unit FILTER InputSystemThreads LABELS tsan)
+# The HID thread over the in-memory device source: hotplug against the
+# main thread's readers, the value flood, the shutdown of a waiting thread, and
+# the new input system's device reports and values through that thread.
+kavex_native_tests(NativeTests.HIDInputThread CATEGORY unit FILTER HIDInputThread HIDInputLinux LABELS tsan)
 
 # The player's start-up as a user meets it on the command line: a copy of
 # the player started with -nographics alone, without a data folder, with a
@@ -189,6 +193,33 @@ if(NOT KAVEX_PLAYER_RUNS_FRAMES)
   set_tests_properties(PlayerRun.DemoScript PROPERTIES DISABLED ON)
 endif()
 
+# The X server's keyboard layout under a virtual server of the entry's own
+# (searched from display 170 up, clear of the usual desktop numbers; the
+# server's complaints go to the entry's output).
+add_test(NAME NativeTests.X11KeyboardLayout
+  COMMAND xvfb-run -a -n 170 -e /dev/stderr env KAVEX_REQUIRE_X11=1 ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
+          -batchmode -logfile - -runNativeTests X11KeyboardLayout -nativeTestsCategory integration)
+set_tests_properties(NativeTests.X11KeyboardLayout PROPERTIES LABELS "native;integration;x11" TIMEOUT 120)
+
+# The web camera's capture thread, the advertising identifier's background
+# completion and the web stream's decoding thread, on their own for the
+# thread sanitizer.
+kavex_native_tests(NativeTests.WebCamAdsIdWebStream CATEGORY unit FILTER WebCam AdvertisingIdentifier WebStream
+                   LABELS tsan)
+
+# The remote game screen end to end: a host's shared block, the player
+# started with -nscreenid, frames of the host's size with opaque alpha.
+add_test(NAME PlayerRun.RemoteScreenHost
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/remote_screen_host.py $<TARGET_FILE:KavexPlayer>)
+set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)
+if(NOT KAVEX_PLAYER_RUNS_FRAMES)
+  set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES DISABLED ON)
+endif()
+
+# Game Center's answers queued from the framework's threads while the main
+# thread delivers them, also under ThreadSanitizer.
+kavex_native_tests(NativeTests.GameCenterThreads CATEGORY integration FILTER GameCenterThreads LABELS tsan)
+
 # The X11 back end against X servers of their own (Tools/run-under-xvfb.sh
 # starts a fresh Xvfb on a free display): windows, keys, displays, cursors,
 # the clipboard between two connections and full screen, without a window
@@ -230,3 +261,11 @@ add_test(NAME PlayerRun.BatchModeOpensNoDisplay
           "-DREADY=${KAVEX_PLAYER_RUN_READY}" "-DABSENT=X11 shell;cannot open the display"
           -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
 set_tests_properties(PlayerRun.BatchModeOpensNoDisplay PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)
+
+# The display table and a secondary display's window and GL context on an X
+# server of their own (Tools/run-under-xvfb.sh).
+add_test(NAME NativeTests.DisplaysX11
+  COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh --wm none --
+          ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
+          -batchmode -logfile - -runNativeTests DisplayManagerX11 -nativeTestsCategory unit)
+set_tests_properties(NativeTests.DisplaysX11 PROPERTIES LABELS "native;unit;x11" TIMEOUT 180)

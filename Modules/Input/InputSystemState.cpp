@@ -14,6 +14,11 @@ RuntimeStatic<InputSystemState> gInputSystemState(kMemInput);
 NativeInputSystemHandlers gNativeInputSystemHandlers;
 
 const double kInputRingFullSleepSeconds = 0.001;
+// Pauses a producer spends on a full ring before it starts sleeping: the
+// main thread usually frees room within microseconds while it drains, and a
+// millisecond's sleep per full ring would cap the queue far below what the
+// reader can take.
+const int kInputRingFullSpins = 2000;
 
 template<class T>
 void PutInputValue(uint8_t* record, size_t offset, T value)
@@ -70,17 +75,39 @@ InputEventHeader ReadInputEventHeader(const uint8_t* record)
     return header;
 }
 
-InputSystemState::InputSystemState()
-    : m_Ring(kInputEventRingCapacity), m_BackgroundEventCount(0), m_BlockBackgroundThreads(0),
-      m_MainThreadEvents(kMemInput), m_MainThreadEventBytes(0), m_MainThreadEventCount(0), m_DeviceLock(0),
-      m_DeviceCount(0), m_PendingDevices(kMemInput), m_DeviceCallbacks(kMemInput)
+InputEventState::InputEventState()
+    : m_BackgroundEventCount(0), m_BlockBackgroundThreads(0), m_MainThreadEvents(kMemInput),
+      m_DeliveredEvents(kMemInput), m_MainThreadEventBytes(0), m_MainThreadEventCount(0), m_Delivering(false),
+      m_DroppedEventCount(0)
 {
+    static_assert(int(InputEventRing::kSlotCount * InputEventRing::kSlotBytes) == int(kInputEventRingCapacity),
+                  "the ring holds 4096 bytes of records");
+    static_assert(int(InputEventRing::kMaximumRecordBytes) == int(kInputEventMaximumSize), "the ring takes every record");
     m_MainThreadEvents.resize_initialized(kInputMainThreadInitialBytes, 0);
+    m_DeliveredEvents.resize_initialized(kInputMainThreadInitialBytes, 0);
 }
 
-InputSystemState::~InputSystemState() {}
+bool InputDeviceCallbacks::GetDeviceConfiguration(core::string&)
+{
+    return false;
+}
 
-void InputSystemState::QueueInputEvent(const uint8_t* record)
+bool InputDeviceCallbacks::SetDeviceConfiguration(const core::string&)
+{
+    return false;
+}
+
+bool InputDeviceCallbacks::GetControlConfiguration(int, core::string&)
+{
+    return false;
+}
+
+InputDeviceRegistrationState::InputDeviceRegistrationState()
+    : m_DeviceLock(0), m_DeviceCount(0), m_PendingDevices(kMemInput), m_DeviceCallbacks(kMemInput)
+{
+}
+
+void InputEventState::QueueInputEvent(const uint8_t* record)
 {
     const int32_t size = GetInputValue<int32_t>(record, 4);
     if (size < kInputEventMinimumSize || size > kInputEventMaximumSize)
@@ -92,20 +119,25 @@ void InputSystemState::QueueInputEvent(const uint8_t* record)
         return;
     }
 
-    AtomicCircularBufferHandle* reservation;
-    while ((reservation = m_Ring.ReserveSpaceForData(size)) == nullptr)
+    int spins = 0;
+    while (!m_Ring.TryPush(record, size))
     {
         // Input shutdown: nobody will empty the ring, so do not wait for it.
         if (AreBackgroundThreadsBlocked())
             return;
-        Thread::Sleep(kInputRingFullSleepSeconds);
+        if (spins < kInputRingFullSpins)
+        {
+            ++spins;
+            Kavex::AtomicPause();
+        }
+        else
+            Thread::Sleep(kInputRingFullSleepSeconds);
     }
-    m_Ring.CopyDataAndMakeAvailableForRead(reservation, record, 0, size);
     // Counted after publication: the consumer reads only what it counted.
     Kavex::atomic_fetch_add_explicit(&m_BackgroundEventCount, 1, Kavex::memory_order_release);
 }
 
-void InputSystemState::AppendToMainThreadEvents(const uint8_t* record, int32_t size)
+void InputEventState::AppendToMainThreadEvents(const uint8_t* record, int32_t size)
 {
     const size_t end = static_cast<size_t>(m_MainThreadEventBytes) + size;
     if (end > m_MainThreadEvents.size())
@@ -116,44 +148,45 @@ void InputSystemState::AppendToMainThreadEvents(const uint8_t* record, int32_t s
     m_MainThreadEventCount += 1;
 }
 
-void InputSystemState::MoveRingEventsToMainThread()
+void InputEventState::MoveRingEventsToMainThread()
 {
     uint8_t record[kInputEventMaximumSize];
     const Kavex::atomic_word counted =
         Kavex::atomic_load_explicit(&m_BackgroundEventCount, Kavex::memory_order_acquire);
     for (Kavex::atomic_word i = 0; i < counted; ++i)
     {
-        if (!m_Ring.ReadNextPayload(record, sizeof(record)))
+        // Only records of 8 to 256 bytes enter the ring.
+        const int size = m_Ring.TryPop(record);
+        if (size == 0)
             break;
         Kavex::atomic_fetch_sub_explicit(&m_BackgroundEventCount, 1, Kavex::memory_order_relaxed);
-        // Only records of 8 to 256 bytes enter the ring.
-        AppendToMainThreadEvents(record, GetInputValue<int32_t>(record, 4));
+        AppendToMainThreadEvents(record, size);
     }
 }
 
-int32_t InputSystemState::GetBackgroundEventCount() const
+int32_t InputEventState::GetBackgroundEventCount() const
 {
     return Kavex::atomic_load_explicit(&m_BackgroundEventCount, Kavex::memory_order_acquire);
 }
 
-bool InputSystemState::SetBlockBackgroundThreads(bool block)
+bool InputEventState::SetBlockBackgroundThreads(bool block)
 {
     return Kavex::atomic_exchange_explicit(&m_BlockBackgroundThreads, block ? 1 : 0, Kavex::memory_order_acq_rel) != 0;
 }
 
-bool InputSystemState::AreBackgroundThreadsBlocked() const
+bool InputEventState::AreBackgroundThreadsBlocked() const
 {
     return Kavex::atomic_load_explicit(&m_BlockBackgroundThreads, Kavex::memory_order_acquire) != 0;
 }
 
-void InputSystemState::WriteLock()
+void InputDeviceRegistrationState::WriteLock()
 {
     const uint32_t old = Kavex::atomic_fetch_add_explicit(&m_DeviceLock, kWriterUnit, Kavex::memory_order_acquire);
     if ((old & kReaderFieldMask) != 0 || (old / kWriterUnit) != 0)
         m_WriterSemaphore.WaitForSignal();
 }
 
-void InputSystemState::WriteUnlock()
+void InputDeviceRegistrationState::WriteUnlock()
 {
     uint32_t old = Kavex::atomic_load_explicit(&m_DeviceLock, Kavex::memory_order_relaxed);
     uint32_t waiting;
@@ -175,7 +208,7 @@ void InputSystemState::WriteUnlock()
         m_WriterSemaphore.Signal();
 }
 
-void InputSystemState::ReadLock()
+void InputDeviceRegistrationState::ReadLock()
 {
     uint32_t old = Kavex::atomic_load_explicit(&m_DeviceLock, Kavex::memory_order_relaxed);
     uint32_t next;
@@ -188,7 +221,7 @@ void InputSystemState::ReadLock()
         m_ReaderSemaphore.WaitForSignal();
 }
 
-void InputSystemState::ReadUnlock()
+void InputDeviceRegistrationState::ReadUnlock()
 {
     const uint32_t old =
         Kavex::atomic_fetch_sub_explicit(&m_DeviceLock, kActiveReaderUnit, Kavex::memory_order_release);
@@ -196,7 +229,7 @@ void InputSystemState::ReadUnlock()
         m_WriterSemaphore.Signal();
 }
 
-int InputSystemState::ReportNewInputDevice(const InputDeviceInfo& info)
+int InputDeviceRegistrationState::ReportNewInputDevice(const InputDeviceInfo& info)
 {
     WriteLock();
     const int deviceId = Kavex::atomic_load_explicit(&m_DeviceCount, Kavex::memory_order_relaxed) + 1;
@@ -210,7 +243,7 @@ int InputSystemState::ReportNewInputDevice(const InputDeviceInfo& info)
 
 void InputSystemState::QueueDeviceRecord(InputEventType type, int deviceId, double time)
 {
-    if (deviceId < 1 || deviceId > Kavex::atomic_load_explicit(&m_DeviceCount, Kavex::memory_order_acquire))
+    if (!IsValidDeviceId(deviceId))
         return;
     if (time < 0.0)
         time = GetInputEventTimeNow();
@@ -228,31 +261,61 @@ void InputSystemState::ReportInputDeviceReconnect(int deviceId, double time)
     QueueDeviceRecord(kInputEventDeviceReconnected, deviceId, time);
 }
 
-void InputSystemState::SendEvents(const NativeInputSystemHandlers& handlers)
+void InputDeviceRegistrationState::DeliverPendingDevices(void (*discovered)(int deviceId, const char* description),
+                                                         bool (*listening)())
 {
-    if (handlers.deviceDiscovered != nullptr)
-    {
-        // Emptying the list is a write: the announcements are taken under
-        // the write lock and handed over after it, so a handler may query
-        // the registry.
-        WriteLock();
-        dynamic_array<DeviceAnnouncement> announcements(kMemInput);
-        announcements.swap(m_PendingDevices);
-        WriteUnlock();
-        for (const DeviceAnnouncement& announcement : announcements)
-            handlers.deviceDiscovered(announcement.deviceId, announcement.description.c_str());
-    }
-    if (handlers.events != nullptr)
-    {
-        MoveRingEventsToMainThread();
-        const int count = m_MainThreadEventCount;
-        handlers.events(count, count != 0 ? m_MainThreadEvents.data() : nullptr);
-        m_MainThreadEventBytes = 0;
-        m_MainThreadEventCount = 0;
-    }
+    // Only this thread empties the list; producers may add to it meanwhile.
+    ReadLock();
+    const bool pending = !m_PendingDevices.empty();
+    ReadUnlock();
+    // The managed side is asked outside the lock, so that it holds up no
+    // report.
+    if (!pending || (listening != nullptr && !listening()))
+        return;
+    // Emptying the list is a write: the announcements are taken under the
+    // write lock and handed over after it, so a handler may query the
+    // registry.
+    WriteLock();
+    dynamic_array<DeviceAnnouncement> announcements(kMemInput);
+    announcements.swap(m_PendingDevices);
+    WriteUnlock();
+    for (const DeviceAnnouncement& announcement : announcements)
+        discovered(announcement.deviceId, announcement.description.c_str());
 }
 
-bool InputSystemState::FetchInputDeviceConfiguration(int deviceId, core::string& configuration)
+void InputEventState::DeliverEvents(void (*events)(int count, const uint8_t* records))
+{
+    // A receiver that sends from inside its call would swap the buffer it is
+    // reading back into the state.
+    if (m_Delivering)
+        return;
+    MoveRingEventsToMainThread();
+    const int count = m_MainThreadEventCount;
+    m_MainThreadEventBytes = 0;
+    m_MainThreadEventCount = 0;
+    if (events == nullptr)
+    {
+        m_DroppedEventCount += static_cast<uint64_t>(count);
+        return;
+    }
+    // The receiver reads the records where they lie; what is queued on this
+    // thread meanwhile goes into the other buffer.
+    m_MainThreadEvents.swap(m_DeliveredEvents);
+    m_Delivering = true;
+    events(count, count != 0 ? m_DeliveredEvents.data() : nullptr);
+    m_Delivering = false;
+}
+
+void InputSystemState::SendEvents(const NativeInputSystemHandlers& handlers)
+{
+    if (IsDelivering())
+        return;
+    if (handlers.deviceDiscovered != nullptr)
+        DeliverPendingDevices(handlers.deviceDiscovered, handlers.hasDeviceDiscoveredHandler);
+    DeliverEvents(handlers.events);
+}
+
+InputDeviceCallbacks* InputDeviceRegistrationState::FindDeviceCallbacks(int deviceId)
 {
     ReadLock();
     InputDeviceCallbacks* callbacks = nullptr;
@@ -262,14 +325,42 @@ bool InputSystemState::FetchInputDeviceConfiguration(int deviceId, core::string&
             callbacks = entry.callbacks;
             break;
         }
-    const bool found = callbacks != nullptr && callbacks->FetchConfiguration(configuration);
     ReadUnlock();
-    return found;
+    return callbacks;
+}
+
+bool InputDeviceRegistrationState::FetchInputDeviceConfiguration(int deviceId, core::string& configuration)
+{
+    // Outside the lock: a device that takes its time must not hold up the
+    // HID thread's reports. Callbacks live for the whole run.
+    InputDeviceCallbacks* callbacks = FindDeviceCallbacks(deviceId);
+    return callbacks != nullptr && callbacks->GetDeviceConfiguration(configuration);
+}
+
+bool InputDeviceRegistrationState::FetchInputControlConfiguration(int deviceId, int control, core::string& configuration)
+{
+    InputDeviceCallbacks* callbacks = FindDeviceCallbacks(deviceId);
+    return callbacks != nullptr && callbacks->GetControlConfiguration(control, configuration);
 }
 
 InputSystemState& GetInputSystemState()
 {
     return *gInputSystemState;
+}
+
+InputEventState* GetInputEventState()
+{
+    return &GetInputSystemState();
+}
+
+InputDeviceRegistrationState* GetInputDeviceRegistrationState()
+{
+    return &GetInputSystemState();
+}
+
+const NativeInputSystemHandlers& GetInputScriptingState()
+{
+    return gNativeInputSystemHandlers;
 }
 
 double GetInputEventTimeNow()
@@ -398,6 +489,11 @@ void InputUpdate(int updateType)
 bool FetchInputDeviceConfiguration(int deviceId, core::string& configuration)
 {
     return GetInputSystemState().FetchInputDeviceConfiguration(deviceId, configuration);
+}
+
+bool FetchInputControlConfiguration(int deviceId, int control, core::string& configuration)
+{
+    return GetInputSystemState().FetchInputControlConfiguration(deviceId, control, configuration);
 }
 
 void InitializeNewInputSystem()

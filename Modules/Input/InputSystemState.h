@@ -5,7 +5,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
-#include "Runtime/Threads/MultiWriterSingleReaderAtomicCircularBuffer.h"
+#include "Modules/Input/InputEventRing.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
@@ -23,13 +23,22 @@
 // then the payload. Records of another size are dropped.
 //
 // Threads: records queued on the main thread go straight into a growing
-// buffer; other threads go through a 4096-byte lock-free ring, which the
-// main thread empties behind its own records when it sends them, so the
-// main thread's records come first, each group in queueing order. A
-// background producer that finds the ring full sleeps 1 ms and retries, or
-// drops its record while background threads are blocked (input shutdown).
-// The device registry is guarded by a read-write lock: reporting a device
-// writes, the main-thread consumers read.
+// buffer; other threads go through a 4096-byte lock-free ring
+// (InputEventRing), which the main thread empties behind its own records
+// when it sends them, so the main thread's records come first, each group in
+// queueing order. A background producer that finds the ring full spins
+// briefly, then sleeps in 1 ms steps and retries, or drops its record while
+// background threads are blocked (input shutdown). The device registry is
+// guarded by a read-write lock: reporting a device writes, the main-thread
+// consumers read; device callbacks are always called outside it.
+//
+// Delivery: the buffer handed to the receiver is taken out of the state for
+// the call (the two buffers are swapped), so records the receiver itself
+// queues go into the other buffer and arrive with the next delivery; the
+// pointer the receiver holds stays valid for its whole call. Without a
+// receiver the queued records are dropped at each delivery and counted
+// (GetDroppedEventCount), so nothing piles up and no producer waits for a
+// ring nobody empties.
 
 // Four-character type codes of the records in use.
 enum InputEventType : uint32_t
@@ -77,12 +86,18 @@ struct TrackingEventData
 };
 
 // A device's own services, owned by its producer, kept for the whole run.
+// The base has no configuration to give or take: all three return false and
+// leave their output alone.
 class InputDeviceCallbacks
 {
 public:
     virtual ~InputDeviceCallbacks() {}
     // The device's configuration text; false when it has none.
-    virtual bool FetchConfiguration(core::string& configuration) = 0;
+    virtual bool GetDeviceConfiguration(core::string& configuration);
+    // Applies a configuration text; false when the device takes none.
+    virtual bool SetDeviceConfiguration(const core::string& configuration);
+    // The configuration text of one of its controls; false when none.
+    virtual bool GetControlConfiguration(int control, core::string& configuration);
 };
 
 // What a producer reports: the description (a compact JSON object of an
@@ -126,44 +141,31 @@ struct NativeInputSystemHandlers
     // The queued records, back to back; records is null when count is 0.
     void (*events)(int count, const uint8_t* records) = nullptr;
     void (*deviceDiscovered)(int deviceId, const char* description) = nullptr;
+    // Whether the managed side listens for devices now; while it answers
+    // false the announcements stay pending. Null counts as listening (the
+    // discovery handler alone decides).
+    bool (*hasDeviceDiscoveredHandler)() = nullptr;
 };
 
-// The feed's shared state. One global instance (GetInputSystemState); tests
-// make their own.
-class InputSystemState
+// The event queues: the background ring with its count and block flag, and
+// the main thread's buffer with the spare it swaps with for a delivery.
+class InputEventState
 {
 public:
-    InputSystemState();
-    ~InputSystemState();
+    InputEventState();
 
     // Queues one record whose header gives its size; records shorter than 8
     // or longer than 256 bytes are dropped. Any thread.
     void QueueInputEvent(const uint8_t* record);
-
-    // A new device ID (1, 2, 3, ..., never reused) and its announcement
-    // queued for the managed side; the callbacks are kept for the run.
-    int ReportNewInputDevice(const InputDeviceInfo& info);
-    // Queue a DDIS or DCON record; IDs never given out are ignored, a
-    // negative time is replaced by the clock.
-    void ReportInputDeviceDisconnect(int deviceId, double time);
-    void ReportInputDeviceReconnect(int deviceId, double time);
     // Exchanges the flag; returns the previous value.
     bool SetBlockBackgroundThreads(bool block);
     bool AreBackgroundThreadsBlocked() const;
 
-    // Main thread. Hands the pending announcements, then every queued record
-    // (the main thread's first, then the ring's), to the handlers and
-    // empties what it handed. A null handler leaves its queue as it is.
-    void SendEvents(const NativeInputSystemHandlers& handlers);
-    // Under the registry's read lock asks the device's callbacks; false
-    // when the device came without callbacks.
-    bool FetchInputDeviceConfiguration(int deviceId, core::string& configuration);
-
-    // Read-write lock of the device registry (see the word's layout below).
-    void WriteLock();
-    void WriteUnlock();
-    void ReadLock();
-    void ReadUnlock();
+    // Main thread: moves the ring's counted records behind the main thread's
+    // and hands them all to `events` (or drops and counts them when it is
+    // null). A call from inside `events` returns at once.
+    void DeliverEvents(void (*events)(int count, const uint8_t* records));
+    bool IsDelivering() const { return m_Delivering; }
 
     // For tests and the consumer: what is queued now.
     int32_t GetMainThreadEventBytes() const { return m_MainThreadEventBytes; }
@@ -171,9 +173,59 @@ public:
     size_t GetMainThreadBufferSize() const { return m_MainThreadEvents.size(); }
     const uint8_t* GetMainThreadEvents() const { return m_MainThreadEvents.data(); }
     int32_t GetBackgroundEventCount() const;
+    // Records dropped at delivery because no receiver was there; main thread.
+    uint64_t GetDroppedEventCount() const { return m_DroppedEventCount; }
+
+    InputEventState(const InputEventState&) = delete;
+    InputEventState& operator=(const InputEventState&) = delete;
+
+private:
+    void AppendToMainThreadEvents(const uint8_t* record, int32_t size);
+    void MoveRingEventsToMainThread();
+
+    InputEventRing m_Ring;
+    volatile Kavex::atomic_word m_BackgroundEventCount;
+    volatile Kavex::atomic_word m_BlockBackgroundThreads;
+    dynamic_array<uint8_t> m_MainThreadEvents;
+    // The buffer of the delivery in progress, or the spare between
+    // deliveries: it changes places with m_MainThreadEvents for each call.
+    dynamic_array<uint8_t> m_DeliveredEvents;
+    int32_t m_MainThreadEventBytes;
+    int32_t m_MainThreadEventCount;
+    bool m_Delivering;
+    uint64_t m_DroppedEventCount;
+};
+
+// The devices: ids, the announcements not yet delivered and the callbacks
+// of the devices that have them, behind the read-write lock.
+class InputDeviceRegistrationState
+{
+public:
+    InputDeviceRegistrationState();
+
+    // A new device ID (1, 2, 3, ..., never reused) and its announcement
+    // queued for the managed side; the callbacks are kept for the run.
+    int ReportNewInputDevice(const InputDeviceInfo& info);
     // The last device ID given out; any thread.
     int32_t GetDeviceCount() const { return Kavex::atomic_load_explicit(&m_DeviceCount, Kavex::memory_order_acquire); }
+    bool IsValidDeviceId(int deviceId) const { return deviceId >= 1 && deviceId <= GetDeviceCount(); }
+
+    // Main thread: hands the pending announcements to `discovered` in
+    // report order, when `listening` (null: yes) says the managed side
+    // listens; otherwise they stay pending.
+    void DeliverPendingDevices(void (*discovered)(int deviceId, const char* description), bool (*listening)());
     size_t GetPendingDeviceCount() const { return m_PendingDevices.size(); }
+
+    // Finds the device's callbacks under the read lock, then asks them
+    // outside it; false when no device with callbacks has the id.
+    bool FetchInputDeviceConfiguration(int deviceId, core::string& configuration);
+    bool FetchInputControlConfiguration(int deviceId, int control, core::string& configuration);
+
+    // The read-write lock (see the word's layout below).
+    void WriteLock();
+    void WriteUnlock();
+    void ReadLock();
+    void ReadUnlock();
 
     // The lock word: bits 0-10 active readers, 11-21 waiting readers, 22-31
     // writers (active and waiting).
@@ -182,8 +234,8 @@ public:
     static const uint32_t kWriterUnit = 1u << 22;
     static const uint32_t kReaderFieldMask = 0x7FFu;
 
-    InputSystemState(const InputSystemState&) = delete;
-    InputSystemState& operator=(const InputSystemState&) = delete;
+    InputDeviceRegistrationState(const InputDeviceRegistrationState&) = delete;
+    InputDeviceRegistrationState& operator=(const InputDeviceRegistrationState&) = delete;
 
 private:
     struct DeviceAnnouncement
@@ -198,16 +250,8 @@ private:
         InputDeviceCallbacks* callbacks;
     };
 
-    void AppendToMainThreadEvents(const uint8_t* record, int32_t size);
-    void MoveRingEventsToMainThread();
-    void QueueDeviceRecord(InputEventType type, int deviceId, double time);
+    InputDeviceCallbacks* FindDeviceCallbacks(int deviceId);
 
-    MultiWriterSingleReaderAtomicCircularBuffer m_Ring;
-    volatile Kavex::atomic_word m_BackgroundEventCount;
-    volatile Kavex::atomic_word m_BlockBackgroundThreads;
-    dynamic_array<uint8_t> m_MainThreadEvents;
-    int32_t m_MainThreadEventBytes;
-    int32_t m_MainThreadEventCount;
     volatile uint32_t m_DeviceLock;
     Semaphore m_ReaderSemaphore;
     Semaphore m_WriterSemaphore;
@@ -218,9 +262,37 @@ private:
     dynamic_array<DeviceCallbacksEntry> m_DeviceCallbacks;
 };
 
+// The feed's shared state: the two parts above. One global instance
+// (GetInputSystemState); tests make their own.
+class InputSystemState : public InputEventState, public InputDeviceRegistrationState
+{
+public:
+    InputSystemState() {}
+
+    // Queue a DDIS or DCON record; IDs never given out are ignored, a
+    // negative time is replaced by the clock.
+    void ReportInputDeviceDisconnect(int deviceId, double time);
+    void ReportInputDeviceReconnect(int deviceId, double time);
+
+    // Main thread. Hands the pending announcements (when the managed side
+    // listens), then every queued record (the main thread's first, then the
+    // ring's), to the handlers and empties what it handed. Without a device
+    // handler the announcements stay pending; without an event handler the
+    // records are dropped and counted. A call from inside the event handler
+    // returns at once (its records wait for the next delivery).
+    void SendEvents(const NativeInputSystemHandlers& handlers);
+
+private:
+    void QueueDeviceRecord(InputEventType type, int deviceId, double time);
+};
+
 // The global state; it exists from the ordered initialisation to the
 // ordered clean-up.
 InputSystemState& GetInputSystemState();
+// Its two parts, and the managed side's method table, for the producers.
+InputEventState* GetInputEventState();
+InputDeviceRegistrationState* GetInputDeviceRegistrationState();
+const NativeInputSystemHandlers& GetInputScriptingState();
 
 // Seconds since start-up (the time manager's clock); the managed side's
 // zero event time is the time manager's real zero time.
@@ -266,6 +338,7 @@ const NativeInputSystemHandlers& GetNativeInputSystemHandlers();
 void InputSendEvents();
 void InputUpdate(int updateType);
 bool FetchInputDeviceConfiguration(int deviceId, core::string& configuration);
+bool FetchInputControlConfiguration(int deviceId, int control, core::string& configuration);
 
 // Prints the start-up line, lets background threads feed events, and runs
 // the input update with code 0.

@@ -117,7 +117,7 @@ void PutInputTestValue(std::vector<uint8_t>& record, size_t offset, T value)
 struct InputTestDevice : InputDeviceCallbacks
 {
     std::string configuration;
-    bool FetchConfiguration(core::string& out) override
+    bool GetDeviceConfiguration(core::string& out) override
     {
         out = configuration.c_str();
         return true;
@@ -336,18 +336,28 @@ UNIT_TEST_SUITE(InputSystemState)
         CHECK_EQUAL(expectedCount, GetInputSystemState().GetMainThreadEventCount());
     }
 
-    TEST_FIXTURE(InputFeedFixture, SendEvents_LeavesAQueueWhoseHandlerIsMissing)
+    // Without a receiver the records are dropped at each delivery and
+    // counted; a receiver that comes later gets only what was queued after.
+    TEST_FIXTURE(InputFeedFixture, SendEvents_WithoutAReceiverDropsAndCountsTheRecords)
     {
+        InputSystemState& state = GetInputSystemState();
+        const uint64_t droppedBefore = state.GetDroppedEventCount();
         QueueKeyEvent(kInputEventKeyUp, 1, 0.0, 5);
+        QueueKeyEvent(kInputEventKeyDown, 1, 0.0, 6);
         NativeInputSystemHandlers updateOnly;
         updateOnly.update = CaptureInputUpdate;
         SetNativeInputSystemHandlers(updateOnly);
         InputSendEvents();
-        CHECK_EQUAL(1, GetInputSystemState().GetMainThreadEventCount());
-        SetNativeInputSystemHandlers(InputCaptureHandlers());
+        CHECK_EQUAL(0, state.GetMainThreadEventCount());
+        CHECK_EQUAL(droppedBefore + 2, state.GetDroppedEventCount());
         InputSendEvents();
-        CHECK_EQUAL(0, GetInputSystemState().GetMainThreadEventCount());
+        CHECK_EQUAL(droppedBefore + 2, state.GetDroppedEventCount());
+
+        SetNativeInputSystemHandlers(InputCaptureHandlers());
+        QueueKeyEvent(kInputEventKeyDown, 1, 0.0, 7);
+        InputSendEvents();
         CHECK_EQUAL(1, capture.recordCount);
+        CHECK_EQUAL(droppedBefore + 2, state.GetDroppedEventCount());
     }
 
     TEST_FIXTURE(InputFeedFixture, InitializeNewInputSystem_LetsBackgroundThreadsFeedAndRunsUpdateZero)
@@ -359,6 +369,200 @@ UNIT_TEST_SUITE(InputSystemState)
         const std::vector<std::string> expected = {"update 0"};
         CHECK(expected == capture.calls);
         state.SetBlockBackgroundThreads(wasBlocked);
+    }
+}
+
+// A receiver that queues records of its own while it reads, as the managed
+// side may: many, so that the state's buffer would have to grow under it.
+struct InputReentrantReceiver
+{
+    InputSystemState* state = nullptr;
+    int queuedInside = 0;
+    int nestedSends = 0;
+    std::vector<uint8_t> seen;
+};
+InputReentrantReceiver* gInputReentrantReceiver = nullptr;
+
+void InputReentrantEvents(int count, const uint8_t* records)
+{
+    InputReentrantReceiver& receiver = *gInputReentrantReceiver;
+    if (receiver.nestedSends++ == 0)
+    {
+        // A send from inside the call must not hand this buffer back.
+        NativeInputSystemHandlers nested;
+        nested.events = InputReentrantEvents;
+        receiver.state->SendEvents(nested);
+    }
+    std::vector<uint8_t> own = InputTestRecord(kInputEventGeneric, 256, 9, 0.0);
+    for (int i = 0; i < receiver.queuedInside; ++i)
+        receiver.state->QueueInputEvent(own.data());
+    // Read after queueing: the records handed over are still where they were.
+    const uint8_t* record = records;
+    for (int i = 0; i < count; ++i)
+    {
+        const InputEventHeader header = ReadInputEventHeader(record);
+        receiver.seen.insert(receiver.seen.end(), record, record + header.sizeInBytes);
+        record += header.sizeInBytes;
+    }
+}
+
+UNIT_TEST_SUITE(InputSystemStateDelivery)
+{
+    // The receiver queues 100 records of 256 bytes (three times the first
+    // buffer) while it reads the ones it was given: they are not moved
+    // under it, and its own arrive with the next delivery.
+    TEST(SendEvents_RecordsQueuedByTheReceiverWaitForTheNextDeliveryAndTheBufferStays)
+    {
+        InputSystemState state;
+        InputReentrantReceiver receiver;
+        receiver.state = &state;
+        receiver.queuedInside = 100;
+        gInputReentrantReceiver = &receiver;
+        std::vector<uint8_t> expected;
+        for (int i = 0; i < 3; ++i)
+        {
+            std::vector<uint8_t> key = InputTestRecord(kInputEventKeyDown, 24, 1, double(i));
+            state.QueueInputEvent(key.data());
+            expected.insert(expected.end(), key.begin(), key.end());
+        }
+        NativeInputSystemHandlers handlers;
+        handlers.events = InputReentrantEvents;
+        state.SendEvents(handlers);
+        CHECK(expected == receiver.seen);
+        CHECK_EQUAL(1, receiver.nestedSends); // the nested send returned without calling it
+        CHECK_EQUAL(100, state.GetMainThreadEventCount());
+
+        receiver.seen.clear();
+        receiver.queuedInside = 0;
+        state.SendEvents(handlers);
+        CHECK_EQUAL(size_t(100 * 256), receiver.seen.size());
+        CHECK_EQUAL(9, ReadInputEventHeader(receiver.seen.data() + 99 * 256).deviceId);
+        CHECK_EQUAL(0, state.GetMainThreadEventCount());
+        gInputReentrantReceiver = nullptr;
+    }
+
+    // While the managed side has no discovery handler the devices stay
+    // pending; once it has one they arrive in report order, each once.
+    TEST(Devices_WaitForTheDiscoveryHandlerAndArriveInReportOrderOnce)
+    {
+        static bool s_Listening;
+        s_Listening = false;
+        InputSystemState state;
+        InputFeedCapture capture;
+        gInputFeedCapture = &capture;
+        NativeInputSystemHandlers handlers = InputCaptureHandlers();
+        handlers.hasDeviceDiscoveredHandler = [] { return s_Listening; };
+        for (const char* description : {"{\"a\":1}", "{\"b\":2}", "{\"c\":3}"})
+        {
+            InputDeviceInfo info;
+            info.description = description;
+            state.ReportNewInputDevice(info);
+        }
+        state.SendEvents(handlers);
+        state.SendEvents(handlers);
+        CHECK_EQUAL(size_t(3), state.GetPendingDeviceCount());
+        s_Listening = true;
+        state.SendEvents(handlers);
+        state.SendEvents(handlers);
+        gInputFeedCapture = nullptr;
+        const std::vector<std::string> expected = {"events 0", "events 0", "device 1 {\"a\":1}", "device 2 {\"b\":2}",
+                                                   "device 3 {\"c\":3}", "events 0", "events 0"};
+        CHECK(expected == capture.calls);
+        CHECK_EQUAL(size_t(0), state.GetPendingDeviceCount());
+    }
+
+    // Device and control configurations come from the device's callbacks;
+    // the base callbacks, a device without callbacks and an unknown id give
+    // false and leave the text alone. The callbacks run outside the
+    // registry's lock: one that reports a device itself does not deadlock.
+    TEST(Configuration_AskedOfTheDeviceOutsideTheRegistryLock)
+    {
+        struct Device : InputDeviceCallbacks
+        {
+            InputSystemState* state = nullptr;
+            bool GetControlConfiguration(int control, core::string& out) override
+            {
+                state->ReportNewInputDevice(InputDeviceInfo());
+                out = control == 3 ? "{\"control\":3}" : "";
+                return control == 3;
+            }
+        };
+        InputSystemState state;
+        Device device;
+        device.state = &state;
+        InputDeviceCallbacks plain;
+        InputDeviceInfo withCallbacks;
+        withCallbacks.callbacks = &device;
+        InputDeviceInfo withBase;
+        withBase.callbacks = &plain;
+        const int deviceId = state.ReportNewInputDevice(withCallbacks);
+        const int baseId = state.ReportNewInputDevice(withBase);
+        const int bareId = state.ReportNewInputDevice(InputDeviceInfo());
+
+        const struct
+        {
+            int deviceId;
+            int control;
+            bool control_;
+            bool found;
+        } cases[] = {
+            {deviceId, 3, true, true},  {deviceId, 4, true, false}, {deviceId, 0, false, false},
+            {baseId, 3, true, false},   {baseId, 0, false, false},  {bareId, 3, true, false},
+            {bareId, 0, false, false},  {99, 3, true, false},       {0, 0, false, false},
+        };
+        for (const auto& c : cases)
+        {
+            core::string text = "untouched";
+            const bool found = c.control_ ? state.FetchInputControlConfiguration(c.deviceId, c.control, text)
+                                          : state.FetchInputDeviceConfiguration(c.deviceId, text);
+            CHECK_EQUAL(c.found, found);
+            if (!found && !(c.deviceId == deviceId && c.control_))
+                CHECK_EQUAL("untouched", text);
+        }
+        CHECK_EQUAL(3 + 2, state.GetDeviceCount()); // two control lookups reached the device
+    }
+}
+
+UNIT_TEST_SUITE(InputEventRing)
+{
+    // Records of every slot count, pushed until the ring is full and popped
+    // back, several laps so that records wrap past the end.
+    TEST(Records_ComeOutWholeInOrderAcrossLapsAndAFullRingRefuses)
+    {
+        InputEventRing ring;
+        const int sizes[] = {8, 20, 36, 56, 57, 80, 112, 113, 168, 227, 256};
+        uint8_t out[InputEventRing::kMaximumRecordBytes];
+        int serial = 0;
+        for (int lap = 0; lap < 6; ++lap)
+        {
+            std::vector<std::vector<uint8_t>> pushed;
+            int usedSlots = 0;
+            for (int i = 0;; ++i)
+            {
+                const int size = sizes[(i + lap) % (sizeof(sizes) / sizeof(sizes[0]))];
+                std::vector<uint8_t> record = InputTestRecord(kInputEventGeneric, size, serial, 0.0);
+                for (int b = kInputEventMinimumSize; b < size; ++b)
+                    record[b] = uint8_t(serial * 7 + b);
+                const int slots = (size + InputEventRing::kSlotPayloadBytes - 1) / InputEventRing::kSlotPayloadBytes;
+                const bool fits = usedSlots + slots <= InputEventRing::kSlotCount;
+                CHECK_EQUAL(fits, ring.TryPush(record.data(), size));
+                if (!fits)
+                    break;
+                usedSlots += slots;
+                pushed.push_back(record);
+                ++serial;
+            }
+            for (const std::vector<uint8_t>& record : pushed)
+            {
+                CHECK_EQUAL(int(record.size()), ring.TryPop(out));
+                CHECK_EQUAL(0, memcmp(out, record.data(), record.size()));
+            }
+            CHECK_EQUAL(0, ring.TryPop(out));
+        }
+        std::vector<uint8_t> tooBig = InputTestRecord(kInputEventGeneric, 257, 1, 0.0);
+        tooBig.resize(300);
+        CHECK(!ring.TryPush(tooBig.data(), 257));
+        CHECK(!ring.TryPush(tooBig.data(), 7));
     }
 }
 

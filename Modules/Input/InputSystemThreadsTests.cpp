@@ -129,12 +129,12 @@ UNIT_TEST_SUITE(InputSystemThreads)
                                    {
                                        for (int sequence = 0; sequence < 64; ++sequence)
                                        {
-                                           QueueInputThreadsRecord(state, 1, 7); // 227 bytes: the ring holds 17
+                                           QueueInputThreadsRecord(state, 1, 7); // 227 bytes, 5 slots: the ring holds 12
                                            Kavex::atomic_fetch_add_explicit(&queued, 1, Kavex::memory_order_release);
                                        }
                                    });
         producer.StartWorkerThreads();
-        CHECK(WaitUntil([&] { return state.GetBackgroundEventCount() >= 17; }));
+        CHECK(WaitUntil([&] { return state.GetBackgroundEventCount() >= 12; }));
         Thread::Sleep(0.01);
         CHECK(Kavex::atomic_load_explicit(&queued, Kavex::memory_order_acquire) < 64);
         state.SetBlockBackgroundThreads(true);
@@ -145,7 +145,33 @@ UNIT_TEST_SUITE(InputSystemThreads)
         state.SendEvents(InputThreadsHandlers());
         gInputThreadsCapture = nullptr;
         CHECK_EQUAL(0, state.GetMainThreadEventCount());
-        CHECK(capture.count >= 17 && capture.count < 64);
+        CHECK(capture.count >= 12 && capture.count < 64);
+    }
+
+    // Without a receiver the main thread's deliveries drop and count what
+    // producers queue, so a producer that queues far more than the ring holds
+    // still finishes, and nothing is left queued.
+    TEST(NoReceiver_ProducersFinishAndEveryRecordIsDroppedAndCounted)
+    {
+        InputSystemState state;
+        const int kRecords = 2000;
+        volatile Kavex::atomic_word finished = 0;
+        FunctionOnThreads producer(1,
+                                   [&](unsigned)
+                                   {
+                                       for (int sequence = 0; sequence < kRecords; ++sequence)
+                                           QueueInputThreadsRecord(state, 1, sequence);
+                                       Kavex::atomic_store_explicit(&finished, 1, Kavex::memory_order_release);
+                                   });
+        producer.StartWorkerThreads();
+        NativeInputSystemHandlers noReceiver;
+        while (Kavex::atomic_load_explicit(&finished, Kavex::memory_order_acquire) == 0)
+            state.SendEvents(noReceiver);
+        producer.WaitForThreads();
+        state.SendEvents(noReceiver);
+        CHECK_EQUAL(uint64_t(kRecords), state.GetDroppedEventCount());
+        CHECK_EQUAL(0, state.GetBackgroundEventCount());
+        CHECK_EQUAL(0, state.GetMainThreadEventCount());
     }
 
     // Devices reported from many threads while the main thread reads the
@@ -156,7 +182,7 @@ UNIT_TEST_SUITE(InputSystemThreads)
         struct Device : InputDeviceCallbacks
         {
             int id = 0;
-            bool FetchConfiguration(core::string& configuration) override
+            bool GetDeviceConfiguration(core::string& configuration) override
             {
                 configuration = "configured";
                 return true;

@@ -60,4 +60,18 @@ void Close(void* handle)
     if (handle != nullptr)
         dlclose(handle);
 }
+
+bool ShareSymbols(const char* path)
+{
+    dlerror();
+    // Reopening an open library with RTLD_GLOBAL adds it, and the libraries
+    // it pulled in, to the global scope; the extra reference is given back
+    // at once, the library stays open through the first one.
+    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL);
+    dlerror();
+    if (handle == nullptr)
+        return false;
+    dlclose(handle);
+    return true;
+}
 } // namespace dynamiclibrary

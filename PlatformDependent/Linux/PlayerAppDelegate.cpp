@@ -2,7 +2,15 @@
 
 #include <cmath>
 
+#include "PlatformDependent/Linux/Input/InputEventX11.h"
+#include "PlatformDependent/Linux/Input/InputShellContext.h"
+#include "PlatformDependent/Linux/Input/LegacyInput.h"
+#include "PlatformDependent/Linux/Input/UnicodeInputView.h"
+#include "PlatformDependent/Linux/PlayerSetup.h"
 #include "PlatformDependent/Linux/PlayerWindowDelegate.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogOutput.h"
 
@@ -17,6 +25,79 @@ int AppDelegateTruncatedFrameRate(float actualTargetFrameRate)
     return static_cast<int>(actualTargetFrameRate);
 }
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The host's input routing: the input layer's behaviour
+
+void PlayerAppHost::QueueGUIEvent(const InputEvent& event)
+{
+    GetGUIEventManager().QueueEvent(event);
+}
+
+void PlayerAppHost::ResetUnicodeInput()
+{
+    ::ResetUnicodeInput();
+}
+
+void PlayerAppHost::ProcessMouseMove(float dx, float dy)
+{
+    InputProcessMouseMove(dx, dy);
+}
+
+void PlayerAppHost::ProcessEventForInput(const ShellEvent& event, int keyCode, int clickCount, float windowHeight)
+{
+    const InputDeviceLayer& devices = GetInputDeviceLayer();
+    if (devices.processEventForInput != nullptr)
+        devices.processEventForInput(event, keyCode, clickCount, windowHeight);
+}
+
+void PlayerAppHost::RecordSystemKey(uint32_t scanCode, bool down)
+{
+    InputRecordSystemKey(scanCode, down);
+}
+
+bool PlayerAppHost::GetTextFieldInput()
+{
+    InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetTextFieldInput();
+}
+
+void PlayerAppHost::SetCursorInsideWindow(bool inside)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetCursorInsideWindow(inside);
+}
+
+void PlayerAppHost::TextInputKeyDown(const InputEvent& keyEvent)
+{
+    GetUnicodeInputView().KeyDown(keyEvent);
+}
+
+void PlayerAppHost::TextInputKeyUp(const InputEvent& keyEvent)
+{
+    GetUnicodeInputView().KeyUp(keyEvent);
+}
+
+void PlayerAppHost::TextInputCommit(const char* utf8, int modifiers)
+{
+    GetUnicodeInputView().InsertCommittedText(utf8, modifiers);
+}
+
+void PlayerAppHost::TextInputCompositionChanged(const ShellPlatform& platform)
+{
+    GetUnicodeInputView().CompositionChanged(platform);
+}
+
+void PlayerAppHost::ReadFrameInput(bool active)
+{
+    InputReadFrame(active);
+}
+
+void PlayerAppHost::SetAllowCursorLock(bool allow)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetAllowCursorLock(allow);
+}
 
 // ---------------------------------------------------------------------------
 // Windowed application
@@ -78,6 +159,7 @@ void PlayerAppDelegate::UpdatePlayer()
     if (AppDelegateTruncatedFrameRate(m_Host.GetActualTargetFrameRate()) != m_TargetFrameRate)
         UpdateTimer();
 
+    m_Host.ReadFrameInput(m_IsActive);
     m_Host.PlayerLoop();
 
     if (m_Host.GetQuitRequested() && m_Host.DoQuit(true))
@@ -89,12 +171,15 @@ void PlayerAppDelegate::ApplicationDidBecomeActive()
     m_IsActive = true;
     UpdateTimer();
     m_Host.SetPlayerFocus(true);
+    m_Host.SetAllowCursorLock(true);
 }
 
 void PlayerAppDelegate::ApplicationDidResignActive()
 {
     m_IsActive = false;
     m_Host.SetPlayerFocus(false);
+    // An inactive application holds no pointer.
+    m_Host.SetAllowCursorLock(false);
 }
 
 bool PlayerAppDelegate::ApplicationShouldTerminate()
@@ -113,29 +198,98 @@ bool PlayerAppDelegate::ApplicationShouldTerminate()
 
 bool PlayerAppDelegate::DidSendEvent(const ShellEvent& event)
 {
+    // While the configuration dialog may be open, its key capture sees the
+    // mouse buttons of any window; nothing else is routed.
+    if (gIsConfiguring)
+    {
+        if (event.type == kShellEventMouseButtonDown || event.type == kShellEventMouseButtonUp)
+            m_Host.SetKeyState(kPlayerAppMouseButtonKeyCodeBase + event.mouseButton,
+                               event.type == kShellEventMouseButtonDown);
+        return false;
+    }
     if (!m_DidStart)
         return false;
+    InputEvent guiEvent;
+    TranslateShellInputEvent(m_Platform, event, guiEvent);
+    // Clicks and keys of another window of the application do not reach the
+    // player's state; before the player window is known every window counts.
+    const ShellWindowId playerWindow = GetInputShellWindow();
+    const bool inPlayerWindow = playerWindow == kInvalidShellWindow || event.window == playerWindow;
+
     switch (event.type)
     {
         case kShellEventMouseButtonDown:
+            m_Host.ResetUnicodeInput();
+            m_Host.QueueGUIEvent(guiEvent);
+            break;
         case kShellEventMouseButtonUp:
-            m_Host.SetKeyState(kPlayerAppMouseButtonKeyCodeBase + event.mouseButton,
-                               event.type == kShellEventMouseButtonDown);
+        case kShellEventMouseMoved:
+        case kShellEventScroll:
+            m_Host.QueueGUIEvent(guiEvent);
+            break;
+        default:
+            break;
+    }
+    {
+        const bool button = event.type == kShellEventMouseButtonDown || event.type == kShellEventMouseButtonUp;
+        int width = 0, height = 0;
+        if (event.window == kInvalidShellWindow || !m_Platform.GetWindowSize(event.window, width, height))
+            height = 0;
+        m_Host.ProcessEventForInput(event, guiEvent.keyCode, button ? GetLastShellClickCount() : 0,
+                                    static_cast<float>(height));
+    }
+
+    switch (event.type)
+    {
+        case kShellEventMouseMoved:
+            m_Host.ProcessMouseMove(event.deltaX, event.deltaY);
             return false;
         case kShellEventScroll:
             m_Host.AddMouseScroll(event.deltaX, event.deltaY);
             return false;
+        case kShellEventMouseButtonDown:
+        case kShellEventMouseButtonUp:
+            if (inPlayerWindow)
+                m_Host.SetKeyState(kPlayerAppMouseButtonKeyCodeBase + event.mouseButton,
+                                   event.type == kShellEventMouseButtonDown);
+            return false;
+        case kShellEventMouseEntered:
+        case kShellEventMouseExited:
+            if (inPlayerWindow)
+                m_Host.SetCursorInsideWindow(event.type == kShellEventMouseEntered);
+            return false;
+        case kShellEventCompositionChanged:
+            m_Host.TextInputCompositionChanged(m_Platform);
+            return false;
         case kShellEventKeyDown:
         case kShellEventKeyUp:
-            if (!m_Host.ShouldSwallowKeyPresses())
-                m_Host.SetKeyState(event.keyCode, event.type == kShellEventKeyDown);
-            return false;
+        {
+            const bool down = event.type == kShellEventKeyDown;
+            m_Host.RecordSystemKey(event.scanCode, down);
+            const int keyCode = guiEvent.keyCode;
+            if (keyCode != 0 && !m_Host.ShouldSwallowKeyPresses())
+                m_Host.SetKeyState(keyCode, down);
+            if (!down)
+            {
+                m_Host.TextInputKeyUp(guiEvent);
+                return false;
+            }
+            // A command-key press is the desktop's shortcut, except select
+            // all, copy and paste while a text field has the focus.
+            if ((guiEvent.modifiers & InputEvent::kCommand) != 0 &&
+                !(m_Host.GetTextFieldInput() && (keyCode == 'a' || keyCode == 'c' || keyCode == 'v')))
+                return false;
+            m_Host.TextInputKeyDown(guiEvent);
+            return true;
+        }
         case kShellEventText:
             // A character typed with the command key held is a shortcut for
             // the desktop, not text for the player.
             if ((event.modifiers & kShellModifierCommand) != 0 || event.text[0] == '\0')
                 return false;
-            m_Host.AppendInputText(event.text);
+            m_Host.TextInputCommit(event.text, ConvertX11ModifierFlags(event.modifiers));
+            if (inPlayerWindow)
+                m_Host.AppendInputText(event.text);
             return true;
         default:
             return false;

@@ -5,6 +5,8 @@
 #include "PlatformDependent/Linux/Shell/ShellFrameSchedule.h"
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
 
+struct InputEvent;
+
 // The application's driver: it sets the player up, runs one player frame
 // per tick of the frame timer, follows activation changes and answers quit
 // requests. Two drivers share the shell's platform interface:
@@ -80,6 +82,36 @@ public:
     // True when key presses are to be swallowed: a text field has the
     // keyboard focus and the input manager eats key presses then.
     virtual bool ShouldSwallowKeyPresses() = 0;
+
+    // The rest of the routing, with the input layer's behaviour as the
+    // default (tests override them to watch the calls):
+    // a GUI event for the immediate-mode GUI's queue;
+    virtual void QueueGUIEvent(const InputEvent& event);
+    // the pending composition committed as typed (a mouse press);
+    virtual void ResetUnicodeInput();
+    // the desktop's pointer motion into the legacy mouse delta;
+    virtual void ProcessMouseMove(float dx, float dy);
+    // every routed event into the new input system's feed, with the key
+    // code of a key event, the clicks of a button event and the window's
+    // client height;
+    virtual void ProcessEventForInput(const ShellEvent& event, int keyCode, int clickCount, float windowHeight);
+    // the desktop's key map (every window key event, by scan code);
+    virtual void RecordSystemKey(uint32_t scanCode, bool down);
+    // a text field has the keyboard focus;
+    virtual bool GetTextFieldInput();
+    // the pointer entered or left the player window;
+    virtual void SetCursorInsideWindow(bool inside);
+    // the text-input view: key presses as GUI key events, committed text,
+    // composition changes;
+    virtual void TextInputKeyDown(const InputEvent& keyEvent);
+    virtual void TextInputKeyUp(const InputEvent& keyEvent);
+    virtual void TextInputCommit(const char* utf8, int modifiers);
+    virtual void TextInputCompositionChanged(const ShellPlatform& platform);
+    // once a frame before the player loop: the cursor, the mouse and, while
+    // active, the joysticks, the keyboard and the input-method state.
+    virtual void ReadFrameInput(bool active);
+    // Cursor locking is allowed only while the application is active.
+    virtual void SetAllowCursorLock(bool allow);
 };
 
 // Engine key code of mouse button n.

@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/Linux/Input/InputEventX11.h"
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
+#include "PlatformDependent/Linux/PlayerSetup.h"
+#include "PlatformDependent/Linux/Shell/FakeShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -132,6 +137,27 @@ public:
     void AddMouseScroll(float horizontal, float vertical) override { scroll += horizontal + 10.0f * vertical; }
     void AppendInputText(const char* utf8) override { text += utf8; }
     bool ShouldSwallowKeyPresses() override { return swallowKeys; }
+    void QueueGUIEvent(const InputEvent& event) override { guiEvents.push_back(event); }
+    void ResetUnicodeInput() override { calls.push_back("reset unicode"); }
+    void ProcessMouseMove(float dx, float dy) override { motion += dx + 10.0f * dy; }
+    void ProcessEventForInput(const ShellEvent& event, int keyCode, int clickCount, float) override
+    {
+        newInputEvents.push_back(event.type);
+        newInputKeyCodes.push_back(keyCode);
+        newInputClickCounts.push_back(clickCount);
+    }
+    void RecordSystemKey(uint32_t scanCode, bool down) override
+    {
+        systemKeys.push_back(down ? int(scanCode) : -int(scanCode));
+    }
+    bool GetTextFieldInput() override { return textFieldFocused; }
+    void SetCursorInsideWindow(bool inside) override { calls.push_back(inside ? "inside" : "outside"); }
+    void TextInputKeyDown(const InputEvent& keyEvent) override { viewKeys.push_back(keyEvent.keyCode); }
+    void TextInputKeyUp(const InputEvent& keyEvent) override { viewKeys.push_back(-int(keyEvent.keyCode)); }
+    void TextInputCommit(const char* utf8, int) override { committed += utf8; }
+    void TextInputCompositionChanged(const ShellPlatform&) override { calls.push_back("composition"); }
+    void ReadFrameInput(bool active) override { frameInputReads.push_back(active); }
+    void SetAllowCursorLock(bool allow) override { lockPermissions.push_back(allow); }
 
     bool TakeQuitAnswer()
     {
@@ -147,6 +173,16 @@ public:
     std::vector<std::string> calls;
     std::vector<bool> quitAnswers; // DoQuit's answers in turn; empty: true
     std::vector<int> keys;         // key codes, negative for releases
+    std::vector<InputEvent> guiEvents;
+    std::vector<int> newInputEvents; // ShellEventType of each
+    std::vector<int> newInputKeyCodes, newInputClickCounts;
+    std::vector<int> systemKeys; // scan codes, negative for releases
+    std::vector<int> viewKeys;   // key codes the text view got, negative for key-ups
+    std::vector<bool> frameInputReads;
+    std::vector<bool> lockPermissions;
+    std::string committed;
+    float motion = 0.0f;
+    bool textFieldFocused = false;
     std::string text;
     float scroll = 0.0f;
     float targetFrameRate = -1.0f;
@@ -537,7 +573,7 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
         scroll.deltaY = 2.0f;
         CHECK(!app.DidSendEvent(press));
         CHECK(!app.DidSendEvent(release));
-        CHECK(!app.DidSendEvent(key));
+        CHECK(app.DidSendEvent(key)); // a key-down reaches the text view: handled
         CHECK(!app.DidSendEvent(scroll));
         const std::vector<int> expected = {kPlayerAppMouseButtonKeyCodeBase + 1,
                                            -(kPlayerAppMouseButtonKeyCodeBase + 1), 97};
@@ -545,8 +581,10 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
         CHECK_EQUAL(21.0f, host.scroll);
 
         host.swallowKeys = true; // a text field has the focus
-        CHECK(!app.DidSendEvent(key));
+        CHECK(app.DidSendEvent(key));
         CHECK_EQUAL(3u, host.keys.size());
+        CHECK(!app.DidSendEvent(press)); // mouse buttons are not eaten
+        CHECK_EQUAL(4u, host.keys.size());
 
         ShellEvent typed;
         typed.type = kShellEventText;
@@ -555,5 +593,173 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
         typed.modifiers = kShellModifierCommand;
         CHECK(!app.DidSendEvent(typed));
         CHECK_EQUAL("x", host.text);
+    }
+
+    TEST_FIXTURE(DriverFixture, DidSendEvent_GivesEachPartOfTheInputLayerItsEvents)
+    {
+        ResetShellPointerTracking();
+        PlayerAppDelegate app(host, platform);
+        app.ApplicationDidFinishLaunching();
+        ShellEvent press;
+        press.type = kShellEventMouseButtonDown;
+        press.x = 5.0f;
+        ShellEvent motion;
+        motion.type = kShellEventMouseMoved;
+        motion.deltaX = 1.0f;
+        motion.deltaY = 2.0f;
+        ShellEvent release = press;
+        release.type = kShellEventMouseButtonUp;
+        app.DidSendEvent(press);
+        app.DidSendEvent(motion);
+        app.DidSendEvent(release);
+        app.DidSendEvent(press); // a double click
+        CHECK_EQUAL(2, GetLastShellClickCount());
+        CHECK_EQUAL(2, host.guiEvents.back().clickCount);
+        CHECK_EQUAL(2, host.newInputClickCounts.back());
+        app.DidSendEvent(release);
+        host.guiEvents.resize(3);
+        if (host.guiEvents.size() == 3)
+        {
+            CHECK_EQUAL(int(InputEvent::kMouseDown), host.guiEvents[0].type);
+            CHECK_EQUAL(int(InputEvent::kMouseDrag), host.guiEvents[1].type); // a button is held
+            CHECK_EQUAL(int(InputEvent::kMouseUp), host.guiEvents[2].type);
+        }
+        CHECK_EQUAL(21.0f, host.motion);
+        CHECK(std::count(host.calls.begin(), host.calls.end(), "reset unicode") == 2);
+
+        // Keys: the key map always, the key state unless eaten, the view.
+        ShellEvent key;
+        key.type = kShellEventKeyDown;
+        key.scanCode = 30; // KEY_A
+        key.keyCode = 'a';
+        CHECK(app.DidSendEvent(key));
+        key.type = kShellEventKeyUp;
+        CHECK(!app.DidSendEvent(key));
+        const std::vector<int> systemKeys = {30, -30};
+        CHECK(systemKeys == host.systemKeys);
+        const std::vector<int> viewKeys = {'a', -'a'};
+        CHECK(viewKeys == host.viewKeys);
+        CHECK_EQUAL('a', host.newInputKeyCodes.back());
+
+        // A command-key press is the desktop's, unless a text field takes
+        // select all, copy or paste.
+        platform.now += 1; // nothing else moves
+        ShellEvent shortcut;
+        shortcut.type = kShellEventKeyDown;
+        shortcut.keyCode = 'q';
+        FakeShellPlatform desktop;
+        desktop.SetModifierState(kShellModifierCommand);
+        PlayerAppDelegate commandApp(host, desktop);
+        commandApp.ApplicationDidFinishLaunching();
+        CHECK(!commandApp.DidSendEvent(shortcut));
+        host.textFieldFocused = true;
+        shortcut.keyCode = 'c';
+        CHECK(commandApp.DidSendEvent(shortcut));
+        const std::vector<int> withCopy = {'a', -'a', 'c'};
+        CHECK(withCopy == host.viewKeys);
+
+        ShellEvent typed;
+        typed.type = kShellEventText;
+        typed.text[0] = '\r';
+        CHECK(app.DidSendEvent(typed));
+        CHECK_EQUAL("\r", host.committed);
+        ShellEvent composition;
+        composition.type = kShellEventCompositionChanged;
+        ShellEvent entered;
+        entered.type = kShellEventMouseEntered;
+        app.DidSendEvent(composition);
+        app.DidSendEvent(entered);
+        CHECK(std::count(host.calls.begin(), host.calls.end(), "composition") == 1);
+        CHECK(std::count(host.calls.begin(), host.calls.end(), "inside") == 1);
+        // Every routed event reaches the new input system's feed.
+        CHECK_EQUAL(12u, host.newInputEvents.size());
+    }
+
+    TEST_FIXTURE(DriverFixture, UpdatePlayer_ReadsTheFramesInputBeforeTheLoop)
+    {
+        PlayerAppDelegate app(host, platform);
+        app.ApplicationDidFinishLaunching();
+        app.UpdatePlayer();
+        app.ApplicationDidBecomeActive();
+        app.UpdatePlayer();
+        const std::vector<bool> expected = {false, true};
+        CHECK(expected == host.frameInputReads);
+    }
+
+    TEST_FIXTURE(DriverFixture, DidSendEvent_KeyAndTextOfTheDesktop_BecomeTheGUIsKeyAndCharacterEvents)
+    {
+        // The host's own routing into the text view and the GUI queue.
+        struct PassThroughHost : RecordingHost
+        {
+            using RecordingHost::RecordingHost;
+            void QueueGUIEvent(const InputEvent& event) override { PlayerAppHost::QueueGUIEvent(event); }
+            void TextInputKeyDown(const InputEvent& e) override { PlayerAppHost::TextInputKeyDown(e); }
+            void TextInputKeyUp(const InputEvent& e) override { PlayerAppHost::TextInputKeyUp(e); }
+            void TextInputCommit(const char* utf8, int modifiers) override
+            {
+                PlayerAppHost::TextInputCommit(utf8, modifiers);
+            }
+        } passThrough(platform);
+        InitX11ScancodeToSDL(nullptr);
+        GUIEventManager& queue = GetGUIEventManager();
+        queue.ClearEvents();
+        PlayerAppDelegate app(passThrough, platform);
+        app.ApplicationDidFinishLaunching();
+
+        ShellEvent key;
+        key.type = kShellEventKeyDown;
+        key.scanCode = 28; // KEY_ENTER: the back end leaves the key code to the table
+        ShellEvent typed;
+        typed.type = kShellEventText;
+        typed.text[0] = '\r';
+        ShellEvent release = key;
+        release.type = kShellEventKeyUp;
+        CHECK(app.DidSendEvent(key));
+        CHECK(app.DidSendEvent(typed));
+        CHECK(!app.DidSendEvent(release));
+
+        const std::vector<int> keys = {13, -13};
+        CHECK(keys == passThrough.keys);
+        CHECK_EQUAL("\r", passThrough.text);
+        CHECK_EQUAL(3u, queue.GetEventCount());
+        if (queue.GetEventCount() == 3)
+        {
+            const InputEvent& keyEvent = queue.GetEventAtIndex(0);
+            CHECK(keyEvent.type == InputEvent::kKeyDown && keyEvent.keyCode == 13 && keyEvent.character == 0);
+            const InputEvent& character = queue.GetEventAtIndex(1);
+            CHECK(character.type == InputEvent::kKeyDown && character.keyCode == 0 && character.character == 10);
+            const InputEvent& up = queue.GetEventAtIndex(2);
+            CHECK(up.type == InputEvent::kKeyUp && up.keyCode == 13 && up.character == 0);
+        }
+        queue.ClearEvents();
+    }
+
+    TEST_FIXTURE(DriverFixture, CursorLock_IsAllowedOnlyWhileActive)
+    {
+        PlayerAppDelegate app(host, platform);
+        app.ApplicationDidFinishLaunching();
+        app.ApplicationDidBecomeActive();
+        app.ApplicationDidResignActive();
+        const std::vector<bool> expected = {true, false};
+        CHECK(expected == host.lockPermissions);
+    }
+
+    TEST_FIXTURE(DriverFixture, WhileConfiguring_OnlyMouseButtonsAreRouted_BeforeSetUpToo)
+    {
+        PlayerAppDelegate app(host, platform);
+        gIsConfiguring = true;
+        ShellEvent press;
+        press.type = kShellEventMouseButtonDown;
+        press.window = 42; // any window
+        ShellEvent key;
+        key.type = kShellEventKeyDown;
+        key.keyCode = 'a';
+        const bool pressHandled = app.DidSendEvent(press);
+        const bool keyHandled = app.DidSendEvent(key);
+        gIsConfiguring = false;
+        CHECK(!pressHandled && !keyHandled);
+        const std::vector<int> expected = {kPlayerAppMouseButtonKeyCodeBase};
+        CHECK(expected == host.keys);
+        CHECK(host.newInputEvents.empty());
     }
 }

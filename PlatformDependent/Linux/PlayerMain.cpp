@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "PlatformDependent/Linux/GLContextLinux.h"
+#include "PlatformDependent/Linux/Input/InputShellContext.h"
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
 #include "PlatformDependent/Linux/PlayerSetup.h"
-#include "PlatformDependent/Linux/GLContextLinux.h"
 #include "PlatformDependent/Linux/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
@@ -76,6 +77,9 @@ int RunPlayer(bool batchMode)
     }
     SetGLForceReferenceRenderer(g_ForceGLRefDevice);
     SetGraphicsBatchMode(batchMode);
+    // The input layer reaches the desktop (clipboard, cursors, pointer)
+    // through the same back end.
+    SetInputShellPlatform(platform);
     int exitCode;
     if (batchMode)
     {
@@ -103,6 +107,7 @@ int RunPlayer(bool batchMode)
         SetScreenManagerShellPlatform(nullptr);
         SetGLNativeDisplay(nullptr);
     }
+    SetInputShellPlatform(nullptr);
     DestroyShellPlatform(platform);
     return exitCode;
 }

@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "PlatformDependent/Linux/Input/LegacyInput.h"
+#include "PlatformDependent/Linux/Input/UnicodeInputView.h"
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
+#include "PlatformDependent/Linux/ScreenSelector.h"
 #include "Runtime/Bootstrap/BootConfig.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/String.h"
@@ -108,12 +111,12 @@ public:
     void AppendInputText(const char* utf8) override
     {
         if (InputManager* input = GetInputManager())
-            input->GetInputString() += utf8;
+            AppendTypedText(input->GetInputString(), utf8);
     }
     bool ShouldSwallowKeyPresses() override
     {
         InputManager* input = GetInputManager();
-        return input != nullptr && input->GetTextFieldInput() && input->GetEatKeyPressOnTextFieldFocus();
+        return input != nullptr && InputShouldEatKeyPresses(*input);
     }
 };
 } // namespace
@@ -185,9 +188,12 @@ void SetupKavexPlayer(bool batchMode, int argc, const char** argv)
     if (!PlayerInitEngineNoGraphics(dataFolder, GetFileSystem().GetApplicationFolder()))
         FailSetup("Failed to initialize engine", 1);
 
-    // No configuration dialog in this player: the stored and command-line
-    // choices are used as they are.
+    // The configuration dialog, when the player settings ask for it; without
+    // a dialog toolkit the stored and command-line choices are used as they
+    // are.
     gIsConfiguring = true;
+    if (!batchMode)
+        DisplayScreenSelectorIfNecessary();
     gIsConfiguring = false;
 
     if (!PlayerInitEngineGraphics(batchMode))

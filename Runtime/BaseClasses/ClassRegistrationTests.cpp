@@ -118,6 +118,11 @@ UNIT_TEST_SUITE(ClassRegistration)
         CHECK_NOT_NULL(TypeOf<PreloadData>()->FindAttribute<HasNoReferencesAttribute>());
         CHECK(TypeOf<GlobalGameManager>()->FindAttribute<HasNoReferencesAttribute>() == nullptr);
         CHECK(Kavex::Type::FindTypeByName("GameObject")->FindAttribute<HasNoReferencesAttribute>() == nullptr);
+        // Script components make their managed instances themselves.
+        const Kavex::Type* monoBehaviour = Kavex::Type::FindTypeByName("MonoBehaviour");
+        CHECK_NOT_NULL(monoBehaviour->FindAttribute<TypeHandlesCachedScriptedObjInstantiationAttribute>());
+        CHECK_EQUAL(1u, monoBehaviour->GetAttributeCount());
+        CHECK(TypeOf<TagManager>()->FindAttribute<TypeHandlesCachedScriptedObjInstantiationAttribute>() == nullptr);
     }
 
     PARAMETRIC_TEST_SOURCE(BuiltinType_IsARootUnderItsID, (int, const char*))

@@ -23,6 +23,12 @@ struct HasNoReferencesAttribute
 {
 };
 
+// The class makes its objects' managed instances itself, from its cached
+// script class, so instantiation code leaves that step to it.
+struct TypeHandlesCachedScriptedObjInstantiationAttribute
+{
+};
+
 // "int", "bool", "float", "void", "Polygon2D", "Vector3f",
 // "AudioMixerLiveUpdateBool", "AudioMixerLiveUpdateFloat", "Collision",
 // "Collision2D", "MonoObject", "RootMotionData" in this order, each with

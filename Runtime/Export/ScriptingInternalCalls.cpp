@@ -15,6 +15,9 @@
 #include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Utilities/Format.h"
 
+// The advertising identifier's request (PlatformDependent/Linux).
+void ExportAdvertisingIdentifierBindings();
+
 namespace
 {
 bool s_InternalCallsHandedToRuntime = false;
@@ -104,6 +107,7 @@ void RegisterAllScriptingInternalCalls()
     ExportScriptingObjectBindings();
     ExportComponentQueryBindings();
     ExportMonoBehaviourCoroutineBindings();
+    ExportAdvertisingIdentifierBindings();
     if (mono_add_internal_call == nullptr)
         return;
     for (const InternalCallEntry& entry : InternalCallTable())

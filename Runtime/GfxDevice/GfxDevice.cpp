@@ -50,6 +50,50 @@ int64_t GfxDeviceStats::GetScreenBytes() const
     return static_cast<int64_t>(m_ScreenWidth) * m_ScreenHeight * perPixel;
 }
 
+void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
+{
+    if (surface == nullptr)
+        return;
+    if (surface != m_BackBufferColor && surface != m_BackBufferDepth && !surface->backBuffer)
+        KAVEX_DELETE(surface, kMemGfxDevice);
+    surface = nullptr;
+}
+
+void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    if (surface != nullptr)
+        KAVEX_DELETE(surface, kMemGfxDevice);
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderSurfaceWrapper()
+{
+    return KAVEX_NEW(RenderSurfaceBase, kMemGfxDevice)();
+}
+
+void GfxDevice::UpdateRenderSurfaceWrapper(RenderSurfaceBase* wrapper, const RenderSurfaceBase* surface,
+                                           DepthBufferFormat depthFormat)
+{
+    (void)depthFormat; // the null device keeps no depth buffer to describe
+    Assert(wrapper != nullptr);
+    if (wrapper == nullptr || surface == nullptr)
+        return;
+    wrapper->textureID = surface->textureID;
+    wrapper->width = surface->width;
+    wrapper->height = surface->height;
+    wrapper->samples = surface->samples;
+    wrapper->flags = surface->flags;
+    wrapper->dim = surface->dim;
+    wrapper->colorSurface = surface->colorSurface;
+    wrapper->backBuffer = surface->backBuffer;
+}
+
+void GfxDevice::CleanupRenderSurfaceWrapper(RenderSurfaceBase*& wrapper)
+{
+    if (wrapper != nullptr)
+        KAVEX_DELETE(wrapper, kMemGfxDevice);
+    wrapper = nullptr;
+}
+
 bool GfxDevice::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
 {
     (void)x;
@@ -168,4 +212,10 @@ GfxDevicePluginHooks SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks)
     const GfxDevicePluginHooks previous = s_GfxPluginHooks;
     s_GfxPluginHooks = hooks;
     return previous;
+}
+
+void AnnounceGfxDeviceToPlugins(void* nativeDevice, GfxDeviceRenderer renderer, int event)
+{
+    if (s_GfxPluginHooks.setGraphicsDevice != nullptr)
+        s_GfxPluginHooks.setGraphicsDevice(nativeDevice, renderer, static_cast<KavexGfxDeviceEventType>(event));
 }

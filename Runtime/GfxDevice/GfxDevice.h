@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Rect.h"
 class ProfilerInformation;
 enum KavexGfxDeviceEventType : int32_t;
 
@@ -151,11 +153,48 @@ public:
     virtual void InsertCustomMarkerCallbackAndData(void (*callback)(int eventId, void* data), int eventId, void* data,
                                                    int size);
 
+    // Render targets. The back buffer is the pair of surfaces drawn to when
+    // no render texture is active; the device does not own them. The null
+    // device keeps what it is given and draws nothing.
+    virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+    {
+        m_BackBufferColor = color;
+        m_BackBufferDepth = depth;
+    }
+    virtual RenderSurfaceBase* GetBackBufferColorSurface() { return m_BackBufferColor; }
+    virtual RenderSurfaceBase* GetBackBufferDepthSurface() { return m_BackBufferDepth; }
+    // Makes the listed surfaces the targets of the next draws.
+    virtual void SetRenderTargets(const GfxRenderTargetSetup& setup) { (void)setup; }
+    virtual void SetViewport(const RectInt& rect) { m_Viewport = rect; }
+    const RectInt& GetViewport() const { return m_Viewport; }
+    // Releases the texture's GPU object; an unknown id is ignored.
+    virtual void DeleteTexture(TextureID texture) { (void)texture; }
+    // The device's own record of a surface (the surface itself on devices
+    // whose records derive from RenderSurfaceBase); null for null.
+    virtual void* GetNativeRenderSurfacePointer(RenderSurfaceBase* surface) { return surface; }
+    // Unless the surface is the back buffer, releases its GPU objects and
+    // frees the record; clears the handle either way. Null is ignored.
+    virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
+    // Frees a surface record without touching the GPU objects it names.
+    // Null is ignored.
+    virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
+    // Wrappers: records that stand for surfaces made elsewhere (a display
+    // manager's colour and depth). Create gives a new empty record, Update
+    // copies the surface's description into it (null leaves it alone),
+    // Cleanup frees it and clears the handle.
+    virtual RenderSurfaceBase* CreateRenderSurfaceWrapper();
+    virtual void UpdateRenderSurfaceWrapper(RenderSurfaceBase* wrapper, const RenderSurfaceBase* surface,
+                                            DepthBufferFormat depthFormat);
+    virtual void CleanupRenderSurfaceWrapper(RenderSurfaceBase*& wrapper);
+
 protected:
     GfxDeviceRenderer m_Renderer;
     bool m_InsideFrame = false;
     bool m_SRGBWrite = false;
     GfxDeviceStats m_Stats;
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    RectInt m_Viewport;
 };
 
 // The device of the calling thread; the real device executing commands (the
@@ -194,3 +233,7 @@ struct GfxDevicePluginHooks
     void (*gfxInited)();
 };
 GfxDevicePluginHooks SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks);
+// Tells plugins that a device came (event 0) or is going (event 1) through
+// the installed hook; nothing without one. For devices made outside
+// InitializeGfxDevice.
+void AnnounceGfxDeviceToPlugins(void* nativeDevice, GfxDeviceRenderer renderer, int event);

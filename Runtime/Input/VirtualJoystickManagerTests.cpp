@@ -1,3 +1,4 @@
+#include "PlatformDependent/Linux/Input/InputShellContext.h"
 #include "Runtime/Input/PlatformInput.h"
 #include "Runtime/Input/VirtualJoystickManager.h"
 #include "Runtime/Testing/Testing.h"
@@ -101,7 +102,9 @@ UNIT_TEST_SUITE(VirtualJoystickManager)
     {
         // The global registry keeps its joysticks for the run: a name of
         // this test's own.
-        FakeInputFeeder::SetPhysicalJoystickNames({"Physical"});
+        InputDeviceLayer devices;
+        devices.getJoystickNames = [](std::vector<core::string>& names) { names = {"Physical"}; };
+        const InputDeviceLayer previous = SetInputDeviceLayer(devices);
         std::vector<core::string> physical;
         GetJoystickNames(physical);
         CHECK(physical.size() == 1 && physical[0] == "Physical");
@@ -112,6 +115,6 @@ UNIT_TEST_SUITE(VirtualJoystickManager)
         std::vector<core::string> names;
         GetVirtualJoystickNames(names);
         CHECK(!names.empty() && names.back().empty());
-        FakeInputFeeder::SetPhysicalJoystickNames({});
+        SetInputDeviceLayer(previous);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "PlatformDependent/CommonWebPlugin/KavexWebStream.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Callbacks/CallbacksProfiler.h"
@@ -276,10 +277,10 @@ void InitPlayerLoopCallbacks()
                                if (IsGfxDevice() && CurrentPresentMode() == GfxDevice::kPresentBeforeUpdate)
                                    GetGfxDevice().ResetFrameStats();
                            });
-    // Web streams are the shell's; without them the step keeps its marker.
     KAVEX_PLAYER_LOOP_STEP(EarlyUpdateUpdateAllKavexWebStreamsRegistrator,
                            kPlayerLoopEarlyUpdateUpdateAllKavexWebStreams,
-                           PlayerLoopMarkerScope scope(gUpdateWebStreamMarker););
+                           PlayerLoopMarkerScope scope(gUpdateWebStreamMarker);
+                           KavexWebStream::UpdateAllKavexWebStreams(););
     KAVEX_PLAYER_LOOP_STEP(EarlyUpdateUpdatePreloadingRegistrator, kPlayerLoopEarlyUpdateUpdatePreloading,
                            PlayerLoopMarkerScope scope(gUpdatePreloadingMarker);
                            GetPreloadManager().UpdatePreloading(););

@@ -47,4 +47,8 @@ void* OpenIfLoaded(const char* path);
 // The address, or null with `error` (when given) holding the reason.
 void* FindSymbol(void* handle, const char* name, core::string* error);
 void Close(void* handle);
+// Makes the symbols of a library the process has open under `path` (and of
+// the libraries it depends on) visible to libraries opened later, as if it
+// had been opened globally. False when no library is open under the path.
+bool ShareSymbols(const char* path);
 } // namespace dynamiclibrary

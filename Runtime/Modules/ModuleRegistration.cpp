@@ -1,5 +1,6 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 
+#include "Modules/GameCenter/GameCenterModule.h"
 #include "Modules/Input/InputModule.h"
 #include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/JsonUtilityBindings.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Modules/ModuleManager.h"
 
 extern "C" void RegisterModule_Baselib();
+extern "C" void RegisterModule_NScreen();
 
 namespace
 {
@@ -30,7 +32,7 @@ const StaticallyLinkedModule kStaticallyLinkedModules[] = {
     {"Baselib", &RegisterModule_Baselib},
     {"QNET", nullptr},
     {"Timeline", &RegisterModule_Timeline},
-    {"NScreen", nullptr},
+    {"NScreen", &RegisterModule_NScreen},
     {"KavexWebRequest", nullptr},
     {"KavexWebRequestAudio", nullptr},
     {"KavexWebRequestTexture", nullptr},
@@ -63,7 +65,7 @@ const StaticallyLinkedModule kStaticallyLinkedModules[] = {
     {"Cloth", nullptr},
     {"ImageConversion", nullptr},
     {"ScreenCapture", nullptr},
-    {"GameCenter", nullptr},
+    {"GameCenter", &RegisterModule_GameCenter},
 };
 static_assert(sizeof(kStaticallyLinkedModules) / sizeof(kStaticallyLinkedModules[0]) == 40,
               "the player's module order has 40 places");

@@ -4,13 +4,17 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
+#include "Runtime/GameCode/AsyncOperation.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameCode/DelayedCallManagerTestScope.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -29,21 +33,15 @@ struct CoroutineTestClock : IDelayedCallClock
 
 // A CoroutineRunner on a game object of its own, a delayed-call manager and
 // a clock of the test's own, and the call log emptied.
-struct CoroutineFixture : GameObjectFixture
+struct CoroutineFixture : DelayedCallManagerTestScope, GameObjectFixture
 {
     CoroutineTestClock clock;
     IDelayedCallClock* previousClock;
-    Object* previousManager;
-    DelayedCallManager* manager;
     int liveBefore;
     MonoBehaviour* runner;
 
-    CoroutineFixture()
-        : previousClock(SetDelayedCallClock(&clock)),
-          previousManager(GetManagerFromContext(ManagerContext::kDelayedCallManager)),
-          manager(Object::Produce<DelayedCallManager>()), liveBefore(Coroutine::GetLiveCount())
+    CoroutineFixture() : previousClock(SetDelayedCallClock(&clock)), liveBefore(Coroutine::GetLiveCount())
     {
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, manager);
         TestScripts::GetImage();
         TestScripts::ClearCallLog();
         runner = &Attach();
@@ -52,8 +50,6 @@ struct CoroutineFixture : GameObjectFixture
     ~CoroutineFixture()
     {
         manager->ClearAll();
-        DestroySingleObject(manager);
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, previousManager);
         SetDelayedCallClock(previousClock);
     }
 
@@ -93,6 +89,25 @@ struct CoroutineFixture : GameObjectFixture
         return text;
     }
 };
+
+// An operation the test completes by hand.
+class ManualAsyncOperation : public AsyncOperation
+{
+public:
+    explicit ManualAsyncOperation(MemLabelId label) : AsyncOperation(label) {}
+    bool IsDone() override { return done; }
+    float GetProgress() override { return done ? 1.0f : 0.0f; }
+    bool done = false;
+};
+
+// The script side of `operation`: a managed AsyncOperation whose first field
+// points at it, as the engine hands operations to scripts.
+ScriptingObjectPtr ManagedOperationFor(AsyncOperation* operation)
+{
+    ScriptingObjectPtr managed = scripting_object_new(GetCoreScriptingClasses().asyncOperation);
+    *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(managed) + kScriptingObjectHeaderSize) = operation;
+    return managed;
+}
 
 // Stepping: what each frame of a coroutine logs, frame 0 being its start.
 struct SteppingCase
@@ -323,6 +338,54 @@ UNIT_TEST_SUITE(Coroutine)
         CHECK_EQUAL(liveBefore + 1, Coroutine::GetLiveCount());
         runner->StopAllCoroutines();
         manager->ClearAll();
+        CHECK_EQUAL(liveBefore, Coroutine::GetLiveCount());
+    }
+
+    // A coroutine waiting for an operation resumes when the operation
+    // completes, not on the frames before; one already done resumes on the
+    // next frame; a second waiter on one operation is refused and goes on
+    // next frame; an operation dropped unfinished never resumes its waiter.
+    TEST_FIXTURE(CoroutineFixture, WaitingForAnOperation_ResumesWhenItCompletes)
+    {
+        ManualAsyncOperation* pending = NewAsyncOperation<ManualAsyncOperation>(kMemTempAlloc);
+        runner->StartCoroutine("WaitForOperation", ManagedOperationFor(pending));
+        CHECK_EQUAL("CoroutineRunner.WaitForOperation begin", TakeLog());
+        CHECK_EQUAL(2, pending->GetRefCount()); // the waiter's reference
+        Frame();
+        Frame();
+        CHECK_EQUAL("", TakeLog());
+
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "This asynchronous operation is already being yielded from another coroutine.");
+        runner->StartCoroutine("WaitForOperation", ManagedOperationFor(pending));
+        CHECK_EQUAL("CoroutineRunner.WaitForOperation begin", TakeLog());
+        Frame();
+        CHECK_EQUAL("CoroutineRunner.WaitForOperation end", TakeLog());
+
+        pending->done = true;
+        pending->InvokeCoroutine();
+        CHECK_EQUAL("CoroutineRunner.WaitForOperation end", TakeLog());
+        CHECK_EQUAL(1, pending->GetRefCount());
+        CHECK_EQUAL(0u, runner->GetActiveCoroutineCount());
+
+        // Already done: the next frame, not this one.
+        runner->StartCoroutine("WaitForOperation", ManagedOperationFor(pending));
+        CHECK_EQUAL("CoroutineRunner.WaitForOperation begin", TakeLog());
+        manager->Update(DelayedCallManager::kDelayedCallFrame);
+        CHECK_EQUAL("", TakeLog());
+        Frame();
+        CHECK_EQUAL("CoroutineRunner.WaitForOperation end", TakeLog());
+        pending->Release();
+
+        ManualAsyncOperation* dropped = NewAsyncOperation<ManualAsyncOperation>(kMemTempAlloc);
+        runner->StartCoroutine("WaitForOperation", ManagedOperationFor(dropped));
+        TakeLog();
+        dropped->CleanupCoroutine();
+        Frame();
+        CHECK_EQUAL("", TakeLog());
+        CHECK_EQUAL(1, dropped->GetRefCount());
+        CHECK_EQUAL(0u, runner->GetActiveCoroutineCount());
+        dropped->Release();
         CHECK_EQUAL(liveBefore, Coroutine::GetLiveCount());
     }
 

@@ -10,6 +10,8 @@
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/DebuggerAttach.h"
 #include "Runtime/Misc/SelectDataFolder.h"
+#include "Runtime/Modules/DynamicLibrary.h"
+#include "Runtime/Mono/MonoDomainRoot.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoNativeLibraries.h"
 #include "Runtime/Mono/MonoStackTrace.h"
@@ -42,17 +44,11 @@ const char* const kLatestRuntimeVersionText = "v4.0.30319";
 const char* const kLegacyRuntimeVersionText = "v2.0.50727";
 const unsigned kDebuggerBasePort = 56000;
 
-// The root domain's allocation root; its presence is what
-// IsMonoInitialized reports.
-struct MonoDomainContainer
-{
-    MemLabelId label;
-};
-MonoDomainContainer* s_MonoDomainContainer = nullptr;
-
+// The domain's allocation root; its presence is what IsMonoInitialized
+// reports.
 bool IsMonoDomainContainerSet()
 {
-    return s_MonoDomainContainer != nullptr;
+    return HasMonoDomainRoot();
 }
 } // namespace
 
@@ -155,6 +151,11 @@ bool LoadAndInitializeMono(const std::vector<core::string>& monoPaths, const cor
 {
     if (!LoadMono(monoLibraryPath))
         return false;
+    // The class libraries' native parts (libmono-native: number formatting,
+    // files, sockets) are opened by the runtime later and call back into
+    // it by name, so its symbols must be visible to them.
+    if (!dynamiclibrary::ShareSymbols(monoLibraryPath.c_str()))
+        printf_console("mono: could not share the runtime's symbols with its native libraries\n");
     if (preInitCallback != nullptr && !preInitCallback())
         return false;
     if (!InitializeMonoFromMain(monoPaths, monoConfigPath, argc, argv, false))
@@ -198,17 +199,9 @@ bool InitializeMonoFromMain(const std::vector<core::string>& monoPaths, core::st
 
     g_MonoClassUserDataOffset = mono_class_get_userdata_offset();
 
-    // The domain's own allocation root, made under the default root so that
-    // the record does not count against whatever root the caller is in.
-    const bool pushedDefault = push_allocation_root(kMemDefault, false);
-    s_MonoDomainContainer = KAVEX_NEW(MonoDomainContainer, kMemMono)();
-    if (pushedDefault)
-        pop_allocation_root();
-    s_MonoDomainContainer->label = kMemMono;
-    s_MonoDomainContainer->label.rootReference =
-        assign_allocation_root(s_MonoDomainContainer, sizeof(MonoDomainContainer), kMemMono, "MonoDomain", "");
+    CreateMonoDomainRoot();
     SetManagedStackFrameHooks(IsMonoDomainContainerSet, TryGetMonoStackFrameDetails);
-    const bool pushedRoot = push_allocation_root(s_MonoDomainContainer->label, false);
+    const bool pushedRoot = push_allocation_root(GetMonoDomainMemLabel(), false);
 
     MonoPathContainer::StaticInitialize();
     GiveDebuggerChanceToAttachIfRequired();
@@ -300,18 +293,13 @@ bool InitializeMonoFromMain(const std::vector<core::string>& monoPaths, core::st
 
 void CleanupMono()
 {
-    if (s_MonoDomainContainer == nullptr)
+    if (!HasMonoDomainRoot())
         return;
     RegisterLogPreprocessor(nullptr);
     mono_kavex_jit_cleanup(mono_get_root_domain());
     ResetCrashSignalHandlers();
     MonoPathContainer::StaticDestroy();
-    KAVEX_DELETE(s_MonoDomainContainer, kMemMono);
-    s_MonoDomainContainer = nullptr;
+    DestroyMonoDomainRoot();
     SetManagedStackFrameHooks(nullptr, nullptr);
 }
 
-MemLabelId GetMonoDomainMemLabel()
-{
-    return s_MonoDomainContainer != nullptr ? s_MonoDomainContainer->label : kMemMono;
-}

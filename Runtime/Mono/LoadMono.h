@@ -56,10 +56,8 @@ void CleanupMono();
 // Whether the runtime has been initialised and not yet cleaned up:
 // IsMonoInitialized (ManagedStackFrame.h), answered from here.
 
-// The root domain's allocation root label (kMemMono when the runtime is not
-// initialised), under which the memory profiler counts the runtime's
-// start-up allocations.
-MemLabelId GetMonoDomainMemLabel();
+// The root domain's allocation root (GetMonoDomainMemLabel) is
+// MonoDomainRoot.h's, created and destroyed here.
 
 // The assembly search folders, process-wide: null before start-up and after
 // shutdown. Read by the platform-code test of the native-library callbacks.

@@ -12,6 +12,7 @@
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
+#include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Utilities/Format.h"
 
 KAVEX_IMPLEMENT_CORE_CLASS(MonoBehaviour, 114, kTypeNoFlags);
+KAVEX_REGISTER_ATTRIBUTES(MonoBehaviour, (TypeHandlesCachedScriptedObjInstantiationAttribute()));
 
 namespace
 {

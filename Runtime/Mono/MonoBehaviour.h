@@ -219,6 +219,10 @@ private:
     AudioCustomFilter* m_AudioCustomFilter;
 };
 
+// One attribute: TypeHandlesCachedScriptedObjInstantiationAttribute.
+template<>
+const ConstVariantRef* RegisterAttributes<MonoBehaviour>(unsigned long& count);
+
 // The cache-type-independent tests and texts of script binding.
 bool IsValidScriptType(int type);
 core::string FormatScriptTypeError(int type, const core::string& className);

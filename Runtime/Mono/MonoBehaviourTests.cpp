@@ -147,6 +147,46 @@ UNIT_TEST_SUITE(MonoBehaviour)
         CHECK_EQUAL("", TakeLog());
     }
 
+    // While playing, a behaviour left without a script says so with its
+    // game object's name; a script class that cannot have instances is
+    // refused with the reason, then bound without an instance, which the
+    // rebuild reports as well.
+    TEST_FIXTURE(ScriptBehaviourFixture, MissingOrUnusableClass_WhilePlaying_IsReported_AndMakesNoInstance)
+    {
+        const bool wasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(true);
+        GameObject& holder = NewGameObjectWithTransform("Holder", false);
+        MonoBehaviour& behaviour = AddNew<MonoBehaviour>(holder);
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "The referenced script on this Behaviour (Game Object 'Holder') is missing!");
+        behaviour.SetClass(nullptr);
+
+        struct Case
+        {
+            const char* className;
+            const char* refusal;
+            const char* rebuildWarning;
+        };
+        const Case cases[] = {
+            {"AbstractBehaviour", "Can not create instance of abstract class 'AbstractBehaviour'.",
+             "The class named 'KavexNativeTests.AbstractBehaviour' is abstract. The script class can't be abstract!"},
+            {"UnrelatedClass",
+             "Instance of UnrelatedClass couldn't be created. The the script class needs to derive from "
+             "ScriptableObject.",
+             "The class named 'KavexNativeTests.UnrelatedClass' is not derived from MonoBehaviour or "
+             "ScriptableObject!"},
+        };
+        for (const Case& c : cases)
+        {
+            Track(*CreateMonoScriptFromScriptingType(TestScripts::GetClass(c.className)));
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError, c.refusal);
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning, c.rebuildWarning);
+            behaviour.SetClass(TestScripts::GetClass(c.className));
+            CHECK(behaviour.GetInstance() == nullptr);
+        }
+        SetIsWorldPlaying(wasPlaying);
+    }
+
     TEST(FormatScriptTypeError_NamesTheClassOrUnknown)
     {
         CHECK_EQUAL("The class named 'Unknown' does not exist!", FormatScriptTypeError(-3, core::string()));

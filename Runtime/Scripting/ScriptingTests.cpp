@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/DelayedCallManagerTestScope.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -132,6 +133,85 @@ UNIT_TEST_SUITE(ScriptingObjectServices)
         CHECK_EQUAL("MessageReceiver.ReceiveString hello", TakeLog());
         CHECK(!Scripting::SendScriptingMessage(gameObject, "NoSuchMethod", nullptr));
         CHECK_EQUAL("", TakeLog());
+    }
+
+    // The one-argument invoker: primitives convert between int, float and
+    // double (the fraction dropped towards zero), value types pass when
+    // their class is exact, objects when their class derives.
+    TEST_FIXTURE(ObjectServicesFixture, SendMessage_ArgumentsConvertOrPassByClass)
+    {
+        GameObject& gameObject = Receiver("Target");
+        MonoDomain* domain = mono_domain_get();
+        int three = 3;
+        float minusOneAndAHalf = -1.5f;
+        double twoAndThreeQuarters = 2.75;
+        float vector[3] = {1.0f, 2.0f, 3.0f};
+        MonoClass* vector3 = scripting_class_from_fullname("KavexEngine.CoreModule.dll", "KavexEngine", "Vector3");
+        CHECK(vector3 != nullptr);
+        struct Case
+        {
+            const char* method;
+            MonoObject* argument;
+            const char* log;
+        };
+        const Case cases[] = {
+            {"ReceiveFloat", mono_value_box(domain, mono_get_int32_class(), &three), "MessageReceiver.ReceiveFloat 3"},
+            {"ReceiveFloat", mono_value_box(domain, mono_get_double_class(), &twoAndThreeQuarters),
+             "MessageReceiver.ReceiveFloat 2.75"},
+            {"ReceiveDouble", mono_value_box(domain, mono_get_single_class(), &minusOneAndAHalf),
+             "MessageReceiver.ReceiveDouble -1.5"},
+            {"ReceiveInt", mono_value_box(domain, mono_get_double_class(), &twoAndThreeQuarters),
+             "MessageReceiver.ReceiveInt 2"},
+            {"ReceiveInt", mono_value_box(domain, mono_get_single_class(), &minusOneAndAHalf),
+             "MessageReceiver.ReceiveInt -1"},
+            {"ReceiveVector", mono_value_box(domain, vector3, vector), "MessageReceiver.ReceiveVector 1 2 3"},
+            {"ReceiveBehaviour", Scripting::ScriptingWrapperFor(gameObject.QueryComponent<MonoBehaviour>()),
+             "MessageReceiver.ReceiveBehaviour MessageReceiver"},
+            {"ReceiveObject", reinterpret_cast<MonoObject*>(scripting_string_new("text")),
+             "MessageReceiver.ReceiveObject text"},
+        };
+        for (const Case& c : cases)
+        {
+            CHECK(Scripting::SendScriptingMessage(gameObject, c.method, c.argument));
+            CHECK_EQUAL(c.log, TakeLog());
+        }
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, SendMessage_OneArgumentToATwoParameterMethod_IsReportedAndNotCalled)
+    {
+        GameObject& gameObject = Receiver("Target");
+        int one = 1;
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Failed to call function ReceiveTwo of class MessageReceiver\nCalling function "
+                                     "ReceiveTwo with 1 parameter but the function requires 2.");
+        Scripting::SendScriptingMessage(gameObject, "ReceiveTwo",
+                                        mono_value_box(mono_domain_get(), mono_get_int32_class(), &one));
+        CHECK_EQUAL("", TakeLog());
+    }
+
+    // A handler that returns an enumerator runs as a coroutine of its
+    // behaviour: up to its first yield now, the rest on the next frame.
+    TEST_FIXTURE(ObjectServicesFixture, SendMessage_ToAnEnumeratorMethod_StartsACoroutine)
+    {
+        struct FrameClock : IDelayedCallClock
+        {
+            int frame = 0;
+            double GetFixedStepTime() const override { return 0.0; }
+            double GetFrameTime() const override { return 0.0; }
+            double GetActiveTime() const override { return 0.0; }
+            int GetFrameCount() const override { return frame; }
+        } clock;
+        IDelayedCallClock* previousClock = SetDelayedCallClock(&clock);
+        GameObject& gameObject = Receiver("Target");
+        CHECK(Scripting::SendScriptingMessage(gameObject, "ReceiveAsCoroutine", nullptr));
+        CHECK_EQUAL("MessageReceiver.ReceiveAsCoroutine begin", TakeLog());
+        manager->Update(DelayedCallManager::kDelayedCallFrame);
+        CHECK_EQUAL("", TakeLog()); // not in the frame that started it
+        ++clock.frame;
+        manager->Update(DelayedCallManager::kDelayedCallFrame);
+        CHECK_EQUAL("MessageReceiver.ReceiveAsCoroutine end", TakeLog());
+        manager->ClearAll();
+        SetDelayedCallClock(previousClock);
     }
 
     TEST_FIXTURE(ObjectServicesFixture, SendMessage_FromScript_MissingReceiver_IsNotReportedWithEitherOption)

@@ -62,7 +62,8 @@ public:
     virtual bool HasDownloadedOrMayBlock() = 0;
     virtual void BlockUntilDone() = 0;
     virtual Type GetType() const { return kTypePlain; }
-    virtual KavexWebStream* GetKavexWebStream() { return nullptr; }
+    // The web stream the download feeds its archive bytes into, or null.
+    virtual KavexWebStream* GetKavexWebStream() { return m_KavexWebStream; }
     // Whether the download went into the disk cache.
     virtual bool IsCached();
     virtual int GetThreadPriority() const { return m_ThreadPriority; }
@@ -73,7 +74,7 @@ public:
     // Whether the download's web stream failed with an error of its own
     // (while feeding or finalising a bundle into the cache). False without
     // a web stream.
-    virtual bool HasWebStreamError() { return false; }
+    virtual bool HasWebStreamError();
 
     // A new download with one reference, from the installed transport.
     static WWW* Create(const core::string& url, const void* postData, size_t postLength, const HeaderMap* headers,
@@ -88,6 +89,13 @@ protected:
     WWW(const WWW&) = delete;
     WWW& operator=(const WWW&) = delete;
 
+    // For the downloads: `data` holds every byte received so far, `size` of
+    // them. Once the first bytes look like an archive file the download gets
+    // a web stream (its url, bundle version, CRC and useCache, at the
+    // download's thread priority), which is fed the bytes not fed before;
+    // `finished` marks the last feed. Nothing for other data.
+    void FeedKavexWebStream(const core::string& url, const uint8_t* data, size_t size, bool finished, bool useCache);
+
     Mutex m_ErrorMutex;
     core::string m_Error;
     CachedAssetBundle m_CachedAssetBundle;
@@ -97,6 +105,10 @@ protected:
 
 private:
     volatile Kavex::atomic_word m_RefCount;
+    KavexWebStream* m_KavexWebStream;
+    size_t m_WebStreamFedBytes;
+    // The first bytes were not an archive: no stream will be made.
+    bool m_NotAnArchive;
     int m_ThreadPriority;
     AudioClip* m_AudioClip;
 };
@@ -133,6 +145,8 @@ class WWWFakeDownload : public WWW
 public:
     WWWFakeDownload(const WWWRequest& request);
 
+    // Bytes that start like an archive file also go into the download's
+    // web stream.
     void Receive(const void* bytes, size_t count);
     void SetExpectedSize(size_t size) { m_ExpectedSize = size; }
     // Ends the download: stored in the cache or not, failed when the error
@@ -152,7 +166,7 @@ public:
     bool HasDownloadedOrMayBlock() override;
     void BlockUntilDone() override {}
     bool IsDownloadingDone() override { return m_Finished; }
-    bool HasWebStreamError() override { return m_WebStreamError; }
+    bool HasWebStreamError() override { return m_WebStreamError || WWW::HasWebStreamError(); }
 
 private:
     WWWRequest m_Request;

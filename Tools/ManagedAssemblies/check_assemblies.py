@@ -52,6 +52,9 @@ CORE = "KavexEngine.CoreModule.dll"
 
 FLOAT, INT, BYTE, POINTER = "float32", "int32", "unsigned int8", "native int"
 VECTOR3 = "valuetype KavexEngine.Vector3"
+GAME_CENTER = "KavexEngine.GameCenterModule.dll"
+GC = "KavexEngine.SocialPlatforms.GameCenter."
+TEXTURE2D = "class [KavexEngine.CoreModule]KavexEngine.Texture2D"
 
 # Value types, by assembly and full name: their instance fields in order.
 VALUE_TYPES = {
@@ -68,6 +71,17 @@ VALUE_TYPES = {
     (CORE, "KavexEngine.LayerMask"): [(INT, "m_Mask")],
     (CORE, "KavexEngine.PropertyName"): [(INT, "id")],
     (CORE, "KavexEngine.Keyframe"): [(FLOAT, "time"), (FLOAT, "value"), (FLOAT, "inTangent"), (FLOAT, "outTangent")],
+    (CORE, "KavexEngine.WebCamDevice"): [("string", "m_Name"), (INT, "m_Flags")],
+    # The Game Center records (Modules/GameCenter/GameCenterRecords.h).
+    (GAME_CENTER, GC + "GcUserProfileData"): [("string", "userName"), ("string", "userID"), (INT, "isFriend"),
+                                              (TEXTURE2D, "image")],
+    (GAME_CENTER, GC + "GcAchievementDescriptionData"): [
+        ("string", "m_Identifier"), ("string", "m_Title"), (TEXTURE2D, "m_Image"), ("string", "m_AchievedDescription"),
+        ("string", "m_UnachievedDescription"), (INT, "m_Hidden"), (INT, "m_Points")],
+    (GAME_CENTER, GC + "GcAchievementData"): [("string", "m_Identifier"), ("float64", "m_PercentCompleted"),
+                                              (INT, "m_Completed"), (INT, "m_Hidden"), (INT, "m_LastReportedDate")],
+    (GAME_CENTER, GC + "GcScoreData"): [("string", "m_Category"), ("int64", "m_Value"), (INT, "m_Date"),
+                                        ("string", "m_FormattedValue"), ("string", "m_PlayerID"), (INT, "m_Rank")],
 }
 
 # Classes whose first instance field, counted from the root of the class
@@ -88,6 +102,7 @@ FIRST_FIELDS = {
     (CORE, "KavexEngine.Gradient"): (POINTER, "m_Ptr"),
     (CORE, "KavexEngine.RectOffset"): (POINTER, "m_Ptr"),
     ("KavexEngine.IMGUIModule.dll", "KavexEngine.GUIStyle"): (POINTER, "m_Ptr"),
+    (GAME_CENTER, GC + "GcLeaderboard"): (POINTER, "m_InternalLeaderboard"),
 }
 
 TYPE = "class [mscorlib]System.Type"

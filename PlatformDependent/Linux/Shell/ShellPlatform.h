@@ -71,6 +71,7 @@ enum ShellModifier
     kShellModifierControl = 1 << 1,
     kShellModifierAlt = 1 << 2,
     kShellModifierCommand = 1 << 3, // the "super" key on Linux desktops
+    kShellModifierCapsLock = 1 << 4, // caps lock is on
 };
 
 struct ShellEvent

@@ -9,13 +9,8 @@
 // free of its types, so a context is a record of opaque pointers here.
 // Main thread only (or the thread that holds the real device).
 
-// The depth and stencil a context's pixel format asks for.
-enum DepthBufferFormat
-{
-    kDepthFormatNone = 0,                // no depth, no stencil
-    kDepthFormatMin16bits_NoStencil = 1, // 16-bit depth
-    kDepthFormatMin24bits_Stencil = 2    // 24-bit depth with 8-bit stencil
-};
+// DepthBufferFormat, shared with the device's surfaces.
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // The OpenGL feature level the device asks for; the GL context layer makes
 // 3.2 core contexts whatever the level.

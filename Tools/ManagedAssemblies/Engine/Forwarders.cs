@@ -68,6 +68,7 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(AnimationCurve))]
 [assembly: TypeForwardedTo(typeof(Gradient))]
 [assembly: TypeForwardedTo(typeof(RectOffset))]
+[assembly: TypeForwardedTo(typeof(WebCamDevice))]
 
 // KavexEngine.IMGUIModule
 [assembly: TypeForwardedTo(typeof(GUIStyle))]
@@ -78,3 +79,15 @@ using KavexEngine;
 
 // KavexEngine.JSONSerializeModule
 [assembly: TypeForwardedTo(typeof(JsonUtility))]
+
+// KavexEngine.CoreModule: the texture classes scripts receive
+[assembly: TypeForwardedTo(typeof(Texture))]
+[assembly: TypeForwardedTo(typeof(Texture2D))]
+
+// KavexEngine.GameCenterModule
+[assembly: TypeForwardedTo(typeof(KavexEngine.SocialPlatforms.GameCenter.GameCenterPlatform))]
+[assembly: TypeForwardedTo(typeof(KavexEngine.SocialPlatforms.GameCenter.GcLeaderboard))]
+[assembly: TypeForwardedTo(typeof(KavexEngine.SocialPlatforms.GameCenter.GcUserProfileData))]
+[assembly: TypeForwardedTo(typeof(KavexEngine.SocialPlatforms.GameCenter.GcAchievementDescriptionData))]
+[assembly: TypeForwardedTo(typeof(KavexEngine.SocialPlatforms.GameCenter.GcAchievementData))]
+[assembly: TypeForwardedTo(typeof(KavexEngine.SocialPlatforms.GameCenter.GcScoreData))]

@@ -13,6 +13,14 @@ namespace KavexNativeTests
         Coroutine m_EndlessCoroutine;
         Coroutine m_Shared;
 
+        // Waits for an engine operation that the test hands over.
+        IEnumerator WaitForOperation(AsyncOperation operation)
+        {
+            CallLog.Add(this, "WaitForOperation begin");
+            yield return operation;
+            CallLog.Add(this, "WaitForOperation end");
+        }
+
         IEnumerator YieldNull()
         {
             CallLog.Add(this, "YieldNull 1");

@@ -37,5 +37,20 @@ namespace KavexNativeTests
         {
             CallLog.Add(this, "WithArgument");
         }
+
+        // Asks for Tick at `rate` as a script would: "scheduled", or the
+        // message of the exception the request raised.
+        public static string TryInvokeRepeating(InvokeTarget target, float rate)
+        {
+            try
+            {
+                target.InvokeRepeating("Tick", 1.0f, rate);
+                return "scheduled";
+            }
+            catch (System.Exception e)
+            {
+                return e.Message;
+            }
+        }
     }
 }

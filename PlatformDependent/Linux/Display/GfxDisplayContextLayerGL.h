@@ -1,0 +1,7 @@
+#pragma once
+
+#include "PlatformDependent/Linux/Display/GfxDisplayContextLayer.h"
+
+// The context layer over the shell's GL contexts (EGL): the one secondary
+// displays use unless another is installed.
+GfxDisplayContextLayer& GetGLDisplayContextLayer();

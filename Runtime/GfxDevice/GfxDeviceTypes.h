@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+
+// The records through which the player and the platform layers name render
+// targets: texture identifiers, render-surface records and their
+// descriptions, and the render-target set-up handed to a device. A device
+// keeps its own data in a record derived from RenderSurfaceBase.
+
+// The engine's identifier of a texture on the device; 0 is no texture.
+// Ordered by value.
+struct TextureID
+{
+    uint32_t m_ID = 0;
+
+    TextureID() {}
+    explicit TextureID(uint32_t id) : m_ID(id) {}
+    bool IsValid() const { return m_ID != 0; }
+    bool operator==(const TextureID& other) const { return m_ID == other.m_ID; }
+    bool operator!=(const TextureID& other) const { return m_ID != other.m_ID; }
+    bool operator<(const TextureID& other) const { return m_ID < other.m_ID; }
+};
+
+enum TextureDimension : int32_t
+{
+    kTexDimNone = 0,
+    kTexDim2D = 2,
+    kTexDim3D = 3,
+    kTexDimCUBE = 4
+};
+
+// The depth and stencil a surface or a context's pixel format asks for.
+enum DepthBufferFormat
+{
+    kDepthFormatNone = 0,                // no depth, no stencil
+    kDepthFormatMin16bits_NoStencil = 1, // 16-bit depth
+    kDepthFormatMin24bits_Stencil = 2    // 24-bit depth with 8-bit stencil
+};
+
+// How a surface was made; bits.
+enum SurfaceCreateFlags : uint32_t
+{
+    kSurfaceCreateFlagNone = 0,
+    // The surface stands for a target the device does not own (a drawable,
+    // a window's buffer): nothing to allocate or free on the GPU.
+    kSurfaceCreateNeverUsed = 0x40
+};
+
+// What to do with a target's contents when rendering to it starts.
+enum RenderBufferLoadAction : int32_t
+{
+    kRenderBufferLoad = 0,
+    kRenderBufferClear = 1,
+    kRenderBufferDontCare = 2
+};
+
+// One render surface as every device sees it. A device with data of its
+// own (textures, framebuffers) derives its record from this one.
+struct RenderSurfaceBase
+{
+    TextureID textureID;
+    int width = 0;
+    int height = 0;
+    int samples = 1;
+    uint32_t flags = kSurfaceCreateFlagNone; // SurfaceCreateFlags
+    TextureDimension dim = kTexDim2D;
+    bool colorSurface = false;
+    bool backBuffer = false;
+
+    virtual ~RenderSurfaceBase() {}
+};
+
+// The size and kind of a surface a platform layer asks for.
+struct RenderSurfaceDesc
+{
+    int width = 0;
+    int height = 0;
+    int depth = 1;
+    int samples = 1;
+    int backBuffer = 0; // non-zero: the surface stands for the back buffer
+};
+
+const int kMaxSupportedRenderTargets = 8;
+
+// The targets of the next draws: colour surfaces 0..colorCount-1 and one
+// depth surface, a mip level, a cube face (-1 for none) and the load
+// actions.
+struct GfxRenderTargetSetup
+{
+    RenderSurfaceBase* color[kMaxSupportedRenderTargets] = {};
+    RenderSurfaceBase* depth = nullptr;
+    int colorCount = 0;
+    int mipLevel = 0;
+    int cubemapFace = -1;
+    RenderBufferLoadAction colorLoadAction[kMaxSupportedRenderTargets] = {};
+    RenderBufferLoadAction depthLoadAction = kRenderBufferLoad;
+};
