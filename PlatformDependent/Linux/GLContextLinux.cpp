@@ -23,7 +23,7 @@ EGLDisplay s_GLDisplay = EGL_NO_DISPLAY;
 const char* s_GLPlatformName = nullptr;
 bool s_GLNoConfigContexts = false; // EGL_KHR_no_config_context: contexts fit any window config
 bool s_GLBatchMode = false;
-void* s_GLNativeDisplay = nullptr;  // X11 Display*
+void* s_GLNativeDisplay = nullptr;     // X11 Display*
 Display* s_GLOpenedXDisplay = nullptr; // the connection s_GLDisplay was opened on
 uint32_t s_GLSelectedDisplay = 0;
 bool s_GLForceReferenceRenderer = false;
@@ -54,22 +54,38 @@ const char* GLEGLErrorString(EGLint error)
 {
     switch (error)
     {
-        case EGL_SUCCESS: return "EGL_SUCCESS";
-        case EGL_NOT_INITIALIZED: return "EGL_NOT_INITIALIZED";
-        case EGL_BAD_ACCESS: return "EGL_BAD_ACCESS";
-        case EGL_BAD_ALLOC: return "EGL_BAD_ALLOC";
-        case EGL_BAD_ATTRIBUTE: return "EGL_BAD_ATTRIBUTE";
-        case EGL_BAD_CONFIG: return "EGL_BAD_CONFIG";
-        case EGL_BAD_CONTEXT: return "EGL_BAD_CONTEXT";
-        case EGL_BAD_CURRENT_SURFACE: return "EGL_BAD_CURRENT_SURFACE";
-        case EGL_BAD_DISPLAY: return "EGL_BAD_DISPLAY";
-        case EGL_BAD_MATCH: return "EGL_BAD_MATCH";
-        case EGL_BAD_NATIVE_PIXMAP: return "EGL_BAD_NATIVE_PIXMAP";
-        case EGL_BAD_NATIVE_WINDOW: return "EGL_BAD_NATIVE_WINDOW";
-        case EGL_BAD_PARAMETER: return "EGL_BAD_PARAMETER";
-        case EGL_BAD_SURFACE: return "EGL_BAD_SURFACE";
-        case EGL_CONTEXT_LOST: return "EGL_CONTEXT_LOST";
-        default: return "unknown EGL error";
+        case EGL_SUCCESS:
+            return "EGL_SUCCESS";
+        case EGL_NOT_INITIALIZED:
+            return "EGL_NOT_INITIALIZED";
+        case EGL_BAD_ACCESS:
+            return "EGL_BAD_ACCESS";
+        case EGL_BAD_ALLOC:
+            return "EGL_BAD_ALLOC";
+        case EGL_BAD_ATTRIBUTE:
+            return "EGL_BAD_ATTRIBUTE";
+        case EGL_BAD_CONFIG:
+            return "EGL_BAD_CONFIG";
+        case EGL_BAD_CONTEXT:
+            return "EGL_BAD_CONTEXT";
+        case EGL_BAD_CURRENT_SURFACE:
+            return "EGL_BAD_CURRENT_SURFACE";
+        case EGL_BAD_DISPLAY:
+            return "EGL_BAD_DISPLAY";
+        case EGL_BAD_MATCH:
+            return "EGL_BAD_MATCH";
+        case EGL_BAD_NATIVE_PIXMAP:
+            return "EGL_BAD_NATIVE_PIXMAP";
+        case EGL_BAD_NATIVE_WINDOW:
+            return "EGL_BAD_NATIVE_WINDOW";
+        case EGL_BAD_PARAMETER:
+            return "EGL_BAD_PARAMETER";
+        case EGL_BAD_SURFACE:
+            return "EGL_BAD_SURFACE";
+        case EGL_CONTEXT_LOST:
+            return "EGL_CONTEXT_LOST";
+        default:
+            return "unknown EGL error";
     }
 }
 
@@ -138,13 +154,9 @@ bool GLChooseConfig(EGLDisplay display, const int* attributes, EGLConfig& config
 
 EGLContext GLCreateContext(EGLDisplay display, EGLConfig config, EGLContext share)
 {
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                        3,
-                                        EGL_CONTEXT_MINOR_VERSION,
-                                        2,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                        EGL_NONE};
+    const EGLint contextAttributes[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 2, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     return eglCreateContext(display, s_GLNoConfigContexts ? EGL_NO_CONFIG_KHR : config, share, contextAttributes);
 }
 
@@ -152,8 +164,8 @@ EGLContext GLCreateContext(EGLDisplay display, EGLConfig config, EGLContext shar
 struct GLCurrentState
 {
     GLCurrentState()
-        : display(eglGetCurrentDisplay()), draw(eglGetCurrentSurface(EGL_DRAW)),
-          read(eglGetCurrentSurface(EGL_READ)), context(eglGetCurrentContext())
+        : display(eglGetCurrentDisplay()), draw(eglGetCurrentSurface(EGL_DRAW)), read(eglGetCurrentSurface(EGL_READ)),
+          context(eglGetCurrentContext())
     {
     }
     void Restore() const
@@ -294,8 +306,8 @@ GraphicsContextGL MakeNewContextGL(GfxDeviceLevelGL level, int width, int height
     return result;
 }
 
-GraphicsContextHandle MakeNewContext(GfxDeviceLevelGL level, int width, int height, int displayMask,
-                                     bool doubleBuffer, DepthBufferFormat depthFormat)
+GraphicsContextHandle MakeNewContext(GfxDeviceLevelGL level, int width, int height, int displayMask, bool doubleBuffer,
+                                     DepthBufferFormat depthFormat)
 {
     GraphicsContextGL* record = new GraphicsContextGL();
     *record = MakeNewContextGL(level, width, height, displayMask, doubleBuffer, false, depthFormat);

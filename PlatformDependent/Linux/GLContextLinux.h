@@ -56,8 +56,8 @@ GraphicsContextGL MakeNewContextGL(GfxDeviceLevelGL level, int width, int height
 // The same in a record of its own; an invalid handle on failure. Destroy
 // it with DestroyGLContext(record, true) (DestroyMainContextGL does for the
 // main context).
-GraphicsContextHandle MakeNewContext(GfxDeviceLevelGL level, int width, int height, int displayMask,
-                                     bool doubleBuffer, DepthBufferFormat depthFormat);
+GraphicsContextHandle MakeNewContext(GfxDeviceLevelGL level, int width, int height, int displayMask, bool doubleBuffer,
+                                     DepthBufferFormat depthFormat);
 // With the context current for a moment: swap interval 0; the previous
 // context is current again afterwards.
 void SetupDefaultContextState(GraphicsContextGL& context, bool unused);
@@ -94,5 +94,8 @@ void* GetCurrentGLContextObject();
 namespace ContextGLES
 {
 // Nothing to create: contexts come from the functions above.
-inline bool Create(int) { return true; }
+inline bool Create(int)
+{
+    return true;
+}
 } // namespace ContextGLES

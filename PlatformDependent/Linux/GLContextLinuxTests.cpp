@@ -5,8 +5,8 @@
 
 #include "PlatformDependent/Linux/GLContextLinux.h"
 #include "PlatformDependent/Linux/Shell/X11ShellPlatform.h"
-#include "Runtime/Logging/LogOutput.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -211,7 +211,8 @@ UNIT_TEST_SUITE(GLContextLinuxX11)
         desc.height = 120;
         desc.title = "gl";
         const ShellWindowId window = platform.CreateShellWindow(desc);
-        const GraphicsContextHandle context = MakeNewContext(kGfxLevelCore32, 160, 120, 0, true, kDepthFormatMin24bits_Stencil);
+        const GraphicsContextHandle context =
+            MakeNewContext(kGfxLevelCore32, 160, 120, 0, true, kDepthFormatMin24bits_Stencil);
         CHECK(context.IsValid());
         if (context.IsValid())
         {

@@ -61,8 +61,9 @@ bool PlayerWindowDelegate::WindowShouldClose()
 {
     if (InputManager* input = GetInputManagerPtr())
         input->ResetInputAxes();
-    PlayerQuitConfirmation& confirmation =
-        s_QuitConfirmation != nullptr ? *s_QuitConfirmation : static_cast<PlayerQuitConfirmation&>(s_DefaultQuitConfirmation);
+    PlayerQuitConfirmation& confirmation = s_QuitConfirmation != nullptr
+                                               ? *s_QuitConfirmation
+                                               : static_cast<PlayerQuitConfirmation&>(s_DefaultQuitConfirmation);
     m_SheetShowing = true;
     const bool quit = confirmation.ConfirmQuit(kPlayerQuitQuestion);
     m_SheetShowing = false;

@@ -169,8 +169,8 @@ void ScreenManagerLinux::GetResolutions(std::vector<Resolution>& resolutions) co
     // The current mode belongs in the list, unless the settings refuse its
     // size and there is something else to offer.
     const Resolution current = GetCurrentResolution();
-    const bool refused = settings != nullptr && !resolutions.empty() &&
-                         !settings->DoesSupportResolution(current.width, current.height);
+    const bool refused =
+        settings != nullptr && !resolutions.empty() && !settings->DoesSupportResolution(current.width, current.height);
     if (!refused)
     {
         if (Resolution* same = ScreenFindSize(resolutions, current.width, current.height))

@@ -53,7 +53,10 @@ private:
 class ScreenProfilerSample
 {
 public:
-    explicit ScreenProfilerSample(ProfilerInformation& marker) : m_Marker(marker) { profiler_begin_object(&m_Marker, 0); }
+    explicit ScreenProfilerSample(ProfilerInformation& marker) : m_Marker(marker)
+    {
+        profiler_begin_object(&m_Marker, 0);
+    }
     ~ScreenProfilerSample() { profiler_end(&m_Marker); }
 
 private:
@@ -112,7 +115,7 @@ ScreenManagerLinuxStandalone::~ScreenManagerLinuxStandalone()
 void ScreenManagerLinuxStandalone::SetCursorInsideWindow(bool inside)
 {
     ScreenManager::SetCursorInsideWindow(m_WindowDelegate != nullptr && m_WindowDelegate->IsSheetShowing() ? false
-                                                                                                          : inside);
+                                                                                                           : inside);
 }
 
 bool ScreenManagerLinuxStandalone::SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate)
@@ -206,8 +209,9 @@ bool ScreenManagerLinuxStandalone::CreateAndShowWindow(int width, int height, bo
     {
         const PlayerSettings* settings = GetPlayerSettingsPtr();
         const bool resizable = AllowResizeableWindow();
-        const core::string title =
-            settings != nullptr && !settings->productName.empty() ? settings->productName : core::string(kDefaultWindowTitle);
+        const core::string title = settings != nullptr && !settings->productName.empty()
+                                       ? settings->productName
+                                       : core::string(kDefaultWindowTitle);
         ShellWindowDesc desc;
         desc.width = width;
         desc.height = height;

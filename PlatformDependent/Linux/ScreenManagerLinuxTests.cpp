@@ -163,7 +163,10 @@ UNIT_TEST_SUITE(ScreenManagerLinux)
             ScreenMode(1920, 1080, 30.0f), // the current size: its rate becomes the current one
         };
         const Case cases[] = {
-            {"all supported", mixed, true, {{640, 480, 0}, {800, 600, 60}, {1024, 768, 75}, {1280, 720, 50}, {1920, 1080, 60}}},
+            {"all supported",
+             mixed,
+             true,
+             {{640, 480, 0}, {800, 600, 60}, {1024, 768, 75}, {1280, 720, 50}, {1920, 1080, 60}}},
             {"4:3 refused", mixed, false, {{1280, 720, 50}, {1920, 1080, 60}}},
             {"current mode not listed", {ScreenMode(800, 600, 60.0f)}, true, {{800, 600, 60}, {1920, 1080, 60}}},
             {"no mode of 24 bits", {ScreenMode(800, 600, 60.0f, 16)}, true, {{1920, 1080, 60}}},
@@ -293,8 +296,9 @@ UNIT_TEST_SUITE(ScreenManagerLinux)
             const char* expectedTitle;
         };
         const Case cases[] = {
-            {1080, 600, "", 50, "Kavex Player"}, {768, 708, "Demo", 0, "Demo"}, // 60 to spare: flush
-            {768, 707, "Demo", 50, "Demo"},                                      // 61 to spare
+            {1080, 600, "", 50, "Kavex Player"},
+            {768, 708, "Demo", 0, "Demo"},  // 60 to spare: flush
+            {768, 707, "Demo", 50, "Demo"}, // 61 to spare
         };
         for (const Case& c : cases)
         {

@@ -107,9 +107,8 @@ void X11ShellPlatform::Impl::ServeSelectionRequest(const XSelectionRequestEvent&
                                 reinterpret_cast<const unsigned char*>(&size), 1);
                 // A transfer to the same window and property replaces the old one.
                 outgoing.erase(std::remove_if(outgoing.begin(), outgoing.end(),
-                                              [&](const X11OutgoingTransfer& t) {
-                                                  return t.requestor == request.requestor && t.property == property;
-                                              }),
+                                              [&](const X11OutgoingTransfer& t)
+                                              { return t.requestor == request.requestor && t.property == property; }),
                                outgoing.end());
                 if (outgoing.size() >= kX11MaximumOutgoingTransfers)
                     outgoing.erase(outgoing.begin());

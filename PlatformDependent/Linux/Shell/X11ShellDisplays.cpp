@@ -100,8 +100,7 @@ void X11ShellPlatform::Impl::ReadDisplays()
         displays.push_back(entry);
     }
     // Primary first; the others keep the server's order.
-    std::stable_partition(displays.begin(), displays.end(),
-                          [](const X11ShellDisplay& d) { return d.info.primary; });
+    std::stable_partition(displays.begin(), displays.end(), [](const X11ShellDisplay& d) { return d.info.primary; });
     if (!displays.front().info.primary)
         displays.front().info.primary = true;
     for (size_t i = 1; i < displays.size(); ++i)
@@ -167,9 +166,9 @@ bool X11ShellPlatform::SetDisplayMode(int index, const ShellDisplayMode& mode)
     Status status = RRSetConfigFailed;
     if (crtc != nullptr)
     {
-        status = XRRSetCrtcConfig(impl.display, resources, entry.crtc, CurrentTime, crtc->x, crtc->y,
-                                  entry.modeIds[static_cast<size_t>(best)], crtc->rotation, crtc->outputs,
-                                  crtc->noutput);
+        status =
+            XRRSetCrtcConfig(impl.display, resources, entry.crtc, CurrentTime, crtc->x, crtc->y,
+                             entry.modeIds[static_cast<size_t>(best)], crtc->rotation, crtc->outputs, crtc->noutput);
         XRRFreeCrtcInfo(crtc);
     }
     XRRFreeScreenResources(resources);

@@ -50,8 +50,7 @@ bool X11ShellPlatform::WaitForEvent(ShellEvent& event)
             return true;
         }
         XFlush(impl.display);
-        const ShellTimerSignalSource::PollResult result =
-            m_Source.Poll(event, ConnectionNumber(impl.display), -1);
+        const ShellTimerSignalSource::PollResult result = m_Source.Poll(event, ConnectionNumber(impl.display), -1);
         if (result == ShellTimerSignalSource::kPollEvent)
             return true;
         if (result == ShellTimerSignalSource::kPollFailed)
@@ -530,8 +529,8 @@ void X11ShellPlatform::Impl::Process(XEvent& xevent)
                 char buffer[256];
                 KeySym keysym = 0;
                 Status status = 0;
-                const int length = Xutf8LookupString(window->inputContext, &key, buffer, sizeof(buffer), &keysym,
-                                                     &status);
+                const int length =
+                    Xutf8LookupString(window->inputContext, &key, buffer, sizeof(buffer), &keysym, &status);
                 if (status == XBufferOverflow)
                 {
                     std::vector<char> big(static_cast<size_t>(length) + 1);
@@ -564,4 +563,3 @@ void X11ShellPlatform::Impl::Process(XEvent& xevent)
             break;
     }
 }
-

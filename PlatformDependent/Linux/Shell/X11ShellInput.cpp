@@ -73,7 +73,6 @@ std::vector<uint32_t> X11DecodeUtf8(const char* text, size_t length)
     return out;
 }
 
-
 namespace
 {
 // Pre-edit callbacks of the input method; client data is the Impl.
@@ -206,8 +205,8 @@ uint32_t X11ShellPlatform::Impl::LayoutKeysym(unsigned keycode) const
     {
         const xkb_layout_index_t layout = xkb_state_key_get_layout(xkbState, keycode);
         const xkb_keysym_t* syms = nullptr;
-        const int count = xkb_keymap_key_get_syms_by_level(
-            xkbKeymap, keycode, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0, &syms);
+        const int count =
+            xkb_keymap_key_get_syms_by_level(xkbKeymap, keycode, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0, &syms);
         return count > 0 ? syms[0] : 0;
     }
     return static_cast<uint32_t>(XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), 0, 0));
@@ -442,9 +441,9 @@ void X11ShellPlatform::SetTextInputEnabled(ShellWindowId id, bool enabled)
         XICCallback done = {reinterpret_cast<XPointer>(&impl), X11PreeditDone};
         XICCallback draw = {reinterpret_cast<XPointer>(&impl), X11PreeditDraw};
         XICCallback caret = {reinterpret_cast<XPointer>(&impl), X11PreeditCaret};
-        XVaNestedList preedit = XVaCreateNestedList(0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done,
-                                                    XNPreeditDrawCallback, &draw, XNPreeditCaretCallback, &caret,
-                                                    nullptr);
+        XVaNestedList preedit =
+            XVaCreateNestedList(0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done, XNPreeditDrawCallback,
+                                &draw, XNPreeditCaretCallback, &caret, nullptr);
         window->inputContext = XCreateIC(impl.inputMethod, XNInputStyle, impl.inputStyle, XNClientWindow, window->xid,
                                          XNFocusWindow, window->xid, XNPreeditAttributes, preedit, nullptr);
         XFree(preedit);
@@ -490,4 +489,3 @@ bool X11ShellPlatform::GetCompositionText(std::string& utf8) const
         X11AppendUtf8(utf8, codePoint);
     return true;
 }
-

@@ -3,10 +3,10 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
 #include <xkbcommon/xkbcommon-x11.h>
-#include <X11/Xlib-xcb.h>
 
 #include <poll.h>
 #include <unistd.h>
@@ -116,13 +116,14 @@ bool X11ShellPlatform::Initialize()
     XSetWindowAttributes attributes;
     memset(&attributes, 0, sizeof(attributes));
     attributes.event_mask = PropertyChangeMask;
-    impl.helper = XCreateWindow(display, impl.root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask,
-                                &attributes);
+    impl.helper =
+        XCreateWindow(display, impl.root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
 
     int errorBase = 0;
     impl.hasRandR = XRRQueryExtension(display, &impl.randrEventBase, &errorBase) != 0;
     if (impl.hasRandR)
-        XRRSelectInput(display, impl.root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+        XRRSelectInput(display, impl.root,
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     impl.ReadDisplays();
 
     int fixesEvent = 0, fixesError = 0;
@@ -247,8 +248,8 @@ bool X11ShellPlatform::Impl::HasEwmhFullscreen() const
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     Window check = 0;
-    if (XGetWindowProperty(display, root, netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(display, root, netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
         data != nullptr && count == 1 && format == 32)
         check = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
     if (data != nullptr)
@@ -257,8 +258,8 @@ bool X11ShellPlatform::Impl::HasEwmhFullscreen() const
         return false;
     data = nullptr;
     bool alive = false;
-    if (XGetWindowProperty(display, check, netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(display, check, netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
         data != nullptr && count == 1 && format == 32)
         alive = static_cast<Window>(*reinterpret_cast<unsigned long*>(data)) == check;
     if (data != nullptr)
@@ -410,8 +411,8 @@ void X11ShellPlatform::Impl::SetFallbackFullscreen(X11ShellWindow& window, bool 
         XChangeWindowAttributes(display, window.xid, CWOverrideRedirect, &attributes);
         window.requestedWidth = window.savedWidth;
         window.requestedHeight = window.savedHeight;
-        XMoveResizeWindow(display, window.xid, window.savedX, window.savedY,
-                          static_cast<unsigned>(window.savedWidth), static_cast<unsigned>(window.savedHeight));
+        XMoveResizeWindow(display, window.xid, window.savedX, window.savedY, static_cast<unsigned>(window.savedWidth),
+                          static_cast<unsigned>(window.savedHeight));
     }
     window.fallbackFullscreen = fullscreen;
     XMapRaised(display, window.xid);
@@ -431,8 +432,8 @@ ShellWindowId X11ShellPlatform::CreateShellWindow(const ShellWindowDesc& desc)
                             EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask |
                             PropertyChangeMask | ExposureMask;
     const Window xid = XCreateWindow(impl.display, impl.root, 0, 0, static_cast<unsigned>(desc.width),
-                                     static_cast<unsigned>(desc.height), 0, CopyFromParent, InputOutput,
-                                     CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+                                     static_cast<unsigned>(desc.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                     CWBackPixel | CWEventMask, &attributes);
     if (xid == 0)
         return kInvalidShellWindow;
 
@@ -631,4 +632,3 @@ uint64_t X11ShellPlatform::GetNativeWindow(ShellWindowId id) const
     const X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
     return window != nullptr ? static_cast<uint64_t>(window->xid) : 0;
 }
-

@@ -19,13 +19,13 @@
 struct X11ShellWindow
 {
     Window xid = 0;
-    int width = 0, height = 0;       // client area as the player knows it
-    int serverWidth = 0, serverHeight = 0;       // as the server last reported it
-    int requestedWidth = 0, requestedHeight = 0; // as we last asked for it
-    int windowedWidth = 0, windowedHeight = 0;   // out of full screen: what a fixed window keeps
-    bool fullscreen = false;         // what the player asked for last (or the WM did)
-    bool wmFullscreen = false;       // _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN
-    bool fallbackFullscreen = false; // covering its display as an override-redirect window
+    int width = 0, height = 0;                                   // client area as the player knows it
+    int serverWidth = 0, serverHeight = 0;                       // as the server last reported it
+    int requestedWidth = 0, requestedHeight = 0;                 // as we last asked for it
+    int windowedWidth = 0, windowedHeight = 0;                   // out of full screen: what a fixed window keeps
+    bool fullscreen = false;                                     // what the player asked for last (or the WM did)
+    bool wmFullscreen = false;                                   // _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN
+    bool fallbackFullscreen = false;                             // covering its display as an override-redirect window
     int savedX = 0, savedY = 0, savedWidth = 0, savedHeight = 0; // before the fallback full screen
     bool resizable = false;
     bool borderless = false;
@@ -33,7 +33,7 @@ struct X11ShellWindow
     ShellCursorId cursor = kDefaultShellCursor;
     XIC inputContext = nullptr;
     bool textInput = false;
-    int display = -1; // the display that held most of it when last moved
+    int display = -1;       // the display that held most of it when last moved
     bool destroyed = false; // another client destroyed it (a close without asking)
 };
 
@@ -76,9 +76,9 @@ struct X11ShellPlatform::Impl
     Window root = 0;
     Window helper = 0; // an unmapped window that owns the clipboard and receives transfers
 
-    Atom wmProtocols = 0, wmDeleteWindow = 0, netWmState = 0, netWmStateFullscreen = 0, netWmName = 0,
-         utf8String = 0, clipboard = 0, targets = 0, incr = 0, netSupportingWmCheck = 0, netSupported = 0,
-         transferProperty = 0, motifWmHints = 0, atomAtom = 0;
+    Atom wmProtocols = 0, wmDeleteWindow = 0, netWmState = 0, netWmStateFullscreen = 0, netWmName = 0, utf8String = 0,
+         clipboard = 0, targets = 0, incr = 0, netSupportingWmCheck = 0, netSupported = 0, transferProperty = 0,
+         motifWmHints = 0, atomAtom = 0;
 
     std::map<ShellWindowId, X11ShellWindow> windows;
     ShellWindowId nextWindow = 1;
@@ -141,8 +141,8 @@ struct X11ShellPlatform::Impl
     bool FetchClipboard(std::string& utf8);
 
     // Events.
-    void Drain();                 // every event Xlib holds or the socket has, translated into `queue`
-    void Process(XEvent& event);  // one event
+    void Drain();                // every event Xlib holds or the socket has, translated into `queue`
+    void Process(XEvent& event); // one event
     void Push(ShellEvent event);
     void PushText(const char* utf8, size_t length, ShellWindowId window, uint32_t modifiers);
     X11ShellWindow* FindByXid(Window xid, ShellWindowId* id);

@@ -338,13 +338,15 @@ UNIT_TEST_SUITE(X11ShellPlatform)
             std::string fetched;
             bool got = false;
             volatile int done = 0;
-            std::thread reader([&] {
-                X11ShellPlatform other;
-                if (other.Initialize())
-                    got = other.GetClipboardText(fetched);
-                other.Shutdown();
-                Kavex::atomic_store_explicit(&done, 1, Kavex::memory_order_release);
-            });
+            std::thread reader(
+                [&]
+                {
+                    X11ShellPlatform other;
+                    if (other.Initialize())
+                        got = other.GetClipboardText(fetched);
+                    other.Shutdown();
+                    Kavex::atomic_store_explicit(&done, 1, Kavex::memory_order_release);
+                });
             // Serve while the reader waits.
             const uint64_t deadline = platform.GetMonotonicNanoseconds() + 5000000000ull;
             while (Kavex::atomic_load_explicit(&done, Kavex::memory_order_acquire) == 0 &&

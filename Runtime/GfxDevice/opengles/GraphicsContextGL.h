@@ -27,10 +27,10 @@ enum GfxDeviceLevelGL
 // context is drawn into a window.
 struct GraphicsContextGL
 {
-    void* context = nullptr;        // EGLContext; null: no context
-    void* surface = nullptr;        // EGLSurface of the window drawn into; null: none (surfaceless)
-    uint64_t window = 0;            // the native window of `surface`, 0 when none
-    int swapInterval = 0;           // applied to `surface` whenever one is attached
+    void* context = nullptr; // EGLContext; null: no context
+    void* surface = nullptr; // EGLSurface of the window drawn into; null: none (surfaceless)
+    uint64_t window = 0;     // the native window of `surface`, 0 when none
+    int swapInterval = 0;    // applied to `surface` whenever one is attached
     int colorBits = 0, depthBits = 0, stencilBits = 0;
     bool doubleBuffer = false;
 };
