@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "PlatformDependent/Linux/Cursors.h"
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -95,8 +96,8 @@ int GetCachedRefreshRateFromDisplay(ShellPlatform& platform, uint32_t display)
 }
 
 ScreenManagerLinux::ScreenManagerLinux(ShellPlatform& platform)
-    : m_Platform(platform), m_DisplayID(0), m_CursorShown(true), m_DisplayWidth(kScreenFallbackWidth),
-      m_DisplayHeight(kScreenFallbackHeight), m_DisplayRefreshRate(kScreenFallbackRefreshRate), m_LockX(0), m_LockY(0)
+    : m_Platform(platform), m_DisplayID(0), m_DisplayWidth(kScreenFallbackWidth),
+      m_DisplayHeight(kScreenFallbackHeight), m_DisplayRefreshRate(kScreenFallbackRefreshRate)
 {
     m_Width = kScreenInitialSize;
     m_Height = kScreenInitialSize;
@@ -228,10 +229,22 @@ void ScreenManagerLinux::DidChangeScreenMode(int width, int height, bool fullscr
     GlobalCallbacks::Get().screenResolutionChanged.Invoke(width, height, fullscreen);
 }
 
-void ScreenManagerLinux::ApplyCursorVisibility(bool visible)
+void ScreenManagerLinux::SetShowCursor(bool show)
 {
-    ScreenManager::ApplyCursorVisibility(visible);
-    const uint32_t window = GetShellWindow();
-    if (window != 0 && visible != m_CursorShown && m_Platform.SetCursorVisible(window, visible))
-        m_CursorShown = visible;
+    ScreenManager::SetShowCursor(show);
+    Cursors::GetSystemCursorControl().SetShowCursor(show, GetAllowCursorHide(), IsFullScreen(),
+                                                    GetCursorInsideWindow());
+}
+
+void ScreenManagerLinux::SetLockCursor(CursorLockMode mode)
+{
+    ScreenManager::SetLockCursor(mode);
+    Cursors::GetSystemCursorControl().SetLockCursor(mode, GetAllowCursorLock(), GetShowCursor(), GetAllowCursorHide(),
+                                                    IsFullScreen(), GetCursorInsideWindow());
+}
+
+void ScreenManagerLinux::SetCursorInsideWindow(bool inside)
+{
+    ScreenManager::SetCursorInsideWindow(inside);
+    Cursors::GetSystemCursorControl().SetShowCursor(GetShowCursor(), GetAllowCursorHide(), IsFullScreen(), inside);
 }

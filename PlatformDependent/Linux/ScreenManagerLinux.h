@@ -49,18 +49,20 @@ public:
 
     ShellPlatform& GetPlatform() const { return m_Platform; }
 
+    // The system cursor: the base keeps the wishes and permissions, the
+    // cursor layer (Cursors::SystemCursorControl) shows, hides, locks and
+    // frees the pointer on the player window.
+    void SetShowCursor(bool show) override;
+    void SetLockCursor(CursorLockMode mode) override;
+    void SetCursorInsideWindow(bool inside) override;
+
 protected:
-    // The cursor's visibility on the window, once the base has weighed
-    // wishes, permissions and lock (the cursor layer refines this).
-    void ApplyCursorVisibility(bool visible) override;
     // The player's window, kInvalidShellWindow (0) before there is one.
     virtual uint32_t GetShellWindow() const { return 0; }
 
     ShellPlatform& m_Platform;
     uint32_t m_DisplayID;
-    bool m_CursorShown;
     int m_DisplayWidth, m_DisplayHeight, m_DisplayRefreshRate;
-    int m_LockX, m_LockY;
 };
 
 // The rendering path the screen manager prepares for: GL contexts are made

@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/ScreenManagerLinuxStandalone.h"
 
 #include "PlatformDependent/Linux/GLContextLinux.h"
+#include "PlatformDependent/Linux/Input/InputShellContext.h"
 #include "PlatformDependent/Linux/PlayerWindowDelegate.h"
 #include "PlatformDependent/Linux/PlayerWindowView.h"
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
@@ -114,8 +115,8 @@ ScreenManagerLinuxStandalone::~ScreenManagerLinuxStandalone()
 
 void ScreenManagerLinuxStandalone::SetCursorInsideWindow(bool inside)
 {
-    ScreenManager::SetCursorInsideWindow(m_WindowDelegate != nullptr && m_WindowDelegate->IsSheetShowing() ? false
-                                                                                                           : inside);
+    ScreenManagerLinux::SetCursorInsideWindow(
+        m_WindowDelegate != nullptr && m_WindowDelegate->IsSheetShowing() ? false : inside);
 }
 
 bool ScreenManagerLinuxStandalone::SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate)
@@ -221,6 +222,9 @@ bool ScreenManagerLinuxStandalone::CreateAndShowWindow(int width, int height, bo
         if (m_Window == kInvalidShellWindow)
             return false;
         m_Platform.SetWindowResizable(m_Window, resizable);
+        // The clipboard, the cursors, the pointer and the text input reach
+        // the desktop through this window.
+        SetInputShellWindow(m_Window);
         m_WindowDelegate = new PlayerWindowDelegate(*this, m_Platform);
         m_View = new PlayerWindowView(m_Platform, m_Window);
 
@@ -260,7 +264,11 @@ void ScreenManagerLinuxStandalone::ReleaseWindow()
     delete m_View;
     m_View = nullptr;
     if (m_Window != kInvalidShellWindow)
+    {
+        if (GetInputShellWindow() == m_Window)
+            SetInputShellWindow(kInvalidShellWindow);
         m_Platform.DestroyShellWindow(m_Window);
+    }
     m_Window = kInvalidShellWindow;
     delete windowDelegate;
 }

@@ -139,6 +139,18 @@ const X11ShellWindow* X11ShellPlatform::Impl::Find(ShellWindowId id) const
     return found != windows.end() ? &found->second : nullptr;
 }
 
+X11ShellWindow* X11ShellPlatform::Impl::FindLive(ShellWindowId id)
+{
+    X11ShellWindow* window = Find(id);
+    return window != nullptr && !window->destroyed ? window : nullptr;
+}
+
+const X11ShellWindow* X11ShellPlatform::Impl::FindLive(ShellWindowId id) const
+{
+    const X11ShellWindow* window = Find(id);
+    return window != nullptr && !window->destroyed ? window : nullptr;
+}
+
 bool X11ShellPlatform::Impl::WaitForConnection(int milliseconds)
 {
     XFlush(display);

@@ -101,6 +101,8 @@ uint32_t X11ModifiersFromState(unsigned state)
         modifiers |= kShellModifierAlt;
     if ((state & Mod4Mask) != 0)
         modifiers |= kShellModifierCommand;
+    if ((state & LockMask) != 0)
+        modifiers |= kShellModifierCapsLock;
     return modifiers;
 }
 
@@ -330,7 +332,7 @@ void X11ShellPlatform::Impl::ApplyCursor(const X11ShellWindow& window)
 
 bool X11ShellPlatform::SetWindowCursor(ShellWindowId id, ShellCursorId cursor)
 {
-    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     if (window == nullptr || (cursor != kDefaultShellCursor && m_Impl->cursors.count(cursor) == 0))
         return false;
     window->cursor = cursor;
@@ -341,7 +343,7 @@ bool X11ShellPlatform::SetWindowCursor(ShellWindowId id, ShellCursorId cursor)
 
 bool X11ShellPlatform::SetCursorVisible(ShellWindowId id, bool visible)
 {
-    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     if (window == nullptr)
         return false;
     if (window->cursorHidden == !visible)
@@ -363,7 +365,7 @@ bool X11ShellPlatform::SetCursorVisible(ShellWindowId id, bool visible)
 
 bool X11ShellPlatform::WarpPointer(ShellWindowId id, int x, int y)
 {
-    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     if (window == nullptr)
         return false;
     XWarpPointer(m_Impl->display, None, window->xid, 0, 0, 0, 0, x, y);
@@ -373,7 +375,7 @@ bool X11ShellPlatform::WarpPointer(ShellWindowId id, int x, int y)
 
 bool X11ShellPlatform::ConfinePointer(ShellWindowId id, bool confine)
 {
-    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     if (window == nullptr)
         return false;
     Impl& impl = *m_Impl;
@@ -423,7 +425,7 @@ uint32_t X11ShellPlatform::GetModifierState() const
 
 void X11ShellPlatform::SetTextInputEnabled(ShellWindowId id, bool enabled)
 {
-    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     if (window == nullptr)
         return;
     Impl& impl = *m_Impl;
@@ -468,7 +470,7 @@ void X11ShellPlatform::SetTextInputEnabled(ShellWindowId id, bool enabled)
 void X11ShellPlatform::SetTextInputRect(ShellWindowId id, int x, int y, int width, int height)
 {
     (void)width;
-    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     if (window == nullptr || window->inputContext == nullptr)
         return;
     // The spot is the baseline's start: the rectangle's bottom left.

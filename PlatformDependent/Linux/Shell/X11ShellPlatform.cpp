@@ -516,7 +516,7 @@ void X11ShellPlatform::DestroyShellWindow(ShellWindowId id)
 
 bool X11ShellPlatform::GetWindowSize(ShellWindowId id, int& width, int& height) const
 {
-    const X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    const X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     if (window == nullptr)
         return false;
     width = window->width;
@@ -526,7 +526,7 @@ bool X11ShellPlatform::GetWindowSize(ShellWindowId id, int& width, int& height) 
 
 bool X11ShellPlatform::SetWindowSize(ShellWindowId id, int width, int height)
 {
-    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     if (window == nullptr || width <= 0 || height <= 0)
         return false;
     // Recorded at once, so that the server's confirmation is no resize news.
@@ -545,7 +545,7 @@ bool X11ShellPlatform::SetWindowSize(ShellWindowId id, int width, int height)
 
 bool X11ShellPlatform::SetWindowFullscreen(ShellWindowId id, bool fullscreen)
 {
-    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     if (window == nullptr)
         return false;
     Impl& impl = *m_Impl;
@@ -561,13 +561,13 @@ bool X11ShellPlatform::SetWindowFullscreen(ShellWindowId id, bool fullscreen)
 
 bool X11ShellPlatform::IsWindowFullscreen(ShellWindowId id) const
 {
-    const X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    const X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     return window != nullptr && window->fullscreen;
 }
 
 bool X11ShellPlatform::SetWindowTitle(ShellWindowId id, const char* title)
 {
-    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     if (window == nullptr || title == nullptr)
         return false;
     Impl& impl = *m_Impl;
@@ -581,7 +581,7 @@ bool X11ShellPlatform::SetWindowTitle(ShellWindowId id, const char* title)
 
 bool X11ShellPlatform::SetWindowResizable(ShellWindowId id, bool resizable)
 {
-    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     if (window == nullptr)
         return false;
     window->resizable = resizable;
@@ -592,13 +592,13 @@ bool X11ShellPlatform::SetWindowResizable(ShellWindowId id, bool resizable)
 
 bool X11ShellPlatform::GetWindowPosition(ShellWindowId id, int& x, int& y) const
 {
-    const X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    const X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     return window != nullptr && m_Impl->RootPosition(window->xid, x, y);
 }
 
 bool X11ShellPlatform::SetWindowPosition(ShellWindowId id, int x, int y)
 {
-    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     if (window == nullptr)
         return false;
     XSizeHints* hints = XAllocSizeHints();
@@ -620,7 +620,7 @@ bool X11ShellPlatform::SetWindowPosition(ShellWindowId id, int x, int y)
 
 int X11ShellPlatform::GetWindowDisplay(ShellWindowId id) const
 {
-    const X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    const X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     int x = 0, y = 0;
     if (window == nullptr || !m_Impl->RootPosition(window->xid, x, y))
         return -1;
@@ -629,6 +629,6 @@ int X11ShellPlatform::GetWindowDisplay(ShellWindowId id) const
 
 uint64_t X11ShellPlatform::GetNativeWindow(ShellWindowId id) const
 {
-    const X11ShellWindow* window = m_Impl != nullptr ? m_Impl->Find(id) : nullptr;
+    const X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     return window != nullptr ? static_cast<uint64_t>(window->xid) : 0;
 }

@@ -148,6 +148,10 @@ struct X11ShellPlatform::Impl
     X11ShellWindow* FindByXid(Window xid, ShellWindowId* id);
     X11ShellWindow* Find(ShellWindowId id);
     const X11ShellWindow* Find(ShellWindowId id) const;
+    // As Find, but null for a window another client destroyed: requests on
+    // it would only earn BadWindow errors until the player lets it go.
+    X11ShellWindow* FindLive(ShellWindowId id);
+    const X11ShellWindow* FindLive(ShellWindowId id) const;
     // Waits up to `milliseconds` for an event of `type` on `xid`, leaving
     // other events queued; true when it came (and is in `event`).
     bool WaitForWindowEvent(Window xid, int type, int milliseconds, XEvent& event);
