@@ -1,8 +1,10 @@
 # The windowed player on an X server of its own (Tools/run-under-xvfb.sh):
 #   MODE=window      no window manager: -screen-width 640 -screen-height 480
 #                    -screen-fullscreen 0 opens a 640x480 window (xwininfo);
-#                    destroying it from outside (xdotool windowclose) asks to
-#                    quit, and the player exits with 0;
+#                    the space key typed into it (xdotool) reaches the demo
+#                    script ("Demo: space pressed"); destroying it from
+#                    outside (xdotool windowclose) asks to quit, and the
+#                    player exits with 0;
 #   MODE=fullscreen  under openbox: -screen-fullscreen 1 puts the window into
 #                    the window manager's full screen over the whole display
 #                    (_NET_WM_STATE_FULLSCREEN, xwininfo); openbox's close key
@@ -78,6 +80,12 @@ if [ "$mode" = "fullscreen" ]; then
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key --clearmodifiers alt+F4
 else
+  # A key typed into the window reaches the demo script through the input
+  # manager: held over a few frames, so that a frame sees it go down.
+  xdotool keydown --window "$window" space
+  sleep 0.5
+  xdotool keyup --window "$window" space
+  sleep 0.5
   xdotool windowclose "$window"
 fi
 for i in $(seq 1 300); do
@@ -102,6 +110,9 @@ endif()
 if(MODE STREQUAL "window")
   if(NOT outcome MATCHES "size 640x480")
     message(FATAL_ERROR "${MODE}: expected a 640x480 window:\n${outcome}\n${out}")
+  endif()
+  if(NOT out MATCHES "Demo: space pressed")
+    message(FATAL_ERROR "${MODE}: the space key typed into the window did not reach the script:\n${out}")
   endif()
 else()
   if(NOT outcome MATCHES "size 1280x1024" OR NOT outcome MATCHES "_NET_WM_STATE_FULLSCREEN")

@@ -5,17 +5,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "PlatformDependent/Linux/Display/DisplayManagerLinux.h"
 #include "PlatformDependent/Linux/GLContextLinux.h"
+#include "PlatformDependent/Linux/Input/HIDInputDeviceLayer.h"
 #include "PlatformDependent/Linux/Input/InputShellContext.h"
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
 #include "PlatformDependent/Linux/PlayerSetup.h"
 #include "PlatformDependent/Linux/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Display/DisplayManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Misc/PlayerRender.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Testing/NativeTestRunner.h"
 #include "Runtime/Utilities/Argv.h"
@@ -60,6 +65,36 @@ void ApplyLogOptions()
     }
 }
 
+ShellPlatform* s_WindowedPlatform = nullptr;
+
+bool ActivatePlayerMultiDisplay()
+{
+    ScreenManagerLinuxStandalone* screen = dynamic_cast<ScreenManagerLinuxStandalone*>(GetScreenManagerPtr());
+    return screen != nullptr && screen->ActivateMultiDisplay();
+}
+
+// Once the graphics device exists: the display table from the desktop's
+// displays, and the frame renders every active one. Without displays the
+// frame keeps rendering its one screen.
+void InitializePlayerDisplays()
+{
+    DisplayManagerLinuxSetup setup;
+    setup.platform = s_WindowedPlatform;
+    // The window comes later, on the display the screen manager picks (the
+    // primary one), which is also the table's main screen without it.
+    setup.activateMultiDisplay = ActivatePlayerMultiDisplay;
+    SetDisplayManagerLinuxSetup(setup);
+    if (KavexDisplayManager_Initialize() > 0)
+        SetPlayerDisplayFunctions(KavexDisplayManager_DisplayCount, KavexDisplayManager_DisplayActiveAt);
+}
+
+void ReleasePlayerDisplays()
+{
+    SetPlayerDisplayFunctions(nullptr, nullptr);
+    ResetDisplayManagerLinux();
+    SetDisplayManagerLinuxSetup(DisplayManagerLinuxSetup());
+}
+
 // Runs the frames over the shell's back end until the player quits without
 // ending the process (or the back end fails): batch mode over the headless
 // back end, which opens no display whatever DISPLAY says; the windowed
@@ -93,6 +128,11 @@ int RunPlayer(bool batchMode)
         SetScreenManagerShellPlatform(platform);
         SetScreenManagerPopUpWindow(g_PopUpWindow);
         SetScreenManagerFactory(CreateScreenManagerLinuxStandalone);
+        // Joysticks, the keyboards and mice of the device list and the new
+        // input system's devices come from evdev; batch mode reads none.
+        SetInputDeviceLayer(MakeHIDInputDeviceLayer());
+        s_WindowedPlatform = platform;
+        GlobalCallbacks::Get().initializedEngineGraphics.Register(InitializePlayerDisplays);
         PlayerAppDelegate application(GetKavexPlayerAppHost(), *platform);
         exitCode = application.Run();
         // The screen manager goes with the engine; from here nothing may
@@ -103,6 +143,10 @@ int RunPlayer(bool batchMode)
         PlayerCleanup(true);
     if (!batchMode)
     {
+        GlobalCallbacks::Get().initializedEngineGraphics.Unregister(InitializePlayerDisplays);
+        ReleasePlayerDisplays();
+        s_WindowedPlatform = nullptr;
+        SetInputDeviceLayer(InputDeviceLayer());
         ReleaseScreenManager();
         SetScreenManagerShellPlatform(nullptr);
         SetGLNativeDisplay(nullptr);

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Export/ComponentQueryBindings.h"
 #include "Runtime/Export/DebugBindings.h"
+#include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/MonoBehaviourCoroutineBindings.h"
 #include "Runtime/Export/MonoBehaviourInvokeBindings.h"
 #include "Runtime/Export/NativeValueBindings.h"
@@ -99,7 +100,8 @@ void RegisterAllScriptingInternalCalls()
     ModuleManager::Get().m_InternalCallCallbacks.Invoke();
     // The core module's own calls belong to no module: wrappers of native
     // values, text assets, script logging, the script components' delayed
-    // calls and coroutines, the object services and component queries.
+    // calls and coroutines, the object services and component queries, and
+    // the legacy input manager's.
     ExportNativeValueBindings();
     ExportTextAssetBindings();
     ExportDebugBindings();
@@ -107,6 +109,7 @@ void RegisterAllScriptingInternalCalls()
     ExportScriptingObjectBindings();
     ExportComponentQueryBindings();
     ExportMonoBehaviourCoroutineBindings();
+    ExportInputBindings();
     ExportAdvertisingIdentifierBindings();
     if (mono_add_internal_call == nullptr)
         return;

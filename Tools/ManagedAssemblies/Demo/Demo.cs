@@ -2,7 +2,7 @@ using System.Collections;
 using KavexEngine;
 
 // The demo game's one script: it shows in the player log that scripts wake,
-// start, update and resume coroutines.
+// start, update and resume coroutines, and that they see the keyboard.
 public class Demo : MonoBehaviour
 {
     int m_Updates;
@@ -26,6 +26,10 @@ public class Demo : MonoBehaviour
         ++m_Updates;
         if (m_Updates % 60 == 1)
             Debug.Log("Demo: Update " + m_Updates);
+        // What the player types reaches the script (in a window; batch mode
+        // reads no keyboard).
+        if (Input.GetKeyDown("space"))
+            Debug.Log("Demo: space pressed");
     }
 
     IEnumerator ResumeAfterHalfASecond()

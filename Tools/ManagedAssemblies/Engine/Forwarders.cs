@@ -47,6 +47,7 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(ImageEffectTransformsToLDR))]
 [assembly: TypeForwardedTo(typeof(LogType))]
 [assembly: TypeForwardedTo(typeof(Debug))]
+[assembly: TypeForwardedTo(typeof(Input))]
 [assembly: TypeForwardedTo(typeof(KavexException))]
 [assembly: TypeForwardedTo(typeof(Mesh))]
 [assembly: TypeForwardedTo(typeof(Material))]
