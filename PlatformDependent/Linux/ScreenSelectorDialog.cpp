@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 
+#include "PlatformDependent/Linux/GLContextLinux.h"
 #include "PlatformDependent/Linux/Input/HIDDeviceList.h"
+#include "PlatformDependent/Linux/Input/InputShellContext.h"
 #include "PlatformDependent/Linux/Input/LegacyInput.h"
+#include "PlatformDependent/Linux/ScreenManagerLinux.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Utilities/Format.h"
 
@@ -39,9 +42,8 @@ void ScreenSelectorDialog::CloseKeyConfig() {}
 std::vector<Resolution> ScreenSelectorDialog::GetResolutions()
 {
     std::vector<Resolution> resolutions;
-    Resolution current;
-    if (GetCurrentResolution(current))
-        resolutions.push_back(current);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->GetResolutions(resolutions);
     return resolutions;
 }
 
@@ -56,12 +58,18 @@ bool ScreenSelectorDialog::GetCurrentResolution(Resolution& resolution)
 
 bool ScreenSelectorDialog::IsOptionKeyHeld()
 {
-    return false;
+    const ShellPlatform* platform = GetInputShellPlatform();
+    return platform != nullptr && (platform->GetModifierState() & kShellModifierAlt) != 0;
 }
 
 void ScreenSelectorDialog::SetDisplayID(int displayID)
 {
     s_ScreenSelectorDisplayID = displayID;
+    if (displayID < 0)
+        return;
+    ::SetDisplayID(static_cast<uint32_t>(displayID));
+    if (ScreenManagerLinux* screen = dynamic_cast<ScreenManagerLinux*>(GetScreenManagerPtr()))
+        screen->SetDisplayID(static_cast<uint32_t>(displayID));
 }
 
 void ScreenSelectorDialog::ReadLegacyInput()

@@ -54,17 +54,14 @@ public:
     // --- Services around the dialogs ------------------------------------------
 
     // The modes the player may switch to, for the resolution list: the
-    // screen manager's list where the windowing back end offers one; the
-    // default offers the screen manager's current resolution, or nothing
-    // before it exists.
+    // screen manager's list, or nothing before it exists.
     virtual std::vector<Resolution> GetResolutions();
     // The screen manager's current resolution, when there is one yet.
     virtual bool GetCurrentResolution(Resolution& resolution);
     // Whether an Option (Alt) key is held at this moment.
     virtual bool IsOptionKeyHeld();
-    // Makes `displayID` the player's display (the GL contexts' display and
-    // the screen manager's). The default remembers it
-    // (GetScreenSelectorDisplayID).
+    // Makes `displayID` the player's display: the GL contexts' display and
+    // the screen manager's, and remembered (GetScreenSelectorDisplayID).
     virtual void SetDisplayID(int displayID);
     // Reads the legacy input into the input manager once (mouse state and
     // position, keyboard, joysticks), as a frame does.
