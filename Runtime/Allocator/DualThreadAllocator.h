@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -29,6 +30,14 @@ public:
     void CleanupPendingMainThreadPointers();
     void DeallocateLocalMemory();
 
+    // Held across fork(), so that the child never starts with the list
+    // locked by a thread it does not have. The parent lets go; the child,
+    // whose thread the recursive lock no longer knows as its owner, makes
+    // the lock anew.
+    void LockForFork() { m_Mutex.Lock(); }
+    void UnlockAfterFork() { m_Mutex.Unlock(); }
+    void ResetLockInForkChild() { new (&m_Mutex) Mutex(); }
+
     size_t GetPendingCount() const { return m_PendingCount; }
     size_t GetPendingCapacity() const { return m_PendingCapacity; }
 
@@ -52,7 +61,8 @@ private:
 extern Mutex g_CreateDelayedDeletionManagerLock;
 
 // The manager's own record lives under kMemManager, outside the caller's
-// allocation root.
+// allocation root. Create is called with g_CreateDelayedDeletionManagerLock
+// held; the live managers are held across fork() (pthread_atfork).
 DelayedPointerDeletionManager* CreateDelayedPointerDeletionManager(BaseAllocator* mainAllocator,
                                                                    BaseAllocator* localAllocator);
 void DestroyDelayedPointerDeletionManager(DelayedPointerDeletionManager* manager);

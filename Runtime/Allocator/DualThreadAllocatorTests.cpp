@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -204,6 +206,45 @@ UNIT_TEST_SUITE(DualThreadAllocator)
         allocator.Deallocate(p);
         allocator.Deallocate(small);
         CHECK_EQUAL(0u, mainHeap.GetAllocatedMemorySize());
+    }
+
+    // A fork while a worker is inside the pending list must not hand the
+    // child a list locked by a thread it does not have: the fork waits for
+    // the worker, and the child's main-heap allocation (which flushes the
+    // list) goes through.
+    TEST_FIXTURE(DualThreadFixture, ForkWhileAWorkerHoldsThePendingList_ChildStillAllocates)
+    {
+        QueueMainHeapBlocks(1, 1000);
+        DelayedPointerDeletionManager* delayed = allocator.GetDelayedDeletionManager();
+        CHECK(delayed != nullptr);
+        if (delayed == nullptr)
+            return;
+        Kavex::atomic_word holding = 0;
+        FunctionOnWorkers worker(1,
+                                 [&](unsigned)
+                                 {
+                                     delayed->LockForFork();
+                                     atomic_store_explicit(&holding, 1, Kavex::memory_order_seq_cst);
+                                     usleep(100000);
+                                     delayed->UnlockAfterFork();
+                                 });
+        worker.StartWorkerThreads();
+        while (atomic_load_explicit(&holding, Kavex::memory_order_seq_cst) == 0)
+            usleep(1000);
+        // This (main) thread forks while the worker is inside the list.
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            alarm(20);
+            void* p = allocator.Allocate(2000, 16);
+            _exit(p != nullptr && PendingCount() == 0 ? 0 : 1);
+        }
+        int status = 0;
+        int childStatus = -1;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid)
+            childStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+        worker.WaitForThreads();
+        CHECK_EQUAL(0, childStatus);
     }
 
     TEST_FIXTURE(DualThreadFixture, FrameMaintenance_FlushesThePendingBlocks_AndWithCleanupReleasesTheList)
