@@ -38,8 +38,11 @@ cleanup() {
 trap cleanup EXIT
 
 # The display number arrives on the descriptor once the server listens.
+# Without -noreset the server resets whenever its last client leaves, and a
+# client connecting during the reset is refused: tests that connect one
+# after another would fail now and then.
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 number=""
 if ! read -r -t 20 number <"$work/displayfd" || [ -z "$number" ]; then

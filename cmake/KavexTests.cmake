@@ -193,11 +193,11 @@ if(NOT KAVEX_PLAYER_RUNS_FRAMES)
   set_tests_properties(PlayerRun.DemoScript PROPERTIES DISABLED ON)
 endif()
 
-# The X server's keyboard layout under a virtual server of the entry's own
-# (searched from display 170 up, clear of the usual desktop numbers; the
-# server's complaints go to the entry's output).
+# The X server's keyboard layout, on an X server of its own
+# (Tools/run-under-xvfb.sh; the tests switch its layout with setxkbmap).
 add_test(NAME NativeTests.X11KeyboardLayout
-  COMMAND xvfb-run -a -n 170 -e /dev/stderr env KAVEX_REQUIRE_X11=1 ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
+  COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh --wm none --
+          env KAVEX_REQUIRE_X11=1 ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
           -batchmode -logfile - -runNativeTests X11KeyboardLayout -nativeTestsCategory integration)
 set_tests_properties(NativeTests.X11KeyboardLayout PROPERTIES LABELS "native;integration;x11" TIMEOUT 120)
 
