@@ -153,15 +153,18 @@ void InputEventState::MoveRingEventsToMainThread()
     uint8_t record[kInputEventMaximumSize];
     const Kavex::atomic_word counted =
         Kavex::atomic_load_explicit(&m_BackgroundEventCount, Kavex::memory_order_acquire);
-    for (Kavex::atomic_word i = 0; i < counted; ++i)
+    Kavex::atomic_word drained = 0;
+    for (; drained < counted; ++drained)
     {
         // Only records of 8 to 256 bytes enter the ring.
         const int size = m_Ring.TryPop(record);
         if (size == 0)
             break;
-        Kavex::atomic_fetch_sub_explicit(&m_BackgroundEventCount, 1, Kavex::memory_order_relaxed);
         AppendToMainThreadEvents(record, size);
     }
+    // One write for the batch: the producers add to the same counter.
+    if (drained > 0)
+        Kavex::atomic_fetch_sub_explicit(&m_BackgroundEventCount, drained, Kavex::memory_order_relaxed);
 }
 
 int32_t InputEventState::GetBackgroundEventCount() const

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/GfxDevice/AutoGfxDeviceAcquireThreadOwnership.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
@@ -28,27 +29,6 @@ Display* s_GLOpenedXDisplay = nullptr; // the connection s_GLDisplay was opened 
 uint32_t s_GLSelectedDisplay = 0;
 bool s_GLForceReferenceRenderer = false;
 
-// The graphics device's thread ownership for the scope, when the calling
-// thread does not own the real device.
-class GLThreadOwnershipScope
-{
-public:
-    GLThreadOwnershipScope() : m_Device(GetUncheckedRealGfxDevice())
-    {
-        m_Acquired = m_Device != nullptr && !IsRealGfxDeviceThreadOwner();
-        if (m_Acquired)
-            m_Device->AcquireThreadOwnership();
-    }
-    ~GLThreadOwnershipScope()
-    {
-        if (m_Acquired)
-            m_Device->ReleaseThreadOwnership();
-    }
-
-private:
-    GfxDevice* m_Device;
-    bool m_Acquired;
-};
 
 const char* GLEGLErrorString(EGLint error)
 {
@@ -211,7 +191,7 @@ int GeneratePixelAttributes(int colorBits, int depthBits, int stencilBits, int* 
     // adds nothing (see the header).
     (void)doubleBuffer;
     (void)displayMask;
-    GLThreadOwnershipScope ownership;
+    AutoGfxDeviceAcquireThreadOwnership ownership;
     int n = 0;
     attributes[n++] = EGL_RENDERABLE_TYPE;
     attributes[n++] = EGL_OPENGL_BIT;
@@ -247,7 +227,7 @@ void SetSyncToVBL(GraphicsContextHandle handle, int interval)
     GraphicsContextGL* context = GetGraphicsContextGL(handle);
     if (context == nullptr)
         return;
-    GLThreadOwnershipScope ownership;
+    AutoGfxDeviceAcquireThreadOwnership ownership;
     context->swapInterval = std::min(interval, GetGraphicsCaps().maxVSyncCount);
     GLApplySwapInterval(*context);
 }
@@ -267,7 +247,7 @@ GraphicsContextGL MakeNewContextGL(GfxDeviceLevelGL level, int width, int height
 {
     (void)width;
     (void)height;
-    GLThreadOwnershipScope ownership;
+    AutoGfxDeviceAcquireThreadOwnership ownership;
     GraphicsContextGL result;
     int colorBits = 32, depthBits = 0, stencilBits = 0;
     if (lowBitDepth)
@@ -335,7 +315,7 @@ void SetupDefaultContextState(GraphicsContextGL& context, bool unused)
 void MakeMasterGLContext(GfxDeviceLevelGL level)
 {
     (void)level;
-    GLThreadOwnershipScope ownership;
+    AutoGfxDeviceAcquireThreadOwnership ownership;
     EGLDisplay display = GLAcquireDisplay();
     int attributes[kGLPixelAttributeCapacity];
     GeneratePixelAttributes(8, 24, 0, attributes, level, true, false);
@@ -456,7 +436,7 @@ void SwapGLContextBuffers(const GraphicsContextGL& context)
 
 bool AttachGLContextToWindow(GraphicsContextGL& context, uint64_t window)
 {
-    GLThreadOwnershipScope ownership;
+    AutoGfxDeviceAcquireThreadOwnership ownership;
     if (context.context == nullptr || window == 0 || s_GLDisplay == EGL_NO_DISPLAY || s_GLOpenedXDisplay == nullptr)
         return false;
     XWindowAttributes windowAttributes;

@@ -14,8 +14,6 @@ const char* const KeyConfig::kJoystickLabelSuffix = " or press escape.";
 
 namespace
 {
-const int kLeftMouseButtonKey = 323;
-
 // The capture window for one control; "Can't show input window" when it
 // cannot be made, and the capture then goes on without it.
 struct CaptureWindow
@@ -117,7 +115,7 @@ bool GetConfigureJoyAxis(const core::string& name, int& joystickNumber, int& axi
         }
         window.NextInputFrame(input);
         window.dialog.RunCaptureSessionOnce();
-        if (input.GetKeyDown(kKeyEscape) || input.GetKeyDown(kLeftMouseButtonKey))
+        if (input.GetKeyDown(kKeyEscape) || input.GetKeyDown(kKeyFirstMouseButton))
             return false;
     }
 }

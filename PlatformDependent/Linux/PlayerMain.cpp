@@ -65,8 +65,6 @@ void ApplyLogOptions()
     }
 }
 
-ShellPlatform* s_WindowedPlatform = nullptr;
-
 bool ActivatePlayerMultiDisplay()
 {
     ScreenManagerLinuxStandalone* screen = dynamic_cast<ScreenManagerLinuxStandalone*>(GetScreenManagerPtr());
@@ -74,16 +72,10 @@ bool ActivatePlayerMultiDisplay()
 }
 
 // Once the graphics device exists: the display table from the desktop's
-// displays, and the frame renders every active one. Without displays the
-// frame keeps rendering its one screen.
+// displays (SetDisplayManagerLinuxSetup), and the frame renders every
+// active one. Without displays the frame keeps rendering its one screen.
 void InitializePlayerDisplays()
 {
-    DisplayManagerLinuxSetup setup;
-    setup.platform = s_WindowedPlatform;
-    // The window comes later, on the display the screen manager picks (the
-    // primary one), which is also the table's main screen without it.
-    setup.activateMultiDisplay = ActivatePlayerMultiDisplay;
-    SetDisplayManagerLinuxSetup(setup);
     if (KavexDisplayManager_Initialize() > 0)
         SetPlayerDisplayFunctions(KavexDisplayManager_DisplayCount, KavexDisplayManager_DisplayActiveAt);
 }
@@ -131,7 +123,12 @@ int RunPlayer(bool batchMode)
         // Joysticks, the keyboards and mice of the device list and the new
         // input system's devices come from evdev; batch mode reads none.
         SetInputDeviceLayer(MakeHIDInputDeviceLayer());
-        s_WindowedPlatform = platform;
+        DisplayManagerLinuxSetup displays;
+        displays.platform = platform;
+        // The window comes later, on the display the screen manager picks
+        // (the primary one), which is also the table's main screen without it.
+        displays.activateMultiDisplay = ActivatePlayerMultiDisplay;
+        SetDisplayManagerLinuxSetup(displays);
         GlobalCallbacks::Get().initializedEngineGraphics.Register(InitializePlayerDisplays);
         PlayerAppDelegate application(GetKavexPlayerAppHost(), *platform);
         exitCode = application.Run();
@@ -145,7 +142,6 @@ int RunPlayer(bool batchMode)
     {
         GlobalCallbacks::Get().initializedEngineGraphics.Unregister(InitializePlayerDisplays);
         ReleasePlayerDisplays();
-        s_WindowedPlatform = nullptr;
         SetInputDeviceLayer(InputDeviceLayer());
         ReleaseScreenManager();
         SetScreenManagerShellPlatform(nullptr);

@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/PlayerWindowView.h"
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/AutoGfxDeviceAcquireThreadOwnership.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -28,27 +29,6 @@ const char* const kDefaultWindowTitle = "Kavex Player";
 const int kWindowTopOffset = 50;
 const int kWindowTopRoomMinimum = 60;
 
-// The graphics device's thread ownership for the scope, when the calling
-// thread does not own the real device.
-class ScreenThreadOwnership
-{
-public:
-    ScreenThreadOwnership() : m_Device(GetUncheckedRealGfxDevice())
-    {
-        m_Acquired = m_Device != nullptr && !IsRealGfxDeviceThreadOwner();
-        if (m_Acquired)
-            m_Device->AcquireThreadOwnership();
-    }
-    ~ScreenThreadOwnership()
-    {
-        if (m_Acquired)
-            m_Device->ReleaseThreadOwnership();
-    }
-
-private:
-    GfxDevice* m_Device;
-    bool m_Acquired;
-};
 
 // Ends a profiler sample on every way out.
 class ScreenProfilerSample
@@ -278,7 +258,7 @@ void ScreenManagerLinuxStandalone::RebindDefaultFramebuffer()
     // With saved back-buffer surfaces they would go back to the device;
     // otherwise framebuffer 0 is bound. The device of this build has
     // neither, so there is nothing to bind.
-    ScreenThreadOwnership ownership;
+    AutoGfxDeviceAcquireThreadOwnership ownership;
 }
 
 void ScreenManagerLinuxStandalone::SetupDownscaledFullscreenFBO(int width, int height)
@@ -298,7 +278,7 @@ void ScreenManagerLinuxStandalone::PreBlit()
 void ScreenManagerLinuxStandalone::ReleaseMode()
 {
     ScreenProfilerSample sample(gReleaseMode);
-    ScreenThreadOwnership ownership;
+    AutoGfxDeviceAcquireThreadOwnership ownership;
     m_DownscaledWidth = 0;
     m_DownscaledHeight = 0;
     // No blit texture exists in this build (HasBlitTexture), so none is deleted.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 
 Mutex g_CreateDelayedDeletionManagerLock;
@@ -113,6 +114,10 @@ DelayedPointerDeletionManager* CreateDelayedPointerDeletionManager(BaseAllocator
         MemoryProfiler::s_MemoryProfiler->PopAllocationRoot();
     // Called with g_CreateDelayedDeletionManagerLock held.
     pthread_once(&s_ForkHandlersOnce, InstallDelayedDeletionForkHandlers);
+    // One manager a dual-thread allocator: past the cap a fork could hand
+    // its child that manager's lock held again.
+    AssertMsg(s_DelayedDeletionManagerCount < kMaxDelayedDeletionManagers,
+              "More delayed-deletion managers than the fork handlers hold");
     if (s_DelayedDeletionManagerCount < kMaxDelayedDeletionManagers)
         s_DelayedDeletionManagers[s_DelayedDeletionManagerCount++] = manager;
     return manager;

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "PlatformDependent/Linux/AdvertisingIdentifierBindings.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Export/ComponentQueryBindings.h"
 #include "Runtime/Export/DebugBindings.h"
-#include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/MonoBehaviourCoroutineBindings.h"
 #include "Runtime/Export/MonoBehaviourInvokeBindings.h"
 #include "Runtime/Export/NativeValueBindings.h"
@@ -15,9 +15,6 @@
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Utilities/Format.h"
-
-// The advertising identifier's request (PlatformDependent/Linux).
-void ExportAdvertisingIdentifierBindings();
 
 namespace
 {
@@ -97,11 +94,12 @@ void ClearScriptingInternalCalls()
 
 void RegisterAllScriptingInternalCalls()
 {
-    ModuleManager::Get().m_InternalCallCallbacks.Invoke();
+    // The modules' calls: those loaded now, the others when they load (a
+    // call registered after the hand-over reaches the runtime at once).
+    ModuleManager::Get().RegisterModuleInternalCalls();
     // The core module's own calls belong to no module: wrappers of native
     // values, text assets, script logging, the script components' delayed
-    // calls and coroutines, the object services and component queries, and
-    // the legacy input manager's.
+    // calls and coroutines, the object services and component queries.
     ExportNativeValueBindings();
     ExportTextAssetBindings();
     ExportDebugBindings();
@@ -109,7 +107,6 @@ void RegisterAllScriptingInternalCalls()
     ExportScriptingObjectBindings();
     ExportComponentQueryBindings();
     ExportMonoBehaviourCoroutineBindings();
-    ExportInputBindings();
     ExportAdvertisingIdentifierBindings();
     if (mono_add_internal_call == nullptr)
         return;

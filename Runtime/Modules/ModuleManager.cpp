@@ -31,7 +31,15 @@ void ModuleManager::Load()
     m_Loaded = true;
     if (gStaticallyLinkedModuleList != nullptr)
         gStaticallyLinkedModuleList();
+    if (m_InternalCallsRequested)
+        m_InternalCallCallbacks.Invoke();
     // The modules' classes add ordered initialisations of their own.
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     m_LoadCallbacks.Invoke(*this);
+}
+
+void ModuleManager::RegisterModuleInternalCalls()
+{
+    m_InternalCallsRequested = true;
+    m_InternalCallCallbacks.Invoke();
 }

@@ -40,6 +40,12 @@ public:
     void AddInitCallback(LoadCallback callback) { m_LoadCallbacks.Register(callback); }
     bool IsLoaded() const { return m_Loaded; }
 
+    // Runs every module's internal-call callback. The scripting runtime
+    // starts (and asks for the internal calls) before the engine's stages
+    // load the modules; once asked, Load runs the callbacks of the modules
+    // it brings too, so that no module's calls miss the runtime.
+    void RegisterModuleInternalCalls();
+
     // The list of the modules linked into this executable. The list lives in
     // the player's top layer and installs itself from a static object, so
     // that this layer never names it; an executable without it (a bench
@@ -53,7 +59,8 @@ public:
 
 private:
     friend struct ModuleManagerTestAccess;
-    ModuleManager() : m_Loaded(false) {}
+    ModuleManager() : m_Loaded(false), m_InternalCallsRequested(false) {}
 
     bool m_Loaded;
+    bool m_InternalCallsRequested;
 };

@@ -2,13 +2,13 @@
 
 #include "Modules/GameCenter/GameCenterModule.h"
 #include "Modules/Input/InputModule.h"
+#include "PlatformDependent/Linux/RemoteScreen.h"
 #include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/JsonUtilityBindings.h"
 #include "Runtime/Modules/EmptyModules.h"
 #include "Runtime/Modules/ModuleManager.h"
 
 extern "C" void RegisterModule_Baselib();
-extern "C" void RegisterModule_NScreen();
 
 namespace
 {

@@ -43,13 +43,6 @@ const char* const kRootDomainName = "Kavex Root Domain";
 const char* const kLatestRuntimeVersionText = "v4.0.30319";
 const char* const kLegacyRuntimeVersionText = "v2.0.50727";
 const unsigned kDebuggerBasePort = 56000;
-
-// The domain's allocation root; its presence is what IsMonoInitialized
-// reports.
-bool IsMonoDomainContainerSet()
-{
-    return HasMonoDomainRoot();
-}
 } // namespace
 
 void DetectMonoVersion()
@@ -200,7 +193,8 @@ bool InitializeMonoFromMain(const std::vector<core::string>& monoPaths, core::st
     g_MonoClassUserDataOffset = mono_class_get_userdata_offset();
 
     CreateMonoDomainRoot();
-    SetManagedStackFrameHooks(IsMonoDomainContainerSet, TryGetMonoStackFrameDetails);
+    // The domain's allocation root's presence is what IsMonoInitialized reports.
+    SetManagedStackFrameHooks(HasMonoDomainRoot, TryGetMonoStackFrameDetails);
     const bool pushedRoot = push_allocation_root(GetMonoDomainMemLabel(), false);
 
     MonoPathContainer::StaticInitialize();

@@ -41,6 +41,18 @@ int X11ErrorHandler(Display* display, XErrorEvent* error)
 
 // Decodes one UTF-8 sequence at `text` (of `length` bytes); its length,
 // 0 when it is not a whole valid sequence.
+
+// Selects one XInput2 event of the master devices on `window`.
+void SelectXInput2Event(Display* display, Window window, int event)
+{
+    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+    XIEventMask eventMask;
+    eventMask.deviceid = XIAllMasterDevices;
+    eventMask.mask_len = sizeof(mask);
+    eventMask.mask = mask;
+    XISetMask(mask, event);
+    XISelectEvents(display, window, &eventMask, 1);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -182,13 +194,7 @@ void X11ShellPlatform::Impl::SetupXInput2()
         xiOpcode = -1;
         return;
     }
-    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
-    XIEventMask eventMask;
-    eventMask.deviceid = XIAllMasterDevices;
-    eventMask.mask_len = sizeof(mask);
-    eventMask.mask = mask;
-    XISetMask(mask, XI_RawMotion);
-    XISelectEvents(display, root, &eventMask, 1);
+    SelectXInput2Event(display, root, XI_RawMotion);
     ReadScrollValuators();
 }
 
@@ -226,15 +232,9 @@ void X11ShellPlatform::Impl::SelectXInput2(Window window)
 {
     if (xiOpcode < 0)
         return;
-    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
-    XIEventMask eventMask;
-    eventMask.deviceid = XIAllMasterDevices;
-    eventMask.mask_len = sizeof(mask);
-    eventMask.mask = mask;
     // Motion with its scroll valuators; buttons, keys, crossing and focus
     // stay core events.
-    XISetMask(mask, XI_Motion);
-    XISelectEvents(display, window, &eventMask, 1);
+    SelectXInput2Event(display, window, XI_Motion);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GraphicsContextGL.h"
 
+#include "Runtime/GfxDevice/AutoGfxDeviceAcquireThreadOwnership.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogOutput.h"
 
@@ -98,13 +99,8 @@ void PresentContextGL(GraphicsContextHandle handle)
     GraphicsContextGL* context = GetGraphicsContextGL(handle);
     if (context == nullptr)
         return;
-    GfxDevice* device = GetUncheckedRealGfxDevice();
-    const bool acquire = device != nullptr && !IsRealGfxDeviceThreadOwner();
-    if (acquire)
-        device->AcquireThreadOwnership();
+    AutoGfxDeviceAcquireThreadOwnership ownership;
     if (s_GLPreBlitCallback != nullptr)
         s_GLPreBlitCallback();
     SwapGLContextBuffers(*context);
-    if (acquire)
-        device->ReleaseThreadOwnership();
 }
