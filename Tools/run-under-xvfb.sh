@@ -58,11 +58,19 @@ case "$wm" in
   openbox)
     openbox --sm-disable >"$work/wm.log" 2>&1 &
     wm_pid=$!
-    # Ready once it has claimed the screen's window-manager selection.
-    for _ in $(seq 1 100); do
-      if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then break; fi
+    # Ready once it has claimed the screen's window-manager selection; a
+    # command started before that would see no manager at all.
+    ready=no
+    for _ in $(seq 1 300); do
+      if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then ready=yes; break; fi
+      if ! kill -0 "$wm_pid" 2>/dev/null; then break; fi
       sleep 0.1
     done
+    if [ "$ready" != yes ]; then
+      echo "run-under-xvfb: openbox did not take the screen:" >&2
+      cat "$work/wm.log" >&2
+      exit 1
+    fi
     ;;
   *) echo "run-under-xvfb: unknown window manager $wm" >&2; exit 2 ;;
 esac

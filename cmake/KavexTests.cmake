@@ -252,7 +252,7 @@ foreach(mode window fullscreen nodisplay)
     COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DRUNNER=${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh
             -DMODE=${mode} -DWORK=${CMAKE_BINARY_DIR}/player-window
             -P ${CMAKE_SOURCE_DIR}/cmake/PlayerWindowUnderXvfb.cmake)
-  set_tests_properties(PlayerWindow.X11${mode} PROPERTIES LABELS "unit;x11" TIMEOUT 180)
+  set_tests_properties(PlayerWindow.X11${mode} PROPERTIES LABELS "unit;x11" TIMEOUT 270)
 endforeach()
 add_test(NAME PlayerRun.BatchModeOpensNoDisplay
   COMMAND ${CMAKE_COMMAND} -E env DISPLAY=:65533

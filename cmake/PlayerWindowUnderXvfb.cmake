@@ -70,15 +70,40 @@ for i in $(seq 1 600); do
   sleep 0.1
 done
 if [ -z "$window" ]; then echo "no-window"; exit 0; fi
+# Under a window manager, close keys reach the window only once the manager
+# has taken it over (it sets WM_STATE then); on a loaded machine that can
+# take a while after the window first appears.
+if [ "$mode" = "fullscreen" ]; then
+  managed=no
+  for i in $(seq 1 300); do
+    if xprop -id "$window" WM_STATE 2>/dev/null | grep -q "window state"; then managed=yes; break; fi
+    sleep 0.1
+  done
+  echo "managed $managed"
+fi
 # Frames run and the window settles (a window manager's full screen).
 sleep 2
 info=$(xwininfo -id "$window")
 echo "size $(echo "$info" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
 echo "state $(xprop -id "$window" _NET_WM_STATE 2>/dev/null)"
 echo "root $(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
+waitexit() {
+  for i in $(seq 1 "$1"); do
+    if ! kill -0 "$pid" 2>/dev/null; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
 if [ "$mode" = "fullscreen" ]; then
-  xdotool windowactivate --sync "$window" 2>/dev/null
-  xdotool key --clearmodifiers alt+F4
+  # The close key goes to the focused window: a key press lost while the
+  # focus was still elsewhere is tried again, and the attempts are printed.
+  for attempt in 1 2 3; do
+    timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null
+    echo "active $(xdotool getactivewindow 2>/dev/null) of $window"
+    xdotool key --clearmodifiers alt+F4
+    echo "close-attempt $attempt"
+    if waitexit 100; then break; fi
+  done
 else
   # A key typed into the window reaches the demo script through the input
   # manager: held over a few frames, so that a frame sees it go down.
@@ -87,11 +112,8 @@ else
   xdotool keyup --window "$window" space
   sleep 0.5
   xdotool windowclose "$window"
+  waitexit 300
 fi
-for i in $(seq 1 300); do
-  if ! kill -0 "$pid" 2>/dev/null; then break; fi
-  sleep 0.1
-done
 if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; wait "$pid"; echo "still-running"; exit 0; fi
 wait "$pid"
 echo "exited $?"
@@ -99,7 +121,7 @@ echo "exited $?"
 execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_CONFIG_HOME=${WORK}/config-${MODE}
                         ${RUNNER} --wm ${wm} --size 1280x1024 -- bash -c "${driver}" driver ${log} ${MODE}
                         ${arguments} ${PLAYER}
-                OUTPUT_VARIABLE outcome RESULT_VARIABLE driverCode TIMEOUT 150)
+                OUTPUT_VARIABLE outcome RESULT_VARIABLE driverCode TIMEOUT 240)
 set(out "")
 if(EXISTS ${log})
   file(READ ${log} out)
