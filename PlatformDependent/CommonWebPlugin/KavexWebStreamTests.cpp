@@ -32,11 +32,7 @@ struct WebStreamFixture : BundleArchiveFixtureOver<BundleCacheFixture>
         for (KavexWebStream* stream : held)
             stream->Release();
         KavexWebStream::UpdateAllKavexWebStreams();
-        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-        for (int id : loaded)
-            if (AssetBundle* bundle = dynamic_pptr_cast<AssetBundle*>(Object::IDToPointer(id)))
-                UnloadAssetBundle(*bundle, true);
-        loaded.clear();
+        UnloadLoadedBundles();
         GetCachingManager().Dispose();
     }
 

@@ -351,24 +351,7 @@ RenderSurfaceBase* KavexCreateExternalDepthSurfaceMTL(RenderSurfaceBase* surface
 
 RenderSurfaceBase* KavexCreateDummySurface(RenderSurfaceBase* surface, bool isColor, const RenderSurfaceDesc& desc)
 {
-    if (surface == nullptr)
-        return metal::CreateDummySurface(isColor, desc);
-    RenderSurfaceMetal* native = NativeOf(surface);
-    if (native->textureID.IsValid())
-        if (GfxDevice* device = GetUncheckedRealGfxDevice())
-            device->DeleteTexture(native->textureID);
-    native->textureID = TextureID();
-    native->texture = nullptr;
-    native->secondaryTexture = nullptr;
-    native->displaySurface = nullptr;
-    native->width = desc.width;
-    native->height = desc.height;
-    native->samples = 1;
-    native->dim = kTexDim2D;
-    native->colorSurface = isColor;
-    native->backBuffer = desc.backBuffer != 0;
-    native->flags = kSurfaceCreateNeverUsed;
-    return surface;
+    return metal::CreateDummySurface(isColor, desc, surface);
 }
 
 void KavexDestroyExternalSurface(RenderSurfaceBase* surface)

@@ -48,12 +48,18 @@ struct BundleArchiveFixtureOver : Base
     // Bundles a test loaded; unloaded at its end.
     std::vector<int> loaded;
 
-    ~BundleArchiveFixtureOver() override
+    ~BundleArchiveFixtureOver() override { UnloadLoadedBundles(); }
+
+    // Once the loads in flight are done, unloads the bundles in `loaded`
+    // (and forgets them). A fixture whose own end needs the bundles gone
+    // first (a cache they tell on unloading) calls it there.
+    void UnloadLoadedBundles()
     {
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         for (int id : loaded)
             if (AssetBundle* bundle = dynamic_pptr_cast<AssetBundle*>(Object::IDToPointer(id)))
                 UnloadAssetBundle(*bundle, true);
+        loaded.clear();
     }
 
     // A serialized file with an AssetBundle named `bundleName` at local ID

@@ -48,11 +48,7 @@ struct BundleStreamFixture : BundleArchiveFixtureOver<BundleCacheFixture>
             operation->Release();
         }
         // Bundles first: unloading a cached one tells the caching manager.
-        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-        for (int id : loaded)
-            if (AssetBundle* bundle = dynamic_pptr_cast<AssetBundle*>(Object::IDToPointer(id)))
-                UnloadAssetBundle(*bundle, true);
-        loaded.clear();
+        UnloadLoadedBundles();
         GetCachingManager().Dispose();
     }
 

@@ -24,10 +24,8 @@ enum ArchiveStart
 // byte; undecided while fewer bytes than a signature have arrived.
 ArchiveStart StartsLikeArchive(const uint8_t* data, size_t size)
 {
-    const char* const signatures[] = {ArchiveStorageHeader::kSignatureCurrent, ArchiveStorageHeader::kSignatureWeb,
-                                      ArchiveStorageHeader::kSignatureRaw, ArchiveStorageHeader::kSignatureArchive};
     bool undecided = false;
-    for (const char* signature : signatures)
+    for (const char* signature : ArchiveStorageHeader::kAllSignatures)
     {
         const size_t length = strlen(signature) + 1;
         const size_t compared = size < length ? size : length;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "PlatformDependent/Linux/Input/HIDDeviceList.h"
+#include "PlatformDependent/Linux/Input/UnicodeInputView.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
@@ -37,7 +38,10 @@ class HIDInputListener : public HIDDeviceListener
 public:
     void OnHIDDeviceAdded(const HIDDevice& device) override { ::OnHIDDeviceAdded(device); }
     void OnHIDDeviceRemoved(const HIDDevice& device) override { ::OnHIDDeviceRemoved(device); }
-    void OnHIDDeviceInput(const HIDDevice& device, const HIDValue& value) override { ::OnHIDDeviceInput(device, value); }
+    void OnHIDDeviceInput(const HIDDevice& device, const HIDValue& value) override
+    {
+        ::OnHIDDeviceInput(device, value);
+    }
 };
 HIDInputListener gHIDInputListener;
 
@@ -65,47 +69,6 @@ void UnregisterValueCallback(LinuxHIDInputState& state, const HIDDevice& device)
             state.valueCallbacks.erase(state.valueCallbacks.begin() + i);
             return;
         }
-}
-
-// The UTF-16 units of a short UTF-8 text (at most one unit per byte);
-// ill-formed and cut-off sequences are skipped byte by byte.
-int Utf8ToUtf16Units(const char* text, size_t length, uint16_t* units)
-{
-    int count = 0;
-    size_t i = 0;
-    while (i < length)
-    {
-        const uint8_t lead = uint8_t(text[i]);
-        const size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : 4;
-        if (extra == 4 || i + extra >= length)
-        {
-            ++i;
-            continue;
-        }
-        uint32_t codePoint = extra == 0 ? lead : (lead & (0x3Fu >> extra));
-        bool wellFormed = true;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            const uint8_t next = uint8_t(text[i + k]);
-            wellFormed = wellFormed && (next & 0xC0) == 0x80;
-            codePoint = (codePoint << 6) | (next & 0x3Fu);
-        }
-        if (!wellFormed)
-        {
-            ++i;
-            continue;
-        }
-        i += extra + 1;
-        if (codePoint >= 0x10000)
-        {
-            codePoint -= 0x10000;
-            units[count++] = uint16_t(0xD800 + (codePoint >> 10));
-            units[count++] = uint16_t(0xDC00 + (codePoint & 0x3FF));
-        }
-        else
-            units[count++] = uint16_t(codePoint);
-    }
-    return count;
 }
 
 void QueueMouseButton(double time, int control, bool down, int clickCount, bool withClicks)
@@ -414,15 +377,15 @@ void ProcessEventForInput(const ShellEvent& event, const NewInputEventContext& c
             break;
         case kShellEventText:
         {
-            uint16_t units[sizeof(event.text)];
-            const int count = Utf8ToUtf16Units(event.text, strnlen(event.text, sizeof(event.text)), units);
-            for (int i = 0; i < count; ++i)
-                QueueTextEvent(kInputEventText, g_KeyboardDeviceId, time, units[i]);
+            dynamic_array<unsigned short, 2> units(kMemTempAlloc);
+            Utf8ToUtf16Units(event.text, strnlen(event.text, sizeof(event.text)), units);
+            for (unsigned short unit : units)
+                QueueTextEvent(kInputEventText, g_KeyboardDeviceId, time, unit);
             break;
         }
         case kShellEventScroll:
-            QueueGenericEvent(kInputEventGeneric, g_MouseDeviceId, time, kMouseControlScrollVertical,
-                              int(event.deltaY), double(event.deltaY));
+            QueueGenericEvent(kInputEventGeneric, g_MouseDeviceId, time, kMouseControlScrollVertical, int(event.deltaY),
+                              double(event.deltaY));
             QueueGenericEvent(kInputEventGeneric, g_MouseDeviceId, time, kMouseControlScrollHorizontal,
                               int(event.deltaX), double(event.deltaX));
             break;

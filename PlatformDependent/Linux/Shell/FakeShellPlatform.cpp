@@ -221,24 +221,6 @@ bool FakeShellPlatform::GetDisplayPhysicalSize(int index, int& widthMillimetres,
     return true;
 }
 
-bool FakeShellPlatform::SetDisplayMode(int index, const ShellDisplayMode& mode)
-{
-    if (index < 0 || index >= GetDisplayCount())
-        return false;
-    Display& display = m_Displays[index];
-    for (const ShellDisplayMode& m : display.modes)
-    {
-        if (m.width == mode.width && m.height == mode.height && m.refreshRate == mode.refreshRate)
-        {
-            display.info.width = mode.width;
-            display.info.height = mode.height;
-            display.info.refreshRate = mode.refreshRate;
-            return true;
-        }
-    }
-    return false;
-}
-
 void FakeShellPlatform::AddDisplay(const ShellDisplayInfo& info, const std::vector<ShellDisplayMode>& modes,
                                    int widthMillimetres, int heightMillimetres)
 {

@@ -75,9 +75,6 @@ public:
     bool GetDisplayInfo(int index, ShellDisplayInfo& info) const override;
     bool GetDisplayModes(int index, std::vector<ShellDisplayMode>& modes) const override;
     bool GetDisplayPhysicalSize(int index, int& widthMillimetres, int& heightMillimetres) const override;
-    // Changes the display's current size and rate to the mode's, when the
-    // display lists that mode.
-    bool SetDisplayMode(int index, const ShellDisplayMode& mode) override;
 
     ShellCursorId CreateCursor(const uint32_t* argb, int width, int height, int hotspotX, int hotspotY) override;
     void DestroyCursor(ShellCursorId cursor) override;
@@ -106,8 +103,8 @@ public:
     size_t GetQueuedEventCount() const { return m_Events.size(); }
     // Appends a display (the first one added is the primary one unless
     // another says so); the modes may be empty.
-    void AddDisplay(const ShellDisplayInfo& info, const std::vector<ShellDisplayMode>& modes,
-                    int widthMillimetres = 0, int heightMillimetres = 0);
+    void AddDisplay(const ShellDisplayInfo& info, const std::vector<ShellDisplayMode>& modes, int widthMillimetres = 0,
+                    int heightMillimetres = 0);
     void RemoveAllDisplays() { m_Displays.clear(); }
     void SetPointerPosition(int x, int y) { m_PointerX = x, m_PointerY = y; }
     void SetModifierState(uint32_t modifiers) { m_Modifiers = modifiers; }

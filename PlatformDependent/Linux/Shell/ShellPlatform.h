@@ -70,7 +70,7 @@ enum ShellModifier
     kShellModifierShift = 1 << 0,
     kShellModifierControl = 1 << 1,
     kShellModifierAlt = 1 << 2,
-    kShellModifierCommand = 1 << 3, // the "super" key on Linux desktops
+    kShellModifierCommand = 1 << 3,  // the "super" key on Linux desktops
     kShellModifierCapsLock = 1 << 4, // caps lock is on
 };
 
@@ -205,8 +205,6 @@ public:
     // The display's physical size in millimetres (0 when the monitor does
     // not say); false for an unknown display.
     virtual bool GetDisplayPhysicalSize(int, int&, int&) const { return false; }
-    // Switches a display to one of its modes.
-    virtual bool SetDisplayMode(int, const ShellDisplayMode&) { return false; }
 
     // Cursors. `argb` is width x height pixels, rows from the top, each
     // 0xAARRGGBB, not premultiplied; the hot spot lies inside the image.

@@ -45,11 +45,9 @@ void X11ShellPlatform::Impl::ReadDisplays()
         entry.heightMillimetres = monitor.mheight;
         if (monitor.noutput > 0)
         {
-            entry.output = monitor.outputs[0];
-            XRROutputInfo* output = XRRGetOutputInfo(display, resources, entry.output);
+            XRROutputInfo* output = XRRGetOutputInfo(display, resources, monitor.outputs[0]);
             if (output != nullptr)
             {
-                entry.crtc = output->crtc;
                 for (int i = 0; i < output->nmode; ++i)
                 {
                     const XRRModeInfo* mode = X11FindMode(resources, output->modes[i]);
@@ -61,7 +59,6 @@ void X11ShellPlatform::Impl::ReadDisplays()
                     shellMode.refreshRate = X11ModeRefreshRate(*mode);
                     shellMode.bitsPerPixel = DefaultDepth(display, screen);
                     entry.modes.push_back(shellMode);
-                    entry.modeIds.push_back(mode->id);
                 }
                 if (output->crtc != 0)
                 {
@@ -136,44 +133,5 @@ bool X11ShellPlatform::GetDisplayPhysicalSize(int index, int& widthMillimetres, 
     const X11ShellDisplay& entry = m_Impl->displays[static_cast<size_t>(index)];
     widthMillimetres = entry.widthMillimetres;
     heightMillimetres = entry.heightMillimetres;
-    return true;
-}
-
-bool X11ShellPlatform::SetDisplayMode(int index, const ShellDisplayMode& mode)
-{
-    if (m_Impl == nullptr || index < 0 || index >= GetDisplayCount() || !m_Impl->hasRandR)
-        return false;
-    Impl& impl = *m_Impl;
-    const X11ShellDisplay& entry = impl.displays[static_cast<size_t>(index)];
-    if (entry.crtc == 0)
-        return false;
-    // The listed mode of that size whose rate is closest to the one asked.
-    int best = -1;
-    for (size_t i = 0; i < entry.modes.size(); ++i)
-    {
-        if (entry.modes[i].width != mode.width || entry.modes[i].height != mode.height)
-            continue;
-        if (best < 0 || std::abs(entry.modes[i].refreshRate - mode.refreshRate) <
-                            std::abs(entry.modes[static_cast<size_t>(best)].refreshRate - mode.refreshRate))
-            best = static_cast<int>(i);
-    }
-    if (best < 0)
-        return false;
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(impl.display, impl.root);
-    if (resources == nullptr)
-        return false;
-    XRRCrtcInfo* crtc = XRRGetCrtcInfo(impl.display, resources, entry.crtc);
-    Status status = RRSetConfigFailed;
-    if (crtc != nullptr)
-    {
-        status =
-            XRRSetCrtcConfig(impl.display, resources, entry.crtc, CurrentTime, crtc->x, crtc->y,
-                             entry.modeIds[static_cast<size_t>(best)], crtc->rotation, crtc->outputs, crtc->noutput);
-        XRRFreeCrtcInfo(crtc);
-    }
-    XRRFreeScreenResources(resources);
-    if (status != RRSetConfigSuccess)
-        return false;
-    impl.ReadDisplays();
     return true;
 }

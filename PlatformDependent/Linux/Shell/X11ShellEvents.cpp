@@ -42,13 +42,8 @@ bool X11ShellPlatform::WaitForEvent(ShellEvent& event)
     Impl& impl = *m_Impl;
     for (;;)
     {
-        impl.Drain();
-        if (!impl.queue.empty())
-        {
-            event = impl.queue.front();
-            impl.queue.pop_front();
+        if (impl.TakeQueued(event))
             return true;
-        }
         XFlush(impl.display);
         const ShellTimerSignalSource::PollResult result = m_Source.Poll(event, ConnectionNumber(impl.display), -1);
         if (result == ShellTimerSignalSource::kPollEvent)
@@ -63,15 +58,20 @@ bool X11ShellPlatform::PollEvent(ShellEvent& event)
     if (m_Impl == nullptr)
         return false;
     Impl& impl = *m_Impl;
-    impl.Drain();
-    if (!impl.queue.empty())
-    {
-        event = impl.queue.front();
-        impl.queue.pop_front();
+    if (impl.TakeQueued(event))
         return true;
-    }
     XFlush(impl.display);
     return m_Source.Poll(event, -1, 0) == ShellTimerSignalSource::kPollEvent;
+}
+
+bool X11ShellPlatform::Impl::TakeQueued(ShellEvent& event)
+{
+    Drain();
+    if (queue.empty())
+        return false;
+    event = queue.front();
+    queue.pop_front();
+    return true;
 }
 
 void X11ShellPlatform::Impl::Drain()

@@ -70,7 +70,6 @@ public:
     bool GetDisplayInfo(int index, ShellDisplayInfo& info) const override;
     bool GetDisplayModes(int index, std::vector<ShellDisplayMode>& modes) const override;
     bool GetDisplayPhysicalSize(int index, int& widthMillimetres, int& heightMillimetres) const override;
-    bool SetDisplayMode(int index, const ShellDisplayMode& mode) override;
 
     ShellCursorId CreateCursor(const uint32_t* argb, int width, int height, int hotspotX, int hotspotY) override;
     void DestroyCursor(ShellCursorId cursor) override;

@@ -41,10 +41,7 @@ struct X11ShellDisplay
 {
     ShellDisplayInfo info;
     std::vector<ShellDisplayMode> modes;
-    std::vector<RRMode> modeIds; // beside `modes`
     int widthMillimetres = 0, heightMillimetres = 0;
-    RROutput output = 0;
-    RRCrtc crtc = 0;
 };
 
 // A clipboard text going to another client in pieces (INCR).
@@ -141,8 +138,9 @@ struct X11ShellPlatform::Impl
     bool FetchClipboard(std::string& utf8);
 
     // Events.
-    void Drain();                // every event Xlib holds or the socket has, translated into `queue`
-    void Process(XEvent& event); // one event
+    void Drain();                       // every event Xlib holds or the socket has, translated into `queue`
+    bool TakeQueued(ShellEvent& event); // Drain, then the oldest queued event, if any
+    void Process(XEvent& event);        // one event
     void Push(ShellEvent event);
     void PushText(const char* utf8, size_t length, ShellWindowId window, uint32_t modifiers);
     X11ShellWindow* FindByXid(Window xid, ShellWindowId* id);

@@ -26,9 +26,13 @@ void ResetSurfaceRecord(RenderSurfaceMetal& record, bool isColor, const RenderSu
 
 namespace metal
 {
-RenderSurfaceBase* CreateDummySurface(bool isColor, const RenderSurfaceDesc& desc)
+RenderSurfaceBase* CreateDummySurface(bool isColor, const RenderSurfaceDesc& desc, RenderSurfaceBase* reuse)
 {
-    RenderSurfaceMetal* record = KAVEX_NEW(RenderSurfaceMetal, kMemGfxDevice)();
+    RenderSurfaceMetal* record = static_cast<RenderSurfaceMetal*>(reuse);
+    if (record != nullptr)
+        DestroyRenderSurface(record);
+    else
+        record = KAVEX_NEW(RenderSurfaceMetal, kMemGfxDevice)();
     ResetSurfaceRecord(*record, isColor, desc);
     return record;
 }

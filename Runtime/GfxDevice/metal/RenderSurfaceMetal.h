@@ -28,9 +28,11 @@ struct RenderSurfaceMetal : RenderSurfaceBase
 
 namespace metal
 {
-// A new surface record without a texture: the description's size, one
-// sample, 2D, the colour flag, the back-buffer mark, made for no GPU object.
-RenderSurfaceBase* CreateDummySurface(bool isColor, const RenderSurfaceDesc& desc);
+// A surface record without a texture: the description's size, one sample,
+// 2D, the colour flag, the back-buffer mark, made for no GPU object. A
+// given record is reused (its texture deleted first, as DestroyRenderSurface
+// does); without one a new record is made.
+RenderSurfaceBase* CreateDummySurface(bool isColor, const RenderSurfaceDesc& desc, RenderSurfaceBase* reuse = nullptr);
 // Fills `surface` (a new record when null) as a surface over the texture
 // the id names: the id, the description's size and samples, the dimension,
 // colour flag, back-buffer mark and flags. Returns the record. The pixel

@@ -9,6 +9,7 @@ const char* const ArchiveStorageHeader::kSignatureCurrent = "KavexFS";
 const char* const ArchiveStorageHeader::kSignatureWeb = "KavexWeb";
 const char* const ArchiveStorageHeader::kSignatureRaw = "KavexRaw";
 const char* const ArchiveStorageHeader::kSignatureArchive = "KavexArchive";
+const char* const ArchiveStorageHeader::kAllSignatures[4] = {"KavexFS", "KavexWeb", "KavexRaw", "KavexArchive"};
 
 namespace archive_header_io
 {
@@ -272,8 +273,10 @@ bool ArchiveStorageHeader::IsArchiveFile(FileAccessor& file)
 {
     core::string signature;
     ReadString(file, signature, kLongestSignature);
-    return signature == kSignatureCurrent || signature == kSignatureWeb || signature == kSignatureRaw ||
-           signature == kSignatureArchive;
+    for (const char* known : kAllSignatures)
+        if (signature == known)
+            return true;
+    return false;
 }
 
 ArchiveStorageHeader::ReadResult ArchiveStorageHeader::ReadHeaderSignature(FileAccessor& file, Header& header)

@@ -135,6 +135,8 @@ public:
     static const char* const kSignatureWeb;     // "KavexWeb"
     static const char* const kSignatureRaw;     // "KavexRaw"
     static const char* const kSignatureArchive; // "KavexArchive"
+    // All four, for code that recognises an archive by its first bytes.
+    static const char* const kAllSignatures[4];
 
     // True when the file's first string is one of the four signatures.
     static bool IsArchiveFile(FileAccessor& file);
