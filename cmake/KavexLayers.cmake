@@ -182,15 +182,9 @@ kavex_layer(KavexBaseClasses
         PlatformDependent/Linux/GLContextLinux. PlatformDependent/Linux/ScreenManagerLinux.
         PlatformDependent/Linux/ScreenManagerLinuxStandalone. PlatformDependent/Linux/PlayerWindowDelegate.
         PlatformDependent/Linux/PlayerWindowView.
+        PlatformDependent/Linux/Display PlatformDependent/Linux/RenderSurfaceFunctions.
+        PlatformDependent/Linux/MetalSurfaceHelper.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
-# The HID input files of the platform layer stand on the input manager and
-# the input system's feed.
-set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexBaseClasses
-  PlatformDependent/Linux/Input/HIDDeviceSource. PlatformDependent/Linux/Input/HIDDeviceSourceFake.
-  PlatformDependent/Linux/Input/HIDDeviceSourceUdev. PlatformDependent/Linux/Input/HIDDeviceList.
-  PlatformDependent/Linux/Input/HIDInputLinux. PlatformDependent/Linux/Input/HIDDeviceListTests.
-  PlatformDependent/Linux/Input/HIDInputLinuxTests. PlatformDependent/Linux/Input/HIDInputThreadTests.
-  PlatformDependent/Linux/Input/HIDTestDevices.)
 kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface
   Runtime/Mono/LoadMono. Runtime/Mono/MonoNativeLibraries. Runtime/Mono/Posix
   PlatformDependent/Linux/NativePlugins. Runtime/Misc/PlayerLoop. Runtime/Misc/PlayerRender.
@@ -260,7 +254,3 @@ function(kavex_check_layers)
   set_tests_properties(Build.Layers PROPERTIES LABELS "unit;build" TIMEOUT 120)
 endfunction()
 
-# The shell's displays and its Metal render surfaces sit over the graphics
-# device, the screen manager and the scripting runtime.
-set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexBaseClasses
-  PlatformDependent/Linux/Display PlatformDependent/Linux/RenderSurfaceFunctions. PlatformDependent/Linux/MetalSurfaceHelper.)

@@ -314,18 +314,22 @@ void TriggerCallbackOnMainThread(const char* name, ScriptingGCHandle handle, int
 
 void ExecuteGameCenterCallbacks()
 {
-    Mutex::AutoLock lock(s_callbackQueueMutex);
-    if (s_callbackQueue.empty())
-        return;
-    // A copy: the answer may queue further answers, which may move the
-    // front record.
-    GcCallback callback = s_callbackQueue.front();
+    // Taken off the queue under the lock and delivered without it: GameKit's
+    // completion threads queue their answers meanwhile instead of waiting
+    // for the script.
+    GcCallback callback;
+    {
+        Mutex::AutoLock lock(s_callbackQueueMutex);
+        if (s_callbackQueue.empty())
+            return;
+        callback = std::move(s_callbackQueue.front());
+        s_callbackQueue.pop_front();
+    }
     ScriptingArguments arguments;
     callback.BuildArguments(arguments);
     InvokeGameCenterCallback(callback.name, arguments);
     if (callback.handle.HasTarget())
         callback.handle.ReleaseAndClear();
-    s_callbackQueue.pop_front();
 }
 
 size_t GetQueuedCallbackCount()

@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoDomainRoot.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
@@ -104,9 +103,6 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
         Scripting::ConnectScriptingWrapperToObject(instance, this);
         return;
     }
-    // The managed instance is the scripting domain's memory, not this
-    // object's: the profiler counts it there.
-    AutoPushMonoDomainRoot domainRoot;
     ThreadAndSerializationSafeCheckSetMonoBehaviourConstructorBeingCalled(this);
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr created =

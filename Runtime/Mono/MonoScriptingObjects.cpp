@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Type.h"
+#include "Runtime/Mono/MonoDomainRoot.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/MonoFunctions.h"
@@ -34,6 +35,10 @@ ScriptingObjectPtr scripting_kavex_engine_object_new_and_invoke_default_construc
                                                                                     Object* native,
                                                                                     ScriptingExceptionPtr* exception)
 {
+    // The managed instance and what its constructor allocates are the
+    // scripting domain's memory, not the native object's: the profiler
+    // counts them there.
+    AutoPushMonoDomainRoot domainRoot;
     ScriptingObjectPtr wrapper = scripting_kavex_engine_object_new(klass, native);
     if (wrapper != nullptr)
         mono_runtime_object_init_exception(wrapper, exception);

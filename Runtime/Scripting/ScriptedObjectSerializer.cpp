@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Mono/MonoDomainRoot.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptManager.h"
@@ -98,7 +97,6 @@ void ScriptedObjectSerializer::RebuildMonoInstance(ScriptedObjectContext& contex
         Scripting::ConnectScriptingWrapperToObject(instance, &host);
         return;
     }
-    AutoPushMonoDomainRoot domainRoot;
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr created =
         scripting_kavex_engine_object_new_and_invoke_default_constructor(GetClass(), &host, &exception);

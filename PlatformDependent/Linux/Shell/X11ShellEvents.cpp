@@ -66,6 +66,8 @@ bool X11ShellPlatform::PollEvent(ShellEvent& event)
 
 bool X11ShellPlatform::Impl::TakeQueued(ShellEvent& event)
 {
+    if (queue.empty())
+        modifiersCached = false;
     Drain();
     if (queue.empty())
         return false;
@@ -80,6 +82,7 @@ void X11ShellPlatform::Impl::Drain()
     // order the server sent them.
     while (XPending(display) > 0)
     {
+        modifiersCached = false;
         XEvent event;
         XNextEvent(display, &event);
         Process(event);

@@ -335,6 +335,10 @@ bool X11ShellPlatform::SetWindowCursor(ShellWindowId id, ShellCursorId cursor)
     X11ShellWindow* window = m_Impl != nullptr ? m_Impl->FindLive(id) : nullptr;
     if (window == nullptr || (cursor != kDefaultShellCursor && m_Impl->cursors.count(cursor) == 0))
         return false;
+    // The player shows its cursor again every frame: the server hears only
+    // of changes.
+    if (window->cursor == cursor)
+        return true;
     window->cursor = cursor;
     m_Impl->ApplyCursor(*window);
     XFlush(m_Impl->display);
@@ -412,12 +416,16 @@ uint32_t X11ShellPlatform::GetModifierState() const
 {
     if (m_Impl == nullptr)
         return 0;
+    if (m_Impl->modifiersCached)
+        return m_Impl->cachedModifiers;
     Window rootReturn = 0, child = 0;
     int x = 0, y = 0, windowX = 0, windowY = 0;
     unsigned mask = 0;
     if (!XQueryPointer(m_Impl->display, m_Impl->root, &rootReturn, &child, &x, &y, &windowX, &windowY, &mask))
         return 0;
-    return X11ModifiersFromState(mask);
+    m_Impl->cachedModifiers = X11ModifiersFromState(mask);
+    m_Impl->modifiersCached = true;
+    return m_Impl->cachedModifiers;
 }
 
 // ---------------------------------------------------------------------------

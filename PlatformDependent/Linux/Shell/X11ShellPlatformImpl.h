@@ -80,6 +80,12 @@ struct X11ShellPlatform::Impl
     std::map<ShellWindowId, X11ShellWindow> windows;
     ShellWindowId nextWindow = 1;
     std::deque<ShellEvent> queue;
+    // The pointer's modifier state as last asked of the server. Translating
+    // each event of a batch asks for it; one round trip serves the batch,
+    // and the answer is dropped when more events arrive or the batch has
+    // been handed out.
+    mutable bool modifiersCached = false;
+    mutable uint32_t cachedModifiers = 0;
 
     // Displays (X11ShellDisplays.cpp).
     std::vector<X11ShellDisplay> displays;
