@@ -120,6 +120,15 @@ void BuildCursorPixels(const CursorImage& image, Vector2f& hotspot, std::vector<
     }
 }
 
+// Gives a desktop cursor the manager no longer holds back to the desktop.
+void DestroyDesktopCursor(ShellCursorId cursor)
+{
+    if (cursor == kDefaultShellCursor)
+        return;
+    if (ShellPlatform* platform = GetInputShellPlatform())
+        platform->DestroyCursor(cursor);
+}
+
 ShellCursorId CreateX11Cursor(Texture2D* texture, const Vector2f& hotspot)
 {
     ShellPlatform* platform = GetInputShellPlatform();
@@ -139,6 +148,7 @@ ShellCursorId CreateX11Cursor(Texture2D* texture, const Vector2f& hotspot)
 void InitializeCursors(Texture2D* texture, const Vector2f& hotspot)
 {
     X11CursorManager& manager = GetCursorManager();
+    DestroyDesktopCursor(manager.defaultCursor.hardwareCursor);
     if (texture != nullptr)
     {
         manager.defaultCursor.hardwareCursor = CreateX11Cursor(texture, hotspot);
@@ -176,6 +186,7 @@ void SetCursor(Texture2D* texture, const Vector2f& hotspot, int mode)
             fits = entry.hardwareCursor != kDefaultShellCursor && entry.softwareCursor == 0;
         if (!fits || !SameHotspot(entry.hotspot, hotspot))
         {
+            DestroyDesktopCursor(entry.hardwareCursor);
             manager.cache.erase(found);
             found = manager.cache.end();
         }
@@ -229,6 +240,9 @@ void CleanupCursors()
 {
     if (s_CursorManager == nullptr)
         return;
+    for (const auto& cached : s_CursorManager->cache)
+        DestroyDesktopCursor(cached.second.hardwareCursor);
+    DestroyDesktopCursor(s_CursorManager->defaultCursor.hardwareCursor);
     KAVEX_DELETE(s_CursorManager, kMemInput);
     s_CursorManager = nullptr;
 }

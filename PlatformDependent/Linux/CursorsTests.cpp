@@ -151,6 +151,9 @@ UNIT_TEST_SUITE(PlayerCursors)
         CHECK(Cursors::GetHardwareCursor() != first);
         CHECK_EQUAL(2, arrow.extractions);
         CHECK_EQUAL(1u, Cursors::GetCursorManager().cache.size());
+        // The replaced entry's desktop cursor goes back to the desktop.
+        CHECK(platform.FindCursor(first) == nullptr);
+        CHECK_EQUAL(1u, platform.GetCursorCount());
         CHECK_EQUAL(1.5f, Cursors::GetCursorHotspot().x);
         // Within the tolerance it is the same hotspot.
         Cursors::SetCursor(AsTexture(arrow), Vector2f(1.5f + 1e-7f, 2), Cursors::kCursorModeHardware);
@@ -250,16 +253,23 @@ UNIT_TEST_SUITE(PlayerCursors)
         Cursors::SetCursor(AsTexture(arrow), Vector2f(3, 3), Cursors::kCursorModeSoftware);
         CHECK_EQUAL(1u, platform.GetCursorCount());
 
+        // Each rebuild makes a desktop cursor and gives back the one of the
+        // entry it replaces.
         arrow.alive = false;
         CHECK(Cursors::GetSoftwareCursor() == nullptr);
         Cursors::SetCursor(AsTexture(arrow), Vector2f(3, 3), Cursors::kCursorModeSoftware);
-        CHECK_EQUAL(2u, platform.GetCursorCount());
+        CHECK(Cursors::GetHardwareCursor() != invisible);
+        CHECK(platform.FindCursor(invisible) == nullptr);
+        CHECK_EQUAL(1u, platform.GetCursorCount());
         // Any other mode takes what the cache holds.
+        const ShellCursorId rebuilt = Cursors::GetHardwareCursor();
         Cursors::SetCursor(AsTexture(arrow), Vector2f(3, 3), 7);
-        CHECK_EQUAL(2u, platform.GetCursorCount());
+        CHECK_EQUAL(rebuilt, Cursors::GetHardwareCursor());
+        CHECK_EQUAL(1u, platform.GetCursorCount());
         // The hardware mode needs a desktop cursor of the texture itself.
         Cursors::SetCursor(AsTexture(arrow), Vector2f(3, 3), Cursors::kCursorModeHardware);
-        CHECK_EQUAL(3u, platform.GetCursorCount());
+        CHECK(Cursors::GetHardwareCursor() != rebuilt);
+        CHECK_EQUAL(1u, platform.GetCursorCount());
         CHECK_EQUAL(1, arrow.extractions);
         CHECK(Cursors::GetSoftwareCursor() == nullptr);
     }
@@ -274,6 +284,7 @@ UNIT_TEST_SUITE(PlayerCursors)
         Cursors::CleanupCursors();
         CHECK_EQUAL(kDefaultShellCursor, Cursors::GetHardwareCursor());
         CHECK(Cursors::GetSoftwareCursor() == nullptr);
+        CHECK_EQUAL(0u, platform.GetCursorCount());
     }
 
     TEST_FIXTURE(CursorsFixture, WithoutTextureAccess_TheArrowStays)
