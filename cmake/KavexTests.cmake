@@ -232,7 +232,7 @@ foreach(wm none openbox)
   endif()
   add_test(NAME ${entry}
     COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh --wm ${wm} --
-            ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
+            env KAVEX_REQUIRE_X11=1 ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
             -batchmode -logfile - -runNativeTests X11ShellPlatform GLContextLinuxX11 -nativeTestsCategory unit)
   # The clipboard test runs a second connection on a thread of its own: the
   # entry without a window manager runs in the ThreadSanitizer build too.
@@ -266,6 +266,6 @@ set_tests_properties(PlayerRun.BatchModeOpensNoDisplay PROPERTIES LABELS "unit" 
 # server of their own (Tools/run-under-xvfb.sh).
 add_test(NAME NativeTests.DisplaysX11
   COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh --wm none --
-          ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
+          env KAVEX_REQUIRE_X11=1 ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
           -batchmode -logfile - -runNativeTests DisplayManagerX11 -nativeTestsCategory unit)
 set_tests_properties(NativeTests.DisplaysX11 PROPERTIES LABELS "native;unit;x11" TIMEOUT 180)

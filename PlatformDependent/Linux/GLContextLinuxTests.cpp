@@ -5,6 +5,7 @@
 
 #include "PlatformDependent/Linux/GLContextLinux.h"
 #include "PlatformDependent/Linux/Shell/X11ShellPlatform.h"
+#include "PlatformDependent/Linux/Shell/X11TestServer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/Testing.h"
@@ -193,12 +194,8 @@ UNIT_TEST_SUITE(GLContextLinuxX11)
 {
     TEST(WindowContext_DrawsIntoAnX11Window_SharingWithTheMaster)
     {
-        const char* name = getenv("DISPLAY");
-        if (name == nullptr || name[0] == '\0')
-        {
-            printf_console("GLContextLinuxX11 skipped: DISPLAY is not set (no X server)\n");
+        if (!X11TestServerRequired("GLContextLinuxX11", UnitTest::CurrentTest::Details()->testName))
             return;
-        }
         X11ShellPlatform platform;
         const bool initialized = platform.Initialize();
         CHECK(initialized);

@@ -5,23 +5,15 @@
 #include "PlatformDependent/Linux/Display/GfxDisplayGLES.h"
 #include "PlatformDependent/Linux/GLContextLinux.h"
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
+#include "PlatformDependent/Linux/Shell/X11TestServer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/Testing.h"
 
 // These tests need an X server: the ctest entry NativeTests.DisplaysX11
-// starts its own Xvfb. Without DISPLAY each test says so and passes.
+// starts its own Xvfb and sets KAVEX_REQUIRE_X11 (X11TestServer.h).
 namespace
 {
-bool DisplayX11TestHasServer(const char* test)
-{
-    const char* display = getenv("DISPLAY");
-    if (display != nullptr && display[0] != '\0')
-        return true;
-    printf_console("DisplayManagerX11 test %s skipped: DISPLAY is not set (no X server)\n", test);
-    return false;
-}
-
 // The X11 back end as the display table's, the shell's GL contexts on its
 // connection, and the null device; all of it given back afterwards.
 struct DisplayX11Fixture
@@ -35,7 +27,7 @@ struct DisplayX11Fixture
 
     DisplayX11Fixture()
     {
-        if (!DisplayX11TestHasServer(UnitTest::CurrentTest::Details()->testName))
+        if (!X11TestServerRequired("DisplayManagerX11", UnitTest::CurrentTest::Details()->testName))
             return;
         platform = CreateShellPlatform(kShellBackendX11);
         ready = platform != nullptr && platform->Initialize();

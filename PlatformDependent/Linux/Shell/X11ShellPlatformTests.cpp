@@ -8,24 +8,16 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/Shell/X11ShellPlatform.h"
+#include "PlatformDependent/Linux/Shell/X11TestServer.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // These tests need an X server: the ctest entry NativeTests.X11Shell
-// starts its own Xvfb. Without DISPLAY each test says so and passes.
+// starts its own Xvfb and sets KAVEX_REQUIRE_X11 (X11TestServer.h).
 namespace
 {
 const int kX11TestPumpMilliseconds = 2000;
-
-bool X11TestHasDisplay(const char* test)
-{
-    const char* display = getenv("DISPLAY");
-    if (display != nullptr && display[0] != '\0')
-        return true;
-    printf_console("X11ShellPlatform test %s skipped: DISPLAY is not set (no X server)\n", test);
-    return false;
-}
 
 // An initialised back end plus a plain Xlib connection of its own, which
 // looks at the server as another client would.
@@ -33,7 +25,7 @@ struct X11Fixture
 {
     X11Fixture()
     {
-        available = X11TestHasDisplay(UnitTest::CurrentTest::Details()->testName);
+        available = X11TestServerRequired("X11ShellPlatform", UnitTest::CurrentTest::Details()->testName);
         if (!available)
             return;
         initialized = platform.Initialize();
@@ -45,7 +37,16 @@ struct X11Fixture
             XCloseDisplay(observer);
         platform.Shutdown();
     }
-    bool Ready() const { return available && initialized && observer != nullptr; }
+    // False where the tests do not run; where they do, a back end or an
+    // observer that could not connect fails the test.
+    bool Ready() const
+    {
+        if (!available)
+            return false;
+        CHECK(initialized);
+        CHECK(observer != nullptr);
+        return initialized && observer != nullptr;
+    }
 
     // Pumps until an event of `type` for `window` came (true) or the time ran
     // out; every event seen is kept in `seen`.
