@@ -617,8 +617,9 @@ UNIT_TEST_SUITE(PlayerAppDelegate)
         CHECK_EQUAL(2, host.guiEvents.back().clickCount);
         CHECK_EQUAL(2, host.newInputClickCounts.back());
         app.DidSendEvent(release);
-        host.guiEvents.resize(3);
-        if (host.guiEvents.size() == 3)
+        // Press, drag, release, and the second click's press and release.
+        CHECK_EQUAL(5u, host.guiEvents.size());
+        if (host.guiEvents.size() >= 3)
         {
             CHECK_EQUAL(int(InputEvent::kMouseDown), host.guiEvents[0].type);
             CHECK_EQUAL(int(InputEvent::kMouseDrag), host.guiEvents[1].type); // a button is held
