@@ -528,6 +528,11 @@ void InitRenderingMTL()
     hasMTLTextureDescriptorUsage = MTLTextureDescriptorHasUsageProperty();
 }
 
+bool GetMTLTextureDescriptorsTakeUsage()
+{
+    return hasMTLTextureDescriptorUsage;
+}
+
 void ResetRenderingMTL()
 {
     g_MetalDevice = nullptr;

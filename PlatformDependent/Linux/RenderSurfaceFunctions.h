@@ -144,6 +144,8 @@ MTLDeviceRef GetMetalDevice();
 // Once after the Metal device was made: whether texture descriptors take a
 // usage.
 void InitRenderingMTL();
+// What InitRenderingMTL found (false before it ran).
+bool GetMTLTextureDescriptorsTakeUsage();
 // Forgets the cached framework, device, queue and descriptor answer, and
 // the current surface holder (for device shutdown and tests).
 void ResetRenderingMTL();

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "PlatformDependent/Linux/ApplicationInfo.h"
+#include "PlatformDependent/Linux/RenderSurfaceFunctions.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -220,6 +221,9 @@ void KavexGfxInitedCallback()
 {
     if (GfxDevice* device = GetUncheckedRealGfxDevice())
         g_Renderer = device->GetRenderer();
+    // The Metal surfaces' textures take a usage only once this is known.
+    if (g_Renderer == kGfxRendererMetal)
+        InitRenderingMTL();
 }
 
 namespace

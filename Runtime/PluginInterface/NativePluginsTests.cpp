@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/ApplicationInfo.h"
+#include "PlatformDependent/Linux/RenderSurfaceFunctions.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/PluginInterface/ExtensionPlugins.h"
 #include "Runtime/PluginInterface/KavexInterfaceRegistry.h"
 #include "Runtime/PluginInterface/NativePlugins.h"
@@ -203,6 +205,24 @@ UNIT_TEST_SUITE(NativePlugins)
         PluginsSetGraphicsDevice(nullptr, kKavexGfxRendererMetal, kKavexGfxDeviceEventShutdown);
         CHECK(Lines({"host:device 1", "Full:device 0,16,1", "DeviceOnly:device 0,16,1"}) == TakeJournal());
         CHECK_EQUAL(kKavexGfxRendererMetal, GetKavexGraphicsRenderer());
+    }
+
+    TEST(GfxInited_StoresTheRenderer_AndReadiesTheMetalSurfacesOnlyForMetal)
+    {
+        const int savedRenderer = g_Renderer;
+        const GfxDeviceRenderer renderers[] = {kGfxRendererOpenGLCore, kGfxRendererMetal};
+        for (GfxDeviceRenderer renderer : renderers)
+        {
+            ResetRenderingMTL();
+            GfxDevice device(renderer);
+            GfxDevice* saved = SetGfxDevice(&device);
+            KavexGfxInitedCallback();
+            SetGfxDevice(saved);
+            CHECK_EQUAL(int(renderer), g_Renderer);
+            CHECK_EQUAL(renderer == kGfxRendererMetal, GetMTLTextureDescriptorsTakeUsage());
+        }
+        ResetRenderingMTL();
+        g_Renderer = savedRenderer;
     }
 
     TEST_FIXTURE(NativePluginsFixture, Preloading_AnnouncesTheNullRendererAfterEachPlugin)
