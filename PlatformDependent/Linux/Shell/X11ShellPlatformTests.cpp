@@ -97,6 +97,32 @@ struct X11Fixture
         height = attributes.height;
         return true;
     }
+    bool HasProperty(Window window, const char* name)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(observer, window, XInternAtom(observer, name, False), 0, 1, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data);
+        if (data != nullptr)
+            XFree(data);
+        return type != None;
+    }
+    // Under a window manager, pumps until it has taken the window over (it
+    // sets WM_STATE then): requests from outside before that race with the
+    // manager's own placing. At once without a manager; what the pump saw
+    // is forgotten.
+    void WaitUntilManaged(ShellWindowId window)
+    {
+        if (!HasProperty(DefaultRootWindow(observer), "_NET_SUPPORTING_WM_CHECK"))
+            return;
+        const Window xid = static_cast<Window>(platform.GetNativeWindow(window));
+        for (int i = 0; i < 300 && !HasProperty(xid, "WM_STATE"); ++i)
+            PumpFor(10);
+        CHECK(HasProperty(xid, "WM_STATE"));
+        seen.clear();
+    }
     ShellWindowId MakeWindow(int width, int height, const char* title)
     {
         ShellWindowDesc desc;
@@ -174,6 +200,7 @@ UNIT_TEST_SUITE(X11ShellPlatform)
             return;
         const ShellWindowId window = MakeWindow(320, 240, "Kavex X11 \xc3\xa9 test");
         CHECK(window != kInvalidShellWindow);
+        WaitUntilManaged(window);
         int width = 0, height = 0;
         CHECK(platform.GetWindowSize(window, width, height));
         CHECK_EQUAL(320, width);
