@@ -1,6 +1,5 @@
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
 
-#include "PlatformDependent/Linux/Shell/FakeShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/X11ShellPlatform.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -11,8 +10,6 @@ ShellPlatform* CreateShellPlatform(ShellBackendKind kind)
     {
         case kShellBackendHeadless:
             return KAVEX_NEW(HeadlessShellPlatform, kMemDefault)();
-        case kShellBackendFake:
-            return KAVEX_NEW(FakeShellPlatform, kMemDefault)();
         case kShellBackendX11:
             return KAVEX_NEW(X11ShellPlatform, kMemDefault)();
     }

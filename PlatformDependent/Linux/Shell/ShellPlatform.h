@@ -258,8 +258,6 @@ enum ShellBackendKind
     kShellBackendHeadless = 0,
     // A desktop through Xlib (the DISPLAY variable's server).
     kShellBackendX11 = 1,
-    // Everything in memory, driven by tests (FakeShellPlatform).
-    kShellBackendFake = 2,
 };
 
 // A new, not yet initialised back end of that kind (null for an unknown
