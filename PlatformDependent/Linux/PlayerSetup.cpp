@@ -160,11 +160,11 @@ void StoreScreenOptionsInPlayerPreferences()
     const bool hasHeight = ReadIntegerOption("screen-height", height);
     const bool hasQuality = ReadIntegerOption("screen-quality", quality);
     if (hasFullscreen)
-        PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", fullscreen);
+        PlayerPrefs::SetInt(kScreenFullscreenModeKey, fullscreen);
     if (hasWidth && width >= kMinimumScreenWidthOption)
-        PlayerPrefs::SetInt("Screenmanager Resolution Width", width);
+        PlayerPrefs::SetInt(kScreenResolutionWidthKey, width);
     if (hasHeight && height >= kMinimumScreenHeightOption)
-        PlayerPrefs::SetInt("Screenmanager Resolution Height", height);
+        PlayerPrefs::SetInt(kScreenResolutionHeightKey, height);
     if (hasQuality && quality > 0)
         PlayerPrefs::SetInt(QualitySettings::kQualityPreferenceKey, quality);
 }

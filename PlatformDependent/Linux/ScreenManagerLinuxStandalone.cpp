@@ -29,7 +29,6 @@ const char* const kDefaultWindowTitle = "Kavex Player";
 const int kWindowTopOffset = 50;
 const int kWindowTopRoomMinimum = 60;
 
-
 // Ends a profiler sample on every way out.
 class ScreenProfilerSample
 {
@@ -146,9 +145,9 @@ bool ScreenManagerLinuxStandalone::SetResolutionImmediate(int width, int height,
     if (useGL)
         DestroyMainContextGL();
 
-    PlayerPrefs::SetInt("Screenmanager Resolution Width", width);
-    PlayerPrefs::SetInt("Screenmanager Resolution Height", height);
-    PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", m_FullScreen ? 1 : 0);
+    PlayerPrefs::SetInt(kScreenResolutionWidthKey, width);
+    PlayerPrefs::SetInt(kScreenResolutionHeightKey, height);
+    PlayerPrefs::SetInt(kScreenFullscreenModeKey, m_FullScreen ? 1 : 0);
 
     if (useGL)
     {

@@ -15,9 +15,6 @@
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Utilities/Word.h"
 
-const char* const kScreenSelectorWidthKey = "Screenmanager Resolution Width";
-const char* const kScreenSelectorHeightKey = "Screenmanager Resolution Height";
-const char* const kScreenSelectorFullscreenKey = "Screenmanager Is Fullscreen mode";
 const char* const kScreenSelectorPressAltKey = "Screenmanager Press alt to display";
 const char* const kInputKeyPosPrefix = "__Input Key Pos";
 const char* const kInputKeyNegPrefix = "__Input Key Neg";
@@ -120,9 +117,9 @@ int DisplayScreenSelectorIfNecessary()
         width = current.width;
         height = current.height;
     }
-    PlayerPrefs::RegisterDefaultInt(kScreenSelectorWidthKey, width);
-    PlayerPrefs::RegisterDefaultInt(kScreenSelectorHeightKey, height);
-    PlayerPrefs::RegisterDefaultInt(kScreenSelectorFullscreenKey, settings.defaultIsFullScreen ? 1 : 0);
+    PlayerPrefs::RegisterDefaultInt(kScreenResolutionWidthKey, width);
+    PlayerPrefs::RegisterDefaultInt(kScreenResolutionHeightKey, height);
+    PlayerPrefs::RegisterDefaultInt(kScreenFullscreenModeKey, settings.defaultIsFullScreen ? 1 : 0);
     const QualitySettings* quality = GetQualitySettingsPtr();
     PlayerPrefs::RegisterDefaultInt(QualitySettings::kQualityPreferenceKey,
                                     quality != nullptr ? quality->GetCurrentIndex() : 0);
@@ -173,10 +170,10 @@ void ScreenSelector::AwakeFromNib()
 {
     FillResolutionList();
     m_PlayPressed = false;
-    SelectClosestResolution(PlayerPrefs::GetInt(kScreenSelectorWidthKey, 0),
-                            PlayerPrefs::GetInt(kScreenSelectorHeightKey, 0));
+    SelectClosestResolution(PlayerPrefs::GetInt(kScreenResolutionWidthKey, 0),
+                            PlayerPrefs::GetInt(kScreenResolutionHeightKey, 0));
 
-    m_Windowed = PlayerPrefs::GetInt(kScreenSelectorFullscreenKey, 0) == 0;
+    m_Windowed = PlayerPrefs::GetInt(kScreenFullscreenModeKey, 0) == 0;
     m_OptionKey = PlayerPrefs::GetInt(kScreenSelectorPressAltKey, 0) != 0;
 
     m_QualityCells.clear();
@@ -224,10 +221,10 @@ void ScreenSelector::Save()
     if (m_SelectedResolutionRow >= 0)
     {
         const Resolution& chosen = m_ResolutionList[m_SelectedResolutionRow];
-        PlayerPrefs::SetInt(kScreenSelectorWidthKey, chosen.width);
-        PlayerPrefs::SetInt(kScreenSelectorHeightKey, chosen.height);
+        PlayerPrefs::SetInt(kScreenResolutionWidthKey, chosen.width);
+        PlayerPrefs::SetInt(kScreenResolutionHeightKey, chosen.height);
     }
-    PlayerPrefs::SetInt(kScreenSelectorFullscreenKey, m_Windowed ? 0 : 1);
+    PlayerPrefs::SetInt(kScreenFullscreenModeKey, m_Windowed ? 0 : 1);
     if (m_SelectedQualityTag >= 0)
         PlayerPrefs::SetInt(QualitySettings::kQualityPreferenceKey, m_SelectedQualityTag);
     PlayerPrefs::SetInt(kScreenSelectorPressAltKey, m_OptionKey ? 1 : 0);
@@ -255,8 +252,8 @@ void ScreenSelector::WindowWillClose()
 void ScreenSelector::WindowDidChangeScreen()
 {
     // Without a selected row, the stored size is the one to stay close to.
-    int width = PlayerPrefs::GetInt(kScreenSelectorWidthKey, 0);
-    int height = PlayerPrefs::GetInt(kScreenSelectorHeightKey, 0);
+    int width = PlayerPrefs::GetInt(kScreenResolutionWidthKey, 0);
+    int height = PlayerPrefs::GetInt(kScreenResolutionHeightKey, 0);
     if (m_SelectedResolutionRow >= 0)
     {
         width = m_ResolutionList[m_SelectedResolutionRow].width;

@@ -22,9 +22,6 @@ class ScreenSelectorDialog;
 //   "Screenmanager Press alt to display"              int 0/1, show only with Alt held
 //   "__Input Key Pos" + axis name (also "Neg", "Alt Pos", "Alt Neg")   key names
 //   "__Input Joystick Number " + axis name, "__Input Joystick Axis " + axis name   decimal
-extern const char* const kScreenSelectorWidthKey;
-extern const char* const kScreenSelectorHeightKey;
-extern const char* const kScreenSelectorFullscreenKey;
 extern const char* const kScreenSelectorPressAltKey;
 extern const char* const kInputKeyPosPrefix;
 extern const char* const kInputKeyNegPrefix;

@@ -311,7 +311,7 @@ UNIT_TEST_SUITE(ScreenSelector)
         settings.displayResolutionDialog = 0;
         PlayerPrefs::SetString(core::string(kInputKeyPosPrefix) + "Fire", "x");
         DisplayScreenSelectorIfNecessary();
-        CHECK(!PlayerPrefs::HasKey(kScreenSelectorWidthKey));
+        CHECK(!PlayerPrefs::HasKey(kScreenResolutionWidthKey));
         CHECK(!PlayerPrefs::HasKey(kScreenSelectorPressAltKey));
         CHECK_EQUAL('f', Axis(1).positiveButton);
     }
@@ -341,9 +341,9 @@ UNIT_TEST_SUITE(ScreenSelector)
             dialog.hasCurrentResolution = test.hasCurrent;
             dialog.currentResolution = MakeResolution(2560, 1440);
             DisplayScreenSelectorIfNecessary();
-            CHECK_EQUAL(test.width, PlayerPrefs::GetInt(kScreenSelectorWidthKey, -1));
-            CHECK_EQUAL(test.height, PlayerPrefs::GetInt(kScreenSelectorHeightKey, -1));
-            CHECK_EQUAL(test.fullScreen ? 1 : 0, PlayerPrefs::GetInt(kScreenSelectorFullscreenKey, -1));
+            CHECK_EQUAL(test.width, PlayerPrefs::GetInt(kScreenResolutionWidthKey, -1));
+            CHECK_EQUAL(test.height, PlayerPrefs::GetInt(kScreenResolutionHeightKey, -1));
+            CHECK_EQUAL(test.fullScreen ? 1 : 0, PlayerPrefs::GetInt(kScreenFullscreenModeKey, -1));
             CHECK_EQUAL(1, PlayerPrefs::GetInt(QualitySettings::kQualityPreferenceKey, -1));
             CHECK_EQUAL(1, PlayerPrefs::GetInt(kScreenSelectorPressAltKey, -1));
         }
@@ -352,10 +352,10 @@ UNIT_TEST_SUITE(ScreenSelector)
     TEST_FIXTURE(ScreenSelectorFixture, Display_WithoutADialog_LogsAndGoesOnWithTheStoredValues)
     {
         SetScreenSelectorDialog(nullptr);
-        PlayerPrefs::SetInt(kScreenSelectorWidthKey, 800);
+        PlayerPrefs::SetInt(kScreenResolutionWidthKey, 800);
         CHECK_EQUAL(1, DisplayScreenSelectorIfNecessary());
         CHECK_EQUAL(1, ConsoleLines("Couldn't load Screen selector nib!"));
-        CHECK_EQUAL(800, PlayerPrefs::GetInt(kScreenSelectorWidthKey, 0));
+        CHECK_EQUAL(800, PlayerPrefs::GetInt(kScreenResolutionWidthKey, 0));
     }
 
     TEST_FIXTURE(ScreenSelectorFixture, Display_RunsTheDialogModally_WithTheProductsTitle)
@@ -369,8 +369,8 @@ UNIT_TEST_SUITE(ScreenSelector)
         DisplayScreenSelectorIfNecessary();
         CHECK_EQUAL("Sample Configuration", dialog.title);
         CHECK_EQUAL(1, dialog.releases);
-        CHECK_EQUAL(1920, PlayerPrefs::GetInt(kScreenSelectorWidthKey, 0));
-        CHECK_EQUAL(0, PlayerPrefs::GetInt(kScreenSelectorFullscreenKey, -1));
+        CHECK_EQUAL(1920, PlayerPrefs::GetInt(kScreenResolutionWidthKey, 0));
+        CHECK_EQUAL(0, PlayerPrefs::GetInt(kScreenFullscreenModeKey, -1));
         CHECK(dialog.exitCodes.empty());
     }
 
@@ -398,10 +398,10 @@ UNIT_TEST_SUITE(ScreenSelector)
             PlayerPrefs::DeleteAll();
             if (test.storedWidth >= 0)
             {
-                PlayerPrefs::SetInt(kScreenSelectorWidthKey, test.storedWidth);
-                PlayerPrefs::SetInt(kScreenSelectorHeightKey, test.storedHeight);
+                PlayerPrefs::SetInt(kScreenResolutionWidthKey, test.storedWidth);
+                PlayerPrefs::SetInt(kScreenResolutionHeightKey, test.storedHeight);
             }
-            PlayerPrefs::SetInt(kScreenSelectorFullscreenKey, test.storedFullScreen);
+            PlayerPrefs::SetInt(kScreenFullscreenModeKey, test.storedFullScreen);
             PlayerPrefs::SetInt(QualitySettings::kQualityPreferenceKey, test.storedQuality);
             ScreenSelector selector(dialog);
             selector.AwakeFromNib();
@@ -442,9 +442,9 @@ UNIT_TEST_SUITE(ScreenSelector)
         selector.SetOptionKey(true);
         dialog.windowDisplay = 5;
         selector.Save();
-        CHECK_EQUAL(640, PlayerPrefs::GetInt(kScreenSelectorWidthKey, 0));
-        CHECK_EQUAL(480, PlayerPrefs::GetInt(kScreenSelectorHeightKey, 0));
-        CHECK_EQUAL(1, PlayerPrefs::GetInt(kScreenSelectorFullscreenKey, -1));
+        CHECK_EQUAL(640, PlayerPrefs::GetInt(kScreenResolutionWidthKey, 0));
+        CHECK_EQUAL(480, PlayerPrefs::GetInt(kScreenResolutionHeightKey, 0));
+        CHECK_EQUAL(1, PlayerPrefs::GetInt(kScreenFullscreenModeKey, -1));
         CHECK_EQUAL(2, PlayerPrefs::GetInt(QualitySettings::kQualityPreferenceKey, -1));
         CHECK_EQUAL(1, PlayerPrefs::GetInt(kScreenSelectorPressAltKey, -1));
         CHECK(dialog.displayIDs == std::vector<int>{5});
@@ -454,18 +454,18 @@ UNIT_TEST_SUITE(ScreenSelector)
     // chosen, and reading a row that is not there would be no size at all.
     TEST_FIXTURE(ScreenSelectorFixture, Save_WithNoRowSelected_KeepsTheStoredValues)
     {
-        PlayerPrefs::SetInt(kScreenSelectorWidthKey, 1234);
-        PlayerPrefs::SetInt(kScreenSelectorHeightKey, 567);
+        PlayerPrefs::SetInt(kScreenResolutionWidthKey, 1234);
+        PlayerPrefs::SetInt(kScreenResolutionHeightKey, 567);
         PlayerPrefs::SetInt(QualitySettings::kQualityPreferenceKey, 9);
         ScreenSelector selector(dialog);
         selector.AwakeFromNib();
         selector.SelectResolutionRow(-1);
         selector.SetWindowed(true);
         selector.Save();
-        CHECK_EQUAL(1234, PlayerPrefs::GetInt(kScreenSelectorWidthKey, 0));
-        CHECK_EQUAL(567, PlayerPrefs::GetInt(kScreenSelectorHeightKey, 0));
+        CHECK_EQUAL(1234, PlayerPrefs::GetInt(kScreenResolutionWidthKey, 0));
+        CHECK_EQUAL(567, PlayerPrefs::GetInt(kScreenResolutionHeightKey, 0));
         CHECK_EQUAL(9, PlayerPrefs::GetInt(QualitySettings::kQualityPreferenceKey, 0));
-        CHECK_EQUAL(0, PlayerPrefs::GetInt(kScreenSelectorFullscreenKey, -1));
+        CHECK_EQUAL(0, PlayerPrefs::GetInt(kScreenFullscreenModeKey, -1));
     }
 
     TEST_FIXTURE(ScreenSelectorFixture, Buttons_PlayContinues_QuitAndCloseEndTheProcess)
@@ -528,7 +528,7 @@ UNIT_TEST_SUITE(ScreenSelector)
                     CHECK(!selector.InputTableKeyDown('x'));
                     break;
             }
-            CHECK_EQUAL(test.saved, PlayerPrefs::HasKey(kScreenSelectorWidthKey));
+            CHECK_EQUAL(test.saved, PlayerPrefs::HasKey(kScreenResolutionWidthKey));
             CHECK(dialog.exitCodes == (test.exitsWithOne ? std::vector<int>{1} : std::vector<int>{}));
             CHECK_EQUAL(test.modalStopped, selector.IsModalStopped());
         }
@@ -548,8 +548,8 @@ UNIT_TEST_SUITE(ScreenSelector)
         CHECK_EQUAL(1, selector.GetSelectedResolutionRow());
         CHECK(dialog.displayIDs == std::vector<int>{7});
         // Without a selection the stored size is the one to stay close to.
-        PlayerPrefs::SetInt(kScreenSelectorWidthKey, 700);
-        PlayerPrefs::SetInt(kScreenSelectorHeightKey, 500);
+        PlayerPrefs::SetInt(kScreenResolutionWidthKey, 700);
+        PlayerPrefs::SetInt(kScreenResolutionHeightKey, 500);
         selector.SelectResolutionRow(-1);
         selector.WindowDidChangeScreen();
         CHECK_EQUAL(0, selector.GetSelectedResolutionRow());

@@ -5,6 +5,10 @@
 #include "Runtime/Logging/Assertions.h"
 #include "Runtime/Utilities/Argv.h"
 
+const char* const kScreenResolutionWidthKey = "Screenmanager Resolution Width";
+const char* const kScreenResolutionHeightKey = "Screenmanager Resolution Height";
+const char* const kScreenFullscreenModeKey = "Screenmanager Is Fullscreen mode";
+
 namespace
 {
 const int kDefaultScreenWidth = 640;

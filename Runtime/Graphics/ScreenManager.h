@@ -30,6 +30,13 @@ enum CursorLockMode
 // The base keeps the state and applies sizes at once, which is all a player
 // without a display needs; a windowing back end derives from it and
 // overrides the operations that reach its window. Main thread only.
+// The player preferences that hold the standalone resolution: written by
+// the screen manager at each switch and by the screen selector, read at
+// start-up.
+extern const char* const kScreenResolutionWidthKey;  // "Screenmanager Resolution Width"
+extern const char* const kScreenResolutionHeightKey; // "Screenmanager Resolution Height"
+extern const char* const kScreenFullscreenModeKey;   // "Screenmanager Is Fullscreen mode"
+
 class ScreenManager
 {
 public:

@@ -85,10 +85,6 @@ const char* const kBuiltinResourcesPath = "library/kavex default resources";
 const char* const kBuiltinResourcesFile = "Resources/kavex default resources";
 const char* const kBuiltinExtraResourcesFile = "Resources/kavex_builtin_extra";
 
-const char* const kResolutionWidthKey = "Screenmanager Resolution Width";
-const char* const kResolutionHeightKey = "Screenmanager Resolution Height";
-const char* const kFullscreenModeKey = "Screenmanager Is Fullscreen mode";
-
 int ReadQualityPreference(const char* key, int fallback)
 {
     return PlayerPrefs::GetInt(key, fallback);
@@ -301,15 +297,15 @@ bool SwitchToStandaloneDefaultSettings()
     ApplyQualityFromPreferences();
 
     const PlayerSettings& settings = GetPlayerSettings();
-    int width = PlayerPrefs::GetInt(kResolutionWidthKey, settings.defaultScreenWidth);
-    int height = PlayerPrefs::GetInt(kResolutionHeightKey, settings.defaultScreenHeight);
-    const int fullscreen = PlayerPrefs::GetInt(kFullscreenModeKey, settings.defaultIsFullScreen ? 1 : 0);
+    int width = PlayerPrefs::GetInt(kScreenResolutionWidthKey, settings.defaultScreenWidth);
+    int height = PlayerPrefs::GetInt(kScreenResolutionHeightKey, settings.defaultScreenHeight);
+    const int fullscreen = PlayerPrefs::GetInt(kScreenFullscreenModeKey, settings.defaultIsFullScreen ? 1 : 0);
 
     ScreenManager& screen = GetScreenManager();
     if (fullscreen != 0 && settings.defaultIsNativeResolution)
     {
-        const bool hasWidth = PlayerPrefs::HasKey(kResolutionWidthKey);
-        const bool hasHeight = PlayerPrefs::HasKey(kResolutionHeightKey);
+        const bool hasWidth = PlayerPrefs::HasKey(kScreenResolutionWidthKey);
+        const bool hasHeight = PlayerPrefs::HasKey(kScreenResolutionHeightKey);
         if (!hasWidth || !hasHeight)
         {
             const Resolution native = screen.GetCurrentResolution();
