@@ -27,3 +27,28 @@ struct DelayedCallManagerTestScope
     Object* previousManager;
     DelayedCallManager* manager;
 };
+
+// The delayed calls' clock as a test sets it by hand: every time is `time`,
+// the frame count `frameCount`. Installed for the scope's life; the previous
+// clock is put back afterwards. Tests only.
+struct ManualDelayedCallClock : IDelayedCallClock
+{
+    double time = 0.0;
+    int frameCount = 0;
+
+    double GetFixedStepTime() const override { return time; }
+    double GetFrameTime() const override { return time; }
+    double GetActiveTime() const override { return time; }
+    int GetFrameCount() const override { return frameCount; }
+};
+
+struct ManualDelayedCallClockScope
+{
+    ManualDelayedCallClockScope() : previousClock(SetDelayedCallClock(&clock)) {}
+    ~ManualDelayedCallClockScope() { SetDelayedCallClock(previousClock); }
+    ManualDelayedCallClockScope(const ManualDelayedCallClockScope&) = delete;
+    ManualDelayedCallClockScope& operator=(const ManualDelayedCallClockScope&) = delete;
+
+    ManualDelayedCallClock clock;
+    IDelayedCallClock* previousClock;
+};

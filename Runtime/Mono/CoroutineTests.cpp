@@ -19,39 +19,21 @@
 
 namespace
 {
-struct CoroutineTestClock : IDelayedCallClock
-{
-    double time = 0.0;
-    bool inFixedStep = false;
-    int frameCount = 0;
-
-    double GetFixedStepTime() const override { return time; }
-    double GetFrameTime() const override { return time; }
-    double GetActiveTime() const override { return time; }
-    int GetFrameCount() const override { return frameCount; }
-};
-
 // A CoroutineRunner on a game object of its own, a delayed-call manager and
 // a clock of the test's own, and the call log emptied.
-struct CoroutineFixture : DelayedCallManagerTestScope, GameObjectFixture
+struct CoroutineFixture : DelayedCallManagerTestScope, ManualDelayedCallClockScope, GameObjectFixture
 {
-    CoroutineTestClock clock;
-    IDelayedCallClock* previousClock;
     int liveBefore;
     MonoBehaviour* runner;
 
-    CoroutineFixture() : previousClock(SetDelayedCallClock(&clock)), liveBefore(Coroutine::GetLiveCount())
+    CoroutineFixture() : liveBefore(Coroutine::GetLiveCount())
     {
         TestScripts::GetImage();
         TestScripts::ClearCallLog();
         runner = &Attach();
     }
 
-    ~CoroutineFixture()
-    {
-        manager->ClearAll();
-        SetDelayedCallClock(previousClock);
-    }
+    ~CoroutineFixture() { manager->ClearAll(); }
 
     MonoBehaviour& Attach()
     {

@@ -14,33 +14,17 @@
 
 namespace
 {
-struct InvokeTestClock : IDelayedCallClock
-{
-    double time = 0.0;
-    double GetFixedStepTime() const override { return time; }
-    double GetFrameTime() const override { return time; }
-    double GetActiveTime() const override { return time; }
-    int GetFrameCount() const override { return 0; }
-};
-
 // A delayed-call manager and clock of the test's own, and InvokeTarget
 // behaviours on active game objects.
-struct InvokeFixture : DelayedCallManagerTestScope, GameObjectFixture
+struct InvokeFixture : DelayedCallManagerTestScope, ManualDelayedCallClockScope, GameObjectFixture
 {
-    InvokeTestClock clock;
-    IDelayedCallClock* previousClock;
-
-    InvokeFixture() : previousClock(SetDelayedCallClock(&clock))
+    InvokeFixture()
     {
         TestScripts::GetImage();
         TestScripts::ClearCallLog();
     }
 
-    ~InvokeFixture()
-    {
-        manager->ClearAll();
-        SetDelayedCallClock(previousClock);
-    }
+    ~InvokeFixture() { manager->ClearAll(); }
 
     MonoBehaviour& Attach()
     {

@@ -193,25 +193,16 @@ UNIT_TEST_SUITE(ScriptingObjectServices)
     // behaviour: up to its first yield now, the rest on the next frame.
     TEST_FIXTURE(ObjectServicesFixture, SendMessage_ToAnEnumeratorMethod_StartsACoroutine)
     {
-        struct FrameClock : IDelayedCallClock
-        {
-            int frame = 0;
-            double GetFixedStepTime() const override { return 0.0; }
-            double GetFrameTime() const override { return 0.0; }
-            double GetActiveTime() const override { return 0.0; }
-            int GetFrameCount() const override { return frame; }
-        } clock;
-        IDelayedCallClock* previousClock = SetDelayedCallClock(&clock);
+        ManualDelayedCallClockScope frames;
         GameObject& gameObject = Receiver("Target");
         CHECK(Scripting::SendScriptingMessage(gameObject, "ReceiveAsCoroutine", nullptr));
         CHECK_EQUAL("MessageReceiver.ReceiveAsCoroutine begin", TakeLog());
         manager->Update(DelayedCallManager::kDelayedCallFrame);
         CHECK_EQUAL("", TakeLog()); // not in the frame that started it
-        ++clock.frame;
+        ++frames.clock.frameCount;
         manager->Update(DelayedCallManager::kDelayedCallFrame);
         CHECK_EQUAL("MessageReceiver.ReceiveAsCoroutine end", TakeLog());
         manager->ClearAll();
-        SetDelayedCallClock(previousClock);
     }
 
     TEST_FIXTURE(ObjectServicesFixture, SendMessage_FromScript_MissingReceiver_IsNotReportedWithEitherOption)
