@@ -150,8 +150,10 @@ void KavexWebStream::FeedDownloadData(const uint8_t* data, int size, bool isLast
 void KavexWebStream::UpdateProgress()
 {
     // A failed stream leaves the list too (never ready): listed, it would
-    // keep its operation until the runtime shuts down.
-    if (!m_Error && (m_Operation == nullptr || !IsDownloadComplete()))
+    // keep its operation until the runtime shuts down. So does one whose
+    // bundle was taken before this update saw it complete (its operation
+    // is gone then).
+    if (!m_Error && !IsDownloadComplete())
         return;
     if (!m_Error)
         m_Ready = true;

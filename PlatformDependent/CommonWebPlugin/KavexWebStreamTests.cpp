@@ -160,6 +160,19 @@ UNIT_TEST_SUITE(WebStream)
             }
     }
 
+    TEST_FIXTURE(WebStreamFixture, BundleTakenBeforeTheUpdate_TheStreamStillLeavesTheList)
+    {
+        KavexWebStream* stream = NewStream();
+        const size_t listed = KavexWebStream::GetListedStreamCount();
+        Feed(*stream, ArchiveBytes(kLz4Chunks, BundleNodes("w")), size_t(1) << 30);
+        AssetBundle* bundle = Extract(*stream);
+        CHECK(bundle != nullptr);
+        KavexWebStream::UpdateAllKavexWebStreams();
+        CHECK(stream->IsReadyToPlay() && stream->IsFinished());
+        CHECK_EQUAL(listed - 1, KavexWebStream::GetListedStreamCount());
+        Unload(bundle);
+    }
+
     TEST_FIXTURE(WebStreamFixture, CachedStream_IsReportedCached)
     {
         KavexWebStream* stream = NewStream(true);
