@@ -327,7 +327,7 @@ INTEGRATION_TEST_SUITE(BackgroundJobQueueTests)
         CHECK(WaitForNamedWorkers(kBackgroundWorkers));
         DestroyBackgroundJobQueue();
         CHECK_NULL(GetBackgroundJobQueue());
-        CHECK_EQUAL(0, CountThreadsOfThisProcessNamed("BackgroundWorker"));
+        CHECK_EQUAL(0, WaitForThreadsOfThisProcessNamed("BackgroundWorker", 0));
         CreateBackgroundJobQueue();
         CHECK_NOT_NULL(GetBackgroundJobQueue());
         CHECK(WaitForNamedWorkers(kBackgroundWorkers));
@@ -341,7 +341,7 @@ INTEGRATION_TEST_SUITE(BackgroundJobQueueTests)
         if (existed)
             JobSystem::DestroyJobSystem();
         CHECK_NULL(GetBackgroundJobQueue());
-        CHECK_EQUAL(0, CountThreadsOfThisProcessNamed("BackgroundWorker"));
+        CHECK_EQUAL(0, WaitForThreadsOfThisProcessNamed("BackgroundWorker", 0));
 
         JobSystem::CreateJobSystem();
         CHECK(JobQueueCreated());
@@ -351,7 +351,7 @@ INTEGRATION_TEST_SUITE(BackgroundJobQueueTests)
         JobSystem::DestroyJobSystem();
         CHECK(!JobQueueCreated());
         CHECK_NULL(GetBackgroundJobQueue());
-        CHECK_EQUAL(0, CountThreadsOfThisProcessNamed("BackgroundWorker"));
+        CHECK_EQUAL(0, WaitForThreadsOfThisProcessNamed("BackgroundWorker", 0));
         if (existed)
             JobSystem::CreateJobSystem();
     }

@@ -35,3 +35,14 @@ int CountThreadsOfThisProcessNamed(const char* name)
     closedir(tasks);
     return count;
 }
+
+int WaitForThreadsOfThisProcessNamed(const char* name, int expected, int timeoutMilliseconds)
+{
+    int count = CountThreadsOfThisProcessNamed(name);
+    for (int waited = 0; count != expected && waited < timeoutMilliseconds; ++waited)
+    {
+        Thread::Sleep(0.001);
+        count = CountThreadsOfThisProcessNamed(name);
+    }
+    return count;
+}

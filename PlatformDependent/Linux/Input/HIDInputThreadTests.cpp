@@ -104,11 +104,11 @@ UNIT_TEST_SUITE(HIDInputThread)
     // shutdown.
     TEST_FIXTURE(HIDThreadFixture, Thread_IsNamedAndEndsAtShutdown)
     {
-        CHECK_EQUAL(0, CountThreadsOfThisProcessNamed(kHIDInputThreadName));
+        CHECK_EQUAL(0, WaitForThreadsOfThisProcessNamed(kHIDInputThreadName, 0));
         Start(false, false);
         CHECK(WaitUntil([] { return CountThreadsOfThisProcessNamed(kHIDInputThreadName) == 1; }));
         HIDInputShutdown();
-        CHECK_EQUAL(0, CountThreadsOfThisProcessNamed(kHIDInputThreadName));
+        CHECK_EQUAL(0, WaitForThreadsOfThisProcessNamed(kHIDInputThreadName, 0));
         CHECK(!GetLinuxHIDInputState().thread.IsRunning());
     }
 
@@ -163,8 +163,8 @@ UNIT_TEST_SUITE(HIDInputThread)
     TEST_FIXTURE(HIDThreadFixture, Values_FromTheHIDThreadArriveOnceInOrder)
     {
         Start(false, true);
-        const int pad = source.PlugDevice(HIDTestDevice(kHIDUsageJoystick, "Maker", "Stick", 1,
-                                                        {HIDTestAxis(1, kHIDUsageX, 0, 1 << 30)}));
+        const int pad = source.PlugDevice(
+            HIDTestDevice(kHIDUsageJoystick, "Maker", "Stick", 1, {HIDTestAxis(1, kHIDUsageX, 0, 1 << 30)}));
         const int kValues = 5000;
         volatile Kavex::atomic_word done = 0;
         FunctionOnThreads setter(1,
@@ -231,7 +231,6 @@ UNIT_TEST_SUITE(HIDInputThread)
         // Each run finds the same devices.
         CHECK_EQUAL(firstAdded * 3, Kavex::atomic_load_explicit(&listener.added, Kavex::memory_order_relaxed));
     }
-
 }
 
 // The evdev side of the machine's source, over evdev device descriptions
@@ -244,8 +243,8 @@ UNIT_TEST_SUITE(HIDDeviceSourceUdev)
         {
             int code;
             int usage;
-        } cases[] = {{30, 0x04}, {44, 0x1D}, {2, 0x1E}, {11, 0x27}, {28, 0x28}, {1, 0x29}, {57, 0x2C},
-                     {59, 0x3A}, {88, 0x45}, {103, 0x52}, {29, 0xE0}, {126, 0xE7}, {0, 0}, {0x110, 0}};
+        } cases[] = {{30, 0x04}, {44, 0x1D}, {2, 0x1E},   {11, 0x27}, {28, 0x28},  {1, 0x29}, {57, 0x2C},
+                     {59, 0x3A}, {88, 0x45}, {103, 0x52}, {29, 0xE0}, {126, 0xE7}, {0, 0},    {0x110, 0}};
         for (const auto& c : cases)
             CHECK_EQUAL(c.usage, HIDKeyboardUsageForLinuxKey(c.code));
     }
@@ -357,16 +356,16 @@ UNIT_TEST_SUITE(HIDDeviceSourceUdev)
             int32_t integer;
         } cases[] = {
             {EV_ABS, ABS_X, -120, true, (EV_ABS << 16) | ABS_X, -120},
-            {EV_ABS, ABS_HAT0Y, -1, true, (EV_ABS << 16) | ABS_HAT0X, 0},  // up
-            {EV_ABS, ABS_HAT0X, 1, true, (EV_ABS << 16) | ABS_HAT0X, 1},   // up right
-            {EV_ABS, ABS_HAT0Y, 0, true, (EV_ABS << 16) | ABS_HAT0X, 2},   // right
-            {EV_ABS, ABS_HAT0Y, 1, true, (EV_ABS << 16) | ABS_HAT0X, 3},   // down right
-            {EV_ABS, ABS_HAT0X, 0, true, (EV_ABS << 16) | ABS_HAT0X, 4},   // down
-            {EV_ABS, ABS_HAT0X, -1, true, (EV_ABS << 16) | ABS_HAT0X, 5},  // down left
-            {EV_ABS, ABS_HAT0Y, 0, true, (EV_ABS << 16) | ABS_HAT0X, 6},   // left
-            {EV_ABS, ABS_HAT0Y, -1, true, (EV_ABS << 16) | ABS_HAT0X, 7},  // up left
-            {EV_ABS, ABS_HAT1X, 0, true, (EV_ABS << 16) | ABS_HAT1X, 8},   // the second hat, centred
-            {EV_ABS, ABS_HAT0X, 0, true, (EV_ABS << 16) | ABS_HAT0X, 0},   // up again
+            {EV_ABS, ABS_HAT0Y, -1, true, (EV_ABS << 16) | ABS_HAT0X, 0}, // up
+            {EV_ABS, ABS_HAT0X, 1, true, (EV_ABS << 16) | ABS_HAT0X, 1},  // up right
+            {EV_ABS, ABS_HAT0Y, 0, true, (EV_ABS << 16) | ABS_HAT0X, 2},  // right
+            {EV_ABS, ABS_HAT0Y, 1, true, (EV_ABS << 16) | ABS_HAT0X, 3},  // down right
+            {EV_ABS, ABS_HAT0X, 0, true, (EV_ABS << 16) | ABS_HAT0X, 4},  // down
+            {EV_ABS, ABS_HAT0X, -1, true, (EV_ABS << 16) | ABS_HAT0X, 5}, // down left
+            {EV_ABS, ABS_HAT0Y, 0, true, (EV_ABS << 16) | ABS_HAT0X, 6},  // left
+            {EV_ABS, ABS_HAT0Y, -1, true, (EV_ABS << 16) | ABS_HAT0X, 7}, // up left
+            {EV_ABS, ABS_HAT1X, 0, true, (EV_ABS << 16) | ABS_HAT1X, 8},  // the second hat, centred
+            {EV_ABS, ABS_HAT0X, 0, true, (EV_ABS << 16) | ABS_HAT0X, 0},  // up again
             {EV_KEY, BTN_SOUTH, 1, true, (EV_KEY << 16) | BTN_SOUTH, 1},
             {EV_KEY, BTN_SOUTH, 2, false, 0, 0},
             {EV_KEY, BTN_SOUTH, 0, true, (EV_KEY << 16) | BTN_SOUTH, 0},

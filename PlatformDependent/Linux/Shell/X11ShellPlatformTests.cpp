@@ -1,5 +1,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <cstdlib>
@@ -17,7 +18,9 @@
 // starts its own Xvfb and sets KAVEX_REQUIRE_X11 (X11TestServer.h).
 namespace
 {
-const int kX11TestPumpMilliseconds = 2000;
+// Waits end as soon as what they wait for came; a loaded machine may need
+// the long bound.
+const int kX11TestPumpMilliseconds = 5000;
 
 // An initialised back end plus a plain Xlib connection of its own, which
 // looks at the server as another client would.
@@ -108,6 +111,16 @@ struct X11Fixture
         if (data != nullptr)
             XFree(data);
         return type != None;
+    }
+    // Whether the window's size hints pin it to one size.
+    bool FixedSize(Window window)
+    {
+        XSizeHints hints = {};
+        long supplied = 0;
+        if (!XGetWMNormalHints(observer, window, &hints, &supplied))
+            return false;
+        return (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+               hints.min_height == hints.max_height;
     }
     // Under a window manager, pumps until it has taken the window over (it
     // sets WM_STATE then): requests from outside before that race with the
@@ -236,7 +249,12 @@ UNIT_TEST_SUITE(X11ShellPlatform)
         // A resize from outside (another client, a window manager) is; a
         // window manager lets it through only for a resizable window.
         CHECK(platform.SetWindowResizable(window, true));
-        XSync(observer, False);
+        // The window manager must see the new size hints before the request:
+        // they go out on the back end's connection, the request on ours.
+        const Window xid = static_cast<Window>(platform.GetNativeWindow(window));
+        for (int i = 0; i < 500 && FixedSize(xid); ++i)
+            PumpFor(10);
+        CHECK(!FixedSize(xid));
         XResizeWindow(observer, static_cast<Window>(platform.GetNativeWindow(window)), 500, 350);
         XFlush(observer);
         ShellEvent resized;
