@@ -70,8 +70,9 @@ UNIT_TEST_SUITE(RandomGenerator)
         const SeedCase cases[] = {
             {0, {0, 1, 1812433254u, 1900727103u}},
             {1, {1, 1812433254u, 1900727103u, 3690981084u}},
-            {5, {5, 1812433253u * 5 + 1, 1812433253u * (1812433253u * 5 + 1) + 1,
-                 1812433253u * (1812433253u * (1812433253u * 5 + 1) + 1) + 1}},
+            {5,
+             {5, 1812433253u * 5 + 1, 1812433253u * (1812433253u * 5 + 1) + 1,
+              1812433253u * (1812433253u * (1812433253u * 5 + 1) + 1) + 1}},
         };
         for (const SeedCase& c : cases)
         {
@@ -282,7 +283,10 @@ UNIT_TEST_SUITE(RandomGenerator)
 
     TEST(RandN_LanesInDifferentStatesStayApart)
     {
-        const RandState states[4] = {Rand(1).GetState(), Rand(1234).GetState(), {0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0xFFFF0000u}, Rand(23456).GetState()};
+        const RandState states[4] = {Rand(1).GetState(),
+                                     Rand(1234).GetState(),
+                                     {0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0xFFFF0000u},
+                                     Rand(23456).GetState()};
         RandN lanes;
         lanes.SetLaneStates(states);
         Rand reference[4];
@@ -293,10 +297,12 @@ UNIT_TEST_SUITE(RandomGenerator)
 
     TEST(RandN_Conversions_EqualTheScalarOnesLaneByLane)
     {
-        const uint32_t values[] = {0u, 0x007FFFFFu, 0xFF800000u, 0x00400000u, 0xFFFFFFFFu, 1u, 0x80000000u, 0x00FFFFFFu};
+        const uint32_t values[] = {0u,          0x007FFFFFu, 0xFF800000u, 0x00400000u,
+                                   0xFFFFFFFFu, 1u,          0x80000000u, 0x00FFFFFFu};
         for (int i = 0; i < 8; i += 4)
         {
-            const math::int4 v(int(values[i]), int(values[i + 1]), int(values[i + 2]), int(values[i + 3]));
+            const math::int4 v(static_cast<int>(values[i]), static_cast<int>(values[i + 1]),
+                               static_cast<int>(values[i + 2]), static_cast<int>(values[i + 3]));
             const Floats f = StoreLanes(RandN::GetFloatFromInt(v));
             const Words b = StoreLanes(RandN::GetByteFromInt(v));
             for (int k = 0; k < 4; ++k)
