@@ -84,8 +84,8 @@ struct X11ShellPlatform::Impl
     // each event of a batch asks for it; one round trip serves the batch,
     // and the answer is dropped when more events arrive or the batch has
     // been handed out.
-    mutable bool modifiersCached = false;
-    mutable uint32_t cachedModifiers = 0;
+    bool modifiersCached = false;
+    uint32_t cachedModifiers = 0;
 
     // Displays (X11ShellDisplays.cpp).
     std::vector<X11ShellDisplay> displays;
