@@ -205,7 +205,7 @@ void NScreenFillAlpha(uint8_t* pixels, size_t byteCount)
 // --- NScreenBridge ---
 
 NScreenBridge::NScreenBridge(MemLabelId label, ObjectCreationMode mode)
-    : Object(label, mode), m_ClientId(-1), m_SharedMem(nullptr), m_Reserved{0, 0}, m_LastMousePosition(0.0f, 0.0f)
+    : Object(label, mode), m_ClientId(-1), m_SharedMem(nullptr), m_LastMousePosition(0.0f, 0.0f)
 {
 }
 

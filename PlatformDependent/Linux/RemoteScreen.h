@@ -159,7 +159,6 @@ protected:
 private:
     int m_ClientId;
     NScreenSharedMem* m_SharedMem;
-    uint32_t m_Reserved[2];
     // The mouse position of the previous update, for the frame's delta.
     Vector2f m_LastMousePosition;
 };

@@ -148,7 +148,7 @@ AssetBundleLoadAssetOperation::AssetBundleLoadAssetOperation(MemLabelId label, A
                                                              const core::string& name,
                                                              ScriptingSystemTypeObjectPtr type, bool withSubAssets)
     : LoadOperation(label), m_AssetBundle(&bundle), m_BundleName(bundle.m_AssetBundleName), m_AssetName(name),
-      m_Type(type), m_RequestedType(AssetBundleRequestedType::FromScript(type))
+      m_RequestedType(AssetBundleRequestedType::FromScript(type))
 {
     Initialize(bundle, withSubAssets);
 }
@@ -157,7 +157,7 @@ AssetBundleLoadAssetOperation::AssetBundleLoadAssetOperation(MemLabelId label, A
                                                              const core::string& name,
                                                              const AssetBundleRequestedType& type, bool withSubAssets)
     : LoadOperation(label), m_AssetBundle(&bundle), m_BundleName(bundle.m_AssetBundleName), m_AssetName(name),
-      m_Type(nullptr), m_RequestedType(type)
+      m_RequestedType(type)
 {
     Initialize(bundle, withSubAssets);
 }

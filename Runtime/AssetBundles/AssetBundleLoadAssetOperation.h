@@ -87,7 +87,6 @@ private:
     PPtr<AssetBundle> m_AssetBundle;
     ConstantString m_BundleName;
     core::string m_AssetName;
-    ScriptingSystemTypeObjectPtr m_Type;
     AssetBundleRequestedType m_RequestedType;
     dynamic_array<PPtr<Object>> m_Assets{kMemDynamicArray};
     dynamic_array<int> m_PreloadIDs{kMemThread};

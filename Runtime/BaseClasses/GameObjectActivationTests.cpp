@@ -246,7 +246,8 @@ UNIT_TEST_SUITE(GameObjectActivation)
         b.MarkActiveRecursively(false);
         CHECK(!a.IsSelfActive());
         CHECK(!b.IsSelfActive());
-        CHECK(&a.GetTransform().GetRoot() != nullptr);
+        Transform& root = a.GetTransform().GetRoot();
+        CHECK(&root == &a.GetTransform() || &root == &b.GetTransform());
         UnlinkRaw(a, b);
         UnlinkRaw(b, a);
     }

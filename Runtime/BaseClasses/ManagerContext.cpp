@@ -55,11 +55,6 @@ struct ManagerProfilerSample
     ProfilerInformation& m_Marker;
 };
 
-bool IsManagerIndexValid(int index)
-{
-    return index >= 0 && index < ManagerContext::kManagerCount;
-}
-
 // The object of local file ID `fileID` in the file at `path`: a live one,
 // else read through the persistent manager; null when there is none.
 Object* ResolveManagerInFile(const core::string& path, int64_t fileID)
@@ -98,7 +93,7 @@ ManagerContext& GetManagerContext()
 
 Object* GetManagerFromContext(int index)
 {
-    AssertMsg(IsManagerIndexValid(index), "manager context index out of range");
+    AssertMsg(index >= 0 && index < ManagerContext::kManagerCount, "manager context index out of range");
     return gManagerContext.m_Managers[index];
 }
 
@@ -119,7 +114,7 @@ bool IsManagerContextAvailable(int index)
 
 void SetManagerPtrInContext(int index, Object* manager)
 {
-    AssertMsg(IsManagerIndexValid(index), "manager context index out of range");
+    AssertMsg(index >= 0 && index < ManagerContext::kManagerCount, "manager context index out of range");
     if (manager != nullptr && !IsOfSlotClass(manager, index))
     {
         ErrorString(Format("Manager context slot %d holds %s managers; an object of class %s is not stored there.",

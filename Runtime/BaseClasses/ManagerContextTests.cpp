@@ -269,7 +269,7 @@ UNIT_TEST_SUITE(ManagerContext)
     TEST_FIXTURE(ManagerContextFixture, LoadGlobalManagers_LoadsThePreloadListThenTheWholeAssetsFile)
     {
         // Stored in the assets file, not live: loading them reads them back.
-        auto storeInAssets = [this](Object* object)
+        auto storeInAssets = [](Object* object)
         {
             const int id = object->GetInstanceID();
             StoredTestFiles::WriteObject(*object);

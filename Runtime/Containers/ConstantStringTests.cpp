@@ -283,7 +283,8 @@ UNIT_TEST_SUITE(ConstantStringTests)
         CHECK_EQUAL(core::string("MyConstantString"), core::string(s.c_str()));
         s = s.c_str() + 2;
         CHECK_EQUAL(core::string("ConstantString"), core::string(s.c_str()));
-        s = s;
+        const ConstantString& self = s;
+        s = self;
         CHECK_EQUAL(core::string("ConstantString"), core::string(s.c_str()));
         s.cleanup();
         CHECK_EQUAL(before, Allocated(kMemString));

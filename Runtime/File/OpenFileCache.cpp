@@ -3,7 +3,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Format.h"
 
-OpenFileCache::OpenFileCache(const MemLabelId& label) : m_Label(label), m_UseCounter(0)
+OpenFileCache::OpenFileCache(const MemLabelId& label) : m_UseCounter(0)
 {
     for (int i = 0; i < kCapacity; ++i)
     {

@@ -36,7 +36,6 @@ public:
 private:
     void CloseSlot(int slot);
 
-    MemLabelId m_Label;
     File m_Files[kCapacity];
     core::string m_Paths[kCapacity];  // empty for a free slot
     uint32_t m_TimeStamps[kCapacity]; // the use counter at the slot's last use; 0 when free

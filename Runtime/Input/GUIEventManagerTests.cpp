@@ -60,7 +60,8 @@ UNIT_TEST_SUITE(InputEvent)
         assigned = original;
         CHECK(assigned.commandName != original.commandName);
         CHECK_EQUAL("Paste", assigned.GetCommandName());
-        assigned = assigned;
+        const InputEvent& self = assigned;
+        assigned = self;
         CHECK_EQUAL("Paste", assigned.GetCommandName());
 
         InputEvent plain;

@@ -53,16 +53,26 @@ struct HasTypeString<T, std::void_t<decltype(T::GetTypeString())>> : std::true_t
 {
 };
 
-// Array-like containers: value_type, size, data, begin/end and resize.
+// Array-like containers: value_type, size, data, begin/end and resize
+// (std::vector<bool>'s data() is an inaccessible member, so it is not one).
+// The member test is a plain true/false pair and the string exclusion sits
+// outside it: a partial specialisation whose base depends on T makes clang 14
+// report the inaccessible data() of one type as a hard error when the
+// specialisation is later matched against another.
 template<class T, class = void>
-struct IsArrayLike : std::false_type
+struct HasArrayMembers : std::false_type
 {
 };
 template<class T>
-struct IsArrayLike<T, std::void_t<typename T::value_type, decltype(std::declval<T&>().size()),
-                                  decltype(std::declval<T&>().data()), decltype(std::declval<T&>().begin()),
-                                  decltype(std::declval<T&>().end()), decltype(std::declval<T&>().resize(size_t()))>>
-    : std::integral_constant<bool, !std::is_base_of<core::string, T>::value>
+struct HasArrayMembers<T,
+                       std::void_t<typename T::value_type, decltype(std::declval<T&>().size()),
+                                   decltype(std::declval<T&>().data()), decltype(std::declval<T&>().begin()),
+                                   decltype(std::declval<T&>().end()), decltype(std::declval<T&>().resize(size_t()))>>
+    : std::true_type
+{
+};
+template<class T>
+struct IsArrayLike : std::integral_constant<bool, HasArrayMembers<T>::value && !std::is_base_of<core::string, T>::value>
 {
 };
 

@@ -40,7 +40,7 @@ JobGroupID ToGroupID(const BackgroundJobQueue::JobFence& fence)
 }
 } // namespace
 
-BackgroundJobQueue::BackgroundJobQueue(MemLabelId const& label) : m_Label(label)
+BackgroundJobQueue::BackgroundJobQueue(MemLabelId const& /*label*/)
 {
     // The queue keeps its counters on cache lines of their own, so it needs
     // the alignment of its type rather than 16 bytes.

@@ -39,6 +39,8 @@ public:
         bool IsEmpty() const { return group == nullptr; }
     };
 
+    // label carries the queue's allocation root; CreateBackgroundJobQueue
+    // pushes that root around the construction, so the queue keeps no copy.
     explicit BackgroundJobQueue(MemLabelId const& label);
     // Lets every background job already scheduled run to its end, then
     // drops the main-thread jobs not yet executed.
@@ -68,7 +70,6 @@ private:
     JobQueue* m_JobQueue;
     AtomicQueue* m_MainThreadJobs;
     AtomicStack* m_FreeNodes;
-    MemLabelId m_Label;
 };
 
 // The single instance, from JobSystem::CreateJobSystem to

@@ -8,7 +8,7 @@ const int kMonoBehaviourCustomBindingType = 24;
 // Lets animation curves switch script behaviours on and off: it handles the
 // one attribute "m_Enabled" as a float curve, read as 1 or 0 and written
 // as enabled when the value is away from zero. Stateless.
-class MonoBehaviourPropertyBinding : public IAnimationBinding
+class MonoBehaviourPropertyBinding final : public IAnimationBinding
 {
 public:
     // 1 when the bound behaviour is enabled, else 0 (also without a target).

@@ -236,17 +236,16 @@ bool PreloadManager::IsLoadingOrQueued()
 
 int PreloadManager::GetTimeSliceTimeout() const
 {
+    // A priority between the named ones (3, say) takes the default.
     switch (GetThreadPriority())
     {
-        case 0:
+        case kThreadPriorityLowest:
             return 2;
-        case 1:
+        case kThreadPriorityBelowNormal:
             return 4;
-        case 2:
+        case kThreadPriorityNormal:
             return 10;
-        case 3:
-            return 4;
-        case 4:
+        case kThreadPriorityHighest:
             return 50;
         default:
             return 4;

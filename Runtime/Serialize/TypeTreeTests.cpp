@@ -324,7 +324,8 @@ UNIT_TEST_SUITE(TypeTrees)
         moved = std::move(source);
         CheckSameTypeTreeTest(copied, moved, true, "move");
         CheckSameTypeTreeTest(copied, source, true, "source after move");
-        moved = moved;
+        const TypeTree& self = moved;
+        moved = self;
         CheckSameTypeTreeTest(copied, moved, true, "self");
     }
 

@@ -230,23 +230,25 @@ UNIT_TEST_SUITE(ThreadedStreamBufferTests)
     TEST_FIXTURE(ChainedFixture, Chained_CommandsFromAnotherThread_ArriveWhole_AndBlocksAreRecycled)
     {
         const uint32_t kCommands = 20000;
-        std::thread writer([this, kCommands] {
-            for (uint32_t i = 0; i < kCommands; ++i)
+        std::thread writer(
+            [this]
             {
-                const unsigned size = (i * 37) % 600;
-                buffer.WriteValueType<uint32_t>(kFirstCommand + i);  // never the chain command
-                const int start = static_cast<int>(buffer.m_Writer.pos);
-                const int groupEnd = ThreadedChainedStreamBuffer::SimulateGetWriteDataPointer(
-                    ThreadedChainedStreamBuffer::SimulateGetWriteDataPointer(start, 4, 4), size, 16);
-                buffer.BeginGroupedCommands(static_cast<unsigned>(groupEnd - start));
-                buffer.WriteValueType<uint32_t>(size);
-                memset(buffer.GetWriteDataPointer(size, 16), static_cast<int>(i & 0xFF), size);
-                buffer.EndGroupedCommands();
-                if (i % 4 == 0)
-                    buffer.WriteSubmitData();
-            }
-            buffer.WriteSubmitData();
-        });
+                for (uint32_t i = 0; i < kCommands; ++i)
+                {
+                    const unsigned size = (i * 37) % 600;
+                    buffer.WriteValueType<uint32_t>(kFirstCommand + i); // never the chain command
+                    const int start = static_cast<int>(buffer.m_Writer.pos);
+                    const int groupEnd = ThreadedChainedStreamBuffer::SimulateGetWriteDataPointer(
+                        ThreadedChainedStreamBuffer::SimulateGetWriteDataPointer(start, 4, 4), size, 16);
+                    buffer.BeginGroupedCommands(static_cast<unsigned>(groupEnd - start));
+                    buffer.WriteValueType<uint32_t>(size);
+                    memset(buffer.GetWriteDataPointer(size, 16), static_cast<int>(i & 0xFF), size);
+                    buffer.EndGroupedCommands();
+                    if (i % 4 == 0)
+                        buffer.WriteSubmitData();
+                }
+                buffer.WriteSubmitData();
+            });
         uint32_t mismatches = 0;
         for (uint32_t i = 0; i < kCommands; ++i)
         {

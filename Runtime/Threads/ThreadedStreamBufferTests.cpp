@@ -294,13 +294,15 @@ UNIT_TEST_SUITE(ThreadedStreamBufferTests)
         buffer.SetWriterWaitHook(CountingWaitHook);
         const uint32_t kCount = 100;
         {
-            Side producer([&buffer, kCount] {
-                for (uint32_t i = 0; i < kCount; ++i)
+            Side producer(
+                [&buffer]
                 {
-                    buffer.WriteValueType<uint32_t>(i * 3 + 1);
-                    buffer.WriteSubmitData();
-                }
-            });
+                    for (uint32_t i = 0; i < kCount; ++i)
+                    {
+                        buffer.WriteValueType<uint32_t>(i * 3 + 1);
+                        buffer.WriteSubmitData();
+                    }
+                });
             std::vector<uint32_t> received;
             for (uint32_t i = 0; i < kCount; ++i)
             {

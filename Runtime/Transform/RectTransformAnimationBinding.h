@@ -9,7 +9,7 @@ extern const char* const kRectTransformSerializedPropertyPath;
 // The custom binding type the binding is registered under.
 const int kRectTransformCustomBindingType = 28;
 
-class RectTransformPropertyBinding : public IAnimationBinding
+class RectTransformPropertyBinding final : public IAnimationBinding
 {
 public:
     // The local z of the bound rect transform; 0 without a target.

@@ -40,13 +40,14 @@ UNIT_TEST_SUITE(GUIDs)
 
         const char* rejected[] = {
             "",
-            "8765432a0000000ffffffff0d0c0b0a",       // 31
-            "87654321a0000000ffffffff0d0c0b0a0",     // 33
+            "8765432a0000000ffffffff0d0c0b0a",   // 31
+            "87654321a0000000ffffffff0d0c0b0a0", // 33
             "g7654321a0000000ffffffff0d0c0b0a",
             "8765432 a0000000ffffffff0d0c0b0a",
             "8765432-a0000000ffffffff0d0c0b0a",
-            "87654321-a000-0000-ffff-ffff0d0c0b0a",  // the hyphenated form is write-only
-            "\xb7" "7654321a0000000ffffffff0d0c0b0a",
+            "87654321-a000-0000-ffff-ffff0d0c0b0a", // the hyphenated form is write-only
+            ("\xb7"
+             "7654321a0000000ffffffff0d0c0b0a"),
         };
         for (const char* text : rejected)
             CHECK(!StringToGUID(text, strlen(text)).IsValid());

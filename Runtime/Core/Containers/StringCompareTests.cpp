@@ -355,8 +355,8 @@ UNIT_TEST_SUITE(StringTests)
     {
         typedef std::char_traits<typename S::value_type> Traits;
         const char* const texts[] = {"ab",
-                                     "\xaa"
-                                     "b",
+                                     ("\xaa"
+                                      "b"),
                                      "db",
                                      "a\x7f",
                                      "a\x80",

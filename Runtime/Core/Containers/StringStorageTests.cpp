@@ -143,7 +143,8 @@ UNIT_TEST_SUITE(StringTests)
         CHECK_EQUAL(kMemStringId, labelled.get_memory_label().identifier);
         CHECK_EQUAL(InternalCapacity<TChar>(), labelled.capacity());
         CHECK(labelled.owns_data());
-        labelled = labelled;
+        const core::basic_string<TChar>& self = labelled;
+        labelled = self;
         CHECK_EQUAL("alamak", Narrow(labelled));
         temporary.clear();
         CHECK_EQUAL("alamak", Narrow(labelled));

@@ -99,8 +99,8 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
                                   "\"buffer\":{\"values\":[9,0,0,0]}",
                                   "\"points\":[{\"x\":0.0,\"y\":0.0},{\"x\":0.0,\"y\":2.5}]",
                                   "\"inners\":[{\"value\":5,\"stamp\":100},{\"value\":5,\"stamp\":100}]",
-                                  "\"curves\":[{\"serializedVersion\":\"2\",\"m_Curve\":[],\"m_PreInfinity\":2,"
-                                  "\"m_PostInfinity\":2,\"m_RotationOrder\":4}]"};
+                                  ("\"curves\":[{\"serializedVersion\":\"2\",\"m_Curve\":[],\"m_PreInfinity\":2,"
+                                   "\"m_PostInfinity\":2,\"m_RotationOrder\":4}]")};
         for (const char* part : expected)
             CHECK_MSG(json.find(part) != core::string::npos, part);
         // Null elements of a class array were created and stored.

@@ -901,11 +901,11 @@ int JobQueue::Exec(JobInfo* job, int version, int decrement)
 // Workers
 
 JobQueue::JobQueue(unsigned workerCount, unsigned long tempAllocatorSize, int firstProcessor, int flags,
-                   const char* profilerGroupName, const char* threadName)
-    : m_HighPriorityStack(nullptr), m_GroupQueue(nullptr), m_TicketPool(nullptr), m_SentinelGroupID(), m_WorkerCount(workerCount),
-      m_Threads(nullptr), m_WakeCount(0), m_WakeMaximum(static_cast<int>(workerCount)), m_PendingJobCount(0),
-      m_ActiveWorkerCount(0), m_ShutdownMode(kShutdownNone), m_ProfilerSlots(nullptr), m_NextProfilerSlot(-1),
-      m_ProfilerGroupName(profilerGroupName), m_ThreadName(threadName)
+                   const char* /*profilerGroupName*/, const char* threadName)
+    : m_HighPriorityStack(nullptr), m_GroupQueue(nullptr), m_TicketPool(nullptr), m_SentinelGroupID(),
+      m_WorkerCount(workerCount), m_Threads(nullptr), m_WakeCount(0), m_WakeMaximum(static_cast<int>(workerCount)),
+      m_PendingJobCount(0), m_ActiveWorkerCount(0), m_ShutdownMode(kShutdownNone), m_ProfilerSlots(nullptr),
+      m_NextProfilerSlot(-1)
 {
     PROFILER_BEGIN(&kProfileCreateJobQueue);
     m_HighPriorityStack = CreateAtomicStack();

@@ -135,6 +135,9 @@ public:
         char padding[64 - sizeof(int32_t)];
     };
 
+    // Every worker is named threadName. profilerGroupName is the group the
+    // profiler would show the workers under; the profiler keeps no groups
+    // yet, so the queue does not keep it either.
     JobQueue(unsigned workerCount, unsigned long tempAllocatorSize, int firstProcessor, int flags,
              const char* profilerGroupName, const char* threadName);
     ~JobQueue() override;
@@ -245,8 +248,6 @@ private:
     volatile int m_ShutdownMode;
     WorkerProfilerInfo* m_ProfilerSlots;
     volatile int m_NextProfilerSlot;
-    const char* m_ProfilerGroupName;
-    const char* m_ThreadName;
 };
 static_assert(sizeof(JobQueue::WorkerProfilerInfo) == 64, "each worker's profiler slot fills one cache line");
 

@@ -24,7 +24,7 @@ bool DoesBuildTargetSupportBlobification(int, uint32_t flags)
 }
 
 BlobWrite::BlobWrite(dynamic_array<unsigned char, 16>& output, uint32_t flags, int platform)
-    : m_Flags(flags), m_Output(output), m_TargetPlatform(platform), m_Use64BitOffsets(IsBuildTarget64BitBlob(platform)),
+    : m_Flags(flags), m_Output(output), m_Use64BitOffsets(IsBuildTarget64BitBlob(platform)),
       m_SwapEndian((flags & kTransferSwapEndian) != 0)
 {
 }

@@ -139,7 +139,6 @@ private:
 
     uint32_t m_Flags;
     dynamic_array<unsigned char, 16>& m_Output;
-    int m_TargetPlatform;
     bool m_PushNext = true;
     bool m_ReduceCopy = false;
     bool m_Use64BitOffsets;

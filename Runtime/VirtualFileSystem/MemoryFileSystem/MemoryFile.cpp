@@ -5,7 +5,7 @@
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileData.h"
 
 MemoryFile::MemoryFile(const MemLabelId& label, MemoryFileData* data, FilePermission permission)
-    : m_Data(data), m_Permission(permission), m_Label(label), m_Position(0)
+    : m_Data(data), m_Permission(permission), m_Position(0)
 {
     if (m_Data != nullptr)
         m_Data->Retain();

@@ -73,6 +73,5 @@ private:
 
     MemoryFileData* m_Data;
     FilePermission m_Permission;
-    MemLabelId m_Label;
     uint64_t m_Position;
 };
