@@ -290,7 +290,7 @@ UNIT_TEST_SUITE(Archives)
             {ArchiveBytes().Text("KavexArchive").bytes, ASH::kReadOk, "KavexArchive",
              ASH::kArchiveBlocksAndDirectoryInfoCombined},
             {ArchiveBytes().Raw("Kave", 4).bytes, ASH::kReadInvalid, "Kave", 0},
-            {ArchiveBytes().Text("UnityFS").bytes, ASH::kReadInvalid, "UnityFS", 0},
+            {ArchiveBytes().Text("OtherFS").bytes, ASH::kReadInvalid, "OtherFS", 0},
             {Bytes(), ASH::kReadInvalid, "", 0},
         };
         for (const Case& c : cases)
