@@ -464,6 +464,15 @@ struct ArchiveFileSystemConcurrencyFixture : ArchiveFileSystemFixture
         }
         return nullptr;
     }
+
+    // Returns once the readers have counted more than `count` reads; the
+    // archive is mounted meanwhile, so they do. A reader that never gets
+    // there hangs the entry into its timeout instead of passing unseen.
+    void WaitForReadsBeyond(Kavex::atomic_word count)
+    {
+        while (atomic_load_explicit(&reads, Kavex::memory_order_acquire) <= count)
+            Thread::Sleep(0.001);
+    }
 };
 } // namespace
 
@@ -480,8 +489,13 @@ INTEGRATION_TEST_SUITE(ArchiveFileSystemThreads)
         Thread threads[kReaders];
         for (Thread& thread : threads)
             thread.Run(ReadLoop, this);
+        // The readers must overlap the unmounting: wait for them to read the
+        // mounted archive before the first round and again every 50 rounds,
+        // however late the scheduler lets them in.
+        WaitForReadsBeyond(0);
         for (int round = 0; round < 200; ++round)
         {
+            const Kavex::atomic_word readsBefore = atomic_load_explicit(&reads, Kavex::memory_order_acquire);
             CHECK(archives.UnmountArchive(storage));
             dynamic_array<FileEntryInfo> list(kMemTempAlloc);
             void* cookie = nullptr;
@@ -493,13 +507,12 @@ INTEGRATION_TEST_SUITE(ArchiveFileSystemThreads)
             CHECK(archives.MountArchive(archive.c_str(), "again/"));
             CHECK(archives.UnmountArchive(archive.c_str()));
             if (round % 50 == 49)
-                Thread::Sleep(0.001);
+                WaitForReadsBeyond(readsBefore);
         }
         atomic_store_explicit(&stop, 1, Kavex::memory_order_release);
         for (Thread& thread : threads)
             thread.WaitForExit(false);
         CHECK_EQUAL(0, static_cast<int>(mismatches));
-        CHECK(reads > 0);
         CHECK(archives.UnmountArchive(storage));
         CHECK_EQUAL(0, storage->GetStorageUsageCount());
         storage->Release();
