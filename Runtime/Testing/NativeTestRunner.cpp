@@ -331,6 +331,17 @@ void RunNativeTestsIfRequiredAndExit()
     }
 
     TestFilter filter(std::vector<core::string>(), patterns);
+    if (HasARGV("nativeTestsShard"))
+    {
+        const core::string shard = GetFirstValueForARGV("nativeTestsShard");
+        if (!filter.SetShard(shard))
+        {
+            printf_console("-nativeTestsShard takes <index>/<count> with 1 <= index <= count <= 64, not \"%s\"\n",
+                           shard.c_str());
+            fflush(stdout);
+            exit(1);
+        }
+    }
     if (run)
         RunAllCategories(filter, categories, startTime);
 

@@ -454,6 +454,68 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         CHECK_EQUAL(0, mismatches);
     }
 
+    TEST(Shards_SplitTheListingBySuite_WithoutOverlapOrGaps)
+    {
+        const std::vector<std::string> listing = {"-listNativeTests", "-nativeTestsCategory", "unit", "integration"};
+        PlayerRun whole = RunPlayer(listing);
+        CHECK_EQUAL(0, whole.status);
+        const std::multiset<std::string> all = ListedNames(whole.out);
+        const int kShards = 3;
+        std::multiset<std::string> joined;
+        std::map<std::string, int> shardOfSuite;
+        int suitesInTwoShards = 0;
+        for (int shard = 1; shard <= kShards; ++shard)
+        {
+            std::vector<std::string> arguments = listing;
+            arguments.push_back("-nativeTestsShard");
+            arguments.push_back(std::to_string(shard) + "/" + std::to_string(kShards));
+            PlayerRun part = RunPlayer(arguments);
+            CHECK_EQUAL(0, part.status);
+            const std::multiset<std::string> names = ListedNames(part.out);
+            CHECK(!names.empty());
+            for (const std::string& name : names)
+            {
+                const std::string suite = name.substr(0, name.find(']') + 1);
+                const auto found = shardOfSuite.emplace(suite, shard);
+                suitesInTwoShards += found.first->second != shard;
+            }
+            joined.insert(names.begin(), names.end());
+        }
+        CHECK_EQUAL(0, suitesInTwoShards);
+        CHECK(joined == all);
+        PrintDifference("in the whole listing", all, joined);
+        PrintDifference("in the shards", joined, all);
+    }
+
+    TEST(Shard_RunsOnlyTheSuitesOfItsShard)
+    {
+        const int kShards = 4;
+        const int own = Testing::TestFilter::ShardOfSuite("RunnerFixture", kShards);
+        const int other = own % kShards + 1;
+        PlayerRun mine = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture.Passes",
+                                    "-nativeTestsCategory", "unit", "-nativeTestsShard",
+                                    std::to_string(own) + "/" + std::to_string(kShards)});
+        CHECK_EQUAL(0, mine.status);
+        CHECK(Contains(mine.out, "Ran 1 tests with 0 failures"));
+        PlayerRun theirs = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture.Passes",
+                                      "-nativeTestsCategory", "unit", "-nativeTestsShard",
+                                      std::to_string(other) + "/" + std::to_string(kShards)});
+        CHECK_EQUAL(0, theirs.status);
+        CHECK(Contains(theirs.out, "Ran 0 tests with 0 failures"));
+    }
+
+    TEST(Shard_MalformedValue_ExitsWith1AndSaysWhatItTakes)
+    {
+        const char* const values[] = {"0/3", "4/3", "1/0", "1/65", "x/3", "1/3x", "/3", "1/", "-1/3", "1", ""};
+        for (const char* value : values)
+        {
+            PlayerRun run = RunPlayer({"-listNativeTests", "-nativeTestsShard", value});
+            CHECK_EQUAL(1, run.status);
+            CHECK(Contains(run.out, std::string("-nativeTestsShard takes <index>/<count>")));
+            CHECK(!Contains(run.out, "\n\t["));
+        }
+    }
+
     TEST(EngineStartFailure_ExitsWith255)
     {
         PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture.Passes"},

@@ -1,5 +1,8 @@
 #include "Runtime/Testing/TestFilter.h"
 
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <UnitTest++/Test.h>
@@ -28,6 +31,37 @@ void TestFilter::SetCategory(const core::string& category)
     categories.assign(1, ToLower(category));
 }
 
+bool TestFilter::SetShard(const core::string& text)
+{
+    // At most this many shards: more would leave some of them without a
+    // suite, and an entry that runs no test fails.
+    const long kMaxShards = 64;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const long index = strtol(begin, &end, 10);
+    if (end == begin || *end != '/' || !isdigit(static_cast<unsigned char>(begin[0])))
+        return false;
+    const char* countBegin = end + 1;
+    const long count = strtol(countBegin, &end, 10);
+    if (end == countBegin || *end != '\0' || !isdigit(static_cast<unsigned char>(countBegin[0])))
+        return false;
+    if (count < 1 || count > kMaxShards || index < 1 || index > count)
+        return false;
+    shardIndex = static_cast<int>(index);
+    shardCount = static_cast<int>(count);
+    return true;
+}
+
+int TestFilter::ShardOfSuite(const char* suite, int count)
+{
+    // FNV-1a over the name: the same suite keeps its shard from build to
+    // build, whatever the order in which the tests were linked.
+    uint32_t hash = 2166136261u;
+    for (const char* c = suite; *c != '\0'; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    return static_cast<int>(hash % static_cast<uint32_t>(count)) + 1;
+}
+
 static bool Contains(const core::string& text, const core::string& part)
 {
     return part.empty() || text.find(part) != core::string::npos;
@@ -48,6 +82,9 @@ bool TestFilter::Filter(const UnitTest::Test* test) const
         if (!matched)
             return false;
     }
+
+    if (shardCount > 1 && ShardOfSuite(test->m_details.suiteName, shardCount) != shardIndex)
+        return false;
 
     if (testNames.empty())
         return true;

@@ -26,8 +26,19 @@ public:
 
     void SetCategory(const core::string& category);
 
+    // Keeps only the suites of shard `index` of `count` (1 <= index <=
+    // count): a suite's shard depends on its name alone, so every test of a
+    // suite lands in the same shard and the shards of one count split the
+    // catalogue without overlap. Parses "<index>/<count>"; false, and no
+    // change, on anything else.
+    bool SetShard(const core::string& text);
+    // The shard, 1 to count, that the suite named `suite` belongs to.
+    static int ShardOfSuite(const char* suite, int count);
+
     std::vector<core::string> categories;
     std::vector<core::string> testNames;
     std::vector<DisabledTestInfo> disabledTests;
+    int shardIndex = 1;
+    int shardCount = 1;
 };
 } // namespace Testing
