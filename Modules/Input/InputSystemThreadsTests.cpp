@@ -193,29 +193,46 @@ UNIT_TEST_SUITE(InputSystemThreads)
         const int kDevicesPerReporter = 200;
         std::vector<Device> devices(kReporters * kDevicesPerReporter);
         volatile Kavex::atomic_word finished = 0;
-        FunctionOnThreads reporters(kReporters,
-                                    [&](unsigned reporter)
-                                    {
-                                        for (int i = 0; i < kDevicesPerReporter; ++i)
-                                        {
-                                            Device& device = devices[reporter * kDevicesPerReporter + i];
-                                            InputDeviceInfo info;
-                                            info.description = "{\"type\":\"Gamepad\"}";
-                                            info.callbacks = &device;
-                                            device.id = state.ReportNewInputDevice(info);
-                                        }
-                                        Kavex::atomic_fetch_add_explicit(&finished, 1, Kavex::memory_order_release);
-                                    });
+        volatile Kavex::atomic_word fetched = 0;
+        FunctionOnThreads reporters(
+            kReporters,
+            [&](unsigned reporter)
+            {
+                Kavex::atomic_word fetchedSeen = 0;
+                for (int i = 0; i < kDevicesPerReporter; ++i)
+                {
+                    // The main thread must read while devices come: every 50
+                    // devices, wait until it has fetched beyond what this
+                    // reporter last saw, however late the scheduler lets it in.
+                    if (i % 50 == 1)
+                    {
+                        while (Kavex::atomic_load_explicit(&fetched, Kavex::memory_order_acquire) <= fetchedSeen)
+                            Thread::Sleep(0.0001);
+                        fetchedSeen = Kavex::atomic_load_explicit(&fetched, Kavex::memory_order_acquire);
+                    }
+                    Device& device = devices[reporter * kDevicesPerReporter + i];
+                    InputDeviceInfo info;
+                    info.description = "{\"type\":\"Gamepad\"}";
+                    info.callbacks = &device;
+                    device.id = state.ReportNewInputDevice(info);
+                }
+                Kavex::atomic_fetch_add_explicit(&finished, 1, Kavex::memory_order_release);
+            });
         InputThreadsCapture capture;
         gInputThreadsCapture = &capture;
         reporters.StartWorkerThreads();
-        int fetched = 0;
+        int missed = 0;
         while (Kavex::atomic_load_explicit(&finished, Kavex::memory_order_acquire) != int(kReporters))
         {
             state.SendEvents(InputThreadsHandlers());
             core::string configuration;
             for (int id = 1; id <= state.GetDeviceCount(); id += 37)
-                fetched += state.FetchInputDeviceConfiguration(id, configuration) ? 1 : 0;
+            {
+                if (state.FetchInputDeviceConfiguration(id, configuration))
+                    Kavex::atomic_fetch_add_explicit(&fetched, 1, Kavex::memory_order_release);
+                else
+                    ++missed;
+            }
         }
         reporters.WaitForThreads();
         state.SendEvents(InputThreadsHandlers());
@@ -235,6 +252,7 @@ UNIT_TEST_SUITE(InputSystemThreads)
         CHECK(state.FetchInputDeviceConfiguration(total, configuration));
         CHECK_EQUAL("configured", configuration);
         // Every device the main thread saw had its callbacks.
-        CHECK(fetched > 0);
+        CHECK(Kavex::atomic_load_explicit(&fetched, Kavex::memory_order_acquire) > 0);
+        CHECK_EQUAL(0, missed);
     }
 }

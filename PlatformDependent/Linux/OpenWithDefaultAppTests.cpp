@@ -13,6 +13,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Misc/OpenWithDefaultApp.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ThreadTestUtility.h"
 
 namespace
 {
@@ -59,8 +60,10 @@ public:
     }
 
     // The recorder's arguments, one a line, once it has run; empty when it
-    // did not run within the limit.
-    std::string WaitForRecord(std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const
+    // did not run within the limit. The recorder is a process of its own:
+    // by default the limit is WaitUntil's, which no loaded machine reaches.
+    std::string WaitForRecord(std::chrono::milliseconds limit =
+                                  std::chrono::milliseconds(static_cast<long>(kWaitUntilTimeoutSeconds * 1000))) const
     {
         const std::string out = m_Recorder + ".out";
         const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -88,13 +88,25 @@ UNIT_TEST_SUITE(TLSAllocator)
         constexpr size_t kAllocation = 300;
 
         Kavex::atomic_word startersLeft = kStarters;
+        volatile Kavex::atomic_word reads = 0;
         std::vector<std::thread> starters;
         for (int s = 0; s < kStarters; ++s)
             starters.emplace_back(
                 [&]()
                 {
+                    Kavex::atomic_word readsSeen = 0;
                     for (int t = 0; t < kThreadsPerStarter; ++t)
                     {
+                        // The sums must be read while threads start and end:
+                        // every ten threads, wait for a read beyond the last
+                        // one seen, however late the scheduler lets this
+                        // thread in.
+                        if (t % 10 == 0)
+                        {
+                            while (atomic_load_explicit(&reads, Kavex::memory_order_acquire) <= readsSeen)
+                                Thread::Sleep(0.0001);
+                            readsSeen = atomic_load_explicit(&reads, Kavex::memory_order_acquire);
+                        }
                         std::thread(
                             [&]()
                             {
@@ -108,7 +120,6 @@ UNIT_TEST_SUITE(TLSAllocator)
                     atomic_fetch_sub_explicit(&startersLeft, 1, Kavex::memory_order_seq_cst);
                 });
 
-        int reads = 0;
         bool onlyWholeStacks = true;
         while (atomic_load_explicit(&startersLeft, Kavex::memory_order_seq_cst) > 0)
         {
@@ -119,7 +130,7 @@ UNIT_TEST_SUITE(TLSAllocator)
             onlyWholeStacks &= reserved % kStackSize == 0 && reserved <= kStarters * kStackSize;
             onlyWholeStacks &= bookKeeping % StackAllocator::kHeaderSize == 0 &&
                                bookKeeping <= kStarters * StackAllocator::kHeaderSize;
-            ++reads;
+            atomic_fetch_add_explicit(&reads, 1, Kavex::memory_order_release);
         }
         for (std::thread& starter : starters)
             starter.join();

@@ -1,6 +1,8 @@
 #include "Runtime/Containers/GrowingRingbuffer.h"
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "Runtime/Containers/RingbufferTemplates.h"
 #include "Runtime/Testing/Testing.h"
@@ -49,6 +51,16 @@ struct GrowingFixture
 
     GrowingRingbuffer buffer;
 };
+
+// A side of a writer-and-reader test that cannot go on spins a while, then
+// sleeps a moment: on a loaded machine the two sides may share one
+// processor, and a side that only spins keeps the other from running for
+// its whole time slice.
+void GrowingRingbufferBackOff(unsigned& vainTries)
+{
+    if (++vainTries % 1024 == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
 } // namespace
 
 UNIT_TEST_SUITE(GrowingRingbufferTests)
@@ -146,39 +158,50 @@ UNIT_TEST_SUITE(GrowingRingbufferTests)
             const uint32_t kCount = 100000;
             volatile int failures = 0;
             volatile int stuck = 0;
-            RunOnThreads(2,
-                         [&](unsigned thread)
-                         {
-                             if (thread == 0)
-                             {
-                                 for (uint32_t i = 0;
-                                      i < kCount && !atomic_load_explicit(&stuck, Kavex::memory_order_seq_cst);)
-                                     if (WriteValueToRingBuffer(buffer, Value::Make(i)))
-                                         ++i;
-                                 return;
-                             }
-                             // A reader that finds nothing for very long gives up rather
-                             // than hang the run.
-                             long idle = 0;
-                             for (uint32_t i = 0; i < kCount;)
-                             {
-                                 const Value* value = nullptr;
-                                 if (!PeekValueFromRingBuffer(buffer, value))
-                                 {
-                                     if (++idle > 200000000L)
-                                     {
-                                         atomic_store_explicit(&stuck, 1, Kavex::memory_order_seq_cst);
-                                         return;
-                                     }
-                                     continue;
-                                 }
-                                 idle = 0;
-                                 if (!value->IsValid(i))
-                                     atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
-                                 buffer.ReadPtrUpdate(value, sizeof(Value));
-                                 ++i;
-                             }
-                         });
+            RunOnThreads(
+                2,
+                [&](unsigned thread)
+                {
+                    if (thread == 0)
+                    {
+                        unsigned vainTries = 0;
+                        for (uint32_t i = 0; i < kCount && !atomic_load_explicit(&stuck, Kavex::memory_order_seq_cst);)
+                            if (WriteValueToRingBuffer(buffer, Value::Make(i)))
+                                ++i;
+                            else
+                                GrowingRingbufferBackOff(vainTries);
+                        return;
+                    }
+                    // A reader that finds nothing for very long gives up rather
+                    // than hang the run. Long is wall time, as WaitUntil counts
+                    // it: a count of empty looks would also run out while a
+                    // loaded machine keeps the writer waiting.
+                    long idle = 0;
+                    unsigned vainTries = 0;
+                    std::chrono::steady_clock::time_point idleSince;
+                    for (uint32_t i = 0; i < kCount;)
+                    {
+                        const Value* value = nullptr;
+                        if (!PeekValueFromRingBuffer(buffer, value))
+                        {
+                            if (idle++ == 0)
+                                idleSince = std::chrono::steady_clock::now();
+                            else if (idle % 4096 == 0 && std::chrono::steady_clock::now() - idleSince >
+                                                             std::chrono::duration<double>(kWaitUntilTimeoutSeconds))
+                            {
+                                atomic_store_explicit(&stuck, 1, Kavex::memory_order_seq_cst);
+                                return;
+                            }
+                            GrowingRingbufferBackOff(vainTries);
+                            continue;
+                        }
+                        idle = 0;
+                        if (!value->IsValid(i))
+                            atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
+                        buffer.ReadPtrUpdate(value, sizeof(Value));
+                        ++i;
+                    }
+                });
             CHECK_EQUAL(0, atomic_load_explicit(&failures, Kavex::memory_order_seq_cst));
             CHECK_EQUAL(0, atomic_load_explicit(&stuck, Kavex::memory_order_seq_cst));
             CHECK_EQUAL(0u, buffer.GetAvailableSize());

@@ -1,7 +1,9 @@
 #include "Runtime/Containers/Ringbuffer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Containers/RingbufferTemplates.h"
@@ -36,6 +38,16 @@ int ReadInt(Ringbuffer& buffer)
     int value = -1;
     CHECK_EQUAL(1u, ReadValuesFromRingBuffer(buffer, &value, 1, 1));
     return value;
+}
+
+// A side of a writer-and-reader test that cannot go on spins a while, then
+// sleeps a moment: on a loaded machine the two sides may share one
+// processor, and a side that only spins keeps the other from running for
+// its whole time slice.
+void RingbufferBackOff(unsigned& vainTries)
+{
+    if (++vainTries % 1024 == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 } // namespace
 
@@ -263,17 +275,24 @@ UNIT_TEST_SUITE(RingbufferValueArrayTests)
                      {
                          if (thread == 0)
                          {
+                             unsigned vainTries = 0;
                              for (unsigned i = 0; i < kCount;)
                                  if (WriteValueToRingBuffer(buffer, Record{i, 2 * i, 3 * i}))
                                      ++i;
+                                 else
+                                     RingbufferBackOff(vainTries);
                          }
                          else
                          {
+                             unsigned vainTries = 0;
                              for (unsigned i = 0; i < kCount;)
                              {
                                  const Record* record = nullptr;
                                  if (!PeekValueFromRingBuffer(buffer, record))
+                                 {
+                                     RingbufferBackOff(vainTries);
                                      continue;
+                                 }
                                  if (record->index != i || record->twice != 2 * i || record->thrice != 3 * i)
                                      atomic_fetch_add_explicit(&failures, 1, Kavex::memory_order_seq_cst);
                                  buffer.ReadPtrUpdate(record, sizeof(Record));

@@ -7,6 +7,7 @@
 
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ThreadTestUtility.h"
 
 namespace
 {
@@ -183,17 +184,14 @@ UNIT_TEST_SUITE(ConsoleOutput)
         else
             ClearConsoleLogPath();
 
+        // The opener runs as a process of its own, as late as the machine
+        // lets it; its record appears whole.
+        CHECK(WaitUntil([&record] { return access(record.c_str(), F_OK) == 0; }));
         std::string recorded;
-        for (int i = 0; i < 500 && recorded.empty(); ++i)
+        if (FILE* file = fopen(record.c_str(), "r"))
         {
-            FILE* file = fopen(record.c_str(), "r");
-            if (file == nullptr)
-            {
-                usleep(10000);
-                continue;
-            }
             char buffer[512] = "";
-            size_t n = fread(buffer, 1, sizeof(buffer) - 1, file);
+            const size_t n = fread(buffer, 1, sizeof(buffer) - 1, file);
             buffer[n] = '\0';
             fclose(file);
             recorded = buffer;

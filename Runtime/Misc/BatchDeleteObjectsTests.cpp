@@ -11,6 +11,7 @@
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadNameTestHelper.h"
+#include "Runtime/Threads/ThreadTestUtility.h"
 
 namespace
 {
@@ -95,16 +96,10 @@ UNIT_TEST_SUITE(BatchDeleteObjects)
     TEST(Worker_RunsUnderItsName)
     {
         CHECK(IsBatchDeleteRunning());
-        // The worker names itself once it runs, which may be just after the
+        // The worker names itself once it runs, which may be well after the
         // engine started it.
-        int named = 0;
-        for (int wait = 0; wait < 1000 && named == 0; ++wait)
-        {
-            named = CountThreadsOfThisProcessNamed("BatchDeleteObjects");
-            if (named == 0)
-                Thread::Sleep(0.001);
-        }
-        CHECK_EQUAL(1, named);
+        CHECK(WaitUntil([] { return CountThreadsOfThisProcessNamed("BatchDeleteObjects") != 0; }));
+        CHECK_EQUAL(1, CountThreadsOfThisProcessNamed("BatchDeleteObjects"));
     }
 
     TEST_FIXTURE(BatchDeleteFixture, BatchDeleteObjectInternal_HandsOverFullBatchesInListOrder_AndTheWorkerFreesThem)

@@ -8,6 +8,7 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadNameTestHelper.h"
+#include "Runtime/Threads/ThreadTestUtility.h"
 
 namespace
 {
@@ -50,12 +51,24 @@ public:
         if (gate != nullptr)
             gate->WaitForSignal();
     }
+    bool IntegrateTimeSliced(int) override
+    {
+        // Signalled from the main thread's next step, so that the gate opens
+        // while that thread is inside the call that steps.
+        if (openGateOnNextSlice && gate != nullptr)
+        {
+            openGateOnNextSlice = false;
+            gate->Signal();
+        }
+        return true;
+    }
     void IntegrateMainThread() override { m_Log.Add(std::string("integrate:") + m_Name); }
     bool GetAllowSceneActivation() override { return allowActivation; }
     bool GetAllowParallelExecution() override { return allowParallel; }
     bool MustCompleteNextFrame() override { return mustCompleteNextFrame; }
 
     Semaphore* gate = nullptr;
+    bool openGateOnNextSlice = false;
     bool allowActivation = true;
     bool allowParallel = true;
     bool mustCompleteNextFrame = false;
@@ -116,27 +129,6 @@ struct PreloadManagerFixture
     std::vector<PreloadTestOperation*> made;
 };
 
-// Opens a gate from another thread after a while, so that the main thread
-// can be inside a blocking call when it opens.
-class DelayedSignal
-{
-public:
-    DelayedSignal(Semaphore& gate, double seconds) : m_Gate(gate), m_Seconds(seconds) { m_Thread.Run(Entry, this); }
-    ~DelayedSignal() { m_Thread.WaitForExit(false); }
-
-private:
-    static void* Entry(void* self)
-    {
-        DelayedSignal& signal = *static_cast<DelayedSignal*>(self);
-        Thread::Sleep(signal.m_Seconds);
-        signal.m_Gate.Signal();
-        return nullptr;
-    }
-    Semaphore& m_Gate;
-    double m_Seconds;
-    Thread m_Thread;
-};
-
 } // namespace
 
 UNIT_TEST_SUITE(PreloadManager)
@@ -154,10 +146,7 @@ UNIT_TEST_SUITE(PreloadManager)
         manager.UpdatePreloading();
         CHECK(manager.IsThreadRunning());
         // The new thread names itself when it starts.
-        bool named = false;
-        for (int attempt = 0; attempt < 1000 && !named; ++attempt, Thread::Sleep(0.001))
-            named = CountThreadsOfThisProcessNamed("KavexPreload") > 0;
-        CHECK(named);
+        CHECK(WaitUntil([] { return CountThreadsOfThisProcessNamed("KavexPreload") > 0; }));
         manager.WaitForAllAsyncOperationsToComplete();
         CHECK(operation->IsDone());
         CHECK(!manager.IsLoadingOrQueued());
@@ -278,10 +267,10 @@ UNIT_TEST_SUITE(PreloadManager)
             Thread::Sleep(0.001);
         }
 
-        {
-            DelayedSignal release(gate, 0.05);
-            manager.Stop();
-        }
+        // The stop's first step opens the gate: by then the stop has told the
+        // loading thread to quit, so the queued operation is never taken.
+        running->openGateOnNextSlice = true;
+        manager.Stop();
         CHECK(running->IsDone());
         CHECK(!waiting->IsDone());
         CHECK_EQUAL("perform:running integrate:running", log.Joined());

@@ -20,6 +20,14 @@ enum
 };
 
 const TimeSliceAwakeFromLoadQueue::Kinds* s_TimeSliceKindsForTesting = nullptr;
+uint64_t (*s_TimeSliceClockForTesting)() = nullptr;
+
+// A reading of the budget's clock: the monotonic clock's ticks, or a test
+// clock's nanoseconds.
+uint64_t BudgetClockReading()
+{
+    return s_TimeSliceClockForTesting != nullptr ? s_TimeSliceClockForTesting() : GetMonotonicTicks();
+}
 
 bool TimeSliceDerivesFrom(const Kavex::Type* type, const Kavex::Type* base)
 {
@@ -28,9 +36,12 @@ bool TimeSliceDerivesFrom(const Kavex::Type* type, const Kavex::Type* base)
 
 // Whether the budget still allows a record: the elapsed whole milliseconds
 // against the budget sign-extended to 64 bits, both unsigned.
-bool WithinBudget(uint64_t startTicks, int milliseconds)
+bool WithinBudget(uint64_t startReading, int milliseconds)
 {
-    const uint64_t elapsed = MonotonicTicksToNanoseconds(GetMonotonicTicks() - startTicks) / 1000000u;
+    const uint64_t readings = BudgetClockReading() - startReading;
+    const uint64_t nanoseconds =
+        s_TimeSliceClockForTesting != nullptr ? readings : MonotonicTicksToNanoseconds(readings);
+    const uint64_t elapsed = nanoseconds / 1000000u;
     return elapsed < static_cast<uint64_t>(static_cast<int64_t>(milliseconds));
 }
 
@@ -130,7 +141,7 @@ bool TimeSliceAwakeFromLoadQueue::IntegrateTimeSliced(int milliseconds)
     if (IsEmpty())
         return true;
 
-    const uint64_t start = GetMonotonicTicks();
+    const uint64_t start = BudgetClockReading();
     GrowingRingbuffer& uploads = UploadQueue();
     GrowingRingbuffer& plain = PlainQueue();
     AsyncUploadManager& uploadManager = GetAsyncUploadManager();
@@ -176,6 +187,11 @@ const TimeSliceAwakeFromLoadQueue::Kinds& TimeSliceAwakeFromLoadQueue::GetKinds(
 void TimeSliceAwakeFromLoadQueue::SetKindsForTesting(const Kinds* kinds)
 {
     s_TimeSliceKindsForTesting = kinds;
+}
+
+void TimeSliceAwakeFromLoadQueue::SetClockForTesting(uint64_t (*nanoseconds)())
+{
+    s_TimeSliceClockForTesting = nanoseconds;
 }
 
 bool TimeSliceAwakeFromLoadQueue::IsTimeslicableSceneAsset(const Kavex::Type* type)

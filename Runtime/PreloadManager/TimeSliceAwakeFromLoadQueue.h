@@ -81,6 +81,9 @@ public:
     static const Kinds& GetKinds();
     // Replaces the kinds until called again with null (tests).
     static void SetKindsForTesting(const Kinds* kinds);
+    // Replaces the budget's clock with one that reads nanoseconds, until
+    // called again with null (tests).
+    static void SetClockForTesting(uint64_t (*nanoseconds)());
 
     TimeSliceAwakeFromLoadQueue(const TimeSliceAwakeFromLoadQueue&) = delete;
     TimeSliceAwakeFromLoadQueue& operator=(const TimeSliceAwakeFromLoadQueue&) = delete;

@@ -7,6 +7,27 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 
+namespace
+{
+// The budget's clock in the budget tests: it moves only when a slow object
+// wakes, so a loaded machine spends no budget of its own.
+uint64_t g_TimeSliceTestNanoseconds = 0;
+uint64_t TimeSliceTestClock()
+{
+    return g_TimeSliceTestNanoseconds;
+}
+
+struct TimeSliceTestClockScope
+{
+    TimeSliceTestClockScope()
+    {
+        g_TimeSliceTestNanoseconds = 0;
+        TimeSliceAwakeFromLoadQueue::SetClockForTesting(TimeSliceTestClock);
+    }
+    ~TimeSliceTestClockScope() { TimeSliceAwakeFromLoadQueue::SetClockForTesting(nullptr); }
+};
+} // namespace
+
 // A stored object whose wake-up takes a known while, to spend a budget.
 class TimeSliceTestSlowObject : public ObjectTestBase
 {
@@ -18,7 +39,7 @@ public:
     static const int kAwakeMilliseconds = 3;
     void AwakeFromLoad(AwakeFromLoadMode mode) override
     {
-        Thread::Sleep(kAwakeMilliseconds / 1000.0);
+        g_TimeSliceTestNanoseconds += kAwakeMilliseconds * 1000000ull;
         ObjectTestBase::AwakeFromLoad(mode);
     }
 
@@ -187,17 +208,20 @@ UNIT_TEST_SUITE(TimeSliceAwakeFromLoadQueue)
     }
 
     // Budget checks come before every record: a spent budget stops the call
-    // between two wake-ups; no budget at all integrates nothing; a negative
-    // one, taken unsigned, never runs out.
+    // between two wake-ups, also when it is spent to the millisecond; no
+    // budget at all integrates nothing; a negative one, taken unsigned, never
+    // runs out.
     PARAMETRIC_TEST_SOURCE(Budget_IsCheckedBeforeEachRecord, (int, int, bool))
     {
         testCase.WithValues(0, 0, false);
         testCase.WithValues(1, 1, false);
+        testCase.WithValues(6, 2, false);
         testCase.WithValues(-1, 3, true);
         testCase.WithValues(1000, 3, true);
     }
     PARAMETRIC_TEST(Budget_IsCheckedBeforeEachRecord, (int milliseconds, int expectedAwake, bool expectedDone))
     {
+        TimeSliceTestClockScope clock;
         TimeSliceFixture fixture;
         const int ids[] = {fixture.Store<TimeSliceTestSlowObject>(1), fixture.Store<TimeSliceTestSlowObject>(2),
                            fixture.Store<TimeSliceTestSlowObject>(3)};

@@ -33,6 +33,23 @@ inline void RunOnThreads(unsigned threadCount, std::function<void(unsigned)> fun
 // a few timed-out waits still fail the test inside its entry's timeout.
 constexpr double kWaitUntilTimeoutSeconds = 30.0;
 
+// WaitUntilOn reads the deadline from the given clock (a type with now()
+// and time_point, as std::chrono's clocks are), which lets WaitUntil's own
+// test count its tries against a clock that moves only when told to.
+template<typename Clock, typename Condition>
+[[nodiscard]] bool WaitUntilOn(Condition condition, double timeoutSeconds)
+{
+    const typename Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<typename Clock::duration>(
+                                                                   std::chrono::duration<double>(timeoutSeconds));
+    while (!condition())
+    {
+        if (Clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
 // Tries condition, sleeping 100 microseconds between tries, until it holds
 // or timeoutSeconds have passed; at the deadline it is tried once more.
 // Returns true when the condition held, false on timeout. A timeout means the
@@ -42,12 +59,5 @@ constexpr double kWaitUntilTimeoutSeconds = 30.0;
 template<typename Condition>
 [[nodiscard]] bool WaitUntil(Condition condition, double timeoutSeconds = kWaitUntilTimeoutSeconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return condition();
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return true;
+    return WaitUntilOn<std::chrono::steady_clock>(condition, timeoutSeconds);
 }

@@ -4,6 +4,22 @@
 
 #include "Runtime/Testing/Testing.h"
 
+namespace
+{
+// A clock that stands still until the test moves it: a wait on it takes as
+// many tries as the test lets it, however the machine schedules the thread.
+struct WaitUntilTestClock
+{
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<WaitUntilTestClock>;
+    static const bool is_steady = true;
+    static time_point now() { return time_point(duration(nanoseconds)); }
+    static inline rep nanoseconds = 0;
+};
+} // namespace
+
 // Every threaded test trusts WaitUntil's result, so a wait that reported
 // success on a timeout would hide the faults those tests are there to catch.
 UNIT_TEST_SUITE(ThreadTestUtility)
@@ -18,13 +34,28 @@ UNIT_TEST_SUITE(ThreadTestUtility)
     TEST(WaitUntil_ConditionThatNeverHolds_ReturnsFalseOnlyAfterTheTimeout)
     {
         const double timeoutSeconds = 0.02;
-        int tries = 0;
         const auto start = std::chrono::steady_clock::now();
-        CHECK(!WaitUntil([&tries] { ++tries; return false; }, timeoutSeconds));
+        CHECK(!WaitUntil([] { return false; }, timeoutSeconds));
         const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
         CHECK(waited.count() >= timeoutSeconds);
-        // It polled in between rather than trying once and sleeping out the timeout.
-        CHECK(tries > 2);
+    }
+
+    TEST(WaitUntil_PollsUntilTheDeadline_ThenTriesOnceMore)
+    {
+        // Each try moves the clock a millisecond on: a 20 ms wait tries at
+        // 0 to 19 ms and once more at the deadline, rather than trying once
+        // and sleeping out the timeout.
+        WaitUntilTestClock::nanoseconds = 0;
+        int tries = 0;
+        CHECK(!WaitUntilOn<WaitUntilTestClock>(
+            [&tries]
+            {
+                ++tries;
+                WaitUntilTestClock::nanoseconds += 1000000;
+                return false;
+            },
+            0.02));
+        CHECK_EQUAL(21, tries);
     }
 
     TEST(WaitUntil_ConditionThatHoldsAtTheDeadline_ReturnsTrue)

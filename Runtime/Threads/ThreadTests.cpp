@@ -59,6 +59,16 @@ struct Probe
     }
 };
 
+// How often the calling thread has given up the processor of its own accord:
+// a sleep does, a call that returns at once does not, whatever else the
+// machine runs.
+long VoluntarySwitchesOfThisThread()
+{
+    rusage usage;
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
 size_t DefaultStackSize()
 {
     pthread_attr_t attributes;
@@ -231,14 +241,14 @@ UNIT_TEST_SUITE(Thread)
 
     TEST(Sleep_WaitsAtLeastTheDuration_AndNotAtAllForZeroOrLess)
     {
-        double start = Now();
+        const double start = Now();
         Thread::Sleep(0.001);
         CHECK(Now() - start >= 0.001);
-        start = Now();
+        const long switches = VoluntarySwitchesOfThisThread();
         Thread::Sleep(0);
         Thread::Sleep(-5.0);
         ThreadHelper::SleepInSeconds(-1.0);
-        CHECK(Now() - start < 1.0);
+        CHECK_EQUAL(switches, VoluntarySwitchesOfThisThread());
     }
 
     TEST(GetThreadRunningTime_CountsCpuTime_AndIsZeroForNoThread)

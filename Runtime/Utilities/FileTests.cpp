@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/FileSystemTestHandler.h"
 
 namespace
 {
@@ -49,18 +50,25 @@ INTEGRATION_TEST_SUITE(FileObject)
     TEST_FIXTURE(FileFixture, Open_MissingFileFailsAfterOneAttemptUnlessRetrying)
     {
         File file;
-        const core::string missing = m_Root + "/missing";
-        double start = Now();
-        CHECK(!file.Open(missing, kReadPermission, File::kNormalBehavior));
-        CHECK(Now() - start < 0.15);
+        CHECK(!file.Open(m_Root + "/missing", kReadPermission, File::kNormalBehavior));
+        CHECK(!file.IsValid());
+
+        // A handler of the test's own counts the attempts: a loaded machine
+        // may stretch any pause, so their length is bounded from below only.
+        FileSystemTestHandler handler("fake:");
+        CHECK(GetFileSystem().MountHandler(&handler));
+        CHECK(!file.Open("fake:/missing", kReadPermission, File::kNormalBehavior));
+        CHECK_EQUAL(1, handler.openCalls);
         CHECK(!file.IsValid());
 
         // Behaviour 3 carries the retry flag too: five attempts, four pauses.
-        start = Now();
-        CHECK(!file.Open(missing, kReadPermission, 3));
-        const double waited = Now() - start;
-        CHECK(waited >= 0.75 && waited < 2.0);
+        handler.openCalls = 0;
+        const double start = Now();
+        CHECK(!file.Open("fake:/missing", kReadPermission, 3));
+        CHECK(Now() - start >= 0.75);
+        CHECK_EQUAL(5, handler.openCalls);
         CHECK(!file.IsValid());
+        GetFileSystem().UnmountHandler(&handler);
     }
 
     TEST_FIXTURE(FileFixture, Positions_FollowReadsAndWrites)

@@ -164,10 +164,16 @@ UNIT_TEST_SUITE(JobQueueTests)
         queue.ScheduleJobsForEach(OrderRecorder::Element, &elements, 4, nullptr, queue.GetSentinelGroupID(),
                                   JobQueue::kNormalPriority);
         queue.ScheduleJob(CountingJob::Run, &stacked, JobGroupID(), JobQueue::kHighPriority);
-        std::thread releaser([&held] {
-            SleepMilliseconds(10);
-            StoreInt(&held.release, 1);
-        });
+        // The held job ends only once the shutdown has begun, however late
+        // the scheduler lets this thread call it: a release before would let
+        // the worker take the queued work.
+        std::thread releaser(
+            [&queue, &held]
+            {
+                while (queue.GetShutdownMode() != JobQueue::kShutdownImmediate)
+                    SleepMilliseconds(1);
+                StoreInt(&held.release, 1);
+            });
         queue.Shutdown(JobQueue::kShutdownImmediate);
         releaser.join();
         CHECK_EQUAL(1, LoadInt(&held.finished));

@@ -78,11 +78,13 @@ bool StreamRandomPieces(RingBufferMemoryFileData& ring, size_t total, size_t max
                      std::mt19937 random(seed + index);
                      std::uniform_int_distribution<size_t> piece(1, maxPiece);
                      size_t done = 0;
+                     unsigned vainTries = 0;
                      while (done < total)
                      {
                          size_t n = piece(random);
                          if (n > total - done)
                              n = total - done;
+                         const size_t before = done;
                          if (index == 0)
                          {
                              done += static_cast<size_t>(ring.Write(0, n, source.data() + done));
@@ -94,8 +96,14 @@ bool StreamRandomPieces(RingBufferMemoryFileData& ring, size_t total, size_t max
                              done += static_cast<size_t>(ring.Read(done, n, received.data() + done));
                              ring.ConsumeReadBytes(done);
                          }
-                         if (done < total)
-                             std::this_thread::yield();
+                         // A side that keeps getting nowhere sleeps a moment: on a
+                         // loaded machine the two sides may share one processor,
+                         // and a yield would hand it to any other program for a
+                         // whole time slice.
+                         if (done != before)
+                             vainTries = 0;
+                         else if (++vainTries % 256 == 0)
+                             std::this_thread::sleep_for(std::chrono::microseconds(20));
                      }
                  });
     return received == source && ring.Size() == total;
@@ -238,7 +246,7 @@ UNIT_TEST_SUITE(RingBufferMemoryFileData)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         CHECK(!read.Returned());
         ring->NotifyWriteDone();
-        const bool returned = WaitUntil([&] { return read.Returned(); }, 5.0);
+        const bool returned = WaitUntil([&] { return read.Returned(); });
         CHECK(returned);
         if (!returned)
             ring->SetBlocking(false);
