@@ -467,9 +467,7 @@ MonoManager::AssemblyLoadFailure MonoManager::EndReloadAssembly(const DomainRelo
     }
     InitializeSynchronizationContext();
 
-    ClearTransferFunctionScriptingTraitsCache();
-    AddCommonTransferFunctionsToScriptingTraitsCache();
-    GlobalCallbacks::Get().addTransferFunctionScriptingTraits.Invoke();
+    RebuildTransferFunctionScriptingTraitsCache();
 
     dynamic_array<int> leftovers(kMemTempAlloc);
     Object::FindInstanceIDsOfTypes(leftovers, TypeOf<MonoBehaviour>(), TypeOf<MonoScript>(), nullptr);

@@ -58,9 +58,7 @@ struct ManagedFolderFixture : LogPreprocessorRestore, ObjectTestFixture, TestFix
         SetManagerPtrInContext(ManagerContext::kMonoManager, previousManager);
         previousManager->RebuildCommonMonoClasses();
         previousManager->RebuildNativeTypeToScriptingClass();
-        ClearTransferFunctionScriptingTraitsCache();
-        AddCommonTransferFunctionsToScriptingTraitsCache();
-        GlobalCallbacks::Get().addTransferFunctionScriptingTraits.Invoke();
+        RebuildTransferFunctionScriptingTraitsCache();
     }
 
     void CopyIntoManaged(const char* name)

@@ -58,7 +58,8 @@ ScriptObjectJSONHeapScope::ScriptObjectJSONHeapScope()
 
 ScriptObjectJSONHeapScope::~ScriptObjectJSONHeapScope()
 {
-    ClearTransferFunctionScriptingTraitsCache();
+    // The cache as the player keeps it, for the tests that follow.
+    RebuildTransferFunctionScriptingTraitsCache();
 }
 
 ScriptingObjectPtr ScriptObjectJSONFixture::NewSample()

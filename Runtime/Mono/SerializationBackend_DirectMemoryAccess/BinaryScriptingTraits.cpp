@@ -8,6 +8,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
@@ -495,6 +496,13 @@ void AddCommonTransferFunctionsToScriptingTraitsCache()
     CreateAndRegisterTraits<RemapPPtrTransfer>(kTransferTypeRemapPPtr);
     CreateAndRegisterTraits<SafeBinaryRead>(kTransferTypeSafeBinaryRead);
     CreateAndRegisterTraits<ReportScriptingObjectsTransfer>(kTransferTypeReportScriptingObjects);
+}
+
+void RebuildTransferFunctionScriptingTraitsCache()
+{
+    ClearTransferFunctionScriptingTraitsCache();
+    AddCommonTransferFunctionsToScriptingTraitsCache();
+    GlobalCallbacks::Get().addTransferFunctionScriptingTraits.Invoke();
 }
 
 template<>

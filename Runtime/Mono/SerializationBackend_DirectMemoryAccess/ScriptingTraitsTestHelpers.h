@@ -43,7 +43,8 @@ struct BinaryTraitsScope
         ClearTransferFunctionScriptingTraitsCache();
         AddCommonTransferFunctionsToScriptingTraitsCache();
     }
-    ~BinaryTraitsScope() { ClearTransferFunctionScriptingTraitsCache(); }
+    // Leaves the cache as the player keeps it, for the tests that follow.
+    ~BinaryTraitsScope() { RebuildTransferFunctionScriptingTraitsCache(); }
 };
 
 template<class T>

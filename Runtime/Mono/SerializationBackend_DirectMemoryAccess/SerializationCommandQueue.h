@@ -308,6 +308,10 @@ void ClearTransferFunctionScriptingTraitsCache();
 // Creates and registers the traits of types 1, 2, 3, 6, 7, 5 and the
 // reporting of nested objects (10).
 void AddCommonTransferFunctionsToScriptingTraitsCache();
+// Empties the cache and fills it as the scripting manager leaves it once the
+// assemblies are loaded: the common traits, then those every module adds
+// (GlobalCallbacks' addTransferFunctionScriptingTraits).
+void RebuildTransferFunctionScriptingTraitsCache();
 // The traits of a transfer type; null when none is registered.
 const TransferFunctionScriptingTraits* GetScriptingTraitsForTransferType(const TransferType& transferType);
 
