@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -117,27 +118,35 @@ void ListTests(TestFilter& filter, const std::vector<core::string>& categories)
         filter.disabledTests.clear();
         filter.SetCategory(category);
 
-        int count = 0;
-        std::set<core::string> printedFiles;
+        // Files in the order of their first test in the list, each with its
+        // selected tests in list order: one pass over the list, which holds
+        // every parametric case.
+        std::vector<const char*> files;
+        std::map<core::string, std::vector<const UnitTest::Test*>> selectedByFile;
         for (UnitTest::Test* test = UnitTest::Test::GetTestList().GetHead(); test != nullptr; test = test->m_nextTest)
         {
-            const core::string file(test->m_details.filename);
-            if (printedFiles.count(file) != 0)
-                continue;
-            bool printedHeader = false;
-            for (UnitTest::Test* other = test; other != nullptr; other = other->m_nextTest)
+            auto found = selectedByFile.find(core::string(test->m_details.filename));
+            if (found == selectedByFile.end())
             {
-                if (file != other->m_details.filename || !filter(other))
-                    continue;
-                if (!printedHeader)
-                {
-                    printf_console("  %s\n", file.c_str());
-                    printedFiles.insert(file);
-                    printedHeader = true;
-                }
-                printf_console("\t[%s] %s\n", other->m_details.suiteName, other->m_details.testName);
-                ++count;
+                found = selectedByFile.emplace(core::string(test->m_details.filename),
+                                               std::vector<const UnitTest::Test*>())
+                            .first;
+                files.push_back(test->m_details.filename);
             }
+            if (filter(test))
+                found->second.push_back(test);
+        }
+
+        int count = 0;
+        for (const char* file : files)
+        {
+            const std::vector<const UnitTest::Test*>& selected = selectedByFile[core::string(file)];
+            if (selected.empty())
+                continue;
+            printf_console("  %s\n", file);
+            for (const UnitTest::Test* test : selected)
+                printf_console("\t[%s] %s\n", test->m_details.suiteName, test->m_details.testName);
+            count += static_cast<int>(selected.size());
         }
         printf_console("%i test%s\n", count, count == 1 ? "" : "s");
     }

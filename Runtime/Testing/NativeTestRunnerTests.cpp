@@ -369,7 +369,11 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         CHECK(Contains(prefix.out, "--------- Perf Tests:\n"));
         CHECK(Contains(prefix.out, "Ran 1 tests with 0 failures"));
     }
+}
 
+// The listing and the shards of a selection.
+INTEGRATION_TEST_SUITE(NativeTestRunnerListings)
+{
     TEST(List_PrintsFilesAndTestsWithoutRunningThem)
     {
         // The suite part alone: the catalogue's own checks have cases named
@@ -492,14 +496,14 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
         const int kShards = 4;
         const int own = Testing::TestFilter::ShardOfSuite("RunnerFixture", kShards);
         const int other = own % kShards + 1;
-        PlayerRun mine = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture.Passes",
-                                    "-nativeTestsCategory", "unit", "-nativeTestsShard",
-                                    std::to_string(own) + "/" + std::to_string(kShards)});
+        PlayerRun mine =
+            RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture.Passes", "-nativeTestsCategory",
+                       "unit", "-nativeTestsShard", std::to_string(own) + "/" + std::to_string(kShards)});
         CHECK_EQUAL(0, mine.status);
         CHECK(Contains(mine.out, "Ran 1 tests with 0 failures"));
-        PlayerRun theirs = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture.Passes",
-                                      "-nativeTestsCategory", "unit", "-nativeTestsShard",
-                                      std::to_string(other) + "/" + std::to_string(kShards)});
+        PlayerRun theirs =
+            RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture.Passes", "-nativeTestsCategory",
+                       "unit", "-nativeTestsShard", std::to_string(other) + "/" + std::to_string(kShards)});
         CHECK_EQUAL(0, theirs.status);
         CHECK(Contains(theirs.out, "Ran 0 tests with 0 failures"));
     }
@@ -515,7 +519,12 @@ INTEGRATION_TEST_SUITE(NativeTestRunner)
             CHECK(!Contains(run.out, "\n\t["));
         }
     }
+}
 
+// What the runner reports beyond test results: start-up failures, the
+// automation report and the logs.
+INTEGRATION_TEST_SUITE(NativeTestRunnerReports)
+{
     TEST(EngineStartFailure_ExitsWith255)
     {
         PlayerRun run = RunPlayer({"-batchmode", "-logfile", "-", "-runNativeTests", "RunnerFixture.Passes"},
