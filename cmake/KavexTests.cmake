@@ -3,28 +3,28 @@
 # it runs past its timeout (a hung test fails in minutes).
 #
 # kavex_native_tests(<entry> CATEGORY <category> [FILTER <patterns...>] [LABELS <labels...>]
-#                    [TIMEOUT <seconds>])
+#                    [SHARDS <count>])
 #
-# The default timeout is about six times the longest entry's duration in
-# the build it applies to, measured on two busy cores: in the normal and the
-# address sanitizer build no entry took more than 55 s (the thread and job
-# queue stress entries, and 40 to 50 s for the sanitizer's unit and
-# integration categories); under the thread sanitizer the unit category took
-# 60 to 150 s and the integration category 75 to 95 s.
-if(KAVEX_TSAN)
-  set(KAVEX_NATIVE_TESTS_TIMEOUT 900)
-else()
-  set(KAVEX_NATIVE_TESTS_TIMEOUT 300)
-endif()
+# Every entry's timeout comes from its measured time in the tree it runs in
+# (cmake/KavexTestTimes.cmake, applied once all entries exist).
 function(kavex_native_tests entry)
-  cmake_parse_arguments(ARG "" "CATEGORY;TIMEOUT" "FILTER;LABELS" ${ARGN})
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT ${KAVEX_NATIVE_TESTS_TIMEOUT})
+  cmake_parse_arguments(ARG "" "CATEGORY;SHARDS" "FILTER;LABELS" ${ARGN})
+  if(NOT ARG_SHARDS OR ARG_SHARDS EQUAL 1)
+    add_test(NAME ${entry}
+      COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
+              -batchmode -logfile - -runNativeTests ${ARG_FILTER} -nativeTestsCategory ${ARG_CATEGORY})
+    set_tests_properties(${entry} PROPERTIES LABELS "native;${ARG_LABELS}")
+    return()
   endif()
-  add_test(NAME ${entry}
-    COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
-            -batchmode -logfile - -runNativeTests ${ARG_FILTER} -nativeTestsCategory ${ARG_CATEGORY})
-  set_tests_properties(${entry} PROPERTIES LABELS "native;${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+  # An entry split by suite (-nativeTestsShard): <entry>.1 to <entry>.<n>,
+  # which ctest runs side by side.
+  foreach(shard RANGE 1 ${ARG_SHARDS})
+    add_test(NAME ${entry}.${shard}
+      COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
+              -batchmode -logfile - -runNativeTests ${ARG_FILTER} -nativeTestsCategory ${ARG_CATEGORY}
+              -nativeTestsShard ${shard}/${ARG_SHARDS})
+    set_tests_properties(${entry}.${shard} PROPERTIES LABELS "native;${ARG_LABELS}")
+  endforeach()
 endfunction()
 
 # The unit and integration categories whole; the ThreadSanitizer build runs
@@ -36,8 +36,8 @@ endfunction()
 # ends that player with its own exit status. The runner's filter has no
 # exclusion pattern, so the test leaves the check out with an #if on the
 # sanitizer's macro; every test outcome is still checked.
-kavex_native_tests(NativeTests.Unit CATEGORY unit LABELS "unit;tsan")
-kavex_native_tests(NativeTests.Integration CATEGORY integration LABELS "integration;tsan")
+kavex_native_tests(NativeTests.Unit CATEGORY unit LABELS "unit;tsan" SHARDS 2)
+kavex_native_tests(NativeTests.Integration CATEGORY integration LABELS "integration;tsan" SHARDS 4)
 
 kavex_native_tests(NativeTests.BucketAllocatorStress CATEGORY stress FILTER BucketAllocatorStressTests LABELS stress)
 
@@ -95,7 +95,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME SerializedFiles.IndependentReader
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/serialized_file_reader.py
           --check $<TARGET_FILE:kavex-write-serialized> ${CMAKE_BINARY_DIR}/serialized-file-table)
-set_tests_properties(SerializedFiles.IndependentReader PROPERTIES LABELS "unit" TIMEOUT 120)
+set_tests_properties(SerializedFiles.IndependentReader PROPERTIES LABELS "unit")
 
 # Asset bundles: the bundle object, the manager's registration against a
 # collecting thread, and asset loads through the loading thread, also
@@ -114,7 +114,7 @@ kavex_native_tests(NativeTests.ArchiveFileSystem CATEGORY integration
 add_test(NAME Archives.IndependentReader
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/archive_reader.py
           --check $<TARGET_FILE:kavex-write-archive> ${CMAKE_BINARY_DIR}/archive-table)
-set_tests_properties(Archives.IndependentReader PROPERTIES LABELS "unit" TIMEOUT 120)
+set_tests_properties(Archives.IndependentReader PROPERTIES LABELS "unit")
 # The bundle cache: disk caches with their index threads, the caching
 # manager and the cached download, also under ThreadSanitizer.
 kavex_native_tests(NativeTests.BundleCache CATEGORY unit FILTER AssetBundleCache CachingManager WWWCached LABELS tsan)
@@ -130,7 +130,7 @@ add_test(NAME Startup.BuildSettingsVersionGate
           -DWRITER=$<TARGET_FILE:kavex-write-build-settings> -DWORK=${CMAKE_BINARY_DIR}/build-settings-gate
           -DMANAGED=${CMAKE_BINARY_DIR}/Data/Managed
           -P ${CMAKE_SOURCE_DIR}/cmake/CheckBuildSettingsGate.cmake)
-set_tests_properties(Startup.BuildSettingsVersionGate PROPERTIES LABELS "unit" TIMEOUT 120)
+set_tests_properties(Startup.BuildSettingsVersionGate PROPERTIES LABELS "unit")
 
 # The new input system's feed: producers on other threads, the ring and the
 # device registry's lock against the main thread, also under
@@ -150,7 +150,7 @@ add_test(NAME Startup.CommandLineAndDataFolder
           -DWRITER=$<TARGET_FILE:kavex-write-build-settings> -DWORK=${CMAKE_BINARY_DIR}/player-startup
           -DMANAGED=${CMAKE_BINARY_DIR}/Data/Managed -DRUNTIME=${CMAKE_BINARY_DIR}
           -P ${CMAKE_SOURCE_DIR}/cmake/CheckPlayerStartup.cmake)
-set_tests_properties(Startup.CommandLineAndDataFolder PROPERTIES LABELS "unit" TIMEOUT 180)
+set_tests_properties(Startup.CommandLineAndDataFolder PROPERTIES LABELS "unit")
 # The demo data writer's folders read back by the independent Python
 # reader: every file there, managers and preload data at their file IDs,
 # the scene's references resolving into one hierarchy, the same seed giving
@@ -158,7 +158,7 @@ set_tests_properties(Startup.CommandLineAndDataFolder PROPERTIES LABELS "unit" T
 add_test(NAME DemoData.WriterReadsBack
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/DemoDataWriter/check_demo_data.py
           $<TARGET_FILE:kavex-write-demo-data> ${CMAKE_BINARY_DIR}/demo-data-check)
-set_tests_properties(DemoData.WriterReadsBack PROPERTIES LABELS "unit" TIMEOUT 120)
+set_tests_properties(DemoData.WriterReadsBack PROPERTIES LABELS "unit")
 
 # The player as a user runs it on the demo data folder (build/Data, written
 # by kavex-write-demo-data): frames until SIGTERM or Ctrl-C (SIGINT), then
@@ -171,7 +171,7 @@ foreach(signal TERM INT)
     COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=${signal}
             -DWORK=${CMAKE_BINARY_DIR}/player-run "-DSTAGES=${KAVEX_PLAYER_RUN_STAGES}"
             "-DREADY=${KAVEX_PLAYER_RUN_READY}" -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
-  set_tests_properties(PlayerRun.UntilSIG${signal} PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)
+  set_tests_properties(PlayerRun.UntilSIG${signal} PROPERTIES LABELS "unit" RUN_SERIAL ON)
   if(NOT KAVEX_PLAYER_RUNS_FRAMES)
     set_tests_properties(PlayerRun.UntilSIG${signal} PROPERTIES DISABLED ON)
   endif()
@@ -188,7 +188,7 @@ add_test(NAME PlayerRun.DemoScript
           "-DONCE=${KAVEX_DEMO_SCRIPT_LINES}" "-DABSENT=Exception;Error;couldn't be started;Coroutine continue"
           "-DREADY=${KAVEX_PLAYER_RUN_READY}" -DFRAMES_SECONDS=2
           -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
-set_tests_properties(PlayerRun.DemoScript PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)
+set_tests_properties(PlayerRun.DemoScript PROPERTIES LABELS "unit" RUN_SERIAL ON)
 if(NOT KAVEX_PLAYER_RUNS_FRAMES)
   set_tests_properties(PlayerRun.DemoScript PROPERTIES DISABLED ON)
 endif()
@@ -199,7 +199,7 @@ add_test(NAME NativeTests.X11KeyboardLayout
   COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh --wm none --
           env KAVEX_REQUIRE_X11=1 ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
           -batchmode -logfile - -runNativeTests X11KeyboardLayout -nativeTestsCategory integration)
-set_tests_properties(NativeTests.X11KeyboardLayout PROPERTIES LABELS "native;integration;x11" TIMEOUT 120)
+set_tests_properties(NativeTests.X11KeyboardLayout PROPERTIES LABELS "native;integration;x11")
 
 # The web camera's capture thread, the advertising identifier's background
 # completion and the web stream's decoding thread, on their own for the
@@ -211,7 +211,7 @@ kavex_native_tests(NativeTests.WebCamAdsIdWebStream CATEGORY unit FILTER WebCam 
 # started with -nscreenid, frames of the host's size with opaque alpha.
 add_test(NAME PlayerRun.RemoteScreenHost
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/remote_screen_host.py $<TARGET_FILE:KavexPlayer>)
-set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)
+set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES LABELS "unit" RUN_SERIAL ON)
 if(NOT KAVEX_PLAYER_RUNS_FRAMES)
   set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES DISABLED ON)
 endif()
@@ -237,9 +237,9 @@ foreach(wm none openbox)
   # The clipboard test runs a second connection on a thread of its own: the
   # entry without a window manager runs in the ThreadSanitizer build too.
   if(wm STREQUAL "none")
-    set_tests_properties(${entry} PROPERTIES LABELS "native;unit;x11;tsan" TIMEOUT 180)
+    set_tests_properties(${entry} PROPERTIES LABELS "native;unit;x11;tsan")
   else()
-    set_tests_properties(${entry} PROPERTIES LABELS "native;unit;x11" TIMEOUT 180)
+    set_tests_properties(${entry} PROPERTIES LABELS "native;unit;x11")
   endif()
 endforeach()
 
@@ -252,7 +252,7 @@ foreach(mode window fullscreen nodisplay)
     COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DRUNNER=${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh
             -DMODE=${mode} -DWORK=${CMAKE_BINARY_DIR}/player-window
             -P ${CMAKE_SOURCE_DIR}/cmake/PlayerWindowUnderXvfb.cmake)
-  set_tests_properties(PlayerWindow.X11${mode} PROPERTIES LABELS "unit;x11" TIMEOUT 270)
+  set_tests_properties(PlayerWindow.X11${mode} PROPERTIES LABELS "unit;x11")
 endforeach()
 add_test(NAME PlayerRun.BatchModeOpensNoDisplay
   COMMAND ${CMAKE_COMMAND} -E env DISPLAY=:65533
@@ -260,7 +260,7 @@ add_test(NAME PlayerRun.BatchModeOpensNoDisplay
           -DWORK=${CMAKE_BINARY_DIR}/player-run-nodisplay "-DSTAGES=${KAVEX_PLAYER_RUN_STAGES}"
           "-DREADY=${KAVEX_PLAYER_RUN_READY}" "-DABSENT=X11 shell;cannot open the display"
           -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
-set_tests_properties(PlayerRun.BatchModeOpensNoDisplay PROPERTIES LABELS "unit" TIMEOUT 150 RUN_SERIAL ON)
+set_tests_properties(PlayerRun.BatchModeOpensNoDisplay PROPERTIES LABELS "unit" RUN_SERIAL ON)
 
 # The display table and a secondary display's window and GL context on an X
 # server of their own (Tools/run-under-xvfb.sh).
@@ -268,4 +268,4 @@ add_test(NAME NativeTests.DisplaysX11
   COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-under-xvfb.sh --wm none --
           env KAVEX_REQUIRE_X11=1 ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
           -batchmode -logfile - -runNativeTests DisplayManagerX11 -nativeTestsCategory unit)
-set_tests_properties(NativeTests.DisplaysX11 PROPERTIES LABELS "native;unit;x11" TIMEOUT 180)
+set_tests_properties(NativeTests.DisplaysX11 PROPERTIES LABELS "native;unit;x11")

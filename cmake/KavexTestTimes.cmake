@@ -1,0 +1,106 @@
+# The timeouts of the ctest entries come from each entry's own time. The
+# table below holds, per entry, the seconds it took in the normal, the
+# address sanitizer and the thread sanitizer tree, measured on two pinned
+# cores in a cold CI run ("-" where that tree does not run the entry: the
+# largest of the other columns stands in). An entry's timeout is
+# KAVEX_TIMEOUT_FACTOR times its time in its own tree, and at least
+# KAVEX_TIMEOUT_MIN: a 2-core machine that builds another tree beside the
+# tests runs them about twice as long, and the rest is room for a slower
+# machine. ctest prints every entry's time: measure again when an entry
+# grows, and split an entry that takes more than a few minutes
+# (kavex_native_tests' SHARDS).
+set(KAVEX_TIMEOUT_FACTOR 5)
+set(KAVEX_TIMEOUT_MIN 60)
+set(KAVEX_ENTRY_TIMES
+  # entry                                  normal asan tsan
+  "NativeTests.Unit.1                          15   30  110"
+  "NativeTests.Unit.2                          15   30  110"
+  "NativeTests.Integration.1                   30   60  120"
+  "NativeTests.Integration.2                   30   60  120"
+  "NativeTests.Integration.3                   30   60  120"
+  "NativeTests.Integration.4                   30   60  120"
+  "NativeTests.Regression                       3    4    -"
+  "NativeTests.BucketAllocatorStress           30   60    -"
+  "NativeTests.ThreadsStress                   16   40    -"
+  "NativeTests.ThreadsPerformance              30   60    -"
+  "NativeTests.ThreadSanitizerStress            3    5    6"
+  "NativeTests.ContainersStress                 3    5    4"
+  "NativeTests.StreamBufferStress               3    5    6"
+  "NativeTests.JobQueueStress                  17   40    -"
+  "NativeTests.MemoryFileStress                10   20   80"
+  "NativeTests.AsyncReadManager                 3    4    5"
+  "NativeTests.BatchDeleteObjects               3    5    9"
+  "NativeTests.PreloadManager                   4    5    6"
+  "NativeTests.PersistentManagerIntegration     3    4    5"
+  "NativeTests.PersistentManagerReading         3    4    5"
+  "NativeTests.Cursors                          3    4    5"
+  "NativeTests.Bundles                          3    4    5"
+  "NativeTests.ArchiveFileSystem                3    5    8"
+  "NativeTests.BundleCache                      4    6    8"
+  "NativeTests.BundleLoading                    3    4    6"
+  "NativeTests.InputSystemThreads               3    4    6"
+  "NativeTests.HIDInputThread                   3    4    6"
+  "NativeTests.WebCamAdsIdWebStream             3    4    6"
+  "NativeTests.GameCenterThreads                3    4    5"
+  "NativeTests.X11KeyboardLayout                3    4    -"
+  "NativeTests.X11Shell                         4    5    7"
+  "NativeTests.X11ShellOpenbox                  9   10    -"
+  "NativeTests.DisplaysX11                      3    4    -"
+  "SerializedFiles.IndependentReader            1    7    -"
+  "Archives.IndependentReader                   1    2    -"
+  "Startup.BuildSettingsVersionGate             1    4    -"
+  "Startup.CommandLineAndDataFolder             1    4    -"
+  "DemoData.WriterReadsBack                     1    1    -"
+  "PlayerRun.UntilSIGTERM                       3    4    -"
+  "PlayerRun.UntilSIGINT                        3    4    -"
+  "PlayerRun.DemoScript                         5    6    -"
+  "PlayerRun.RemoteScreenHost                   3    4    -"
+  "PlayerRun.BatchModeOpensNoDisplay            3    4    -"
+  "PlayerWindow.X11window                       6    7    -"
+  "PlayerWindow.X11fullscreen                   6    6    -"
+  "PlayerWindow.X11nodisplay                    1    1    -"
+  "Build.Layers                                16   16    -"
+  "MonoShim.Check                               3    3    -"
+  "ManagedAssemblies.Layouts                    1    1    -")
+
+# Sets the timeout of every entry of the calling directory from the table;
+# an entry the table does not hold stops the configuration.
+function(kavex_apply_entry_times)
+  if(KAVEX_SANITIZE)
+    set(column 2)
+  elseif(KAVEX_TSAN)
+    set(column 3)
+  else()
+    set(column 1)
+  endif()
+  get_property(entries DIRECTORY PROPERTY TESTS)
+  foreach(entry IN LISTS entries)
+    set(seconds "")
+    foreach(row IN LISTS KAVEX_ENTRY_TIMES)
+      string(REGEX REPLACE " +" ";" fields "${row}")
+      list(GET fields 0 name)
+      if(name STREQUAL entry)
+        list(SUBLIST fields 1 3 times)
+        list(GET fields ${column} seconds)
+        if(seconds STREQUAL "-")
+          set(seconds 0)
+          foreach(other IN LISTS times)
+            if(NOT other STREQUAL "-" AND other GREATER seconds)
+              set(seconds ${other})
+            endif()
+          endforeach()
+        endif()
+        break()
+      endif()
+    endforeach()
+    if(seconds STREQUAL "")
+      message(FATAL_ERROR "The ctest entry ${entry} has no measured time in cmake/KavexTestTimes.cmake: "
+                          "run it in each tree and add its seconds there.")
+    endif()
+    math(EXPR timeout "${seconds} * ${KAVEX_TIMEOUT_FACTOR}")
+    if(timeout LESS KAVEX_TIMEOUT_MIN)
+      set(timeout ${KAVEX_TIMEOUT_MIN})
+    endif()
+    set_tests_properties(${entry} PROPERTIES TIMEOUT ${timeout})
+  endforeach()
+endfunction()
