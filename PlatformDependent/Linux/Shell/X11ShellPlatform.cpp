@@ -19,6 +19,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Threads/Mutex.h"
 
 namespace
 {
@@ -28,8 +29,62 @@ const int kX11MapWaitMilliseconds = 1000;
 const int kX11OpenAttempts = 3;
 const useconds_t kX11OpenRetryMicroseconds = 50000;
 
+// The back ends with a connection open: the error handler is the process's
+// one, and it asks the back end of the failing connection about the error.
+Mutex& X11ShellsLock()
+{
+    static Mutex mutex;
+    return mutex;
+}
+
+std::vector<X11ShellPlatform::Impl*>& X11Shells()
+{
+    static std::vector<X11ShellPlatform::Impl*> shells;
+    return shells;
+}
+
+void RegisterX11Shell(X11ShellPlatform::Impl* impl)
+{
+    Mutex::AutoLock lock(X11ShellsLock());
+    X11Shells().push_back(impl);
+}
+
+void UnregisterX11Shell(X11ShellPlatform::Impl* impl)
+{
+    Mutex::AutoLock lock(X11ShellsLock());
+    std::vector<X11ShellPlatform::Impl*>& shells = X11Shells();
+    shells.erase(std::remove(shells.begin(), shells.end(), impl), shells.end());
+}
+
+// Whether the error names a window of ours that another client destroyed.
+// Any client may destroy any window at any time (xdotool windowclose, a
+// killed frame), and requests sent before its DestroyNotify was read fail:
+// the window is gone, the DestroyNotify ahead of the error turns that into
+// a close request, and nothing is wrong with the player. The shell destroys
+// its windows only as it lets them go, so a window it still holds cannot
+// have been destroyed by the shell itself; anything else stays an error.
+bool X11ErrorNamesVanishedWindow(Display* display, const XErrorEvent& error)
+{
+    if (error.error_code != BadWindow && error.error_code != BadDrawable)
+        return false;
+    Mutex::AutoLock lock(X11ShellsLock());
+    for (const X11ShellPlatform::Impl* impl : X11Shells())
+    {
+        // Errors are read on the thread that drives the connection, the one
+        // that owns the shell's windows.
+        if (impl->display != display)
+            continue;
+        for (const auto& entry : impl->windows)
+            if (entry.second.xid == error.resourceid)
+                return true;
+    }
+    return false;
+}
+
 int X11ErrorHandler(Display* display, XErrorEvent* error)
 {
+    if (X11ErrorNamesVanishedWindow(display, *error))
+        return 0;
     // The default handler ends the process; a window of another client that
     // vanished mid-transfer, or a refused grab, is no reason to.
     char text[160] = {};
@@ -101,6 +156,7 @@ bool X11ShellPlatform::Initialize()
     impl.display = display;
     impl.screen = DefaultScreen(display);
     impl.root = RootWindow(display, impl.screen);
+    RegisterX11Shell(m_Impl);
 
     struct
     {
@@ -173,6 +229,7 @@ void X11ShellPlatform::Shutdown()
         if (impl.helper != 0)
             XDestroyWindow(impl.display, impl.helper);
         XCloseDisplay(impl.display);
+        UnregisterX11Shell(m_Impl);
         KAVEX_DELETE(m_Impl, kMemDefault);
         m_Impl = nullptr;
     }
@@ -506,7 +563,10 @@ void X11ShellPlatform::DestroyShellWindow(ShellWindowId id)
     impl.CloseInputContext(*window);
     if (!window->destroyed)
         XDestroyWindow(impl.display, window->xid);
-    XFlush(impl.display);
+    // Requests already sent on it (ours, or the destroy itself, when another
+    // client destroyed it first) answer while the window is still held, so
+    // that their errors are known for what they are.
+    XSync(impl.display, False);
     if (impl.focusWindow == id)
         impl.focusWindow = kInvalidShellWindow;
     if (impl.pointerWindow == id)

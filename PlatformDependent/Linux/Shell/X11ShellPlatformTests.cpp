@@ -11,6 +11,7 @@
 #include "PlatformDependent/Linux/Shell/X11ShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/X11TestServer.h"
 #include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
@@ -131,10 +132,26 @@ struct X11Fixture
         if (!HasProperty(DefaultRootWindow(observer), "_NET_SUPPORTING_WM_CHECK"))
             return;
         const Window xid = static_cast<Window>(platform.GetNativeWindow(window));
-        for (int i = 0; i < 300 && !HasProperty(xid, "WM_STATE"); ++i)
+        const uint64_t deadline = platform.GetMonotonicNanoseconds() + kX11TestPumpMilliseconds * 1000000ull;
+        while (!HasProperty(xid, "WM_STATE") && platform.GetMonotonicNanoseconds() < deadline)
             PumpFor(10);
         CHECK(HasProperty(xid, "WM_STATE"));
         seen.clear();
+    }
+    // Pumps until the server holds the window at the given size (true) or
+    // the time ran out: a window manager applies a size as late as the
+    // machine lets it run.
+    bool PumpUntilServerSize(ShellWindowId window, int width, int height)
+    {
+        const uint64_t deadline = platform.GetMonotonicNanoseconds() + kX11TestPumpMilliseconds * 1000000ull;
+        int serverWidth = 0, serverHeight = 0;
+        while (!ServerSize(window, serverWidth, serverHeight) || serverWidth != width || serverHeight != height)
+        {
+            if (platform.GetMonotonicNanoseconds() >= deadline)
+                return false;
+            PumpFor(10);
+        }
+        return true;
     }
     ShellWindowId MakeWindow(int width, int height, const char* title)
     {
@@ -239,6 +256,7 @@ UNIT_TEST_SUITE(X11ShellPlatform)
 
         CHECK(platform.SetWindowSize(window, 400, 300));
         PumpFor(200);
+        PumpUntilServerSize(window, 400, 300);
         CHECK(ServerSize(window, width, height));
         CHECK_EQUAL(400, width);
         CHECK_EQUAL(300, height);
@@ -287,6 +305,47 @@ UNIT_TEST_SUITE(X11ShellPlatform)
         // The request only asks: the window is still there.
         int width = 0, height = 0;
         CHECK(platform.GetWindowSize(window, width, height));
+    }
+
+    TEST_FIXTURE(X11Fixture, WindowDestroyedByAnotherClient_FailsQuietly_BecomesACloseRequest)
+    {
+        if (!Ready())
+            return;
+        Display* const display = static_cast<Display*>(platform.GetNativeDisplay());
+        Testing::ConsoleCapture console;
+        // Gone on the server before the back end has read of it, as with
+        // xdotool windowclose between two frames: what the player asks of it
+        // until then fails, and is no X error of the player's. The player
+        // either hears of it first (a close request) or lets the window go
+        // before it does, while the errors are still on their way.
+        Window released = 0;
+        for (const bool hearsFirst : {true, false})
+        {
+            const ShellWindowId window = MakeWindow(200, 100, "destroyed from outside");
+            WaitUntilManaged(window);
+            const Window xid = static_cast<Window>(platform.GetNativeWindow(window));
+            XDestroyWindow(observer, xid);
+            XSync(observer, False);
+            CHECK(platform.SetWindowTitle(window, "gone"));
+            if (hearsFirst)
+            {
+                int x = 0, y = 0;
+                CHECK(!platform.GetWindowPosition(window, x, y));
+                CHECK_EQUAL(-1, platform.GetWindowDisplay(window));
+                CHECK(PumpUntil(kShellEventWindowCloseRequested, window));
+                CHECK(!platform.GetWindowPosition(window, x, y));
+            }
+            platform.DestroyShellWindow(window);
+            XSync(display, False); // whatever was still on its way has come
+            CHECK_EQUAL(std::string::npos, console.Text().find("X error"));
+            released = xid;
+        }
+
+        // A window the back end let go is no excuse: a request on it is a
+        // fault of the caller's, and reported.
+        XMapWindow(display, released);
+        XSync(display, False);
+        CHECK(console.Text().find("X error 3") != std::string::npos);
     }
 
     TEST_FIXTURE(X11Fixture, Keys_CarryTheLinuxCodeTheLayoutKeysymAndText_RepeatsToldApart)
@@ -419,7 +478,7 @@ UNIT_TEST_SUITE(X11ShellPlatform)
         const bool ewmh = platform.HasEwmhFullscreen();
         printf_console("X11ShellPlatform full screen through %s\n", ewmh ? "the window manager" : "the fallback");
         const ShellWindowId window = MakeWindow(320, 200, "full");
-        PumpFor(100);
+        WaitUntilManaged(window);
         ShellDisplayInfo display;
         CHECK(platform.GetDisplayInfo(0, display));
         CHECK(platform.SetWindowFullscreen(window, true));
@@ -430,6 +489,7 @@ UNIT_TEST_SUITE(X11ShellPlatform)
             CHECK(PumpUntil(kShellEventWindowResized, window, &resized));
         }
         PumpFor(100);
+        PumpUntilServerSize(window, display.width, display.height);
         int width = 0, height = 0;
         CHECK(ServerSize(window, width, height));
         CHECK_EQUAL(display.width, width);
@@ -442,6 +502,7 @@ UNIT_TEST_SUITE(X11ShellPlatform)
         if (ewmh)
             PumpUntil(kShellEventWindowResized, window);
         PumpFor(100);
+        PumpUntilServerSize(window, 320, 200);
         CHECK(ServerSize(window, width, height));
         CHECK_EQUAL(320, width);
         CHECK_EQUAL(200, height);
@@ -453,7 +514,8 @@ UNIT_TEST_SUITE(X11ShellPlatform)
         if (!Ready())
             return;
         const ShellWindowId window = MakeWindow(200, 200, "cursor");
-        PumpFor(50);
+        // A window manager places the window as it takes it over.
+        WaitUntilManaged(window);
         std::vector<uint32_t> pixels(16 * 16, 0xFF00FF00u);
         const ShellCursorId cursor = platform.CreateCursor(pixels.data(), 16, 16, 8, 8);
         CHECK(cursor != kDefaultShellCursor);
@@ -481,7 +543,7 @@ UNIT_TEST_SUITE(X11ShellPlatform)
         if (!Ready())
             return;
         const ShellWindowId window = MakeWindow(300, 200, "motion");
-        PumpFor(50);
+        WaitUntilManaged(window);
         const Window xid = static_cast<Window>(platform.GetNativeWindow(window));
         XWarpPointer(observer, None, xid, 0, 0, 0, 0, 40, 30);
         XFlush(observer);
@@ -490,7 +552,7 @@ UNIT_TEST_SUITE(X11ShellPlatform)
         XFlush(observer);
         ShellEvent moved;
         bool found = false;
-        const uint64_t deadline = platform.GetMonotonicNanoseconds() + 2000000000ull;
+        const uint64_t deadline = platform.GetMonotonicNanoseconds() + kX11TestPumpMilliseconds * 1000000ull;
         while (!found && platform.GetMonotonicNanoseconds() < deadline)
         {
             seen.clear();
