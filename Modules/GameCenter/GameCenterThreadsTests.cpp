@@ -64,7 +64,10 @@ INTEGRATION_TEST_SUITE(GameCenterThreads)
         }
         for (QueueingThread& thread : threads)
             thread.thread.WaitForExit(false);
-        GameCenter::ExecuteGameCenterCallbacks();
+        // A call delivers one record; on a busy machine the threads may
+        // have queued most of theirs only after the loop above gave up.
+        while (GameCenter::GetQueuedCallbackCount() > 0)
+            GameCenter::ExecuteGameCenterCallbacks();
 
         const std::vector<RecordingGcScriptCalls::Call> received = calls.Calls();
         CHECK_EQUAL(total, static_cast<int>(received.size()));
