@@ -1,7 +1,7 @@
 # The build trees, sourced by Tools/bootstrap.sh and Tools/test.sh:
 #   build       the player, its tools and benchmarks, g++ at -O2
-#   build-asan  AddressSanitizer and UndefinedBehaviorSanitizer, -O1
-#   build-tsan  ThreadSanitizer, -O1
+#   build-asan  AddressSanitizer and UndefinedBehaviorSanitizer, -O1 (tests -O0)
+#   build-tsan  ThreadSanitizer, -O1 (tests -O0)
 #   build-fuzz  the libFuzzer targets with clang, -O1 (cmake/KavexFuzz.cmake)
 # kavex_tree <dir> [cmake --build arguments...] configures the tree when it
 # has no build files yet and builds it, incrementally.
