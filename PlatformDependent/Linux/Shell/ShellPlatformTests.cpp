@@ -172,8 +172,9 @@ UNIT_TEST_SUITE(HeadlessShell)
             const bool blockedBefore = IsBlockedInThisThread(c.signalNumber);
             struct sigaction original;
             sigaction(c.signalNumber, nullptr, &original);
-            if (c.ignoredBefore)
-                signal(c.signalNumber, SIG_IGN);
+            // Each case sets the disposition it describes: a runner started
+            // from a background job inherits SIGINT ignored already.
+            signal(c.signalNumber, c.ignoredBefore ? SIG_IGN : SIG_DFL);
             {
                 HeadlessShellPlatform platform;
                 CHECK(platform.Initialize());
