@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target of a fuzz build (Tools/bootstrap.sh's
-# build-fuzz step) for a bounded time each, from a seed corpus its seed
+# Runs every libFuzzer target of a fuzz build (Tools/test.sh's
+# build-fuzz tree) for a bounded time each, from a seed corpus its seed
 # command writes into the build folder, under AddressSanitizer: a crash, a
 # leak, an allocation above the limit or a slow input fails the run.
 #

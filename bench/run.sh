@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of the normal build and prints only what each
 # ends with: its ratio lines, our time over the anchor's measured in the same
-# run. Builds nothing; build first (Tools/bootstrap.sh or cmake --build build).
+# run. Builds nothing; build first (cmake --build build: Tools/bootstrap.sh
+# builds only the player and the demo data).
 #
 #   bench/run.sh [build directory] [-- arguments for every program]
 #
