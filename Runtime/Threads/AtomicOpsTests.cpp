@@ -1,6 +1,7 @@
 #include "Runtime/Threads/AtomicOps.h"
 
 #include <cstdint>
+#include <thread>
 
 #include "Runtime/Testing/PerformanceTestHelper.h"
 #include "Runtime/Testing/Testing.h"
@@ -219,6 +220,10 @@ UNIT_TEST_SUITE(ExtendedAtomicOpsSimple)
 namespace
 {
 // Thread k of n waits until the word holds k + n * i and moves it on by one.
+// A thread whose turn has not come spins a while, then yields: with the
+// threads on processors of their own the turn comes within the spins, and
+// on a loaded machine, where they share one, spinning alone would keep the
+// thread whose turn it is from running for a whole time slice a turn.
 void TakeTurns(unsigned threads, int turns)
 {
     volatile Kavex::atomic_word word = 0;
@@ -227,9 +232,14 @@ void TakeTurns(unsigned threads, int turns)
         {
             const Kavex::atomic_word mine = static_cast<Kavex::atomic_word>(k + threads * i);
             Kavex::atomic_word expected = mine;
+            unsigned vainTries = 0;
             while (!atomic_compare_exchange_strong_explicit(&word, &expected, mine + 1, Kavex::memory_order_seq_cst,
                                                             Kavex::memory_order_relaxed))
+            {
                 expected = mine;
+                if (++vainTries % 64 == 0)
+                    std::this_thread::yield();
+            }
         }
     });
     CHECK_EQUAL(static_cast<int>(threads) * turns, atomic_load_explicit(&word, Kavex::memory_order_seq_cst));
