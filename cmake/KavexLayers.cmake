@@ -80,9 +80,8 @@ endfunction()
 # Eight files a unit is the measured best: sixteen made an address
 # sanitizer unit take twice the time of two units of eight (the optimiser
 # grows faster than the unit), and four saved nothing.
-set(KAVEX_BATCH_SIZE 8 CACHE STRING "Source files compiled together in one batched unit")
 function(kavex_batch_sources target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVEX_BATCH_SIZE})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endfunction()
 

@@ -2,14 +2,14 @@
 # table below holds, per entry, the seconds it took in the normal, the
 # address sanitizer and the thread sanitizer tree, measured on two pinned
 # cores of a busy machine in a cold CI run (the stress and performance
-# entries that CI leaves out, by hand on the same cores; "-" where that tree
-# does not run the entry: the largest of the other columns stands in). An entry's timeout is
-# KAVEX_TIMEOUT_FACTOR times its time in its own tree, and at least
-# KAVEX_TIMEOUT_MIN: a 2-core machine that builds another tree beside the
-# tests runs them about twice as long, and the rest is room for a slower
-# machine. ctest prints every entry's time: measure again when an entry
-# grows, and split an entry that takes more than a few minutes
-# (kavex_native_tests' SHARDS).
+# entries that CI leaves out, by hand on the same cores). "-" marks a tree
+# that does not run the entry; the largest of the other columns stands in.
+# An entry's timeout is KAVEX_TIMEOUT_FACTOR times its time in its own tree,
+# and at least KAVEX_TIMEOUT_MIN: a 2-core machine that builds another tree
+# beside the tests runs them about twice as long (two and a half at most,
+# measured), and the rest is room for a slower machine. ctest prints every
+# entry's time: measure again when an entry grows, and split an entry that
+# takes more than a few minutes (kavex_native_tests' SHARDS).
 set(KAVEX_TIMEOUT_FACTOR 5)
 set(KAVEX_TIMEOUT_MIN 60)
 set(KAVEX_ENTRY_TIMES

@@ -9,21 +9,28 @@
 # (cmake/KavexTestTimes.cmake, applied once all entries exist).
 function(kavex_native_tests entry)
   cmake_parse_arguments(ARG "" "CATEGORY;SHARDS" "FILTER;LABELS" ${ARGN})
-  if(NOT ARG_SHARDS OR ARG_SHARDS EQUAL 1)
-    add_test(NAME ${entry}
-      COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
-              -batchmode -logfile - -runNativeTests ${ARG_FILTER} -nativeTestsCategory ${ARG_CATEGORY})
-    set_tests_properties(${entry} PROPERTIES LABELS "native;${ARG_LABELS}")
-    return()
-  endif()
-  # An entry split by suite (-nativeTestsShard): <entry>.1 to <entry>.<n>,
+  # An entry split by suite (-nativeTestsShard) is <entry>.1 to <entry>.<n>,
   # which ctest runs side by side.
-  foreach(shard RANGE 1 ${ARG_SHARDS})
-    add_test(NAME ${entry}.${shard}
+  if(NOT ARG_SHARDS OR ARG_SHARDS EQUAL 1)
+    set(names ${entry})
+  else()
+    set(names "")
+    foreach(shard RANGE 1 ${ARG_SHARDS})
+      list(APPEND names ${entry}.${shard})
+    endforeach()
+  endif()
+  set(shard 0)
+  foreach(name IN LISTS names)
+    math(EXPR shard "${shard} + 1")
+    set(shardArguments "")
+    if(NOT name STREQUAL entry)
+      set(shardArguments -nativeTestsShard ${shard}/${ARG_SHARDS})
+    endif()
+    add_test(NAME ${name}
       COMMAND ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
               -batchmode -logfile - -runNativeTests ${ARG_FILTER} -nativeTestsCategory ${ARG_CATEGORY}
-              -nativeTestsShard ${shard}/${ARG_SHARDS})
-    set_tests_properties(${entry}.${shard} PROPERTIES LABELS "native;${ARG_LABELS}")
+              ${shardArguments})
+    set_tests_properties(${name} PROPERTIES LABELS "native;${ARG_LABELS}")
   endforeach()
 endfunction()
 
