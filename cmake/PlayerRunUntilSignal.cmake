@@ -1,18 +1,19 @@
-#The player as a user runs it : `KavexPlayer - batchmode - nographics - logfile -`
-#on the data folder beside it runs frames until it is sent SIGTERM(or
-#SIGINT, as Ctrl - C sends), then shuts down and exits with code 0. The signal
-#goes out once the log shows the player running(READY) and some frames had
-#time to run; the log must show every start - up stage(STAGES, regular
-#expressions in order) and no failure line.
+# The player as a user runs it: `KavexPlayer -batchmode -nographics -logfile -`
+# on the data folder beside it runs frames until it is sent SIGTERM (or
+# SIGINT, as Ctrl-C sends), then shuts down and exits with code 0. The signal
+# goes out once the log shows the player running (READY) and some frames had
+# time to run; the log must show every start-up stage (STAGES, regular
+# expressions in order) and no failure line. A shutdown wait that timed out
+# is a failure too: the exit must not sit out a clean-up timeout.
 #
-#cmake - DPLAYER = < KavexPlayer> - DSIGNAL = TERM | INT - DWORK = < folder>
-#[- DREADY = <regex>][- DSTAGES = <regex; regex...>][- DFRAMES_SECONDS = <s>]
-#[- DONCE = <regex; regex...>](each matches exactly once in the log)
-#[- DABSENT = <regex; regex...>](further failure lines, none may match)
-#- P PlayerRunUntilSignal.cmake
+# cmake -DPLAYER=<KavexPlayer> -DSIGNAL=TERM|INT -DWORK=<folder>
+#       [-DREADY=<regex>] [-DSTAGES=<regex;regex...>] [-DFRAMES_SECONDS=<s>]
+#       [-DONCE=<regex;regex...>] (each matches exactly once in the log)
+#       [-DABSENT=<regex;regex...>] (further failure lines, none may match)
+#       -P PlayerRunUntilSignal.cmake
 
-foreach (required PLAYER SIGNAL WORK)
-    if (NOT DEFINED ${required})
+foreach(required PLAYER SIGNAL WORK)
+  if(NOT DEFINED ${required})
     message(FATAL_ERROR "${required} is not set")
   endif()
 endforeach()
@@ -23,7 +24,7 @@ if(NOT DEFINED READY)
   set(READY "Player loop started")
 endif()
 if(NOT DEFINED FRAMES_SECONDS)
-#At the default 60 frames a second, about 30 frames.
+  # At the default 60 frames a second, about 30 frames.
   set(FRAMES_SECONDS 0.5)
 endif()
 
@@ -31,15 +32,15 @@ file(MAKE_DIRECTORY ${WORK})
 set(log ${WORK}/player-${SIGNAL}.log)
 file(REMOVE ${log})
 
-#Job control on(set - m) : a background job of a script would otherwise
-#start with SIGINT ignored, which no Ctrl - C at a terminal does to a player.
+# Job control on (set -m): a background job of a script would otherwise
+# start with SIGINT ignored, which no Ctrl-C at a terminal does to a player.
 set(driver [=[
 set -m
 log="$1"; signal="$2"; ready="$3"; frames="$4"; shift 4
 "$@" -batchmode -nographics -logfile - >"$log" 2>&1 &
 pid=$!
-#With job control the player has a process group of its own : a driver
-#killed by the timeout must not leave it running.
+# With job control the player has a process group of its own: a driver
+# killed by the timeout must not leave it running.
 trap 'kill -KILL "$pid" 2>/dev/null' EXIT TERM
 for i in $(seq 1 600); do
   if grep -Eq -- "$ready" "$log"; then break; fi
@@ -85,7 +86,7 @@ endforeach()
 # "Crash" as a word of its own: the engine module KavexEngine.CrashReportingModule
 # is named in the assembly loading lines.
 foreach(failure "Failed to" "quitting player" "PlayerInitEngine[A-Za-z]*:" "Kavex could not"
-        "(^|[^A-Za-z.])Crash([^A-Za-z]|$)" ${ABSENT})
+        "(^|[^A-Za-z.])Crash([^A-Za-z]|$)" "timed out" ${ABSENT})
   if(out MATCHES "${failure}")
     message(FATAL_ERROR "SIG${SIGNAL}: the log shows a failure ('${failure}'):\n${out}")
   endif()

@@ -11,10 +11,20 @@
 #include <mono/metadata/attrdefs.h>
 #include <mono/metadata/exception.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/threads.h>
 
-void mono_kavex_jit_cleanup(MonoDomain* domain)
+// The player shuts the runtime down once, at process exit. The stock
+// clean-up (mono_jit_cleanup) ends by waiting for the runtime's own threads
+// to park on its joinable list, and the Boehm build's finalizer thread never
+// reports there: every exit paid the whole 2 s timeout and printed "Waiting
+// on threads to park on joinable thread list timed out.". So the shutdown
+// keeps the steps that callers can see (the runtime waits for the managed
+// foreground threads to end, then refuses new work) and leaves the runtime's
+// memory and parked threads to the exit that follows.
+void mono_kavex_jit_cleanup(MonoDomain*)
 {
-    mono_jit_cleanup(domain);
+    mono_thread_manage();
+    mono_runtime_set_shutting_down();
 }
 
 void mono_kavex_runtime_set_main_args(int argc, char** argv)
