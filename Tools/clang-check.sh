@@ -6,10 +6,15 @@
 # clang's warnings, are found in minutes instead of a tree's build time.
 # Fails when clang reports an error or a warning.
 #
-#   Tools/clang-check.sh [build-dir]
+#   Tools/clang-check.sh [build-dir [folder...]]
+#
+# With folders (relative to the source root), only their units are read:
+# Tools/test.sh reads bench/ this way, the one folder that the clang build
+# tree leaves out.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="${1:-$root/build}"
+[ $# -gt 0 ] && shift
 commands="$dir/compile_commands.json"
 [ -f "$commands" ] || { echo "clang-check.sh: no $commands (configure the tree first)" >&2; exit 1; }
 command -v clang++-14 >/dev/null || { echo "clang-check.sh: clang++-14 is missing (Tools/install-packages.sh clang)" >&2; exit 1; }
@@ -19,11 +24,15 @@ mkdir -p "$out"
 # One line a unit: its directory, then the command with clang in place of
 # g++, without the output and with the warnings that only gcc knows
 # silenced the way the clang trees do (kavex_target_flags).
-python3 - "$commands" "$out/commands.txt" <<'PY'
-import json, shlex, sys
+python3 - "$commands" "$out/commands.txt" "$root" "$@" <<'PY'
+import json, os, shlex, sys
 units = json.load(open(sys.argv[1]))
+root, folders = sys.argv[3], [f.rstrip("/") + "/" for f in sys.argv[4:]]
 with open(sys.argv[2], "w") as f:
     for unit in units:
+        path = os.path.relpath(os.path.join(unit["directory"], unit["file"]), root)
+        if folders and not any(path.startswith(folder) for folder in folders):
+            continue
         words = shlex.split(unit["command"]) if "command" in unit else unit["arguments"]
         # ccache or another launcher before the compiler
         while words and not (words[0].endswith("c++") or words[0].endswith("g++") or words[0].endswith("gcc") or words[0].endswith("cc")):

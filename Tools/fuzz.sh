@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of a fuzz build (Tools/test.sh's
-# build-fuzz tree) for a bounded time each, from a seed corpus its seed
-# command writes into the build folder, under AddressSanitizer: a crash, a
-# leak, an allocation above the limit or a slow input fails the run.
+# build-asan tree) for a bounded time each, from a seed corpus its seed
+# command writes into the build folder, under AddressSanitizer (and
+# UndefinedBehaviorSanitizer in that tree): a crash, a leak, undefined
+# behaviour, an allocation above the limit or a slow input fails the run.
 #
 #   Tools/fuzz.sh [build-dir] [seconds per target]
 #
@@ -13,7 +14,7 @@
 # given, fails at once.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-dir="${1:-$root/build-fuzz}"
+dir="${1:-$root/build-asan}"
 seconds="${2:-10}"
 manifest="$dir/fuzz-targets.txt"
 if [ ! -f "$manifest" ]; then

@@ -15,12 +15,17 @@ else()
   set(KAVEX_OPTIMIZATION -O2)
 endif()
 
+# The clang tree of Tools/trees.sh fails on any warning, so that clang's
+# reading of the code is checked as strictly as its errors.
+option(KAVEX_WARNINGS_AS_ERRORS "Compile with -Werror" OFF)
+
 function(kavex_target_flags target)
   target_compile_options(${target} PRIVATE
     ${KAVEX_OPTIMIZATION} -g1 -msse3 -mcx16 -ffp-contract=off
     -Wall -Wextra
     -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/= -fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.
-    $<$<COMPILE_LANGUAGE:CXX>:-fno-strict-aliasing>)
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-strict-aliasing>
+    $<$<BOOL:${KAVEX_WARNINGS_AS_ERRORS}>:-Werror>)
   target_compile_definitions(${target} PRIVATE $<$<OR:$<BOOL:${KAVEX_SANITIZE}>,$<BOOL:${KAVEX_TSAN}>>:ENABLE_ASSERTIONS=1>)
   if(KAVEX_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -35,10 +40,26 @@ function(kavex_target_flags target)
   # one declaration (an ABI matter of another platform) are not reported.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(${target} PRIVATE -Wno-unknown-warning-option -Wno-mismatched-tags)
+    # clang-14 does not announce its sanitizers the way gcc does (later
+    # clangs do): the code tests one macro for each.
+    target_compile_definitions(${target} PRIVATE
+      $<$<OR:$<BOOL:${KAVEX_SANITIZE}>,$<BOOL:${KAVEX_FUZZ}>>:__SANITIZE_ADDRESS__=1>
+      $<$<BOOL:${KAVEX_TSAN}>:__SANITIZE_THREAD__=1>)
+    if(KAVEX_SANITIZE)
+      target_compile_options(${target} PRIVATE -fsanitize-ignorelist=${CMAKE_SOURCE_DIR}/cmake/SanitizerIgnoreList.txt)
+    endif()
   endif()
   # The fuzz build (cmake/KavexFuzz.cmake): coverage and AddressSanitizer
   # on everything a fuzz target links; the targets add -fsanitize=fuzzer.
-  if(KAVEX_FUZZ)
+  # With KAVEX_SANITIZE as well, one clang tree runs the tests and the fuzz
+  # targets under both sanitizers, with the edge counters that libFuzzer
+  # needs and without its comparison and indirect-call hooks: those doubled
+  # the time of every test there (measured: 58 s against 34 s for half the
+  # unit tests), and the short fuzz runs start from valid seeds. A tree for
+  # long fuzzing sessions takes KAVEX_FUZZ alone.
+  if(KAVEX_FUZZ AND KAVEX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize-coverage=inline-8bit-counters,pc-table)
+  elseif(KAVEX_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address)
   endif()

@@ -7,7 +7,8 @@
 #
 # A fuzz build instruments every engine library for coverage and
 # AddressSanitizer (-fsanitize=fuzzer-no-link,address at -O1, see
-# kavex_target_flags) and links each target with -fsanitize=fuzzer. The
+# kavex_target_flags; with KAVEX_SANITIZE as well, the edge counters under
+# that tree's sanitizers) and links each target with -fsanitize=fuzzer. The
 # custom target `kavex_fuzz` builds the targets and nothing else; the list
 # of targets, one "<name> <path> <seed command>" line each, is written to
 # <build>/fuzz-targets.txt for Tools/fuzz.sh. The seed command, run with a
@@ -20,8 +21,8 @@ if(KAVEX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "KAVEX_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14)")
   endif()
-  if(KAVEX_SANITIZE OR KAVEX_TSAN)
-    message(FATAL_ERROR "KAVEX_FUZZ brings its own AddressSanitizer; do not combine it with the sanitizer options")
+  if(KAVEX_TSAN)
+    message(FATAL_ERROR "KAVEX_FUZZ needs AddressSanitizer; it cannot be combined with KAVEX_TSAN")
   endif()
   add_custom_target(kavex_fuzz)
   set_property(GLOBAL PROPERTY KAVEX_FUZZ_MANIFEST "")

@@ -14,7 +14,8 @@
 // units are ordinary characters: nothing here writes or looks for a
 // terminator.
 
-enum ConversionFlags
+// Any value but kConversionStrict converts leniently.
+enum ConversionFlags : int
 {
     kConversionStrict = 0,
     kConversionLenient = 1

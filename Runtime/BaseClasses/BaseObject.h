@@ -64,7 +64,8 @@ ExecutionRestrictions SetExecutionRestrictions(ExecutionRestrictions restriction
 class Object
 {
 public:
-    enum HideFlags
+    // Scripts pass any number; bits above the mask are dropped.
+    enum HideFlags : int
     {
         kHideFlagsNone = 0,
         kHideInHierarchy = 1,

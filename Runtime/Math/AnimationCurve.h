@@ -7,8 +7,9 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
-// The public wrap modes that callers and scripts use.
-enum WrapMode
+// The public wrap modes that callers and scripts use. Scripts pass any
+// number, so every number is a value of the type.
+enum WrapMode : int
 {
     kWrapModeDefault = 0,
     kWrapModeClamp = 1,
@@ -17,8 +18,9 @@ enum WrapMode
     kWrapModeClampForever = 8
 };
 
-// The wrap modes as a curve stores and serializes them.
-enum InternalWrapMode
+// The wrap modes as a curve stores and serializes them. A stored number
+// is read whole, so every number is a value of the type.
+enum InternalWrapMode : int
 {
     kInternalWrapModePingPong = 0,
     kInternalWrapModeRepeat = 1,

@@ -81,10 +81,12 @@ inline bool CompareApproximately(const ColorRGBAf& x, const ColorRGBAf& y, float
            CompareApproximately(x.b, y.b, epsilon) && CompareApproximately(x.a, y.a, epsilon);
 }
 
-// Float channel to byte: clamp to [0, 1], times 255, plus 0.5, truncated.
+// Float channel to byte: clamp to [0, 1], times 255, plus 0.5, truncated. NaN
+// is 0 (converting it to an integer would be undefined).
 inline uint8_t NormalizedToByte(float value)
 {
-    return static_cast<uint8_t>(clamp01(value) * 255.0f + 0.5f);
+    const float clamped = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
 }
 
 // An 8-bit colour, in memory r, g, b, a: read as a little-endian word it is

@@ -11,7 +11,9 @@ class AwakeFromLoadQueue;
 
 // Which lists a run takes: the two before-lists, or (any other value) the
 // two after-lists.
-enum RuntimeInitializeLoadType
+// Stored in the game's data as a number; any number is a value of the type
+// (anything but kBeforeSceneLoad runs after the scene loads).
+enum RuntimeInitializeLoadType : int
 {
     kAfterSceneLoad = 0,
     kBeforeSceneLoad = 1

@@ -12,5 +12,15 @@ extern "C"
     {
         return "leak:libmonoboehm-2.0.so\n";
     }
+
+    // The engine's heap serves new[] from pools that the sanitizer sees as
+    // one allocation each. clang's instrumentation poisons the count that
+    // precedes an array of objects with destructors, and only the
+    // sanitizer's own free would clear that poison: a block reused by the
+    // heap would then report an overflow at the old count's place.
+    __attribute__((visibility("default"), used)) const char* __asan_default_options()
+    {
+        return "poison_array_cookie=0";
+    }
 }
 #endif

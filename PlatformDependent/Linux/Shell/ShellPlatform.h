@@ -253,7 +253,8 @@ public:
     }
 };
 
-enum ShellBackendKind
+// Any number is a value of the type; the factory refuses unknown ones.
+enum ShellBackendKind : int
 {
     kShellBackendHeadless = 0,
     // A desktop through Xlib (the DISPLAY variable's server).

@@ -9,7 +9,9 @@
 
 namespace math
 {
-enum RotationOrder
+// Orders come from stored data as numbers: every number is a value of the
+// type, and the ones out of range convert as ZXY.
+enum RotationOrder : int
 {
     kRotationOrderXYZ = 0,
     kRotationOrderXZY = 1,

@@ -4,8 +4,11 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 
-// Callers store these numbers (archive block flags): keep them.
-enum CompressionType
+// Callers store these numbers (archive block flags): keep them. The type of
+// a block is read from the file as six bits, so every such number must be a
+// value of the type (a fixed underlying type); the readers refuse the ones
+// without a codec by their number.
+enum CompressionType : int
 {
     kCompressionNone = 0,
     kCompressionLzma = 1,
