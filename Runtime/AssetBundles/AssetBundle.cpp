@@ -1,7 +1,5 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 
-#include <cstring>
-
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -218,6 +216,7 @@ template<class TransferFunction>
 void AssetBundle::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(kCurrentVersion);
+    Super::Transfer(transfer);
     if constexpr (TransferFunction::IsReading())
     {
         m_RuntimeCompatibility = 0;
@@ -232,12 +231,6 @@ void AssetBundle::Transfer(TransferFunction& transfer)
     }
     else
     {
-        // The NamedObject fields, as NamedObject stores them.
-        core::string name(GetName(), kMemString);
-        transfer.Transfer(name, "m_Name", kMetaHidden);
-        if (transfer.IsReading() && strcmp(name.c_str(), GetName()) != 0)
-            SetName(name.c_str());
-
         if constexpr (TransferFunction::IsSafeBinaryRead())
         {
             if (transfer.IsOldVersion(1))

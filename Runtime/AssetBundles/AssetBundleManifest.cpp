@@ -87,16 +87,12 @@ AssetBundleManifest::AssetBundleManifest(MemLabelId label, ObjectCreationMode mo
 template<class TransferFunction>
 void AssetBundleManifest::Transfer(TransferFunction& transfer)
 {
+    Super::Transfer(transfer);
     // The manifest holds no references.
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
         return;
     else
     {
-        core::string name(GetName(), kMemString);
-        transfer.Transfer(name, "m_Name", kMetaHidden);
-        if (transfer.IsReading() && strcmp(name.c_str(), GetName()) != 0)
-            SetName(name.c_str());
-
         TransferManifestMap(transfer, m_AssetBundleNames, "AssetBundleNames");
         TransferManifestSet(transfer, m_AssetBundlesWithVariant, "AssetBundlesWithVariant");
         TransferManifestMap(transfer, m_AssetBundleInfos, "AssetBundleInfos");

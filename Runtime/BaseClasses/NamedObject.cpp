@@ -36,11 +36,21 @@ void NamedObject::Transfer(TransferFunction& transfer)
         return;
     else
     {
-        // Through a plain string: the stored form is the string's, and a
-        // reader assigns only when the text changed.
+        // Through a plain string: the stored form is the string's. A reader
+        // sets the name as SetName does, so that a name read from a file is
+        // charged to the object's label like one set from code.
         core::string name(m_Name.c_str(), kMemString);
         transfer.Transfer(name, "m_Name", kMetaHidden);
-        if (transfer.IsReading() && strcmp(name.c_str(), m_Name.c_str()) != 0)
-            m_Name.assign(name.c_str(), kMemString);
+        if (transfer.IsReading())
+            SetName(name.c_str());
     }
 }
+
+// Every named asset transfers its name first, from its own file.
+template void NamedObject::Transfer(StreamedBinaryWrite<false>&);
+template void NamedObject::Transfer(StreamedBinaryWrite<true>&);
+template void NamedObject::Transfer(StreamedBinaryRead<false>&);
+template void NamedObject::Transfer(StreamedBinaryRead<true>&);
+template void NamedObject::Transfer(RemapPPtrTransfer&);
+template void NamedObject::Transfer(GenerateTypeTreeTransfer&);
+template void NamedObject::Transfer(SafeBinaryRead&);

@@ -1,3 +1,4 @@
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -98,6 +99,33 @@ UNIT_TEST_SUITE(NamedObject)
         copy->VirtualRedirectTransfer(again);
         CHECK(!again.HasError());
         CHECK_EQUAL("Swapped", core::string(copy->GetName()));
+    }
+
+    TEST_FIXTURE(ObjectTestFixture, ReadName_IsChargedToTheObjectsLabel_AsASetNameIs)
+    {
+        MemoryManager& manager = GetMemoryManager();
+        CHECK(manager.IsInitialized());
+        if (!manager.IsInitialized())
+            return;
+        // Long enough for a heap block: no common name, no short-string buffer.
+        const char* const text = "A name long enough to need a block of its own";
+        dynamic_array<uint8_t> bytes = NameBytes(text, false);
+        ObjectTestNamed* set = Make<ObjectTestNamed>();
+        ObjectTestNamed* read = Make<ObjectTestNamed>();
+        const MemLabelId label = set->GetMemoryLabel();
+
+        size_t before = manager.GetAllocatedMemory(label);
+        set->SetName(text);
+        const size_t charged = manager.GetAllocatedMemory(label) - before;
+        CHECK(charged > strlen(text));
+
+        before = manager.GetAllocatedMemory(label);
+        const size_t stringsBefore = manager.GetAllocatedMemory(kMemString);
+        StreamedBinaryRead<false> reader(bytes.data(), bytes.size());
+        read->VirtualRedirectTransfer(reader);
+        CHECK_EQUAL(text, core::string(read->GetName()));
+        CHECK_EQUAL(charged, manager.GetAllocatedMemory(label) - before);
+        CHECK_EQUAL(stringsBefore, manager.GetAllocatedMemory(kMemString));
     }
 
     TEST_FIXTURE(ObjectTestFixture, TruncatedName_ReadsNothingAndReportsTheCorruption)

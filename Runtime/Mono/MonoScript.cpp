@@ -1,6 +1,5 @@
 #include "Runtime/Mono/MonoScript.h"
 
-#include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/TypeAttributes.h"
@@ -70,19 +69,14 @@ template<class TransferFunction>
 void MonoScript::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(kMonoScriptVersion);
-    // The name is the only NamedObject field and references nothing, so
-    // the remapper has no field to visit.
+    // The TextAsset level (the source text) is not stored with a script:
+    // its fields follow those of NamedObject.
+    NamedObject::Transfer(transfer);
+    // A script references nothing: the remapper has no field to visit.
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
         return;
     else
     {
-        // The NamedObject fields, as NamedObject stores them; the TextAsset
-        // level (the source text) is not stored with a script.
-        core::string name(GetName(), kMemString);
-        transfer.Transfer(name, "m_Name", kMetaHidden);
-        if (transfer.IsReading() && strcmp(name.c_str(), GetName()) != 0)
-            SetName(name.c_str());
-
         transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder", kMonoScriptFieldFlags);
         transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", kMonoScriptFieldFlags);
         transfer.Transfer(m_ClassName, "m_ClassName", kMonoScriptFieldFlags);

@@ -1,7 +1,5 @@
 #include "Runtime/Scripting/TextAsset.h"
 
-#include <cstring>
-
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
@@ -25,18 +23,12 @@ void TextAsset::SetText(const core::string& text)
 template<class TransferFunction>
 void TextAsset::Transfer(TransferFunction& transfer)
 {
+    Super::Transfer(transfer);
     // A text asset references nothing: the remapper has no field to visit.
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
         return;
     else
     {
-        // The NamedObject fields, as NamedObject stores them (its Transfer
-        // template is instantiated only in its own file).
-        core::string name(GetName(), kMemString);
-        transfer.Transfer(name, "m_Name", kMetaHidden);
-        if (transfer.IsReading() && strcmp(name.c_str(), GetName()) != 0)
-            SetName(name.c_str());
-
         // The string aligns itself after its characters.
         transfer.Transfer(m_Script, "m_Script", kMetaHidden | kMetaDontAnimate);
     }

@@ -1,7 +1,5 @@
 #include "Runtime/Serialize/PreloadData.h"
 
-#include <cstring>
-
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
@@ -23,6 +21,7 @@ void PreloadData::GetInstanceIDArray(dynamic_array<int>& out) const
 template<class TransferFunction>
 void PreloadData::Transfer(TransferFunction& transfer)
 {
+    Super::Transfer(transfer);
     // Names and bundle names hold no references: the remapper visits only
     // the list.
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
@@ -32,13 +31,6 @@ void PreloadData::Transfer(TransferFunction& transfer)
     }
     else
     {
-        // The NamedObject fields, as NamedObject stores them (its Transfer
-        // template is instantiated only in its own file).
-        core::string name(GetName(), kMemString);
-        transfer.Transfer(name, "m_Name", kMetaHidden);
-        if (transfer.IsReading() && strcmp(name.c_str(), GetName()) != 0)
-            SetName(name.c_str());
-
         transfer.Transfer(m_Assets, "m_Assets");
         transfer.Align();
         transfer.Transfer(m_Dependencies, "m_Dependencies");
