@@ -10,6 +10,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/EscapedField.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -63,50 +64,9 @@ core::string Escape(const core::string& text)
     return result;
 }
 
-// Reads one escaped field up to an unescaped '=' (when stopAtEquals) or the
-// end; false for a damaged escape.
-bool Unescape(const char*& cursor, const char* end, bool stopAtEquals, core::string& out)
-{
-    while (cursor < end)
-    {
-        const char c = *cursor;
-        if (c == '=' && stopAtEquals)
-            return true;
-        if (c == '\\')
-        {
-            if (cursor + 1 >= end)
-                return false;
-            const char next = cursor[1];
-            switch (next)
-            {
-                case '\\':
-                    out += '\\';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case '=':
-                    out += '=';
-                    break;
-                case '#':
-                    out += '#';
-                    break;
-                default:
-                    return false;
-            }
-            cursor += 2;
-            continue;
-        }
-        if (c == '\0' || c == '\r')
-            return false;
-        out += c;
-        ++cursor;
-    }
-    return !stopAtEquals;
-}
+// The store's own escape is \#, so that a key never reads as a comment. It
+// has none for NUL: a bare NUL marks the file damaged.
+const FieldEscapes kPreferenceEscapes = {'#', '#', true};
 
 bool Parse(const core::string& text, PreferenceMap& map)
 {
@@ -122,10 +82,10 @@ bool Parse(const core::string& text, PreferenceMap& map)
             core::string key;
             core::string value;
             const char* field = cursor;
-            if (!Unescape(field, lineEnd, true, key))
+            if (!ReadEscapedField(field, lineEnd, true, kPreferenceEscapes, key))
                 return false;
             ++field; // the '='
-            if (!Unescape(field, lineEnd, false, value))
+            if (!ReadEscapedField(field, lineEnd, false, kPreferenceEscapes, value))
                 return false;
             map[key] = value;
         }

@@ -9,6 +9,7 @@
 
 #include "Runtime/File/ApplicationDataPaths.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/EscapedField.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/GlobalPreferences.h"
@@ -54,49 +55,9 @@ void AppendEscaped(core::string& out, const core::string& text)
     }
 }
 
-// One escaped field up to an unescaped '=' (stopAtEquals) or the end of the
-// line; false for a damaged escape or a missing '='.
-bool ReadEscaped(const char*& cursor, const char* end, bool stopAtEquals, core::string& out)
-{
-    while (cursor < end)
-    {
-        const char c = *cursor;
-        if (c == '=' && stopAtEquals)
-            return true;
-        if (c == '\r')
-            return false;
-        if (c != '\\')
-        {
-            out += c;
-            ++cursor;
-            continue;
-        }
-        if (cursor + 1 >= end)
-            return false;
-        switch (cursor[1])
-        {
-            case '\\':
-                out += '\\';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case '=':
-                out += '=';
-                break;
-            case '0':
-                out += '\0';
-                break;
-            default:
-                return false;
-        }
-        cursor += 2;
-    }
-    return !stopAtEquals;
-}
+// The store's own escape is \0, so that a text holds any bytes; a bare NUL
+// reads as itself.
+const FieldEscapes kPlayerPrefsEscapes = {'0', '\0', false};
 
 bool ParseInt(const core::string& text, int& value)
 {
@@ -142,10 +103,10 @@ bool ParseLine(const char* cursor, const char* end, PlayerPrefsStore::ValueMap& 
     cursor += 2;
     core::string key;
     core::string text;
-    if (!ReadEscaped(cursor, end, true, key))
+    if (!ReadEscapedField(cursor, end, true, kPlayerPrefsEscapes, key))
         return false;
     ++cursor; // the '='
-    if (!ReadEscaped(cursor, end, false, text))
+    if (!ReadEscapedField(cursor, end, false, kPlayerPrefsEscapes, text))
         return false;
     if (value.type == kPlayerPrefsInt && !ParseInt(text, value.intValue))
         return false;

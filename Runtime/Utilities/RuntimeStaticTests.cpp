@@ -7,10 +7,10 @@ namespace
 int g_Constructions = 0;
 int g_Destructions = 0;
 
-struct Counted
+struct StaticCounted
 {
-    Counted() { ++g_Constructions; }
-    ~Counted() { ++g_Destructions; }
+    StaticCounted() { ++g_Constructions; }
+    ~StaticCounted() { ++g_Destructions; }
     int value = 7;
 };
 
@@ -27,7 +27,7 @@ struct alignas(64) Wide
 
 // Declared as the engine declares its holders: static objects, created by
 // the start-up's ordered initialisation.
-RuntimeStatic<Counted> s_Counted(kMemUtility);
+RuntimeStatic<StaticCounted> s_Counted(kMemUtility);
 RuntimeStatic<Labelled, true> s_Labelled(kMemUtility, 16, "AreaNameThatIsLongerThanThirtyTwoCharacters", "Obj");
 RuntimeStatic<Wide> s_Wide(kMemDefault, 64);
 } // namespace
@@ -44,9 +44,9 @@ UNIT_TEST_SUITE(RuntimeStatic)
 
     TEST(StaticInitialize_OnExistingObject_DoesNothing)
     {
-        Counted* before = s_Counted.GetPointer();
+        StaticCounted* before = s_Counted.GetPointer();
         const int constructions = g_Constructions;
-        RuntimeStatic<Counted>::StaticInitialize(&s_Counted);
+        RuntimeStatic<StaticCounted>::StaticInitialize(&s_Counted);
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
         CHECK_EQUAL(before, s_Counted.GetPointer());
         CHECK_EQUAL(constructions, g_Constructions);
@@ -57,14 +57,14 @@ UNIT_TEST_SUITE(RuntimeStatic)
         const int destructions = g_Destructions;
         const int constructions = g_Constructions;
         s_Counted->value = 3;
-        RuntimeStatic<Counted>::StaticDestroy(&s_Counted);
+        RuntimeStatic<StaticCounted>::StaticDestroy(&s_Counted);
         CHECK(s_Counted.IsNull());
         CHECK_EQUAL(destructions + 1, g_Destructions);
         // Destroying a destroyed holder frees nothing.
         s_Counted.Destroy();
         CHECK_EQUAL(destructions + 1, g_Destructions);
         CHECK(s_Counted.IsNull());
-        RuntimeStatic<Counted>::StaticInitialize(&s_Counted);
+        RuntimeStatic<StaticCounted>::StaticInitialize(&s_Counted);
         CHECK_EQUAL(constructions + 1, g_Constructions);
         CHECK_EQUAL(7, s_Counted->value);
     }
