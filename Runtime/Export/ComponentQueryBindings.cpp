@@ -1,38 +1,18 @@
 #include "Runtime/Export/ComponentQueryBindings.h"
 
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingComponentQueries.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 
 namespace
 {
-// The game object of a GameObject or Component wrapper; raises a
-// NullReferenceException (and does not return) when there is none.
-GameObject& GameObjectOf(ScriptingObjectPtr self)
-{
-    Object* native = Scripting::GetCachedPtrFromScriptingWrapper(self);
-    GameObject* gameObject = nullptr;
-    if (native != nullptr)
-    {
-        if (Kavex::Component* component = dynamic_pptr_cast<Kavex::Component*>(native))
-            gameObject = component->GetGameObjectPtr();
-        else
-            gameObject = dynamic_pptr_cast<GameObject*>(native);
-    }
-    if (gameObject == nullptr)
-        Scripting::RaiseNullExceptionObject(self);
-    return *gameObject;
-}
-
 ScriptingObjectPtr FirstOf(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type, bool includeInactive,
                            int searchParents)
 {
     ScriptingGetComponentsArgs args;
-    args.gameObject = &GameObjectOf(self);
+    args.gameObject = &Scripting::GetGameObjectOfWrapperOrRaise(self);
     args.systemTypeInstance = type;
     args.recursive = true;
     args.returnFirstOnly = true;
@@ -46,7 +26,7 @@ ScriptingObjectPtr FirstOf(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr
 ScriptingObjectPtr GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type)
 {
     ThreadAndSerializationSafeCheck("GetComponentFastPath");
-    GameObject& gameObject = GameObjectOf(self);
+    GameObject& gameObject = Scripting::GetGameObjectOfWrapperOrRaise(self);
     return ScriptingGetComponentsOfTypeFromGameObjectFastPath(&gameObject, type);
 }
 
@@ -70,7 +50,7 @@ ScriptingObjectPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr se
 {
     ThreadAndSerializationSafeCheck("GetComponentsInternal");
     ScriptingGetComponentsArgs args;
-    args.gameObject = &GameObjectOf(self);
+    args.gameObject = &Scripting::GetGameObjectOfWrapperOrRaise(self);
     args.systemTypeInstance = type;
     args.resultList = resultList;
     args.recursive = recursive;

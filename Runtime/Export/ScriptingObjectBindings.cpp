@@ -1,42 +1,21 @@
 #include "Runtime/Export/ScriptingObjectBindings.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/Scripting.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
 namespace
 {
-// The game object of a wrapper of a GameObject or of a Component; raises a
-// NullReferenceException (and does not return) when there is none. Called
-// before anything with a destructor is on the stack.
-GameObject& MessageTargetOf(ScriptingObjectPtr self)
-{
-    Object* native = Scripting::GetCachedPtrFromScriptingWrapper(self);
-    GameObject* gameObject = nullptr;
-    if (native != nullptr)
-    {
-        if (Kavex::Component* component = dynamic_pptr_cast<Kavex::Component*>(native))
-            gameObject = component->GetGameObjectPtr();
-        else
-            gameObject = dynamic_pptr_cast<GameObject*>(native);
-    }
-    if (gameObject == nullptr)
-        Scripting::RaiseNullExceptionObject(self);
-    return *gameObject;
-}
-
 typedef bool (*MessageFunction)(GameObject&, const core::string&, ScriptingObjectPtr, int);
 
 void SendFromScript(const char* memberName, MessageFunction send, ScriptingObjectPtr self, ScriptingStringPtr name,
                     ScriptingObjectPtr value, int options)
 {
     ThreadAndSerializationSafeCheck(memberName);
-    GameObject& gameObject = MessageTargetOf(self);
+    GameObject& gameObject = Scripting::GetGameObjectOfWrapperOrRaise(self);
     send(gameObject, scripting_cpp_string_for(name), value, options);
 }
 

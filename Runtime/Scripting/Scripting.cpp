@@ -145,6 +145,22 @@ int GetInstanceIDFor(ScriptingObjectPtr object)
     return native != nullptr ? native->GetInstanceID() : 0;
 }
 
+GameObject& GetGameObjectOfWrapperOrRaise(ScriptingObjectPtr wrapper)
+{
+    Object* native = GetCachedPtrFromScriptingWrapper(wrapper);
+    GameObject* gameObject = nullptr;
+    if (native != nullptr)
+    {
+        if (Kavex::Component* component = dynamic_pptr_cast<Kavex::Component*>(native))
+            gameObject = component->GetGameObjectPtr();
+        else
+            gameObject = dynamic_pptr_cast<GameObject*>(native);
+    }
+    if (gameObject == nullptr)
+        RaiseNullExceptionObject(wrapper);
+    return *gameObject;
+}
+
 ScriptingClassPtr TypeToScriptingType(const Kavex::Type* type)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();

@@ -30,6 +30,12 @@ namespace Scripting
 // The instance ID of the native object attached to a managed engine object;
 // 0 for null or a wrapper whose native object is gone.
 int GetInstanceIDFor(ScriptingObjectPtr object);
+// The game object of a wrapper of a GameObject, or of a Component on one.
+// Anything else (null, a wrapper whose native object is gone, another kind
+// of object, a component on no game object) raises a NullReferenceException
+// and does not return: call it before anything with a destructor is on the
+// native stack.
+GameObject& GetGameObjectOfWrapperOrRaise(ScriptingObjectPtr wrapper);
 // The wrapper class of a native type: its entry in the scripting manager's
 // native-type table, else its base type's, stopping with null at Object.
 ScriptingClassPtr ScriptingWrapperClassForNativeType(const Kavex::Type* type);

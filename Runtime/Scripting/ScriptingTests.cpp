@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Scripting/TrackedReferenceBase.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Testing/Testing.h"
@@ -19,6 +20,12 @@
 
 namespace
 {
+// The internal call behind KavexNativeTests.GameObjectLookupProbe::GameObjectOf.
+int GameObjectOfWrapperForTest(ScriptingObjectPtr wrapper)
+{
+    return Scripting::GetGameObjectOfWrapperOrRaise(wrapper).GetInstanceID();
+}
+
 // Game objects with script behaviours of the test scripts, the call log
 // emptied before and taken by each check.
 struct ObjectServicesFixture : DelayedCallManagerTestScope, GameObjectFixture
@@ -63,6 +70,22 @@ struct ObjectServicesFixture : DelayedCallManagerTestScope, GameObjectFixture
                                  : "(no result)";
     }
 
+    // The instance ID of the game object that a script's call finds behind
+    // the wrapper, or the class of the exception it raises.
+    static std::string GameObjectFoundByScript(ScriptingObjectPtr wrapper)
+    {
+        static bool registered = false;
+        if (!registered)
+        {
+            mono_add_internal_call("KavexNativeTests.GameObjectLookupProbe::GameObjectOf",
+                                   reinterpret_cast<const void*>(&GameObjectOfWrapperForTest));
+            registered = true;
+        }
+        void* arguments[] = {wrapper};
+        MonoObject* result = TestScripts::CallStatic("GameObjectLookupProbe", "Describe", arguments, 1);
+        return scripting_cpp_string_for(reinterpret_cast<ScriptingStringPtr>(result)).c_str();
+    }
+
     static bool ScriptSeesNull(ScriptingObjectPtr wrapper)
     {
         void* arguments[] = {wrapper};
@@ -96,6 +119,29 @@ UNIT_TEST_SUITE(ScriptingObjectServices)
         CHECK(PPtr<GameObject>(id).Resolve() == nullptr);
         CHECK_EQUAL(0, Scripting::GetInstanceIDFor(first));
         CHECK(ScriptSeesNull(first));
+    }
+
+    TEST_FIXTURE(ObjectServicesFixture, GameObjectOfWrapper_OfAGameObjectOrItsComponent_ElseANullReference)
+    {
+        GameObject& gameObject = NewGameObjectWithTransform("Looked up");
+        const std::string found = std::to_string(gameObject.GetInstanceID());
+        CHECK_EQUAL(found, GameObjectFoundByScript(Scripting::ScriptingWrapperFor(&gameObject)));
+        CHECK_EQUAL(found, GameObjectFoundByScript(Scripting::ScriptingWrapperFor(&gameObject.GetTransform())));
+
+        const std::string nullReference = "System.NullReferenceException";
+        CHECK_EQUAL(nullReference, GameObjectFoundByScript(nullptr));
+        ScriptingObjectPtr loose = Scripting::ScriptingWrapperFor(&NewComponent<Transform>());
+        CHECK(loose != nullptr);
+        CHECK_EQUAL(nullReference, GameObjectFoundByScript(loose));
+        TextAsset* asset = Object::Produce<TextAsset>();
+        Track(*asset);
+        ScriptingObjectPtr assetWrapper = Scripting::ScriptingWrapperFor(asset);
+        CHECK(assetWrapper != nullptr);
+        CHECK_EQUAL(nullReference, GameObjectFoundByScript(assetWrapper));
+        GameObject& destroyed = NewGameObjectWithTransform("Destroyed");
+        ScriptingObjectPtr gone = Scripting::ScriptingWrapperFor(&destroyed);
+        DestroyObjectHighLevel(&destroyed);
+        CHECK_EQUAL(nullReference, GameObjectFoundByScript(gone));
     }
 
     TEST_FIXTURE(ObjectServicesFixture, WrapperFor_ScriptWithoutInstance_IsNull_AndNullGivesNull)

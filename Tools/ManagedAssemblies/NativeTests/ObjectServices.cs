@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using KavexEngine;
 
 namespace KavexNativeTests
@@ -62,6 +63,28 @@ namespace KavexNativeTests
             for (int i = 0; i < elements.Length; ++i)
                 texts[i] = elements[i] == null ? "null" : elements[i].ToString();
             return string.Join(",", texts);
+        }
+    }
+
+    // The game object the engine's calls of GameObject and Component find
+    // behind a wrapper: the native test registers GameObjectOf before
+    // Describe is first compiled; Describe answers the game object's instance
+    // ID, or the class of what it caught.
+    public static class GameObjectLookupProbe
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int GameObjectOf(KavexEngine.Object target);
+
+        public static string Describe(KavexEngine.Object target)
+        {
+            try
+            {
+                return GameObjectOf(target).ToString();
+            }
+            catch (Exception exception)
+            {
+                return exception.GetType().FullName;
+            }
         }
     }
 
