@@ -37,11 +37,9 @@ UNIT_TEST_SUITE(EscapedField)
         testCase.WithName("plain value").WithValues("plain"s, false, int(kBothStores), "plain|5"s);
         testCase.WithName("empty value").WithValues(""s, false, int(kBothStores), "|0"s);
         testCase.WithName("key stops on the equals").WithValues("key=value"s, true, int(kBothStores), "key|3"s);
-        testCase.WithName("escaped equals stays in the key")
-            .WithValues("a\\=b=c"s, true, int(kBothStores), "a=b|4"s);
+        testCase.WithName("escaped equals stays in the key").WithValues("a\\=b=c"s, true, int(kBothStores), "a=b|4"s);
         testCase.WithName("value keeps a bare equals").WithValues("x=y"s, false, int(kBothStores), "x=y|3"s);
-        testCase.WithName("common escapes")
-            .WithValues("\\\\\\n\\r\\="s, false, int(kBothStores), "\\\n\r=|8"s);
+        testCase.WithName("common escapes").WithValues("\\\\\\n\\r\\="s, false, int(kBothStores), "\\\n\r=|8"s);
         testCase.WithName("key without equals").WithValues("no equals"s, true, int(kBothStores), "damaged"s);
         testCase.WithName("empty key without equals").WithValues(""s, true, int(kBothStores), "damaged"s);
         testCase.WithName("trailing backslash").WithValues("abc\\"s, false, int(kBothStores), "damaged"s);
