@@ -150,24 +150,16 @@ struct ResourceDependencyFrame
 };
 } // namespace
 
-template<bool kScriptsOnly>
-void ResourceManager::PreloadWalk(int instanceID, std::unordered_set<int>& visited)
+template<class Enter>
+void ResourceManager::WalkDependencies(int instanceID, Enter enter) const
 {
     std::vector<ResourceDependencyFrame> stack;
-    // Enters a record once; an ID without a record is not marked, as
-    // another path may name it again.
-    auto enter = [&](int id)
+    auto reach = [&](int id, bool asDependency)
     {
-        if (visited.count(id) != 0)
-            return;
-        const Dependency* record = FindRecord(id);
-        if (record == nullptr)
-            return;
-        visited.insert(id);
-        // The record stays put: loading objects does not touch this manager.
-        stack.push_back({&record->m_Dependencies, 0});
+        if (const Dependency* record = enter(id, asDependency))
+            stack.push_back({&record->m_Dependencies, 0});
     };
-    enter(instanceID);
+    reach(instanceID, false);
     while (!stack.empty())
     {
         ResourceDependencyFrame& frame = stack.back();
@@ -177,9 +169,19 @@ void ResourceManager::PreloadWalk(int instanceID, std::unordered_set<int>& visit
             continue;
         }
         const int id = (*frame.dependencies)[frame.next++].GetInstanceID();
-        if (id == 0)
-            continue;
-        if (Object::IDToPointer(id) == nullptr)
+        if (id != 0)
+            reach(id, true);
+    }
+}
+
+template<bool kScriptsOnly>
+void ResourceManager::PreloadWalk(int instanceID, std::unordered_set<int>& visited)
+{
+    auto enter = [&](int id, bool asDependency) -> const Dependency*
+    {
+        // A dependency loads as the walk reaches it, also one whose record
+        // was entered already; the start does not.
+        if (asDependency && Object::IDToPointer(id) == nullptr)
         {
             bool load = true;
             if constexpr (kScriptsOnly)
@@ -190,8 +192,17 @@ void ResourceManager::PreloadWalk(int instanceID, std::unordered_set<int>& visit
             if (load)
                 ReadObjectFromPersistentManager(id);
         }
-        enter(id);
-    }
+        // A record is entered once; an ID without a record is not marked, as
+        // another path may name it again.
+        if (visited.count(id) != 0)
+            return nullptr;
+        const Dependency* record = FindRecord(id);
+        if (record != nullptr)
+            visited.insert(id);
+        // The record stays put: loading objects does not touch this manager.
+        return record;
+    };
+    WalkDependencies(instanceID, enter);
 }
 
 void ResourceManager::PreloadDependencies(int instanceID)
@@ -205,28 +216,14 @@ void ResourceManager::PreloadDependencies(int instanceID)
 void ResourceManager::FindDependencies(int instanceID, dynamic_array<int>& out) const
 {
     std::unordered_set<int> seen(out.begin(), out.end());
-    std::vector<ResourceDependencyFrame> stack;
-    auto enter = [&](int id)
+    auto enter = [&](int id, bool) -> const Dependency*
     {
         if (!seen.insert(id).second)
-            return;
+            return nullptr;
         out.push_back(id);
-        if (const Dependency* record = FindRecord(id))
-            stack.push_back({&record->m_Dependencies, 0});
+        return FindRecord(id);
     };
-    enter(instanceID);
-    while (!stack.empty())
-    {
-        ResourceDependencyFrame& frame = stack.back();
-        if (frame.next == frame.dependencies->size())
-        {
-            stack.pop_back();
-            continue;
-        }
-        const int id = (*frame.dependencies)[frame.next++].GetInstanceID();
-        if (id != 0)
-            enter(id);
-    }
+    WalkDependencies(instanceID, enter);
 }
 
 void ResourceManager::ClearDependencyInfo()

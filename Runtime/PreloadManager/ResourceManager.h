@@ -101,6 +101,11 @@ private:
     void SortDependencies();
     // After a read: drops records whose object resolved to none.
     void DropRecordsWithoutObject();
+    // Walks the records depth first in list order from instanceID. Told the
+    // start (asDependency false), then each non-zero dependency as the walk
+    // comes to it, enter answers the record to walk into next, or null.
+    template<class Enter>
+    void WalkDependencies(int instanceID, Enter enter) const;
     template<bool kScriptsOnly>
     void PreloadWalk(int instanceID, std::unordered_set<int>& visited);
 
