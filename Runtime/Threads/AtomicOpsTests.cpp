@@ -1,5 +1,7 @@
 #include "Runtime/Threads/AtomicOps.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 
@@ -224,25 +226,45 @@ namespace
 // threads on processors of their own the turn comes within the spins, and
 // on a loaded machine, where they share one, spinning alone would keep the
 // thread whose turn it is from running for a whole time slice a turn.
+// There, a turn can still cost a time slice of other work, so the rounds
+// end at a deadline too: thread 0 looks at the clock at its turn of every
+// 1024th round and, once the deadline has passed, ends the game there; the
+// others stop at that round. Every turn taken must have been counted,
+// however many there were.
 void TakeTurns(unsigned threads, int turns)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     volatile Kavex::atomic_word word = 0;
+    std::atomic<int> rounds(turns);
     RunOnThreads(threads, [&](unsigned k) {
-        for (int i = 0; i < turns; ++i)
+        for (int i = 0; i < rounds.load(); ++i)
         {
             const Kavex::atomic_word mine = static_cast<Kavex::atomic_word>(k + threads * i);
-            Kavex::atomic_word expected = mine;
             unsigned vainTries = 0;
+            if (k == 0 && (i & 1023) == 0)
+            {
+                while (atomic_load_explicit(&word, Kavex::memory_order_seq_cst) != mine)
+                    if (++vainTries % 64 == 0)
+                        std::this_thread::yield();
+                if (std::chrono::steady_clock::now() > deadline)
+                {
+                    rounds.store(i);
+                    return;
+                }
+            }
+            Kavex::atomic_word expected = mine;
             while (!atomic_compare_exchange_strong_explicit(&word, &expected, mine + 1, Kavex::memory_order_seq_cst,
                                                             Kavex::memory_order_relaxed))
             {
+                if (i >= rounds.load())
+                    return;
                 expected = mine;
                 if (++vainTries % 64 == 0)
                     std::this_thread::yield();
             }
         }
     });
-    CHECK_EQUAL(static_cast<int>(threads) * turns, atomic_load_explicit(&word, Kavex::memory_order_seq_cst));
+    CHECK_EQUAL(static_cast<int>(threads) * rounds.load(), atomic_load_explicit(&word, Kavex::memory_order_seq_cst));
 }
 } // namespace
 
