@@ -555,7 +555,9 @@ bool ArchiveFileSystem::Enumerate(const char* path, dynamic_array<FileEntryInfo>
 }
 
 // ---------------------------------------------------------------------------
-// Refused operations: archives are read-only and keep no attributes.
+// Refused operations: archives are read-only and keep no attributes. Each
+// answers no and records no error; the fast hash, the flags, creating a file
+// and the asset GUID are the base's, which answers them so too.
 
 bool ArchiveFileSystem::IsHidden(const FileEntryData&) const
 {
@@ -573,21 +575,6 @@ DateTime ArchiveFileSystem::LastModified(const FileEntryData&) const
 }
 
 bool ArchiveFileSystem::IsLocked(const FileEntryData&)
-{
-    return false;
-}
-
-bool ArchiveFileSystem::HasFastHash(const FileEntryData&, Hash128&)
-{
-    return false;
-}
-
-bool ArchiveFileSystem::SetFlags(FileEntryData&, uint32_t, uint32_t)
-{
-    return false;
-}
-
-bool ArchiveFileSystem::CreateAsFile(FileEntryData&)
 {
     return false;
 }
@@ -620,11 +607,6 @@ bool ArchiveFileSystem::Lock(FileEntryData&, FileLockMode)
 bool ArchiveFileSystem::Copy(FileEntryData&, FileEntryData&)
 {
     return false;
-}
-
-KavexGUID ArchiveFileSystem::GetAssetGUID(const FileEntryData&) const
-{
-    return KavexGUID();
 }
 
 bool ArchiveFileSystem::MakeLocal(FileEntryData&, bool)

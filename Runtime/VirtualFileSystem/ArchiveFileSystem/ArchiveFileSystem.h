@@ -165,20 +165,18 @@ public:
     bool Parent(const FileEntryData& entry, core::string& parentPath) const override;
     const char* Filename(const FileEntryData& entry) const override;
     bool IsDir(const FileEntryData& entry) const override;
+    // Refused, or answered as for a plain file, without recording an error
+    // (the base records kFileSystemErrorNotSupported for most of them).
     bool IsHidden(const FileEntryData& entry) const override;
     bool IsSymLink(const FileEntryData& entry) const override;
     DateTime LastModified(const FileEntryData& entry) const override;
     bool IsLocked(const FileEntryData& entry) override;
-    bool HasFastHash(const FileEntryData& entry, Hash128& hash) override;
-    bool SetFlags(FileEntryData& entry, uint32_t mask, uint32_t flags) override;
-    bool CreateAsFile(FileEntryData& entry) override;
     bool CreateAsDir(FileEntryData& entry) override;
     bool Delete(FileEntryData& entry, bool recursive) override;
     bool MoveToTrash(FileEntryData& entry) override;
     bool Target(const FileEntryData& entry, FileSystemEntry& target) const override;
     bool Lock(FileEntryData& entry, FileLockMode mode) override;
     bool Copy(FileEntryData& source, FileEntryData& destination) override;
-    KavexGUID GetAssetGUID(const FileEntryData& entry) const override;
     bool MakeLocal(FileEntryData& entry, bool flag) override;
     // The items below the folder path names (all items for the mount point
     // itself), in name order; non-recursive listings leave out what lies in

@@ -240,6 +240,88 @@ INTEGRATION_TEST_SUITE(ArchiveFileSystem)
         CHECK(level.Exists());
     }
 
+    TEST_FIXTURE(ArchiveFileSystemFixture, RefusedOperations_AnswerNo_AndOnlyTheAtomicWritesRecordNotSupported)
+    {
+        const core::string archive = WriteArchive("data.kavex3d", kBundleNodes);
+        CHECK(archives.MountArchive(archive.c_str(), nullptr));
+        // Each runs on an item, or on a path that names none (the second
+        // entry); true when the answer is anything but no.
+        typedef bool (*Operation)(ArchiveFileSystem&, FileSystemEntry&, FileSystemEntry&);
+        struct Case
+        {
+            const char* name;
+            Operation run;
+            FileSystemError error;
+        };
+        const Case cases[] = {
+            {"IsHidden", [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&) { return a.IsHidden(i); },
+             kFileSystemErrorNone},
+            {"IsSymLink", [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&) { return a.IsSymLink(i); },
+             kFileSystemErrorNone},
+            {"LastModified",
+             [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&) { return a.LastModified(i) != DateTime(); },
+             kFileSystemErrorNone},
+            {"IsLocked", [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&) { return a.IsLocked(i); },
+             kFileSystemErrorNone},
+            {"HasFastHash",
+             [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&)
+             {
+                 Hash128 hash;
+                 return a.HasFastHash(i, hash);
+             },
+             kFileSystemErrorNone},
+            {"SetFlags",
+             [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&)
+             { return a.SetFlags(i, kAllFileFlags, kAllFileFlags); },
+             kFileSystemErrorNone},
+            {"CreateAsFile",
+             [](ArchiveFileSystem& a, FileSystemEntry&, FileSystemEntry& n) { return a.CreateAsFile(n); },
+             kFileSystemErrorNone},
+            {"CreateAsDir", [](ArchiveFileSystem& a, FileSystemEntry&, FileSystemEntry& n) { return a.CreateAsDir(n); },
+             kFileSystemErrorNone},
+            {"Delete", [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&) { return a.Delete(i, true); },
+             kFileSystemErrorNone},
+            {"MoveToTrash", [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&) { return a.MoveToTrash(i); },
+             kFileSystemErrorNone},
+            {"Target",
+             [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&)
+             {
+                 FileSystemEntry target;
+                 return a.Target(i, target);
+             },
+             kFileSystemErrorNone},
+            {"Lock", [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&) { return a.Lock(i, kExclusive); },
+             kFileSystemErrorNone},
+            {"Copy", [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry& n) { return a.Copy(i, n); },
+             kFileSystemErrorNone},
+            {"GetAssetGUID",
+             [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&) { return a.GetAssetGUID(i).IsValid(); },
+             kFileSystemErrorNone},
+            {"MakeLocal",
+             [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&) { return a.MakeLocal(i, true); },
+             kFileSystemErrorNone},
+            {"Touch", [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&) { return a.Touch(i); },
+             kFileSystemErrorNone},
+            {"AtomicMove",
+             [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry& n) { return a.AtomicMove(i, n); },
+             kFileSystemErrorNotSupported},
+            {"CreateFileWithContentAtomically",
+             [](ArchiveFileSystem& a, FileSystemEntry& i, FileSystemEntry&)
+             { return a.CreateFileWithContentAtomically(i, "x", 1); },
+             kFileSystemErrorNotSupported},
+        };
+        for (const Case& c : cases)
+        {
+            FileSystemEntry item(InData("Sub/level0").c_str(), archives);
+            FileSystemEntry absent(InData("new").c_str(), archives);
+            CHECK_MSG(!c.run(archives, item, absent), c.name);
+            CHECK_MSG(item.m_error == c.error, c.name);
+            CHECK_MSG(absent.m_error == kFileSystemErrorNone, c.name);
+        }
+        CHECK(!FileSystemEntry(InData("new").c_str(), archives).Exists());
+        CHECK_EQUAL(PatternText(10000, 1), ReadThrough(InData("Sub/level0")));
+    }
+
     TEST_FIXTURE(ArchiveFileSystemFixture, Seek_RefusesTargetsAtOrPastTheEnd)
     {
         const core::string archive = WriteArchive("data.kavex3d", kBundleNodes);
