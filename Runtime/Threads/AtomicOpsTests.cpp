@@ -1,6 +1,5 @@
 #include "Runtime/Threads/AtomicOps.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -235,9 +234,12 @@ void TakeTurns(unsigned threads, int turns)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     volatile Kavex::atomic_word word = 0;
-    std::atomic<int> rounds(turns);
+    volatile Kavex::atomic_word rounds = turns;
+    auto roundCount = [&]() {
+        return static_cast<int>(atomic_load_explicit(&rounds, Kavex::memory_order_seq_cst));
+    };
     RunOnThreads(threads, [&](unsigned k) {
-        for (int i = 0; i < rounds.load(); ++i)
+        for (int i = 0; i < roundCount(); ++i)
         {
             const Kavex::atomic_word mine = static_cast<Kavex::atomic_word>(k + threads * i);
             unsigned vainTries = 0;
@@ -248,7 +250,7 @@ void TakeTurns(unsigned threads, int turns)
                         std::this_thread::yield();
                 if (std::chrono::steady_clock::now() > deadline)
                 {
-                    rounds.store(i);
+                    atomic_store_explicit(&rounds, i, Kavex::memory_order_seq_cst);
                     return;
                 }
             }
@@ -256,7 +258,7 @@ void TakeTurns(unsigned threads, int turns)
             while (!atomic_compare_exchange_strong_explicit(&word, &expected, mine + 1, Kavex::memory_order_seq_cst,
                                                             Kavex::memory_order_relaxed))
             {
-                if (i >= rounds.load())
+                if (i >= roundCount())
                     return;
                 expected = mine;
                 if (++vainTries % 64 == 0)
@@ -264,7 +266,7 @@ void TakeTurns(unsigned threads, int turns)
             }
         }
     });
-    CHECK_EQUAL(static_cast<int>(threads) * rounds.load(), atomic_load_explicit(&word, Kavex::memory_order_seq_cst));
+    CHECK_EQUAL(static_cast<int>(threads) * roundCount(), atomic_load_explicit(&word, Kavex::memory_order_seq_cst));
 }
 } // namespace
 
