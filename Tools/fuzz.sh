@@ -22,31 +22,49 @@ if [ ! -f "$manifest" ]; then
   exit 1
 fi
 
-status=0
-count=0
-while read -r name binary seeds; do
-  [ -n "$name" ] || continue
-  count=$((count + 1))
-  corpus="$dir/fuzz-corpus/$name"
-  seedDir="$dir/fuzz-seeds/$name"
+# One target per processor at a time: each is a single thread, and the
+# time a run takes is the time budget, not the work.
+run_target() { # <name> <binary> <seed command...>
+  local name="$1" binary="$2"
+  shift 2
+  local corpus="$dir/fuzz-corpus/$name" seedDir="$dir/fuzz-seeds/$name" log="$dir/fuzz-$name.log"
   rm -rf "$corpus" "$seedDir"
   mkdir -p "$corpus" "$seedDir"
-  if [ -n "$seeds" ]; then
-    # shellcheck disable=SC2086 # the seed command is a word list
-    $seeds "$seedDir"
+  if [ $# -gt 0 ]; then
+    "$@" "$seedDir"
   fi
   echo "=== fuzzing $name for ${seconds}s ($(find "$seedDir" -type f | wc -l) seeds)"
   if ! "$binary" -max_total_time="$seconds" -max_len=65536 -malloc_limit_mb=16 -rss_limit_mb=2048 -timeout=10 \
-      -print_final_stats=1 -artifact_prefix="$dir/fuzz-crash-$name-" "$corpus" "$seedDir" \
-      > "$dir/fuzz-$name.log" 2>&1; then
-    echo "fuzz.sh: $name failed; the end of $dir/fuzz-$name.log:" >&2
-    tail -n 40 "$dir/fuzz-$name.log" >&2
-    status=1
+      -print_final_stats=1 -artifact_prefix="$dir/fuzz-crash-$name-" "$corpus" "$seedDir" > "$log" 2>&1; then
+    echo "fuzz.sh: $name failed; the end of $log:" >&2
+    tail -n 40 "$log" >&2
+    return 1
   fi
-  grep -E '^stat::number_of_executed_units' "$dir/fuzz-$name.log" || true
+  echo "=== $name: $(grep -E '^stat::number_of_executed_units' "$log" || echo 'no count')"
+}
+
+count=0
+slots="$(nproc)"
+rm -f "$dir"/fuzz-*.status
+while read -r name binary seeds; do
+  [ -n "$name" ] || continue
+  count=$((count + 1))
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do
+    wait -n || true
+  done
+  # Each run leaves its exit status in a file: wait -n alone would lose the
+  # status of a run that ended before it was called.
+  # shellcheck disable=SC2086 # the seed command is a word list
+  (run_target "$name" "$binary" $seeds; echo $? > "$dir/fuzz-$name.status") &
 done < "$manifest"
+wait
 if [ "$count" -eq 0 ]; then
   echo "fuzz.sh: the manifest lists no target" >&2
   exit 1
 fi
+status=0
+while read -r name _; do
+  [ -n "$name" ] || continue
+  [ "$(cat "$dir/fuzz-$name.status" 2>/dev/null)" = 0 ] || status=1
+done < "$manifest"
 exit $status

@@ -1,5 +1,5 @@
 # The build trees, sourced by Tools/bootstrap.sh and Tools/test.sh:
-#   build       the player, its tools and benchmarks, g++ at -O2
+#   build       the player, its tools and benchmarks, g++ at -O2 (tests -O1)
 #   build-asan  clang-14 with AddressSanitizer and UndefinedBehaviorSanitizer,
 #               -O1 (tests -O0); warnings are errors there; also the libFuzzer
 #               targets (cmake/KavexFuzz.cmake), under the same sanitizers

@@ -112,12 +112,15 @@ endfunction()
 function(kavex_test_library name layer)
   add_library(${name} STATIC)
   kavex_target_flags(${name})
-  # The sanitizer trees compile the tests' own code at -O0, where their
-  # instrumentation costs a third of what it costs at -O1: the tests are
-  # half the tree's sources but a small part of what they run, which is the
-  # engine's -O1 code.
+  # The tests are half the tree's sources but a small part of what they
+  # run, which is the engine's code: the sanitizer trees compile their own
+  # code at -O0, where the instrumentation costs a third of what it costs
+  # at -O1, and the normal tree at -O1, which g++ compiles in 70% of the
+  # time -O2 takes (measured on six of the batched test units).
   if(KAVEX_SANITIZE OR KAVEX_TSAN)
     target_compile_options(${name} PRIVATE -O0)
+  else()
+    target_compile_options(${name} PRIVATE -O1)
   endif()
   kavex_batch_sources(${name})
   kavex_link(${name} PUBLIC ${layer} KavexTesting)

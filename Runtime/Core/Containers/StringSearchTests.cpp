@@ -390,6 +390,12 @@ UNIT_TEST_SUITE(StringTests)
         CHECK_EQUAL(4, s.find(Lit<S>("").c_str(), 4, 0));
     }
 
+// g++ at -O1 follows the comparison for counts the search refuses first and
+// warns of the read it would make there.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
     STRING_CASE(find_WithCStringAndLength_ReturnsNotFoundWithoutBufferOverrun)
     {
         // The counts exceed both the needle and the text: refused before
@@ -400,6 +406,9 @@ UNIT_TEST_SUITE(StringTests)
         CHECK_EQUAL(S::npos, s.find(fast.data(), 26, 4));
         CHECK_EQUAL(25, s.find(fast.data(), 0, 4));
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
     STRING_CASE(find_WithLength_ComparesNullCharacter)
     {
