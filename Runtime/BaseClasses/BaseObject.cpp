@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -133,12 +134,15 @@ bool Object::RevertWeakHandle()
 
 EventEntry* Object::AddEvent(EventEntry::Callback callback, void* userData)
 {
+    // The event pool is not thread-safe.
+    Assert(Thread::CurrentThreadIsMainThread());
     m_EventIndex = GetEventManager().AddEvent(callback, userData, m_EventIndex);
     return m_EventIndex;
 }
 
 void Object::RemoveEvent(EventEntry::Callback callback, void* userData)
 {
+    Assert(Thread::CurrentThreadIsMainThread());
     m_EventIndex = GetEventManager().RemoveEvent(m_EventIndex, callback, userData);
 }
 
@@ -149,5 +153,6 @@ bool Object::HasEvent(EventEntry::Callback callback, void* userData) const
 
 void Object::InvokeEvent(int eventCode)
 {
+    Assert(Thread::CurrentThreadIsMainThread());
     EventManager::InvokeEvent(m_EventIndex, this, eventCode);
 }

@@ -17,7 +17,9 @@ const int kInlinePinnedEntries = 16;
 
 void EventEntry::Destroy(EventManager& manager)
 {
-    if (Kavex::atomic_fetch_sub_explicit(&refCount, 1, Kavex::memory_order_seq_cst) == 1)
+    const int32_t previous = Kavex::atomic_fetch_sub_explicit(&refCount, 1, Kavex::memory_order_seq_cst);
+    AssertMsg(previous >= 1, "an event entry lost more references than it had");
+    if (previous == 1)
         manager.DeallocateEntry(this);
 }
 
@@ -51,6 +53,8 @@ EventManager& GetEventManager()
 
 EventEntry* EventManager::AddEvent(EventEntry::Callback callback, void* userData, EventEntry* head)
 {
+    // Every walk calls the callback without a check.
+    AssertMsg(callback != nullptr, "an event entry needs a callback");
     EventEntry* entry = static_cast<EventEntry*>(m_Pool.Allocate());
     entry->userData = userData;
     entry->next = head;
@@ -143,6 +147,7 @@ void EventManager::InvokeEventCommon(EventManager& manager, EventEntry* head, vo
 
 void EventManager::DeallocateEntry(EventEntry* entry)
 {
+    Assert(m_LiveEntries > 0);
     --m_LiveEntries;
     m_Pool.Deallocate(entry);
 }

@@ -222,6 +222,9 @@ bool MessageHandler::DeliverMessage(void* receiver, unsigned typeIndex, const Me
 {
     if (!HasMessageCallback(typeIndex, message))
         return false;
+    // The matrix is never wider than the forwarder table: the table only
+    // grows between resolutions, and Cleanup empties both.
+    Assert(typeIndex < m_Forwarders.size());
     const bool pushed = push_allocation_root(kMemDefault, false);
     m_Forwarders[typeIndex].HandleMessage(receiver, message.messageID, data);
     if (pushed)

@@ -313,6 +313,7 @@ bool LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIden
 
 void Object::CheckInstanceIDsLoaded(int* instanceIDs, int count)
 {
+    Assert(count <= 0 || instanceIDs != nullptr);
     for (int i = 0; i < count; ++i)
         if (ObjectRegistry::Lookup(instanceIDs[i]) != nullptr)
             instanceIDs[i] = 0;
