@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class TypeTree;
@@ -137,8 +138,16 @@ public:
 
     size_t GetItemCount() const;
     bool IsEmpty() const { return GetItemCount() == 0; }
-    dynamic_array<Item>& GetQueue(int queueIndex) { return m_Queues[queueIndex]; }
-    const dynamic_array<Item>& GetQueue(int queueIndex) const { return m_Queues[queueIndex]; }
+    dynamic_array<Item>& GetQueue(int queueIndex)
+    {
+        Assert(queueIndex >= 0 && queueIndex < kMaxQueues);
+        return m_Queues[queueIndex];
+    }
+    const dynamic_array<Item>& GetQueue(int queueIndex) const
+    {
+        Assert(queueIndex >= 0 && queueIndex < kMaxQueues);
+        return m_Queues[queueIndex];
+    }
 
     // The queue of a type (the object is not consulted); null goes to
     // queue 7 with everything else that is not a component.

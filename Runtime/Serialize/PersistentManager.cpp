@@ -419,11 +419,13 @@ bool PersistentManager::InstanceIDToLocalSerializedObjectIdentifier(int instance
 
 void PersistentManager::SetActiveNameSpace(int fileIndex, ActiveNameSpaceType type)
 {
+    Assert(type >= 0 && type < kNameSpaceCount);
     m_ActiveNameSpace[type] = fileIndex;
 }
 
 void PersistentManager::ClearActiveNameSpace(ActiveNameSpaceType type)
 {
+    Assert(type >= 0 && type < kNameSpaceCount);
     m_ActiveNameSpace[type] = -1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
@@ -167,7 +168,11 @@ public:
 
     void SetActiveNameSpace(int fileIndex, ActiveNameSpaceType type);
     void ClearActiveNameSpace(ActiveNameSpaceType type);
-    int GetActiveNameSpace(ActiveNameSpaceType type) const { return m_ActiveNameSpace[type]; }
+    int GetActiveNameSpace(ActiveNameSpaceType type) const
+    {
+        Assert(type >= 0 && type < kNameSpaceCount);
+        return m_ActiveNameSpace[type];
+    }
 
     // --- Queries ---
     // Registers the path; never opens the file.

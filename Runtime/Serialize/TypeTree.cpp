@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Containers/CommonStringTable.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 
@@ -217,6 +218,7 @@ void TypeTreeWriteNodeByNode(const TypeTreeIterator& node, dynamic_array<unsigne
 
 TypeTreeIterator TypeTreeIterator::Children() const
 {
+    AssertMsg(!IsNull(), "a null type tree iterator has no relatives");
     const dynamic_array<TypeTreeNode>& nodes = m_Tree->GetNodes();
     const size_t next = m_Position + 1;
     if (next < nodes.size() && nodes[next].m_Level == nodes[m_Position].m_Level + 1)
@@ -226,6 +228,7 @@ TypeTreeIterator TypeTreeIterator::Children() const
 
 TypeTreeIterator TypeTreeIterator::Next() const
 {
+    AssertMsg(!IsNull(), "a null type tree iterator has no relatives");
     const dynamic_array<TypeTreeNode>& nodes = m_Tree->GetNodes();
     const uint8_t level = nodes[m_Position].m_Level;
     for (size_t i = m_Position + 1; i < nodes.size(); ++i)
@@ -248,6 +251,7 @@ TypeTreeIterator TypeTreeIterator::Last() const
 
 TypeTreeIterator TypeTreeIterator::Father() const
 {
+    AssertMsg(!IsNull(), "a null type tree iterator has no relatives");
     const dynamic_array<TypeTreeNode>& nodes = m_Tree->GetNodes();
     const uint8_t level = nodes[m_Position].m_Level;
     if (level == 0)
@@ -289,12 +293,14 @@ const char* TypeTreeIterator::Type() const
 
 uint32_t TypeTreeIterator::ByteOffset() const
 {
+    AssertMsg(!IsNull(), "a null type tree iterator has no node");
     const dynamic_array<uint32_t>& offsets = m_Tree->GetByteOffsets();
     return m_Position < offsets.size() ? offsets[m_Position] : kTypeTreeNoByteOffset;
 }
 
 const TypeTreeNode& TypeTreeIterator::GetNode() const
 {
+    AssertMsg(!IsNull(), "a null type tree iterator has no node");
     return m_Tree->GetNode(m_Position);
 }
 
@@ -382,6 +388,7 @@ void TypeTree::AppendChildren(const TypeTreeIterator& source)
 
 void TypeTree::AppendChildrenRange(const TypeTreeIterator& source, size_t begin, size_t end, bool copyRoot)
 {
+    Assert(begin <= end);
     if (copyRoot)
     {
         AssignTypeString(Root(), source.Type() != nullptr ? source.Type() : "");
