@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/Thread.h"
@@ -81,6 +82,7 @@ BackgroundJobQueue::~BackgroundJobQueue()
 BackgroundJobQueue::JobFence BackgroundJobQueue::ScheduleJobInternal(void (*function)(void*), void* data,
                                                                      JobFence const& dependency)
 {
+    AssertMsg(function != nullptr, "a background job needs a function");
     const JobGroupID id = m_JobQueue->ScheduleJob(function, data, ToGroupID(dependency), JobQueue::kNormalPriority);
     JobFence fence;
     fence.group = id.group;
@@ -112,6 +114,7 @@ AtomicNode* BackgroundJobQueue::CreateMainThreadGroup()
 
 void BackgroundJobQueue::ScheduleMainThreadJobInternal(void (*function)(void*), void* data)
 {
+    AssertMsg(function != nullptr, "a main-thread job needs a function");
     AtomicNode* node = CreateMainThreadGroup();
     MainThreadJob* record = RecordOf(node);
     record->function = function;
@@ -121,6 +124,7 @@ void BackgroundJobQueue::ScheduleMainThreadJobInternal(void (*function)(void*), 
 
 void BackgroundJobQueue::ExecuteMainThreadJobs()
 {
+    Assert(Thread::CurrentThreadIsMainThread());
     while (AtomicNode* node = m_MainThreadJobs->Dequeue())
     {
         const MainThreadJob* record = RecordOf(node);

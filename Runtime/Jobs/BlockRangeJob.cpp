@@ -1,8 +1,10 @@
 #include "Runtime/Jobs/BlockRangeJob.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Logging/Assertions.h"
 
 ProfilerInformation gProfilerCombineJob("CombineJobResults", "Internal");
 
@@ -74,6 +76,8 @@ BlockRangeGroupSubtasks AddGroupToWorkload(BlockRangeBalancedWorkload& workload,
                                            dynamic_array<BlockRange>& subtasks,
                                            dynamic_array<unsigned int>& groupIndices)
 {
+    Assert(groupSize <= UINT32_MAX);
+    Assert(workload.tasks != nullptr);
     const uint32_t first = static_cast<uint32_t>(subtasks.size());
     // A task limit of 0 would open a new task for every piece of no items
     // and never finish; it can only come from a split of no work, so such a

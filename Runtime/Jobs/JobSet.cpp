@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Jobs/JobsInternal.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Profiler/Profiler.h"
 
 using namespace jobs_internal;
@@ -42,6 +43,8 @@ void ScheduleJobForEachJobSetInternal(JobFence& set, JobForEachFunc fn, void* da
                                       const JobFence& dependsOn, JobFunc combine, JobPriority priority)
 {
     JobSetData* record = SetOfFence(set);
+    // An open set: EndJobSet replaces the record with the wait job's handle.
+    Assert(record == nullptr || (record->ended == 0 && record->count <= record->capacity));
     if (record == nullptr || record->count >= record->capacity)
     {
         // No room to remember the job, and an unremembered job would not

@@ -78,6 +78,7 @@ void ScheduleJobInternal(JobFence& fence, JobFunc fn, void* data, JobPriority pr
 void ScheduleJobDependsInternal(JobFence& fence, JobFunc fn, void* data, const JobFence& dependsOn,
                                 JobPriority priority)
 {
+    AssertMsg(fn != nullptr, "a job needs a function");
     SyncPending(fence);
     JobQueue& queue = *GetJobQueue();
     fence.SetID(queue.ScheduleJob(fn, data, ChooseDependency(queue, dependsOn, priority), QueuePriority(priority)));
@@ -92,6 +93,8 @@ void ScheduleJobForEachInternal(JobFence& fence, JobForEachFunc fn, void* data, 
 void ScheduleJobForEachDependsInternal(JobFence& fence, JobForEachFunc fn, void* data, int count,
                                        const JobFence& dependsOn, JobFunc combine, JobPriority priority)
 {
+    AssertMsg(fn != nullptr, "a job needs a function");
+    AssertFormatMsg(count >= 1, "a for-each job needs at least one index, not %d", count);
     SyncPending(fence);
     JobQueue& queue = *GetJobQueue();
     fence.SetID(queue.ScheduleJobsForEach(fn, data, static_cast<unsigned>(count), combine,
@@ -106,8 +109,10 @@ void ScheduleDifferentJobsConcurrent(JobFence& fence, const Job* jobs, int count
 void ScheduleDifferentJobsConcurrentDepends(JobFence& fence, const Job* jobs, int count, const JobFence& dependsOn,
                                             JobPriority priority)
 {
+    AssertFormatMsg(count >= 0, "%d concurrent jobs", count);
     if (count == 0)
         return;
+    Assert(jobs != nullptr);
     SyncPending(fence);
     JobQueue& queue = *GetJobQueue();
     JobGroup* group = queue.CreateGroup(static_cast<unsigned>(count), ChooseDependency(queue, dependsOn, priority));

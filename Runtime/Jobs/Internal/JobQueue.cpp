@@ -11,6 +11,7 @@
 #endif
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/AtomicOps.h"
@@ -418,6 +419,8 @@ JobGroup* JobQueue::CreateJob(void (*fn)(void*), void* userData, JobGroupID depe
 JobGroup* JobQueue::CreateJobsForEach(void (*fn)(void*, unsigned), void* userData, unsigned count,
                                       void (*completion)(void*), JobGroupID dependency)
 {
+    // The element index shares the job's index word with two flag bits.
+    Assert(count <= JobInfo::kIndexMask + 1u);
     JobGroup* group = CreateGroup(count, dependency);
     unsigned index = 0;
     for (JobInfo* job = group->FirstJob(); job != nullptr && index < count; job = job->Next(), ++index)
