@@ -27,6 +27,7 @@ JSONWrite::~JSONWrite()
 
 void JSONWrite::AppendToNode(JSONValue* parent, const char* name, JSONValue& value)
 {
+    Assert(parent != nullptr);
     if (parent->IsObject())
     {
         const char* text = name != nullptr ? name : "";

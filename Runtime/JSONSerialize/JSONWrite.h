@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/JSONSerialize/JSONTypes.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/NumberConversion.h"
 #include "Runtime/Utilities/PropertyName.h"
@@ -132,7 +133,12 @@ private:
         const uint32_t inherited = m_MetaFlags.back();
         m_MetaFlags.push_back(inherited);
     }
-    void PopFlags() { m_MetaFlags.resize_uninitialized(m_MetaFlags.size() - 1); }
+    // Pops what a transfer pushed; the constructor's root entry stays.
+    void PopFlags()
+    {
+        Assert(m_MetaFlags.size() > 1);
+        m_MetaFlags.resize_uninitialized(m_MetaFlags.size() - 1);
+    }
 
     uint32_t m_Flags;
     std::vector<Group> m_Groups;
@@ -164,6 +170,8 @@ template<class T>
 void JSONWrite::TransferElement(T& data)
 {
     JSONValue* parent = m_CurrentNode;
+    // The containers' transfers make their node an array before the elements.
+    Assert(parent != nullptr && parent->IsArray());
     if constexpr (IsJSONScalar<T>::value && !JSONForm<T>::kDefined)
     {
         // A number or boolean element: its flags are the container's and
@@ -187,6 +195,7 @@ void JSONWrite::TransferElement(T& data)
 template<class T>
 void JSONWrite::TransferValue(T& data)
 {
+    Assert(m_CurrentNode != nullptr);
     JSONValue& node = *m_CurrentNode;
     const uint32_t flags = m_MetaFlags.back();
     if constexpr (JSONForm<T>::kDefined)
