@@ -52,10 +52,11 @@ while read -r name binary seeds; do
   while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do
     wait -n || true
   done
-  # Each run leaves its exit status in a file: wait -n alone would lose the
-  # status of a run that ended before it was called.
+  # Each run leaves its exit status in a file (none when it could not even
+  # start: a failure too): wait -n alone would lose the status of a run that
+  # ended before it was called.
   # shellcheck disable=SC2086 # the seed command is a word list
-  (run_target "$name" "$binary" $seeds; echo $? > "$dir/fuzz-$name.status") &
+  (code=0; run_target "$name" "$binary" $seeds || code=$?; echo "$code" > "$dir/fuzz-$name.status") &
 done < "$manifest"
 wait
 if [ "$count" -eq 0 ]; then
