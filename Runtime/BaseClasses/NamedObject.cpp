@@ -47,10 +47,4 @@ void NamedObject::Transfer(TransferFunction& transfer)
 }
 
 // Every named asset transfers its name first, from its own file.
-template void NamedObject::Transfer(StreamedBinaryWrite<false>&);
-template void NamedObject::Transfer(StreamedBinaryWrite<true>&);
-template void NamedObject::Transfer(StreamedBinaryRead<false>&);
-template void NamedObject::Transfer(StreamedBinaryRead<true>&);
-template void NamedObject::Transfer(RemapPPtrTransfer&);
-template void NamedObject::Transfer(GenerateTypeTreeTransfer&);
-template void NamedObject::Transfer(SafeBinaryRead&);
+KAVEX_INSTANTIATE_TRANSFER(NamedObject);

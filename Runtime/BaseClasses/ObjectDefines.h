@@ -166,6 +166,17 @@ void RegisterAllClasses();
     }                                                                                                         \
     void QualifiedName::VirtualRedirectTransfer(StreamedBinaryWrite<true>& transfer) { Transfer(transfer); }
 
+// The Transfer template of a class whose subclasses transfer it first from
+// their own files, instantiated for every transfer kind.
+#define KAVEX_INSTANTIATE_TRANSFER(QualifiedName)                              \
+    template void QualifiedName::Transfer(StreamedBinaryWrite<false>&);        \
+    template void QualifiedName::Transfer(StreamedBinaryWrite<true>&);         \
+    template void QualifiedName::Transfer(StreamedBinaryRead<false>&);         \
+    template void QualifiedName::Transfer(StreamedBinaryRead<true>&);          \
+    template void QualifiedName::Transfer(RemapPPtrTransfer&);                 \
+    template void QualifiedName::Transfer(GenerateTypeTreeTransfer&);          \
+    template void QualifiedName::Transfer(SafeBinaryRead&)
+
 // Makes an object's own label root current while it is read.
 class ObjectTransferRoot
 {

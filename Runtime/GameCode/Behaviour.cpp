@@ -30,13 +30,7 @@ void Behaviour::Transfer(TransferFunction& transfer)
 }
 
 // Classes derived from Behaviour transfer it first from their own files.
-template void Behaviour::Transfer(StreamedBinaryWrite<false>&);
-template void Behaviour::Transfer(StreamedBinaryWrite<true>&);
-template void Behaviour::Transfer(StreamedBinaryRead<false>&);
-template void Behaviour::Transfer(StreamedBinaryRead<true>&);
-template void Behaviour::Transfer(RemapPPtrTransfer&);
-template void Behaviour::Transfer(GenerateTypeTreeTransfer&);
-template void Behaviour::Transfer(SafeBinaryRead&);
+KAVEX_INSTANTIATE_TRANSFER(Behaviour);
 
 Behaviour::Behaviour(MemLabelId label, ObjectCreationMode mode)
     : Kavex::Component(label, mode), m_Enabled(1), m_AddedToManager(false)

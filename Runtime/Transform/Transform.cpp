@@ -778,10 +778,4 @@ KAVEX_IMPLEMENT_OBJECT_SERIALIZE(Transform);
 
 // Derived transforms transfer the transform's fields first, from their own
 // files: every transfer kind is instantiated here.
-template void Transform::Transfer(StreamedBinaryWrite<false>&);
-template void Transform::Transfer(StreamedBinaryWrite<true>&);
-template void Transform::Transfer(StreamedBinaryRead<false>&);
-template void Transform::Transfer(StreamedBinaryRead<true>&);
-template void Transform::Transfer(RemapPPtrTransfer&);
-template void Transform::Transfer(GenerateTypeTreeTransfer&);
-template void Transform::Transfer(SafeBinaryRead&);
+KAVEX_INSTANTIATE_TRANSFER(Transform);
