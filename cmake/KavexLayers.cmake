@@ -87,8 +87,9 @@ endfunction()
 
 # kavex_layer(<name> PATHS <path prefixes...> [DEPENDS <layers...>])
 # PATHS name the files of the layer (a folder, or a file stem ending in ".",
-# the longest prefix wins); its sources are added by the folders'
-# CMakeLists.txt with target_sources(<name> PRIVATE ...).
+# the longest prefix wins; see KavexLayerPaths.cmake); the folders'
+# CMakeLists.txt add their files with kavex_sources(), which puts each in
+# the library its path names.
 function(kavex_layer name)
   cmake_parse_arguments(ARG "" "" "PATHS;DEPENDS" ${ARGN})
   add_library(${name} STATIC)
@@ -107,9 +108,17 @@ function(kavex_layer name)
   set_property(GLOBAL APPEND PROPERTY KAVEX_LAYERS ${name})
 endfunction()
 
-# kavex_test_library(<name> <layer>): the native tests of <layer>.
-
+# kavex_test_library(<name> <layer> [FOR <layers...>]): the native tests of
+# <layer> (or of the FOR layers, which <layer> links), where kavex_sources
+# puts their test files.
 function(kavex_test_library name layer)
+  cmake_parse_arguments(ARG "" "" "FOR" ${ARGN})
+  if(NOT ARG_FOR)
+    set(ARG_FOR ${layer})
+  endif()
+  foreach(tested IN LISTS ARG_FOR)
+    set_property(GLOBAL PROPERTY KAVEX_TEST_LIBRARY_OF_${tested} ${name})
+  endforeach()
   add_library(${name} STATIC)
   kavex_target_flags(${name})
   # The tests are half the tree's sources but a small part of what they
@@ -132,6 +141,41 @@ function(kavex_test_library name layer)
   set_property(GLOBAL APPEND PROPERTY KAVEX_TEST_LIBRARIES ${name})
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/KavexLayerPaths.cmake)
+
+# kavex_sources(<files...>): adds each file (relative to the current folder)
+# to the library of the layer its path belongs to, and a test file to that
+# layer's test library; the test host's own files (Runtime/Testing) go to
+# KavexTesting and their tests to KavexTestingTests. A path no layer names
+# is an error: the PATHS of kavex_layer are the one list of what goes where.
+function(kavex_sources)
+  foreach(file IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE absolute)
+    cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
+    kavex_layer_of("${relative}" layer)
+    if(layer STREQUAL "")
+      message(FATAL_ERROR "${relative}: no layer of cmake/KavexLayers.cmake names this path")
+    endif()
+    kavex_is_test_path("${relative}" test)
+    get_filename_component(name "${relative}" NAME)
+    if(layer STREQUAL "KavexTesting")
+      if(name MATCHES "Tests\\.cpp$")
+        set(lib KavexTestingTests)
+      else()
+        set(lib KavexTesting)
+      endif()
+    elseif(test)
+      get_property(lib GLOBAL PROPERTY KAVEX_TEST_LIBRARY_OF_${layer})
+      if(NOT lib)
+        message(FATAL_ERROR "${relative}: a test of ${layer}, which has no test library")
+      endif()
+    else()
+      set(lib ${layer})
+    endif()
+    target_sources(${lib} PRIVATE ${absolute})
+  endforeach()
+endfunction()
+
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(UNITTESTPP REQUIRED IMPORTED_TARGET UnitTest++)
@@ -149,7 +193,7 @@ kavex_layer(KavexBase
 target_link_libraries(KavexBase PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 kavex_layer(KavexUnicode PATHS External/Unicode DEPENDS KavexBase)
 kavex_layer(KavexUtilities
-  PATHS Runtime/Utilities Runtime/Scripting Runtime/Serialize/TransferMetaFlags. PlatformDependent/CommonWebPlugin
+  PATHS Runtime/Utilities Runtime/Scripting Runtime/Scripting/MonoFunctionsTests. Runtime/Serialize/TransferMetaFlags. PlatformDependent/CommonWebPlugin
         Runtime/Misc/ScriptingStringToProperty. Runtime/Shaders/FastPropertyName.
         Runtime/Shaders/ShaderKeywordSet. Runtime/Network
   DEPENDS KavexBase KavexUnicode KavexCityHash KavexSpookyHash)
@@ -174,7 +218,8 @@ kavex_layer(KavexBaseClasses
         Runtime/Misc/BatchDeleteObjects. Runtime/Misc/UserList. Runtime/Testing/GameObjectChecks.
         Runtime/Misc/ResourceManager. Runtime/Animation Runtime/Filters Runtime/Graphics Runtime/Dynamics
         Runtime/SceneManager Runtime/Input Runtime/Audio Runtime/AssetBundles Runtime/2D
-        Runtime/File/StreamedResourceTests. Runtime/Misc/Cache. Runtime/Misc/CacheTestFixture. Runtime/Misc/CacheInfoFuzz.
+        Runtime/File/StreamedResourceTests. Runtime/Scripting/ScriptingGCHandleTests. Runtime/Scripting/ScriptingStringTests.
+        Runtime/Misc/Cache. Runtime/Misc/CacheTestFixture. Runtime/Misc/CacheInfoFuzz.
         Runtime/Misc/CachingManager. Runtime/Misc/WWWCached.
         Runtime/Misc/BuildSettings. Runtime/WebRequest
         Runtime/JSONSerialize/Objects Runtime/JSONSerialize/ScriptObjects Modules/Input Runtime/Mono
@@ -192,9 +237,7 @@ kavex_layer(KavexBaseClasses
         PlatformDependent/Linux/WebCamCaptureSource. PlatformDependent/Linux/WebCamCaptureV4L2.
         PlatformDependent/Linux/WebCamController. PlatformDependent/Linux/WebCamTexture.
         PlatformDependent/Linux/AdvertisingIdentifier.
-        PlatformDependent/Linux/GLContextLinux. PlatformDependent/Linux/ScreenManagerLinux.
-        PlatformDependent/Linux/ScreenManagerLinuxStandalone. PlatformDependent/Linux/PlayerWindowDelegate.
-        PlatformDependent/Linux/PlayerWindowView.
+        PlatformDependent/Linux/GLContextLinux.
         PlatformDependent/Linux/Display PlatformDependent/Linux/RenderSurfaceFunctions.
         PlatformDependent/Linux/MetalSurfaceHelper.
   DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
@@ -205,11 +248,13 @@ kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Run
   PlatformDependent/Linux/AdvertisingIdentifierBindings.
   Modules/GameCenter PlatformDependent/Linux/ScreenSelector. PlatformDependent/Linux/ScreenSelectorDialog.
   PlatformDependent/Linux/KeyConfig.
+  PlatformDependent/Linux/ScreenManagerLinux. PlatformDependent/Linux/ScreenManagerLinuxStandalone.
+  PlatformDependent/Linux/PlayerWindowDelegate. PlatformDependent/Linux/PlayerWindowView.
   DEPENDS KavexBaseClasses)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem KavexJSONSerialize)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
 
-kavex_test_library(KavexExternalTests KavexUtilities)
+kavex_test_library(KavexExternalTests KavexUtilities FOR KavexTLSF KavexCityHash KavexSpookyHash KavexUnicode)
 kavex_test_library(KavexBaseTests KavexBase)
 kavex_test_library(KavexUtilitiesTests KavexUtilities)
 kavex_test_library(KavexJobsTests KavexJobs)
