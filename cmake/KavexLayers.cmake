@@ -212,36 +212,63 @@ kavex_layer(KavexFileSystem
         Runtime/Utilities/PlayerPrefs. PlatformDependent/Linux/PlayerPrefs.
   DEPENDS KavexUtilities)
 kavex_layer(KavexJSONSerialize PATHS Runtime/JSONSerialize DEPENDS KavexFileSystem KavexMath)
+kavex_layer(KavexShell PATHS PlatformDependent/Linux/Shell DEPENDS KavexBase)
+# The X11 back end: Xlib with XRandR, XInput2, Xcursor, XFixes, XKB through
+# xkbcommon-x11.
+pkg_check_modules(KAVEX_X11 REQUIRED IMPORTED_TARGET x11 x11-xcb xrandr xi xcursor xfixes xkbcommon xkbcommon-x11)
+target_link_libraries(KavexShell PUBLIC PkgConfig::KAVEX_X11)
+kavex_layer(KavexGfxDevice
+  PATHS Runtime/GfxDevice Runtime/Graphics/Display Runtime/Graphics/ScreenManager.
+        PlatformDependent/Linux/Display PlatformDependent/Linux/GLContextLinux.
+        PlatformDependent/Linux/RenderSurfaceFunctions. PlatformDependent/Linux/MetalSurfaceHelper.
+        PlatformDependent/Linux/Metal
+  DEPENDS KavexShell KavexMath KavexJobs KavexFileSystem)
+# GL contexts over EGL: surfaceless in batch mode, X11 window surfaces.
+pkg_check_modules(KAVEX_EGL REQUIRED IMPORTED_TARGET egl x11)
+target_link_libraries(KavexGfxDevice PUBLIC PkgConfig::KAVEX_EGL)
 kavex_layer(KavexBaseClasses
   PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/AI Runtime/Serialize Runtime/PreloadManager
         Runtime/Misc/GarbageCollectSharedAssets. Runtime/Misc/ObjectReferenceGraph. Runtime/Misc/GameObjectUtility. Runtime/Misc/ComponentRequirement.
         Runtime/Misc/BatchDeleteObjects. Runtime/Misc/UserList. Runtime/Testing/GameObjectChecks.
-        Runtime/Misc/ResourceManager. Runtime/Animation Runtime/Filters Runtime/Graphics Runtime/Dynamics
-        Runtime/SceneManager Runtime/Input Runtime/Audio Runtime/AssetBundles Runtime/2D
+        Runtime/Misc/ResourceManager. Runtime/Animation Runtime/Dynamics
+        Runtime/SceneManager Runtime/Input/TimeManager. Runtime/Audio Runtime/AssetBundles Runtime/2D
         Runtime/File/StreamedResourceTests. Runtime/Scripting/ScriptingGCHandleTests. Runtime/Scripting/ScriptingStringTests.
         Runtime/Misc/Cache. Runtime/Misc/CacheTestFixture. Runtime/Misc/CacheInfoFuzz.
         Runtime/Misc/CachingManager. Runtime/Misc/WWWCached.
         Runtime/Misc/BuildSettings. Runtime/WebRequest
-        Runtime/JSONSerialize/Objects Runtime/JSONSerialize/ScriptObjects Modules/Input Runtime/Mono
-        Runtime/Misc/GenericPropertyBinding. Runtime/Misc/VertexWelding.
+        Runtime/JSONSerialize/Objects Runtime/JSONSerialize/ScriptObjects Runtime/Mono
+        Runtime/Misc/GenericPropertyBinding.
         Runtime/Misc/PlayerSettings. Runtime/Misc/PlayerSettingsSplashScreen. Runtime/Misc/QualitySettings.
-        Runtime/Misc/RuntimeInitializeOnLoadManager. Runtime/Misc/Player. Runtime/Misc/WorldTeardown.
-        Runtime/GfxDevice Runtime/ScriptingBackend Runtime/Scripting/ScriptingExceptions.
+        Runtime/Misc/RuntimeInitializeOnLoadManager. Runtime/Misc/WorldTeardown.
+        Runtime/ScriptingBackend Runtime/Scripting/ScriptingExceptions.
         Runtime/Scripting/ScriptingArguments. Runtime/Scripting/ScriptingInvocation. Runtime/Scripting/CommonScriptingClasses. Runtime/Scripting/TextAsset.
         Runtime/Scripting/ScriptingManager. Runtime/Scripting/ManagedAttributeManager. Runtime/Scripting/Scripting.
         Runtime/Scripting/ScopedThreadAttach. Runtime/Scripting/ThreadAndSerializationSafeCheck.
         Runtime/Scripting/ScriptedObjectSerializer. Runtime/Scripting/ScriptingComponentQueries.
-        PlatformDependent/Linux/Input PlatformDependent/Linux/Cursors.
-        PlatformDependent/Linux/RemoteScreen. PlatformDependent/Linux/SimulatedInput.
         PlatformDependent/CommonWebPlugin/KavexWebStream.
         PlatformDependent/Linux/WebCamCaptureSource. PlatformDependent/Linux/WebCamCaptureV4L2.
         PlatformDependent/Linux/WebCamController. PlatformDependent/Linux/WebCamTexture.
         PlatformDependent/Linux/AdvertisingIdentifier.
-        PlatformDependent/Linux/GLContextLinux.
-        PlatformDependent/Linux/Display PlatformDependent/Linux/RenderSurfaceFunctions.
-        PlatformDependent/Linux/MetalSurfaceHelper.
-  DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize)
-kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Runtime/PluginInterface
+  DEPENDS KavexFileSystem KavexMath KavexJobs KavexJSONSerialize KavexGfxDevice)
+# The web camera's V4L2 capture (libv4l2 converts the devices' formats).
+pkg_check_modules(LIBV4L2 REQUIRED IMPORTED_TARGET libv4l2)
+target_link_libraries(KavexBaseClasses PUBLIC PkgConfig::LIBV4L2)
+kavex_layer(KavexInput
+  PATHS Runtime/Input Modules/Input PlatformDependent/Linux/Input PlatformDependent/Linux/Cursors.
+        PlatformDependent/Linux/SimulatedInput. PlatformDependent/Linux/RemoteScreen.
+  DEPENDS KavexBaseClasses)
+# HID devices over udev and evdev; keyboard layouts through xkbcommon-x11.
+pkg_check_modules(KAVEX_HID_UDEV REQUIRED IMPORTED_TARGET libudev)
+pkg_check_modules(KAVEX_HID_EVDEV REQUIRED IMPORTED_TARGET libevdev)
+pkg_check_modules(KAVEX_XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon xkbcommon-x11 x11-xcb x11)
+target_link_libraries(KavexInput PUBLIC PkgConfig::KAVEX_HID_UDEV PkgConfig::KAVEX_HID_EVDEV PkgConfig::KAVEX_XKBCOMMON)
+kavex_layer(KavexGraphics
+  PATHS Runtime/Graphics Runtime/Filters Runtime/Misc/VertexWelding.
+        Runtime/Misc/GameObjectUtilityTests. Runtime/Misc/GarbageCollectSharedAssetsTests.
+        Runtime/Misc/ObjectReferenceGraphTests. Runtime/Scripting/ScriptingManagerTests.
+        Runtime/GameCode/BuiltinResourceManagerTests. Runtime/Transform/RectTransformTests.
+  DEPENDS KavexBaseClasses)
+kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Misc/Player. Runtime/Export Runtime/PluginInterface
   Runtime/Mono/LoadMono. Runtime/Mono/MonoNativeLibraries. Runtime/Mono/Posix
   PlatformDependent/Linux/NativePlugins. Runtime/Misc/PlayerLoop. Runtime/Misc/PlayerRender.
   Runtime/Modules/ModuleRegistration. PlatformDependent/Linux/PlayerSetup. PlatformDependent/Linux/PlayerAppDelegate.
@@ -250,7 +277,8 @@ kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Export Run
   PlatformDependent/Linux/KeyConfig.
   PlatformDependent/Linux/ScreenManagerLinux. PlatformDependent/Linux/ScreenManagerLinuxStandalone.
   PlatformDependent/Linux/PlayerWindowDelegate. PlatformDependent/Linux/PlayerWindowView.
-  DEPENDS KavexBaseClasses)
+  Runtime/BaseClasses/ManagerContextTests.
+  DEPENDS KavexBaseClasses KavexInput KavexGraphics)
 kavex_layer(KavexTesting PATHS Runtime/Testing DEPENDS KavexJobs KavexFileSystem KavexJSONSerialize)
 target_link_libraries(KavexTesting PUBLIC PkgConfig::UNITTESTPP)
 
@@ -261,7 +289,11 @@ kavex_test_library(KavexJobsTests KavexJobs)
 kavex_test_library(KavexMathTests KavexMath)
 kavex_test_library(KavexFileSystemTests KavexFileSystem)
 kavex_test_library(KavexJSONSerializeTests KavexJSONSerialize)
+kavex_test_library(KavexShellTests KavexShell)
+kavex_test_library(KavexGfxDeviceTests KavexGfxDevice)
 kavex_test_library(KavexBaseClassesTests KavexBaseClasses)
+kavex_test_library(KavexInputTests KavexInput)
+kavex_test_library(KavexGraphicsTests KavexGraphics)
 kavex_test_library(KavexPlayerCoreTests KavexPlayerCore)
 kavex_test_library(KavexTestingTests KavexTesting)
 

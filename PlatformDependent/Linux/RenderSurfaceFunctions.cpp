@@ -4,11 +4,12 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/AutoGfxDeviceAcquireThreadOwnership.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalDisplaySurface.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/NumberConversion.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -296,8 +297,7 @@ void KavexCaptureScreenshot() {}
 
 bool KavexDisableDepthAndStencilBuffers()
 {
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return settings != nullptr && settings->disableDepthAndStencilBuffers;
+    return GetDisableDepthAndStencilBuffers();
 }
 
 int KavexGetDesiredMSAASampleCount()
@@ -543,3 +543,35 @@ void ResetRenderingMTL()
     hasMTLTextureDescriptorUsage = false;
     SetCurrentMetalSurface(nullptr);
 }
+
+namespace
+{
+// The Metal device's view of the display surface, over the functions above.
+class MetalDisplaySurfaceLinux : public MetalDisplaySurface
+{
+public:
+    void StartFrameRendering() override { KavexStartFrameRendering(); }
+    void EndFrame() override { KavexEndFrame(); }
+    void PresentContext() override { KavexPresentContextCallback(); }
+    void DestroySurface() override { KavexDestroySurface(); }
+    RenderSurfaceBase* BackbufferColor() override { return KavexBackbufferColor(); }
+    RenderSurfaceBase* BackbufferDepth() override { return KavexBackbufferDepth(); }
+    MTLTextureRef AcquireDrawable(KavexDisplaySurfaceMTL* surface) override { return AcquireDrawableMTL(surface); }
+    MTLCommandQueueRef CommandQueue() override { return KavexGetMetalCommandQueue(); }
+};
+
+MetalDisplaySurfaceLinux s_MetalDisplaySurface;
+
+void InstallMetalDisplaySurface(void*)
+{
+    SetMetalDisplaySurface(&s_MetalDisplaySurface);
+}
+
+void RemoveMetalDisplaySurface(void*)
+{
+    if (GetMetalDisplaySurface() == &s_MetalDisplaySurface)
+        SetMetalDisplaySurface(nullptr);
+}
+
+RegisterRuntimeInitializeAndCleanup s_MetalDisplaySurfaceCallbacks(InstallMetalDisplaySurface, RemoveMetalDisplaySurface);
+} // namespace

@@ -1,11 +1,11 @@
 # Game objects, components and the repair of their component lists.
-target_sources(KavexBaseClasses PRIVATE
+kavex_sources(
   ${CMAKE_CURRENT_LIST_DIR}/Component.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectActivation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectSerialization.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectTransformRepair.cpp)
-target_sources(KavexBaseClassesTests PRIVATE
+kavex_sources(
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectActivationTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectTestClasses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectSerializationTests.cpp

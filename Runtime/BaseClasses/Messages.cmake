@@ -1,8 +1,8 @@
 # Messages: identifiers, the engine's message list, the handler and dispatch.
-target_sources(KavexBaseClasses PRIVATE
+kavex_sources(
   ${CMAKE_CURRENT_LIST_DIR}/MessageHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MessageIdentifier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MessageIdentifiers.cpp)
-target_sources(KavexBaseClassesTests PRIVATE
+kavex_sources(
   ${CMAKE_CURRENT_LIST_DIR}/MessageHandlerTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MessageIdentifierTests.cpp)

@@ -219,3 +219,20 @@ void AnnounceGfxDeviceToPlugins(void* nativeDevice, GfxDeviceRenderer renderer, 
     if (s_GfxPluginHooks.setGraphicsDevice != nullptr)
         s_GfxPluginHooks.setGraphicsDevice(nativeDevice, renderer, static_cast<KavexGfxDeviceEventType>(event));
 }
+
+namespace
+{
+DisableDepthAndStencilBuffersQuery s_DisableDepthAndStencilBuffersQuery = nullptr;
+}
+
+DisableDepthAndStencilBuffersQuery SetDisableDepthAndStencilBuffersQuery(DisableDepthAndStencilBuffersQuery query)
+{
+    const DisableDepthAndStencilBuffersQuery previous = s_DisableDepthAndStencilBuffersQuery;
+    s_DisableDepthAndStencilBuffersQuery = query;
+    return previous;
+}
+
+bool GetDisableDepthAndStencilBuffers()
+{
+    return s_DisableDepthAndStencilBuffersQuery != nullptr && s_DisableDepthAndStencilBuffersQuery();
+}

@@ -237,3 +237,11 @@ GfxDevicePluginHooks SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks);
 // the installed hook; nothing without one. For devices made outside
 // InitializeGfxDevice.
 void AnnounceGfxDeviceToPlugins(void* nativeDevice, GfxDeviceRenderer renderer, int event);
+
+// Whether the display surfaces leave out depth and stencil buffers: a
+// player setting, which the settings install a query for since the device
+// layer cannot read them. False while none is installed. Null uninstalls;
+// returns the query it replaced.
+typedef bool (*DisableDepthAndStencilBuffersQuery)();
+DisableDepthAndStencilBuffersQuery SetDisableDepthAndStencilBuffersQuery(DisableDepthAndStencilBuffersQuery query);
+bool GetDisableDepthAndStencilBuffers();

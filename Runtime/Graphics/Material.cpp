@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/GameCode/BuiltinResourceManager.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
 KAVEX_IMPLEMENT_CORE_CLASS(Material, 21, kTypeNoFlags);
 
@@ -15,3 +16,12 @@ Material* Material::GetDefaultDiffuseMaterial()
         return nullptr;
     return manager->GetResource<Material>("Default-Material.mat");
 }
+
+namespace
+{
+// The unused-asset collection: a material without shader or saved
+// properties references nothing, so its serialized walk is skipped.
+void MarkMaterial(GarbageCollectorThreadState&, const GarbageCollectorObjectEntry&) {}
+
+GarbageCollectorMarkRegistrar s_MaterialMark(&TypeOf<Material>, &MarkMaterial);
+} // namespace

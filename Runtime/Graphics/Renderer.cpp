@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
 KAVEX_IMPLEMENT_CORE_CLASS(Renderer, 25, kTypeIsAbstract);
 KAVEX_IMPLEMENT_CORE_CLASS(MeshRenderer, 23, kTypeNoFlags);
@@ -29,3 +30,18 @@ void Renderer::Reset()
     Super::Reset();
     m_Materials.clear();
 }
+
+namespace
+{
+// The unused-asset collection: a mesh renderer keeps its game object and its
+// materials.
+void MarkMeshRenderer(GarbageCollectorThreadState& state, const GarbageCollectorObjectEntry& entry)
+{
+    MeshRenderer& renderer = static_cast<MeshRenderer&>(*entry.object);
+    MarkPersistentComponentsGameObject(state, entry);
+    for (int i = 0; i < renderer.GetMaterialCount(); ++i)
+        MarkInstanceIDAsRoot(renderer.GetMaterial(i).GetInstanceID(), state);
+}
+
+GarbageCollectorMarkRegistrar s_MeshRendererMark(&TypeOf<MeshRenderer>, &MarkMeshRenderer);
+} // namespace

@@ -7,6 +7,8 @@
 #include "PlatformDependent/Linux/Input/InputShellContext.h"
 #include "PlatformDependent/Linux/Input/LegacyInput.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/PreloadManager/SceneLoadServices.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -43,6 +45,23 @@ void ResetInput()
     ResetUnicodeInput();
     GetLegacyInput().Reset();
 }
+
+namespace
+{
+// Scene loads reset the input through the scene-load services' hook.
+void InstallSceneLoadResetInput(void*)
+{
+    SetSceneLoadResetInputHook(&ResetInput);
+}
+
+void RemoveSceneLoadResetInput(void*)
+{
+    SetSceneLoadResetInputHook(nullptr);
+}
+
+RegisterRuntimeInitializeAndCleanup s_SceneLoadResetInputCallbacks(InstallSceneLoadResetInput,
+                                                                    RemoveSceneLoadResetInput);
+} // namespace
 
 void GetJoystickNames(std::vector<core::string>& names)
 {

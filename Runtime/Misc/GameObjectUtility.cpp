@@ -9,18 +9,13 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/BuiltinResourceManager.h"
-#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Format.h"
-
-class Camera;
 
 namespace
 {
@@ -534,80 +529,6 @@ GameObject& MonoCreateGameObject(const char* name)
     return CreateGameObject(name != nullptr ? name : "New Game Object", "Transform", nullptr);
 }
 
-namespace
-{
-// What the collider of a primitive needs once the mesh is there.
-enum PrimitiveColliderTreatment
-{
-    kColliderAsAdded,
-    kCapsuleHeightTwo,
-    kColliderResetForMesh
-};
-
-struct PrimitiveShape
-{
-    const char* name;
-    const char* colliderClass;
-    const char* meshResource;
-    PrimitiveColliderTreatment treatment;
-};
-
-const PrimitiveShape kPrimitiveShapes[] = {
-    {"Sphere", "SphereCollider", "New-Sphere.fbx", kColliderAsAdded},
-    {"Capsule", "CapsuleCollider", "New-Capsule.fbx", kCapsuleHeightTwo},
-    {"Cylinder", "CapsuleCollider", "New-Cylinder.fbx", kCapsuleHeightTwo},
-    {"Cube", "BoxCollider", "Cube.fbx", kColliderResetForMesh},
-    {"Plane", "MeshCollider", "New-Plane.fbx", kColliderResetForMesh},
-    {"Quad", "MeshCollider", "Quad.fbx", kColliderResetForMesh},
-};
-const int kPrimitiveShapeCount = sizeof(kPrimitiveShapes) / sizeof(kPrimitiveShapes[0]);
-
-const PrimitiveShape* FindPrimitiveShape(int primitiveType)
-{
-    return primitiveType >= 0 && primitiveType < kPrimitiveShapeCount ? &kPrimitiveShapes[primitiveType] : nullptr;
-}
-} // namespace
-
-GameObject* CreatePrimitive(int primitiveType)
-{
-    const PrimitiveShape* shape = FindPrimitiveShape(primitiveType);
-    return shape != nullptr ? CreatePrimitive(shape->name, primitiveType) : nullptr;
-}
-
-GameObject* CreatePrimitive(const char* name, int primitiveType)
-{
-    const PrimitiveShape* shape = FindPrimitiveShape(primitiveType);
-    if (shape == nullptr)
-        return nullptr;
-    // The mesh filter requires the transform, so the transform comes first.
-    GameObject& gameObject = CreateGameObject(name, "MeshFilter", shape->colliderClass, "MeshRenderer", nullptr);
-
-    if (MeshFilter* filter = gameObject.QueryComponent<MeshFilter>())
-        if (BuiltinResourceManager* resources = GetBuiltinResourceManager())
-            filter->SetSharedMesh(resources->GetResource<Mesh>(shape->meshResource));
-
-    switch (shape->treatment)
-    {
-        case kCapsuleHeightTwo:
-            // The physics module sets a capsule's height; with no physics
-            // shapes the collider's own setter is all there is.
-            if (CapsuleCollider* capsule = gameObject.QueryComponent<CapsuleCollider>())
-                capsule->SetHeight(2.0f);
-            break;
-        case kColliderResetForMesh:
-            // Now that the mesh is there, a collider fits itself to it again.
-            if (Collider* collider = gameObject.QueryComponent<Collider>())
-                SmartResetObject(*collider);
-            break;
-        case kColliderAsAdded:
-            break;
-    }
-
-    if (Renderer* renderer = gameObject.QueryComponent<Renderer>())
-        renderer->SetMaterial(Material::GetDefaultDiffuseMaterial(), 0);
-    return &gameObject;
-}
-
 // --- finding ------------------------------------------------------------------------
 
 void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data)
@@ -644,25 +565,6 @@ void FindGameObjectsWithTag(uint32_t tag, dynamic_array<GameObject*>& out)
         if (gameObject->GetTag() == tag)
             out.push_back(gameObject);
     }
-}
-
-namespace
-{
-const uint32_t kMainCameraTag = 5;
-}
-
-Kavex::Component* FindMainCamera()
-{
-    dynamic_array<GameObject*> tagged(kMemTempAlloc);
-    FindGameObjectsWithTag(kMainCameraTag, tagged);
-    const Kavex::Type* const camera = TypeOf<Camera>();
-    for (GameObject* gameObject : tagged)
-    {
-        Kavex::Component* component = gameObject->QueryComponentByType(camera);
-        if (component != nullptr && component->GetEnabled())
-            return component;
-    }
-    return nullptr;
 }
 
 Kavex::Component* GetComponentWithScript(GameObject& gameObject, const Kavex::Type* type, MonoScript* script)

@@ -116,23 +116,6 @@ void SmartResetObject(Object& object);
 // a Transform, named "New Game Object" when name is null.
 GameObject& MonoCreateGameObject(const char* name);
 
-// The shapes CreatePrimitive builds.
-enum PrimitiveType
-{
-    kPrimitiveSphere = 0,
-    kPrimitiveCapsule = 1,
-    kPrimitiveCylinder = 2,
-    kPrimitiveCube = 3,
-    kPrimitivePlane = 4,
-    kPrimitiveQuad = 5
-};
-// A game object with a mesh filter holding the built-in mesh of the shape,
-// a fitting collider and a mesh renderer with the default material; named
-// after the shape unless a name is given. Null for a value outside the
-// shapes, and nothing is created then.
-GameObject* CreatePrimitive(int primitiveType);
-GameObject* CreatePrimitive(const char* name, int primitiveType);
-
 // --- finding ----------------------------------------------------------------------
 
 // Sends the message to every loaded, active game object (the instance IDs
@@ -143,9 +126,6 @@ void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data);
 GameObject* FindGameObjectWithTag(uint32_t tag);
 // Appends every active game object with the tag, in list order.
 void FindGameObjectsWithTag(uint32_t tag, dynamic_array<GameObject*>& out);
-// The first enabled Camera of the game objects tagged "MainCamera"; null
-// when none (and always while this build has no Camera).
-Kavex::Component* FindMainCamera();
 // The first component derived from type; for exactly MonoBehaviour, the
 // first script behaviour whose live script class is the script's class or
 // derives from it (null without a script or class).

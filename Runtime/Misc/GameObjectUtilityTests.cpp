@@ -9,6 +9,8 @@
 #include "Runtime/GameCode/BuiltinResourceManager.h"
 #include "Runtime/GameCode/ComponentRulesTestClasses.h"
 #include "Runtime/GameCode/DelayedCallManagerTestScope.h"
+#include "Runtime/Graphics/MainCamera.h"
+#include "Runtime/Graphics/Primitives.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoTestAssembly.h"

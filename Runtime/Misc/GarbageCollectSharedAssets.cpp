@@ -10,9 +10,6 @@
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Graphics/Material.h"
-#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
@@ -159,11 +156,15 @@ void MarkFromQueue(GarbageCollectorThreadState& thread)
     }
 }
 
-void MarkPersistentComponentsGameObject(GarbageCollectorThreadState& thread, const GarbageCollectorObjectEntry& entry)
+// The classes that mark their own references (registered from their layers).
+const int kMaxClassMarkFunctions = 16;
+struct ClassMarkFunction
 {
-    if (entry.IsPersistent())
-        static_cast<const Kavex::Component*>(entry.object)->MarkGameObjectAndComponentDependencies(thread);
-}
+    const Kavex::Type* (*type)();
+    GarbageCollectorMarkFunction mark;
+};
+ClassMarkFunction s_ClassMarkFunctions[kMaxClassMarkFunctions];
+int s_ClassMarkFunctionCount;
 
 void GenericWalk(GarbageCollectorThreadState& thread, Object& object)
 {
@@ -175,6 +176,20 @@ double GCTicksToMilliseconds(uint64_t ticks)
     return static_cast<double>(MonotonicTicksToNanoseconds(ticks)) / 1000000.0;
 }
 } // namespace
+
+void MarkPersistentComponentsGameObject(GarbageCollectorThreadState& thread, const GarbageCollectorObjectEntry& entry)
+{
+    if (entry.IsPersistent())
+        static_cast<const Kavex::Component*>(entry.object)->MarkGameObjectAndComponentDependencies(thread);
+}
+
+GarbageCollectorMarkRegistrar::GarbageCollectorMarkRegistrar(const Kavex::Type* (*type)(),
+                                                             GarbageCollectorMarkFunction mark)
+{
+    AssertMsg(s_ClassMarkFunctionCount < kMaxClassMarkFunctions, "too many classes mark their own references");
+    if (s_ClassMarkFunctionCount < kMaxClassMarkFunctions)
+        s_ClassMarkFunctions[s_ClassMarkFunctionCount++] = {type, mark};
+}
 
 GarbageCollectorState::GarbageCollectorState()
     : objects(kMemTempAlloc), markQueue(kMemTempAlloc), markQueueCursor(0), instanceIDToIndex(32), liveObjectCount(0),
@@ -293,22 +308,6 @@ void MarkDependencies(GarbageCollectorThreadState& state, unsigned index)
         // Their material and mesh come with the physics colliders.
         MarkPersistentComponentsGameObject(state, entry);
     }
-    else if (typeIndex == TypeOf<MeshFilter>()->GetRuntimeTypeIndex())
-    {
-        MarkPersistentComponentsGameObject(state, entry);
-        MarkInstanceIDAsRoot(static_cast<MeshFilter&>(object).GetSharedMesh().GetInstanceID(), state);
-    }
-    else if (typeIndex == TypeOf<MeshRenderer>()->GetRuntimeTypeIndex())
-    {
-        MeshRenderer& renderer = static_cast<MeshRenderer&>(object);
-        MarkPersistentComponentsGameObject(state, entry);
-        for (int i = 0; i < renderer.GetMaterialCount(); ++i)
-            MarkInstanceIDAsRoot(renderer.GetMaterial(i).GetInstanceID(), state);
-    }
-    else if (typeIndex == TypeOf<Material>()->GetRuntimeTypeIndex())
-    {
-        // A material without shader or saved properties references nothing.
-    }
     else if (typeIndex == TypeOf<MonoBehaviour>()->GetRuntimeTypeIndex())
     {
         MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(object);
@@ -322,6 +321,14 @@ void MarkDependencies(GarbageCollectorThreadState& state, unsigned index)
     }
     else
     {
+        for (int i = 0; i < s_ClassMarkFunctionCount; ++i)
+        {
+            if (typeIndex == s_ClassMarkFunctions[i].type()->GetRuntimeTypeIndex())
+            {
+                s_ClassMarkFunctions[i].mark(state, entry);
+                return;
+            }
+        }
         GenericWalk(state, object);
     }
 }

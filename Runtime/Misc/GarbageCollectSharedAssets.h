@@ -9,6 +9,10 @@
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class Object;
+namespace Kavex
+{
+class Type;
+}
 struct GarbageCollectorThreadState;
 
 // One loaded object of a collection: the object and, packed in one word,
@@ -100,6 +104,22 @@ void MarkInstanceIDAsRoot(int instanceID, GarbageCollectorState& state);
 void MarkObjectAsRoot(const Object& object, GarbageCollectorThreadState& state);
 // A null object marks nothing.
 void MarkObjectAsRoot(const Object* object, GarbageCollectorThreadState& state);
+
+// Marks the game object of a persistent component (and its other
+// components); a scene component's is marked by the scene.
+void MarkPersistentComponentsGameObject(GarbageCollectorThreadState& state, const GarbageCollectorObjectEntry& entry);
+
+// A class's own marking, for the classes of the layers above this one that
+// know their references better than the serialized walk: called for the
+// entries whose type is exactly the registered type. Register with one
+// static GarbageCollectorMarkRegistrar per class (a fixed table filled by
+// static constructors; at most 16 classes).
+typedef void (*GarbageCollectorMarkFunction)(GarbageCollectorThreadState& state,
+                                             const GarbageCollectorObjectEntry& entry);
+struct GarbageCollectorMarkRegistrar
+{
+    GarbageCollectorMarkRegistrar(const Kavex::Type* (*type)(), GarbageCollectorMarkFunction mark);
+};
 
 // Reports every reference of entry index (fast paths for the common
 // component types, else a walk of the object's serialized references).

@@ -31,6 +31,12 @@ ColorSpace PlayerSettingsActiveColorSpace()
     return settings != nullptr ? settings->GetColorSpace() : kUninitializedColorSpace;
 }
 
+bool PlayerSettingsDisableDepthAndStencilBuffers()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->disableDepthAndStencilBuffers;
+}
+
 // The stack-trace list brought to one mode per log type: kept entries stay,
 // missing ones are script-only, extra ones go.
 void ResizeStackTraceTypes(dynamic_array<int>& types)
@@ -213,6 +219,7 @@ void PlayerSettings::InitializeClass()
     RegisterAllowNameConversion("PlayerSettings", "singlePassStereoRendering", "m_StereoRenderingPath");
     SetUsePlayerLogQuery(QueryUsePlayerLog);
     SetActiveColorSpaceQuery(PlayerSettingsActiveColorSpace);
+    SetDisableDepthAndStencilBuffersQuery(PlayerSettingsDisableDepthAndStencilBuffers);
 }
 
 void PlayerSettings::PostInitializeClass()

@@ -1,13 +1,21 @@
 #pragma once
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class PlayerSettings;
+class Sprite;
 class Texture2D;
+
+// Sprites are a graphics class, above the settings: the reference's stored
+// type name is spelled here so that the class itself need not be seen.
+template<>
+inline const char* PPtr<Sprite>::GetTypeString()
+{
+    return "PPtr<Sprite>";
+}
 
 // One of the game's own splash logos: the image and how long it stays.
 struct SplashScreenLogo

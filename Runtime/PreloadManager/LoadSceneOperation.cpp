@@ -249,7 +249,7 @@ void LoadSceneOperation::PlayerLoadSceneFromThread()
         if (Object* object = Object::IDToPointer(id))
             object->SetHideFlags(static_cast<Object::HideFlags>(object->GetHideFlags() & ~kKeepMarkHideFlag));
 
-    ResetInput();
+    ResetInputForSceneLoad();
     m_AwakeQueue.RegisterObjectInstanceIDs();
     CompleteAwakeSequence();
     PostprocessScene();

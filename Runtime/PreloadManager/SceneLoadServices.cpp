@@ -7,7 +7,21 @@ namespace
 {
 int s_FinishedSceneLoadCount = 0;
 int s_InitializeOnLoadCount = 0;
+SceneLoadResetInputHook s_ResetInputHook = nullptr;
 } // namespace
+
+SceneLoadResetInputHook SetSceneLoadResetInputHook(SceneLoadResetInputHook hook)
+{
+    const SceneLoadResetInputHook previous = s_ResetInputHook;
+    s_ResetInputHook = hook;
+    return previous;
+}
+
+void ResetInputForSceneLoad()
+{
+    if (s_ResetInputHook != nullptr)
+        s_ResetInputHook();
+}
 
 void TimeManagerDidFinishLoadingScene()
 {

@@ -8,7 +8,6 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
-#include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
@@ -117,28 +116,27 @@ void RectTransform::ResetReplacement()
     SmartReset();
 }
 
+namespace
+{
+RectTransform::SpriteLayoutQuery s_SpriteLayoutQuery = nullptr;
+}
+
+RectTransform::SpriteLayoutQuery RectTransform::SetSpriteLayoutQuery(SpriteLayoutQuery query)
+{
+    const SpriteLayoutQuery previous = s_SpriteLayoutQuery;
+    s_SpriteLayoutQuery = query;
+    return previous;
+}
+
 void RectTransform::SmartReset()
 {
     GameObject* gameObject = GetGameObjectPtr();
-    SpriteRenderer* renderer = gameObject != nullptr ? gameObject->QueryComponent<SpriteRenderer>() : nullptr;
-    if (renderer == nullptr)
+    SpriteLayout layout = {Vector2f(0.0f, 0.0f), false, Vector2f(0.0f, 0.0f)};
+    if (gameObject == nullptr || s_SpriteLayoutQuery == nullptr || !s_SpriteLayoutQuery(*gameObject, layout))
         return;
-    const Sprite* sprite = renderer->GetSprite();
-    if (sprite == nullptr)
-    {
-        SetLayoutProperty(m_SizeDelta, Vector2f(1.0f, 1.0f));
-        return;
-    }
-    const Vector2f size(sprite->m_Rect.width / sprite->m_PixelsToUnits,
-                        sprite->m_Rect.height / sprite->m_PixelsToUnits);
-    SetLayoutProperty(m_SizeDelta, size);
-    // A zero size would divide by zero below.
-    if (size.x == 0.0f || size.y == 0.0f)
-        return;
-    const AABB bounds = sprite->GetBounds(Vector2f(0.0f, 0.0f), false, false);
-    const float minX = bounds.GetCenter().x - bounds.GetExtent().x;
-    const float minY = bounds.GetCenter().y - bounds.GetExtent().y;
-    SetLayoutProperty(m_Pivot, Vector2f(-minX / size.x, -minY / size.y));
+    SetLayoutProperty(m_SizeDelta, layout.sizeDelta);
+    if (layout.hasPivot)
+        SetLayoutProperty(m_Pivot, layout.pivot);
 }
 
 void RectTransform::Deactivate(DeactivateOperation operation)

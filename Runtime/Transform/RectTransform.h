@@ -66,8 +66,23 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
     // Sizes the rectangle after the sprite of a sprite renderer on the
-    // game object; (1, 1) without a sprite; nothing without a renderer.
+    // game object; (1, 1) without a sprite; nothing without a renderer. The
+    // sprite's answers come through the layout query the sprite renderer
+    // installs (nothing without one).
     void SmartReset() override;
+
+    // What the smart reset takes from a sprite renderer on the game object:
+    // the size delta, and the pivot when there is one to take.
+    struct SpriteLayout
+    {
+        Vector2f sizeDelta;
+        bool hasPivot;
+        Vector2f pivot;
+    };
+    // False when the game object has no sprite renderer. Main thread.
+    typedef bool (*SpriteLayoutQuery)(GameObject& gameObject, SpriteLayout& layout);
+    // Null uninstalls; returns the query it replaced.
+    static SpriteLayoutQuery SetSpriteLayoutQuery(SpriteLayoutQuery query);
     void Deactivate(DeactivateOperation operation) override;
     void ResetReplacement() override;
     // Anchors, size delta and pivot to their defaults, dirty; the anchored

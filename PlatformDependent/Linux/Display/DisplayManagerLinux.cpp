@@ -5,9 +5,7 @@
 #include "Runtime/GfxDevice/AutoGfxDeviceAcquireThreadOwnership.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 namespace
 {
@@ -192,18 +190,23 @@ int KavexDisplayManager_RelativeMouseAt(int x, int y, int* relativeX, int* relat
     return 0;
 }
 
+namespace
+{
+DisplayListReceiver s_DisplayListReceiver = nullptr;
+}
+
+void KavexDisplayManager_SetDisplayListReceiver(DisplayListReceiver receiver)
+{
+    s_DisplayListReceiver = receiver;
+}
+
 void KavexDisplayManager_InitScripting()
 {
-    const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    if (common.intPtr == nullptr)
-        return; // no scripting runtime loaded: nobody to tell
+    if (s_DisplayListReceiver == nullptr)
+        return; // no scripting runtime: nobody to tell
     const int count = s_DisplayDeviceCount;
-    ScriptingArrayPtr array = scripting_array_new(common.intPtr, sizeof(DisplayHandle), count);
-    if (array == nullptr)
-        return;
-    if (count > 0)
-        FillScriptDisplayHandles(
-            static_cast<DisplayHandle*>(scripting_array_element_ptr(array, 0, sizeof(DisplayHandle))), count);
-    void* parameters[] = {array};
-    CallStaticMonoMethod("Display", "KavexEngine", "RecreateDisplayList", parameters);
+    dynamic_array<DisplayHandle> handles(kMemTempAlloc);
+    handles.resize_uninitialized(count);
+    FillScriptDisplayHandles(handles.data(), count);
+    s_DisplayListReceiver(handles.data(), count);
 }

@@ -369,7 +369,7 @@ UNIT_TEST_SUITE(GfxDisplayGLES)
 
         CHECK(KavexDisplayManager_ActivateDisplay(1, 0, 0, 0));
         CHECK(KavexDisplayManager_DisplayActive(1));
-        const GfxDisplayGLES* display = displays.GetDisplay(1);
+        const GfxDisplayGLES* display = static_cast<const GfxDisplayGLES*>(displays.GetDisplay(1));
         const FakeShellPlatform::Window* window = platform.FindWindow(display->GetWindow());
         CHECK(window != nullptr);
         if (window == nullptr)
@@ -483,7 +483,7 @@ UNIT_TEST_SUITE(GfxDisplayGLES)
 
         CHECK(KavexDisplayManager_ActivateDisplay(1, 0, 0, 0));
         CHECK(!KavexDisplayManager_DisplayActive(1));
-        CHECK(displays.GetDisplay(1)->GetContext() == nullptr);
+        CHECK(static_cast<const GfxDisplayGLES*>(displays.GetDisplay(1))->GetContext() == nullptr);
         CHECK_EQUAL(0u, platform.GetWindowCount());
         CHECK_EQUAL(0u, GetSelectedDisplayID());
 

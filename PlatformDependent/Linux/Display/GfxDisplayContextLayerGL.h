@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlatformDependent/Linux/Display/GfxDisplayContextLayer.h"
+#include "Runtime/GfxDevice/opengles/GfxDisplayContextLayer.h"
 
 // The context layer over the shell's GL contexts (EGL): the one secondary
 // displays use unless another is installed.

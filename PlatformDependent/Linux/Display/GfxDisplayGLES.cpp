@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/Display/DisplayManagerLinux.h"
 #include "PlatformDependent/Linux/Display/GfxDisplayContextLayerGL.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogOutput.h"
 
@@ -131,4 +132,9 @@ bool GfxDisplayGLES::Present(GfxDevice& device)
     const bool activated = layer->ActivateContext(m_Context);
     layer->FlushContext(m_Context);
     return activated;
+}
+
+GfxDisplayGL* CreateGfxDisplayGL()
+{
+    return KAVEX_NEW(GfxDisplayGLES, kMemGfxDevice)();
 }

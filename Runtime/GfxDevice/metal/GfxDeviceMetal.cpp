@@ -1,8 +1,25 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 #include "PlatformDependent/Linux/Metal/MetalLayer.h"
-#include "PlatformDependent/Linux/RenderSurfaceFunctions.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/metal/MetalDisplaySurface.h"
+
+namespace
+{
+MetalDisplaySurface* s_DisplaySurface = nullptr;
+}
+
+MetalDisplaySurface* SetMetalDisplaySurface(MetalDisplaySurface* surface)
+{
+    MetalDisplaySurface* previous = s_DisplaySurface;
+    s_DisplaySurface = surface;
+    return previous;
+}
+
+MetalDisplaySurface* GetMetalDisplaySurface()
+{
+    return s_DisplaySurface;
+}
 
 GfxDeviceMetal::GfxDeviceMetal(const std::shared_ptr<MTLDevice>& device)
     : GfxDevice(kGfxRendererMetal), m_Device(device)
@@ -18,7 +35,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     const bool installed = GetUncheckedRealGfxDevice() == this;
     if (!installed)
         previous = SetGfxDevice(this);
-    KavexDestroySurface();
+    if (s_DisplaySurface != nullptr)
+        s_DisplaySurface->DestroySurface();
     if (!installed)
         SetGfxDevice(previous);
     AnnounceGfxDeviceToPlugins(nullptr, kGfxRendererMetal, 1);
@@ -26,20 +44,27 @@ GfxDeviceMetal::~GfxDeviceMetal()
 
 void GfxDeviceMetal::BeginFrame()
 {
-    KavexStartFrameRendering();
-    metal::StartFrame(KavexBackbufferColor(), KavexBackbufferDepth());
+    if (s_DisplaySurface != nullptr)
+    {
+        s_DisplaySurface->StartFrameRendering();
+        metal::StartFrame(s_DisplaySurface->BackbufferColor(), s_DisplaySurface->BackbufferDepth());
+    }
+    else
+        metal::StartFrame(nullptr, nullptr);
     GfxDevice::BeginFrame();
 }
 
 void GfxDeviceMetal::PresentFrame(int pass)
 {
     (void)pass;
-    KavexPresentContextCallback();
+    if (s_DisplaySurface != nullptr)
+        s_DisplaySurface->PresentContext();
     if (m_CommandBuffer != nullptr)
         m_CommandBuffer->Commit();
     m_LastCommandBuffer = m_CommandBuffer;
     m_CommandBuffer = nullptr;
-    KavexEndFrame();
+    if (s_DisplaySurface != nullptr)
+        s_DisplaySurface->EndFrame();
 }
 
 void GfxDeviceMetal::SetRenderTargets(const GfxRenderTargetSetup& setup)
@@ -53,7 +78,9 @@ void GfxDeviceMetal::SetRenderTargets(const GfxRenderTargetSetup& setup)
             continue;
         // Without a drawable the surface keeps standing for one, so nothing
         // is drawn into its placeholder texture and shown instead.
-        if (MTLTextureRef drawableTexture = AcquireDrawableMTL(color->displaySurface))
+        MTLTextureRef drawableTexture =
+            s_DisplaySurface != nullptr ? s_DisplaySurface->AcquireDrawable(color->displaySurface) : nullptr;
+        if (drawableTexture != nullptr)
         {
             color->displaySurface = nullptr;
             color->texture = drawableTexture;

@@ -22,7 +22,7 @@ class GfxDeviceMetal : public GfxDevice
 public:
     // Announces itself to plugins (its Metal device, renderer 16, event 0).
     explicit GfxDeviceMetal(const std::shared_ptr<MTLDevice>& device);
-    // Destroys the shell's display surface (KavexDestroySurface), then
+    // Destroys the platform's display surface (MetalDisplaySurface), then
     // announces the shut-down to plugins (null, 16, event 1).
     ~GfxDeviceMetal() override;
 

@@ -1,9 +1,9 @@
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 
 #include "PlatformDependent/Linux/Metal/MetalLayer.h"
-#include "PlatformDependent/Linux/RenderSurfaceFunctions.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalDisplaySurface.h"
 #include "Runtime/Logging/Assertions.h"
 
 namespace
@@ -79,7 +79,8 @@ void StartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
         return;
     device->CountFrame();
     if (device->GetCurrentCommandBuffer() == nullptr)
-        if (MTLCommandQueueRef queue = KavexGetMetalCommandQueue())
+        if (MTLCommandQueueRef queue =
+                GetMetalDisplaySurface() != nullptr ? GetMetalDisplaySurface()->CommandQueue() : nullptr)
             device->SetCurrentCommandBuffer(queue->CommandBuffer());
     device->SetBackBufferColorDepthSurface(color, depth);
     GfxRenderTargetSetup setup;

@@ -1,7 +1,8 @@
 #include "Runtime/GfxDevice/opengles/DisplayManagerGLES.h"
 
-#include "PlatformDependent/Linux/Display/GfxDisplayGLES.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/opengles/GfxDisplayContextLayer.h"
+#include "Runtime/GfxDevice/opengles/GfxDisplayGL.h"
 #include "Runtime/Graphics/Display/DisplayManager.h"
 
 void DisplayManagerGLES::Initialize()
@@ -10,7 +11,7 @@ void DisplayManagerGLES::Initialize()
     const int count = KavexDisplayManager_DisplayCount();
     m_Displays.reserve(count > 0 ? static_cast<size_t>(count) : 0);
     for (int i = 0; i < count; ++i)
-        m_Displays.push_back(KAVEX_NEW(GfxDisplayGLES, kMemGfxDevice)());
+        m_Displays.push_back(CreateGfxDisplayGL());
 }
 
 bool DisplayManagerGLES::Activate(unsigned index)
@@ -31,7 +32,7 @@ bool DisplayManagerGLES::Setup(GfxDevice& device, unsigned index)
 int DisplayManagerGLES::Present(GfxDevice& device)
 {
     int presented = 0;
-    for (GfxDisplayGLES* display : m_Displays)
+    for (GfxDisplayGL* display : m_Displays)
         if (display->Present(device))
             ++presented;
     if (presented > 0)
@@ -42,7 +43,7 @@ int DisplayManagerGLES::Present(GfxDevice& device)
 
 void DisplayManagerGLES::Cleanup()
 {
-    for (GfxDisplayGLES* display : m_Displays)
+    for (GfxDisplayGL* display : m_Displays)
         KAVEX_DELETE(display, kMemGfxDevice);
     m_Displays.clear();
 }

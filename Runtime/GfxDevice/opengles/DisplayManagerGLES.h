@@ -3,7 +3,7 @@
 #include <vector>
 
 class GfxDevice;
-class GfxDisplayGLES;
+class GfxDisplayGL;
 
 // The GL device's table of secondary displays: one window-and-context
 // record per entry of the display table, activated on request, made the
@@ -35,11 +35,11 @@ public:
     void Cleanup();
 
     int GetDisplayCount() const { return static_cast<int>(m_Displays.size()); }
-    const GfxDisplayGLES* GetDisplay(unsigned index) const
+    const GfxDisplayGL* GetDisplay(unsigned index) const
     {
         return index < m_Displays.size() ? m_Displays[index] : nullptr;
     }
 
 private:
-    std::vector<GfxDisplayGLES*> m_Displays; // owned
+    std::vector<GfxDisplayGL*> m_Displays; // owned
 };

@@ -78,7 +78,12 @@ bool KavexDisplayManager_SetDisplayParam(DisplayHandle display, int param, int v
 // Mouse positions relative to a display are not supported: both outputs 0,
 // result 0.
 int KavexDisplayManager_RelativeMouseAt(int x, int y, int* relativeX, int* relativeY);
-// Hands the scripts the list of displays (Display.RecreateDisplayList): an
-// IntPtr array of count elements, element i holding i, element 0 zero.
-// Nothing without a scripting runtime.
+// Where the display list goes to the scripts (Display.RecreateDisplayList):
+// the script bindings fill this slot, since the device layer cannot call
+// managed code. The receiver gets count handles, element i holding i;
+// handles is valid for the call only. Main thread.
+typedef void (*DisplayListReceiver)(const DisplayHandle* handles, int count);
+void KavexDisplayManager_SetDisplayListReceiver(DisplayListReceiver receiver);
+// Hands the receiver the list of displays; nothing while the slot is empty
+// (no scripting runtime).
 void KavexDisplayManager_InitScripting();

@@ -6,7 +6,7 @@
 // What a secondary display needs of the shell's GL contexts: the selected
 // display that new contexts are made for, a context per display window that
 // shares objects with the master context, and making contexts current and
-// presenting them. The shell's GL context layer implements it and installs
+// presenting them. The platform's GL context layer implements it and installs
 // itself; tests install a recording one. Main thread only.
 
 // A context of the layer; null is none.
