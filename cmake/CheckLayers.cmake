@@ -83,22 +83,78 @@ foreach(lib IN LISTS KAVEX_TEST_LIBRARIES)
   endforeach()
 endforeach()
 
-foreach(file IN LISTS files)
+# Sets <out> to why <file> may not include <included>, or to "".
+function(include_refusal file included out)
   allowed_of("${file}" allowed)
+  layer_of("${included}" layer)
+  is_test_file("${included}" test)
+  set(reason "")
+  if(test AND NOT "TESTS" IN_LIST allowed AND NOT DEFINED OWNER_${file})
+    set(reason "includes the test helper ${included}")
+  elseif(test AND DEFINED OWNER_${file} AND NOT OWNER_${file} IN_LIST KAVEX_TEST_LIBRARIES
+         AND NOT OWNER_${file} STREQUAL "KavexTesting" AND NOT OWNER_${file} STREQUAL "KavexPlayer")
+    set(reason "includes the test helper ${included}")
+  elseif(NOT layer IN_LIST allowed)
+    set(reason "includes ${included} (${layer}), which its layer does not depend on")
+  elseif(included MATCHES "^PlatformDependent/")
+    # A neutral folder names no platform code but the headers it lists.
+    foreach(entry IN LISTS KAVEX_NEUTRAL_FOLDERS)
+      string(REPLACE "|" ";" parts "${entry}")
+      list(POP_FRONT parts folder)
+      string(LENGTH "${folder}/" length)
+      string(SUBSTRING "${file}" 0 ${length} head)
+      if(head STREQUAL "${folder}/" AND NOT included IN_LIST parts)
+        set(reason "includes the platform's ${included}, which ${folder} does not name")
+      endif()
+    endforeach()
+  endif()
+  set(${out} "${reason}" PARENT_SCOPE)
+endfunction()
+
+foreach(file IN LISTS files)
   file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(Runtime|External|PlatformDependent|Modules)/")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" included "${line}")
-    layer_of("${included}" layer)
-    is_test_file("${included}" test)
-    if(test AND NOT "TESTS" IN_LIST allowed AND NOT DEFINED OWNER_${file})
-      list(APPEND failures "${file}: includes the test helper ${included}")
-    elseif(test AND DEFINED OWNER_${file} AND NOT OWNER_${file} IN_LIST KAVEX_TEST_LIBRARIES
-           AND NOT OWNER_${file} STREQUAL "KavexTesting" AND NOT OWNER_${file} STREQUAL "KavexPlayer")
-      list(APPEND failures "${file}: includes the test helper ${included}")
-    elseif(NOT layer IN_LIST allowed)
-      list(APPEND failures "${file}: includes ${included} (${layer}), which its layer does not depend on")
+    include_refusal("${file}" "${included}" reason)
+    if(reason)
+      list(APPEND failures "${file}: ${reason}")
     endif()
   endforeach()
+endforeach()
+
+# The check's own fixture: includes planted in real files, each of which the
+# graph must refuse (or, for the last, allow), so that a change to the
+# layers or to this script cannot quietly open a forbidden direction.
+set(refusedPlants
+  # the device never names objects ...
+  "Runtime/GfxDevice/GfxDevice.cpp|Runtime/BaseClasses/GameObject.h"
+  # ... nor the platform's window code
+  "Runtime/GfxDevice/opengles/GraphicsContextGL.cpp|PlatformDependent/Linux/Shell/ShellPlatform.h"
+  "Runtime/GfxDevice/opengles/DisplayManagerGLES.cpp|PlatformDependent/Linux/Display/GfxDisplayGLES.h"
+  # siblings above the objects never include each other
+  "Runtime/Input/InputManager.cpp|Runtime/Graphics/Renderer.h"
+  "Runtime/Graphics/Renderer.cpp|Runtime/Input/InputManager.h"
+  # the object layer names no subsystem above it
+  "Runtime/BaseClasses/GameObject.cpp|Runtime/Graphics/Renderer.h"
+  # the base layer is below the shell
+  "PlatformDependent/Linux/KernelThread.cpp|PlatformDependent/Linux/Shell/ShellPlatform.h")
+set(allowedPlants
+  "Runtime/GfxDevice/metal/GfxDeviceMetal.cpp|PlatformDependent/Linux/Metal/MetalLayer.h"
+  "PlatformDependent/Linux/Display/GfxDisplayGLES.cpp|PlatformDependent/Linux/Shell/ShellPlatform.h")
+foreach(plant IN LISTS refusedPlants allowedPlants)
+  string(REPLACE "|" ";" parts "${plant}")
+  list(GET parts 0 file)
+  list(GET parts 1 included)
+  if(NOT EXISTS ${ROOT}/${file})
+    list(APPEND failures "${file}: the planted include's file is gone; plant it in another file")
+    continue()
+  endif()
+  include_refusal("${file}" "${included}" reason)
+  if(plant IN_LIST refusedPlants AND NOT reason)
+    list(APPEND failures "${file}: a planted include of ${included} was not refused")
+  elseif(plant IN_LIST allowedPlants AND reason)
+    list(APPEND failures "${file}: a planted include of ${included} was refused: ${reason}")
+  endif()
 endforeach()
 
 list(LENGTH files count)

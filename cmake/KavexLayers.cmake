@@ -23,26 +23,50 @@
 #   KavexJSONSerialize  the JSON transfer classes and the JSON forms of
 #                     scalars, containers and math values, and the buffered
 #                     JSON file streams (the test reporter writes with them)
+#   KavexShell        the shell's platform interface (windows, events, the
+#                     clock, displays) and its Headless, X11 and Fake back
+#                     ends over Xlib
+#   KavexGfxDevice    the graphics device interface and its backends (the
+#                     GL contexts' bookkeeping, the Metal device over our
+#                     Metal layer), display tables and the screen manager
+#                     base, with the platform's GL contexts over EGL,
+#                     displays and Metal surfaces; it never names objects:
+#                     what it needs of settings and scripts comes through
+#                     queries and slots the layers above fill
 #   KavexBaseClasses  the object model: types, objects and their registry,
 #                     references, game objects and components, the transfer
 #                     classes, type trees, cached reading and writing,
 #                     serialized files and the persistent manager, the
-#                     transform hierarchy, loading, and the small forms of
-#                     the components and managers they touch (meshes,
-#                     renderers, colliders, scenes, audio, bundles and
-#                     their disk cache, downloads) until
-#                     those subsystems take layers of their own; the input
-#                     and time managers and the JSON forms that name objects
-#                     or script objects
+#                     transform hierarchy (with the transform math that
+#                     animation and navigation name), loading, scenes,
+#                     scripting, settings, the time manager, and the small
+#                     forms of the components and managers they touch
+#                     (colliders, audio, bundles and their disk cache,
+#                     downloads) until those subsystems take layers of their
+#                     own; the JSON forms that name objects or script objects
+#   KavexInput        the input manager, input events and the GUI event
+#                     queue, the platform's keyboard, mouse, HID devices and
+#                     cursors, simulated input and the remote screen
+#   KavexGraphics     the graphics classes: meshes, materials, renderers,
+#                     sprites, primitives and the main camera's search; the
+#                     home of the rendering subsystems to come
+#                     Input and graphics are siblings above the objects: a
+#                     subsystem never includes another, and joins the player
+#                     through module registration, class providers by
+#                     persistent type ID, module-interface slots, player-loop
+#                     steps and internal calls. Physics, audio, animation, AI,
+#                     2D and UI come as further siblings.
 #   KavexPlayerCore   the engine's start-up and shutdown sequence, the
 #                     player loop and frame rendering, the list of linked
-#                     modules, the shell's frame drivers, plugins and the
-#                     script bindings
+#                     modules, the shell's frame drivers, the windowed
+#                     player's screen manager and window, plugins and the
+#                     script bindings: the one layer that names them all
 #   KavexTesting      the native test host: runner, reporter, fixtures
 #
 # Each layer's native tests live in a test library of their own
 # (<layer>Tests; KavexExternalTests for External/), which links the layer and
-# the test host. Only the player links test libraries; benchmarks link only
+# the test host; a test that needs classes of a higher layer than its
+# subject's is named by a stem of that layer. Only the player links test libraries; benchmarks link only
 # the layers they measure.
 #
 # Static registration (tests, ordered initialisation, modules) lives in
@@ -227,10 +251,12 @@ kavex_layer(KavexGfxDevice
 pkg_check_modules(KAVEX_EGL REQUIRED IMPORTED_TARGET egl x11)
 target_link_libraries(KavexGfxDevice PUBLIC PkgConfig::KAVEX_EGL)
 kavex_layer(KavexBaseClasses
-  PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/AI Runtime/Serialize Runtime/PreloadManager
+  PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/Serialize Runtime/PreloadManager
+        Runtime/AI/InverseTransform. Runtime/AI/NavMeshSettings. Runtime/Animation/AnimatorWorldPose.
+        Runtime/Animation/AnimationBinding. Runtime/Animation/GenericAnimationBindingCache.
         Runtime/Misc/GarbageCollectSharedAssets. Runtime/Misc/ObjectReferenceGraph. Runtime/Misc/GameObjectUtility. Runtime/Misc/ComponentRequirement.
         Runtime/Misc/BatchDeleteObjects. Runtime/Misc/UserList. Runtime/Testing/GameObjectChecks.
-        Runtime/Misc/ResourceManager. Runtime/Animation Runtime/Dynamics
+        Runtime/Misc/ResourceManager. Runtime/Dynamics
         Runtime/SceneManager Runtime/Input/TimeManager. Runtime/Audio Runtime/AssetBundles Runtime/2D
         Runtime/File/StreamedResourceTests. Runtime/Scripting/ScriptingGCHandleTests. Runtime/Scripting/ScriptingStringTests.
         Runtime/Misc/Cache. Runtime/Misc/CacheTestFixture. Runtime/Misc/CacheInfoFuzz.
@@ -319,6 +345,12 @@ function(kavex_sources_of target out)
   set(${out} ${relative} PARENT_SCOPE)
 endfunction()
 
+# Folders whose files stay neutral of the platform: each entry is a folder
+# and the PlatformDependent/ headers it may include, joined by "|". The
+# device names the platform only through our Metal layer's API; the
+# platform hands it the rest through the device's own interfaces.
+set(KAVEX_NEUTRAL_FOLDERS "Runtime/GfxDevice|PlatformDependent/Linux/Metal/MetalLayer.h")
+
 # Writes the layer map for the include check: per layer its path prefixes,
 # its sources and the layers it may include.
 function(kavex_check_layers)
@@ -337,6 +369,7 @@ function(kavex_check_layers)
   string(APPEND map "set(KAVEX_LAYER_SOURCES_KavexPlayer \"${relative}\")\n")
   string(APPEND map "set(KAVEX_LAYER_CLOSURE_KavexPlayer \"${layers};${testLibraries}\")\n")
   string(APPEND map "set(KAVEX_LAYERS \"${layers}\")\nset(KAVEX_TEST_LIBRARIES \"${testLibraries}\")\n")
+  string(APPEND map "set(KAVEX_NEUTRAL_FOLDERS \"${KAVEX_NEUTRAL_FOLDERS}\")\n")
   file(WRITE ${CMAKE_BINARY_DIR}/KavexLayerMap.cmake "${map}")
   add_test(NAME Build.Layers
     COMMAND ${CMAKE_COMMAND} -DMAP=${CMAKE_BINARY_DIR}/KavexLayerMap.cmake -DROOT=${CMAKE_SOURCE_DIR}
