@@ -330,6 +330,22 @@ void TypeManager::FindAllRTTIDerivedTypes(int basePersistentTypeID, dynamic_arra
     }
 }
 
+void TypeManager::GetRegisteredTypes(dynamic_array<const RTTI*>& result) const
+{
+    for (IDMap<RTTI*>::const_iterator it = m_TypesByPersistentTypeID.begin(); it != m_TypesByPersistentTypeID.end();
+         ++it)
+        result.push_back(it->second);
+}
+
+bool TypeManager::GetTypeCallbacks(int persistentTypeID, TypeCallbackStruct& hooks) const
+{
+    const auto it = m_TypeCallbacks.find(persistentTypeID);
+    if (it == m_TypeCallbacks.end())
+        return false;
+    hooks = it->second;
+    return true;
+}
+
 const RTTI* TypeManager::GetDeserializationRTTIStubForPersistentTypeID(int persistentTypeID)
 {
     // -1 means no type at all.

@@ -115,6 +115,12 @@ public:
     void FindAllRTTIDerivedTypes(int basePersistentTypeID, dynamic_array<int>& result, bool onlyNonAbstract) const;
     // Created on first request; the same record for the same ID, from any thread.
     const RTTI* GetDeserializationRTTIStubForPersistentTypeID(int persistentTypeID);
+    // Appends every registered type, stripped ones included and stubs never,
+    // in no particular order.
+    void GetRegisteredTypes(dynamic_array<const RTTI*>& result) const;
+    // The class hooks registered with the type of the ID; false, leaving
+    // hooks as they were, when it registered none.
+    bool GetTypeCallbacks(int persistentTypeID, TypeCallbackStruct& hooks) const;
 
     class Builder;
 
