@@ -4,6 +4,7 @@
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/JSONSerialize/ScriptObjects/JSONUtility.h"
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptObjectJSONTestClasses.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -57,7 +58,7 @@ UNIT_TEST_SUITE(JsonUtilityBindings)
         {
             DomainReloadingData data;
             dynamic_bitset nothing(kMemTempAlloc);
-            GetMonoManager()->EndReloadAssembly(data, nothing);
+            GetMonoManagerPtr()->EndReloadAssembly(data, nothing);
         }
         CHECK(GetScriptingTraitsForTransferType(kTransferTypeJSONRead) != nullptr);
         CHECK(GetScriptingTraitsForTransferType(kTransferTypeJSONWrite) != nullptr);
@@ -66,7 +67,7 @@ UNIT_TEST_SUITE(JsonUtilityBindings)
         {
             DomainReloadingData data;
             dynamic_bitset nothing(kMemTempAlloc);
-            GetMonoManager()->EndReloadAssembly(data, nothing);
+            GetMonoManagerPtr()->EndReloadAssembly(data, nothing);
         }
         CHECK(GetScriptingTraitsForTransferType(kTransferTypeJSONRead) == nullptr);
         CHECK(GetScriptingTraitsForTransferType(kTransferTypeJSONWrite) == nullptr);
