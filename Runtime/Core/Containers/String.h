@@ -166,7 +166,8 @@ private:
 // characters owned elsewhere without copying them. One template serves every
 // character width.
 //
-// No member checks a position or an index: positions must not exceed size().
+// Positions and indices must not exceed size(); that is asserted, never
+// checked otherwise.
 // Counts are cut to what remains after their position.
 template<typename TChar>
 class basic_string : private StringStorageDefault<TChar>
