@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/ProcessMemoryBarrier.h"
 #include "Runtime/Allocator/ThreadCacheRegistry.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
 
@@ -635,6 +636,8 @@ void* BucketAllocator::Allocate(size_t size, int align)
 
 void* BucketAllocator::AllocateSmall(size_t size, int align)
 {
+    // Allocate's own test; a bigger size would index past the buckets.
+    Assert(size <= m_MaxBucketSize && align <= kMaxAlignment);
     const int bucketIndex = GetBucketIndexForSize(size);
     ThreadCache* cache = FindThreadCache();
     if (__builtin_expect(cache == nullptr, 0))
@@ -666,6 +669,8 @@ void BucketAllocator::DeallocateSmall(void* p)
 {
     char* const block = static_cast<char*>(AllocationHeader::GetRawPtr(p));
     const int bucketIndex = GetBucketIndexForBlock(p);
+    AssertMsg(bucketIndex >= 0 && bucketIndex < m_BucketsCount,
+              "a block freed to the buckets that no bucket handed out");
     ThreadCache* cache = FindThreadCache();
     if (__builtin_expect(cache == nullptr, 0))
     {

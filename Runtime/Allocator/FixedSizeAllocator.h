@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/Assertions.h"
 
 // Hands out slots of exactly N bytes from blocks of 255 slots. A free slot
 // keeps the index of the next free slot of its block in its first byte, so
@@ -66,6 +67,9 @@ public:
                     break;
         }
         Block* block = m_ReleaseBlock;
+        AssertMsg(block != nullptr, "a slot freed to an allocator that did not hand it out");
+        AssertMsg((slot - block->slots) % N == 0, "a freed pointer is not the start of a slot");
+        AssertMsg(block->freeCount < kSlotsPerBlock, "a slot freed to a block whose slots are all free");
         *slot = block->firstFree;
         block->firstFree = static_cast<uint8_t>((slot - block->slots) / N);
         ++block->freeCount;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
@@ -67,6 +68,7 @@ void PerThreadPageAllocator::Initialize(AtomicPageAllocator& source)
 
 void PerThreadPageAllocator::AcquireNewPage(size_t size)
 {
+    AssertMsg(m_Source != nullptr, "a page cursor used before Initialize gave it a page source");
     m_Used = 0;
     m_CurrentPage = static_cast<char*>(m_Source->AllocatePage(size));
     // Without a page nothing fits, so the next request asks for a page

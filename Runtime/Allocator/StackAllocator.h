@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // One thread's temporary memory: a single block handed out from its top and
@@ -54,6 +55,7 @@ public:
     // changes. align is a power of two.
     void* AllocateInBlock(size_t size, size_t align)
     {
+        Assert(align != 0 && (align & (align - 1)) == 0);
         if (align == kFastAlignment)
             return AllocateInBlockAtFastAlignment(size);
         // Sizes up to kMaxAllocationSize cannot wrap the address below.
@@ -167,6 +169,8 @@ private:
     // allocation; the caller moves the top.
     char* PushAllocation(char* p, size_t size)
     {
+        // Below the top it would overlap the newest allocation.
+        Assert(p >= GetTop());
         const uint32_t previous = m_LastAlloc != nullptr ? static_cast<uint32_t>(m_LastAlloc - m_Block) : 0;
         WriteHeader(p, previous, static_cast<uint32_t>(size << 1));
         m_LastAlloc = p;

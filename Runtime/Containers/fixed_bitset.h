@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "Runtime/Logging/Assertions.h"
+
 // A bit set whose size and word type are fixed when it is declared: a plain
 // value that copies, compares and sorts like an unsigned number whose digits
 // are its bits, bit N - 1 the most significant. Bit i is bit (i % B) of word
@@ -25,10 +27,16 @@ public:
 
     fixed_bitset() : m_Words() {}
 
-    bool test(int i) const { return ((m_Words[i / kBitsPerWord] >> (i % kBitsPerWord)) & 1u) != 0; }
+    bool test(int i) const
+    {
+        Assert(i >= 0 && i < N);
+        return ((m_Words[i / kBitsPerWord] >> (i % kBitsPerWord)) & 1u) != 0;
+    }
 
+    // A bit at or above N would break the promise that those stay 0.
     void set(int i, bool value)
     {
+        Assert(i >= 0 && i < N);
         const W mask = static_cast<W>(W(1) << (i % kBitsPerWord));
         W& word = m_Words[i / kBitsPerWord];
         word = value ? static_cast<W>(word | mask) : static_cast<W>(word & ~mask);
@@ -42,7 +50,11 @@ public:
         return false;
     }
 
-    W word(int index) const { return m_Words[index]; }
+    W word(int index) const
+    {
+        Assert(index >= 0 && index < kWordCount);
+        return m_Words[index];
+    }
 
     fixed_bitset operator|(const fixed_bitset& other) const
     {

@@ -18,6 +18,18 @@ inline Vector3f Column(const Matrix3x3f& m, int c)
     return Vector3f(m.Get(0, c), m.Get(1, c), m.Get(2, c));
 }
 
+// The rotation's columns are unit axes at right angles, to rounding: the
+// corners, edges and distances are taken along them as they are.
+[[maybe_unused]] bool HasOrthonormalRotation(const Frustum& f)
+{
+    const float kTolerance = 1e-4f;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j)
+            if (std::fabs(Dot(Column(f.rotation, i), Column(f.rotation, j)) - (i == j ? 1.0f : 0.0f)) > kTolerance)
+                return false;
+    return true;
+}
+
 bool HasNearRectangle(const Frustum& f)
 {
     return f.nearDistance > 0.0f;
@@ -101,6 +113,7 @@ bool EdgePairSeparates(const Frustum& a, const dynamic_array<Vector3f>& cornersA
 void Frustum::ComputePoints(dynamic_array<Vector3f>& points) const
 {
     Assert(farDistance > 0.0f);
+    Assert(HasOrthonormalRotation(*this));
     const bool hasNear = HasNearRectangle(*this);
     points.reserve(hasNear ? 8 : 5);
     const float nearScale = hasNear ? nearDistance / farDistance : 0.0f;
@@ -162,6 +175,7 @@ float Frustum::SqrDistanceToPoint(const Vector3f& point) const
     // In the local frame, folded into x >= 0, y >= 0: the frustum is
     // symmetric in both, so the distance is the same.
     Assert(farDistance > 0.0f);
+    Assert(HasOrthonormalRotation(*this));
     const Vector3f d = point - position;
     const float X = std::fabs(Dot(d, Column(rotation, 0)));
     const float Y = std::fabs(Dot(d, Column(rotation, 1)));

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Logging/Assertions.h"
+
 class Object;
 
 // Deleting many objects in two halves: the main thread runs each object's
@@ -68,7 +70,9 @@ void SetBatchDeleteCommitObserverForTesting(void (*observer)(unsigned objectCoun
 
 inline void AddObjectToBatchDelete(BatchDelete& batch, Object* object)
 {
-    // A precondition the callers keep: they commit full batches first.
+    // A precondition the callers keep: they commit full batches first. An
+    // object past the reservation would never be deleted.
+    AssertMsg(batch.objectCount < batch.reservedObjectCount, "an object added to a batch delete that is full");
     if (batch.objectCount < batch.reservedObjectCount)
         batch.objects[batch.objectCount++] = object;
 }

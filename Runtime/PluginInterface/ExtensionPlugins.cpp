@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/Assertions.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
@@ -63,6 +64,8 @@ void KavexShaderCompilerExtPluginConfigure::ReserveKeyword(const char* keyword)
 void KavexRenderingExtRegisterPlugin(void* handle, RenderingExtEventFunc eventFunction,
                                      RenderingExtQueryFunc queryFunction)
 {
+    // The lists are not locked: they change on the main thread only.
+    Assert(Thread::CurrentThreadIsMainThread());
     if (eventFunction == nullptr && queryFunction == nullptr)
         return;
     AppendDoubling(Lists().renderingPlugins, RenderingExtPluginDesc{handle, eventFunction, queryFunction});
@@ -117,6 +120,7 @@ bool PluginsIssueRenderingExtQuery(KavexRenderingExtQueryType query, GfxDeviceRe
 
 void KavexShaderExtRegisterPlugin(void* handle, ShaderCompilerExtEventFunc eventFunction)
 {
+    Assert(Thread::CurrentThreadIsMainThread());
     if (eventFunction == nullptr)
         return;
     KavexShaderCompilerExtPluginConfigure configure;
@@ -202,6 +206,7 @@ bool KavexShaderCompilerExtInvokeExternalCompiler(void** output, const dynamic_a
 
 void RemoveExtensionPluginsOf(void* handle)
 {
+    Assert(Thread::CurrentThreadIsMainThread());
     ExtensionPluginLists& lists = Lists();
     for (size_t i = lists.renderingPlugins.size(); i-- > 0;)
         if (lists.renderingPlugins[i].handle == handle)

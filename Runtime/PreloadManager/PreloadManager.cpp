@@ -1,6 +1,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/PreloadManager/AsyncUploadManager.h"
 #include "Runtime/PreloadManager/SubstanceSystem.h"
@@ -254,6 +255,8 @@ int PreloadManager::GetTimeSliceTimeout() const
 
 bool PreloadManager::UpdatePreloadingSingleStep(int flags, int milliseconds)
 {
+    // Integration runs the operations' main-thread halves.
+    Assert(Thread::CurrentThreadIsMainThread());
     profiler_begin_object(&gPreloadSingleStepMarker, ProfilerID(0));
     struct EndMarker
     {
@@ -364,6 +367,7 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
 
 void PreloadManager::Stop()
 {
+    Assert(Thread::CurrentThreadIsMainThread());
     m_LoadingThread.SignalQuit();
     m_WorkSemaphore.Signal();
 

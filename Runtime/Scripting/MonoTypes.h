@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Logging/Assertions.h"
+
 // The runtime's embedding types as the engine sees them. The runtime is
 // never linked: its entry points are bound by name at start-up
 // (MonoFunctions.h), so its own headers, which declare those entry points as
@@ -94,17 +96,21 @@ typedef void (*MonoLivenessWorldCallback)();
 // element count, read in place; the object must not be null.
 inline int32_t MonoStringLength(const MonoString* string)
 {
+    Assert(string != nullptr);
     return *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(string) + kMonoStringLengthOffset);
 }
 inline uint16_t* MonoStringChars(MonoString* string)
 {
+    Assert(string != nullptr);
     return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(string) + kMonoStringCharsOffset);
 }
 inline const uint16_t* MonoStringChars(const MonoString* string)
 {
+    Assert(string != nullptr);
     return reinterpret_cast<const uint16_t*>(reinterpret_cast<const char*>(string) + kMonoStringCharsOffset);
 }
 inline uintptr_t MonoArrayLength(const MonoArray* array)
 {
+    Assert(array != nullptr);
     return *reinterpret_cast<const uintptr_t*>(reinterpret_cast<const char*>(array) + kMonoArrayLengthOffset);
 }

@@ -162,6 +162,7 @@ void ScriptingArguments::CopyFromOther(const ScriptingArguments& other)
 
 void ScriptingArguments::AddUnknownArgumentTypeFromOther(const ScriptingArguments& other, int index)
 {
+    Assert(other.HoldsIndex(index));
     AddValue(other.types[index], &other.values[index], sizeof(uint64_t));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 // The argument list of one managed call, laid out as the runtime takes its
@@ -12,7 +13,8 @@
 // invariant: a copy's value pointers point into the copy.
 //
 // At most kMaxArguments (12) arguments; an append beyond that is a
-// programming error, logged and ignored. Readers do not check the index.
+// programming error, logged and ignored. Readers take the index of an
+// appended argument, below GetCount() (asserted, not otherwise checked).
 // A plain stack value, not shared between threads.
 class ScriptingArguments
 {
@@ -64,16 +66,32 @@ public:
     // The address of the caller's handle, which the method may overwrite.
     void AddOutObject(ScriptingObjectPtr* object);
 
-    bool GetBooleanAt(int index) const { return reinterpret_cast<const uint8_t*>(&values[index])[0] == 1; }
+    bool GetBooleanAt(int index) const
+    {
+        Assert(HoldsIndex(index));
+        return reinterpret_cast<const uint8_t*>(&values[index])[0] == 1;
+    }
     int GetIntAt(int index) const { return Read<int32_t>(index); }
     long long GetInt64At(int index) const { return Read<int64_t>(index); }
     unsigned long long GetUInt64At(int index) const { return Read<uint64_t>(index); }
     float GetFloatAt(int index) const { return Read<float>(index); }
     double GetDoubleAt(int index) const { return Read<double>(index); }
     void* GetIntPtrAt(int index) const { return Read<void*>(index); }
-    ScriptingStringPtr GetStringAt(int index) const { return static_cast<ScriptingStringPtr>(arguments[index]); }
-    ScriptingObjectPtr GetObjectAt(int index) const { return static_cast<ScriptingObjectPtr>(arguments[index]); }
-    int GetTypeAt(int index) const { return types[index]; }
+    ScriptingStringPtr GetStringAt(int index) const
+    {
+        Assert(HoldsIndex(index));
+        return static_cast<ScriptingStringPtr>(arguments[index]);
+    }
+    ScriptingObjectPtr GetObjectAt(int index) const
+    {
+        Assert(HoldsIndex(index));
+        return static_cast<ScriptingObjectPtr>(arguments[index]);
+    }
+    int GetTypeAt(int index) const
+    {
+        Assert(HoldsIndex(index));
+        return types[index];
+    }
     int GetCount() const { return count; }
 
     // The parameter vector, as the runtime's invoke takes it.
@@ -97,9 +115,12 @@ public:
     int32_t count;
 
 private:
+    // The readers' own precondition: an argument that was appended.
+    bool HoldsIndex(int index) const { return index >= 0 && index < count; }
     template<class T>
     T Read(int index) const
     {
+        Assert(HoldsIndex(index));
         T value;
         memcpy(&value, &values[index], sizeof(T));
         return value;

@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -123,6 +124,7 @@ ScriptingObjectPtr ScriptingInvocation::InvokeChecked(ScriptingExceptionPtr* exc
 
 ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception, bool convertArguments)
 {
+    AssertMsg(exception != nullptr, "Invoke needs an exception slot; InvokeChecked and Invoke() supply one");
     *exception = nullptr;
     // The runtime dereferences the method it is handed; a call whose method
     // was never found (an optional engine class, a missing script method)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
 using namespace atomic_node_detail;
@@ -43,6 +44,7 @@ bool AtomicQueue::IsEmpty() const
 
 void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 {
+    Assert(first != nullptr && last != nullptr);
     StoreNext(last, nullptr);
     AtomicNode* previous = atomic_exchange_explicit(&m_Tail, last, Kavex::memory_order_acq_rel);
     // Publishes the chain and everything written into its data words.

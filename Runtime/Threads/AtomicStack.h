@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Threads/AtomicNode.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
@@ -27,6 +28,7 @@ public:
     void PushAll(AtomicNode* first, AtomicNode* last)
     {
         using namespace atomic_node_detail;
+        Assert(first != nullptr && last != nullptr);
         Kavex::DoubleWord current = DoubleWordLoad(&m_Top);
         for (;;)
         {

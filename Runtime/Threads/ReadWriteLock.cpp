@@ -1,3 +1,4 @@
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
 #include "Runtime/Threads/ReadWriteLock.h"
@@ -32,6 +33,7 @@ void ReadWriteLock::ReadLock()
 void ReadWriteLock::ReadUnlock()
 {
     const uint32_t old = UpdateStatus(&m_Status, [](uint32_t s) { return WithReaders(s, Readers(s) - 1); });
+    AssertMsg(Readers(old) > 0, "a read unlock of a lock that no reader holds");
     if (Readers(old) == 1 && Writers(old) > 0)
         m_WriteSemaphore.Signal();
 }
@@ -46,14 +48,18 @@ void ReadWriteLock::WriteLock()
 void ReadWriteLock::WriteUnlock()
 {
     uint32_t updated = 0;
-    UpdateStatus(&m_Status, [&updated](uint32_t s) {
-        s -= kOneWriter;
-        const int waiting = WaitingReaders(s);
-        if (waiting > 0)
-            s = WithWaitingReaders(WithReaders(s, waiting), 0);
-        updated = s;
-        return s;
-    });
+    const uint32_t old = UpdateStatus(&m_Status,
+                                      [&updated](uint32_t s)
+                                      {
+                                          s -= kOneWriter;
+                                          const int waiting = WaitingReaders(s);
+                                          if (waiting > 0)
+                                              s = WithWaitingReaders(WithReaders(s, waiting), 0);
+                                          updated = s;
+                                          return s;
+                                      });
+    AssertMsg(Writers(old) > 0, "a write unlock of a lock that no writer holds");
+    (void)old;
     const int readers = Readers(updated);
     if (readers > 0)
     {

@@ -1,5 +1,6 @@
 #include "Runtime/Threads/ReadWriteLock.h"
 
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
@@ -130,6 +131,40 @@ UNIT_TEST_SUITE(ReadWriteLockTests)
         CHECK_EQUAL(-1, ReadWriteLock::Readers(status));
         CHECK_EQUAL(0, ReadWriteLock::WaitingReaders(status));
         CHECK_EQUAL(0, ReadWriteLock::Writers(status));
+    }
+
+    // An unlock that nobody's lock call paired breaks the count of the lock;
+    // where assertions are compiled in it is reported where it happens. The
+    // lock call that follows puts the count back, and the lock is free.
+    TEST(Unlock_WithoutAHolder_IsReported_AndTheLockCallAfterItFreesTheLock)
+    {
+        if (ENABLE_ASSERTIONS)
+        {
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureAssert, "a read unlock of a lock that no reader holds");
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureAssert,
+                                         "a write unlock of a lock that no writer holds");
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureAssert,
+                                         "a read unlock of a spin lock that no reader holds");
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureAssert,
+                                         "a write unlock of a spin lock that no writer holds");
+        }
+        ReadWriteLock lock;
+        lock.ReadUnlock();
+        CHECK_EQUAL(-1, ReadWriteLock::Readers(lock.GetStatus()));
+        lock.ReadLock();
+        CHECK_EQUAL(0u, lock.GetStatus());
+        lock.WriteUnlock();
+        CHECK_EQUAL(-1, ReadWriteLock::Writers(lock.GetStatus()));
+        lock.WriteLock();
+        CHECK_EQUAL(0u, lock.GetStatus());
+
+        // The spin lock shows its state only by letting a writer in.
+        ReadWriteSpinLock spinLock;
+        spinLock.ReadUnlock();
+        spinLock.ReadLock();
+        spinLock.WriteUnlock();
+        spinLock.WriteLock();
+        spinLock.WriteUnlock();
     }
 
     TEST_FIXTURE(ReadWriteSpinLockFixture, SpinLock_WriterWaitsForTheLastReader)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // A spinning reader-writer lock for sections of a few instructions. The
@@ -26,7 +27,12 @@ public:
         }
     }
 
-    void ReadUnlock() { atomic_fetch_add_explicit(&m_State, -1, Kavex::memory_order_seq_cst); }
+    void ReadUnlock()
+    {
+        const Kavex::atomic_word previous = atomic_fetch_add_explicit(&m_State, -1, Kavex::memory_order_seq_cst);
+        AssertMsg(previous > 0, "a read unlock of a spin lock that no reader holds");
+        (void)previous;
+    }
 
     void WriteLock()
     {
@@ -40,7 +46,12 @@ public:
         }
     }
 
-    void WriteUnlock() { atomic_store_explicit(&m_State, 0, Kavex::memory_order_release); }
+    void WriteUnlock()
+    {
+        AssertMsg(atomic_load_explicit(&m_State, Kavex::memory_order_relaxed) == kWriterHolds,
+                  "a write unlock of a spin lock that no writer holds");
+        atomic_store_explicit(&m_State, 0, Kavex::memory_order_release);
+    }
 
     ReadWriteSpinLock(const ReadWriteSpinLock&) = delete;
     ReadWriteSpinLock& operator=(const ReadWriteSpinLock&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Semaphore.h"
 
@@ -18,7 +19,9 @@ public:
 
     void Unlock()
     {
-        if (atomic_fetch_sub_explicit(&m_Count, 1, Kavex::memory_order_seq_cst) > 1)
+        const Kavex::atomic_word previous = atomic_fetch_sub_explicit(&m_Count, 1, Kavex::memory_order_seq_cst);
+        AssertMsg(previous >= 1, "an unlock of a simple lock that nobody holds");
+        if (previous > 1)
             m_Semaphore.Signal();
     }
 

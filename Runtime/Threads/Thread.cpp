@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Posix/PlatformThread.h"
 
@@ -34,6 +35,10 @@ ThreadId Thread::CacheCurrentThreadID()
 
 bool Thread::Run(void* (*entry)(void*), void* userData, size_t stackSize, int processor)
 {
+    // A second platform thread would take the place of the first, which no
+    // one could join any more.
+    AssertMsg(!IsRunning(), "a thread is started on an object whose thread still runs");
+    AssertMsg(entry != nullptr, "a thread needs an entry function");
     atomic_store_explicit(&m_Quit, 0, Kavex::memory_order_relaxed);
     m_UserData = userData;
     m_EntryPoint = entry;

@@ -39,7 +39,8 @@ public:
     unsigned GetTempAllocatorSize() const { return m_TempAllocatorSize; }
 
     // Stack size 0 takes the platform default; processor -1 sets no
-    // affinity. Does not check whether a thread already runs on the object.
+    // affinity. A thread still running on the object is asserted against,
+    // not refused.
     // A thread the platform cannot create is reported and leaves the object
     // idle; Run then returns false.
     bool Run(void* (*entry)(void*), void* userData, size_t stackSize = 0, int processor = -1);

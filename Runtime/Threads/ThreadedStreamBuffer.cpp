@@ -353,6 +353,8 @@ void ThreadedStreamBuffer::HandleReadOverflow(unsigned& pos, unsigned& end)
 
 void ThreadedStreamBuffer::WriteStreamingData(const void* data, unsigned size, unsigned alignment, unsigned chunkSize)
 {
+    // A chunk of 0 bytes would never reach the end.
+    Assert(chunkSize > 0 || size == 0);
     WriteValueType<uint32_t>(size);
     const char* bytes = static_cast<const char*>(data);
     for (unsigned offset = 0; offset < size; offset += chunkSize)
@@ -390,6 +392,7 @@ void ThreadedStreamBuffer::ReadStreamingData(void* data, unsigned size, unsigned
     ReadValueType<uint32_t>();
     if (size == 0)
         return;
+    Assert(chunkSize > 0);
     char* bytes = static_cast<char*>(data);
     for (unsigned offset = 0; offset < size; offset += chunkSize)
     {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 
@@ -79,6 +80,7 @@ public:
     // Writer side.
     void* GetWriteDataPointer(unsigned size, unsigned alignment)
     {
+        Assert(IsSupportedAlignment(alignment));
         unsigned pos = m_Writer.pos;
         if (alignment > 4)
             pos = AlignUp(pos, alignment);
@@ -107,6 +109,7 @@ public:
     // Reader side.
     const void* GetReadDataPointer(unsigned size, unsigned alignment)
     {
+        Assert(IsSupportedAlignment(alignment));
         unsigned pos = m_Reader.pos;
         if (alignment > 4)
             pos = AlignUp(pos, alignment);
@@ -160,6 +163,11 @@ public:
     ThreadedStreamBuffer& operator=(const ThreadedStreamBuffer&) = delete;
 
     static unsigned AlignUp(unsigned value, unsigned alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+    // Up to 4 the alignment is 4; above it a power of two up to 64.
+    static bool IsSupportedAlignment(unsigned alignment)
+    {
+        return alignment <= 4 || (alignment <= 64 && (alignment & (alignment - 1)) == 0);
+    }
 
     // The fields stay open to the owner of a chained buffer, whose chain
     // function switches the writer's block.

@@ -1,5 +1,6 @@
 #include "Runtime/Transform/TransformEuler.h"
 
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Simd/vec-euler.h"
 #include "Runtime/Transform/Transform.h"
@@ -11,6 +12,8 @@
 
 math::float4 EulerDegreesToQuaternion(const math::float3& degrees, math::RotationOrder order)
 {
+    // Scripts' orders are refused by CheckRotationOrderArgument first.
+    Assert(IsValidRotationOrder(order));
     // The half angle in turns is degrees * (pi / 180) * 0.5 / (2 pi), the
     // three factors applied in this order by the conversion.
     return math::eulerToQuat(degrees * math::float1(kEulerDegreesToRadians), order);
@@ -18,6 +21,7 @@ math::float4 EulerDegreesToQuaternion(const math::float3& degrees, math::Rotatio
 
 math::float3 QuaternionToEulerDegrees(const math::float4& rotation, math::RotationOrder order)
 {
+    Assert(IsValidRotationOrder(order));
     return math::quatToEuler(rotation, order) * math::float1(kEulerRadiansToDegrees);
 }
 

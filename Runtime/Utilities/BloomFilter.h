@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
@@ -42,6 +43,8 @@ public:
     BloomFilter(uint32_t bitCountExponent, const MemLabelId& label)
         : m_Exponent(bitCountExponent < kMinExponent ? kMinExponent : bitCountExponent), m_Blocks(label)
     {
+        // 2^32 bits would not fit the 32-bit bit count and indices.
+        Assert(bitCountExponent < 32);
         m_Blocks.resize_initialized(BlockCount(), 0u);
     }
 

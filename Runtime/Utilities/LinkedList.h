@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Runtime/Logging/Assertions.h"
+
 // Links of an intrusive, circular, doubly linked list. Both are null while
 // the element is in no list; linking and unlinking never allocate.
 class ListLink
@@ -142,7 +144,12 @@ public:
         link.InsertBefore(*target);
     }
 
-    void erase(iterator position) { position.GetLink()->unlink(); }
+    // Unlinking the anchor would cut every element off the list.
+    void erase(iterator position)
+    {
+        AssertMsg(position.GetLink() != &m_Anchor, "erase of a list's end");
+        position.GetLink()->unlink();
+    }
 
     void clear()
     {

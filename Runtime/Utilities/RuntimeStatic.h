@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 // Holds one process-wide object that must not be built by a static
@@ -69,9 +70,18 @@ public:
         m_Pointer = nullptr;
     }
 
-    // Null before the ordered initialisation and after the clean-up.
-    T* operator->() const { return m_Pointer; }
-    T& operator*() const { return *m_Pointer; }
+    // Null before the ordered initialisation and after the clean-up; only
+    // GetPointer and IsNull may be asked then.
+    T* operator->() const
+    {
+        AssertMsg(m_Pointer != nullptr, "a runtime static used outside its initialised life");
+        return m_Pointer;
+    }
+    T& operator*() const
+    {
+        AssertMsg(m_Pointer != nullptr, "a runtime static used outside its initialised life");
+        return *m_Pointer;
+    }
     T* GetPointer() const { return m_Pointer; }
     bool IsNull() const { return m_Pointer == nullptr; }
     const MemLabelId& GetMemoryLabel() const { return m_Label; }

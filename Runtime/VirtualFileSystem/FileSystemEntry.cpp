@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -191,6 +192,7 @@ bool FileSystemEntry::Lock(FileLockMode mode, FileAccessor* accessor)
 
 bool FileSystemEntry::Parent(FileSystemEntry* parent) const
 {
+    AssertMsg(parent != nullptr, "the parent of an entry needs an entry to hold it");
     if (m_handler == nullptr)
         return false;
     core::string parentPath;

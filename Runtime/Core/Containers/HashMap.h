@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Containers/StringFwd.h"
+#include "Runtime/Logging/Assertions.h"
 
 namespace core
 {
@@ -462,6 +463,10 @@ private:
 
     void EraseNode(node* n)
     {
+        // An end, empty or already erased slot would be destroyed again
+        // and counted off the size once more.
+        AssertMsg(n >= m_Buckets && n < EndNode() && hash_map_detail::IsLive(n->hash),
+                  "a hash map erase of a slot that holds no element");
         n->value().~value_type();
         n->hash = hash_map_detail::kDeletedHash;
         --m_Size;

@@ -16,6 +16,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Core/Containers/StringFwd.h"
 #include "Runtime/Core/Containers/StringStorageDefault.h"
+#include "Runtime/Logging/Assertions.h"
 
 namespace core
 {
@@ -165,7 +166,8 @@ private:
 // characters owned elsewhere without copying them. One template serves every
 // character width.
 //
-// No member checks a position or an index: positions must not exceed size().
+// Positions and indices must not exceed size(); that is asserted, never
+// checked otherwise.
 // Counts are cut to what remains after their position.
 template<typename TChar>
 class basic_string : private StringStorageDefault<TChar>
@@ -221,7 +223,7 @@ public:
     }
     basic_string(const basic_string& other, size_type pos, const MemLabelId& label) : storage(label)
     {
-        storage::assign(other.c_str() + pos, other.size() - pos);
+        storage::assign(other.c_str() + pos, Clip(other, pos, npos));
     }
     basic_string(const basic_string& other, size_type pos, size_type n, const MemLabelId& label) : storage(label)
     {
@@ -496,12 +498,28 @@ public:
     const_iterator end() const { return c_str() + size(); }
     const_iterator cbegin() const { return c_str(); }
     const_iterator cend() const { return c_str() + size(); }
-    reference at(size_type i) { return begin()[i]; }
-    const_reference at(size_type i) const { return c_str()[i]; }
+    reference at(size_type i)
+    {
+        Assert(i <= size());
+        return begin()[i];
+    }
+    const_reference at(size_type i) const
+    {
+        Assert(i <= size());
+        return c_str()[i];
+    }
     reference front() { return begin()[0]; }
     const_reference front() const { return c_str()[0]; }
-    reference back() { return begin()[size() - 1]; }
-    const_reference back() const { return c_str()[size() - 1]; }
+    reference back()
+    {
+        Assert(size() != 0);
+        return begin()[size() - 1];
+    }
+    const_reference back() const
+    {
+        Assert(size() != 0);
+        return c_str()[size() - 1];
+    }
 
     // Comparison. Characters compare as unsigned values; the value is the
     // first difference, else the difference of the lengths.
@@ -667,6 +685,7 @@ private:
     static size_type Length(const TChar* s) { return string_detail::Length(s); }
     static size_type Clip(const basic_string& str, size_type pos, size_type n)
     {
+        AssertMsg(pos <= str.size(), "a string position past the end of the string");
         const size_type rest = str.size() - pos;
         return n < rest ? n : rest;
     }

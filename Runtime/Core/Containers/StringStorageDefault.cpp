@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace core
@@ -169,6 +170,7 @@ void StringStorageDefault<TChar>::assign(const StringStorageDefault& other)
 template<typename TChar>
 void StringStorageDefault<TChar>::replace(size_type pos, size_type n, const TChar* src, size_type len)
 {
+    AssertMsg(pos <= m_size, "a string edit at a position past the end of the string");
     make_owned();
     if (n > m_size - pos)
         n = m_size - pos;

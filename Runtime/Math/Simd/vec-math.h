@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Math/Simd/vec-types.h"
 
 namespace math
@@ -105,7 +106,10 @@ inline __m128i div32(__m128i a, __m128i b)
     _mm_store_si128(reinterpret_cast<__m128i*>(x), a);
     _mm_store_si128(reinterpret_cast<__m128i*>(y), b);
     for (int i = 0; i < N; ++i)
+    {
+        Assert(y[i] != 0);
         x[i] /= y[i];
+    }
     for (int i = N; i < 4; ++i)
         x[i] = 0;
     return _mm_load_si128(reinterpret_cast<const __m128i*>(x));
