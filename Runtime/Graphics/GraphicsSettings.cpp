@@ -7,7 +7,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(GraphicsSettings, 30, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(GraphicsSettings, 30, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(GraphicsSettings);
 
 template<class TransferFunction>

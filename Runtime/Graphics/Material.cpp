@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/GameCode/BuiltinResourceManager.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(Material, 21, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(Material, 21, kTypeNoFlags);
 
 Material* Material::GetDefaultDiffuseMaterial()
 {

@@ -3,8 +3,8 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(Renderer, 25, kTypeIsAbstract);
-KAVEX_IMPLEMENT_CORE_CLASS(MeshRenderer, 23, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(Renderer, 25, kTypeIsAbstract);
+KAVEX_IMPLEMENT_REGISTER_CLASS(MeshRenderer, 23, kTypeNoFlags);
 
 Renderer::Renderer(MemLabelId label, ObjectCreationMode mode) : Kavex::Component(label, mode), m_Materials(label) {}
 

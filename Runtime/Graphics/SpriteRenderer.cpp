@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(SpriteRenderer, 212, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(SpriteRenderer, 212, kTypeNoFlags);
 
 void SpriteRenderer::Reset()
 {

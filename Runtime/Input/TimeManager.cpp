@@ -15,7 +15,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(TimeManager, 5, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(TimeManager, 5, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(TimeManager);
 
 namespace

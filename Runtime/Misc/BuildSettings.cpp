@@ -91,7 +91,7 @@ core::string SceneBaseName(const core::string& scenePath)
 }
 } // namespace
 
-KAVEX_IMPLEMENT_CORE_CLASS(BuildSettings, 141, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(BuildSettings, 141, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(BuildSettings);
 
 bool BuildSettings::TypeIdentityLess::operator()(const Kavex::Type* a, const Kavex::Type* b) const

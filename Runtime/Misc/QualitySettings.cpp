@@ -28,7 +28,7 @@ const QualitySettings::QualitySetting& FallbackQualityLevel()
 }
 } // namespace
 
-KAVEX_IMPLEMENT_CORE_CLASS(QualitySettings, 47, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(QualitySettings, 47, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(QualitySettings);
 
 template<class TransferFunction>

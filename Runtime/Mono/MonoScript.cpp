@@ -18,7 +18,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(MonoScript, 115, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(MonoScript, 115, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(MonoScript);
 
 namespace

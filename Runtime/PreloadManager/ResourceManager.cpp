@@ -13,7 +13,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/Format.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(ResourceManager, 147, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(ResourceManager, 147, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(ResourceManager);
 
 namespace

@@ -6,7 +6,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(TextAsset, 49, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(TextAsset, 49, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(TextAsset);
 
 TextAsset::TextAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_Script(kMemString) {}

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(MeshFilter, 33, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(MeshFilter, 33, kTypeNoFlags);
 
 void MeshFilter::Reset()
 {
