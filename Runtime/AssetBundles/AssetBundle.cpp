@@ -11,7 +11,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 KAVEX_REGISTER_ATTRIBUTES(AssetBundle, (HasNoReferencesAttribute()));
-KAVEX_IMPLEMENT_CORE_CLASS(AssetBundle, 142, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(AssetBundle, 142, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(AssetBundle);
 
 const char* const AssetBundle::kAssetBundleRootPath = "archive:/";

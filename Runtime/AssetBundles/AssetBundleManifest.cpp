@@ -12,7 +12,7 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/Word.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(AssetBundleManifest, 290, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(AssetBundleManifest, 290, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(AssetBundleManifest);
 
 namespace

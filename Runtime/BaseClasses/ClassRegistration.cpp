@@ -6,16 +6,7 @@
 namespace
 {
 // Filled by static constructors before main: zero-initialised, no heap.
-struct ClassRegistrarList
-{
-    enum
-    {
-        kMaxClasses = RTTI::kMaxRuntimeTypeCount
-    };
-    void (*functions[kMaxClasses])();
-    int count;
-};
-ClassRegistrarList gClassRegistrars;
+ClassProviderList gClassProviders;
 
 bool gTypesInitialized = false;
 bool gInitHooksCalled = false;
@@ -24,17 +15,16 @@ bool gCleanupHooksCalled = false;
 
 } // namespace
 
-ClassRegistrar::ClassRegistrar(void (*registerFunction)())
+ClassRegistrar::ClassRegistrar(TypeRegistrationDesc& desc, void (*complete)(TypeRegistrationDesc& desc))
 {
-    if (gClassRegistrars.count >= ClassRegistrarList::kMaxClasses)
+    if (gClassProviders.count >= ClassProviderList::kMaxProviders)
         return;
-    gClassRegistrars.functions[gClassRegistrars.count++] = registerFunction;
+    gClassProviders.providers[gClassProviders.count++] = ClassProvider{&desc, complete};
 }
 
-void RegisterStaticallyDeclaredClasses()
+const ClassProviderList& GetStaticClassProviders()
 {
-    for (int i = 0; i < gClassRegistrars.count; ++i)
-        gClassRegistrars.functions[i]();
+    return gClassProviders;
 }
 
 void InitializeEngineTypesOnce()

@@ -6,8 +6,7 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Utilities/Format.h"
 
-TypeRegistrationDesc Component_TypeRegistrationDesc =
-    KAVEX_TYPE_DESC_INIT(Kavex::Component, "Component", "Kavex", 2, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS_IN_NAMESPACE(Kavex, Component, 2, kTypeNoFlags);
 
 namespace Kavex
 {

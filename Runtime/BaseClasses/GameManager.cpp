@@ -8,9 +8,9 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(GameManager, 9, kTypeIsAbstract);
-KAVEX_IMPLEMENT_CORE_CLASS(GlobalGameManager, 6, kTypeIsAbstract);
-KAVEX_IMPLEMENT_CORE_CLASS(LevelGameManager, 3, kTypeIsAbstract);
+KAVEX_IMPLEMENT_REGISTER_CLASS(GameManager, 9, kTypeIsAbstract);
+KAVEX_IMPLEMENT_REGISTER_CLASS(GlobalGameManager, 6, kTypeIsAbstract);
+KAVEX_IMPLEMENT_REGISTER_CLASS(LevelGameManager, 3, kTypeIsAbstract);
 
 void GameManager::MainThreadCleanup()
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(GameObject, 1, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(GameObject, 1, kTypeNoFlags);
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(NamedObject, 130, kTypeIsAbstract);
+KAVEX_IMPLEMENT_REGISTER_CLASS(NamedObject, 130, kTypeIsAbstract);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(NamedObject);
 
 NamedObject::NamedObject(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}

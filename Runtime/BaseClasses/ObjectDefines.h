@@ -85,10 +85,12 @@ const ConstVariantRef* RegisterAttributes(unsigned long& count)
     return nullptr;
 }
 
-// Fills the run-time parts of a class's descriptor and registers it with
-// the global registry.
+// Fills the run-time parts of a class's descriptor: the factory, the
+// attribute list and the class hooks. Instantiated where the class's
+// registration is written, so the class's own attribute list (defined in
+// its source file) is the one found.
 template<class T, int kFlags>
-void RegisterClass(TypeRegistrationDesc& desc)
+void CompleteClassDescriptor(TypeRegistrationDesc& desc)
 {
     desc.init.factory = &ProduceHelper<T, (kFlags & kTypeIsAbstract) != 0>::Produce;
     unsigned long count = 0;
@@ -97,14 +99,15 @@ void RegisterClass(TypeRegistrationDesc& desc)
     desc.initCallback = ClassHooks::Init<T>::value;
     desc.postInitCallback = ClassHooks::PostInit<T>::value;
     desc.cleanupCallback = ClassHooks::Cleanup<T>::value;
-    TypeManager::ms_Instance->RegisterType(desc);
 }
 
-// Classes whose registration RegisterAllClasses runs, filled by static
-// registrars (zero-initialised, no heap).
+// Adds a class's provider (its descriptor and the function that completes
+// it) to the build's list, in the order the static constructors run. The
+// list is zero-initialised and takes no heap, so a registrar may run
+// before any other static constructor; RegisterAllClasses reads it.
 struct ClassRegistrar
 {
-    explicit ClassRegistrar(void (*registerFunction)());
+    ClassRegistrar(TypeRegistrationDesc& desc, void (*complete)(TypeRegistrationDesc& desc));
 };
 // Registers every class of the build with the global registry.
 void RegisterAllClasses();
@@ -115,20 +118,24 @@ void RegisterAllClasses();
       ((Flags)&kTypeIsSealed) != 0, ((Flags)&kTypeIsEditorOnly) != 0, false, nullptr, 0},                  \
      &TypeInfoContainer<QualifiedName>::rtti, nullptr, nullptr, nullptr}
 
-#define KAVEX_IMPLEMENT_REGISTER_CLASS(ClassName, PersistentTypeID, Flags)                                      \
-    TypeRegistrationDesc ClassName##_TypeRegistrationDesc =                                                     \
-        KAVEX_TYPE_DESC_INIT(ClassName, #ClassName, "", PersistentTypeID, Flags);                               \
-    static void RegisterClass_##ClassName() { RegisterClass<ClassName, (Flags)>(ClassName##_TypeRegistrationDesc); } \
-    static ClassRegistrar s_ClassRegistrar_##ClassName(&RegisterClass_##ClassName)
+// Declares a class to the registry under its persistent type ID, in the
+// class's own source file at global scope. A class of the core class table
+// (RegisterAllClasses.cpp) registers at its line of the table; every other
+// class after the table, in the order of the static constructors. Two
+// classes with one ID are reported by the registry as a conflict.
+#define KAVEX_IMPLEMENT_REGISTER_CLASS(ClassName, PersistentTypeID, Flags) \
+    KAVEX_IMPLEMENT_REGISTER_CLASS_AS(ClassName, ClassName, #ClassName, "", PersistentTypeID, Flags)
 
-#define KAVEX_IMPLEMENT_REGISTER_CLASS_IN_NAMESPACE(Namespace, ClassName, PersistentTypeID, Flags)              \
-    TypeRegistrationDesc ClassName##_TypeRegistrationDesc =                                                     \
-        KAVEX_TYPE_DESC_INIT(Namespace::ClassName, #ClassName, #Namespace, PersistentTypeID, Flags);            \
-    static void RegisterClass_##ClassName()                                                                     \
-    {                                                                                                           \
-        RegisterClass<Namespace::ClassName, (Flags)>(ClassName##_TypeRegistrationDesc);                         \
-    }                                                                                                           \
-    static ClassRegistrar s_ClassRegistrar_##ClassName(&RegisterClass_##ClassName)
+#define KAVEX_IMPLEMENT_REGISTER_CLASS_IN_NAMESPACE(Namespace, ClassName, PersistentTypeID, Flags) \
+    KAVEX_IMPLEMENT_REGISTER_CLASS_AS(Namespace::ClassName, ClassName, #ClassName, #Namespace, PersistentTypeID, Flags)
+
+// The common form: the descriptor ClassName_TypeRegistrationDesc and its
+// registrar.
+#define KAVEX_IMPLEMENT_REGISTER_CLASS_AS(QualifiedName, ClassName, NameText, NamespaceText, PersistentTypeID, Flags) \
+    TypeRegistrationDesc ClassName##_TypeRegistrationDesc =                                                           \
+        KAVEX_TYPE_DESC_INIT(QualifiedName, NameText, NamespaceText, PersistentTypeID, Flags);                        \
+    static ClassRegistrar s_ClassRegistrar_##ClassName(ClassName##_TypeRegistrationDesc,                              \
+                                                       &CompleteClassDescriptor<QualifiedName, (Flags)>)
 
 // The redirects of the transfer kinds to the class's Transfer template: the
 // type tree and the tolerant reader open the root node "Base" named after

@@ -1,21 +1,28 @@
 #pragma once
 
+#include <cstddef>
+
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
-// The registration of the player's own classes, in one place.
+// The registration of every class of the build, in one order.
 //
 // RegisterAllClasses() (declared in ObjectDefines.h) registers, in order:
-// the twelve non-object value types (RegisterBuiltinTypes), the core
-// classes of the player under their persistent type IDs, the statically
-// linked modules, and last every other class of the build that declares
-// itself with KAVEX_IMPLEMENT_REGISTER_CLASS (module classes, test classes).
-// The persistent type IDs are a file-format constant: a serialized object
-// names its class by this number.
+// the twelve non-object value types (RegisterBuiltinTypes), the lines of the
+// core class table under their persistent type IDs, the statically linked
+// modules, and last every other class of the build that declares itself
+// with KAVEX_IMPLEMENT_REGISTER_CLASS (module classes, test classes), in
+// the order of the static constructors. The persistent type IDs are a
+// file-format constant: a serialized object names its class by this
+// number.
 //
-// A core class whose code is not in this build yet is registered as
-// stripped (known by ID, name and namespace, without a factory) until its
-// subsystem brings the class and switches its line of the table to
-// RegisterClass.
+// The core class table (RegisterAllClasses.cpp) is data only: IDs, names,
+// namespaces and flags, in registration order. Each class declares itself
+// in its own source file with KAVEX_IMPLEMENT_REGISTER_CLASS; the table
+// walk registers, for each line, the class declared with the line's ID, or
+// else a stripped record (known by ID, name and namespace, without a
+// factory). So the table names no class of the layers above it, and a
+// build that links fewer layers (a benchmark) gets stripped records for the
+// classes it leaves out.
 
 // The class holds no references to other objects, so reference tracking
 // may skip its instances.
@@ -35,35 +42,54 @@ struct TypeHandlesCachedScriptedObjInstantiationAttribute
 // an empty namespace and no base.
 void RegisterBuiltinTypes();
 
-// What RegisterClass<T>() needs of a core class: its descriptor and the
-// flags its factory depends on. Specialised by the class table.
-template<class T>
-struct CoreClassRegistration;
-
-// Completes T's descriptor (factory, attributes, class hooks) and hands it
-// to the global registry. A second call for the same class is reported by
-// the registry as a persistent type ID conflict.
-template<class T>
-void RegisterClass()
+// One line of the core class table.
+struct ClassTableEntry
 {
-    RegisterClass<T, CoreClassRegistration<T>::kFlags>(CoreClassRegistration<T>::Descriptor());
-}
+    int persistentTypeID;
+    const char* name;
+    const char* classNamespace; // never null; "" for none
+    // kTypeIsAbstract and kTypeIsSealed as the class declares them, which
+    // its descriptor must repeat; kTypeIsStripped alone for a class whose
+    // subsystem is not in the tree yet.
+    int flags;
+    // The record of a stripped class, which code may name by TypeOf<T>()
+    // before the class exists; null on the other lines.
+    RTTI* strippedRecord;
+};
 
-// Registers T as a class whose code this build leaves out: found by its
-// persistent type ID, never by name, and never instantiated.
-template<class T>
-void RegisterStrippedTypeInfo(int persistentTypeID, const char* name, const char* classNamespace)
+// A class the build brings: its descriptor (filled by its registration
+// macro) and the function that completes the descriptor before it is
+// registered.
+struct ClassProvider
 {
-    TypeManager::ms_Instance->RegisterStrippedTypeInfo(persistentTypeID, &TypeInfoContainer<T>::rtti, name,
-                                                       classNamespace);
-}
+    TypeRegistrationDesc* desc;
+    void (*complete)(TypeRegistrationDesc& desc);
+};
 
-// Defines the descriptor of a core class without registering it on its
-// own: RegisterAllClasses registers it from its table.
-#define KAVEX_IMPLEMENT_CORE_CLASS(ClassName, PersistentTypeID, Flags) \
-    TypeRegistrationDesc ClassName##_TypeRegistrationDesc =            \
-        KAVEX_TYPE_DESC_INIT(ClassName, #ClassName, "", PersistentTypeID, Flags)
+// The providers in the order they were added. Zero-initialised; a
+// provider past kMaxProviders is dropped.
+struct ClassProviderList
+{
+    enum
+    {
+        kMaxProviders = RTTI::kMaxRuntimeTypeCount
+    };
+    ClassProvider providers[kMaxProviders];
+    int count;
+};
 
-// Runs the registrars of KAVEX_IMPLEMENT_REGISTER_CLASS, in the order the
-// static constructors listed them.
-void RegisterStaticallyDeclaredClasses();
+// The list the registrars of KAVEX_IMPLEMENT_REGISTER_CLASS fill.
+const ClassProviderList& GetStaticClassProviders();
+
+// Registers with registry, in this order: for each line of table the
+// first provider of the line's persistent type ID, or else a stripped
+// record under the line's name and namespace (the line's strippedRecord,
+// or for a class line the slot of unlinkedRecords with the line's index);
+// then calls afterTable (may be null); then every provider no line took,
+// in list order. A second provider of an ID thus registers last and is
+// reported by the registry as a conflict. Asserts that a provider found by
+// a line agrees with it on name, namespace, abstractness and sealing, and
+// that the line is not a stripped one. unlinkedRecords holds tableCount
+// records.
+void RegisterClassesInTableOrder(TypeManager& registry, const ClassTableEntry* table, size_t tableCount,
+                                 RTTI* unlinkedRecords, const ClassProviderList& providers, void (*afterTable)());

@@ -13,7 +13,7 @@
 #include "Runtime/Utilities/Format.h"
 
 KAVEX_REGISTER_ATTRIBUTES(TagManager, (HasNoReferencesAttribute()));
-KAVEX_IMPLEMENT_CORE_CLASS(TagManager, 78, kTypeIsSealed);
+KAVEX_IMPLEMENT_REGISTER_CLASS(TagManager, 78, kTypeIsSealed);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(TagManager);
 
 namespace

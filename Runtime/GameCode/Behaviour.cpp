@@ -10,7 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(Behaviour, 8, kTypeIsAbstract);
+KAVEX_IMPLEMENT_REGISTER_CLASS(Behaviour, 8, kTypeIsAbstract);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(Behaviour);
 
 namespace

@@ -8,7 +8,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Profiler/Profiler.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(DelayedCallManager, 98, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(DelayedCallManager, 98, kTypeNoFlags);
 
 namespace
 {

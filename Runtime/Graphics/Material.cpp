@@ -5,7 +5,7 @@
 #include "Runtime/GameCode/BuiltinResourceManager.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(Material, 21, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(Material, 21, kTypeNoFlags);
 
 Material* Material::GetDefaultDiffuseMaterial()
 {

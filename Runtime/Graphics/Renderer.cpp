@@ -4,8 +4,8 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(Renderer, 25, kTypeIsAbstract);
-KAVEX_IMPLEMENT_CORE_CLASS(MeshRenderer, 23, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(Renderer, 25, kTypeIsAbstract);
+KAVEX_IMPLEMENT_REGISTER_CLASS(MeshRenderer, 23, kTypeNoFlags);
 
 Renderer::Renderer(MemLabelId label, ObjectCreationMode mode) : Kavex::Component(label, mode), m_Materials(label) {}
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(Sprite, 213, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(Sprite, 213, kTypeNoFlags);
 
 Sprite::Sprite(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_Rect(0.0f, 0.0f, 0.0f, 0.0f), m_PixelsToUnits(100.0f), m_Pivot(0.5f, 0.5f)

@@ -6,7 +6,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(SpriteRenderer, 212, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(SpriteRenderer, 212, kTypeNoFlags);
 
 void SpriteRenderer::Reset()
 {

@@ -10,7 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(InputManager, 13, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(InputManager, 13, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(InputManager);
 
 namespace

@@ -4,7 +4,6 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
-#include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/SystemInfo.h"
@@ -16,8 +15,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 
-KAVEX_REGISTER_ATTRIBUTES(TimeManager, (HasNoReferencesAttribute()));
-KAVEX_IMPLEMENT_CORE_CLASS(TimeManager, 5, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(TimeManager, 5, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(TimeManager);
 
 namespace

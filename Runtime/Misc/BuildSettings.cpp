@@ -6,7 +6,6 @@
 
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/Type.h"
-#include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Core/Callbacks/CallbacksProfiler.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -92,8 +91,7 @@ core::string SceneBaseName(const core::string& scenePath)
 }
 } // namespace
 
-KAVEX_REGISTER_ATTRIBUTES(BuildSettings, (HasNoReferencesAttribute()));
-KAVEX_IMPLEMENT_CORE_CLASS(BuildSettings, 141, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(BuildSettings, 141, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(BuildSettings);
 
 bool BuildSettings::TypeIdentityLess::operator()(const Kavex::Type* a, const Kavex::Type* b) const

@@ -56,7 +56,7 @@ bool MatchesAspect(float aspect, float ratio)
 }
 } // namespace
 
-KAVEX_IMPLEMENT_CORE_CLASS(PlayerSettings, 129, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(PlayerSettings, 129, kTypeNoFlags);
 
 PlayerSettings::PlayerSettings(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), cloudProjectId(label), projectName(label), organizationId(label),

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
-#include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -29,8 +28,7 @@ const QualitySettings::QualitySetting& FallbackQualityLevel()
 }
 } // namespace
 
-KAVEX_REGISTER_ATTRIBUTES(QualitySettings, (HasNoReferencesAttribute()));
-KAVEX_IMPLEMENT_CORE_CLASS(QualitySettings, 47, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(QualitySettings, 47, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(QualitySettings);
 
 template<class TransferFunction>

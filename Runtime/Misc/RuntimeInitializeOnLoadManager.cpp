@@ -12,9 +12,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/Format.h"
 
-// The core class table names this descriptor by the short stem "OnLoad".
-TypeRegistrationDesc OnLoad_TypeRegistrationDesc =
-    KAVEX_TYPE_DESC_INIT(RuntimeInitializeOnLoadManager, "RuntimeInitializeOnLoadManager", "", 300, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(RuntimeInitializeOnLoadManager, 300, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(RuntimeInitializeOnLoadManager);
 
 namespace

@@ -20,7 +20,7 @@
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Utilities/Format.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(MonoBehaviour, 114, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(MonoBehaviour, 114, kTypeNoFlags);
 KAVEX_REGISTER_ATTRIBUTES(MonoBehaviour, (TypeHandlesCachedScriptedObjInstantiationAttribute()));
 
 namespace

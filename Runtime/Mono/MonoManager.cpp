@@ -71,7 +71,7 @@ const char* const kEngineAssemblyNames[kEngineAssemblyCount] = {"KavexEngine.dll
                                                                 "KavexEngine.ScreenCaptureModule.dll",
                                                                 "KavexEngine.SpriteMaskModule.dll"};
 
-KAVEX_IMPLEMENT_CORE_CLASS(MonoManager, 116, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(MonoManager, 116, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(MonoManager);
 
 namespace

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptManager.h"
@@ -19,8 +18,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 
-KAVEX_REGISTER_ATTRIBUTES(MonoScript, (HasNoReferencesAttribute()));
-KAVEX_IMPLEMENT_CORE_CLASS(MonoScript, 115, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(MonoScript, 115, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(MonoScript);
 
 namespace

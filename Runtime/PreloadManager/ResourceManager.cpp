@@ -4,7 +4,6 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
-#include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -14,8 +13,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/Format.h"
 
-KAVEX_REGISTER_ATTRIBUTES(ResourceManager, (HasNoReferencesAttribute()));
-KAVEX_IMPLEMENT_CORE_CLASS(ResourceManager, 147, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(ResourceManager, 147, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(ResourceManager);
 
 namespace

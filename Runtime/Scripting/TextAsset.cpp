@@ -1,14 +1,12 @@
 #include "Runtime/Scripting/TextAsset.h"
 
-#include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
-KAVEX_REGISTER_ATTRIBUTES(TextAsset, (HasNoReferencesAttribute()));
-KAVEX_IMPLEMENT_CORE_CLASS(TextAsset, 49, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(TextAsset, 49, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(TextAsset);
 
 TextAsset::TextAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_Script(kMemString) {}

@@ -8,7 +8,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
 KAVEX_REGISTER_ATTRIBUTES(PreloadData, (HasNoReferencesAttribute()));
-KAVEX_IMPLEMENT_CORE_CLASS(PreloadData, 150, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(PreloadData, 150, kTypeNoFlags);
 KAVEX_IMPLEMENT_OBJECT_SERIALIZE(PreloadData);
 
 void PreloadData::GetInstanceIDArray(dynamic_array<int>& out) const

@@ -19,8 +19,7 @@
 #include "Runtime/Transform/TransformChangedMessage.h"
 #include "Runtime/Transform/TransformMatrices.h"
 
-TypeRegistrationDesc RectTransform_TypeRegistrationDesc =
-    KAVEX_TYPE_DESC_INIT(UI::RectTransform, "RectTransform", "UI", 224, kTypeIsSealed);
+KAVEX_IMPLEMENT_REGISTER_CLASS_IN_NAMESPACE(UI, RectTransform, 224, kTypeIsSealed);
 
 namespace
 {

@@ -21,7 +21,7 @@
 #include "Runtime/Transform/TransformMarkers.h"
 #include "Runtime/Utilities/Format.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(Transform, 4, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(Transform, 4, kTypeNoFlags);
 
 using TransformInternal::ToFloat3;
 using TransformInternal::ToFloat4;

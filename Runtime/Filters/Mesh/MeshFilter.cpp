@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(MeshFilter, 33, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(MeshFilter, 33, kTypeNoFlags);
 
 void MeshFilter::Reset()
 {

@@ -3,4 +3,4 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
-KAVEX_IMPLEMENT_CORE_CLASS(Mesh, 43, kTypeNoFlags);
+KAVEX_IMPLEMENT_REGISTER_CLASS(Mesh, 43, kTypeNoFlags);
