@@ -1,4 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
+
+#include <cstdlib>
+
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -18,7 +21,13 @@ bool gCleanupHooksCalled = false;
 ClassRegistrar::ClassRegistrar(TypeRegistrationDesc& desc, void (*complete)(TypeRegistrationDesc& desc))
 {
     if (gClassProviders.count >= ClassProviderList::kMaxProviders)
-        return;
+    {
+        // A class left out would be unknown to every file that names it:
+        // the player does not start with part of its classes.
+        DebugStringToFile("ClassRegistrar: more classes than ClassProviderList::kMaxProviders", 0, __FILE__,
+                          __LINE__, kLogFlagError);
+        exit(-1);
+    }
     gClassProviders.providers[gClassProviders.count++] = ClassProvider{&desc, complete};
 }
 

@@ -66,8 +66,8 @@ struct ClassProvider
     void (*complete)(TypeRegistrationDesc& desc);
 };
 
-// The providers in the order they were added. Zero-initialised; a
-// provider past kMaxProviders is dropped.
+// The providers in the order they were added. Zero-initialised; one
+// provider past kMaxProviders ends the process with -1 after logging.
 struct ClassProviderList
 {
     enum
