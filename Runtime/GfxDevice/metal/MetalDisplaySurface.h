@@ -1,7 +1,9 @@
 #pragma once
 
-#include "PlatformDependent/Linux/Metal/MetalLayer.h"
+#include <memory>
 
+class MTLCommandQueue;
+class MTLTexture;
 struct RenderSurfaceBase;
 struct KavexDisplaySurfaceMTL;
 
@@ -26,9 +28,9 @@ public:
     virtual RenderSurfaceBase* BackbufferDepth() = 0;
     // The texture of the drawable `surface` stands for this frame; null when
     // there is none.
-    virtual MTLTextureRef AcquireDrawable(KavexDisplaySurfaceMTL* surface) = 0;
+    virtual std::shared_ptr<MTLTexture> AcquireDrawable(KavexDisplaySurfaceMTL* surface) = 0;
     // The shared command queue; null without a Metal device.
-    virtual MTLCommandQueueRef CommandQueue() = 0;
+    virtual std::shared_ptr<MTLCommandQueue> CommandQueue() = 0;
 };
 
 // Installs the platform's surface and returns the one installed before
