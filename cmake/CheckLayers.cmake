@@ -1,11 +1,14 @@
 # Holds every include of the engine's sources to the layer graph of
 # cmake/KavexLayers.cmake. Run by the "Build.Layers" test:
 #   cmake -DMAP=<build>/KavexLayerMap.cmake -DROOT=<source> -P cmake/CheckLayers.cmake
-# A file belongs to the library that compiles it; a header to the layer whose
-# longest path prefix names it. Test helpers (names with "Test" in them)
-# belong to their layer's tests. Fails listing file:line for every include of
-# a layer that the including file's layer does not depend on, and for every
-# source compiled by a library its path does not belong to.
+# A file belongs to the library that compiles it; a header to the layer its
+# path names (KavexLayerPaths.cmake, the rule kavex_sources places sources
+# by). Test helpers (names with "Test" in them) belong to their layer's
+# tests. Fails listing every include of a layer that the including file's
+# layer does not depend on, every platform header in a neutral folder
+# (KAVEX_NEUTRAL_FOLDERS) that the folder does not name, every source
+# compiled by a library its path does not belong to, and every planted
+# include (below) that the rules do not judge as they should.
 cmake_minimum_required(VERSION 3.25)
 include(${MAP})
 
