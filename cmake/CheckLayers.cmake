@@ -134,6 +134,7 @@ set(refusedPlants
   # ... nor the platform's window code
   "Runtime/GfxDevice/opengles/GraphicsContextGL.cpp|PlatformDependent/Linux/Shell/ShellPlatform.h"
   "Runtime/GfxDevice/opengles/DisplayManagerGLES.cpp|PlatformDependent/Linux/Display/GfxDisplayGLES.h"
+  "Runtime/GfxDevice/opengles/GraphicsContextGL.cpp|PlatformDependent/Linux/GLContextLinux.h"
   # siblings above the objects never include each other
   "Runtime/Input/InputManager.cpp|Runtime/Graphics/Renderer.h"
   "Runtime/Graphics/Renderer.cpp|Runtime/Input/InputManager.h"

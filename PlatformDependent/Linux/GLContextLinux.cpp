@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 #ifndef EGL_NO_CONFIG_KHR
 #define EGL_NO_CONFIG_KHR ((EGLConfig)0)
@@ -510,3 +511,33 @@ void* GetCurrentGLContextObject()
 {
     return eglGetCurrentContext();
 }
+
+namespace
+{
+// The device's view of the contexts above.
+class GLContextPlatformLinux : public GLContextPlatform
+{
+public:
+    void MakeMasterContext(GfxDeviceLevelGL level) override { MakeMasterGLContext(level); }
+    void CleanupMasterContext(GraphicsContextGL* context) override { CleanupMasterContextLinux(context); }
+    bool MakeCurrent(const GraphicsContextGL* context) override { return MakeGLContextCurrent(context); }
+    void FlushCurrent() override { FlushCurrentGLContext(); }
+    void DestroyContext(GraphicsContextGL* context, bool freeRecord) override { DestroyGLContext(context, freeRecord); }
+    void SwapBuffers(const GraphicsContextGL& context) override { SwapGLContextBuffers(context); }
+};
+
+GLContextPlatformLinux s_GLContextPlatform;
+
+void InstallGLContextPlatform(void*)
+{
+    SetGLContextPlatform(&s_GLContextPlatform);
+}
+
+void RemoveGLContextPlatform(void*)
+{
+    if (GetGLContextPlatform() == &s_GLContextPlatform)
+        SetGLContextPlatform(nullptr);
+}
+
+RegisterRuntimeInitializeAndCleanup s_GLContextPlatformCallbacks(InstallGLContextPlatform, RemoveGLContextPlatform);
+} // namespace

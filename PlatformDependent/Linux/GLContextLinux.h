@@ -24,6 +24,21 @@
 // attribute. A single- or double-buffered surface is chosen when the
 // context is attached to a window.
 
+// The layer's side of GLContextPlatform, which it installs for the device
+// at start-up; callers on the platform's side use them directly.
+// The master context at `level`, assigned with AssignMasterGraphicsContextGL.
+void MakeMasterGLContext(GfxDeviceLevelGL level);
+void CleanupMasterContextLinux(GraphicsContextGL* context);
+// Makes the context (and its window surface, when it has one) current on
+// this thread; null makes none current. False on failure.
+bool MakeGLContextCurrent(const GraphicsContextGL* context);
+// Waits for nothing: hands the current context's commands to the GPU.
+void FlushCurrentGLContext();
+// Destroys the context, its window surface and, when `freeRecord`, the record.
+void DestroyGLContext(GraphicsContextGL* context, bool freeRecord);
+// Shows the back buffer of the context's window surface (nothing without one).
+void SwapGLContextBuffers(const GraphicsContextGL& context);
+
 // Room for the longest list GeneratePixelAttributes writes, EGL_NONE included.
 const int kGLPixelAttributeCapacity = 18;
 

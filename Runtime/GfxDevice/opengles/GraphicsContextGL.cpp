@@ -9,7 +9,31 @@ namespace
 GraphicsContextHandle s_MainGraphicsContext;
 GraphicsContextGL* s_MasterGraphicsContext = nullptr;
 GLPreBlitCallback s_GLPreBlitCallback = nullptr;
+GLContextPlatform* s_GLContextPlatform = nullptr;
+
+bool MakeCurrentOnPlatform(const GraphicsContextGL* context)
+{
+    return s_GLContextPlatform != nullptr && s_GLContextPlatform->MakeCurrent(context);
+}
+
+void FlushCurrentOnPlatform()
+{
+    if (s_GLContextPlatform != nullptr)
+        s_GLContextPlatform->FlushCurrent();
+}
 } // namespace
+
+GLContextPlatform* SetGLContextPlatform(GLContextPlatform* platform)
+{
+    GLContextPlatform* previous = s_GLContextPlatform;
+    s_GLContextPlatform = platform;
+    return previous;
+}
+
+GLContextPlatform* GetGLContextPlatform()
+{
+    return s_GLContextPlatform;
+}
 
 GraphicsContextHandle GetMainGraphicsContext()
 {
@@ -23,8 +47,8 @@ void SetMainGraphicsContext(GraphicsContextHandle handle)
 
 GraphicsContextHandle GetMasterGraphicsContext()
 {
-    if (s_MasterGraphicsContext == nullptr)
-        MakeMasterGLContext(GetRequestedDeviceLevel());
+    if (s_MasterGraphicsContext == nullptr && s_GLContextPlatform != nullptr)
+        s_GLContextPlatform->MakeMasterContext(GetRequestedDeviceLevel());
     return GraphicsContextHandle(s_MasterGraphicsContext);
 }
 
@@ -46,14 +70,15 @@ void CleanupMasterContext()
         s_MainGraphicsContext = GraphicsContextHandle();
     GraphicsContextGL* master = s_MasterGraphicsContext;
     s_MasterGraphicsContext = nullptr;
-    CleanupMasterContextLinux(master);
+    if (s_GLContextPlatform != nullptr)
+        s_GLContextPlatform->CleanupMasterContext(master);
 }
 
 bool ActivateGraphicsContextGL(const GraphicsContextGL& context, int flags)
 {
     if ((flags & kGLActivateNoFlush) == 0)
-        FlushCurrentGLContext();
-    return MakeGLContextCurrent(&context);
+        FlushCurrentOnPlatform();
+    return MakeCurrentOnPlatform(&context);
 }
 
 bool ActivateGraphicsContext(GraphicsContextHandle handle, bool skipDeviceNotify, int flags)
@@ -71,13 +96,14 @@ void DestroyMainContextGL()
     GraphicsContextGL* main = GetGraphicsContextGL(s_MainGraphicsContext);
     if (main == nullptr || main == s_MasterGraphicsContext)
         return;
-    FlushCurrentGLContext();
+    FlushCurrentOnPlatform();
     const GraphicsContextHandle master = GetMasterGraphicsContext();
     if (master.IsValid())
         ActivateGraphicsContextGL(*GetGraphicsContextGL(master), kGLActivateNoFlush);
     else
-        MakeGLContextCurrent(nullptr);
-    DestroyGLContext(main, true);
+        MakeCurrentOnPlatform(nullptr);
+    if (s_GLContextPlatform != nullptr)
+        s_GLContextPlatform->DestroyContext(main, true);
     s_MainGraphicsContext = master;
 }
 
@@ -102,5 +128,6 @@ void PresentContextGL(GraphicsContextHandle handle)
     AutoGfxDeviceAcquireThreadOwnership ownership;
     if (s_GLPreBlitCallback != nullptr)
         s_GLPreBlitCallback();
-    SwapGLContextBuffers(*context);
+    if (s_GLContextPlatform != nullptr)
+        s_GLContextPlatform->SwapBuffers(*context);
 }

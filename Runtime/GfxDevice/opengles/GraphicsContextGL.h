@@ -101,16 +101,34 @@ typedef void (*GLPreBlitCallback)();
 // The screen manager installs its PreBlit here; returns the previous one.
 GLPreBlitCallback SetGLPreBlitCallback(GLPreBlitCallback callback);
 
-// What the platform's GL context layer provides to the above (on Linux in
-// PlatformDependent/Linux/GLContextLinux.cpp).
-void MakeMasterGLContext(GfxDeviceLevelGL level);
-void CleanupMasterContextLinux(GraphicsContextGL* context);
-// Makes the context (and its window surface, when it has one) current on
-// this thread; null makes none current. False on failure.
-bool MakeGLContextCurrent(const GraphicsContextGL* context);
-// Waits for nothing: hands the current context's commands to the GPU.
-void FlushCurrentGLContext();
-// Destroys the context, its window surface and, when `freeRecord`, the record.
-void DestroyGLContext(GraphicsContextGL* context, bool freeRecord);
-// Shows the back buffer of the context's window surface (nothing without one).
-void SwapGLContextBuffers(const GraphicsContextGL& context);
+// What the above needs of the platform's GL contexts. The platform's GL
+// context layer implements it and installs itself once
+// (SetGLContextPlatform), so the device never names the platform; without
+// one no master context is made and no context is ever current. Main
+// thread only.
+class GLContextPlatform
+{
+public:
+    virtual ~GLContextPlatform() {}
+    // Makes the master context at `level` and assigns it
+    // (AssignMasterGraphicsContextGL); it stays invalid on failure.
+    virtual void MakeMasterContext(GfxDeviceLevelGL level) = 0;
+    // Releases the master context's objects (its record stays).
+    virtual void CleanupMasterContext(GraphicsContextGL* context) = 0;
+    // Makes the context (and its window surface, when it has one) current
+    // on this thread; null makes none current. False on failure.
+    virtual bool MakeCurrent(const GraphicsContextGL* context) = 0;
+    // Hands the current context's commands to the GPU, waiting for nothing.
+    virtual void FlushCurrent() = 0;
+    // Destroys the context, its window surface and, when `freeRecord`, the
+    // record.
+    virtual void DestroyContext(GraphicsContextGL* context, bool freeRecord) = 0;
+    // Shows the back buffer of the context's window surface (nothing
+    // without one).
+    virtual void SwapBuffers(const GraphicsContextGL& context) = 0;
+};
+
+// Installs the platform's layer and returns the one installed before (null:
+// none). The caller keeps ownership.
+GLContextPlatform* SetGLContextPlatform(GLContextPlatform* platform);
+GLContextPlatform* GetGLContextPlatform();
