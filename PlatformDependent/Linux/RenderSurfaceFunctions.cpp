@@ -573,5 +573,6 @@ void RemoveMetalDisplaySurface(void*)
         SetMetalDisplaySurface(nullptr);
 }
 
-RegisterRuntimeInitializeAndCleanup s_MetalDisplaySurfaceCallbacks(InstallMetalDisplaySurface, RemoveMetalDisplaySurface);
+RegisterRuntimeInitializeAndCleanup s_MetalDisplaySurfaceCallbacks(InstallMetalDisplaySurface,
+                                                                   RemoveMetalDisplaySurface);
 } // namespace

@@ -24,8 +24,8 @@ ClassRegistrar::ClassRegistrar(TypeRegistrationDesc& desc, void (*complete)(Type
     {
         // A class left out would be unknown to every file that names it:
         // the player does not start with part of its classes.
-        DebugStringToFile("ClassRegistrar: more classes than ClassProviderList::kMaxProviders", 0, __FILE__,
-                          __LINE__, kLogFlagError);
+        DebugStringToFile("ClassRegistrar: more classes than ClassProviderList::kMaxProviders", 0, __FILE__, __LINE__,
+                          kLogFlagError);
         exit(-1);
     }
     gClassProviders.providers[gClassProviders.count++] = ClassProvider{&desc, complete};

@@ -54,5 +54,5 @@ void RemoveSpriteRendererLayout(void*)
 }
 
 RegisterRuntimeInitializeAndCleanup s_SpriteRendererLayoutCallbacks(InstallSpriteRendererLayout,
-                                                                     RemoveSpriteRendererLayout);
+                                                                    RemoveSpriteRendererLayout);
 } // namespace

@@ -60,7 +60,7 @@ void RemoveSceneLoadResetInput(void*)
 }
 
 RegisterRuntimeInitializeAndCleanup s_SceneLoadResetInputCallbacks(InstallSceneLoadResetInput,
-                                                                    RemoveSceneLoadResetInput);
+                                                                   RemoveSceneLoadResetInput);
 } // namespace
 
 void GetJoystickNames(std::vector<core::string>& names)

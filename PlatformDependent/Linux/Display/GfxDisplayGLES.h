@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "Runtime/GfxDevice/opengles/GfxDisplayContextLayer.h"
 #include "PlatformDependent/Linux/Shell/ShellPlatform.h"
+#include "Runtime/GfxDevice/opengles/GfxDisplayContextLayer.h"
 #include "Runtime/GfxDevice/opengles/GfxDisplayGL.h"
 
 class GfxDevice;
