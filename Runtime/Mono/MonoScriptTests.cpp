@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
+#include "Runtime/Mono/ScriptBinding.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeTestDescription.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -50,6 +52,23 @@ struct MonoScriptFixture : ObjectTestFixture
     }
 
     MonoScriptManager::Scripts saved;
+};
+
+// What a loading thread asks of a behaviour's script while it binds it.
+struct ScriptNamesOnAnotherThread
+{
+    PPtr<MonoScript> live;
+    PPtr<MonoScript> missing;
+    core::string liveName;
+    core::string missingName;
+
+    static void* Look(void* data)
+    {
+        ScriptNamesOnAnotherThread& names = *static_cast<ScriptNamesOnAnotherThread*>(data);
+        names.liveName = BoundScriptFullClassName(names.live, nullptr);
+        names.missingName = BoundScriptClassName(names.missing, nullptr);
+        return nullptr;
+    }
 };
 } // namespace
 
@@ -267,5 +286,21 @@ UNIT_TEST_SUITE(MonoScript)
             CHECK_EQUAL(std::string(c.className), std::string(className.c_str()));
         }
         CHECK_EQUAL("a:b:c", BuildScriptClassId("a", "b", "c"));
+    }
+
+    // A behaviour read on the loading thread is bound to its script there,
+    // and a missing script is named in the warning: the lookups take the
+    // thread-safe path off the main thread.
+    TEST_FIXTURE(MonoScriptFixture, BoundScriptNames_AreFoundOnALoadingThread_LiveAndMissing)
+    {
+        MonoScript* script = NewScript("BoundOffTheMainThread", "Game");
+        ScriptNamesOnAnotherThread names;
+        names.live = PPtr<MonoScript>(script->GetInstanceID());
+        names.missing = PPtr<MonoScript>(0x7ffffff0);
+        Thread thread;
+        CHECK(thread.Run(&ScriptNamesOnAnotherThread::Look, &names));
+        thread.WaitForExit(false);
+        CHECK_EQUAL("Game.BoundOffTheMainThread", names.liveName);
+        CHECK_EQUAL("", names.missingName);
     }
 }

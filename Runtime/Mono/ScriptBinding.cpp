@@ -31,13 +31,11 @@ MonoScript* LoadedOrLoadableScript(const PPtr<MonoScript>& script)
 
 namespace
 {
+// Behaviours are bound on the loading thread too (while their file is
+// read), so the lookup is the one that holds on any thread.
 MonoScript* LoadedScriptAsset(const PPtr<MonoScript>& script)
 {
-    Object* found;
-    {
-        AutoLockObjectCreation lock;
-        found = Object::IDToPointer(script.GetInstanceID());
-    }
+    Object* found = Object::IDToPointerThreadSafe(script.GetInstanceID());
     return found != nullptr && found->Is<MonoScript>() ? static_cast<MonoScript*>(found) : nullptr;
 }
 } // namespace
