@@ -385,6 +385,10 @@ UNIT_TEST_SUITE(LoadSceneOperation)
         std::vector<uint8_t> bytes = contents.Write();
         bytes[11] = kSerializedFileRefusedVersion; // the format version's low byte
         StoreBytes(path, bytes);
+        // The reader's line names what it found, before the load's own.
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "The serialized file 'PersistentManagerTests/Broken.scene' is damaged: its header "
+                                     "gives format version 1");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Unknown error occurred while loading");
         LoadSceneOperation* operation = Load(path, RuntimeSceneManager::kSingle);
 

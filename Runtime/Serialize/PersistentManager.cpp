@@ -606,6 +606,17 @@ int GetClassIDWithoutLoadingObject(int instanceID)
 
 // --- Opening files ---
 
+namespace
+{
+// The line before the load's own message, which says only that the file
+// failed: which file, and what its reader found.
+void ReportDamagedSerializedFile(const core::string& path, const SerializedFile& file)
+{
+    if (!file.GetRefusal().empty())
+        ErrorString(Format("The serialized file '%s' is damaged: %s.", path.c_str(), file.GetRefusal().c_str()));
+}
+} // namespace
+
 StreamNameSpace& PersistentManager::GetStreamNameSpaceInternal(int fileIndex)
 {
     Assert(fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_Streams.size());
@@ -637,6 +648,9 @@ StreamNameSpace& PersistentManager::GetStreamNameSpaceInternal(int fileIndex)
 
     const int result =
         file->InitializeRead(absolutePath, group, kCacheBlockSize, false, options, 0, static_cast<unsigned>(-1));
+    // A damaged file is opened again at every look-up: it is named once.
+    if (result == kLoadResultFailed && m_Streams[fileIndex].loadResult != kLoadResultFailed)
+        ReportDamagedSerializedFile(path, *file);
     m_Streams[fileIndex].loadResult = result;
     if (result != kLoadResultSuccess)
     {
@@ -698,6 +712,8 @@ bool PersistentManager::LoadFileStream(const core::string& path, const core::str
     ResourceImageGroup group;
     const int result = file->InitializeRead(absolutePath, group, kCacheBlockSize, false, options,
                                             static_cast<unsigned>(readOffset), static_cast<unsigned>(readEnd));
+    if (result == kLoadResultFailed)
+        ReportDamagedSerializedFile(path, *file);
     m_Streams[index].loadResult = result;
     if (result != kLoadResultSuccess)
     {

@@ -420,13 +420,18 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
             int formatVersion;
             int headerResult;
             const char* message;
+            // The line logged when the file is opened; none for a newer file,
+            // whose message already says why.
+            const char* logged;
         };
         const Case cases[] = {
             {18, kSerializedFileHeaderNewerVersion,
              "Failed to load '%s' because its serialized file version is higher than what this version of Kavex "
-             "supports."},
-            {1, kSerializedFileHeaderFailed, "Unknown error occurred while loading '%s'."},
-            {17, kSerializedFileHeaderOK, ""},
+             "supports.",
+             nullptr},
+            {1, kSerializedFileHeaderFailed, "Unknown error occurred while loading '%s'.",
+             "The serialized file '%s' is damaged: its header gives format version 1, which no file is written in."},
+            {17, kSerializedFileHeaderOK, "", nullptr},
         };
         int n = 0;
         for (const Case& c : cases)
@@ -437,6 +442,8 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
             std::vector<uint8_t> bytes = contents.Write();
             bytes[kFormatVersionByte] = static_cast<uint8_t>(c.formatVersion);
             StoreBytes(path, bytes);
+            if (c.logged != nullptr)
+                ExpectFailureTriggeredByTest(Testing::kExpectFailureError, Format(c.logged, path.c_str()).c_str());
             CHECK_EQUAL(c.headerResult == kSerializedFileHeaderOK, OpenFile(path) != nullptr);
             CHECK_EQUAL(c.headerResult, LoadResult(path));
             CHECK_EQUAL(Format(c.message, path.c_str()), manager.GetLoadErrorMessageFromPath(path));
@@ -452,6 +459,11 @@ UNIT_TEST_SUITE(PersistentManagerOpening)
         WriteBigEndian32(bytes.data() + kFileSizeField, fileSize);
         bytes.resize(fileSize);
         StoreBytes(truncated, bytes);
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "The serialized file 'PersistentManagerTests/truncated' is damaged: its metadata "
+                                     "tables");
+        CHECK(OpenFile(truncated) == nullptr);
+        // Looked up again, the file is not named again.
         CHECK(OpenFile(truncated) == nullptr);
         CHECK_EQUAL(kLoadResultFailed, LoadResult(truncated));
     }

@@ -89,6 +89,9 @@ public:
     bool GetProduceData(int64_t localID, const Kavex::Type*& type, LocalSerializedObjectIdentifier& script,
                         MemLabelId& label) const;
     size_t GetObjectCount() const { return m_Metadata.m_Objects.size(); }
+    // Why InitializeRead refused the file's header or metadata; empty when
+    // it did not.
+    const core::string& GetRefusal() const { return m_Metadata.GetRefusal(); }
     // Where the object's data lies (from the start of the serialized file)
     // and how long it is; for a file ID the file holds.
     uint32_t GetByteStart(int64_t localID) const;

@@ -336,22 +336,35 @@ int SerializedFileMetadata::ReadHeader(SerializedFileSource& source, uint32_t re
     m_ReadStart = readStart;
     m_ReadLimit = readLimit;
     m_Options = options;
+    m_Refusal.clear();
+    typedef unsigned long long u64;
+    // Each refusal says what the header or the file holds, for the line
+    // that names the damaged file.
+    auto refuse = [this](const core::string& why)
+    {
+        m_Refusal = why;
+        return static_cast<int>(kSerializedFileHeaderInvalid);
+    };
 
     // All sums below are 64-bit: a 32-bit wrap must not make a bad file
     // look consistent.
     const uint64_t available = readLimit;
     if (available < kSerializedFileHeaderSize || readStart > available - kSerializedFileHeaderSize)
-        return kSerializedFileHeaderInvalid;
+        return refuse(Format("it holds %llu bytes from offset %u, fewer than the %u-byte header",
+                             static_cast<u64>(available > readStart ? available - readStart : 0), readStart,
+                             static_cast<unsigned>(kSerializedFileHeaderSize)));
     uint8_t header[kSerializedFileHeaderSize];
     if (!source.Read(readStart, header, sizeof(header)))
-        return kSerializedFileHeaderInvalid;
+        return refuse(Format("its header at offset %u could not be read", readStart));
     const uint32_t metadataSize = ReadHeaderField(header + 0);
     const uint32_t fileSize = ReadHeaderField(header + 4);
     const uint32_t version = ReadHeaderField(header + 8);
     const uint32_t dataOffset = ReadHeaderField(header + 12);
 
-    if (metadataSize == 0xFFFFFFFFu || version == kSerializedFileRefusedVersion)
-        return kSerializedFileHeaderInvalid;
+    if (metadataSize == 0xFFFFFFFFu)
+        return refuse("its header gives metadata of 4294967295 bytes");
+    if (version == kSerializedFileRefusedVersion)
+        return refuse(Format("its header gives format version %u, which no file is written in", version));
     if (version > static_cast<uint32_t>(kSerializedFileCurrentVersion))
         return kSerializedFileHeaderNewer;
     m_FormatVersion = static_cast<int>(version);
@@ -363,10 +376,12 @@ int SerializedFileMetadata::ReadHeader(SerializedFileSource& source, uint32_t re
     if (version < kSerializedFileFirstHeaderFirstVersion)
     {
         if (metadataSize == 0 || metadataSize > fileSize || readStart + static_cast<uint64_t>(fileSize) > available)
-            return kSerializedFileHeaderInvalid;
+            return refuse(Format("its header gives a file size of %u bytes with %u bytes of metadata, but %llu bytes "
+                                 "are there",
+                                 fileSize, metadataSize, static_cast<u64>(available - readStart)));
         const uint64_t metadataStart = static_cast<uint64_t>(fileSize) - metadataSize;
         if (!source.Read(readStart + metadataStart, &endianness, 1))
-            return kSerializedFileHeaderInvalid;
+            return refuse(Format("its metadata at offset %llu could not be read", static_cast<u64>(metadataStart)));
         metadataPosition = metadataStart + 1;
         metadataLength = metadataSize - 1;
         m_DataOffset = 0;
@@ -376,11 +391,14 @@ int SerializedFileMetadata::ReadHeader(SerializedFileSource& source, uint32_t re
     {
         if (dataOffset > fileSize || readStart + static_cast<uint64_t>(fileSize) > available || fileSize == 0 ||
             fileSize == 0xFFFFFFFFu)
-            return kSerializedFileHeaderInvalid;
+            return refuse(Format("its header gives a file size of %u bytes with data at offset %u, but %llu bytes "
+                                 "are there",
+                                 fileSize, dataOffset, static_cast<u64>(available - readStart)));
         // The metadata must lie inside the file: a size beyond it would
         // make the reader allocate what the file does not hold.
         if (kSerializedFileHeaderSize + static_cast<uint64_t>(metadataSize) > fileSize)
-            return kSerializedFileHeaderInvalid;
+            return refuse(
+                Format("its header gives %u bytes of metadata, more than the file's %u bytes", metadataSize, fileSize));
         endianness = header[16];
         metadataPosition = kSerializedFileHeaderSize;
         metadataLength = metadataSize;
@@ -388,18 +406,20 @@ int SerializedFileMetadata::ReadHeader(SerializedFileSource& source, uint32_t re
         dataEnd = fileSize;
     }
     if (endianness > 1)
-        return kSerializedFileHeaderInvalid;
+        return refuse(Format("its byte-order flag is %u, neither 0 nor 1", static_cast<unsigned>(endianness)));
     m_FileIsBigEndian = endianness == 1;
 
     dynamic_array<uint8_t> buffer(kMemSerialization);
     buffer.resize_uninitialized(static_cast<size_t>(metadataLength));
     if (!source.Read(readStart + metadataPosition, buffer.data(), buffer.size()))
-        return kSerializedFileHeaderInvalid;
+        return refuse(Format("its %llu bytes of metadata at offset %llu could not be read",
+                             static_cast<u64>(metadataLength), static_cast<u64>(metadataPosition)));
     const bool read = m_FileIsBigEndian
                           ? ReadMetadata<true>(m_FormatVersion, m_DataOffset, buffer.data(), buffer.size(), dataEnd)
                           : ReadMetadata<false>(m_FormatVersion, m_DataOffset, buffer.data(), buffer.size(), dataEnd);
     if (!read)
-        return kSerializedFileHeaderInvalid;
+        return refuse(Format("its metadata tables (%llu bytes at offset %llu) do not fit what they count",
+                             static_cast<u64>(metadataLength), static_cast<u64>(metadataPosition)));
     PatchRemapDeprecatedClasses();
     return kSerializedFileHeaderRead;
 }

@@ -160,6 +160,11 @@ public:
     // Null when the ID is absent or its record has no tree.
     const TypeTree* GetTypeTree(int64_t fileID) const;
 
+    // Why ReadHeader refused the file, in words that name the sizes and
+    // offsets it found ("its header gives a file size of 2696 bytes, but
+    // 1348 are there"); empty when it did not refuse.
+    const core::string& GetRefusal() const { return m_Refusal; }
+
     int GetFormatVersion() const { return m_FormatVersion; }
     bool IsBigEndian() const { return m_FileIsBigEndian; }
     bool HasTypeTrees() const { return m_HasTypeTrees; }
@@ -186,4 +191,5 @@ private:
     bool m_HasTypeTrees;
     core::string m_EngineVersion;
     core::string m_UserInformation;
+    core::string m_Refusal;
 };

@@ -225,25 +225,29 @@ UNIT_TEST_SUITE(SerializedFileFormat)
         kMetadataOneSpareByte
     };
 
-    PARAMETRIC_TEST_SOURCE(Header_AnswersInvalidReadOrNewer, (HeaderEdit, int))
+    // A refusal also says what the header holds, for the line that names
+    // the damaged file: the last value is a part of that reason.
+    PARAMETRIC_TEST_SOURCE(Header_AnswersInvalidReadOrNewer, (HeaderEdit, int, const char*))
     {
-        testCase.WithName("Valid").WithValues(kNoEdit, 0);
-        testCase.WithName("19BytesAvailable").WithValues(kAvailable19, -1);
-        testCase.WithName("20BytesAvailableButFileLonger").WithValues(kAvailable20, -1);
-        testCase.WithName("Version1").WithValues(kVersion1, -1);
-        testCase.WithName("Version18").WithValues(kVersion18, 1);
-        testCase.WithName("Version0ReadsTheTrailingLayout").WithValues(kVersion0AsNewLayout, -1);
-        testCase.WithName("MetadataSizeAllOnes").WithValues(kMetadataSizeAllOnes, -1);
-        testCase.WithName("MetadataPastFileEnd").WithValues(kMetadataPastFileEnd, -1);
-        testCase.WithName("DataOffsetAtFileEnd").WithValues(kDataOffsetAtFileEnd, 0);
-        testCase.WithName("DataOffsetPastFileEnd").WithValues(kDataOffsetPastFileEnd, -1);
-        testCase.WithName("FileSizeZero").WithValues(kFileSizeZero, -1);
-        testCase.WithName("FileSizePastAvailable").WithValues(kFileSizePastAvailable, -1);
-        testCase.WithName("Endianness2").WithValues(kEndianness2, -1);
-        testCase.WithName("MetadataOneSpareByte").WithValues(kMetadataOneSpareByte, -1);
+        testCase.WithName("Valid").WithValues(kNoEdit, 0, "");
+        testCase.WithName("19BytesAvailable")
+            .WithValues(kAvailable19, -1, "it holds 19 bytes from offset 0, fewer than the 20-byte header");
+        testCase.WithName("20BytesAvailableButFileLonger").WithValues(kAvailable20, -1, "but 20 bytes are there");
+        testCase.WithName("Version1").WithValues(kVersion1, -1, "format version 1, which no file is written in");
+        testCase.WithName("Version18").WithValues(kVersion18, 1, "");
+        testCase.WithName("Version0ReadsTheTrailingLayout").WithValues(kVersion0AsNewLayout, -1, "");
+        testCase.WithName("MetadataSizeAllOnes")
+            .WithValues(kMetadataSizeAllOnes, -1, "its header gives metadata of 4294967295 bytes");
+        testCase.WithName("MetadataPastFileEnd").WithValues(kMetadataPastFileEnd, -1, "bytes of metadata, more than");
+        testCase.WithName("DataOffsetAtFileEnd").WithValues(kDataOffsetAtFileEnd, 0, "");
+        testCase.WithName("DataOffsetPastFileEnd").WithValues(kDataOffsetPastFileEnd, -1, "with data at offset");
+        testCase.WithName("FileSizeZero").WithValues(kFileSizeZero, -1, "its header gives a file size of 0 bytes");
+        testCase.WithName("FileSizePastAvailable").WithValues(kFileSizePastAvailable, -1, "bytes are there");
+        testCase.WithName("Endianness2").WithValues(kEndianness2, -1, "its byte-order flag is 2, neither 0 nor 1");
+        testCase.WithName("MetadataOneSpareByte").WithValues(kMetadataOneSpareByte, -1, "its metadata tables");
     }
 
-    PARAMETRIC_TEST(Header_AnswersInvalidReadOrNewer, (HeaderEdit edit, int expected))
+    PARAMETRIC_TEST(Header_AnswersInvalidReadOrNewer, (HeaderEdit edit, int expected, const char* reason))
     {
         SerializedFileWriter file(17);
         const int type = file.AddType(kFormatTestClassA);
@@ -304,7 +308,13 @@ UNIT_TEST_SUITE(SerializedFileFormat)
                 break;
             }
         }
-        CHECK_EQUAL(expected, ReadFormatTestResult(bytes, limit));
+        SerializedFileMetadata metadata;
+        CHECK_EQUAL(expected, ReadFormatTestFile(bytes, metadata, 0, limit));
+        // Only a refusal has a reason; the version-0 case is refused by the
+        // trailing layout's own rule, whose words are not pinned here.
+        CHECK_EQUAL(expected == -1, !metadata.GetRefusal().empty());
+        if (metadata.GetRefusal().find(reason) == core::string::npos)
+            CHECK_EQUAL(reason, metadata.GetRefusal());
     }
 
     // Every cut of a valid file's metadata is refused, and every count

@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/PersistentManagerTestFiles.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -182,6 +183,9 @@ UNIT_TEST_SUITE(SerializedFileReading)
         CHECK(WriteBytesToFile(stored.data(), static_cast<uint32_t>(stored.size()), location));
         fixture.manager.SetPathRemap(path, location);
         const bool loads = *message == 0;
+        if (version == kSerializedFileRefusedVersion)
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                         "The serialized file 'PersistentManagerTests/header.assets' is damaged");
         PersistentManagerTestObject* object = fixture.Read(path, 1);
         CHECK_EQUAL(loads, object != nullptr);
         if (object != nullptr)
