@@ -1,5 +1,6 @@
 #include "Runtime/Bootstrap/BootConfig.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -43,8 +44,15 @@ size_t LengthOrZero(const char* text)
 // One allocation each: the fields, then the NUL-terminated text.
 struct Data::KeyEntry
 {
-    KeyEntry* next;
-    ValueEntry* values;
+    ValueEntry* firstValue;
+    // The last of the values, so that appending does not walk them; null
+    // when there is none.
+    ValueEntry* lastValue;
+    size_t valueCount;
+    size_t length;
+    // KeyHash of the name, kept so that the index grows without hashing
+    // again and probes compare names only where the hashes agree.
+    size_t hash;
 
     char* Name() { return reinterpret_cast<char*>(this + 1); }
     const char* Name() const { return reinterpret_cast<const char*>(this + 1); }
@@ -58,48 +66,141 @@ struct Data::ValueEntry
     const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
+// A null entry marks an empty slot.
+struct Data::Slot
+{
+    KeyEntry* entry;
+    size_t hash;
+};
+
+namespace
+{
+const size_t kFirstKeyCapacity = 16;
+const size_t kFirstSlotCount = 32;
+
+// FNV-1a over the key's bytes with 'A'-'Z' folded, as the keys compare,
+// then a final mix so that the low bits, which pick the slot, depend on
+// every byte.
+size_t KeyHash(const char* key, size_t keyLength)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < keyLength; ++i)
+    {
+        hash ^= static_cast<unsigned char>(ToLower(key[i]));
+        hash *= 1099511628211ull;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return static_cast<size_t>(hash);
+}
+
+bool KeyEquals(const char* name, size_t nameLength, const char* key, size_t keyLength)
+{
+    return nameLength == keyLength && StrNICmp(name, key, keyLength) == 0;
+}
+} // namespace
+
 Data::~Data()
 {
-    KeyEntry* key = m_First;
-    while (key != nullptr)
+    for (size_t i = 0; i < m_KeyCount; ++i)
     {
-        KeyEntry* next = key->next;
-        FreeValues(key);
-        KAVEX_FREE(m_Label, key);
-        key = next;
+        FreeValues(m_Keys[i]);
+        KAVEX_FREE(m_Label, m_Keys[i]);
     }
-    m_First = nullptr;
+    if (m_Keys != nullptr)
+        KAVEX_FREE(m_Label, m_Keys);
+    if (m_Slots != nullptr)
+        KAVEX_FREE(m_Label, m_Slots);
+    m_Keys = nullptr;
+    m_KeyCount = 0;
+    m_KeyCapacity = 0;
+    m_Slots = nullptr;
+    m_SlotMask = 0;
 }
 
 Data::KeyEntry* Data::Find(const char* key, size_t keyLength) const
 {
-    for (KeyEntry* entry = m_First; entry != nullptr; entry = entry->next)
+    if (m_Slots == nullptr)
+        return nullptr;
+    const size_t hash = KeyHash(key, keyLength);
+    for (size_t at = hash & m_SlotMask;; at = (at + 1) & m_SlotMask)
     {
-        // The stored key must end where the query does: "key1" is not "key".
-        const char* name = entry->Name();
-        if (StrNICmp(name, key, keyLength) == 0 && name[keyLength] == '\0')
-            return entry;
+        const Slot& slot = m_Slots[at];
+        if (slot.entry == nullptr)
+            return nullptr;
+        if (slot.hash == hash && KeyEquals(slot.entry->Name(), slot.entry->length, key, keyLength))
+            return slot.entry;
     }
-    return nullptr;
 }
 
 Data::KeyEntry* Data::FindOrCreate(const char* key, size_t keyLength)
 {
-    KeyEntry** link = &m_First;
-    for (KeyEntry* entry = m_First; entry != nullptr; entry = entry->next)
+    // A key is the text before its first NUL, which is all that its stored
+    // name can show.
+    if (const void* nul = memchr(key, '\0', keyLength))
+        keyLength = static_cast<size_t>(static_cast<const char*>(nul) - key);
+
+    // Grown before the probe, so the slot the probe ends on is the one to
+    // fill.
+    if (m_Slots == nullptr || (m_KeyCount + 1) * 4 > (m_SlotMask + 1) * 3)
+        GrowSlots();
+    const size_t hash = KeyHash(key, keyLength);
+    size_t at = hash & m_SlotMask;
+    for (; m_Slots[at].entry != nullptr; at = (at + 1) & m_SlotMask)
     {
-        const char* name = entry->Name();
-        if (StrNICmp(name, key, keyLength) == 0 && name[keyLength] == '\0')
-            return entry;
-        link = &entry->next;
+        const Slot& slot = m_Slots[at];
+        if (slot.hash == hash && KeyEquals(slot.entry->Name(), slot.entry->length, key, keyLength))
+            return slot.entry;
     }
+
+    if (m_KeyCount == m_KeyCapacity)
+        GrowKeys();
     KeyEntry* entry = static_cast<KeyEntry*>(KAVEX_MALLOC_ALIGNED(m_Label, sizeof(KeyEntry) + keyLength + 1, 16));
-    entry->next = nullptr;
-    entry->values = nullptr;
+    entry->firstValue = nullptr;
+    entry->lastValue = nullptr;
+    entry->valueCount = 0;
+    entry->length = keyLength;
+    entry->hash = hash;
     memcpy(entry->Name(), key, keyLength);
     entry->Name()[keyLength] = '\0';
-    *link = entry;
+    m_Keys[m_KeyCount++] = entry;
+    m_Slots[at].entry = entry;
+    m_Slots[at].hash = hash;
     return entry;
+}
+
+void Data::GrowKeys()
+{
+    const size_t capacity = m_KeyCapacity != 0 ? m_KeyCapacity * 2 : kFirstKeyCapacity;
+    KeyEntry** keys = static_cast<KeyEntry**>(KAVEX_MALLOC(m_Label, capacity * sizeof(KeyEntry*)));
+    if (m_KeyCount != 0)
+        memcpy(keys, m_Keys, m_KeyCount * sizeof(KeyEntry*));
+    if (m_Keys != nullptr)
+        KAVEX_FREE(m_Label, m_Keys);
+    m_Keys = keys;
+    m_KeyCapacity = capacity;
+}
+
+void Data::GrowSlots()
+{
+    const size_t count = m_Slots != nullptr ? (m_SlotMask + 1) * 2 : kFirstSlotCount;
+    Slot* slots = static_cast<Slot*>(KAVEX_MALLOC(m_Label, count * sizeof(Slot)));
+    memset(slots, 0, count * sizeof(Slot));
+    const size_t mask = count - 1;
+    for (size_t i = 0; i < m_KeyCount; ++i)
+    {
+        KeyEntry* entry = m_Keys[i];
+        size_t at = entry->hash & mask;
+        while (slots[at].entry != nullptr)
+            at = (at + 1) & mask;
+        slots[at].entry = entry;
+        slots[at].hash = entry->hash;
+    }
+    if (m_Slots != nullptr)
+        KAVEX_FREE(m_Label, m_Slots);
+    m_Slots = slots;
+    m_SlotMask = mask;
 }
 
 Data::ValueEntry* Data::NewValue(const char* value, size_t valueLength)
@@ -114,14 +215,16 @@ Data::ValueEntry* Data::NewValue(const char* value, size_t valueLength)
 
 void Data::FreeValues(KeyEntry* entry)
 {
-    ValueEntry* value = entry->values;
+    ValueEntry* value = entry->firstValue;
     while (value != nullptr)
     {
         ValueEntry* next = value->next;
         KAVEX_FREE(m_Label, value);
         value = next;
     }
-    entry->values = nullptr;
+    entry->firstValue = nullptr;
+    entry->lastValue = nullptr;
+    entry->valueCount = 0;
 }
 
 void Data::Append(const char* key, const char* value)
@@ -136,10 +239,13 @@ void Data::Append(const char* key, size_t keyLength, const char* value, size_t v
     KeyEntry* entry = FindOrCreate(key, keyLength);
     if (value == nullptr)
         return;
-    ValueEntry** link = &entry->values;
-    while (*link != nullptr)
-        link = &(*link)->next;
-    *link = NewValue(value, valueLength);
+    ValueEntry* added = NewValue(value, valueLength);
+    if (entry->lastValue != nullptr)
+        entry->lastValue->next = added;
+    else
+        entry->firstValue = added;
+    entry->lastValue = added;
+    ++entry->valueCount;
 }
 
 void Data::Set(const char* key, const char* value)
@@ -154,7 +260,10 @@ void Data::Set(const char* key, size_t keyLength, const char* value, size_t valu
     KeyEntry* entry = FindOrCreate(key, keyLength);
     FreeValues(entry);
     if (value != nullptr)
-        entry->values = NewValue(value, valueLength);
+    {
+        entry->firstValue = entry->lastValue = NewValue(value, valueLength);
+        entry->valueCount = 1;
+    }
 }
 
 bool Data::HasKey(const char* key) const
@@ -169,7 +278,7 @@ const char* Data::GetValue(const char* key, size_t index) const
     const KeyEntry* entry = Find(key, strlen(key));
     if (entry == nullptr)
         return nullptr;
-    for (const ValueEntry* value = entry->values; value != nullptr; value = value->next)
+    for (const ValueEntry* value = entry->firstValue; value != nullptr; value = value->next)
     {
         if (index-- == 0)
             return value->Text();
@@ -185,7 +294,7 @@ size_t Data::GetValues(const char* key, const char** output, size_t capacity) co
     if (entry == nullptr)
         return 0;
     size_t stored = 0;
-    for (const ValueEntry* value = entry->values; value != nullptr && stored < capacity; value = value->next)
+    for (const ValueEntry* value = entry->firstValue; value != nullptr && stored < capacity; value = value->next)
         output[stored++] = value->Text();
     return stored;
 }
@@ -197,28 +306,17 @@ size_t Data::GetValueCount(const char* key) const
     const KeyEntry* entry = Find(key, strlen(key));
     if (entry == nullptr)
         return 0;
-    size_t count = 0;
-    for (const ValueEntry* value = entry->values; value != nullptr; value = value->next)
-        ++count;
-    return count;
+    return entry->valueCount;
 }
 
 const char* Data::GetKey(size_t index) const
 {
-    for (const KeyEntry* entry = m_First; entry != nullptr; entry = entry->next)
-    {
-        if (index-- == 0)
-            return entry->Name();
-    }
-    return nullptr;
+    return index < m_KeyCount ? m_Keys[index]->Name() : nullptr;
 }
 
 size_t Data::GetKeyCount() const
 {
-    size_t count = 0;
-    for (const KeyEntry* entry = m_First; entry != nullptr; entry = entry->next)
-        ++count;
-    return count;
+    return m_KeyCount;
 }
 
 void Data::Init(const char* const* arguments, size_t count)
@@ -339,16 +437,17 @@ bool Data::SaveToFile(const char* path) const
         if (length != 0 && fwrite(text, 1, length, file) != length)
             written = false;
     };
-    for (const KeyEntry* key = m_First; key != nullptr; key = key->next)
+    for (size_t k = 0; k < m_KeyCount; ++k)
     {
-        if (key->values == nullptr)
+        const KeyEntry* key = m_Keys[k];
+        if (key->firstValue == nullptr)
         {
             put(key->Name());
             put(kKeyDelim);
             put(kValueDelim);
             continue;
         }
-        for (const ValueEntry* value = key->values; value != nullptr; value = value->next)
+        for (const ValueEntry* value = key->firstValue; value != nullptr; value = value->next)
         {
             put(key->Name());
             put(kKeyDelim);

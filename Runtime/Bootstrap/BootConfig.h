@@ -21,6 +21,10 @@
 // are skipped, a key may appear on several lines and collects every value.
 // There are no comments, quotes, escapes or sections.
 //
+// Keys are found through a hash index of their folded bytes, so filling a
+// table costs time in proportion to its text; GetKey, GetKeyCount and
+// GetValueCount take constant time, GetValue walks the key's values.
+//
 // No locking: a table is filled and read on one thread at a time (the
 // global one on the main thread during start-up).
 namespace BootConfig
@@ -31,7 +35,10 @@ public:
     // An empty table; every entry is allocated and freed under `label`.
     // Allocates nothing, so a table at namespace scope is constant-
     // initialised.
-    constexpr explicit Data(MemLabelId label) : m_First(nullptr), m_Label(label) {}
+    constexpr explicit Data(MemLabelId label)
+        : m_Keys(nullptr), m_KeyCount(0), m_KeyCapacity(0), m_Slots(nullptr), m_SlotMask(0), m_Label(label)
+    {
+    }
     ~Data();
     Data(const Data&) = delete;
     Data& operator=(const Data&) = delete;
@@ -84,13 +91,26 @@ public:
 private:
     struct KeyEntry;
     struct ValueEntry;
+    struct Slot;
 
     KeyEntry* Find(const char* key, size_t keyLength) const;
     KeyEntry* FindOrCreate(const char* key, size_t keyLength);
+    void GrowKeys();
+    void GrowSlots();
     ValueEntry* NewValue(const char* value, size_t valueLength);
     void FreeValues(KeyEntry* entry);
 
-    KeyEntry* m_First;
+    // The keys in the order of their first insertion: m_KeyCount of
+    // m_KeyCapacity used.
+    KeyEntry** m_Keys;
+    size_t m_KeyCount;
+    size_t m_KeyCapacity;
+    // The index: open addressing with linear probing over m_SlotMask + 1
+    // slots (a power of two, or no array at all while the table is empty),
+    // at most three quarters of them taken, so every probe ends at an empty
+    // slot. Entries are never removed.
+    Slot* m_Slots;
+    size_t m_SlotMask;
     MemLabelId m_Label;
 };
 

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Testing/FileSystemChecks.h"
@@ -56,6 +58,73 @@ std::vector<const char*> SplitBootConfigArguments(const char* spec, std::vector<
     for (const std::string& s : storage)
         arguments.push_back(s == "~" ? nullptr : s.c_str());
     return arguments;
+}
+
+// What a table must hold, kept the plainest way: keys in the order of
+// their first insertion under their first spelling, found by their
+// ASCII-folded bytes.
+struct BootConfigModel
+{
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> values;
+    std::unordered_map<std::string, size_t> indexByFolded;
+
+    static std::string Fold(const std::string& key)
+    {
+        std::string folded(key);
+        for (char& c : folded)
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+        return folded;
+    }
+
+    std::vector<std::string>& Values(const std::string& key)
+    {
+        auto found = indexByFolded.emplace(Fold(key), names.size());
+        if (found.second)
+        {
+            names.push_back(key);
+            values.emplace_back();
+        }
+        return values[found.first->second];
+    }
+
+    bool Has(const std::string& key) const { return indexByFolded.count(Fold(key)) != 0; }
+
+    std::string Dump() const
+    {
+        std::string text;
+        for (size_t k = 0; k < names.size(); ++k)
+        {
+            text += text.empty() ? "" : ";";
+            text += names[k] + "(";
+            for (size_t v = 0; v < values[k].size(); ++v)
+                text += std::string(v == 0 ? "" : ",") + "'" + values[k][v] + "'";
+            text += ")";
+        }
+        return text;
+    }
+};
+
+// Keys of one to four bytes from a few letters, either case, and two bytes
+// above 0x7f that must not fold: spellings of one key, prefixes of each
+// other and bytes that differ only in bit 0x20, in about 20,000 keys.
+std::string RandomBootConfigKey(uint32_t& state)
+{
+    static const char kKeyBytes[] = "abcdefgmnxyz\xc9\xe9";
+    const size_t byteCount = sizeof(kKeyBytes) - 1;
+    auto next = [&state]()
+    {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    std::string key(1 + next() % 4, ' ');
+    for (char& c : key)
+    {
+        c = kKeyBytes[next() % byteCount];
+        if (c >= 'a' && c <= 'z' && next() % 2 == 0)
+            c = static_cast<char>(c - ('a' - 'A'));
+    }
+    return key;
 }
 
 class BootConfigFileFixture : public TestFixtureWithFileSystemSupport
@@ -144,6 +213,84 @@ UNIT_TEST_SUITE(BootConfig)
         data.Append(nullptr, "ignored");
         data.Set(nullptr, "ignored");
         CHECK_EQUAL(4u, data.GetKeyCount());
+    }
+
+    // Every way of adding, at random over keys that collide in every way
+    // the matching rule allows, and a table large enough that its index
+    // grows many times: the same keys, order, spellings and values as the
+    // model, and no key answers that was never added.
+    TEST(ManyKeys_AppendAndSet_MatchAModelOfTheRules)
+    {
+        BootConfig::Data data(kBootConfigTestLabel);
+        BootConfigModel model;
+        uint32_t state = 2024;
+        for (int i = 0; i < 60000; ++i)
+        {
+            const std::string key = RandomBootConfigKey(state);
+            const std::string value = std::to_string(i);
+            switch (i % 7)
+            {
+                case 0:
+                    data.Set(key.c_str(), value.c_str());
+                    model.Values(key).assign(1, value);
+                    break;
+                case 1:
+                    data.Set(key.c_str(), nullptr);
+                    model.Values(key).clear();
+                    break;
+                case 2:
+                    data.Append(key.c_str(), nullptr);
+                    model.Values(key);
+                    break;
+                default:
+                    data.Append(key.c_str(), value.c_str());
+                    model.Values(key).push_back(value);
+                    break;
+            }
+        }
+        CHECK(model.names.size() > 5000);
+        CHECK_EQUAL(model.names.size(), data.GetKeyCount());
+        CHECK(model.Dump() == DumpBootConfig(data));
+        for (int i = 0; i < 2000; ++i)
+        {
+            const std::string probe = RandomBootConfigKey(state) + "q";
+            CHECK(!data.HasKey(probe.c_str()));
+            const std::string other = RandomBootConfigKey(state);
+            CHECK_EQUAL(model.Has(other), data.HasKey(other.c_str()));
+        }
+    }
+
+    // A boot.config of 200,000 distinct keys, then the first 1,000 again in
+    // upper case, and a command line that clears one: one key per line in
+    // file order under its first spelling, repeats collect values.
+    TEST(InitFromString_ManyKeys_KeepFileOrderAndCollectRepeats)
+    {
+        const size_t keyCount = 200000;
+        std::string text;
+        for (size_t i = 0; i < keyCount; ++i)
+            text += "key" + std::to_string(i) + " = v" + std::to_string(i) + "\n";
+        for (size_t i = 0; i < 1000; ++i)
+            text += "KEY" + std::to_string(i) + "=again\n";
+        const char* arguments[] = {"-Key77", "cli"};
+        BootConfig::Data data(kBootConfigTestLabel);
+        data.InitFromString(text.c_str(), arguments, 2);
+
+        CHECK_EQUAL(keyCount, data.GetKeyCount());
+        size_t wrong = 0;
+        for (size_t i = 0; i < keyCount; ++i)
+        {
+            const std::string name = "key" + std::to_string(i);
+            const char* key = data.GetKey(i);
+            const std::string first = i == 77 ? "cli" : "v" + std::to_string(i);
+            const size_t count = i == 77 ? 1 : i < 1000 ? 2 : 1;
+            if (key == nullptr || name != key || data.GetValueCount(key) != count || first != data.GetValue(key, 0) ||
+                (count == 2 && std::string("again") != data.GetValue(key, 1)))
+                ++wrong;
+        }
+        CHECK_EQUAL(0u, wrong);
+        CHECK(data.GetKey(keyCount) == nullptr);
+        CHECK(!data.HasKey("key200000"));
+        CHECK(!data.HasKey("key"));
     }
 
     TEST(SizedForms_CopyExactlyTheSlice)
