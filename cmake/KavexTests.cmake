@@ -200,6 +200,17 @@ if(NOT KAVEX_PLAYER_RUNS_FRAMES)
   set_tests_properties(PlayerRun.DemoScript PROPERTIES DISABLED ON)
 endif()
 
+# A damaged game script assembly on a copy of the demo data folder: one
+# refusal line naming it, then the player runs as without the assembly.
+add_test(NAME PlayerRun.DamagedAssembly
+  COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DDATA=${CMAKE_BINARY_DIR}/Data
+          -DPYTHON=${Python3_EXECUTABLE} -DWORK=${CMAKE_BINARY_DIR}/player-run-damaged-assembly
+          -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunDamagedAssembly.cmake)
+set_tests_properties(PlayerRun.DamagedAssembly PROPERTIES LABELS "unit" RUN_SERIAL ON)
+if(NOT KAVEX_PLAYER_RUNS_FRAMES)
+  set_tests_properties(PlayerRun.DamagedAssembly PROPERTIES DISABLED ON)
+endif()
+
 # The X server's keyboard layout, on an X server of its own
 # (Tools/run-under-xvfb.sh; the tests switch its layout with setxkbmap).
 add_test(NAME NativeTests.X11KeyboardLayout

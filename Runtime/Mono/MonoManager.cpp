@@ -9,6 +9,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/MonotonicClock.h"
+#include "Runtime/Mono/AssemblyImageCheck.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoStackTrace.h"
@@ -510,7 +511,14 @@ bool MonoManager::LoadAssemblies(const dynamic_bitset& mask)
         bool failed = true;
         MonoAssembly* assembly = nullptr;
         core::string data(kMemTempAlloc);
-        if (ReadStringFromFile(data, absolutePath))
+        // A damaged image never reaches the runtime, which trusts its
+        // headers: it is refused with one line and then fails as an
+        // assembly that cannot be read does.
+        core::string damage(kMemTempAlloc);
+        const AssemblyReadResult read = ReadAssemblyImage(absolutePath, data, damage);
+        if (read == kAssemblyDamaged)
+            printf_console("%s\n", AssemblyDamagedMessage(absolutePath, damage).c_str());
+        if (read == kAssemblyRead)
         {
             int status = 0;
             MonoImage* image =

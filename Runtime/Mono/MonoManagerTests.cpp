@@ -128,7 +128,10 @@ UNIT_TEST_SUITE(MonoManager)
                                      "Loading script assembly \"Managed/Assembly-CSharp-Broken.dll\" failed!");
         Testing::ConsoleCapture console;
         CHECK_EQUAL(MonoManager::kFailedLoadingScriptAssemblies, manager->ReloadAssembly(true));
-        CHECK(Contains(console.Text(), "Failed loading assembly Managed/Assembly-CSharp-Broken.dll\n"));
+        // Refused by the image check before the runtime sees the bytes.
+        CHECK(Contains(console.Text(),
+                       "Managed/Assembly-CSharp-Broken.dll' is damaged: its size of 20 bytes is outside "));
+        CHECK(!Contains(console.Text(), "Failed loading assembly"));
         CHECK(manager->GetAssembly(kFirstGameAssemblyIndex) == nullptr);
         CHECK_EQUAL("Assembly-CSharp.dll", manager->GetAssemblyName(kFirstGameAssemblyIndex + 1));
         CHECK(Contains(console.Text(), "- Completed reload, in "));
@@ -142,7 +145,10 @@ UNIT_TEST_SUITE(MonoManager)
                                      "Loading script assembly \"Managed/KavexEngine.AIModule.dll\" failed!");
         Testing::ConsoleCapture console;
         CHECK_EQUAL(MonoManager::kFailedLoadingEngineOrEditorAssemblies, manager->ReloadAssembly(true));
-        CHECK(Contains(console.Text(), "Failed loading assembly Managed/KavexEngine.AIModule.dll\n"));
+        // Refused by the image check before the runtime sees the bytes.
+        CHECK(
+            Contains(console.Text(), "Managed/KavexEngine.AIModule.dll' is damaged: its size of 20 bytes is outside "));
+        CHECK(!Contains(console.Text(), "Failed loading assembly"));
         CHECK(!Contains(console.Text(), "- Completed reload"));
         for (int i = 0; i < kFirstGameAssemblyIndex; ++i)
             CHECK(manager->GetAssembly(i) == nullptr);

@@ -96,6 +96,11 @@ public:
             MakeFolder(relative.substr(0, slash));
         MakeFolder(relative);
     }
+    void MakeFifo(const std::string& relative) const
+    {
+        if (mkfifo(Path(relative).c_str(), 0644) != 0)
+            perror("mkfifo");
+    }
     void MakeLink(const std::string& target, const std::string& relative) const
     {
         if (symlink(target.c_str(), Path(relative).c_str()) != 0)
