@@ -1,9 +1,13 @@
 #include "PlatformDependent/Linux/PlayerMain.h"
 
+#include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "PlatformDependent/Linux/Display/DisplayManagerLinux.h"
 #include "PlatformDependent/Linux/GLContextLinux.h"
@@ -60,9 +64,18 @@ void ApplyLogOptions()
         const core::string path = GetFirstValueForARGV("cleanedLogFile");
         FILE* file = fopen(path.c_str(), "w");
         if (file == nullptr)
-            fprintf(stderr, "Failed to open the cleaned log file %s.\n", path.c_str());
+            fprintf(stderr, "Failed to open the cleaned log file %s (%s).\n", path.c_str(), strerror(errno));
         InitializeCleanedLogFile(file);
     }
+}
+
+// The log's reader closed standard output (`-logfile - | head -1`): the
+// player quits as on SIGTERM. The signal goes to the process, which blocks
+// it in every thread, so the shell's signal descriptor reads it whichever
+// thread logged, also before the shell is up.
+void QuitForClosedLogReader()
+{
+    kill(getpid(), SIGTERM);
 }
 
 bool ActivatePlayerMultiDisplay()
@@ -169,9 +182,14 @@ int PlayerMain(int argc, const char** argv)
     const bool batchMode = IsBatchmode();
     ApplyLogOptions();
     RunNativeTestsIfRequiredAndExit();
-    // Before any thread starts (threads inherit the mask): SIGTERM and SIGINT
-    // then queue for the shell's signal descriptor, in either mode.
+    // Before any thread starts (threads inherit the mask): SIGTERM, SIGINT
+    // and SIGHUP then queue for the shell's signal descriptor, in either mode.
     ShellBlockTerminationSignals();
+    // A write to a closed pipe or socket fails with EPIPE instead of ending
+    // the process, on whatever thread it happens; the log turns a closed
+    // standard output into a quit.
+    signal(SIGPIPE, SIG_IGN);
+    SetConsoleReaderGoneHandler(QuitForClosedLogReader);
 
     if (HasARGV("nographics"))
     {
