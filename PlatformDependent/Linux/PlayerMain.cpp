@@ -1,8 +1,8 @@
 #include "PlatformDependent/Linux/PlayerMain.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -69,13 +69,17 @@ void ApplyLogOptions()
     }
 }
 
+pthread_t s_PlayerMainThread;
+
 // The log's reader closed standard output (`-logfile - | head -1`): the
-// player quits as on SIGTERM. The signal goes to the process, which blocks
-// it in every thread, so the shell's signal descriptor reads it whichever
-// thread logged, also before the shell is up.
+// player quits as on SIGTERM. The signal goes to the main thread, which
+// blocks it and reads it from the shell's signal descriptor whichever
+// thread logged, also before the shell is up (it stays pending until
+// then); a process-directed one could reach a thread of a library that
+// unblocks it and end the process.
 void QuitForClosedLogReader()
 {
-    kill(getpid(), SIGTERM);
+    pthread_kill(s_PlayerMainThread, SIGTERM);
 }
 
 bool ActivatePlayerMultiDisplay()
@@ -189,6 +193,7 @@ int PlayerMain(int argc, const char** argv)
     // the process, on whatever thread it happens; the log turns a closed
     // standard output into a quit.
     signal(SIGPIPE, SIG_IGN);
+    s_PlayerMainThread = pthread_self();
     SetConsoleReaderGoneHandler(QuitForClosedLogReader);
 
     if (HasARGV("nographics"))

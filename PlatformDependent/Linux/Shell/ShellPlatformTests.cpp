@@ -165,8 +165,10 @@ UNIT_TEST_SUITE(HeadlessShell)
         {
             int signalNumber;
             bool ignoredBefore; // as a background job of a script inherits SIGINT
+            bool arrives;       // an ignored SIGHUP is nohup's and stays ignored
         };
-        const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGINT, true}, {SIGTERM, true}};
+        const Case cases[] = {{SIGTERM, false, true}, {SIGINT, false, true}, {SIGHUP, false, true},
+                              {SIGINT, true, true},   {SIGTERM, true, true}, {SIGHUP, true, false}};
         for (const Case& c : cases)
         {
             const bool blockedBefore = IsBlockedInThisThread(c.signalNumber);
@@ -183,9 +185,12 @@ UNIT_TEST_SUITE(HeadlessShell)
                     return;
                 raise(c.signalNumber);
                 ShellEvent event;
-                CHECK(platform.PollEvent(event));
-                CHECK_EQUAL(kShellEventTerminationRequested, event.type);
-                CHECK_EQUAL(c.signalNumber, event.signalNumber);
+                if (c.arrives)
+                {
+                    CHECK(platform.PollEvent(event));
+                    CHECK_EQUAL(kShellEventTerminationRequested, event.type);
+                    CHECK_EQUAL(c.signalNumber, event.signalNumber);
+                }
                 CHECK(!platform.PollEvent(event));
 
                 // One that arrives after the last pump is dropped on the way
