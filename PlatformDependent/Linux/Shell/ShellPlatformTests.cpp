@@ -180,8 +180,10 @@ UNIT_TEST_SUITE(HeadlessShell)
             {
                 HeadlessShellPlatform platform;
                 CHECK(platform.Initialize());
-                // Without the block the signal would end the test run.
-                if (!IsBlockedInThisThread(c.signalNumber))
+                // Without the block the signal would end the test run; an
+                // ignored SIGHUP is dropped unblocked.
+                CHECK_EQUAL(c.arrives, IsBlockedInThisThread(c.signalNumber));
+                if (c.arrives != IsBlockedInThisThread(c.signalNumber))
                     return;
                 raise(c.signalNumber);
                 ShellEvent event;

@@ -20,16 +20,25 @@ const uint64_t kShellNanosecondsPerSecond = 1000000000ull;
 
 // SIGHUP: the terminal the player runs in was closed. Only SIGTERM and
 // SIGINT have an inherited "ignore" lifted: a SIGHUP ignored from the start
-// is nohup's request to outlive the terminal, and stays ignored.
+// is nohup's request to outlive the terminal. Linux queues a blocked signal
+// even when it is ignored, so an ignored SIGHUP is left out of the set and
+// unblocked, and the kernel drops it.
 const int kShellTerminationSignals[kShellTerminationSignalCount] = {SIGTERM, SIGINT, SIGHUP};
 const int kShellUnignoredSignalCount = 2;
+
+bool ShellIsIgnored(int signalNumber)
+{
+    struct sigaction current;
+    return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
 
 sigset_t ShellTerminationSignals()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int signalNumber : kShellTerminationSignals)
-        sigaddset(&set, signalNumber);
+    for (int i = 0; i < kShellTerminationSignalCount; ++i)
+        if (i < kShellUnignoredSignalCount || !ShellIsIgnored(kShellTerminationSignals[i]))
+            sigaddset(&set, kShellTerminationSignals[i]);
     return set;
 }
 
@@ -99,7 +108,7 @@ bool ShellTimerSignalSource::Open(const char* owner)
     }
     m_RestoreMask = false;
     for (int signalNumber : kShellTerminationSignals)
-        m_RestoreMask = m_RestoreMask || !sigismember(&previous, signalNumber);
+        m_RestoreMask = m_RestoreMask || (sigismember(&set, signalNumber) && !sigismember(&previous, signalNumber));
     memcpy(m_SavedMask, &previous, sizeof(previous));
     for (int i = 0; i < kShellUnignoredSignalCount; ++i)
         m_WasIgnored[i] = ShellStopIgnoring(kShellTerminationSignals[i]);

@@ -13,7 +13,8 @@
 //     Open blocks in the calling thread so that they queue there instead of
 //     ending the process (an inherited "ignore" of SIGTERM or SIGINT is
 //     lifted once they are blocked: an ignored signal is dropped before any
-//     descriptor sees it; an ignored SIGHUP is nohup's and stays); each one
+//     descriptor sees it; an ignored SIGHUP is nohup's: it stays ignored
+//     and is not blocked, since Linux queues a blocked one); each one
 //     read becomes a kShellEventTerminationRequested;
 //   - optionally one descriptor of the back end's own (the X connection),
 //     whose readiness the poll reports for the back end to read.
@@ -73,6 +74,6 @@ const int kShellTerminationSignalCount = 3;
 // Blocks SIGTERM, SIGINT and SIGHUP in the calling thread (and so in every
 // thread it starts afterwards), for a process that reads them from a
 // signalfd; an inherited "ignore" of SIGTERM or SIGINT is lifted, so that
-// they reach it (SIGHUP's stays, for nohup).
+// they reach it (an ignored SIGHUP, nohup's, stays ignored and unblocked).
 // Returns false when the mask could not be changed.
 bool ShellBlockTerminationSignals();
