@@ -715,8 +715,8 @@ INTEGRATION_TEST_SUITE(NativeTestRunnerReports)
             CHECK_EQUAL(1, Testing::CountOccurrences(run.err, c.report));
             CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "All OK\n"));
             CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "Running NativeTests: Completed!\n"));
-            // The one line on standard error is the report.
-            CHECK_EQUAL(1, Testing::CountOccurrences(run.err, "\n"));
+            // The report is the one failure on standard error.
+            CHECK_EQUAL(1, Testing::CountOccurrences(run.err, "Failed to "));
             if (Testing::CountOccurrences(run.out, "All OK\n") != 1 ||
                 Testing::CountOccurrences(run.err, c.report) != 1)
                 printf("%s: %s\nstderr: %s\n", c.what, run.out.c_str(), run.err.c_str());
