@@ -56,6 +56,8 @@ set(KAVEX_ENTRY_TIMES
   "DemoData.WriterReadsBack                    1    3    -"
   "PlayerRun.UntilSIGTERM                      3    5    -"
   "PlayerRun.UntilSIGINT                       3    4    -"
+  "PlayerRun.UntilSIGHUP                       3    4    -"
+  "PlayerRun.UntilLogReaderCloses              3    4    -"
   "PlayerRun.DemoScript                        5    6    -"
   "PlayerRun.RemoteScreenHost                  3    4    -"
   "PlayerRun.BatchModeOpensNoDisplay           3    5    -"

@@ -168,12 +168,13 @@ add_test(NAME DemoData.WriterReadsBack
 set_tests_properties(DemoData.WriterReadsBack PROPERTIES LABELS "unit")
 
 # The player as a user runs it on the demo data folder (build/Data, written
-# by kavex-write-demo-data): frames until SIGTERM or Ctrl-C (SIGINT), then
-# exit code 0, with the start-up stages in its log.
+# by kavex-write-demo-data): frames until SIGTERM, Ctrl-C (SIGINT) or a
+# closed terminal (SIGHUP), then exit code 0, with the start-up stages in
+# its log.
 set(KAVEX_PLAYER_RUN_STAGES "Initialize engine version: ;UnloadTime: ")
 set(KAVEX_PLAYER_RUN_READY "Player loop started")
 set(KAVEX_PLAYER_RUNS_FRAMES ON)
-foreach(signal TERM INT)
+foreach(signal TERM INT HUP)
   add_test(NAME PlayerRun.UntilSIG${signal}
     COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=${signal}
             -DWORK=${CMAKE_BINARY_DIR}/player-run "-DSTAGES=${KAVEX_PLAYER_RUN_STAGES}"
@@ -183,6 +184,19 @@ foreach(signal TERM INT)
     set_tests_properties(PlayerRun.UntilSIG${signal} PROPERTIES DISABLED ON)
   endif()
 endforeach()
+
+# The log on standard output read by `head -1`: once the reader is gone
+# the player's next line (the demo's script logs once a second) finds the
+# pipe closed, and the player quits as on SIGTERM, exit code 0, with the
+# closed pipe reported once on standard error.
+add_test(NAME PlayerRun.UntilLogReaderCloses
+  COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=PIPE
+          -DWORK=${CMAKE_BINARY_DIR}/player-run-log-reader
+          -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
+set_tests_properties(PlayerRun.UntilLogReaderCloses PROPERTIES LABELS "unit" RUN_SERIAL ON)
+if(NOT KAVEX_PLAYER_RUNS_FRAMES)
+  set_tests_properties(PlayerRun.UntilLogReaderCloses PROPERTIES DISABLED ON)
+endif()
 
 # The demo's script on the demo data folder: it wakes, starts, updates and
 # resumes its coroutine half a second later, each line once and in order,

@@ -1,12 +1,16 @@
 # The player as a user runs it: `KavexPlayer -batchmode -nographics -logfile -`
 # on the data folder beside it runs frames until it is sent SIGTERM (or
-# SIGINT, as Ctrl-C sends), then shuts down and exits with code 0. The signal
+# SIGINT, as Ctrl-C sends, or SIGHUP, as a closed terminal sends), then shuts
+# down and exits with code 0. SIGNAL=PIPE sends no signal: the log's reader
+# exits after the first line, as `| head -1` does, and the player quits on
+# the closed pipe; its log is then what reached standard error (STAGES and
+# READY do not apply), and the first line must have reached the reader. The signal
 # goes out once the log shows the player running (READY) and some frames had
 # time to run; the log must show every start-up stage (STAGES, regular
 # expressions in order) and no failure line. A shutdown wait that timed out
 # is a failure too: the exit must not sit out a clean-up timeout.
 #
-# cmake -DPLAYER=<KavexPlayer> -DSIGNAL=TERM|INT -DWORK=<folder>
+# cmake -DPLAYER=<KavexPlayer> -DSIGNAL=TERM|INT|HUP|PIPE -DWORK=<folder>
 #       [-DREADY=<regex>] [-DSTAGES=<regex;regex...>] [-DFRAMES_SECONDS=<s>]
 #       [-DONCE=<regex;regex...>] (each matches exactly once in the log)
 #       [-DABSENT=<regex;regex...>] (further failure lines, none may match)
@@ -17,8 +21,8 @@ foreach(required PLAYER SIGNAL WORK)
     message(FATAL_ERROR "${required} is not set")
   endif()
 endforeach()
-if(NOT SIGNAL MATCHES "^(TERM|INT)$")
-  message(FATAL_ERROR "SIGNAL must be TERM or INT, not ${SIGNAL}")
+if(NOT SIGNAL MATCHES "^(TERM|INT|HUP|PIPE)$")
+  message(FATAL_ERROR "SIGNAL must be TERM, INT, HUP or PIPE, not ${SIGNAL}")
 endif()
 if(NOT DEFINED READY)
   set(READY "Player loop started")
@@ -58,6 +62,29 @@ if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; wait "$pid"; echo "still-
 wait "$pid"
 echo "exited $?"
 ]=])
+# The reader takes one line from a FIFO and exits; the player, started on
+# the FIFO's other end, must end by itself once its writes find no reader.
+set(pipeDriver [=[
+set -m
+log="$1"; shift 4
+fifo="$log.fifo"; first="$log.first"
+rm -f "$fifo" "$first"; mkfifo "$fifo"
+head -n 1 <"$fifo" >"$first" &
+"$@" -batchmode -nographics -logfile - >"$fifo" 2>"$log" &
+pid=$!
+trap 'kill -KILL "$pid" 2>/dev/null; rm -f "$fifo"' EXIT TERM
+for i in $(seq 1 600); do
+  if ! kill -0 "$pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; wait "$pid"; echo "still-running"; exit 0; fi
+wait "$pid"
+echo "exited $?"
+]=])
+if(SIGNAL STREQUAL "PIPE")
+  set(driver "${pipeDriver}")
+  set(STAGES "")
+endif()
 execute_process(COMMAND bash -c "${driver}" driver ${log} ${SIGNAL} ${READY} ${FRAMES_SECONDS} ${PLAYER}
                 OUTPUT_VARIABLE outcome OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE driverCode TIMEOUT 120)
 file(READ ${log} out)
@@ -66,6 +93,21 @@ if(NOT driverCode EQUAL 0)
 endif()
 if(NOT outcome STREQUAL "exited 0")
   message(FATAL_ERROR "SIG${SIGNAL}: expected the player to run until the signal and exit with 0, got '${outcome}':\n${out}")
+endif()
+
+if(SIGNAL STREQUAL "PIPE")
+  file(READ ${log}.first firstLine)
+  if(firstLine STREQUAL "")
+    message(FATAL_ERROR "SIGPIPE: the reader got no line; standard error:\n${out}")
+  endif()
+  # The closed pipe's report, once; no other line may fail.
+  set(report "Failed to write the log to standard output \\(Broken pipe\\)\\.\n")
+  string(REGEX MATCHALL "${report}" reports "${out}")
+  list(LENGTH reports count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "SIGPIPE: standard error has the closed pipe's report ${count} times, expected once:\n${out}")
+  endif()
+  string(REGEX REPLACE "${report}" "" out "${out}")
 endif()
 
 set(rest "${out}")

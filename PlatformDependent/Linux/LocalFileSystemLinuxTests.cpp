@@ -5,8 +5,10 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "PlatformDependent/Linux/LocalFileSystemLinux.h"
+#include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/Posix/LocalFileSystemTestFixture.h"
@@ -20,6 +22,16 @@ mode_t LinuxFolderMode(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+std::vector<std::string> g_LinuxConsoleLines;
+
+bool CaptureLinuxConsoleLine(LogType, const char* format, va_list args)
+{
+    char line[4096];
+    vsnprintf(line, sizeof(line), format, args);
+    g_LinuxConsoleLines.push_back(line);
+    return false;
 }
 
 std::string PatternedBytes(size_t size)
@@ -101,6 +113,39 @@ UNIT_TEST_SUITE(LocalFileSystemLinux)
             CHECK_EQUAL(0700u, LinuxFolderMode(wanted.substr(0, wanted.rfind('/'))));
         }
         CHECK(!Exists("relative"));
+    }
+
+    TEST_FIXTURE(LocalFileSystemFixture, UserConfigFolder_AnnouncesOnlyTheFolderItMadeAndReportsAFailure)
+    {
+        struct Case
+        {
+            const char* what;
+            std::string configHome;
+            std::vector<std::string> lines;
+        };
+        const std::string made = Root() + "/fresh/kavex3d";
+        const std::string unmakeable = "/proc/self/no-such-config/kavex3d";
+        const Case cases[] = {
+            {"missing", Root() + "/fresh", {"Creating user config folder: " + made + "\n"}},
+            {"existing", Root() + "/fresh", {}},
+            {"unmakeable",
+             "/proc/self/no-such-config",
+             {"Failed to create user config folder: " + unmakeable + " (" + strerror(ENOENT) + ")\n"}},
+        };
+        const LogEntryHandler previous = GetLogEntryHandler();
+        SetLogEntryHandler(CaptureLinuxConsoleLine);
+        for (const Case& c : cases)
+        {
+            g_LinuxConsoleLines.clear();
+            setenv("XDG_CONFIG_HOME", c.configHome.c_str(), 1);
+            m_Local.GetUserConfigFolder();
+            CHECK(c.lines == g_LinuxConsoleLines);
+            if (c.lines != g_LinuxConsoleLines)
+                printf("%s: %zu lines, first '%s'\n", c.what, g_LinuxConsoleLines.size(),
+                       g_LinuxConsoleLines.empty() ? "" : g_LinuxConsoleLines[0].c_str());
+        }
+        SetLogEntryHandler(previous);
+        CHECK_EQUAL(0700u, LinuxFolderMode(made));
     }
 
     TEST_FIXTURE(LocalFileSystemFixture, DataAndCacheFolders_FollowXdgWithoutMakingThem)

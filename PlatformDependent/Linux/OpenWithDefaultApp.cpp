@@ -78,7 +78,8 @@ bool Spawn(std::vector<std::string> arguments, bool searchPath, pid_t& pid, int 
     }
     // The player blocks the termination signals in batch mode; a program it
     // starts gets an empty mask and their default actions, so that Ctrl-C
-    // and kill still reach it.
+    // and kill still reach it. The player ignores SIGPIPE, which a program
+    // would inherit: it gets the default, as a pipeline of its own expects.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
@@ -87,6 +88,7 @@ bool Spawn(std::vector<std::string> arguments, bool searchPath, pid_t& pid, int 
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGTERM);
     sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

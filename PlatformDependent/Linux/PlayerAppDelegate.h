@@ -200,7 +200,7 @@ public:
     BatchModePlayerApplication(PlayerAppHost& host, ShellPlatform& platform);
 
     // Builds the frame timer, then pumps the platform's events: a frame per
-    // tick, and a termination request (SIGTERM, SIGINT) goes to DoQuit(true).
+    // tick, and a termination request (SIGTERM, SIGINT, SIGHUP) goes to DoQuit(true).
     // Returns when the player quit without ending the process (DoQuit
     // returned true) or the pump failed: 0 after a quit, 1 on failure.
     // Logs "Player loop started" as frames begin, unless told not to.

@@ -1,9 +1,13 @@
 #include "PlatformDependent/Linux/PlayerMain.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "PlatformDependent/Linux/Display/DisplayManagerLinux.h"
 #include "PlatformDependent/Linux/GLContextLinux.h"
@@ -60,9 +64,22 @@ void ApplyLogOptions()
         const core::string path = GetFirstValueForARGV("cleanedLogFile");
         FILE* file = fopen(path.c_str(), "w");
         if (file == nullptr)
-            fprintf(stderr, "Failed to open the cleaned log file %s.\n", path.c_str());
+            fprintf(stderr, "Failed to open the cleaned log file %s (%s).\n", path.c_str(), strerror(errno));
         InitializeCleanedLogFile(file);
     }
+}
+
+pthread_t s_PlayerMainThread;
+
+// The log's reader closed standard output (`-logfile - | head -1`): the
+// player quits as on SIGTERM. The signal goes to the main thread, which
+// blocks it and reads it from the shell's signal descriptor whichever
+// thread logged, also before the shell is up (it stays pending until
+// then); a process-directed one could reach a thread of a library that
+// unblocks it and end the process.
+void QuitForClosedLogReader()
+{
+    pthread_kill(s_PlayerMainThread, SIGTERM);
 }
 
 bool ActivatePlayerMultiDisplay()
@@ -169,9 +186,15 @@ int PlayerMain(int argc, const char** argv)
     const bool batchMode = IsBatchmode();
     ApplyLogOptions();
     RunNativeTestsIfRequiredAndExit();
-    // Before any thread starts (threads inherit the mask): SIGTERM and SIGINT
-    // then queue for the shell's signal descriptor, in either mode.
+    // Before any thread starts (threads inherit the mask): SIGTERM, SIGINT
+    // and SIGHUP then queue for the shell's signal descriptor, in either mode.
     ShellBlockTerminationSignals();
+    // A write to a closed pipe or socket fails with EPIPE instead of ending
+    // the process, on whatever thread it happens; the log turns a closed
+    // standard output into a quit.
+    signal(SIGPIPE, SIG_IGN);
+    s_PlayerMainThread = pthread_self();
+    SetConsoleReaderGoneHandler(QuitForClosedLogReader);
 
     if (HasARGV("nographics"))
     {

@@ -1,5 +1,6 @@
 #include "Runtime/Logging/LogOutput.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
@@ -22,6 +23,14 @@ struct ConsoleState
     bool stdoutSaved;  // savedStdoutFd and stdoutPosition are valid
     int savedStdoutFd;
     fpos_t stdoutPosition;
+    bool stderrSaved; // savedStderrFd is the standard error from before the console file took it
+    int savedStderrFd;
+    // The console file's path, for the report of a failed write ("" for
+    // standard output).
+    char consoleFileName[4096];
+    // A refusal of standard output is reported once, until a write to it
+    // succeeds again.
+    bool stdoutWriteFailureReported;
     FILE* cleanedLogFile;
 };
 ConsoleState s_Console;
@@ -33,6 +42,7 @@ const size_t kMaxLogPathLength = 4096;
 LogCallbackTable<LogEntryHandler, 4> s_LogEntryHandler; // at most one registered
 LogCallbackTable<LogEntryHandler, 32> s_CleanLogEntryHandlers;
 LogCallbackTable<UsePlayerLogQuery, 4> s_UsePlayerLogQuery; // at most one registered
+LogCallbackTable<ConsoleReaderGoneHandler, 4> s_ConsoleReaderGone; // at most one registered
 
 // True while this thread decides the console: lines it logs meanwhile go
 // to standard output instead of deciding it again.
@@ -55,11 +65,24 @@ void SaveStdoutLocked()
     }
 }
 
+void SetConsoleFileNameLocked(const char* path)
+{
+    snprintf(s_Console.consoleFileName, sizeof(s_Console.consoleFileName), "%s", path);
+}
+
 void RedirectStandardStreamsLocked(FILE* file, const char* path)
 {
     const int fd = fileno(file);
     fflush(stdout);
     fflush(stderr);
+    // Kept, so that a write the file refuses can still be reported where
+    // the user sees it.
+    if (!s_Console.stderrSaved)
+    {
+        s_Console.savedStderrFd = dup(fileno(stderr));
+        s_Console.stderrSaved = s_Console.savedStderrFd != -1;
+    }
+    SetConsoleFileNameLocked(path);
     if (dup2(fd, fileno(stdout)) < 0)
         fprintf(stderr, "Failed to redirect stdout to the console file %s.\n", path);
     if (dup2(fd, fileno(stderr)) < 0)
@@ -105,6 +128,7 @@ FILE* DecideConsole()
     }
     SetConsoleLogPathLocked(path);
     FILE* file = path[0] == '\0' ? nullptr : fopen(path, "w+");
+    const char* openError = path[0] == '\0' ? "no HOME or XDG_CONFIG_HOME to hold it" : strerror(errno);
     SaveStdoutLocked();
     if (file != nullptr)
     {
@@ -115,11 +139,55 @@ FILE* DecideConsole()
     {
         // Reported once: the console is decided for standard output, so no
         // line is dropped and the open is not retried for every line.
-        fprintf(stderr, "Failed to open the player log '%s'; logging to standard output.\n", path);
+        fprintf(stderr, "Failed to open the player log '%s' (%s); logging to standard output.\n", path, openError);
         fflush(stderr);
         s_Console.consoleFile = stdout;
     }
     return s_Console.consoleFile;
+}
+// A console line that the stream refused, with the errno of the refusal.
+// A file is given up once: standard output and standard error go back to
+// where they were before it took them, the refusal is reported there, and
+// the line and those after it go to standard output. Refusals of standard
+// output itself are reported once in a row. Returns true when the refusal says that
+// standard output's reader is gone (EPIPE), the first time.
+bool HandleConsoleWriteFailureLocked(FILE* stream, int error, const char* format, va_list args)
+{
+    clearerr(stream);
+    if (stream != stdout)
+    {
+        if (s_Console.stdoutSaved)
+            dup2(s_Console.savedStdoutFd, fileno(stdout));
+        if (s_Console.stderrSaved)
+        {
+            dup2(s_Console.savedStderrFd, fileno(stderr));
+            close(s_Console.savedStderrFd);
+            s_Console.stderrSaved = false;
+        }
+        clearerr(stdout);
+        clearerr(stderr);
+        if (s_Console.consoleFile == stream)
+            s_Console.consoleFile = stdout;
+        fclose(stream);
+        fprintf(stderr, "Failed to write the log file '%s' (%s); logging to standard output.\n",
+                s_Console.consoleFileName, strerror(error));
+        fflush(stderr);
+        SetConsoleFileNameLocked("");
+        va_list again;
+        va_copy(again, args);
+        vfprintf(stdout, format, again);
+        va_end(again);
+        if (fflush(stdout) == 0 && !ferror(stdout))
+            return false;
+        error = errno != 0 ? errno : EIO;
+        clearerr(stdout);
+    }
+    if (s_Console.stdoutWriteFailureReported)
+        return false;
+    s_Console.stdoutWriteFailureReported = true;
+    fprintf(stderr, "Failed to write the log to standard output (%s).\n", strerror(error));
+    fflush(stderr);
+    return error == EPIPE;
 }
 } // namespace
 
@@ -145,14 +213,26 @@ void printf_consolev(LogType type, const char* format, va_list args)
 
     // The write is the C library's alone, so it may run under the lock,
     // which keeps the stream from changing under it.
-    Mutex::AutoLock lock(GetLogStateMutex());
-    if (s_Console.consoleFile != nullptr)
-        stream = s_Console.consoleFile;
-    va_list writeArgs;
-    va_copy(writeArgs, args);
-    vfprintf(stream, format, writeArgs);
-    va_end(writeArgs);
-    fflush(stream);
+    bool readerGone = false;
+    {
+        Mutex::AutoLock lock(GetLogStateMutex());
+        if (s_Console.consoleFile != nullptr)
+            stream = s_Console.consoleFile;
+        va_list writeArgs;
+        va_copy(writeArgs, args);
+        errno = 0;
+        int error = vfprintf(stream, format, writeArgs) < 0 ? errno : 0;
+        va_end(writeArgs);
+        if (fflush(stream) != 0 && error == 0)
+            error = errno;
+        if (error != 0 || ferror(stream))
+            readerGone = HandleConsoleWriteFailureLocked(stream, error != 0 ? error : EIO, format, args);
+        else if (stream == stdout)
+            s_Console.stdoutWriteFailureReported = false; // a refusal after this one is news again
+    }
+    // Outside the lock: the handler may log (that line fails quietly).
+    if (readerGone)
+        s_ConsoleReaderGone.ForEach([](ConsoleReaderGoneHandler handler) { handler(); });
 }
 
 void printf_console(const char* format, ...)
@@ -256,6 +336,11 @@ void SetUsePlayerLogQuery(UsePlayerLogQuery query)
     s_UsePlayerLogQuery.Replace(query);
 }
 
+void SetConsoleReaderGoneHandler(ConsoleReaderGoneHandler handler)
+{
+    s_ConsoleReaderGone.Replace(handler);
+}
+
 FILE* OpenConsole()
 {
     if (FILE* decided = DecidedConsoleStream())
@@ -275,13 +360,15 @@ void LogOutputToSpecificFile(const char* path)
     if (path != nullptr && path[0] != '\0' && strcmp(path, kStdoutLogfile) != 0)
     {
         s_Console.consoleFile = fopen(path, "w");
+        const int openError = errno;
         if (s_Console.consoleFile != nullptr)
             RedirectStandardStreamsLocked(s_Console.consoleFile, path);
         else
         {
             // The console stays undecided, so lines still reach standard
             // output until the player settings decide it.
-            fprintf(stderr, "Failed to open the log file '%s'; logging to standard output.\n", path);
+            fprintf(stderr, "Failed to open the log file '%s' (%s); logging to standard output.\n", path,
+                    strerror(openError));
             fflush(stderr);
         }
     }

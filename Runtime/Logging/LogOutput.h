@@ -48,6 +48,17 @@ bool DefaultCleanLogHandlerv(LogType type, const char* format, va_list args);
 typedef bool (*UsePlayerLogQuery)(bool* usePlayerLog);
 void SetUsePlayerLogQuery(UsePlayerLogQuery query);
 
+// Called once, on the thread that logged, when a console line written to
+// standard output found its reader gone (EPIPE: the pipe's other end was
+// closed); the refusal is reported on standard error first, and later lines
+// fail quietly. For a process that ignores SIGPIPE, as a write to a closed
+// pipe would otherwise end it. Null: nothing is called.
+typedef void (*ConsoleReaderGoneHandler)();
+void SetConsoleReaderGoneHandler(ConsoleReaderGoneHandler handler);
+
+// A console file that cannot be opened or written is reported once on
+// standard error, with its path and the error, and the lines go to standard
+// output instead.
 FILE* OpenConsole();
 void LogOutputToSpecificFile(const char* path);
 void ResetStdout();

@@ -1,11 +1,16 @@
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Testing/TestFileText.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/ThreadTestUtility.h"
 
@@ -51,10 +56,108 @@ public:
 private:
     LogEntryHandler m_Previous;
 };
+int g_ReaderGoneCalls = 0;
+
+void CountReaderGone()
+{
+    ++g_ReaderGoneCalls;
+}
+
+bool LetLinesThrough(LogType, const char*, va_list)
+{
+    return true;
+}
+
+// Standard output becomes a pipe whose reader is gone, standard error a
+// file the test reads, SIGPIPE is ignored as the player ignores it, and the
+// reader-gone handler counts its calls; the lines reach the console past
+// the runner's capture. All of it is put back afterwards.
+// Only meaningful while the console is standard output (-logfile -).
+class ClosedStdoutFixture
+{
+public:
+    ClosedStdoutFixture() : m_ErrPath("/tmp/kavex-closed-stdout-XXXXXX"), m_PreviousHandler(GetLogEntryHandler())
+    {
+        g_ReaderGoneCalls = 0;
+        consoleIsStdout = !IsConsoleRedirectedFromStdout();
+        fflush(stdout);
+        fflush(stderr);
+        m_SavedStdout = dup(STDOUT_FILENO);
+        m_SavedStderr = dup(STDERR_FILENO);
+        const int err = mkstemp(&m_ErrPath[0]);
+        int fds[2] = {-1, -1};
+        if (m_SavedStdout < 0 || m_SavedStderr < 0 || err < 0 || pipe(fds) != 0)
+            return;
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[1]);
+        dup2(err, STDERR_FILENO);
+        close(err);
+        struct sigaction ignore;
+        memset(&ignore, 0, sizeof(ignore));
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &m_SavedPipeAction);
+        SetConsoleReaderGoneHandler(CountReaderGone);
+        SetLogEntryHandler(LetLinesThrough);
+        ready = true;
+    }
+    ~ClosedStdoutFixture()
+    {
+        SetLogEntryHandler(m_PreviousHandler);
+        SetConsoleReaderGoneHandler(nullptr);
+        if (ready)
+            sigaction(SIGPIPE, &m_SavedPipeAction, nullptr);
+        if (m_SavedStdout >= 0)
+        {
+            dup2(m_SavedStdout, STDOUT_FILENO);
+            close(m_SavedStdout);
+        }
+        if (m_SavedStderr >= 0)
+        {
+            dup2(m_SavedStderr, STDERR_FILENO);
+            close(m_SavedStderr);
+        }
+        clearerr(stdout);
+        clearerr(stderr);
+        // A write that succeeds again, so that the next refusal is reported.
+        printf_console("%s", "");
+        unlink(m_ErrPath.c_str());
+    }
+
+    std::string Err() const
+    {
+        fflush(stderr);
+        return Testing::ReadWholeFile(m_ErrPath);
+    }
+
+    bool ready = false;
+    bool consoleIsStdout = false;
+
+private:
+    std::string m_ErrPath;
+    LogEntryHandler m_PreviousHandler;
+    int m_SavedStdout = -1;
+    int m_SavedStderr = -1;
+    struct sigaction m_SavedPipeAction;
+};
 } // namespace
 
 UNIT_TEST_SUITE(ConsoleOutput)
 {
+    TEST_FIXTURE(ClosedStdoutFixture, StdoutReaderGone_IsReportedOnceAndCallsTheHandlerOnce)
+    {
+        CHECK(ready);
+        if (!ready || !consoleIsStdout)
+            return;
+        printf_console("first line nobody reads\n");
+        printf_console("second line nobody reads\n");
+        printf_console("third line nobody reads\n");
+        CHECK_EQUAL(1, g_ReaderGoneCalls);
+        const std::string report =
+            std::string("Failed to write the log to standard output (") + strerror(EPIPE) + ").\n";
+        CHECK_EQUAL(report, Err());
+    }
+
     TEST_FIXTURE(ConsoleCaptureFixture, ConsoleWrites_ReachTheHandlerWithTheirType)
     {
         printf_console("%s %d", "plain", 1);

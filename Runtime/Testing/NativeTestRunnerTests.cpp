@@ -1,6 +1,7 @@
 // The runner's behaviour as a user sees it: these tests start the player
 // executable with a command line, on the fixture tests that fail, crash and
 // log on purpose, and check its output and exit status.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -659,34 +660,49 @@ INTEGRATION_TEST_SUITE(NativeTestRunnerReports)
         RemoveTree(home);
     }
 
-    TEST(UnopenableLogs_ReportOnceAndKeepLoggingToStandardOutput)
+    TEST(UnopenableOrUnwritableLogs_ReportOnceAndKeepLoggingToStandardOutput)
     {
         struct Case
         {
             const char* what;
             std::vector<std::string> arguments;
             std::vector<std::string> environment;
-            const char* report;
+            std::string report;
         };
         const std::vector<std::string> tests = {"-runNativeTests", "RunnerFixture.Passes", "-nativeTestsCategory",
                                                 "unit"};
+        // A config folder whose Player.log takes nothing, as on a full disk.
+        const std::string fullConfig = MakeTempFolder();
+        mkdir((fullConfig + "/kavex3d").c_str(), 0700);
+        const std::string fullLog = fullConfig + "/kavex3d/Player.log";
+        CHECK_EQUAL(0, symlink("/dev/full", fullLog.c_str()));
+        const std::string noEntry = std::string(" (") + strerror(ENOENT) + ")";
+        const std::string noSpace = std::string(" (") + strerror(ENOSPC) + "); logging to standard output.\n";
         const Case cases[] = {
             {"player log without a home folder",
              {"-batchmode"},
              {"KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1", "HOME=", "XDG_CONFIG_HOME="},
-             "Failed to open the player log"},
+             "Failed to open the player log '' (no HOME or XDG_CONFIG_HOME to hold it)"},
             {"player log in an unwritable folder",
              {"-batchmode"},
              {"KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1", "HOME=/proc/self/no-such-home", "XDG_CONFIG_HOME="},
-             "Failed to open the player log"},
+             "Failed to open the player log '/proc/self/no-such-home/.config/kavex3d/Player.log'" + noEntry},
+            {"player log on a full disk",
+             {"-batchmode"},
+             {"KAVEX_TEST_RUNNER_USE_PLAYER_LOG=1", "HOME=", "XDG_CONFIG_HOME=" + fullConfig},
+             "Failed to write the log file '" + fullLog + "'" + noSpace},
             {"logfile",
              {"-batchmode", "-logfile", "/proc/self/no-such-folder/x.log"},
              {},
-             "Failed to open the log file"},
+             "Failed to open the log file '/proc/self/no-such-folder/x.log'" + noEntry},
+            {"logfile on a full disk",
+             {"-batchmode", "-logfile", "/dev/full"},
+             {},
+             "Failed to write the log file '/dev/full'" + noSpace},
             {"cleanedLogFile",
              {"-batchmode", "-logfile", "-", "-cleanedLogFile", "/proc/self/no-such-folder/c.log"},
              {},
-             "Failed to open the cleaned log file"},
+             "Failed to open the cleaned log file /proc/self/no-such-folder/c.log" + noEntry},
         };
         for (const Case& c : cases)
         {
@@ -699,9 +715,13 @@ INTEGRATION_TEST_SUITE(NativeTestRunnerReports)
             CHECK_EQUAL(1, Testing::CountOccurrences(run.err, c.report));
             CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "All OK\n"));
             CHECK_EQUAL(1, Testing::CountOccurrences(run.out, "Running NativeTests: Completed!\n"));
-            if (Testing::CountOccurrences(run.out, "All OK\n") != 1)
-                printf("%s: %s\n", c.what, run.out.c_str());
+            // The report is the one failure on standard error.
+            CHECK_EQUAL(1, Testing::CountOccurrences(run.err, "Failed to "));
+            if (Testing::CountOccurrences(run.out, "All OK\n") != 1 ||
+                Testing::CountOccurrences(run.err, c.report) != 1)
+                printf("%s: %s\nstderr: %s\n", c.what, run.out.c_str(), run.err.c_str());
         }
+        RemoveTree(fullConfig);
     }
 
     TEST(CleanedLogFile_GetsTheShortFormOfEveryEntry)

@@ -28,7 +28,7 @@ enum ShellEventType
     // The armed frame-timer deadline has passed. The timer is disarmed until
     // the caller arms it again.
     kShellEventFrameTimer,
-    // The user or the system asked the process to end (SIGTERM, SIGINT, a
+    // The user or the system asked the process to end (SIGTERM, SIGINT, SIGHUP, a
     // window manager's close of the last window). `signalNumber` says which
     // signal, 0 when none.
     kShellEventTerminationRequested,

@@ -165,8 +165,10 @@ UNIT_TEST_SUITE(HeadlessShell)
         {
             int signalNumber;
             bool ignoredBefore; // as a background job of a script inherits SIGINT
+            bool arrives;       // an ignored SIGHUP is nohup's and stays ignored
         };
-        const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGINT, true}, {SIGTERM, true}};
+        const Case cases[] = {{SIGTERM, false, true}, {SIGINT, false, true}, {SIGHUP, false, true},
+                              {SIGINT, true, true},   {SIGTERM, true, true}, {SIGHUP, true, false}};
         for (const Case& c : cases)
         {
             const bool blockedBefore = IsBlockedInThisThread(c.signalNumber);
@@ -178,14 +180,19 @@ UNIT_TEST_SUITE(HeadlessShell)
             {
                 HeadlessShellPlatform platform;
                 CHECK(platform.Initialize());
-                // Without the block the signal would end the test run.
-                if (!IsBlockedInThisThread(c.signalNumber))
+                // Without the block the signal would end the test run; an
+                // ignored SIGHUP is dropped unblocked.
+                CHECK_EQUAL(c.arrives, IsBlockedInThisThread(c.signalNumber));
+                if (c.arrives != IsBlockedInThisThread(c.signalNumber))
                     return;
                 raise(c.signalNumber);
                 ShellEvent event;
-                CHECK(platform.PollEvent(event));
-                CHECK_EQUAL(kShellEventTerminationRequested, event.type);
-                CHECK_EQUAL(c.signalNumber, event.signalNumber);
+                if (c.arrives)
+                {
+                    CHECK(platform.PollEvent(event));
+                    CHECK_EQUAL(kShellEventTerminationRequested, event.type);
+                    CHECK_EQUAL(c.signalNumber, event.signalNumber);
+                }
                 CHECK(!platform.PollEvent(event));
 
                 // One that arrives after the last pump is dropped on the way

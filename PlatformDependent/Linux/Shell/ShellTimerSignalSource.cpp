@@ -18,16 +18,37 @@ namespace
 {
 const uint64_t kShellNanosecondsPerSecond = 1000000000ull;
 
+// SIGHUP: the terminal the player runs in was closed. Only SIGTERM and
+// SIGINT have an inherited "ignore" lifted: a SIGHUP ignored from the start
+// is nohup's request to outlive the terminal. Linux queues a blocked signal
+// even when it is ignored, so an ignored SIGHUP is left out of the set and
+// unblocked, and the kernel drops it.
+const int kShellTerminationSignals[kShellTerminationSignalCount] = {SIGTERM, SIGINT, SIGHUP};
+const int kShellUnignoredSignalCount = 2;
+
+bool ShellIsIgnored(int signalNumber)
+{
+    struct sigaction current;
+    return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 sigset_t ShellTerminationSignals()
 {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
+    for (int i = 0; i < kShellTerminationSignalCount; ++i)
+        if (i < kShellUnignoredSignalCount || !ShellIsIgnored(kShellTerminationSignals[i]))
+            sigaddset(&set, kShellTerminationSignals[i]);
     return set;
 }
 
-const int kShellTerminationSignals[2] = {SIGTERM, SIGINT};
+bool ShellAnyPending(const sigset_t& pending)
+{
+    for (int signalNumber : kShellTerminationSignals)
+        if (sigismember(&pending, signalNumber))
+            return true;
+    return false;
+}
 
 // An ignored signal is discarded when it is raised, blocked or not, and so
 // never reaches a signalfd; a process started in the background by a
@@ -58,13 +79,13 @@ bool ShellBlockTerminationSignals()
     // blocking would otherwise end the process.
     const sigset_t set = ShellTerminationSignals();
     const bool blocked = pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
-    for (int signalNumber : kShellTerminationSignals)
-        ShellStopIgnoring(signalNumber);
+    for (int i = 0; i < kShellUnignoredSignalCount; ++i)
+        ShellStopIgnoring(kShellTerminationSignals[i]);
     return blocked;
 }
 
 ShellTimerSignalSource::ShellTimerSignalSource()
-    : m_Owner("shell"), m_TimerFd(-1), m_SignalFd(-1), m_RestoreMask(false), m_WasIgnored{false, false}
+    : m_Owner("shell"), m_TimerFd(-1), m_SignalFd(-1), m_RestoreMask(false), m_WasIgnored{}
 {
     memset(m_SavedMask, 0, sizeof(m_SavedMask));
 }
@@ -82,12 +103,14 @@ bool ShellTimerSignalSource::Open(const char* owner)
     sigset_t previous;
     if (pthread_sigmask(SIG_BLOCK, &set, &previous) != 0)
     {
-        printf_console("%s: could not block SIGTERM and SIGINT\n", m_Owner);
+        printf_console("%s: could not block SIGTERM, SIGINT and SIGHUP\n", m_Owner);
         return false;
     }
-    m_RestoreMask = !sigismember(&previous, SIGTERM) || !sigismember(&previous, SIGINT);
+    m_RestoreMask = false;
+    for (int signalNumber : kShellTerminationSignals)
+        m_RestoreMask = m_RestoreMask || (sigismember(&set, signalNumber) && !sigismember(&previous, signalNumber));
     memcpy(m_SavedMask, &previous, sizeof(previous));
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kShellUnignoredSignalCount; ++i)
         m_WasIgnored[i] = ShellStopIgnoring(kShellTerminationSignals[i]);
 
     m_TimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -108,7 +131,7 @@ void ShellTimerSignalSource::Close()
     ShellCloseIfOpen(m_SignalFd);
     // The inherited ignore goes back first, so that no signal finds the
     // default action in the moment between the two steps.
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kShellUnignoredSignalCount; ++i)
     {
         if (!m_WasIgnored[i])
             continue;
@@ -121,7 +144,7 @@ void ShellTimerSignalSource::Close()
         // them would end the process on its way out, so they are dropped.
         const sigset_t set = ShellTerminationSignals();
         sigset_t pending;
-        while (sigpending(&pending) == 0 && (sigismember(&pending, SIGTERM) || sigismember(&pending, SIGINT)))
+        while (sigpending(&pending) == 0 && ShellAnyPending(pending))
         {
             const timespec noWait = {0, 0};
             if (sigtimedwait(&set, nullptr, &noWait) < 0)

@@ -9,15 +9,17 @@
 //   - a CLOCK_MONOTONIC timerfd armed one-shot at absolute deadlines
 //     (TFD_TIMER_ABSTIME), so a deadline is met on the kernel's clock
 //     whatever time the previous frame took;
-//   - a signalfd for SIGTERM and SIGINT, which Open blocks in the calling
-//     thread so that they queue there instead of ending the process (an
-//     inherited "ignore" is lifted once they are blocked: an ignored signal
-//     is dropped before any descriptor sees it); each one read becomes a
-//     kShellEventTerminationRequested;
+//   - a signalfd for SIGTERM, SIGINT and SIGHUP (the terminal closed), which
+//     Open blocks in the calling thread so that they queue there instead of
+//     ending the process (an inherited "ignore" of SIGTERM or SIGINT is
+//     lifted once they are blocked: an ignored signal is dropped before any
+//     descriptor sees it; an ignored SIGHUP is nohup's: it stays ignored
+//     and is not blocked, since Linux queues a blocked one); each one
+//     read becomes a kShellEventTerminationRequested;
 //   - optionally one descriptor of the back end's own (the X connection),
 //     whose readiness the poll reports for the back end to read.
 // A process-directed signal goes to any thread that does not block it, so
-// the process blocks the two in its main thread before it starts other
+// the process blocks the three in its main thread before it starts other
 // threads (ShellBlockTerminationSignals); threads inherit the mask.
 // Main thread only.
 class ShellTimerSignalSource
@@ -28,7 +30,7 @@ public:
     ShellTimerSignalSource(const ShellTimerSignalSource&) = delete;
     ShellTimerSignalSource& operator=(const ShellTimerSignalSource&) = delete;
 
-    // Blocks the two signals and makes both descriptors; false, with one
+    // Blocks the three signals and makes both descriptors; false, with one
     // line naming `owner` logged, when that fails (nothing is left open).
     bool Open(const char* owner);
     // Closes them and gives the signal mask and dispositions back. Safe to
@@ -61,13 +63,17 @@ private:
     const char* m_Owner;
     int m_TimerFd;
     int m_SignalFd;
-    bool m_RestoreMask;             // the two signals were not blocked before Open
+    bool m_RestoreMask;             // one of the signals was not blocked before Open
     unsigned char m_SavedMask[128]; // the calling thread's sigset_t before Open
     bool m_WasIgnored[2];           // SIGTERM, SIGINT were ignored before Open (restored on Close)
 };
 
-// Blocks SIGTERM and SIGINT in the calling thread (and so in every thread
-// it starts afterwards), for a process that reads them from a signalfd; an
-// inherited "ignore" of either is lifted, so that they reach it.
+// SIGTERM, SIGINT, SIGHUP.
+const int kShellTerminationSignalCount = 3;
+
+// Blocks SIGTERM, SIGINT and SIGHUP in the calling thread (and so in every
+// thread it starts afterwards), for a process that reads them from a
+// signalfd; an inherited "ignore" of SIGTERM or SIGINT is lifted, so that
+// they reach it (an ignored SIGHUP, nohup's, stays ignored and unblocked).
 // Returns false when the mask could not be changed.
 bool ShellBlockTerminationSignals();

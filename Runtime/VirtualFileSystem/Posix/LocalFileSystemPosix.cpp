@@ -100,8 +100,6 @@ bool CreateLocalFolderWithParents(const core::string& path, unsigned mode, bool 
         return S_ISDIR(info.st_mode);
     if (path.empty() || path.size() > kMaxPathLength)
         return false;
-    if (announce)
-        printf_console("Creating user config folder: %s\n", path.c_str());
 
     char folder[kPathBufferSize];
     memcpy(folder, path.c_str(), path.size() + 1);
@@ -109,10 +107,21 @@ bool CreateLocalFolderWithParents(const core::string& path, unsigned mode, bool 
     {
         if (slash != nullptr)
             *slash = '\0';
-        if (folder[0] != '\0' && mkdir(folder, static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+        // Only the last step makes the folder itself: it was made here when
+        // that mkdir succeeds (another process may have made it meanwhile).
+        const bool made = folder[0] != '\0' && mkdir(folder, static_cast<mode_t>(mode)) == 0;
+        if (folder[0] != '\0' && !made && errno != EEXIST)
+        {
+            if (announce)
+                printf_console("Failed to create user config folder: %s (%s)\n", path.c_str(), strerror(errno));
             return false;
+        }
         if (slash == nullptr)
+        {
+            if (announce && made)
+                printf_console("Creating user config folder: %s\n", path.c_str());
             break;
+        }
         *slash = '/';
     }
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -145,6 +145,8 @@ private:
 };
 
 // Creates path and every missing folder on the way to it with mode; true
-// when a directory exists there afterwards. Prints "Creating user config
-// folder: %s\n" first when announce is given and the folder was missing.
+// when a directory exists there afterwards. With announce, prints
+// "Creating user config folder: %s\n" once this call made the folder, and
+// "Failed to create user config folder: %s (%s)\n" with the error when a
+// folder on the way could not be made.
 bool CreateLocalFolderWithParents(const core::string& path, unsigned mode, bool announce);
