@@ -62,6 +62,8 @@ set(KAVEX_ENTRY_TIMES
   "PlayerRun.RemoteScreenHost                  3    4    -"
   "PlayerRun.BatchModeOpensNoDisplay           3    5    -"
   "PlayerRun.DamagedAssembly                   3    5    -"
+  "PlayerRun.DamagedScene.halved               3    5    -"
+  "PlayerRun.DamagedScene.child                3    5    -"
   "PlayerWindow.X11window                      6    8    -"
   "PlayerWindow.X11fullscreen                  5    7    -"
   "PlayerWindow.X11nodisplay                   1    1    -"

@@ -225,6 +225,20 @@ if(NOT KAVEX_PLAYER_RUNS_FRAMES)
   set_tests_properties(PlayerRun.DamagedAssembly PROPERTIES DISABLED ON)
 endif()
 
+# A damaged first scene on a copy of the demo data folder: cut in half, and
+# with a child reference to an object the file does not hold.
+foreach(damage halved child)
+  add_test(NAME PlayerRun.DamagedScene.${damage}
+    COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DDATA=${CMAKE_BINARY_DIR}/Data
+            -DPYTHON=${Python3_EXECUTABLE} -DWORK=${CMAKE_BINARY_DIR}/player-run-damaged-scene-${damage}
+            -DDAMAGE=${damage} -DREADER=${CMAKE_SOURCE_DIR}/Tools/serialized_file_reader.py
+            -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunDamagedScene.cmake)
+  set_tests_properties(PlayerRun.DamagedScene.${damage} PROPERTIES LABELS "unit" RUN_SERIAL ON)
+  if(NOT KAVEX_PLAYER_RUNS_FRAMES)
+    set_tests_properties(PlayerRun.DamagedScene.${damage} PROPERTIES DISABLED ON)
+  endif()
+endforeach()
+
 # The X server's keyboard layout, on an X server of its own
 # (Tools/run-under-xvfb.sh; the tests switch its layout with setxkbmap).
 add_test(NAME NativeTests.X11KeyboardLayout

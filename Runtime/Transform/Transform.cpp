@@ -13,6 +13,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SceneManager/KavexScene.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -577,9 +578,44 @@ bool Transform::ComputeIsLegacyMessageReceiver() const
 
 // --- lifecycle ----------------------------------------------------------------
 
+void Transform::DropUnlinkedChildren()
+{
+    // The storage leaves such children out already; m_Children must too, so
+    // that nothing walking it (teardown first) meets a child that is not
+    // there or belongs elsewhere.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        if (IsLinkedChild(m_Children[i], *this))
+            m_Children[kept++] = m_Children[i];
+    }
+    const size_t dropped = m_Children.size() - kept;
+    if (dropped == 0)
+        return;
+    m_Children.resize_uninitialized(kept);
+
+    // An asset still knows its file; a scene's objects have left theirs by
+    // the time they wake, and are named by the scene being integrated.
+    PersistentManager* manager = GetPersistentManagerPtr();
+    const core::string path = manager != nullptr ? manager->GetPathName(GetInstanceID()) : core::string();
+    core::string where;
+    if (!path.empty())
+        where = Format(" (path ID %lld in '%s')", static_cast<long long>(manager->GetLocalFileID(GetInstanceID())),
+                       path.c_str());
+    else if (RuntimeSceneManager* scenes = GetSceneManager())
+        if (KavexScene* scene = scenes->GetIntegratingScene())
+            where = Format(" in the scene '%s'", scene->GetPath().c_str());
+    DebugStringToFile(Format("The Transform of '%s'%s lists %u children that were not loaded or name another parent; "
+                             "they were dropped.",
+                             GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetName() : "", where.c_str(),
+                             static_cast<unsigned>(dropped)),
+                      0, kTransformSource, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
+}
+
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Kavex::Component::AwakeFromLoad(mode);
+    DropUnlinkedChildren();
     if (m_Access.hierarchy == nullptr)
         RebuildTransformHierarchy();
 

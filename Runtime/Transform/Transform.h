@@ -58,6 +58,9 @@ public:
     // components, unnormalised rotations, a missing link from the father,
     // null, foreign and duplicate children (each logged).
     void CheckConsistency() override;
+    // Drops children that did not load or name another parent, with one
+    // warning naming the object and its file; run at every load.
+    void DropUnlinkedChildren();
     // Leaves the scene's root list; a root frees its tree's storage.
     void MainThreadCleanup() override;
 

@@ -159,6 +159,32 @@ UNIT_TEST_SUITE(Transform)
         CHECK_EQUAL(&missing, &father.GetChild(1));
     }
 
+    TEST_FIXTURE(TransformTreeFixture, AwakeFromLoad_DropsChildrenThatDidNotLoadOrNameAnotherParent_WithOneWarning)
+    {
+        // As read from a damaged file: a child reference that resolved to
+        // nothing, one to a transform of another parent, and a good child.
+        Transform& root = NewComponent<Transform>();
+        Transform& kept = NewComponent<Transform>();
+        Transform& foreign = NewComponent<Transform>();
+        Transform& other = NewComponent<Transform>();
+        LinkRaw(kept, root);
+        foreign.SetParentInternal(&other);
+        Transform::TransformComList& children = root.GetChildrenInternal();
+        children.insert(children.begin(), nullptr);
+        children.push_back(&foreign);
+
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureWarning,
+            "lists 2 children that were not loaded or name another parent; they were dropped.");
+        root.AwakeFromLoad(kDidLoadFromDisk);
+        CHECK_EQUAL(1, root.GetChildrenCount());
+        CHECK_EQUAL(&kept, &root.GetChild(0));
+        CHECK_VALID_TREE(root);
+        // A sound tree wakes without a word.
+        kept.AwakeFromLoad(kDidLoadFromDisk);
+        CHECK_EQUAL(1, root.GetChildrenCount());
+    }
+
     TEST_FIXTURE(TransformTreeFixture, AwakeFromLoad_BuildsTheStorageOfTheWholeTreeOnce)
     {
         // Transforms read from a file have links and no storage; the first
