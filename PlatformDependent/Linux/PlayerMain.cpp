@@ -176,6 +176,12 @@ int PlayerMain(int argc, const char** argv)
     s_ArgC = argc;
     s_ArgV = argv;
     SetupArgv(argc, argv);
+    // First, before any thread starts (threads inherit the mask): SIGTERM,
+    // SIGINT and SIGHUP then queue for the shell's signal descriptor, in
+    // either mode, from the first moment of start-up. The native tests keep
+    // the mask they were started with, for the processes they start.
+    if (!HasARGV("runNativeTests") && !HasARGV("listNativeTests"))
+        ShellBlockTerminationSignals();
     RuntimeInitialize();
     ParseGfxDeviceArgs();
     if (HasARGV("force-gl-ref"))
@@ -186,9 +192,6 @@ int PlayerMain(int argc, const char** argv)
     const bool batchMode = IsBatchmode();
     ApplyLogOptions();
     RunNativeTestsIfRequiredAndExit();
-    // Before any thread starts (threads inherit the mask): SIGTERM, SIGINT
-    // and SIGHUP then queue for the shell's signal descriptor, in either mode.
-    ShellBlockTerminationSignals();
     // A write to a closed pipe or socket fails with EPIPE instead of ending
     // the process, on whatever thread it happens; the log turns a closed
     // standard output into a quit.

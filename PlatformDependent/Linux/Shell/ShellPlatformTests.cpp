@@ -1,8 +1,10 @@
 #include <csignal>
 #include <signal.h>
+#include <thread>
 
 #include "PlatformDependent/Linux/Shell/HeadlessShellPlatform.h"
 #include "PlatformDependent/Linux/Shell/ShellFrameSchedule.h"
+#include "PlatformDependent/Linux/Shell/ShellTimerSignalSource.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -206,6 +208,54 @@ UNIT_TEST_SUITE(HeadlessShell)
             CHECK_EQUAL(c.ignoredBefore, after.sa_handler == SIG_IGN);
             sigaction(c.signalNumber, &original, nullptr);
         }
+    }
+
+    // The player blocks the signals for the process, but a thread may open
+    // them for a moment (the script runtime's collector suspends threads in
+    // sigsuspend with SIGTERM unblocked): the signal must still become a
+    // request, not end the process, whichever thread it lands on.
+    TEST(TerminationSignal_LandingWhereItIsOpen_BecomesARequestOfTheBlockingThread)
+    {
+        sigset_t savedMask;
+        pthread_sigmask(SIG_SETMASK, nullptr, &savedMask);
+        struct sigaction original;
+        sigaction(SIGTERM, nullptr, &original);
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        CHECK(ShellBlockTerminationSignals());
+        {
+            HeadlessShellPlatform platform;
+            CHECK(platform.Initialize());
+            // On another thread: sent to itself while open, it is
+            // delivered there before pthread_kill returns.
+            std::thread opening(
+                [&term]
+                {
+                    pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+                    pthread_kill(pthread_self(), SIGTERM);
+                    pthread_sigmask(SIG_BLOCK, &term, nullptr);
+                });
+            opening.join();
+            ShellEvent event;
+            CHECK(platform.PollEvent(event));
+            CHECK_EQUAL(kShellEventTerminationRequested, event.type);
+            CHECK_EQUAL(SIGTERM, event.signalNumber);
+            CHECK(!platform.PollEvent(event));
+
+            // On the blocking thread itself, while open: held back, and
+            // queued again at the next look.
+            pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+            raise(SIGTERM);
+            pthread_sigmask(SIG_BLOCK, &term, nullptr);
+            CHECK(platform.PollEvent(event));
+            CHECK_EQUAL(kShellEventTerminationRequested, event.type);
+            CHECK(!platform.PollEvent(event));
+            platform.Shutdown();
+        }
+        for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+            sigaction(signalNumber, &original, nullptr);
+        pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
     }
 
     TEST_FIXTURE(HeadlessFixture, TerminationSignal_GoesBeforeADueFrame)

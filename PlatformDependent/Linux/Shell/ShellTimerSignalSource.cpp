@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -65,6 +66,57 @@ bool ShellStopIgnoring(int signalNumber)
     return sigaction(signalNumber, &standard, nullptr) == 0;
 }
 
+// The thread that blocked the signals for the process (0: none yet), and
+// whether one reached the forwarder there, before the signal descriptor
+// existed to take it.
+pid_t g_ShellBlockingThread = 0;
+volatile sig_atomic_t g_ShellSignalHeldBack = 0;
+
+pid_t ShellThreadID()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// A termination signal's action while the process blocks them. It runs only
+// where a thread has them open for a moment: the script runtime's collector
+// suspends threads in sigsuspend with SIGTERM and SIGINT unblocked (so that
+// a hung process can still be ended), and the default action there would
+// kill the player half-started. Sent on to the blocking thread, the signal
+// queues there for its signal descriptor like any other.
+void ShellForwardTerminationSignal(int signalNumber)
+{
+    const int savedErrno = errno;
+    const pid_t blocking = g_ShellBlockingThread;
+    if (blocking != 0 && ShellThreadID() != blocking)
+        syscall(SYS_tgkill, getpid(), blocking, signalNumber);
+    else
+        g_ShellSignalHeldBack = signalNumber;
+    errno = savedErrno;
+}
+
+// A signal the forwarder caught on the blocking thread itself (before the
+// descriptor existed, or while the collector had the thread suspended) is
+// raised again on it, now that it is blocked and queues for the descriptor.
+void ShellRaiseHeldBackSignal(const sigset_t& set)
+{
+    const int held = g_ShellSignalHeldBack;
+    if (held == 0)
+        return;
+    g_ShellSignalHeldBack = 0;
+    if (sigismember(&set, held))
+        syscall(SYS_tgkill, getpid(), ShellThreadID(), held);
+}
+
+void ShellInstallForwarder(int signalNumber)
+{
+    struct sigaction forward;
+    memset(&forward, 0, sizeof(forward));
+    forward.sa_handler = ShellForwardTerminationSignal;
+    sigfillset(&forward.sa_mask);
+    forward.sa_flags = SA_RESTART;
+    sigaction(signalNumber, &forward, nullptr);
+}
+
 void ShellCloseIfOpen(int& fd)
 {
     if (fd >= 0)
@@ -79,8 +131,13 @@ bool ShellBlockTerminationSignals()
     // blocking would otherwise end the process.
     const sigset_t set = ShellTerminationSignals();
     const bool blocked = pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
-    for (int i = 0; i < kShellUnignoredSignalCount; ++i)
-        ShellStopIgnoring(kShellTerminationSignals[i]);
+    if (blocked)
+        g_ShellBlockingThread = ShellThreadID();
+    // The forwarder replaces the default action and an inherited "ignore"
+    // of SIGTERM and SIGINT alike; nohup's ignored SIGHUP stays ignored.
+    for (int signalNumber : kShellTerminationSignals)
+        if (sigismember(&set, signalNumber))
+            ShellInstallForwarder(signalNumber);
     return blocked;
 }
 
@@ -122,6 +179,7 @@ bool ShellTimerSignalSource::Open(const char* owner)
         Close();
         return false;
     }
+    ShellRaiseHeldBackSignal(set);
     return true;
 }
 
@@ -225,6 +283,7 @@ ShellTimerSignalSource::PollResult ShellTimerSignalSource::Poll(ShellEvent& even
 {
     if (!IsOpen())
         return kPollFailed;
+    ShellRaiseHeldBackSignal(ShellTerminationSignals());
     for (;;)
     {
         pollfd fds[3];

@@ -75,5 +75,8 @@ const int kShellTerminationSignalCount = 3;
 // thread it starts afterwards), for a process that reads them from a
 // signalfd; an inherited "ignore" of SIGTERM or SIGINT is lifted, so that
 // they reach it (an ignored SIGHUP, nohup's, stays ignored and unblocked).
-// Returns false when the mask could not be changed.
+// Their action becomes a forwarder to the calling thread: a thread that
+// opens them for a moment (the script runtime's collector does) hands them
+// on instead of ending the process. Returns false when the mask could not
+// be changed.
 bool ShellBlockTerminationSignals();
