@@ -225,6 +225,16 @@ if(NOT KAVEX_PLAYER_RUNS_FRAMES)
   set_tests_properties(PlayerRun.DamagedAssembly PROPERTIES DISABLED ON)
 endif()
 
+# SIGTERM pending when the player starts, and sent at its start-up lines.
+add_test(NAME PlayerRun.SIGTERMDuringStartup
+  COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DPYTHON=${Python3_EXECUTABLE}
+          -DWORK=${CMAKE_BINARY_DIR}/player-run-startup-signal
+          -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunStartupSignal.cmake)
+set_tests_properties(PlayerRun.SIGTERMDuringStartup PROPERTIES LABELS "unit" RUN_SERIAL ON)
+if(NOT KAVEX_PLAYER_RUNS_FRAMES)
+  set_tests_properties(PlayerRun.SIGTERMDuringStartup PROPERTIES DISABLED ON)
+endif()
+
 # A damaged first scene on a copy of the demo data folder: cut in half, and
 # with a child reference to an object the file does not hold.
 foreach(damage halved child)

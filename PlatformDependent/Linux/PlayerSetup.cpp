@@ -7,6 +7,7 @@
 #include "PlatformDependent/Linux/Input/UnicodeInputView.h"
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
 #include "PlatformDependent/Linux/ScreenSelector.h"
+#include "PlatformDependent/Linux/Shell/ShellTimerSignalSource.h"
 #include "Runtime/Bootstrap/BootConfig.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/String.h"
@@ -50,6 +51,21 @@ const int kMinimumScreenHeightOption = 200;
 {
     printf_console("%s\n", message);
     exit(exitCode);
+}
+
+// Start-up looks for a quit request (SIGTERM, SIGINT, SIGHUP) between its
+// stages: a user who gives up on a slow start is answered at the next one
+// with exit status 0 and the stage it did not start, instead of waiting
+// for the player loop.
+void StopSetupIfQuitRequested(const char* stage, bool engineGraphicsUp)
+{
+    if (!ShellIsTerminationRequested())
+        return;
+    printf_console("Quit requested during start-up; stopped before %s.\n", stage);
+    if (engineGraphicsUp)
+        PlayerCleanup(true);
+    fflush(stdout);
+    exit(0);
 }
 
 // A non-empty first value of the option, as an integer.
@@ -177,14 +193,17 @@ void SetupKavexPlayer(bool batchMode, int argc, const char** argv)
     if (dataFolder.empty())
         FailSetup("Failed to locate data folder", 1);
 
+    StopSetupIfQuitRequested("reading boot.config", false);
     const char* const* arguments = argc > 0 ? argv + 1 : argv;
     BootConfig::InitFromFile(AppendPathName(dataFolder, "boot.config").c_str(), arguments,
                              static_cast<size_t>(argc > 0 ? argc - 1 : 0));
     DetectMonoVersion();
 
+    StopSetupIfQuitRequested("starting the scripting runtime", false);
     if (!StartScriptingRuntime(dataFolder, argc, argv))
         FailSetup("Failed to load mono, aborting", -1);
 
+    StopSetupIfQuitRequested("initializing the engine", false);
     if (!PlayerInitEngineNoGraphics(dataFolder, GetFileSystem().GetApplicationFolder()))
         FailSetup("Failed to initialize engine", 1);
 
@@ -196,9 +215,11 @@ void SetupKavexPlayer(bool batchMode, int argc, const char** argv)
         DisplayScreenSelectorIfNecessary();
     gIsConfiguring = false;
 
+    StopSetupIfQuitRequested("initializing the engine's graphics", false);
     if (!PlayerInitEngineGraphics(batchMode))
         FailSetup("Failed to initialize engine graphics", 1);
 
+    StopSetupIfQuitRequested("initializing input", true);
     InputInit();
 
     if (batchMode)
@@ -216,7 +237,9 @@ void SetupKavexPlayer(bool batchMode, int argc, const char** argv)
     // once in either mode.
     g_FirstSceneLoadingOperation = nullptr;
     g_ShowingSplashScreen = false;
+    StopSetupIfQuitRequested("loading the first scene", true);
     PlayerLoadFirstScene(false);
+    StopSetupIfQuitRequested("starting the player loop", true);
     PlayerInitState();
 }
 

@@ -141,6 +141,14 @@ bool ShellBlockTerminationSignals()
     return blocked;
 }
 
+bool ShellIsTerminationRequested()
+{
+    if (g_ShellSignalHeldBack != 0)
+        return true;
+    sigset_t pending;
+    return sigpending(&pending) == 0 && ShellAnyPending(pending);
+}
+
 ShellTimerSignalSource::ShellTimerSignalSource()
     : m_Owner("shell"), m_TimerFd(-1), m_SignalFd(-1), m_RestoreMask(false), m_WasIgnored{}
 {

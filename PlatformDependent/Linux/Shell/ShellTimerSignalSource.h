@@ -80,3 +80,8 @@ const int kShellTerminationSignalCount = 3;
 // on instead of ending the process. Returns false when the mask could not
 // be changed.
 bool ShellBlockTerminationSignals();
+
+// Whether a termination signal waits for the blocking thread, unread: a
+// quit asked for before the signal descriptor is pumped (during start-up).
+// It stays queued, and the pump reads it later as usual.
+bool ShellIsTerminationRequested();
