@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/Format.h"
 
 bool IsSerializedFileCreated(const core::string& absolutePath)
 {
@@ -47,9 +48,11 @@ private:
 // Streams `object` from [start, start + size) of `source` with the fast
 // reader of the byte order kSwap names; a read that does not end exactly at
 // the end of the range is reported.
+// The line before the class's own message names the file and the object,
+// which that message does not.
 template<bool kSwap>
 void StreamObjectFromCache(CacheReaderBase& source, ResourceImageGroup& images, size_t start, size_t size,
-                           uint32_t flags, Object& object)
+                           uint32_t flags, Object& object, const core::string& path, int64_t localID)
 {
     StreamedBinaryRead<kSwap> reader;
     reader.SetFlags(flags);
@@ -59,7 +62,14 @@ void StreamObjectFromCache(CacheReaderBase& source, ResourceImageGroup& images, 
     object.VirtualRedirectTransfer(reader);
     const size_t read = reader.GetPosition() - start;
     if (read != size)
+    {
+        ErrorString(Format("The serialized file '%s' is damaged: its object of path ID %lld (%s) at offset %zu read "
+                           "%zu of its %zu bytes.",
+                           path.c_str(), static_cast<long long>(localID),
+                           object.GetType() != nullptr ? object.GetType()->GetName() : "unknown class", start, read,
+                           size));
         OutOfBoundsReadingError(object.GetType(), static_cast<int>(size), static_cast<int>(read), object);
+    }
 }
 } // namespace
 
@@ -243,9 +253,11 @@ void SerializedFile::ReadObject(int64_t localID, ObjectCreationMode mode, bool i
             *typeTreeChanged = true;
     }
     else if (m_ByteSwapped)
-        StreamObjectFromCache<true>(*m_ReadCache, m_ResourceImages, start, size, flags, object);
+        StreamObjectFromCache<true>(*m_ReadCache, m_ResourceImages, start, size, flags, object, m_AbsolutePath,
+                                    localID);
     else
-        StreamObjectFromCache<false>(*m_ReadCache, m_ResourceImages, start, size, flags, object);
+        StreamObjectFromCache<false>(*m_ReadCache, m_ResourceImages, start, size, flags, object, m_AbsolutePath,
+                                     localID);
 
     if (oldType != nullptr)
         *oldType = record.m_OldType;

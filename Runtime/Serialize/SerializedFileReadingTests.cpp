@@ -193,6 +193,39 @@ UNIT_TEST_SUITE(SerializedFileReading)
         CHECK_EQUAL(message, fixture.manager.GetLoadErrorMessageFromPath(path));
     }
 
+    // An object whose data is longer than what its class reads: the file,
+    // the object and the sizes are named before the class's own message.
+    TEST(StoredFile_ObjectReadShortOfItsData_IsNamedWithItsFileAndSizes)
+    {
+        StoredFileFixture fixture;
+        SerializedFileWriter file(17);
+        const int type = file.AddType(kPersistentManagerTestObjectID);
+        dynamic_array<uint8_t> bytes = PersistentManagerFileFixture::ObjectBytes(5, {});
+        const size_t classReads = bytes.size();
+        bytes.resize_initialized(classReads + 8, 0);
+        file.AddObject(7, type, bytes.data(), bytes.size());
+        const std::vector<uint8_t> stored = file.Write();
+        const core::string location = AppendPathName(fixture.folder, "long.assets");
+        CHECK(WriteBytesToFile(stored.data(), static_cast<uint32_t>(stored.size()), location));
+        const core::string path = fixture.Path("long.assets");
+        fixture.manager.SetPathRemap(path, location);
+        // The only object starts where the data does (the header's fourth
+        // field, big-endian).
+        const uint32_t dataOffset =
+            (uint32_t(stored[12]) << 24) | (uint32_t(stored[13]) << 16) | (uint32_t(stored[14]) << 8) | stored[15];
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            Format("The serialized file '%s' is damaged: its object of path ID 7 (PersistentManagerTestObject) at "
+                   "offset %u read %zu of its %zu bytes.",
+                   location.c_str(), dataOffset, classReads, classReads + 8)
+                .c_str());
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Mismatched serialization in the builtin class");
+        PersistentManagerTestObject* object = fixture.Read(path, 7);
+        CHECK(object != nullptr);
+        if (object != nullptr)
+            CHECK_EQUAL(5, object->value);
+    }
+
     // External references of a stored file resolve through the persistent
     // manager's path table.
     TEST_FIXTURE(StoredFileFixture, StoredFile_ExternalReferencesNameOtherFiles)
