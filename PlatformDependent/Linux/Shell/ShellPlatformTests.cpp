@@ -218,8 +218,10 @@ UNIT_TEST_SUITE(HeadlessShell)
     {
         sigset_t savedMask;
         pthread_sigmask(SIG_SETMASK, nullptr, &savedMask);
-        struct sigaction original;
-        sigaction(SIGTERM, nullptr, &original);
+        const int signalNumbers[kShellTerminationSignalCount] = {SIGTERM, SIGINT, SIGHUP};
+        struct sigaction originals[kShellTerminationSignalCount];
+        for (int i = 0; i < kShellTerminationSignalCount; ++i)
+            sigaction(signalNumbers[i], nullptr, &originals[i]);
         sigset_t term;
         sigemptyset(&term);
         sigaddset(&term, SIGTERM);
@@ -253,8 +255,8 @@ UNIT_TEST_SUITE(HeadlessShell)
             CHECK(!platform.PollEvent(event));
             platform.Shutdown();
         }
-        for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
-            sigaction(signalNumber, &original, nullptr);
+        for (int i = 0; i < kShellTerminationSignalCount; ++i)
+            sigaction(signalNumbers[i], &originals[i], nullptr);
         pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
     }
 
