@@ -174,15 +174,22 @@ set_tests_properties(DemoData.WriterReadsBack PROPERTIES LABELS "unit")
 set(KAVEX_PLAYER_RUN_STAGES "Initialize engine version: ;UnloadTime: ")
 set(KAVEX_PLAYER_RUN_READY "Player loop started")
 set(KAVEX_PLAYER_RUNS_FRAMES ON)
+# Every player run: a unit entry that runs alone (it starts the whole
+# player, whose timing the others would disturb), off where the player
+# cannot run frames.
+function(kavex_player_run_properties entry)
+  set_tests_properties(${entry} PROPERTIES LABELS "unit" RUN_SERIAL ON)
+  if(NOT KAVEX_PLAYER_RUNS_FRAMES)
+    set_tests_properties(${entry} PROPERTIES DISABLED ON)
+  endif()
+endfunction()
+
 foreach(signal TERM INT HUP)
   add_test(NAME PlayerRun.UntilSIG${signal}
     COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=${signal}
             -DWORK=${CMAKE_BINARY_DIR}/player-run "-DSTAGES=${KAVEX_PLAYER_RUN_STAGES}"
             "-DREADY=${KAVEX_PLAYER_RUN_READY}" -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
-  set_tests_properties(PlayerRun.UntilSIG${signal} PROPERTIES LABELS "unit" RUN_SERIAL ON)
-  if(NOT KAVEX_PLAYER_RUNS_FRAMES)
-    set_tests_properties(PlayerRun.UntilSIG${signal} PROPERTIES DISABLED ON)
-  endif()
+  kavex_player_run_properties(PlayerRun.UntilSIG${signal})
 endforeach()
 
 # The log on standard output read by `head -1`: once the reader is gone
@@ -193,10 +200,7 @@ add_test(NAME PlayerRun.UntilLogReaderCloses
   COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=PIPE
           -DWORK=${CMAKE_BINARY_DIR}/player-run-log-reader
           -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
-set_tests_properties(PlayerRun.UntilLogReaderCloses PROPERTIES LABELS "unit" RUN_SERIAL ON)
-if(NOT KAVEX_PLAYER_RUNS_FRAMES)
-  set_tests_properties(PlayerRun.UntilLogReaderCloses PROPERTIES DISABLED ON)
-endif()
+kavex_player_run_properties(PlayerRun.UntilLogReaderCloses)
 
 # The demo's script on the demo data folder: it wakes, starts, updates and
 # resumes its coroutine half a second later, each line once and in order,
@@ -209,10 +213,7 @@ add_test(NAME PlayerRun.DemoScript
           "-DONCE=${KAVEX_DEMO_SCRIPT_LINES}" "-DABSENT=Exception;Error;couldn't be started;Coroutine continue"
           "-DREADY=${KAVEX_PLAYER_RUN_READY}" -DFRAMES_SECONDS=2
           -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
-set_tests_properties(PlayerRun.DemoScript PROPERTIES LABELS "unit" RUN_SERIAL ON)
-if(NOT KAVEX_PLAYER_RUNS_FRAMES)
-  set_tests_properties(PlayerRun.DemoScript PROPERTIES DISABLED ON)
-endif()
+kavex_player_run_properties(PlayerRun.DemoScript)
 
 # A damaged game script assembly on a copy of the demo data folder: one
 # refusal line naming it, then the player runs as without the assembly.
@@ -220,20 +221,14 @@ add_test(NAME PlayerRun.DamagedAssembly
   COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DDATA=${CMAKE_BINARY_DIR}/Data
           -DPYTHON=${Python3_EXECUTABLE} -DWORK=${CMAKE_BINARY_DIR}/player-run-damaged-assembly
           -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunDamagedAssembly.cmake)
-set_tests_properties(PlayerRun.DamagedAssembly PROPERTIES LABELS "unit" RUN_SERIAL ON)
-if(NOT KAVEX_PLAYER_RUNS_FRAMES)
-  set_tests_properties(PlayerRun.DamagedAssembly PROPERTIES DISABLED ON)
-endif()
+kavex_player_run_properties(PlayerRun.DamagedAssembly)
 
 # SIGTERM pending when the player starts, and sent at its start-up lines.
 add_test(NAME PlayerRun.SIGTERMDuringStartup
   COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DPYTHON=${Python3_EXECUTABLE}
           -DWORK=${CMAKE_BINARY_DIR}/player-run-startup-signal
           -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunStartupSignal.cmake)
-set_tests_properties(PlayerRun.SIGTERMDuringStartup PROPERTIES LABELS "unit" RUN_SERIAL ON)
-if(NOT KAVEX_PLAYER_RUNS_FRAMES)
-  set_tests_properties(PlayerRun.SIGTERMDuringStartup PROPERTIES DISABLED ON)
-endif()
+kavex_player_run_properties(PlayerRun.SIGTERMDuringStartup)
 
 # A damaged first scene on a copy of the demo data folder: cut in half, and
 # with a child reference to an object the file does not hold.
@@ -243,10 +238,7 @@ foreach(damage halved child)
             -DPYTHON=${Python3_EXECUTABLE} -DWORK=${CMAKE_BINARY_DIR}/player-run-damaged-scene-${damage}
             -DDAMAGE=${damage} -DREADER=${CMAKE_SOURCE_DIR}/Tools/serialized_file_reader.py
             -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunDamagedScene.cmake)
-  set_tests_properties(PlayerRun.DamagedScene.${damage} PROPERTIES LABELS "unit" RUN_SERIAL ON)
-  if(NOT KAVEX_PLAYER_RUNS_FRAMES)
-    set_tests_properties(PlayerRun.DamagedScene.${damage} PROPERTIES DISABLED ON)
-  endif()
+  kavex_player_run_properties(PlayerRun.DamagedScene.${damage})
 endforeach()
 
 # The X server's keyboard layout, on an X server of its own
@@ -267,10 +259,7 @@ kavex_native_tests(NativeTests.WebCamAdsIdWebStream CATEGORY unit FILTER WebCam 
 # started with -nscreenid, frames of the host's size with opaque alpha.
 add_test(NAME PlayerRun.RemoteScreenHost
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/remote_screen_host.py $<TARGET_FILE:KavexPlayer>)
-set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES LABELS "unit" RUN_SERIAL ON)
-if(NOT KAVEX_PLAYER_RUNS_FRAMES)
-  set_tests_properties(PlayerRun.RemoteScreenHost PROPERTIES DISABLED ON)
-endif()
+kavex_player_run_properties(PlayerRun.RemoteScreenHost)
 
 # Game Center's answers queued from the framework's threads while the main
 # thread delivers them, also under ThreadSanitizer.

@@ -97,12 +97,14 @@ void ShellForwardTerminationSignal(int signalNumber)
 // A signal the forwarder caught on the blocking thread itself (before the
 // descriptor existed, or while the collector had the thread suspended) is
 // raised again on it, now that it is blocked and queues for the descriptor.
-void ShellRaiseHeldBackSignal(const sigset_t& set)
+// Looked at on every pump: nothing but the flag is read unless it is set.
+void ShellRaiseHeldBackSignal()
 {
     const int held = g_ShellSignalHeldBack;
     if (held == 0)
         return;
     g_ShellSignalHeldBack = 0;
+    const sigset_t set = ShellTerminationSignals();
     if (sigismember(&set, held))
         syscall(SYS_tgkill, getpid(), ShellThreadID(), held);
 }
@@ -187,7 +189,7 @@ bool ShellTimerSignalSource::Open(const char* owner)
         Close();
         return false;
     }
-    ShellRaiseHeldBackSignal(set);
+    ShellRaiseHeldBackSignal();
     return true;
 }
 
@@ -291,7 +293,7 @@ ShellTimerSignalSource::PollResult ShellTimerSignalSource::Poll(ShellEvent& even
 {
     if (!IsOpen())
         return kPollFailed;
-    ShellRaiseHeldBackSignal(ShellTerminationSignals());
+    ShellRaiseHeldBackSignal();
     for (;;)
     {
         pollfd fds[3];
