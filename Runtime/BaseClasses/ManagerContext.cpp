@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PreloadData.h"
 #include "Runtime/Utilities/Format.h"
+#include "Runtime/VirtualFileSystem/LocalFileKind.h"
 
 const char* const ManagerContext::kSlotClassNames[ManagerContext::kManagerCount] = {
     "PlayerSettings",
@@ -69,6 +70,66 @@ Object* ResolveManagerInFile(const core::string& path, int64_t fileID)
     if (object == nullptr || !object->IsDerivedFrom(TypeOf<Object>()))
         return nullptr;
     return object;
+}
+
+// The line before a load's own message when the object of `fileID` in the
+// file at `path` is not the `className` it should be: which file, which path
+// ID and what the file holds instead. An object whose read failed was named
+// by the reader already. An `optional` object (a manager the game may leave
+// out) is reported only when the file shows damage: something else at its
+// path ID, one of its class at another path ID, or something other than a
+// file where the file should be.
+void ReportObjectNotInFile(const core::string& path, int64_t fileID, const Kavex::Type* type, const char* className,
+                           bool optional)
+{
+    typedef long long i64;
+    PersistentManager& persistent = GetPersistentManager();
+    if (Object* live = Object::IDToPointer(persistent.GetInstanceIDFromPathAndFileID(path, fileID)))
+    {
+        if (type == nullptr || !live->IsDerivedFrom(type))
+            ErrorString(Format("The serialized file '%s' holds a %s at path ID %lld, where its %s should be.",
+                               path.c_str(), live->GetType()->GetName(), static_cast<i64>(fileID), className));
+        return;
+    }
+    if (!persistent.IsStreamLoaded(path))
+    {
+        const core::string absolute = persistent.RemapToAbsolutePath(path);
+        const LocalFileKind kind = GetLocalFileKind(absolute.c_str(), nullptr);
+        if (kind != kLocalFileRegular && !(optional && kind == kLocalFileMissing))
+            ErrorString(Format("The serialized file '%s', which should hold the %s, is %s.", absolute.c_str(),
+                               className, LocalFileKindName(kind)));
+        // A file the reader refused: the load's own message, which for a
+        // newer file is the only line that names it.
+        else if (kind == kLocalFileRegular)
+        {
+            const core::string message = persistent.GetLoadErrorMessageFromPath(path);
+            if (!message.empty())
+                ErrorString(message);
+        }
+        return;
+    }
+    dynamic_array<int64_t> ids(kMemTempAlloc);
+    dynamic_array<const Kavex::Type*> types(kMemTempAlloc);
+    persistent.GetAllFileIDsAndTypesFromPath(path, ids, types);
+    int64_t elsewhere = 0;
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        if (ids[i] == fileID)
+        {
+            if (types[i] != nullptr && (type == nullptr || !types[i]->IsDerivedFrom(type)))
+                ErrorString(Format("The serialized file '%s' holds a %s at path ID %lld, where its %s should be.",
+                                   path.c_str(), types[i]->GetName(), static_cast<i64>(fileID), className));
+            return;
+        }
+        if (elsewhere == 0 && type != nullptr && types[i] != nullptr && types[i]->IsDerivedFrom(type))
+            elsewhere = ids[i];
+    }
+    if (elsewhere != 0)
+        ErrorString(Format("The serialized file '%s' holds its %s at path ID %lld instead of %lld; it was not used.",
+                           path.c_str(), className, static_cast<i64>(elsewhere), static_cast<i64>(fileID)));
+    else if (!optional)
+        ErrorString(Format("The serialized file '%s' holds no object of path ID %lld, where its %s should be.",
+                           path.c_str(), static_cast<i64>(fileID), className));
 }
 
 bool IsOfSlotClass(const Object* object, int slot)
@@ -147,9 +208,13 @@ core::string PlayerLoadSettingsAndInput(const core::string& path)
         // A manager of another class never reaches the slot (it is emptied).
         SetManagerPtrInContext(slot, ofSlotClass ? manager : nullptr);
         if (!ofSlotClass)
+        {
+            ReportObjectNotInFile(path, slot + 1, gManagerContext.m_ManagerTypes[slot],
+                                  ManagerContext::kSlotClassNames[slot], false);
             return Format("Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built "
                           "with mismatching\r\neditor and platform support versions.",
                           ManagerContext::kSlotClassNames[slot], slot);
+        }
     }
     return core::string();
 }
@@ -167,6 +232,9 @@ core::string PlayerLoadGlobalManagers(const char* path, const char* assetsPath, 
             ManagerProfilerSample sample(gLoadingManagerMarker);
             manager = ResolveManagerInFile(managersPath, slot + 1);
         }
+        if (!IsOfSlotClass(manager, slot))
+            ReportObjectNotInFile(managersPath, slot + 1, gManagerContext.m_ManagerTypes[slot],
+                                  ManagerContext::kSlotClassNames[slot], true);
         SetManagerPtrInContext(slot, manager);
     }
 
@@ -175,7 +243,10 @@ core::string PlayerLoadGlobalManagers(const char* path, const char* assetsPath, 
     const core::string assets(assetsPath);
     Object* preload = ResolveManagerInFile(assets, 1);
     if (preload == nullptr || !preload->Is<PreloadData>())
+    {
+        ReportObjectNotInFile(assets, 1, TypeOf<PreloadData>(), "PreloadData", false);
         return "PreloadData is missing. It should always be there.";
+    }
     {
         dynamic_array<int> preloadIDs(kMemTempJobAlloc);
         static_cast<PreloadData*>(preload)->GetInstanceIDArray(preloadIDs);

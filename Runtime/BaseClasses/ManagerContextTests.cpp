@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Utilities/FileUtilities.h"
 
 // Managers of the tests' own, put into the slots of engine classes that
 // this build does not have.
@@ -232,6 +233,9 @@ UNIT_TEST_SUITE(ManagerContext)
             else
                 MakeInFile<ManagerTestSettings>(kManagerTestFile, slot + 1);
         }
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "The serialized file 'managercontexttests-globalgamemanagers' holds a "
+                                     "ManagerTestOtherSettings at path ID 11, where its BuildSettings should be.");
         CHECK_EQUAL(
             "Failed to load BuildSettings (internal index #10).\r\nMost likely data file is corrupted, or built "
             "with mismatching\r\neditor and platform support versions.",
@@ -246,6 +250,9 @@ UNIT_TEST_SUITE(ManagerContext)
     TEST_FIXTURE(ManagerContextFixture, LoadSettings_WithoutTheSlotClassesFailsAtThePlayerSettings)
     {
         // As in this build: none of the six classes exists yet.
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "The serialized file 'managercontexttests-globalgamemanagers', which should "
+                                     "hold the PlayerSettings, is missing.");
         CHECK_EQUAL("Failed to load PlayerSettings (internal index #0).\r\nMost likely data file is corrupted, or "
                     "built with mismatching\r\neditor and platform support versions.",
                     PlayerLoadSettingsAndInput(kManagerTestFile));
@@ -258,6 +265,10 @@ UNIT_TEST_SUITE(ManagerContext)
         MakeInFile<ManagerTestSettings>(kManagerTestFile, ManagerContext::kTimeManager + 1);
 
         const unsigned everythingButTime = ~(1u << ManagerContext::kTimeManager);
+        // A global manager the file leaves out is no fault; the preload data is.
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "The serialized file 'managercontexttests-globalgamemanagers.assets', which "
+                                     "should hold the PreloadData, is missing.");
         CHECK_EQUAL("PreloadData is missing. It should always be there.",
                     PlayerLoadGlobalManagers(kManagerTestFile, kManagerTestAssetsFile, everythingButTime));
         CHECK_EQUAL(tags, GetTagManager());
@@ -287,6 +298,42 @@ UNIT_TEST_SUITE(ManagerContext)
         CHECK(Object::IDToPointer(unlisted) != nullptr);
         Track(Object::IDToPointer(listed));
         Track(Object::IDToPointer(unlisted));
+    }
+
+    // A manager stored under another path ID than its slot's is not found
+    // there: the default made later would hide the damage, so the file is
+    // named with where the manager is. A folder in place of the assets file
+    // is named as such.
+    TEST_FIXTURE(ManagerContextFixture, LoadGlobalManagers_NamesAManagerAtAnotherPathIDAndAFolderForTheAssets)
+    {
+        UseSlotClass(ManagerContext::kTimeManager, TypeOf<ManagerTestSettings>());
+        Object* misplaced = MakeInFile<ManagerTestSettings>(kManagerTestFile, 2147483654LL);
+        CHECK(StoredTestFiles::WriteObject(*misplaced));
+        UnloadObject(misplaced);
+        const core::string assets = StoredTestFiles::Locate(kManagerTestAssetsFile);
+        CHECK(CreateDirectoryRecursive(assets));
+
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "The serialized file 'managercontexttests-globalgamemanagers' holds its "
+                                     "TimeManager at path ID 2147483654 instead of 8; it was not used.");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "', which should hold the PreloadData, is a directory.");
+        CHECK_EQUAL(
+            "PreloadData is missing. It should always be there.",
+            PlayerLoadGlobalManagers(kManagerTestFile, kManagerTestAssetsFile, 1u << ManagerContext::kTimeManager));
+        CHECK(GetManagerFromContext(ManagerContext::kTimeManager) == nullptr);
+        CHECK(DeleteFileOrDirectory(assets));
+    }
+
+    // The reader refuses a newer file without a line of its own.
+    TEST_FIXTURE(ManagerContextFixture, LoadGlobalManagers_NamesANewerAssetsFile)
+    {
+        CHECK(StoredTestFiles::Store(kManagerTestAssetsFile, TestSerializedFile(18)));
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Failed to load 'managercontexttests-globalgamemanagers.assets' because its "
+                                     "serialized file version is higher than what this version of Kavex supports.");
+        CHECK_EQUAL("PreloadData is missing. It should always be there.",
+                    PlayerLoadGlobalManagers(kManagerTestFile, kManagerTestAssetsFile, 0u));
     }
 
     TEST_FIXTURE(ManagerContextFixture, PreloadData_GivesItsInstanceIDsInListOrder)
