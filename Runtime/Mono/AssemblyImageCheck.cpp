@@ -363,8 +363,261 @@ uint32_t CodedIndexWidth(const CodedIndexTables& coded, const uint32_t* rows)
     return 2;
 }
 
+// The heaps the rows index, where the metadata has them (size 0 where not).
+struct Heaps
+{
+    const uint8_t* strings;
+    uint32_t stringsSize;
+    uint32_t guidSize;
+    const uint8_t* blob;
+    uint32_t blobSize;
+};
+
+// Whether a column of a table is a member list: the first of a run of rows
+// that ends where the next row's run starts, so that its value may be one
+// past the last row.
+bool IsMemberList(uint32_t table, uint8_t column)
+{
+    return (table == kTypeDef && (column == 4 || column == 5)) || (table == kMethodDef && column == 5) ||
+           ((table == kEventMap || table == kPropertyMap) && column == 1);
+}
+
+// The length of the blob at `index`, with its compressed length prefix,
+// when both lie inside the heap.
+bool BlobInside(const Heaps& heaps, uint32_t index)
+{
+    if (heaps.blobSize == 0)
+        return index == 0;
+    if (index >= heaps.blobSize)
+        return false;
+    const uint8_t* at = heaps.blob + index;
+    const uint32_t room = heaps.blobSize - index;
+    uint32_t prefix = 0, length = 0;
+    if ((at[0] & 0x80) == 0)
+    {
+        prefix = 1;
+        length = at[0] & 0x7F;
+    }
+    else if ((at[0] & 0xC0) == 0x80)
+    {
+        prefix = 2;
+        if (room < prefix)
+            return false;
+        length = (static_cast<uint32_t>(at[0] & 0x3F) << 8) | at[1];
+    }
+    else if ((at[0] & 0xE0) == 0xC0)
+    {
+        prefix = 4;
+        if (room < prefix)
+            return false;
+        length = (static_cast<uint32_t>(at[0] & 0x1F) << 24) | (static_cast<uint32_t>(at[1]) << 16) |
+                 (static_cast<uint32_t>(at[2]) << 8) | at[3];
+    }
+    else
+        return false;
+    return Inside(prefix, length, room);
+}
+
+const uint32_t kStandAloneSigToken = 0x11;
+const uint32_t kMaxMethodDataSections = 64;
+
+// The body of method row `row` at `rva`: its header, code, local signature
+// token and extra data sections inside one section's data each.
+AssemblyImageFault CheckMethodBody(const ImageWalk& walk, uint32_t row, uint32_t rva, const uint32_t* rows)
+{
+    uint64_t at = 0;
+    if (!walk.MapRange(rva, 1, at))
+        return walk.Fail(kAssemblyMethodBody,
+                         Format("the body of method %u (RVA 0x%x) lies in no section's data", row, rva));
+    const uint8_t first = walk.bytes[at];
+    if ((first & 3) == 2)
+    {
+        const uint32_t codeSize = first >> 2;
+        if (!walk.MapRange(rva, 1 + codeSize, at))
+            return walk.Fail(
+                kAssemblyMethodBody,
+                Format("the %u bytes of code of method %u (RVA 0x%x) run past its section's data", codeSize, row, rva));
+        return kAssemblyImageIntact;
+    }
+    if ((first & 3) != 3)
+        return walk.Fail(kAssemblyMethodBody, Format("the body of method %u (RVA 0x%x) starts with 0x%02x, which is "
+                                                     "neither a tiny nor a fat header",
+                                                     row, rva, first));
+    const uint32_t kFatHeaderSize = 12;
+    if (!walk.MapRange(rva, kFatHeaderSize, at))
+        return walk.Fail(kAssemblyMethodBody,
+                         Format("the header of method %u (RVA 0x%x) runs past its section's data", row, rva));
+    const uint8_t* header = walk.bytes + at;
+    const uint16_t flags = ReadU16(header);
+    const uint32_t headerSize = (flags >> 12) * 4u;
+    const uint32_t codeSize = ReadU32(header + 4);
+    const uint32_t localSignature = ReadU32(header + 8);
+    if (headerSize != kFatHeaderSize)
+        return walk.Fail(kAssemblyMethodBody, Format("the header of method %u (RVA 0x%x) gives its size as %u bytes, "
+                                                     "not %u",
+                                                     row, rva, headerSize, kFatHeaderSize));
+    if (codeSize > 0xFFFFFFFFu - kFatHeaderSize || !walk.MapRange(rva, kFatHeaderSize + codeSize, at))
+        return walk.Fail(
+            kAssemblyMethodBody,
+            Format("the %u bytes of code of method %u (RVA 0x%x) run past its section's data", codeSize, row, rva));
+    if (localSignature != 0 && ((localSignature >> 24) != kStandAloneSigToken || (localSignature & 0xFFFFFF) == 0 ||
+                                (localSignature & 0xFFFFFF) > rows[kStandAloneSig]))
+        return walk.Fail(kAssemblyRowIndex,
+                         Format("method %u (RVA 0x%x) names its locals with token 0x%08x, which is no row of the "
+                                "table StandAloneSig (%u rows)",
+                                row, rva, localSignature, rows[kStandAloneSig]));
+    const uint16_t kMoreSections = 0x08;
+    if ((flags & kMoreSections) == 0)
+        return kAssemblyImageIntact;
+    uint64_t section = (static_cast<uint64_t>(rva) + kFatHeaderSize + codeSize + 3) & ~static_cast<uint64_t>(3);
+    for (uint32_t n = 0; n < kMaxMethodDataSections; ++n)
+    {
+        if (section > 0xFFFFFFF0u || !walk.MapRange(static_cast<uint32_t>(section), 4, at))
+            return walk.Fail(kAssemblyMethodBody,
+                             Format("a data section of method %u (RVA 0x%x) lies in no section's data", row, rva));
+        const uint8_t kind = walk.bytes[at];
+        const bool fat = (kind & 0x40) != 0;
+        const uint32_t dataSize = fat ? (ReadU32(walk.bytes + at) >> 8) : walk.bytes[at + 1];
+        if (dataSize < 4 || !walk.MapRange(static_cast<uint32_t>(section), dataSize, at))
+            return walk.Fail(kAssemblyMethodBody,
+                             Format("a data section of method %u (RVA 0x%x) gives %u bytes, which are not inside its "
+                                    "section's data",
+                                    row, rva, dataSize));
+        if ((kind & 0x80) == 0)
+            return kAssemblyImageIntact;
+        section = (section + dataSize + 3) & ~static_cast<uint64_t>(3);
+    }
+    return walk.Fail(kAssemblyMethodBody,
+                     Format("method %u (RVA 0x%x) has more than %u data sections", row, rva, kMaxMethodDataSections));
+}
+
+// Every cell of every row, as the header comment says.
+AssemblyImageFault CheckRows(const ImageWalk& walk, const uint8_t* row, uint8_t heapSizes, const uint32_t* rows,
+                             const uint32_t* codedWidths, const Heaps& heaps)
+{
+    if (heaps.stringsSize > 0 && heaps.strings[heaps.stringsSize - 1] != 0)
+        return walk.Fail(kAssemblyHeapContents, "the '#Strings' heap does not end with a NUL byte");
+    for (uint32_t t = 0; t < kTableCount; ++t)
+    {
+        const TableSchema& schema = kSchema[t];
+        uint32_t widths[kMaxColumns] = {};
+        for (uint8_t c = 0; c < schema.count; ++c)
+        {
+            const Column& column = schema.columns[c];
+            switch (column.kind)
+            {
+                case kFixed2:
+                    widths[c] = 2;
+                    break;
+                case kFixed4:
+                    widths[c] = 4;
+                    break;
+                case kStringIndex:
+                    widths[c] = IndexWidth((heapSizes & kHeapStringsWide) != 0);
+                    break;
+                case kGuidIndex:
+                    widths[c] = IndexWidth((heapSizes & kHeapGuidWide) != 0);
+                    break;
+                case kBlobIndex:
+                    widths[c] = IndexWidth((heapSizes & kHeapBlobWide) != 0);
+                    break;
+                case kTableIndex:
+                    widths[c] = IndexWidth(rows[column.argument] > 0xFFFF);
+                    break;
+                case kCoded:
+                    widths[c] = codedWidths[column.argument];
+                    break;
+            }
+        }
+        uint32_t previous[kMaxColumns] = {};
+        for (uint32_t r = 1; r <= rows[t]; ++r)
+        {
+            for (uint8_t c = 0; c < schema.count; ++c)
+            {
+                const Column& column = schema.columns[c];
+                const uint32_t value = widths[c] == 2 ? ReadU16(row) : ReadU32(row);
+                row += widths[c];
+                const char* table = kTableNames[t];
+                switch (column.kind)
+                {
+                    case kFixed2:
+                        break;
+                    case kFixed4:
+                        if (t == kMethodDef && c == 0 && value != 0)
+                        {
+                            const AssemblyImageFault body = CheckMethodBody(walk, r, value, rows);
+                            if (body != kAssemblyImageIntact)
+                                return body;
+                        }
+                        uint64_t mapped;
+                        if (t == kFieldRVA && c == 0 && !walk.MapRange(value, 1, mapped))
+                            return walk.Fail(kAssemblyMethodBody,
+                                             Format("row %u of the table FieldRVA gives RVA 0x%x, which lies in no "
+                                                    "section's data",
+                                                    r, value));
+                        break;
+                    case kStringIndex:
+                        if (value != 0 && value >= heaps.stringsSize)
+                            return walk.Fail(kAssemblyHeapIndex,
+                                             Format("row %u of the table %s names string %u, past the '#Strings' "
+                                                    "heap's %u bytes",
+                                                    r, table, value, heaps.stringsSize));
+                        break;
+                    case kGuidIndex:
+                        if (value > heaps.guidSize / 16)
+                            return walk.Fail(kAssemblyHeapIndex, Format("row %u of the table %s names GUID %u, past "
+                                                                        "the '#GUID' heap's %u",
+                                                                        r, table, value, heaps.guidSize / 16));
+                        break;
+                    case kBlobIndex:
+                        if (!BlobInside(heaps, value))
+                            return walk.Fail(kAssemblyHeapIndex,
+                                             Format("row %u of the table %s names blob %u, which with its length "
+                                                    "is not inside the '#Blob' heap's %u bytes",
+                                                    r, table, value, heaps.blobSize));
+                        break;
+                    case kTableIndex:
+                    {
+                        const bool list = IsMemberList(t, c);
+                        const uint32_t limit = rows[column.argument] + (list ? 1u : 0u);
+                        if (value > limit || (list && (value == 0 || value < previous[c])))
+                            return walk.Fail(kAssemblyRowIndex,
+                                             Format("row %u of the table %s names row %u of the table %s, which "
+                                                    "has %u rows%s",
+                                                    r, table, value, kTableNames[column.argument],
+                                                    rows[column.argument],
+                                                    list ? ", or runs backwards from the row before" : ""));
+                        previous[c] = value;
+                        break;
+                    }
+                    case kCoded:
+                    {
+                        const CodedIndexTables& coded = kCodedIndexes[column.argument];
+                        const uint32_t tag = value & ((1u << coded.tagBits) - 1u);
+                        const uint32_t target = value >> coded.tagBits;
+                        if (tag >= coded.count || coded.tables[tag] >= kTableCount)
+                            return walk.Fail(kAssemblyRowIndex,
+                                             Format("row %u of the table %s holds the coded index 0x%x, whose tag "
+                                                    "%u names no table",
+                                                    r, table, value, tag));
+                        if (target > rows[coded.tables[tag]])
+                            return walk.Fail(kAssemblyRowIndex,
+                                             Format("row %u of the table %s names row %u of the table %s, which "
+                                                    "has %u rows",
+                                                    r, table, target, kTableNames[coded.tables[tag]],
+                                                    rows[coded.tables[tag]]));
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return kAssemblyImageIntact;
+}
+
 // The tables stream at [start, start + size) of the image.
-AssemblyImageFault CheckTablesStream(const ImageWalk& walk, const char* name, uint64_t start, uint32_t size)
+AssemblyImageFault CheckTablesStream(const ImageWalk& walk, const char* name, uint64_t start, uint32_t size,
+                                     const Heaps& heaps)
 {
     const uint8_t* stream = walk.bytes + start;
     if (size < kTablesHeaderSize)
@@ -452,7 +705,7 @@ AssemblyImageFault CheckTablesStream(const ImageWalk& walk, const char* name, ui
                                 "stream's %u bytes",
                                 static_cast<unsigned long long>(total), static_cast<unsigned long long>(countsEnd),
                                 size));
-    return kAssemblyImageIntact;
+    return CheckRows(walk, stream + countsEnd, heapSizes, rows, codedWidths, heaps);
 }
 
 // The metadata at [start, start + size) of the image.
@@ -487,6 +740,7 @@ AssemblyImageFault CheckMetadata(const ImageWalk& walk, uint64_t start, uint32_t
     uint64_t tablesStart = 0;
     uint32_t tablesSize = 0;
     const char* tablesName = nullptr;
+    Heaps heaps = {nullptr, 0, 0, nullptr, 0};
 
     uint64_t at = countAt + 2;
     for (uint16_t s = 0; s < streamCount; ++s)
@@ -522,6 +776,18 @@ AssemblyImageFault CheckMetadata(const ImageWalk& walk, uint64_t start, uint32_t
                 return walk.Fail(kAssemblyStreamDuplicate, Format("the metadata holds a second stream '%s'",
                                                                   tables ? "#~ or #-" : shown.c_str()));
             seen[k] = true;
+            if (k == 2)
+            {
+                heaps.strings = metadata + offset;
+                heaps.stringsSize = length;
+            }
+            else if (k == 4)
+                heaps.guidSize = length;
+            else if (k == 5)
+            {
+                heaps.blob = metadata + offset;
+                heaps.blobSize = length;
+            }
             if (tables)
             {
                 tablesName = knownNames[k];
@@ -536,7 +802,7 @@ AssemblyImageFault CheckMetadata(const ImageWalk& walk, uint64_t start, uint32_t
         return walk.Fail(kAssemblyStreamMissing, "the metadata has no tables stream ('#~' or '#-')");
     if (!seen[2])
         return walk.Fail(kAssemblyStreamMissing, "the metadata has no '#Strings' stream");
-    return CheckTablesStream(walk, tablesName, tablesStart, tablesSize);
+    return CheckTablesStream(walk, tablesName, tablesStart, tablesSize, heaps);
 }
 } // namespace
 

@@ -26,8 +26,17 @@
 //   tables, from the rows and the row sizes of the CLI schema with 2- or
 //   4-byte heap, table and coded indexes, inside the stream.
 //
-// What it does not judge is the content of the heaps and the rows: the
-// runtime checks the indexes it follows against the bounds checked here.
+// Then every row: each string, GUID and blob index inside its heap (a blob's
+// length prefix too), each table and coded index naming a row of a table it
+// may name, the member lists of type, method, event and property rows
+// ascending, each method body's header (tiny or fat, its code, local
+// signature token and extra sections inside one section's data) and each
+// field's initial data mapped. The runtime follows these without bounds of
+// its own and aborts or overflows on a bad one.
+//
+// What it does not judge is what the heaps hold (names, signatures, IL):
+// a damage there is a valid image with other contents, which the runtime
+// reports as a missing or invalid member.
 // Pure functions over bytes; any thread.
 
 enum AssemblyImageFault : int32_t
@@ -57,6 +66,10 @@ enum AssemblyImageFault : int32_t
     kAssemblyUnknownTables,   // valid-mask bits past the last table
     kAssemblyRowCount,        // a row count no token can name, or Module / Assembly counts
     kAssemblyTablesSize,      // the rows run past the end of the tables stream
+    kAssemblyHeapIndex,       // a row's string, GUID or blob index past its heap, or a blob's length past it
+    kAssemblyRowIndex,        // a row's table or coded index naming no row, or a member list running backwards
+    kAssemblyHeapContents,    // the "#Strings" heap not ending in a NUL byte
+    kAssemblyMethodBody,      // a method body or field data outside the sections, or a body header not valid
 };
 
 // The largest assembly file the player reads; the runtime takes 32-bit

@@ -116,6 +116,46 @@ struct ImageLayout
                 return stream;
         return streams.front();
     }
+    // The first rows of the tables the damages below edit, found from the
+    // schema's first tables (no FieldPtr or MethodPtr in these images).
+    struct Rows
+    {
+        size_t module, typeRef, typeDef, methodDef;
+        size_t stringWidth, typeDefSize;
+        uint32_t typeRefCount, typeDefCount, methodCount;
+    };
+    Rows FirstRows(const std::string& image) const
+    {
+        const uint8_t heapSizes = static_cast<uint8_t>(image[tablesAt + 6]);
+        const uint64_t valid = Get32(image, tablesAt + 8) | (uint64_t(Get32(image, tablesAt + 12)) << 32);
+        uint32_t rows[64] = {};
+        size_t at = tablesAt + 24;
+        for (int t = 0; t < 64; ++t)
+            if ((valid >> t) & 1)
+            {
+                rows[t] = Get32(image, at);
+                at += 4;
+            }
+        if (heapSizes & 0x40)
+            at += 4;
+        const size_t sw = (heapSizes & 1) ? 4 : 2, gw = (heapSizes & 2) ? 4 : 2, bw = (heapSizes & 4) ? 4 : 2;
+        auto index = [&](int table) { return rows[table] > 0xFFFF ? size_t(4) : size_t(2); };
+        const size_t typeDefOrRef = (rows[1] >= (1u << 14) || rows[2] >= (1u << 14) || rows[27] >= (1u << 14)) ? 4 : 2;
+        const size_t resolutionScope =
+            (rows[0] >= (1u << 14) || rows[26] >= (1u << 14) || rows[35] >= (1u << 14) || rows[1] >= (1u << 14)) ? 4
+                                                                                                                 : 2;
+        Rows first;
+        first.typeRefCount = rows[1];
+        first.typeDefCount = rows[2];
+        first.methodCount = rows[6];
+        first.stringWidth = sw;
+        first.module = at;
+        first.typeRef = first.module + rows[0] * (2 + sw + 3 * gw);
+        first.typeDef = first.typeRef + rows[1] * (resolutionScope + 2 * sw);
+        first.typeDefSize = 4 + 2 * sw + typeDefOrRef + index(4) + index(6);
+        first.methodDef = first.typeDef + rows[2] * first.typeDefSize + rows[4] * (2 + sw + bw);
+        return first;
+    }
     // The file offset of a present table's row count.
     size_t RowCountAt(const std::string& image, int table) const
     {
@@ -135,6 +175,8 @@ struct Damage
     const char* name;
     AssemblyImageFault expected;
     void (*apply)(std::string& image, const ImageLayout& layout);
+    // Whether the image has what the damage edits; null: every image.
+    bool (*applies)(const std::string& image, const ImageLayout& layout) = nullptr;
 };
 
 // The image cut at offset `at`: below the headers' least size the size is
@@ -229,6 +271,38 @@ const Damage kDamages[] = {
      { Put32(image, layout.RowCountAt(image, kTypeDefTable), 0xFFFFFFu); }},
     {"Module rows 0", kAssemblyRowCount,
      [](std::string& image, const ImageLayout& layout) { Put32(image, layout.RowCountAt(image, 0), 0); }},
+    // The rows: each index is checked against its heap or table.
+    {"Module name past the strings heap", kAssemblyHeapIndex,
+     [](std::string& image, const ImageLayout& layout)
+     {
+         const ImageLayout::Rows rows = layout.FirstRows(image);
+         if (rows.stringWidth == 2)
+             Put16(image, rows.module + 2, 0xFFFF);
+         else
+             Put32(image, rows.module + 2, 0x7FFFFFFFu);
+     }},
+    {"TypeRef scope names an AssemblyRef past its rows", kAssemblyRowIndex,
+     [](std::string& image, const ImageLayout& layout)
+     { Put16(image, layout.FirstRows(image).typeRef, static_cast<uint16_t>((0x3FFF << 2) | 2)); },
+     [](const std::string& image, const ImageLayout& layout) { return layout.FirstRows(image).typeRefCount > 0; }},
+    {"TypeDef field list running backwards", kAssemblyRowIndex,
+     [](std::string& image, const ImageLayout& layout)
+     {
+         const ImageLayout::Rows rows = layout.FirstRows(image);
+         // The second type's field list, 0: before the first type's.
+         memset(&image[rows.typeDef + rows.typeDefSize + 4 + 2 * rows.stringWidth + 2], 0, 2);
+     },
+     [](const std::string& image, const ImageLayout& layout) { return layout.FirstRows(image).typeDefCount > 1; }},
+    {"method body in no section", kAssemblyMethodBody,
+     [](std::string& image, const ImageLayout& layout)
+     { Put32(image, layout.FirstRows(image).methodDef, 0x7FFFFFF0u); },
+     [](const std::string& image, const ImageLayout& layout) { return layout.FirstRows(image).methodCount > 0; }},
+    {"strings heap without its last NUL", kAssemblyHeapContents,
+     [](std::string& image, const ImageLayout& layout)
+     {
+         const ImageLayout::Stream& strings = layout.Named("#Strings");
+         image[layout.metadataAt + strings.offset + strings.size - 1] = 'x';
+     }},
     // Writers pad the stream to 4 bytes and may add 4 zero bytes: 8 fewer
     // leave the last row short, which only row sizes summed exactly from
     // the schema see.
@@ -267,6 +341,8 @@ UNIT_TEST_SUITE(AssemblyImageCheck)
             const ImageLayout layout(intact);
             for (const Damage& damage : kDamages)
             {
+                if (damage.applies != nullptr && !damage.applies(intact, layout))
+                    continue;
                 std::string image = intact;
                 damage.apply(image, layout);
                 core::string reason;

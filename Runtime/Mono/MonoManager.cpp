@@ -31,6 +31,7 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/VirtualFileSystem/LocalFileKind.h"
 
 const char* const kEngineAssemblyNames[kEngineAssemblyCount] = {"KavexEngine.dll",
                                                                 "KavexEngine.CoreModule.dll",
@@ -212,8 +213,13 @@ void MonoManager::GetAvailableDllAssemblyMask(dynamic_bitset& mask) const
     {
         if (i < kEngineAssemblyCount)
             mask.set(i, true);
+        // Anything under the name but a file (a folder, a FIFO) is loaded
+        // too, so that the load refuses it by name instead of leaving the
+        // game's scripts missing without a word.
         else if (i >= kFirstGameAssemblyIndex)
-            mask.set(i, IsFileCreated(GetAssemblyPath(i)));
+            mask.set(i, IsFileCreated(GetAssemblyPath(i)) ||
+                            GetLocalFileKind(AbsolutePlatformPath(GetAssemblyPath(i)).c_str(), nullptr) !=
+                                kLocalFileMissing);
     }
 }
 

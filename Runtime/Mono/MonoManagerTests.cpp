@@ -182,14 +182,17 @@ UNIT_TEST_SUITE(MonoManager)
     TEST_FIXTURE(ManagedFolderFixture, Masks_SetTheEngineBitsAndTheGameAssembliesOnDisk)
     {
         CopyIntoManaged("Assembly-CSharp.dll");
-        SetNames({"Assembly-CSharp-Missing.dll", "Assembly-CSharp.dll"});
+        SetNames({"Assembly-CSharp-Missing.dll", "Assembly-CSharp.dll", "Assembly-CSharp-Folder.dll"});
+        CreateDirectory(AppendPathName(AppendPathName(GetTemporaryRoot(), "Managed"), "Assembly-CSharp-Folder.dll"));
         dynamic_bitset mask(kMemTempAlloc);
         manager->GetAvailableDllAssemblyMask(mask);
-        CHECK_EQUAL(42u, mask.size());
+        CHECK_EQUAL(43u, mask.size());
         CHECK(mask.test(0) && mask.test(kEngineAssemblyCount - 1));
         CHECK(!mask.test(kEngineAssemblyCount));
         CHECK(!mask.test(kFirstGameAssemblyIndex));
         CHECK(mask.test(kFirstGameAssemblyIndex + 1));
+        // Not a file, but there: its load names it.
+        CHECK(mask.test(kFirstGameAssemblyIndex + 2));
 
         MonoManager::GetSystemAssemblyMask(false, mask);
         CHECK_EQUAL(40u, mask.size());
