@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the player on damaged copies of a data folder, as an outside tester.
 
-  damaged_data_folders.py <KavexPlayer> <Data> <work folder> [--seed N] [--count N]
+  damaged_data_folders.py <KavexPlayer> <Data> <work folder> [--seed N] [--count N] [--jobs N]
 
 Each copy has one file damaged in one way, chosen from a fixed list by a
 seeded generator, so a run is repeatable: truncations, flipped bytes (1, 8
@@ -11,10 +11,11 @@ serialized file, boot.config, the game script assembly and the engine's core
 module. The player runs in batch mode without graphics; once it shows the
 player loop, or after a few seconds, it is sent SIGTERM. A run fails when the
 player dies by a signal, hangs (no exit within the time limit after
-SIGTERM), reports a sanitizer error, or logs an error without a line that
-names the damaged file. A FIFO left unopened by the player is opened here
+SIGTERM), reports a sanitizer error, or logs errors none of which names the
+damaged file. A FIFO left unopened by the player is opened here
 for writing at the end, so no run blocks on it for ever.
 """
+import concurrent.futures
 import os
 import random
 import re
@@ -106,18 +107,26 @@ def main(argv):
         seed = int(argv[argv.index("--seed") + 1])
     if "--count" in argv:
         count = int(argv[argv.index("--count") + 1])
+    jobs = os.cpu_count() or 1
+    if "--jobs" in argv:
+        jobs = int(argv[argv.index("--jobs") + 1])
     rng = random.Random(seed)
     cases = [(t, d) for t in TARGETS for d in DAMAGES]
     if count < len(cases):
         cases = rng.sample(cases, count)
-    failures = []
+    # The copies are damaged one after the other, so that the generator's
+    # sequence and thus each damage is the same at any number of jobs.
+    folders = []
     for index, (name, kind) in enumerate(cases):
         folder = os.path.join(work, f"case-{index}")
         shutil.rmtree(folder, ignore_errors=True)
         shutil.copytree(data, folder)
         damage(os.path.join(folder, name), kind, rng)
-        code, hung, log = run(player, folder, name)
-        what = f"{name} {kind}"
+        folders.append(folder)
+
+    def check(index):
+        name, kind = cases[index]
+        code, hung, log = run(player, folders[index], name)
         problems = []
         if hung:
             problems.append("no exit after SIGTERM")
@@ -125,14 +134,25 @@ def main(argv):
             problems.append(f"died by signal {-code}")
         if SANITIZER.search(log):
             problems.append("sanitizer report")
+        # Some error line must name the file: its name on a line of the
+        # usual start-up output is no refusal. The folder's own path is left
+        # out, as its words may look like an error.
         base = os.path.basename(name)
-        if ERROR_LINE.search(log) and base not in log:
+        errors = [line for line in log.replace(folders[index], "<data>").splitlines() if ERROR_LINE.search(line)]
+        if errors and not any(base in line for line in errors):
             problems.append(f"errors, none naming {base}")
-        print(f"{'FAIL' if problems else 'ok  '} {what}: exit {code} {'; '.join(problems)}", flush=True)
-        if problems:
-            failures.append((what, problems, log))
-        else:
-            shutil.rmtree(folder, ignore_errors=True)
+        return code, problems, log
+
+    failures = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for index, (code, problems, log) in enumerate(pool.map(check, range(len(cases)))):
+            name, kind = cases[index]
+            what = f"{name} {kind}"
+            print(f"{'FAIL' if problems else 'ok  '} {what}: exit {code} {'; '.join(problems)}", flush=True)
+            if problems:
+                failures.append((what, problems, log))
+            else:
+                shutil.rmtree(folders[index], ignore_errors=True)
     for what, problems, log in failures:
         tail = "\n".join(log.splitlines()[-25:])
         sys.stderr.write(f"--- {what}: {'; '.join(problems)}\n{tail}\n")

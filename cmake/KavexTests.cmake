@@ -241,6 +241,18 @@ foreach(damage halved child)
   kavex_player_run_properties(PlayerRun.DamagedScene.${damage})
 endforeach()
 
+# Damaged copies of the demo data folder, one damage each from the script's
+# fixed seed (every serialized file, boot.config and two assemblies; cuts,
+# flips, counts, special files): no signal death, hang or sanitizer report,
+# and every refusal names its file. In the sanitizer tree, where a damage
+# that reads or writes out of bounds is caught at once.
+if(KAVEX_SANITIZE)
+  add_test(NAME PlayerRun.DamagedDataFolders
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/damaged_data_folders.py $<TARGET_FILE:KavexPlayer>
+            ${CMAKE_BINARY_DIR}/Data ${CMAKE_BINARY_DIR}/player-run-damaged-data-folders)
+  kavex_player_run_properties(PlayerRun.DamagedDataFolders)
+endif()
+
 # The X server's keyboard layout, on an X server of its own
 # (Tools/run-under-xvfb.sh; the tests switch its layout with setxkbmap).
 add_test(NAME NativeTests.X11KeyboardLayout

@@ -87,8 +87,9 @@ void ReportObjectNotInFile(const core::string& path, int64_t fileID, const Kavex
     if (Object* live = Object::IDToPointer(persistent.GetInstanceIDFromPathAndFileID(path, fileID)))
     {
         if (type == nullptr || !live->IsDerivedFrom(type))
-            ErrorString(Format("The serialized file '%s' holds a %s at path ID %lld, where its %s should be.",
-                               path.c_str(), live->GetType()->GetName(), static_cast<i64>(fileID), className));
+            ErrorString(
+                Format("The serialized file '%s' is damaged: it holds a %s at path ID %lld, where its %s should be.",
+                       path.c_str(), live->GetType()->GetName(), static_cast<i64>(fileID), className));
         return;
     }
     if (!persistent.IsStreamLoaded(path))
@@ -96,8 +97,9 @@ void ReportObjectNotInFile(const core::string& path, int64_t fileID, const Kavex
         const core::string absolute = persistent.RemapToAbsolutePath(path);
         const LocalFileKind kind = GetLocalFileKind(absolute.c_str(), nullptr);
         if (kind != kLocalFileRegular && !(optional && kind == kLocalFileMissing))
-            ErrorString(Format("The serialized file '%s', which should hold the %s, is %s.", absolute.c_str(),
-                               className, LocalFileKindName(kind)));
+            ErrorString(
+                Format("The serialized file '%s' cannot be read: it is %s, where the file that holds the %s should be.",
+                       absolute.c_str(), LocalFileKindName(kind), className));
         // A file the reader refused: the load's own message, which for a
         // newer file is the only line that names it.
         else if (kind == kLocalFileRegular)
@@ -117,19 +119,22 @@ void ReportObjectNotInFile(const core::string& path, int64_t fileID, const Kavex
         if (ids[i] == fileID)
         {
             if (types[i] != nullptr && (type == nullptr || !types[i]->IsDerivedFrom(type)))
-                ErrorString(Format("The serialized file '%s' holds a %s at path ID %lld, where its %s should be.",
-                                   path.c_str(), types[i]->GetName(), static_cast<i64>(fileID), className));
+                ErrorString(Format(
+                    "The serialized file '%s' is damaged: it holds a %s at path ID %lld, where its %s should be.",
+                    path.c_str(), types[i]->GetName(), static_cast<i64>(fileID), className));
             return;
         }
         if (elsewhere == 0 && type != nullptr && types[i] != nullptr && types[i]->IsDerivedFrom(type))
             elsewhere = ids[i];
     }
     if (elsewhere != 0)
-        ErrorString(Format("The serialized file '%s' holds its %s at path ID %lld instead of %lld; it was not used.",
-                           path.c_str(), className, static_cast<i64>(elsewhere), static_cast<i64>(fileID)));
+        ErrorString(Format(
+            "The serialized file '%s' is damaged: it holds its %s at path ID %lld instead of %lld; it was not used.",
+            path.c_str(), className, static_cast<i64>(elsewhere), static_cast<i64>(fileID)));
     else if (!optional)
-        ErrorString(Format("The serialized file '%s' holds no object of path ID %lld, where its %s should be.",
-                           path.c_str(), static_cast<i64>(fileID), className));
+        ErrorString(
+            Format("The serialized file '%s' is damaged: it holds no object of path ID %lld, where its %s should be.",
+                   path.c_str(), static_cast<i64>(fileID), className));
 }
 
 bool IsOfSlotClass(const Object* object, int slot)

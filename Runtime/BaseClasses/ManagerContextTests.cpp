@@ -233,9 +233,10 @@ UNIT_TEST_SUITE(ManagerContext)
             else
                 MakeInFile<ManagerTestSettings>(kManagerTestFile, slot + 1);
         }
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "The serialized file 'managercontexttests-globalgamemanagers' holds a "
-                                     "ManagerTestOtherSettings at path ID 11, where its BuildSettings should be.");
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            "The serialized file 'managercontexttests-globalgamemanagers' is damaged: it holds a "
+            "ManagerTestOtherSettings at path ID 11, where its BuildSettings should be.");
         CHECK_EQUAL(
             "Failed to load BuildSettings (internal index #10).\r\nMost likely data file is corrupted, or built "
             "with mismatching\r\neditor and platform support versions.",
@@ -251,8 +252,8 @@ UNIT_TEST_SUITE(ManagerContext)
     {
         // As in this build: none of the six classes exists yet.
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "The serialized file 'managercontexttests-globalgamemanagers', which should "
-                                     "hold the PlayerSettings, is missing.");
+                                     "The serialized file 'managercontexttests-globalgamemanagers' cannot be read: it "
+                                     "is missing, where the file that holds the PlayerSettings should be.");
         CHECK_EQUAL("Failed to load PlayerSettings (internal index #0).\r\nMost likely data file is corrupted, or "
                     "built with mismatching\r\neditor and platform support versions.",
                     PlayerLoadSettingsAndInput(kManagerTestFile));
@@ -267,8 +268,8 @@ UNIT_TEST_SUITE(ManagerContext)
         const unsigned everythingButTime = ~(1u << ManagerContext::kTimeManager);
         // A global manager the file leaves out is no fault; the preload data is.
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "The serialized file 'managercontexttests-globalgamemanagers.assets', which "
-                                     "should hold the PreloadData, is missing.");
+                                     "The serialized file 'managercontexttests-globalgamemanagers.assets' cannot be "
+                                     "read: it is missing, where the file that holds the PreloadData should be.");
         CHECK_EQUAL("PreloadData is missing. It should always be there.",
                     PlayerLoadGlobalManagers(kManagerTestFile, kManagerTestAssetsFile, everythingButTime));
         CHECK_EQUAL(tags, GetTagManager());
@@ -313,11 +314,13 @@ UNIT_TEST_SUITE(ManagerContext)
         const core::string assets = StoredTestFiles::Locate(kManagerTestAssetsFile);
         CHECK(CreateDirectoryRecursive(assets));
 
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "The serialized file 'managercontexttests-globalgamemanagers' holds its "
-                                     "TimeManager at path ID 2147483654 instead of 8; it was not used.");
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
-                                     "', which should hold the PreloadData, is a directory.");
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            "The serialized file 'managercontexttests-globalgamemanagers' is damaged: it holds its "
+            "TimeManager at path ID 2147483654 instead of 8; it was not used.");
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureError,
+            "' cannot be read: it is a directory, where the file that holds the PreloadData should be.");
         CHECK_EQUAL(
             "PreloadData is missing. It should always be there.",
             PlayerLoadGlobalManagers(kManagerTestFile, kManagerTestAssetsFile, 1u << ManagerContext::kTimeManager));
