@@ -24,6 +24,7 @@
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -72,6 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     dynamic_array<int> before(kMemTempAlloc);
     Object::GetLoadedInstanceIDs(before);
+    // A damaged highest local ID reserves up to 2^30 instance IDs for the
+    // file's range; once the input's objects and mappings are gone the next
+    // input starts from the same ID, or a few inputs would use up the space.
+    Remapper& remapper = GetPersistentManager().GetRemapper();
+    const int highestMapped = remapper.GetHighestMappedInstanceID();
 
     gSceneFiles->CreateFileFromData(kScenePath, const_cast<uint8_t*>(data), size, false);
     RuntimeSceneManager& scenes = *GetSceneManager();
@@ -103,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             made.push_back(id);
     CleanupObjects(made);
     ForgetSceneFile();
+    remapper.SetHighestMappedInstanceID(highestMapped);
     return 0;
 }
