@@ -21,6 +21,13 @@ Component::~Component()
 void Component::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     EditorExtension::AwakeFromLoad(mode);
+    if (mode != kDidLoadFromDisk || m_GameObject == nullptr || m_GameObject->GetComponentIndex(this) >= 0)
+        return;
+    const core::string name(m_GameObject->GetName(), kMemTempAlloc);
+    m_GameObject = nullptr;
+    DebugStringToFile(Format("The %s of '%s'%s names a GameObject that does not list it; the link was dropped.",
+                             GetType()->GetName(), name.c_str(), LoadedObjectLocation(*this).c_str()),
+                      0, __FILE__, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
 }
 
 void Component::CheckConsistency()

@@ -34,6 +34,9 @@ class Component : public EditorExtension
 public:
     Component(MemLabelId label, ObjectCreationMode mode);
 
+    // Read from a file, a component whose game object does not list it
+    // keeps no game object (one warning says so): the link counts only when
+    // both ends name each other.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Re-attaches a component whose game object does not list it.
     void CheckConsistency() override;

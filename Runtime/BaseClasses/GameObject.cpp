@@ -8,6 +8,8 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/SceneManager/KavexScene.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -279,9 +281,50 @@ void GameObject::SetHideFlagsObjectOnly(HideFlags flags)
     EditorExtension::SetHideFlags(flags);
 }
 
+core::string LoadedObjectLocation(const Object& object)
+{
+    // An asset still knows its file; a scene's objects have left theirs by
+    // the time they wake, and are named by the scene being integrated.
+    PersistentManager* manager = GetPersistentManagerPtr();
+    const core::string path = manager != nullptr ? manager->GetPathName(object.GetInstanceID()) : core::string();
+    if (!path.empty())
+        return Format(" (path ID %lld in '%s')",
+                      static_cast<long long>(manager->GetLocalFileID(object.GetInstanceID())), path.c_str());
+    if (RuntimeSceneManager* scenes = GetSceneManager())
+        if (KavexScene* scene = scenes->GetIntegratingScene())
+            return Format(" in the scene '%s'", scene->GetPath().c_str());
+    return core::string();
+}
+
+void GameObject::DropUnlinkedComponents()
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        Kavex::Component* component = m_Component[i].component;
+        if (component == nullptr || component->GetGameObjectPtr() != this)
+            continue;
+        bool repeated = false;
+        for (size_t k = 0; k < kept && !repeated; ++k)
+            repeated = m_Component[k].component == component;
+        if (!repeated)
+            m_Component[kept++] = m_Component[i];
+    }
+    const size_t dropped = m_Component.size() - kept;
+    if (dropped == 0)
+        return;
+    m_Component.resize_uninitialized(kept);
+    DebugStringToFile(Format("The GameObject '%s'%s lists %u components that were not loaded, are not components or "
+                             "name another GameObject; they were dropped.",
+                             GetName(), LoadedObjectLocation(*this).c_str(), static_cast<unsigned>(dropped)),
+                      0, __FILE__, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
+}
+
 void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     EditorExtension::AwakeFromLoad(mode);
+    if (mode == kDidLoadFromDisk)
+        DropUnlinkedComponents();
     if (mode == kDidLoadFromDisk)
         m_IsActiveCached = kActiveNotComputed;
     SetSupportedMessagesDirty();

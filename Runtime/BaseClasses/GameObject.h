@@ -185,6 +185,11 @@ public:
     bool IsActivating() const { return (m_ActivationState & kPassInProgressMask) != 0; }
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Read from a file, the list keeps only the components that were
+    // loaded and name this game object back (each once); the others are
+    // dropped with one warning, so that activation and teardown follow
+    // nothing the load did not verify.
+    void DropUnlinkedComponents();
     void Reset() override;
     void CheckConsistency() override;
     const char* GetName() const override { return m_Name.c_str(); }
@@ -309,6 +314,11 @@ public:
 };
 
 GameObjectManager& GetGameObjectManager();
+
+// Where a loaded object comes from, for load warnings: " (path ID <id> in
+// '<file>')" while it still knows its file, else " in the scene '<path>'"
+// while a scene integrates, else empty.
+core::string LoadedObjectLocation(const Object& object);
 
 bool IsWorldPlaying();
 void SetIsWorldPlaying(bool value);

@@ -114,6 +114,47 @@ UNIT_TEST_SUITE(GameObject)
         CHECK(GameObjectEventsOf(events, "c").empty());
     }
 
+    TEST_FIXTURE(GameObjectFixture, AwakeFromLoad_DropsEntriesThatDidNotLoadOrNameAnotherGameObject_WithOneWarning)
+    {
+        // As a damaged file leaves it: an entry that resolved to nothing, one
+        // whose component names another game object, one listed twice.
+        GameObject& gameObject = NewGameObjectWithTransform("go", false);
+        GameObject& other = NewGameObjectWithTransform("other", false);
+        GameObjectTestComponent& kept = NewComponent<GameObjectTestComponent>("kept");
+        GameObjectTestComponent& foreign = NewComponent<GameObjectTestComponent>("foreign");
+        const int sound = gameObject.GetComponentCount();
+        GameObject::AddComponentInternal(gameObject, kept);
+        GameObject::AddComponentInternal(gameObject, foreign);
+        GameObject::AddComponentInternal(other, foreign);
+        GameObject::AddComponentInternal(gameObject, kept);
+        gameObject.GetComponentContainerInternal().push_back(GameObject::ComponentPair::FromComponent(nullptr));
+        CHECK_EQUAL(sound + 4, gameObject.GetComponentCount());
+
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "The GameObject 'go' lists 3 components that were not loaded, are not "
+                                     "components or name another GameObject; they were dropped.");
+        gameObject.AwakeFromLoad(kDidLoadFromDisk);
+        CHECK_EQUAL(sound + 1, gameObject.GetComponentCount());
+        CHECK_EQUAL(&kept, &gameObject.GetComponentAtIndex(sound));
+        // The other game object lists the component that names it.
+        const int otherCount = other.GetComponentCount();
+        other.AwakeFromLoad(kDidLoadFromDisk);
+        CHECK_EQUAL(otherCount, other.GetComponentCount());
+    }
+
+    TEST_FIXTURE(GameObjectFixture, AwakeFromLoad_OfAComponentItsGameObjectDoesNotList_DropsTheLinkWithOneWarning)
+    {
+        GameObject& gameObject = NewGameObjectWithTransform("go", false);
+        GameObjectTestComponent& component = NewComponent<GameObjectTestComponent>("c");
+        component.SetGameObjectInternal(&gameObject);
+
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "of 'go' names a GameObject that does not list it; the link was dropped.");
+        component.AwakeFromLoad(kDidLoadFromDisk);
+        CHECK(component.GetGameObjectPtr() == nullptr);
+        CHECK_EQUAL(1, gameObject.GetComponentCount());
+    }
+
     TEST_FIXTURE(GameObjectFixture, AddFirstTransform_GoesToTheFrontAndKeepsTheOrderOfTheRest)
     {
         GameObject& gameObject = NewGameObject();

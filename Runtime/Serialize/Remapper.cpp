@@ -47,10 +47,11 @@ int Remapper::GetOrGenerateInstanceID(const SerializedObjectIdentifier& identifi
 
     if (m_PreallocatedFileIndex != -1 && identifier.serializedFileIndex == m_PreallocatedFileIndex)
     {
+        // A stored identifier may be any 64-bit value: it is compared with
+        // the range before it is scaled.
         const int64_t local = identifier.localIdentifierInFile;
-        const int64_t instanceID = static_cast<int64_t>(m_PreallocatedFirst) + 2 * local;
-        if (local >= 0 && instanceID <= m_PreallocatedLast)
-            return static_cast<int>(instanceID);
+        if (local >= 0 && local <= (static_cast<int64_t>(m_PreallocatedLast) - m_PreallocatedFirst) / 2)
+            return static_cast<int>(static_cast<int64_t>(m_PreallocatedFirst) + 2 * local);
     }
 
     ForwardMap::iterator found = m_SerializedObjectIdentifierToInstanceID.lower_bound(identifier);
@@ -88,8 +89,9 @@ bool Remapper::PreallocateIDs(int64_t highestLocalID, int fileIndex, int& first,
     // Computed in 64 bits: a range that does not fit is refused, never
     // wrapped onto IDs in use.
     const int64_t rangeFirst = static_cast<int64_t>(m_HighestMappedInstanceID) + 2;
-    const int64_t rangeLast = rangeFirst + 2 * highestLocalID;
-    if (highestLocalID < 0 || highestLocalID > INT_MAX || rangeLast > kLargestInstanceID)
+    const bool fits = highestLocalID >= 0 && highestLocalID <= INT_MAX;
+    const int64_t rangeLast = fits ? rangeFirst + 2 * highestLocalID : 0;
+    if (!fits || rangeLast > kLargestInstanceID)
     {
         first = 0;
         last = 0;

@@ -199,6 +199,21 @@ UNIT_TEST_SUITE(Remapper)
         }
     }
 
+    TEST_FIXTURE(RemapperFixture, Preallocated_StoredIdentifiersFarBeyondTheRange_AreMappedOneByOne)
+    {
+        // A damaged file may name any 64-bit local ID; scaling one into the
+        // range must not overflow.
+        int first = 0, last = 0;
+        CHECK(remapper.PreallocateIDs(10, 1, first, last));
+        const int64_t far[] = {int64_t(1) << 62, INT64_MAX, int64_t(1) << 40, int64_t(INT_MAX)};
+        for (int64_t local : far)
+        {
+            const int id = remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(1, local));
+            CHECK(id > last);
+        }
+        CheckMapSizes(4);
+    }
+
     TEST_FIXTURE(RemapperFixture, Preallocated_RangeIsFoundByArithmeticAndNeverCollides)
     {
         const int before = remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(1, 100));

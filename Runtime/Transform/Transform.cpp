@@ -594,17 +594,7 @@ void Transform::DropUnlinkedChildren()
         return;
     m_Children.resize_uninitialized(kept);
 
-    // An asset still knows its file; a scene's objects have left theirs by
-    // the time they wake, and are named by the scene being integrated.
-    PersistentManager* manager = GetPersistentManagerPtr();
-    const core::string path = manager != nullptr ? manager->GetPathName(GetInstanceID()) : core::string();
-    core::string where;
-    if (!path.empty())
-        where = Format(" (path ID %lld in '%s')", static_cast<long long>(manager->GetLocalFileID(GetInstanceID())),
-                       path.c_str());
-    else if (RuntimeSceneManager* scenes = GetSceneManager())
-        if (KavexScene* scene = scenes->GetIntegratingScene())
-            where = Format(" in the scene '%s'", scene->GetPath().c_str());
+    const core::string where = LoadedObjectLocation(*this);
     DebugStringToFile(Format("The Transform of '%s'%s lists %u children that were not loaded or name another parent; "
                              "they were dropped.",
                              GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetName() : "", where.c_str(),
@@ -612,10 +602,24 @@ void Transform::DropUnlinkedChildren()
                       0, kTransformSource, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
 }
 
+void Transform::DropUnlinkedFather(AwakeFromLoadMode mode)
+{
+    // The father's list is what the father keeps (DropUnlinkedChildren):
+    // a father that does not list this transform is not its father.
+    if (mode != kDidLoadFromDisk || m_Father == nullptr || m_Father->Find(this) != m_Father->m_Children.end())
+        return;
+    m_Father = nullptr;
+    DebugStringToFile(Format("The Transform of '%s'%s names a parent that does not list it; it was made a root.",
+                             GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetName() : "",
+                             LoadedObjectLocation(*this).c_str()),
+                      0, kTransformSource, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
+}
+
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Kavex::Component::AwakeFromLoad(mode);
     DropUnlinkedChildren();
+    DropUnlinkedFather(mode);
     if (m_Access.hierarchy == nullptr)
         RebuildTransformHierarchy();
 

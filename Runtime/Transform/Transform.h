@@ -61,6 +61,9 @@ public:
     // Drops children that did not load or name another parent, with one
     // warning naming the object and its file; run at every load.
     void DropUnlinkedChildren();
+    // Read from a file, a father that does not list this transform among
+    // its children is dropped with one warning: the transform is a root.
+    void DropUnlinkedFather(AwakeFromLoadMode mode);
     // Leaves the scene's root list; a root frees its tree's storage.
     void MainThreadCleanup() override;
 

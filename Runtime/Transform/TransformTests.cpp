@@ -185,6 +185,22 @@ UNIT_TEST_SUITE(Transform)
         CHECK_EQUAL(1, root.GetChildrenCount());
     }
 
+    TEST_FIXTURE(TransformTreeFixture, AwakeFromLoad_OfAChildItsFatherDoesNotList_MakesItARootWithOneWarning)
+    {
+        // As read from a damaged file: the child names a father whose list
+        // does not hold it; teardown walks the father's list, not the name.
+        Transform& father = NewComponent<Transform>();
+        Transform& child = NewComponent<Transform>();
+        child.SetParentInternal(&father);
+
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "names a parent that does not list it; it was made a root.");
+        child.AwakeFromLoad(kDidLoadFromDisk);
+        CHECK(child.GetParent() == nullptr);
+        CHECK_EQUAL(0, father.GetChildrenCount());
+        CHECK_VALID_TREE(child);
+    }
+
     TEST_FIXTURE(TransformTreeFixture, AwakeFromLoad_BuildsTheStorageOfTheWholeTreeOnce)
     {
         // Transforms read from a file have links and no storage; the first
