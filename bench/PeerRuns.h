@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <ctime>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -74,6 +77,94 @@ inline ChildRun RunChild(const std::vector<std::string>& arguments,
     {
         run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         run.maxResidentKiB = usage.ru_maxrss;
+    }
+    return run;
+}
+
+// A child run up to a line of its output, then a signal: how long the
+// child took from the signal to its exit.
+struct SignalledRun
+{
+    bool sawLine = false;        // the line showed before the output ended
+    bool exited = false;         // the child was waited for
+    int exitStatus = -1;         // its exit status when it exited
+    int endingSignal = 0;        // the signal that ended it, when one did
+    double exitMicroseconds = 0; // from the signal sent to the child reaped
+    std::string output;
+};
+
+inline double MonotonicMicroseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// Runs `arguments` as RunChild does (standard error joined to standard
+// output, so a crash report is kept), reads its output until a line holds
+// `marker`, sends `signalNumber`, then reads to the end and reaps it. A
+// child whose output ends without the marker is reaped unsignalled.
+inline SignalledRun RunChildAndSignalAtLine(const std::vector<std::string>& arguments,
+                                            const std::map<std::string, std::string>& environment, const char* marker,
+                                            int signalNumber)
+{
+    SignalledRun run;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return run;
+    const pid_t pid = fork();
+    if (pid < 0)
+    {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return run;
+    }
+    if (pid == 0)
+    {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        for (const auto& variable : environment)
+            setenv(variable.first.c_str(), variable.second.c_str(), 1);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char buffer[4096];
+    ssize_t got;
+    double signalled = 0;
+    size_t searchFrom = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
+    {
+        run.output.append(buffer, static_cast<size_t>(got));
+        if (run.sawLine)
+            continue;
+        const size_t at = run.output.find(marker, searchFrom);
+        if (at == std::string::npos || run.output.find('\n', at) == std::string::npos)
+        {
+            const size_t lineStart = run.output.rfind('\n');
+            searchFrom = lineStart == std::string::npos ? 0 : lineStart;
+            continue;
+        }
+        run.sawLine = true;
+        signalled = MonotonicMicroseconds();
+        kill(pid, signalNumber);
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid)
+    {
+        run.exitMicroseconds = MonotonicMicroseconds() - signalled;
+        run.exited = true;
+        if (WIFEXITED(status))
+            run.exitStatus = WEXITSTATUS(status);
+        if (WIFSIGNALED(status))
+            run.endingSignal = WTERMSIG(status);
     }
     return run;
 }

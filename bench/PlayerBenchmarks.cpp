@@ -7,7 +7,11 @@
 // - frame pacing at 60 Hz over 600 frames: the batch-mode frame timer against
 //   the peer's paced loop (mean and 99th percentile of the frame intervals);
 // - one batch-mode frame of the demo scene against the peer's empty frame,
-//   once the player loop and start-up are in this build.
+//   once the player loop and start-up are in this build;
+// - a quit by SIGTERM: the player (KavexPlayer -batchmode -nographics on the
+//   demo data) signalled once it logs "Player loop started", against the
+//   peer signalled after its first frame, from the signal to the process's
+//   exit (manual time, measured by this program around kill and waitpid).
 //
 // Every figure of either engine is what the engine measured itself (the
 // peer prints a RESULT line, ours is timed around the same work), reported
@@ -57,6 +61,8 @@ using bench::PeerEnvironment;
 using bench::PeerProject;
 using bench::ResultField;
 using bench::RunChild;
+using bench::RunChildAndSignalAtLine;
+using bench::SignalledRun;
 
 const int kPacedFrames = 600;
 const double kTargetIntervalMicroseconds = 1e6 / 60.0;
@@ -353,6 +359,80 @@ void BM_Peer_Paced60Hz(benchmark::State& state)
     state.counters["mean_us"] = last.mean;
 }
 
+// --- A quit by SIGTERM ----------------------------------------------------------
+
+// The peer's project for this figure, written into the build folder: its
+// main scene's script prints one line at its first frame and runs on.
+std::string PeerFirstFrameProject()
+{
+    const std::string project = std::string(KAVEX_BENCH_DATA) + "/peer-first-frame";
+    mkdir(KAVEX_BENCH_DATA, 0755);
+    mkdir(project.c_str(), 0755);
+    const std::pair<const char*, const char*> files[] = {
+        {"project.godot", "config_version=4\n\n[application]\nconfig/name=\"first-frame\"\n"
+                          "run/main_scene=\"res://main.tscn\"\n\n[logging]\n"
+                          "file_logging/enable_file_logging=false\n"},
+        {"main.tscn", "[gd_scene load_steps=2 format=2]\n\n[ext_resource path=\"res://main.gd\" type=\"Script\" "
+                      "id=1]\n\n[node name=\"Main\" type=\"Node\"]\nscript = ExtResource( 1 )\n"},
+        {"main.gd", "extends Node\nvar frames = 0\nfunc _process(delta):\n\tframes += 1\n\tif frames == 1:\n"
+                    "\t\tprint(\"FIRST_FRAME\")\n"}};
+    for (const auto& file : files)
+    {
+        FILE* out = std::fopen((project + "/" + file.first).c_str(), "w");
+        if (out == nullptr)
+            return std::string();
+        const bool written = std::fputs(file.second, out) >= 0;
+        if (std::fclose(out) != 0 || !written)
+            return std::string();
+    }
+    return project;
+}
+
+// Times each iteration's signal-to-exit; `quitsCleanly` asks for exit
+// status 0 (ours quits; the peer dies by the signal's default action, which
+// the counter "by_signal" tells).
+void RunSignalToExit(benchmark::State& state, const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::string>& environment, const char* marker, bool quitsCleanly)
+{
+    int bySignal = 0;
+    for (auto _ : state)
+    {
+        const SignalledRun run = RunChildAndSignalAtLine(arguments, environment, marker, SIGTERM);
+        if (!run.sawLine || !run.exited)
+        {
+            state.SkipWithError("the child did not reach its line or was not reaped");
+            return;
+        }
+        if (quitsCleanly && run.exitStatus != 0)
+        {
+            state.SkipWithError("the player did not exit with 0 on SIGTERM");
+            return;
+        }
+        bySignal += run.endingSignal != 0;
+        state.SetIterationTime(run.exitMicroseconds / 1e6);
+    }
+    state.counters["by_signal"] = bySignal;
+}
+
+void BM_Kavex_SignalToExit(benchmark::State& state)
+{
+    RunSignalToExit(state, {KAVEX_PLAYER, "-batchmode", "-nographics", "-logfile", "-"}, PeerEnvironment({}),
+                    "Player loop started", true);
+}
+
+void BM_Peer_SignalToExit(benchmark::State& state)
+{
+    if (!PeerAvailable(state))
+        return;
+    const std::string project = PeerFirstFrameProject();
+    if (project.empty())
+    {
+        state.SkipWithError("the peer's project could not be written");
+        return;
+    }
+    RunSignalToExit(state, {kPeerProgram, "--path", project}, PeerEnvironment({}), "FIRST_FRAME", false);
+}
+
 // Each process or paced run takes a second or more: a few iterations do.
 BENCHMARK(BM_Kavex_NestedSceneLoad10k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_NestedSceneLoad10k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -362,6 +442,8 @@ BENCHMARK(BM_Kavex_DemoSceneFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Peer_EmptyFrame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Kavex_Paced60Hz)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Peer_Paced60Hz)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Kavex_SignalToExit)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_SignalToExit)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Reads the counter's median over repetitions (or its single value).
 bool Counter(const std::map<std::string, std::map<std::string, double>>& counters, const std::string& name,
@@ -398,9 +480,10 @@ public:
 std::string RunName(const char* function)
 {
     return std::string(function) + "/iterations:" +
-           (std::strstr(function, "Load")         ? "5"
-            : std::strstr(function, "EmptyFrame") ? "2"
-                                                  : "1") +
+           (std::strstr(function, "Load")           ? "5"
+            : std::strstr(function, "EmptyFrame")   ? "2"
+            : std::strstr(function, "SignalToExit") ? "10"
+                                                    : "1") +
            "/manual_time";
 }
 } // namespace
@@ -420,7 +503,8 @@ int main(int argc, char** argv)
     const std::string peerPaced = RunName("BM_Peer_Paced60Hz");
     bench::PrintRatios(reporter, {{oursLoad, peerLoad, 0.5},
                                   {"BM_Kavex_DemoSceneFrame", RunName("BM_Peer_EmptyFrame"), 1.0},
-                                  {oursPaced, peerPaced, 0}});
+                                  {oursPaced, peerPaced, 0},
+                                  {RunName("BM_Kavex_SignalToExit"), RunName("BM_Peer_SignalToExit"), 2.0}});
 
     double oursGrowth, peerGrowth;
     if (Counter(reporter.counters, oursLoad + ".growth_MiB", oursGrowth) &&
@@ -438,6 +522,12 @@ int main(int argc, char** argv)
         std::printf("  paced 60 Hz p99: ours %.0f us vs peer %.0f us, %.2fx (goal 1.00x%s)\n", oursP99, peerP99,
                     oursP99 / peerP99, oursP99 <= peerP99 ? "" : ", missed");
     }
+    double oursQuit, peerQuit, peerBySignal;
+    if (reporter.Time(RunName("BM_Kavex_SignalToExit"), oursQuit) &&
+        reporter.Time(RunName("BM_Peer_SignalToExit"), peerQuit) &&
+        Counter(reporter.counters, RunName("BM_Peer_SignalToExit") + ".by_signal", peerBySignal))
+        std::printf("  SIGTERM to exit: ours %.1f ms (exit status 0), peer %.1f ms (%s)\n", oursQuit, peerQuit,
+                    peerBySignal > 0 ? "ended by the signal" : "exits by itself");
 #if !KAVEX_BENCH_PLAYER_FRAMES
     std::printf("  (the demo-scene frame is measured once the player loop and start-up are built)\n");
 #endif

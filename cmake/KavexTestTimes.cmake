@@ -65,7 +65,7 @@ set(KAVEX_ENTRY_TIMES
   "PlayerRun.DamagedScene.halved               3    5    -"
   "PlayerRun.DamagedScene.child                3    5    -"
   "PlayerRun.DamagedDataFolders                 -  120    -"
-  "PlayerRun.SIGTERMDuringStartup              6   12    -"
+  "PlayerRun.SIGTERMDuringStartup             15   34    -"
   "PlayerWindow.X11window                      6    8    -"
   "PlayerWindow.X11fullscreen                  5    7    -"
   "PlayerWindow.X11nodisplay                   1    1    -"

@@ -24,6 +24,14 @@ int AppDelegateTruncatedFrameRate(float actualTargetFrameRate)
         return -1;
     return static_cast<int>(actualTargetFrameRate);
 }
+
+// The line a quit by signal leaves once frames run, as start-up's stops
+// name the stage they stopped before: every stopped run says what it
+// stopped. Logged before the quit, which may take a while to clean up.
+void LogPlayerLoopQuitRequested(uint32_t frames)
+{
+    printf_console("Quit requested; stopping the player loop after %u frame%s.\n", frames, frames == 1 ? "" : "s");
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -103,7 +111,7 @@ void PlayerAppHost::SetAllowCursorLock(bool allow)
 // Windowed application
 
 PlayerAppDelegate::PlayerAppDelegate(PlayerAppHost& host, ShellPlatform& platform)
-    : m_Host(host), m_Platform(platform), m_TargetFrameRate(0), m_DidStart(false), m_IsActive(false),
+    : m_Host(host), m_Platform(platform), m_TargetFrameRate(0), m_FrameCount(0), m_DidStart(false), m_IsActive(false),
       m_TimerRebuilt(false), m_Quit(false)
 {
 }
@@ -331,6 +339,7 @@ void PlayerAppDelegate::OnTimer(uint64_t now)
     if (m_FrameSchedule.IsRunning() && now >= m_FrameSchedule.GetNextDeadline())
     {
         m_TimerRebuilt = false;
+        ++m_FrameCount;
         UpdatePlayer();
         if (m_Quit)
             return;
@@ -355,6 +364,8 @@ bool PlayerAppDelegate::Dispatch(const ShellEvent& event)
             OnTimer(m_Platform.GetMonotonicNanoseconds());
             break;
         case kShellEventTerminationRequested:
+            if (m_DidStart)
+                LogPlayerLoopQuitRequested(m_FrameCount);
             ApplicationShouldTerminate();
             break;
         case kShellEventWindowCloseRequested:
@@ -403,8 +414,8 @@ int PlayerAppDelegate::Run()
 // Batch mode
 
 BatchModePlayerApplication::BatchModePlayerApplication(PlayerAppHost& host, ShellPlatform& platform)
-    : m_Host(host), m_Platform(platform), m_TimerFrameRate(0.0f), m_TimerBuildCount(0), m_TimerRebuilt(false),
-      m_Quit(false), m_AnnounceStart(true)
+    : m_Host(host), m_Platform(platform), m_TimerFrameRate(0.0f), m_TimerBuildCount(0), m_FrameCount(0),
+      m_TimerRebuilt(false), m_Quit(false), m_AnnounceStart(true)
 {
 }
 
@@ -450,6 +461,7 @@ int BatchModePlayerApplication::StartPlayerLoop()
                 if (m_Platform.GetMonotonicNanoseconds() >= m_FrameSchedule.GetNextDeadline())
                 {
                     m_TimerRebuilt = false;
+                    ++m_FrameCount;
                     UpdatePlayer();
                     if (m_Quit)
                         break;
@@ -460,6 +472,7 @@ int BatchModePlayerApplication::StartPlayerLoop()
                 break;
             }
             case kShellEventTerminationRequested:
+                LogPlayerLoopQuitRequested(m_FrameCount);
                 if (m_Host.DoQuit(true))
                     m_Quit = true;
                 break;

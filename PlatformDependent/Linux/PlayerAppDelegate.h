@@ -17,6 +17,8 @@ struct InputEvent;
 //   - BatchModePlayerApplication, batch mode: no window, no events but the
 //     frame timer and termination requests, 60 frames a second unless a
 //     script asked for a rate.
+// Both log one line on a termination request once frames run, before the
+// quit, naming the frames run.
 // Both run on the main thread only.
 
 // The player's pause states.
@@ -188,6 +190,7 @@ private:
     ShellFrameSchedule m_FrameSchedule;
     ShellFrameSchedule m_ProfilerSchedule;
     int m_TargetFrameRate;
+    uint32_t m_FrameCount; // frames the timer ran, for the quit line
     bool m_DidStart;
     bool m_IsActive;
     bool m_TimerRebuilt; // UpdateTimer ran during the current frame
@@ -200,7 +203,9 @@ public:
     BatchModePlayerApplication(PlayerAppHost& host, ShellPlatform& platform);
 
     // Builds the frame timer, then pumps the platform's events: a frame per
-    // tick, and a termination request (SIGTERM, SIGINT, SIGHUP) goes to DoQuit(true).
+    // tick, and a termination request (SIGTERM, SIGINT, SIGHUP) goes to DoQuit(true)
+    // after one line naming the frames run ("Quit requested; stopping the
+    // player loop after N frames.").
     // Returns when the player quit without ending the process (DoQuit
     // returned true) or the pump failed: 0 after a quit, 1 on failure.
     // Logs "Player loop started" as frames begin, unless told not to.
@@ -228,6 +233,7 @@ private:
     ShellFrameSchedule m_FrameSchedule;
     float m_TimerFrameRate;
     uint32_t m_TimerBuildCount;
+    uint32_t m_FrameCount; // frames the timer ran, for the quit line
     bool m_TimerRebuilt; // UpdateTimer ran during the current frame
     bool m_Quit;
     bool m_AnnounceStart;

@@ -20,6 +20,7 @@
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SelectDataFolder.h"
+#include "Runtime/Misc/StartupQuitCheck.h"
 #include "Runtime/Mono/LoadMono.h"
 #include "Runtime/Network/PlayerConnection.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -66,6 +67,18 @@ void StopSetupIfQuitRequested(const char* stage, bool engineGraphicsUp)
         PlayerCleanup(true);
     fflush(stdout);
     exit(0);
+}
+
+// The same look between the files of a stage (each script assembly of the
+// reload): the stage is half done there, so nothing is cleaned up, and the
+// process ends as before the engine's graphics. Only the quit builds the
+// file's name; the look itself is the flag and the pending set.
+void StopSetupBeforeFileIfQuitRequested(const char* nextFile)
+{
+    if (!ShellIsTerminationRequested())
+        return;
+    const core::string stage = core::string("loading ") + GetLastPathNameComponent(core::string(nextFile));
+    StopSetupIfQuitRequested(stage.c_str(), false);
 }
 
 // A non-empty first value of the option, as an integer.
@@ -194,6 +207,7 @@ void SetupKavexPlayer(bool batchMode, int argc, const char** argv)
         FailSetup("Failed to locate data folder", 1);
 
     StopSetupIfQuitRequested("reading boot.config", false);
+    SetStartupQuitCheck(StopSetupBeforeFileIfQuitRequested);
     const char* const* arguments = argc > 0 ? argv + 1 : argv;
     BootConfig::InitFromFile(AppendPathName(dataFolder, "boot.config").c_str(), arguments,
                              static_cast<size_t>(argc > 0 ? argc - 1 : 0));
@@ -240,6 +254,8 @@ void SetupKavexPlayer(bool batchMode, int argc, const char** argv)
     StopSetupIfQuitRequested("loading the first scene", true);
     PlayerLoadFirstScene(false);
     StopSetupIfQuitRequested("starting the player loop", true);
+    // From here on the player loop's pump answers a quit.
+    SetStartupQuitCheck(nullptr);
     PlayerInitState();
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/MonotonicClock.h"
+#include "Runtime/Misc/StartupQuitCheck.h"
 #include "Runtime/Mono/AssemblyImageCheck.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -512,6 +513,8 @@ bool MonoManager::LoadAssemblies(const dynamic_bitset& mask)
 
         const core::string relativePath = GetAssemblyPath(static_cast<int>(i));
         const core::string absolutePath = AbsolutePlatformPath(relativePath);
+        // A quit asked for during start-up stops here, before the next file.
+        CheckStartupQuitBeforeFile(absolutePath.c_str());
         m_AssemblyImages[i] = nullptr;
 
         bool failed = true;
