@@ -107,7 +107,7 @@ def main(argv):
         seed = int(argv[argv.index("--seed") + 1])
     if "--count" in argv:
         count = int(argv[argv.index("--count") + 1])
-    jobs = os.cpu_count() or 1
+    jobs = len(os.sched_getaffinity(0))
     if "--jobs" in argv:
         jobs = int(argv[argv.index("--jobs") + 1])
     rng = random.Random(seed)

@@ -583,11 +583,31 @@ void Transform::DropUnlinkedChildren()
     // The storage leaves such children out already; m_Children must too, so
     // that nothing walking it (teardown first) meets a child that is not
     // there or belongs elsewhere.
+    // A child listed twice would be torn down twice.
+    dynamic_array<Transform*> sorted(kMemTempAlloc);
+    sorted.reserve(m_Children.size());
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        sorted.push_back(m_Children[i]);
+    std::sort(sorted.begin(), sorted.end());
+    const bool repeats = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    dynamic_array<bool> seen(kMemTempAlloc);
+    if (repeats)
+        seen.resize_initialized(sorted.size(), false);
     size_t kept = 0;
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
-        if (IsLinkedChild(m_Children[i], *this))
-            m_Children[kept++] = m_Children[i];
+        Transform* child = m_Children[i];
+        if (!IsLinkedChild(child, *this))
+            continue;
+        if (repeats)
+        {
+            const size_t at =
+                static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), child) - sorted.begin());
+            if (seen[at])
+                continue;
+            seen[at] = true;
+        }
+        m_Children[kept++] = child;
     }
     const size_t dropped = m_Children.size() - kept;
     if (dropped == 0)
@@ -595,8 +615,8 @@ void Transform::DropUnlinkedChildren()
     m_Children.resize_uninitialized(kept);
 
     const core::string where = LoadedObjectLocation(*this);
-    DebugStringToFile(Format("The Transform of '%s'%s lists %u children that were not loaded or name another parent; "
-                             "they were dropped.",
+    DebugStringToFile(Format("The Transform of '%s'%s lists %u children that were not loaded, name another parent "
+                             "or are listed twice; they were dropped.",
                              GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetName() : "", where.c_str(),
                              static_cast<unsigned>(dropped)),
                       0, kTransformSource, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
@@ -606,13 +626,41 @@ void Transform::DropUnlinkedFather(AwakeFromLoadMode mode)
 {
     // The father's list is what the father keeps (DropUnlinkedChildren):
     // a father that does not list this transform is not its father.
-    if (mode != kDidLoadFromDisk || m_Father == nullptr || m_Father->Find(this) != m_Father->m_Children.end())
+    if (mode != kDidLoadFromDisk || m_Father == nullptr)
         return;
-    m_Father = nullptr;
-    DebugStringToFile(Format("The Transform of '%s'%s names a parent that does not list it; it was made a root.",
-                             GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetName() : "",
-                             LoadedObjectLocation(*this).c_str()),
-                      0, kTransformSource, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
+    if (m_Father->Find(this) == m_Father->m_Children.end())
+    {
+        m_Father = nullptr;
+        DebugStringToFile(Format("The Transform of '%s'%s names a parent that does not list it; it was made a root.",
+                                 GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetName() : "",
+                                 LoadedObjectLocation(*this).c_str()),
+                          0, kTransformSource, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
+        return;
+    }
+    // Parents that list each other round in a circle have no root: every
+    // walk up the chain (the hierarchy's build first) would never end. The
+    // circle is looked for with two walkers at one and two steps, and cut
+    // where they meet, whether or not this transform is on it.
+    Transform* slow = this;
+    Transform* fast = this;
+    while (fast != nullptr && fast->m_Father != nullptr)
+    {
+        slow = slow->m_Father;
+        fast = fast->m_Father->m_Father;
+        if (slow != fast)
+            continue;
+        Transform& cut = *slow;
+        Transform& father = *cut.m_Father;
+        TransformComList::iterator listed = father.Find(&cut);
+        if (listed != father.m_Children.end())
+            father.m_Children.erase(listed);
+        cut.m_Father = nullptr;
+        DebugStringToFile(Format("The Transform of '%s'%s is among its own parents; it was made a root.",
+                                 cut.GetGameObjectPtr() != nullptr ? cut.GetGameObjectPtr()->GetName() : "",
+                                 LoadedObjectLocation(cut).c_str()),
+                          0, kTransformSource, __LINE__, kLogFlagScriptingWarning, cut.GetInstanceID());
+        return;
+    }
 }
 
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)

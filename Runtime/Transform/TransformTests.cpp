@@ -159,7 +159,8 @@ UNIT_TEST_SUITE(Transform)
         CHECK_EQUAL(&missing, &father.GetChild(1));
     }
 
-    TEST_FIXTURE(TransformTreeFixture, AwakeFromLoad_DropsChildrenThatDidNotLoadOrNameAnotherParent_WithOneWarning)
+    TEST_FIXTURE(TransformTreeFixture,
+                 AwakeFromLoad_DropsChildrenThatDidNotLoadNameAnotherParentOrRepeat_WithOneWarning)
     {
         // As read from a damaged file: a child reference that resolved to
         // nothing, one to a transform of another parent, and a good child.
@@ -172,10 +173,12 @@ UNIT_TEST_SUITE(Transform)
         Transform::TransformComList& children = root.GetChildrenInternal();
         children.insert(children.begin(), nullptr);
         children.push_back(&foreign);
+        // Listed twice, it would be torn down twice.
+        children.push_back(&kept);
 
         ExpectFailureTriggeredByTest(
             Testing::kExpectFailureWarning,
-            "lists 2 children that were not loaded or name another parent; they were dropped.");
+            "lists 3 children that were not loaded, name another parent or are listed twice; they were dropped.");
         root.AwakeFromLoad(kDidLoadFromDisk);
         CHECK_EQUAL(1, root.GetChildrenCount());
         CHECK_EQUAL(&kept, &root.GetChild(0));
@@ -199,6 +202,30 @@ UNIT_TEST_SUITE(Transform)
         CHECK(child.GetParent() == nullptr);
         CHECK_EQUAL(0, father.GetChildrenCount());
         CHECK_VALID_TREE(child);
+    }
+
+    // As read from a damaged file: parents that list each other in a circle
+    // above the transform woken. Building its storage walks up to a root,
+    // which the circle does not have: the circle is cut where it is found.
+    TEST_FIXTURE(TransformTreeFixture, AwakeFromLoad_UnderACircleOfParents_CutsTheCircleWithOneWarning)
+    {
+        Transform& a = NewComponent<Transform>();
+        Transform& b = NewComponent<Transform>();
+        Transform& child = NewComponent<Transform>();
+        LinkRaw(a, b);
+        LinkRaw(b, a);
+        LinkRaw(child, a);
+
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning, "is among its own parents; it was made a root.");
+        child.AwakeFromLoad(kDidLoadFromDisk);
+        Transform& root = a.GetParent() == nullptr ? a : b;
+        Transform& under = &root == &a ? b : a;
+        CHECK(root.GetParent() == nullptr);
+        CHECK(under.GetParent() == &root);
+        CHECK(under.Find(&root) == under.GetChildrenInternal().end());
+        CHECK_VALID_TREE(root);
+        a.AwakeFromLoad(kDidLoadFromDisk);
+        b.AwakeFromLoad(kDidLoadFromDisk);
     }
 
     TEST_FIXTURE(TransformTreeFixture, AwakeFromLoad_BuildsTheStorageOfTheWholeTreeOnce)
