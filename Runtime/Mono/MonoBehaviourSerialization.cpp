@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -93,8 +94,27 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
 
     const int type = GetScriptType();
     if (IsWorldPlaying() && !IsValidScriptType(type))
+    {
+        // The message below says only that the script is missing: which
+        // file holds the behaviour, and what its reference names, go first.
+        const core::string where = script == nullptr ? LoadedObjectLocation(*this) : core::string();
+        if (!where.empty())
+        {
+            PersistentManager& manager = GetPersistentManager();
+            const int scriptID = m_Script.GetInstanceID();
+            const core::string scriptPath = scriptID != 0 ? manager.GetPathName(scriptID) : core::string();
+            const core::string named =
+                scriptPath.empty()
+                    ? core::string("no file")
+                    : Format("path ID %lld in '%s'", static_cast<long long>(manager.GetLocalFileID(scriptID)),
+                             scriptPath.c_str());
+            DebugStringToFile(
+                Format("The MonoBehaviour%s names a script that is missing (%s).", where.c_str(), named.c_str()), 0,
+                __FILE__, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
+        }
         DebugStringToFile(FormatScriptTypeError(type, GetScriptFullClassName()), 0, __FILE__, __LINE__,
                           kLogFlagScriptingWarning, GetInstanceID());
+    }
     if (!IsValidScriptType(type))
         return;
     m_Methods = m_ScriptCache->methods.data();

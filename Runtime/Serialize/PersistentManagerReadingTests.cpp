@@ -545,7 +545,10 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         Store(path, contents);
 
         // Neither script can be loaded: the behaviours stay unbound, which
-        // a playing world reports.
+        // a playing world reports, first with the file and the reference.
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "The MonoBehaviour (path ID 1 in 'PersistentManagerTests/script') names a script "
+                                     "that is missing (path ID 77 in 'PersistentManagerTests/scripts.assets').");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
                                      "The referenced script on this Behaviour is missing!");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
@@ -558,6 +561,9 @@ UNIT_TEST_SUITE(PersistentManagerReading)
             CHECK_EQUAL(manager.GetInstanceIDFromPathAndFileID(scripts, 77), behaviour->GetScriptInstanceID());
             CHECK(behaviour->GetClass() == nullptr);
         }
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "The MonoBehaviour (path ID 2 in 'PersistentManagerTests/script') names a script "
+                                     "that is missing (no file).");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
                                      "The referenced script on this Behaviour is missing!");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
