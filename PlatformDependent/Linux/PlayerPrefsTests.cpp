@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <ftw.h>
 #include <signal.h>
@@ -267,7 +268,10 @@ UNIT_TEST_SUITE(PlayerPrefs)
         rlimit limited = saved;
         limited.rlim_cur = 4096;
         CHECK_EQUAL(0, setrlimit(RLIMIT_FSIZE, &limited));
-        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning, "could not be written");
+        // One line, with the step, the path and the system's error.
+        ExpectFailureTriggeredByTest(
+            Testing::kExpectFailureWarning,
+            (core::string("could not be written: writing failed for '") + path + "': " + strerror(EFBIG)).c_str());
         const bool synced = store.Sync();
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, savedSignal);

@@ -323,13 +323,16 @@ void Cache::WriteCacheInfoFile(bool refresh)
         m_Entries.empty() ? 0ull : static_cast<unsigned long long>(static_cast<int64_t>(m_Entries.begin()->timestamp));
     const core::string text =
         Format("%llu\n%d\n%llu\n", static_cast<unsigned long long>(m_ExpirationTime), kCacheInfoFormat, oldest);
+    // Replaced durably: a crash leaves the old expiration or the new one,
+    // never a short file that would read as a foreign folder.
     const core::string path = AppendPathName(m_Path, kCacheInfoFileName);
-    File file;
-    if (!file.Open(path, kWritePermission, File::kRetryOpenBehavior))
+    core::string error;
+    if (!ReplaceFileDurably(path, text.c_str(), text.size(), kSharedFileMode, &error))
+    {
+        WarningString(Format("Cache information could not be written: %s", error.c_str()));
         return;
+    }
     SetFileFlags(path, kInfoFileFlags, kInfoFileFlags);
-    file.Write(text.c_str(), static_cast<uint32_t>(text.size()));
-    file.Close();
 }
 
 void Cache::SetExpirationDelay(int seconds)

@@ -357,14 +357,20 @@ size_t CachingManager::WriteInfoFile(const core::string& folder, const std::vect
     text += Format("%d\n", static_cast<int>(files.size()));
     for (const core::string& name : files)
         text += Cache::CleanLastPathComponent(name) + "\n";
-    const core::string path = AppendPathName(folder, kEntryInfoFileName);
-    File file;
-    if (!file.Open(path, kWritePermission, File::kRetryOpenBehavior))
+    // A version whose folder is gone has nothing to describe. Otherwise the
+    // file is replaced durably: a crash leaves the old entry or the new one,
+    // never a short one that would make the version look foreign.
+    if (!IsDirectoryCreated(folder))
         return 0;
+    const core::string path = AppendPathName(folder, kEntryInfoFileName);
+    core::string error;
+    if (!ReplaceFileDurably(path, text.c_str(), text.size(), kSharedFileMode, &error))
+    {
+        WarningString(Format("Cache entry information could not be written: %s", error.c_str()));
+        return 0;
+    }
     SetFileFlags(path, kEntryInfoFileFlags, kEntryInfoFileFlags);
-    const bool written = file.Write(text.c_str(), static_cast<uint32_t>(text.size()));
-    const bool closed = file.Close();
-    return written && closed ? text.size() : 0;
+    return text.size();
 }
 
 size_t CachingManager::WriteInfoFile(const core::string& folder, const std::vector<core::string>& files)

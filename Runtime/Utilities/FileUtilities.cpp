@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
@@ -296,6 +298,163 @@ bool WriteBytesToFile(const void* data, uint32_t count, const core::string& path
     // may pass as success.
     const bool closed = accessor.Close();
     return written && closed && actual == count;
+}
+
+const char* DurableReplaceStepName(DurableReplaceStep step)
+{
+    switch (step)
+    {
+        case kDurableReplaceCreate:
+            return "creating the temporary file";
+        case kDurableReplaceWrite:
+            return "writing";
+        case kDurableReplaceSyncFile:
+            return "flushing the file to disk";
+        case kDurableReplaceClose:
+            return "closing";
+        case kDurableReplaceRename:
+            return "renaming the temporary file over it";
+        case kDurableReplaceSyncFolder:
+            return "flushing its folder to disk";
+        default:
+            return "an unknown step";
+    }
+}
+
+bool DurableReplaceCalls::Create(const char* path, uint32_t mode, int& file)
+{
+    file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    return file >= 0;
+}
+
+bool DurableReplaceCalls::Write(int file, const void* data, size_t size, size_t& written)
+{
+    written = 0;
+    const char* bytes = static_cast<const char*>(data);
+    while (written < size)
+    {
+        const ssize_t moved = write(file, bytes + written, size - written);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved <= 0)
+        {
+            // A write that moves nothing without an error is a full disk.
+            if (moved == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        written += static_cast<size_t>(moved);
+    }
+    return true;
+}
+
+bool DurableReplaceCalls::SyncFile(int file)
+{
+    return fsync(file) == 0;
+}
+
+bool DurableReplaceCalls::Close(int file)
+{
+    // The descriptor is gone even when close reports an error: never retried.
+    return close(file) == 0;
+}
+
+bool DurableReplaceCalls::Rename(const char* from, const char* to)
+{
+    return rename(from, to) == 0;
+}
+
+bool DurableReplaceCalls::SyncFolder(const char* folder)
+{
+    const int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = fsync(descriptor) == 0;
+    const int saved = errno;
+    close(descriptor);
+    errno = saved;
+    return synced;
+}
+
+bool DurableReplaceCalls::Remove(const char* path)
+{
+    return unlink(path) == 0;
+}
+
+namespace
+{
+// How many temporary names a replace tries before it gives up: a name is
+// taken only by a replace running at the same time or left by a crash.
+const int kDurableReplaceNameAttempts = 16;
+const size_t kDurableReplaceSuffixLength = 6;
+
+bool FailDurableReplace(DurableReplaceStep step, int errorNumber, const core::string& path, core::string* error)
+{
+    if (error != nullptr)
+        *error = Format("%s failed for '%s': %s", DurableReplaceStepName(step), path.c_str(), strerror(errorNumber));
+    return false;
+}
+} // namespace
+
+bool ReplaceFileDurably(const core::string& path, const void* data, size_t size, uint32_t mode, core::string* error,
+                        DurableReplaceCalls* calls)
+{
+    DurableReplaceCalls localDisk;
+    DurableReplaceCalls& system = calls != nullptr ? *calls : localDisk;
+    const core::string target = PathToAbsolutePath(path);
+    core::string folder = DeleteLastPathNameComponent(target);
+    if (folder.empty())
+        folder = "/";
+
+    core::string temporary;
+    int file = -1;
+    for (int attempt = 0;; ++attempt)
+    {
+        temporary = target + "." + GUIDToString(GenerateGUID()).substr(0, kDurableReplaceSuffixLength) + ".tmp";
+        if (system.Create(temporary.c_str(), mode, file))
+            break;
+        if (errno != EEXIST || attempt + 1 == kDurableReplaceNameAttempts)
+            return FailDurableReplace(kDurableReplaceCreate, errno, target, error);
+    }
+
+    // Until the rename the old file is untouched: a failure removes the
+    // temporary file, and the error is the step's, not the clean-up's.
+    DurableReplaceStep failed = kDurableReplaceStepCount;
+    int failure = 0;
+    size_t written = 0;
+    if (!system.Write(file, data, size, written))
+    {
+        failed = kDurableReplaceWrite;
+        failure = errno;
+    }
+    else if (written != size)
+    {
+        failed = kDurableReplaceWrite;
+        failure = ENOSPC;
+    }
+    else if (!system.SyncFile(file))
+    {
+        failed = kDurableReplaceSyncFile;
+        failure = errno;
+    }
+    if (!system.Close(file) && failed == kDurableReplaceStepCount)
+    {
+        failed = kDurableReplaceClose;
+        failure = errno;
+    }
+    if (failed == kDurableReplaceStepCount && !system.Rename(temporary.c_str(), target.c_str()))
+    {
+        failed = kDurableReplaceRename;
+        failure = errno;
+    }
+    if (failed != kDurableReplaceStepCount)
+    {
+        system.Remove(temporary.c_str());
+        return FailDurableReplace(failed, failure, target, error);
+    }
+    if (!system.SyncFolder(folder.c_str()))
+        return FailDurableReplace(kDurableReplaceSyncFolder, errno, target, error);
+    return true;
 }
 
 core::string GetUniqueTempPath(const core::string& base)

@@ -58,6 +58,69 @@ bool ReadFromFile(const core::string& path, void* destination, uint64_t position
 // closed cleanly.
 bool WriteBytesToFile(const void* data, uint32_t count, const core::string& path);
 
+// --- Durable replace ----------------------------------------------------------
+//
+// Replaces a whole file so that, whatever happens and whenever the power
+// goes, the path holds either the old file or the new one, never a short or
+// empty one: the bytes go to a new temporary file in the same folder (so
+// that the rename stays on one device), which is flushed to the disk,
+// closed and renamed over the old file; then the folder is flushed, so that
+// the rename itself survives a crash. The temporary file is named
+// "<path>.<six characters>.tmp" and created exclusively with `mode` (less
+// the umask).
+//
+// Until the rename a failed step removes the temporary file and leaves the
+// old file as it was; after it the new file is in place and a failed flush
+// of the folder only means that a crash could still bring the old one back.
+// Either way the replace answers false and, when `error` is given, writes
+// one line naming the step, the path and the system's error there: the
+// caller reports it, once. The folder must exist. Any thread; two replaces
+// of one path at once leave one of the two files.
+
+// The steps of a replace, in the order they run.
+enum DurableReplaceStep
+{
+    kDurableReplaceCreate = 0,
+    kDurableReplaceWrite,
+    kDurableReplaceSyncFile,
+    kDurableReplaceClose,
+    kDurableReplaceRename,
+    kDurableReplaceSyncFolder,
+    kDurableReplaceStepCount
+};
+
+// "creating the temporary file", "writing", ...: the step's words in errors.
+const char* DurableReplaceStepName(DurableReplaceStep step);
+
+// The system calls a replace is made of, one a step, on the local disk.
+// Each answers false with errno set when it fails (Write also when it moved
+// fewer bytes than asked, `written` saying how many). Tests derive from it
+// to stop a replace at any step.
+class DurableReplaceCalls
+{
+public:
+    virtual ~DurableReplaceCalls() {}
+    // Creates `path`, which must not exist (EEXIST when it does).
+    virtual bool Create(const char* path, uint32_t mode, int& file);
+    virtual bool Write(int file, const void* data, size_t size, size_t& written);
+    virtual bool SyncFile(int file);
+    virtual bool Close(int file);
+    virtual bool Rename(const char* from, const char* to);
+    virtual bool SyncFolder(const char* folder);
+    // Removes a temporary file that will not be renamed.
+    virtual bool Remove(const char* path);
+};
+
+// The mode of files only the user may read (the preferences).
+const uint32_t kPrivateFileMode = 0600;
+// The mode of files anybody may read, as new files are made (less the umask).
+const uint32_t kSharedFileMode = 0666;
+
+// Replaces the file at `path` by `size` bytes of `data`, durably (above).
+// Null calls: the local disk.
+bool ReplaceFileDurably(const core::string& path, const void* data, size_t size, uint32_t mode,
+                        core::string* error = nullptr, DurableReplaceCalls* calls = nullptr);
+
 core::string GetUniqueTempPath(const core::string& base);
 core::string GetUniqueTempPathInDirectory(const core::string& folder);
 core::string GetUniqueTempPathInProject();

@@ -1,11 +1,14 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <ftw.h>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Runtime/Testing/NativeTestReporter.h"
 #include "Runtime/Testing/Testing.h"
@@ -410,5 +413,231 @@ INTEGRATION_TEST_SUITE(FileUtilities)
             setenv("XDG_CACHE_HOME", savedValue.c_str(), 1);
         else
             unsetenv("XDG_CACHE_HOME");
+    }
+}
+
+namespace
+{
+int RemoveDurableReplaceEntry(const char* path, const struct stat*, int, FTW*)
+{
+    return remove(path);
+}
+
+// The local disk, with one step made to fail (EIO). A failed write moves
+// half of its bytes first, as a full disk would. With `crash` the process
+// is taken to die at that step: nothing runs after it, not even the clean-up
+// of the temporary file, which is what a power cut leaves on the disk.
+class FaultyReplaceCalls : public DurableReplaceCalls
+{
+public:
+    explicit FaultyReplaceCalls(DurableReplaceStep failAt = kDurableReplaceStepCount, bool crash = false)
+        : m_FailAt(failAt), m_Crash(crash)
+    {
+    }
+
+    bool Create(const char* path, uint32_t mode, int& file) override
+    {
+        return Step(kDurableReplaceCreate) && DurableReplaceCalls::Create(path, mode, file);
+    }
+    bool Write(int file, const void* data, size_t size, size_t& written) override
+    {
+        if (!Step(kDurableReplaceWrite))
+        {
+            DurableReplaceCalls::Write(file, data, size / 2, written);
+            errno = EIO;
+            return false;
+        }
+        return DurableReplaceCalls::Write(file, data, size, written);
+    }
+    bool SyncFile(int file) override { return Step(kDurableReplaceSyncFile) && DurableReplaceCalls::SyncFile(file); }
+    bool Close(int file) override
+    {
+        // The descriptor is closed in any case, so that no test leaks one.
+        const bool closed = DurableReplaceCalls::Close(file);
+        return Step(kDurableReplaceClose) && closed;
+    }
+    bool Rename(const char* from, const char* to) override
+    {
+        return Step(kDurableReplaceRename) && DurableReplaceCalls::Rename(from, to);
+    }
+    bool SyncFolder(const char* folder) override
+    {
+        return Step(kDurableReplaceSyncFolder) && DurableReplaceCalls::SyncFolder(folder);
+    }
+    bool Remove(const char* path) override
+    {
+        m_Log.push_back(kDurableReplaceStepCount);
+        return !m_Dead && DurableReplaceCalls::Remove(path);
+    }
+
+    // The steps in the order they ran; kDurableReplaceStepCount for a removal.
+    std::vector<DurableReplaceStep> m_Log;
+
+private:
+    bool Step(DurableReplaceStep step)
+    {
+        m_Log.push_back(step);
+        if (m_Dead)
+            return false;
+        if (step != m_FailAt)
+            return true;
+        m_Dead = m_Crash;
+        errno = EIO;
+        return false;
+    }
+
+    DurableReplaceStep m_FailAt;
+    bool m_Crash;
+    bool m_Dead = false;
+};
+
+class DurableReplaceFixture
+{
+public:
+    DurableReplaceFixture()
+    {
+        char pattern[] = "/tmp/kavex-durable-XXXXXX";
+        m_Root = mkdtemp(pattern);
+        m_Path = m_Root + "/store";
+    }
+    ~DurableReplaceFixture() { nftw(m_Root.c_str(), RemoveDurableReplaceEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+    void WriteOld(const core::string& text) const
+    {
+        FILE* file = fopen(m_Path.c_str(), "wb");
+        fwrite(text.c_str(), 1, text.size(), file);
+        fclose(file);
+    }
+    // The file's bytes; "<missing>" when there is none.
+    core::string Contents() const
+    {
+        FILE* file = fopen(m_Path.c_str(), "rb");
+        if (file == nullptr)
+            return "<missing>";
+        core::string text;
+        int c;
+        while ((c = fgetc(file)) != EOF)
+            text += static_cast<char>(c);
+        fclose(file);
+        return text;
+    }
+    // The names in the folder other than the store itself.
+    std::vector<core::string> Others() const
+    {
+        std::vector<core::string> names;
+        DIR* folder = opendir(m_Root.c_str());
+        while (dirent* entry = readdir(folder))
+        {
+            const core::string name(entry->d_name);
+            if (name != "." && name != ".." && name != "store")
+                names.push_back(name);
+        }
+        closedir(folder);
+        return names;
+    }
+
+    core::string m_Root;
+    core::string m_Path;
+};
+
+core::string LargeText(char fill)
+{
+    // Larger than a page, so that half a write is a visibly short file.
+    return core::string(10000, fill) + "\nend\n";
+}
+} // namespace
+
+INTEGRATION_TEST_SUITE(DurableReplace)
+{
+    TEST_FIXTURE(DurableReplaceFixture, Success_FlushesTheFileBeforeTheRenameAndTheFolderAfterIt)
+    {
+        WriteOld("old");
+        FaultyReplaceCalls calls;
+        const core::string text = LargeText('n');
+        core::string error;
+        CHECK(ReplaceFileDurably(m_Path, text.c_str(), text.size(), kPrivateFileMode, &error, &calls));
+        CHECK_EQUAL("", error);
+        CHECK(Contents() == text);
+        CHECK(Others().empty());
+        const DurableReplaceStep order[] = {kDurableReplaceCreate, kDurableReplaceWrite,  kDurableReplaceSyncFile,
+                                            kDurableReplaceClose,  kDurableReplaceRename, kDurableReplaceSyncFolder};
+        CHECK_EQUAL(sizeof(order) / sizeof(order[0]), calls.m_Log.size());
+        for (size_t i = 0; i < calls.m_Log.size() && i < sizeof(order) / sizeof(order[0]); ++i)
+            CHECK_EQUAL(order[i], calls.m_Log[i]);
+    }
+
+    TEST_FIXTURE(DurableReplaceFixture, LocalDisk_KeepsTheModeAskedFor_AndWritesEmptyFiles)
+    {
+        const mode_t mask = umask(022);
+        CHECK(ReplaceFileDurably(m_Path, "private", 7, kPrivateFileMode));
+        struct stat info;
+        CHECK(stat(m_Path.c_str(), &info) == 0);
+        CHECK_EQUAL(0600u, info.st_mode & 0777u);
+        CHECK(ReplaceFileDurably(m_Path, "", 0, kSharedFileMode));
+        CHECK(stat(m_Path.c_str(), &info) == 0);
+        CHECK_EQUAL(0644u, info.st_mode & 0777u);
+        CHECK_EQUAL("", Contents());
+        umask(mask);
+        CHECK(Others().empty());
+    }
+
+    TEST_FIXTURE(DurableReplaceFixture, MissingFolder_IsRefusedWithTheStepAndThePath)
+    {
+        core::string error;
+        const core::string path = m_Root + "/missing/store";
+        CHECK(!ReplaceFileDurably(path, "x", 1, kPrivateFileMode, &error));
+        CHECK_EQUAL(core::string("creating the temporary file failed for '") + path + "': " + strerror(ENOENT), error);
+    }
+
+    // A failure or a crash at each step, over an old file and over none:
+    // the path holds the old file or the new one whole, never a short one;
+    // a failure leaves no temporary file and one line naming the step, the
+    // path and the error.
+    TEST_FIXTURE(DurableReplaceFixture, FailureOrCrashAtEachStep_LeavesTheOldOrTheNewFileWhole)
+    {
+        struct Case
+        {
+            DurableReplaceStep step;
+            bool newFileInPlace; // the step comes after the rename
+        };
+        const Case cases[] = {
+            {kDurableReplaceCreate, false}, {kDurableReplaceWrite, false},  {kDurableReplaceSyncFile, false},
+            {kDurableReplaceClose, false},  {kDurableReplaceRename, false}, {kDurableReplaceSyncFolder, true},
+        };
+        const core::string oldText = LargeText('o');
+        const core::string newText = LargeText('n');
+        for (const Case& c : cases)
+        {
+            for (int hadOld = 0; hadOld < 2; ++hadOld)
+            {
+                for (int crash = 0; crash < 2; ++crash)
+                {
+                    const char* name = DurableReplaceStepName(c.step);
+                    unlink(m_Path.c_str());
+                    for (const core::string& other : Others())
+                        unlink((m_Root + "/" + other).c_str());
+                    if (hadOld)
+                        WriteOld(oldText);
+
+                    FaultyReplaceCalls calls(c.step, crash != 0);
+                    core::string error;
+                    CHECK_MSG(
+                        !ReplaceFileDurably(m_Path, newText.c_str(), newText.size(), kPrivateFileMode, &error, &calls),
+                        name);
+                    const core::string expected = c.newFileInPlace ? newText : hadOld ? oldText : "<missing>";
+                    CHECK_MSG(Contents() == expected, name);
+                    // Nothing runs past the failed step but the close and
+                    // the clean-up.
+                    for (const DurableReplaceStep ran : calls.m_Log)
+                        CHECK_MSG(ran <= c.step || ran == kDurableReplaceClose || ran == kDurableReplaceStepCount,
+                                  name);
+                    if (crash)
+                        continue;
+                    CHECK_MSG(Others().empty(), name);
+                    const core::string wanted = core::string(name) + " failed for '" + m_Path + "': " + strerror(EIO);
+                    CHECK_EQUAL(wanted, error);
+                }
+            }
+        }
     }
 }

@@ -1,11 +1,7 @@
 #include "Runtime/Utilities/GlobalPreferences.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -15,7 +11,6 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
-#include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
 const char* const kPrefsAppID = "com.kavex.StandalonePlayer";
 
@@ -125,8 +120,9 @@ PreferenceMap Load()
     return map;
 }
 
-// Replaces the whole store at once.
-bool Save(const PreferenceMap& map)
+// Replaces the whole store at once, durably; `error` says why a write
+// failed (empty when the folder is missing).
+bool Save(const PreferenceMap& map, core::string& error)
 {
     const core::string path = GetGlobalPreferencesPath();
     if (path.empty() || !IsDirectoryCreated(DeleteLastPathNameComponent(path)))
@@ -136,7 +132,7 @@ bool Save(const PreferenceMap& map)
     text += '\n';
     for (const PreferenceMap::value_type& entry : map)
         text += Escape(entry.first) + "=" + Escape(entry.second) + "\n";
-    return WriteFileReplacingAtomically(path, text);
+    return ReplaceFileDurably(path, text.c_str(), text.size(), kPrivateFileMode, &error);
 }
 
 void Store(const char* key, const core::string& value)
@@ -144,8 +140,10 @@ void Store(const char* key, const core::string& value)
     Mutex::AutoLock lock(PreferencesMutex());
     PreferenceMap map = Load();
     map[core::string(key)] = value;
-    if (!Save(map))
-        WarningString(Format("Global preferences '%s' could not be written", GetGlobalPreferencesPath().c_str()));
+    core::string error;
+    if (!Save(map, error))
+        WarningString(Format("Global preferences '%s' could not be written%s%s", GetGlobalPreferencesPath().c_str(),
+                             error.empty() ? "" : ": ", error.c_str()));
 }
 } // namespace
 
@@ -183,22 +181,4 @@ void SetGlobalPreference(const char* key, const core::string& value)
 void SetGlobalBoolPreference(const char* key, bool value)
 {
     Store(key, core::string(value ? "yes" : "no"));
-}
-
-bool WriteFileReplacingAtomically(const core::string& path, const core::string& text)
-{
-    // Made private before anything is written to it; writing keeps its mode.
-    core::string temporary = path + ".XXXXXX";
-    const int fd = mkostemp(temporary.begin(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool privateFile = fchmod(fd, 0600) == 0;
-    close(fd);
-    FileSystemEntry temporaryEntry(temporary.c_str());
-    FileSystemEntry store(path.c_str());
-    if (privateFile && WriteBytesToFile(text.c_str(), static_cast<uint32_t>(text.size()), temporary) &&
-        temporaryEntry.AtomicMove(store))
-        return true;
-    temporaryEntry.Delete(false);
-    return false;
 }

@@ -5,7 +5,8 @@
 // Machine-wide settings of the player, shared by every game: text values
 // under a key, and flags stored as "yes" and "no". They live in one file of
 // the engine's config root, ${XDG_CONFIG_HOME:-~/.config}/kavex3d, owned by
-// the user alone; every write replaces the file at once.
+// the user alone; every write replaces the file at once and durably
+// (ReplaceFileDurably).
 
 // The identifier the store is named after.
 extern const char* const kPrefsAppID;
@@ -19,10 +20,3 @@ core::string GetGlobalPreference(const char* key);
 bool GetGlobalBoolPreference(const char* key, bool defaultValue);
 void SetGlobalPreference(const char* key, const core::string& value);
 void SetGlobalBoolPreference(const char* key, bool value);
-
-// Writes the text to a private (0600) temporary file beside `path` and
-// renames it into place, so that readers see the old file or the new one.
-// The folder must exist. False, with the old file untouched and no
-// temporary file left, when any step fails. Other stores of the config root
-// save through it too.
-bool WriteFileReplacingAtomically(const core::string& path, const core::string& text);

@@ -287,13 +287,18 @@ bool PlayerPrefsStore::Sync()
     if (!m_Dirty || m_Path.empty())
         return true;
     const core::string folder = DeleteLastPathNameComponent(m_Path);
-    if ((IsDirectoryCreated(folder) || CreateDirectoryRecursive(folder)) &&
-        WriteFileReplacingAtomically(m_Path, WritePlayerPrefsText(m_Values)))
+    core::string error;
+    if (IsDirectoryCreated(folder) || CreateDirectoryRecursive(folder))
     {
-        m_Dirty = false;
-        return true;
+        const core::string text = WritePlayerPrefsText(m_Values);
+        if (ReplaceFileDurably(m_Path, text.c_str(), text.size(), kPrivateFileMode, &error))
+        {
+            m_Dirty = false;
+            return true;
+        }
     }
-    WarningString(Format("Player preferences '%s' could not be written", m_Path.c_str()));
+    WarningString(Format("Player preferences '%s' could not be written%s%s", m_Path.c_str(), error.empty() ? "" : ": ",
+                         error.c_str()));
     return false;
 }
 

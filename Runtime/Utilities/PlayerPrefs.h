@@ -21,8 +21,9 @@
 // settings' names: until they load, the default company and product; when
 // they change, the old game's store is saved and the new game's read). It
 // is read on first use; setters change memory only
-// and Sync writes the whole store at once (a temporary file renamed into
-// place, so a failed write leaves the old file). A damaged file gives an
+// and Sync writes the whole store at once (ReplaceFileDurably: a temporary
+// file flushed and renamed into place, so that neither a failed write nor a
+// crash leaves less than the old file or the new one). A damaged file gives an
 // empty store and one warning, and is replaced by the next Sync.
 //
 // Main thread only; nothing is locked.
