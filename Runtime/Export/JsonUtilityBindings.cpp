@@ -88,4 +88,5 @@ void CleanupModule_JSONSerialize()
 {
     GlobalCallbacks::Get().addTransferFunctionScriptingTraits.Unregister(&CreateJSONTransferFunctionScriptingTraits);
     UnregisterSerializationCacheBuilder(&WriteQueueForJSONTransferFunctionsIntoCache);
+    JSONUtility::ReleaseScriptCaches();
 }

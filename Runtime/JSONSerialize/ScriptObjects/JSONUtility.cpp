@@ -1,10 +1,14 @@
 #include "Runtime/JSONSerialize/ScriptObjects/JSONUtility.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
+#include <map>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/JSONSerialize/JSONRead.h"
 #include "Runtime/JSONSerialize/JSONWrite.h"
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptingTransferHandlers.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptBinding.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 #include "Runtime/Utilities/Format.h"
 
@@ -39,6 +43,36 @@ JSONRead* CreateReaderFromString(char* text, core::string& error, uint32_t flags
     return reader;
 }
 
+// The script cache of every class JsonUtility has transferred, with one
+// reference of this module's, so that the class's command queues, which
+// hang on its script cache as they do for a script component, are built on
+// the first call and reused by the next ones. A class a component is bound
+// to shares the component's cache. Queues are built from the transfer
+// traits and the classes of one load of the assemblies: the references go
+// whenever the JSON traits are made anew (after every load of the
+// assemblies, see CreateJSONTransferFunctionScriptingTraits), and a cache
+// nothing else holds goes with its queues. Main thread.
+typedef std::map<ScriptingClassPtr, MonoScriptCache*> JSONScriptCacheMap;
+
+JSONScriptCacheMap& HeldScriptCaches()
+{
+    static JSONScriptCacheMap caches;
+    return caches;
+}
+
+const MonoScriptCache* ScriptCacheForJSON(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    JSONScriptCacheMap& caches = HeldScriptCaches();
+    JSONScriptCacheMap::const_iterator found = caches.find(klass);
+    if (found != caches.end())
+        return found->second;
+    MonoScriptCache* cache = AcquireScriptCacheForBinding(klass, nullptr, nullptr);
+    if (cache != nullptr)
+        caches[klass] = cache;
+    return cache;
+}
 } // namespace
 
 template<>
@@ -94,7 +128,7 @@ void SerializeObject(ScriptingObjectPtr object, core::string& out, bool prettyPr
         return;
     ScriptingClassPtr klass = scripting_object_get_class(object);
     JSONWrite writer(flags | kJsonUtilityInstructionFlag);
-    TransferScriptingObject(writer, object, klass, nullptr);
+    TransferScriptingObject(writer, object, klass, ScriptCacheForJSON(klass));
     writer.OutputToString(out, prettyPrint);
 }
 
@@ -107,7 +141,7 @@ ScriptingObjectPtr DeserializeObject(core::string& json, ScriptingClassPtr klass
     // No object of the class can be made (none given, abstract): nothing is
     // read, and the error text stays empty.
     if (object != nullptr)
-        TransferScriptingObject(*reader, object, klass, nullptr);
+        TransferScriptingObject(*reader, object, klass, ScriptCacheForJSON(klass));
     DestroyReader(reader);
     return object;
 }
@@ -119,14 +153,30 @@ bool DeserializeObjectOverwriting(core::string& json, ScriptingObjectPtr object,
     if (reader == nullptr)
         return false;
     if (object != nullptr)
-        TransferScriptingObject(*reader, object, klass, nullptr);
+        TransferScriptingObject(*reader, object, klass, ScriptCacheForJSON(klass));
     DestroyReader(reader);
     return true;
+}
+
+void ReleaseScriptCaches()
+{
+    JSONScriptCacheMap held;
+    held.swap(HeldScriptCaches());
+    for (const JSONScriptCacheMap::value_type& entry : held)
+        entry.second->Release();
+}
+
+size_t GetHeldScriptCacheCount()
+{
+    return HeldScriptCaches().size();
 }
 } // namespace JSONUtility
 
 void CreateJSONTransferFunctionScriptingTraits()
 {
+    // New traits: the queues built from the old ones, for classes that may
+    // be gone with the assemblies they came from, are let go.
+    JSONUtility::ReleaseScriptCaches();
     TransferFunctionScriptingTraits* reading = KAVEX_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
     InitializeTransferFunctionScriptingTraitsFor<JSONRead>(*reading);
     AddTransferFunctionScriptingTraitsToCache(kTransferTypeJSONRead, reading);

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Testing/Testing.h"
 #include <algorithm>
@@ -516,8 +517,14 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
     TEST_FIXTURE(ScriptObjectJSONFixture, Builder_RefusesLongEnumsAndFieldsBelowTheDepthLimit)
     {
         ScriptingObjectPtr refused = CreateScriptingObjectLogConstructorException(classes.refused);
+        // Reported where the class's queues are built, once by each (the
+        // reader's and the writer's), on the first call; the next calls run
+        // the cached queues and report nothing.
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
                                      "Unsupported enum type 'BigMode' used for field 'big' in class 'Refused'");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Unsupported enum type 'BigMode' used for field 'big' in class 'Refused'");
+        CHECK_EQUAL("{\"kept\":0}", ToJson(refused));
         CHECK_EQUAL("{\"kept\":0}", ToJson(refused));
 
         // Chain0 .. Chain9: the "next" of Chain8 lies 8 levels down.
@@ -629,6 +636,72 @@ UNIT_TEST_SUITE(ScriptObjectJSON)
         CHECK_EQUAL(ToJson(NewSample()).substr(13), cached.substr(13));
         // The last reference deletes the cache and its queues.
         cache.Release();
+    }
+
+    TEST_FIXTURE(ScriptObjectJSONFixture, JsonUtility_CachesEachClassesQueues_UntilTheTraitsAreMadeAgain)
+    {
+        // As the module leaves it: the JSON queues are built into every
+        // class's script cache.
+        RegisterSerializationCacheBuilder(&WriteQueueForJSONTransferFunctionsIntoCache);
+        ScriptingManager* manager = GetScriptingManagerPtr();
+        CHECK(manager != nullptr);
+        if (manager == nullptr)
+            return;
+        JSONUtility::ReleaseScriptCaches();
+        CHECK_EQUAL(0u, JSONUtility::GetHeldScriptCacheCount());
+        // What a queue built for the one call writes (fresh objects differ
+        // only in their leading construction count).
+        const auto uncached = [](ScriptingObjectPtr object, ScriptingClassPtr klass)
+        {
+            JSONWrite writer(0x4000);
+            TransferScriptingObject(writer, object, klass, nullptr);
+            core::string out;
+            writer.OutputToString(out);
+            return out;
+        };
+        const auto cacheOf = [manager](ScriptingClassPtr klass)
+        { return manager->GetMonoScriptCache(MonoScriptCacheKeyOf(klass)); };
+
+        const core::string sampleText = uncached(NewSample(), classes.sample).substr(13);
+        CHECK_EQUAL(sampleText, ToJson(NewSample()).substr(13));
+        MonoScriptCache* sampleCache = cacheOf(classes.sample);
+        CHECK(sampleCache != nullptr && sampleCache->serializationData != nullptr);
+        if (sampleCache == nullptr || sampleCache->serializationData == nullptr)
+            return;
+        const CachedSerializationData* sampleQueues = sampleCache->serializationData;
+        CHECK_EQUAL(sampleText, ToJson(NewSample()).substr(13));
+        CHECK(cacheOf(classes.sample) == sampleCache && sampleCache->serializationData == sampleQueues);
+
+        // A second class has queues of its own, and neither runs the other's.
+        ScriptingObjectPtr chain = CreateScriptingObjectLogConstructorException(classes.chain);
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning, "Serialization depth limit 7 exceeded");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning, "Serialization depth limit 7 exceeded");
+        const core::string chainText = uncached(chain, classes.chain);
+        CHECK_EQUAL(chainText, ToJson(chain));
+        CHECK(cacheOf(classes.chain) != nullptr && cacheOf(classes.chain) != sampleCache);
+        CHECK_EQUAL(2u, JSONUtility::GetHeldScriptCacheCount());
+        CHECK_EQUAL(sampleText, ToJson(NewSample()).substr(13));
+
+        // Reading runs the cached reader's queue.
+        ScriptingObjectPtr read = NewSample();
+        const core::string written = ToJson(read);
+        ScriptingObjectPtr overwritten = NewSample();
+        ScriptField<int>(overwritten, "i") = 12345;
+        CHECK_EQUAL("", Overwrite(overwritten, written.c_str()));
+        CHECK_EQUAL(ScriptField<int>(read, "i"), ScriptField<int>(overwritten, "i"));
+        CHECK(sampleCache->serializationData == sampleQueues);
+
+        // New traits, as after every load of the assemblies: the caches
+        // that only JsonUtility held go with their queues, and the next call
+        // builds the class's queues again.
+        ClearTransferFunctionScriptingTraitsCache();
+        CreateJSONTransferFunctionScriptingTraits();
+        CHECK_EQUAL(0u, JSONUtility::GetHeldScriptCacheCount());
+        CHECK(cacheOf(classes.sample) == nullptr);
+        CHECK(cacheOf(classes.chain) == nullptr);
+        CHECK_EQUAL(sampleText, ToJson(NewSample()).substr(13));
+        CHECK(cacheOf(classes.sample) != nullptr);
+        CHECK_EQUAL(1u, JSONUtility::GetHeldScriptCacheCount());
     }
 
     TEST_FIXTURE(ScriptObjectJSONFixture, TextPPtr_IsTheInstanceIDMember)
