@@ -116,6 +116,10 @@ void BM_Find(benchmark::State& state)
 // Ours over absl::flat_hash_map for a million int keys inserted into a
 // fresh map.
 const double kInsertMillionIntsGoal = 1.3;
+// Ours over each anchor for finding every key of a full map, at every key
+// kind and size.
+const double kFindGoalOverStd = 0.6;
+const double kFindGoalOverAbsl = 1.3;
 
 typedef core::hash_map<int, int> OurIntMap;
 typedef std::unordered_map<int, int> StdIntMap;
@@ -154,15 +158,16 @@ int main(int argc, char** argv)
             for (const char* size : sizes)
             {
                 auto name = [&](const char* map) { return std::string(operation) + "<" + map + ">/" + size; };
-                for (int anchor = 1; anchor <= 2; ++anchor)
-                    pairs.push_back({name(kinds[0]), name(kinds[anchor])});
-                // Inserting a million int keys is mostly growth: its goal is
-                // printed on its line.
-                if (std::string(operation) == "BM_Insert" && &kinds == &keyKinds[0] && std::string(size) == "1000000")
+                const bool find = std::string(operation) == "BM_Find";
+                pairs.push_back({name(kinds[0]), name(kinds[1]), find ? kFindGoalOverStd : 0});
+                pairs.push_back({name(kinds[0]), name(kinds[2]), find ? kFindGoalOverAbsl : 0});
+                // Inserting a million int keys is mostly growth: the one
+                // insert line with a goal.
+                if (!find && &kinds == &keyKinds[0] && std::string(size) == "1000000")
                     pairs.back().goal = kInsertMillionIntsGoal;
             }
     bench::PrintRatios(
         reporter, pairs,
-        "\nours / anchor (time per iteration, lower is better; goals: unordered_map 0.6x, flat_hash_map 1.3x):");
+        "\nours / anchor (time per iteration, lower is better; find goals: unordered_map 0.6x, flat_hash_map 1.3x):");
     return 0;
 }

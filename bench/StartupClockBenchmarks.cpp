@@ -42,8 +42,9 @@ BENCHMARK(BM_StartupClock)->Threads(4);
 
 int main(int argc, char** argv)
 {
-    return bench::RunAndPrintRatios(argc, argv,
-                                    {{"BM_StartupClock", "BM_ClockGettimeMonotonic", 1.5},
-                                     {"BM_StartupClock/threads:4", "BM_ClockGettimeMonotonic/threads:4", 1.5},
-                                     {"BM_MonotonicTicksSeconds", "BM_ClockGettimeMonotonic", 0}});
+    return bench::RunInterleavedAndPrintRatios(
+        argc, argv,
+        {{"BM_StartupClock", "BM_ClockGettimeMonotonic", 1.5},
+         {"BM_StartupClock/threads:4", "BM_ClockGettimeMonotonic/threads:4", 1.5},
+         {"BM_MonotonicTicksSeconds", "BM_ClockGettimeMonotonic", 0}});
 }

@@ -55,7 +55,7 @@ const FrameStatsList kFrameStatsLists[DeprecatedFrameStatsRecorders::kListCount]
     {kProfilerAnimation, {"Animation.Update", "Animators.Update"}},
     {kProfilerRender, {"Render.Mesh", "Render.DrawVBO", "Render.OpaqueGeometry", "Render.TransparentGeometry"}}};
 
-void GetProfilingRecorders(const FrameStatsList& list, dynamic_array<profiling::Recorder*>& recorders)
+void GetProfilingSamplers(const FrameStatsList& list, dynamic_array<ProfilerInformation*>& samplers)
 {
     KavexProfiler& profiler = *KavexProfiler::s_Instance;
     for (const char* name : list.names)
@@ -63,17 +63,16 @@ void GetProfilingRecorders(const FrameStatsList& list, dynamic_array<profiling::
         if (name == nullptr)
             break;
         const core::string text = core::string::create_from_external(name, strlen(name), kMemString);
-        ProfilerInformation* sampler =
-            profiler.GetSamplerManager().CreateSampler(text, list.group, ProfilerInformation::kNone);
-        recorders.push_back(profiler.GetOrCreateRecorder(sampler));
+        samplers.push_back(profiler.GetSamplerManager().CreateSampler(text, list.group, ProfilerInformation::kNone));
     }
 }
 
-uint64_t SumElapsed(const dynamic_array<profiling::Recorder*>& recorders)
+uint64_t SumElapsed(const dynamic_array<ProfilerInformation*>& samplers)
 {
+    KavexProfiler& profiler = *KavexProfiler::s_Instance;
     uint64_t sum = 0;
-    for (const profiling::Recorder* recorder : recorders)
-        sum += recorder->GetElapsedNanoseconds();
+    for (ProfilerInformation* sampler : samplers)
+        sum += profiler.GetOrCreateRecorder(sampler)->GetElapsedNanoseconds();
     return sum;
 }
 } // namespace
@@ -255,13 +254,14 @@ const FrameStats& GetFrameStats()
     if (!recorders.filled)
     {
         for (int i = 0; i < DeprecatedFrameStatsRecorders::kListCount; ++i)
-            GetProfilingRecorders(kFrameStatsLists[i], recorders.lists[i]);
+            GetProfilingSamplers(kFrameStatsLists[i], recorders.lists[i]);
         recorders.filled = true;
     }
 
     gFrameStats = FrameStats();
     if (!recorders.lists[0].empty())
-        gFrameStats.fixedUpdateCount = recorders.lists[0][0]->GetSampleBlockCount();
+        gFrameStats.fixedUpdateCount =
+            KavexProfiler::s_Instance->GetOrCreateRecorder(recorders.lists[0][0])->GetSampleBlockCount();
     gFrameStats.fixedBehaviourUpdateTime = SumElapsed(recorders.lists[0]);
     gFrameStats.physicsTime = SumElapsed(recorders.lists[1]);
     gFrameStats.behaviourUpdateTime = SumElapsed(recorders.lists[2]);

@@ -5,10 +5,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
-namespace profiling
-{
-class Recorder;
-}
+class ProfilerInformation;
 
 // The player's run state that the shell, scripts and the VR layer change:
 // pause, focus, run-in-background, quit requests and the wanted frame rate,
@@ -90,8 +87,10 @@ struct FrameStats
     uint32_t fixedUpdateCount;
 };
 
-// The recorders that feed FrameStats, one list per time field, filled on
-// the first GetFrameStats.
+// The markers whose recorders feed FrameStats, one list per time field,
+// filled on the first GetFrameStats. The markers are kept rather than their
+// recorders, which KavexProfiler::Cleanup frees: each GetFrameStats asks
+// for the recorders again.
 struct DeprecatedFrameStatsRecorders
 {
     enum
@@ -99,7 +98,7 @@ struct DeprecatedFrameStatsRecorders
         kListCount = 6
     };
     DeprecatedFrameStatsRecorders();
-    dynamic_array<profiling::Recorder*> lists[kListCount];
+    dynamic_array<ProfilerInformation*> lists[kListCount];
     bool filled;
 };
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/ModuleInterfaces.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -314,5 +315,39 @@ UNIT_TEST_SUITE(PlayerState)
         CHECK_EQUAL(0u, stats.behaviourUpdateTime + stats.skinningTime + stats.animationTime + stats.renderTime);
         KavexProfiler::RecordPreviousFrame(2);
         CHECK_EQUAL(0u, GetFrameStats().fixedUpdateCount);
+    }
+
+    TEST(GetFrameStats_CountsTheBehaviourManagersUpdates)
+    {
+        // The managers sample markers of their own; the frame statistics
+        // find them by name.
+        KavexProfiler& profiler = *KavexProfiler::s_Instance;
+        GetFrameStats();
+        KavexProfiler::RecordPreviousFrame(2);
+        GetFixedBehaviourManager().Update();
+        GetFixedBehaviourManager().Update();
+        GetBehaviourManager().Update();
+        KavexProfiler::RecordPreviousFrame(2);
+        CHECK_EQUAL(2u, GetFrameStats().fixedUpdateCount);
+        ProfilerInformation* update = profiler.GetSamplerManager().CreateSampler(
+            core::string("BehaviourUpdate"), kProfilerPlayerLoop, ProfilerInformation::kNone);
+        CHECK_EQUAL(1u, profiler.GetOrCreateRecorder(update)->GetSampleBlockCount());
+    }
+
+    TEST(GetFrameStats_AfterProfilerCleanup_AttachesNewRecorders)
+    {
+        KavexProfiler& profiler = *KavexProfiler::s_Instance;
+        GetFrameStats();
+        profiler.Cleanup();
+        // The recorders the statistics had are freed: zero, not their
+        // figures, until a frame is recorded with the new ones.
+        CHECK_EQUAL(0u, GetFrameStats().fixedUpdateCount);
+        ProfilerInformation* fixedUpdate = profiler.GetSamplerManager().CreateSampler(
+            core::string("FixedBehaviourUpdate"), kProfilerPlayerLoop, ProfilerInformation::kNone);
+        CHECK(fixedUpdate->IsEnabled());
+        profiler_begin_object(fixedUpdate, 0);
+        profiler_end(fixedUpdate);
+        KavexProfiler::RecordPreviousFrame(2);
+        CHECK_EQUAL(1u, GetFrameStats().fixedUpdateCount);
     }
 }

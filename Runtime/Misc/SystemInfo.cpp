@@ -250,9 +250,30 @@ void SetVideoMemoryMB(int megabytes)
 }
 } // namespace systeminfo
 
+namespace
+{
+// The calling thread's last time of the correction it used last: one entry,
+// as a thread reads one clock.
+struct StartupClockThreadLastTime
+{
+    uint64_t correctionId;
+    int64_t lastTime;
+};
+thread_local StartupClockThreadLastTime t_StartupClockLastTime = {0, 0};
+
+uint64_t gStartupClockCorrectionIds = 0;
+} // namespace
+
+StartupClockCorrection::StartupClockCorrection()
+    : m_Id(Kavex::atomic_fetch_add_explicit(&gStartupClockCorrectionIds, uint64_t(1), Kavex::memory_order_relaxed) + 1)
+{
+}
+
 int64_t StartupClockCorrection::LoadLastTime() const
 {
-    return Kavex::atomic_load_explicit(&m_LastTime, Kavex::memory_order_acquire);
+    const int64_t shared = Kavex::atomic_load_explicit(&m_LastTime, Kavex::memory_order_acquire);
+    const StartupClockThreadLastTime& own = t_StartupClockLastTime;
+    return own.correctionId == m_Id && own.lastTime > shared ? own.lastTime : shared;
 }
 
 int64_t StartupClockCorrection::Advance(int64_t readingNanoseconds)
@@ -276,6 +297,10 @@ int64_t StartupClockCorrection::AdvanceFrom(int64_t last, int64_t readingNanosec
         }
         time = offset + readingNanoseconds;
     }
-    Kavex::atomic_store_explicit(&m_LastTime, time, Kavex::memory_order_release);
+    t_StartupClockLastTime.correctionId = m_Id;
+    t_StartupClockLastTime.lastTime = time;
+    const int64_t shared = Kavex::atomic_load_explicit(&m_LastTime, Kavex::memory_order_relaxed);
+    if (time < shared || time - shared >= kSharedLastTimeGrainNanoseconds)
+        Kavex::atomic_store_explicit(&m_LastTime, time, Kavex::memory_order_release);
     return time;
 }

@@ -232,15 +232,25 @@ double GetTimeFromSystemBootToPlayerStartup();
 
 // The backward-step rule of the start-up clock over given readings, in
 // nanoseconds since the start. Lock-free, for any thread: readers on
-// several threads may see each other's small steps back, never a step back
-// of more than a second.
+// several threads may see each other's small steps back; a reader never
+// sees a step back of more than a second from its own last time.
+//
+// A step back is measured from the larger of the calling thread's own last
+// time and the last time shared between the threads. The shared one is
+// written only when a time goes back or moves on by the grain, so that
+// readers on several threads do not write one cache line on every reading;
+// it lags the last time of the thread that wrote it by less than the grain
+// and is never ahead of it, so on one thread the rule is exact.
 class StartupClockCorrection
 {
 public:
     enum : int64_t
     {
-        kLargestStepBackNanoseconds = 1000000000
+        kLargestStepBackNanoseconds = 1000000000,
+        kSharedLastTimeGrainNanoseconds = 1000000
     };
+
+    StartupClockCorrection();
 
     // The time to return for a raw reading.
     int64_t Advance(int64_t readingNanoseconds);
@@ -258,6 +268,9 @@ private:
     int64_t LoadLastTime() const;
     int64_t AdvanceFrom(int64_t last, int64_t readingNanoseconds);
 
+    // Tells this correction's entry in a thread's own last time apart from
+    // another correction's; never reused.
+    uint64_t m_Id;
     // Plain words changed only through the Kavex atomics.
     int64_t m_LastTime = 0;
     int64_t m_Offset = 0;

@@ -352,6 +352,46 @@ UNIT_TEST_SUITE(SystemInfoStartupClock)
         CHECK_EQUAL(3000000100, clock.Advance(3000000100));
     }
 
+    TEST(Correction_OnOneThread_MeasuresFromTheExactLastTime)
+    {
+        // The shared last time stays behind by less than its grain; the
+        // thread's own last time does not, so a step back of just over a
+        // second after a move shorter than the grain is still caught.
+        const int64_t kSecond = 1000000000;
+        const int64_t halfGrain = StartupClockCorrection::kSharedLastTimeGrainNanoseconds / 2;
+        StartupClockCorrection clock;
+        CHECK_EQUAL(5 * kSecond, clock.Advance(5 * kSecond));
+        CHECK_EQUAL(5 * kSecond + halfGrain, clock.Advance(5 * kSecond + halfGrain));
+        CHECK_EQUAL(5 * kSecond + halfGrain, clock.Advance(4 * kSecond + halfGrain - 1));
+    }
+
+    TEST(Correction_AStepBackOnAnotherThread_IsMeasuredFromTheSharedLastTime)
+    {
+        struct Reader
+        {
+            static void* Read(void* data)
+            {
+                Reader& reader = *static_cast<Reader*>(data);
+                reader.returned = reader.clock->Advance(reader.reading);
+                return nullptr;
+            }
+            StartupClockCorrection* clock;
+            int64_t reading;
+            int64_t returned;
+        };
+        const int64_t kSecond = 1000000000;
+        StartupClockCorrection clock;
+        CHECK_EQUAL(5 * kSecond, clock.Advance(5 * kSecond));
+        // Two seconds back on a thread that has no last time of its own:
+        // the last value, as on the thread that moved the clock on.
+        Reader reader = {&clock, 3 * kSecond, 0};
+        Thread thread;
+        CHECK(thread.Run(&Reader::Read, &reader));
+        thread.WaitForExit();
+        CHECK_EQUAL(5 * kSecond, reader.returned);
+        CHECK_EQUAL(5 * kSecond + 1, clock.Advance(3 * kSecond + 1));
+    }
+
     TEST(Clock_NeverGoesBack_AndStartedBeforeTheTests)
     {
         const double first = systeminfo::GetStartupClockTime();

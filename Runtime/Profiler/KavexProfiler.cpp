@@ -11,7 +11,8 @@ namespace profiling
 {
 void Recorder::BeginSample()
 {
-    if (!m_Enabled || !Thread::CurrentThreadIsMainThread())
+    // The thread first: the fields are the main thread's.
+    if (!Thread::CurrentThreadIsMainThread() || !m_Enabled)
         return;
     ++m_SampleCount;
     if (m_Depth++ == 0)
@@ -22,7 +23,7 @@ void Recorder::EndSample()
 {
     // A sample begun while the recorder was disabled (or on another thread)
     // has no depth to close.
-    if (m_Depth == 0 || !Thread::CurrentThreadIsMainThread())
+    if (!Thread::CurrentThreadIsMainThread() || m_Depth == 0)
         return;
     if (--m_Depth == 0)
         m_ElapsedTicks += GetMonotonicTicks() - m_OpenedAt;
@@ -43,14 +44,19 @@ void Recorder::NextFrame()
     m_SampleCount = 0;
 }
 
+// A sample on another thread does not touch the recorder at all: the main
+// thread may free it (KavexProfiler::Cleanup) while that thread still holds
+// the pointer it read from the marker.
 void RecorderBeginSample(Recorder* recorder)
 {
-    recorder->BeginSample();
+    if (Thread::CurrentThreadIsMainThread())
+        recorder->BeginSample();
 }
 
 void RecorderEndSample(Recorder* recorder)
 {
-    recorder->EndSample();
+    if (Thread::CurrentThreadIsMainThread())
+        recorder->EndSample();
 }
 } // namespace profiling
 

@@ -81,11 +81,13 @@ public:
     void InitializeMemoryProfiler() {}
     void SetupProfilerEvents() {}
     void CleanupGfx() {}
-    // Detaches and frees every recorder.
+    // Detaches and frees every recorder: a recorder pointer kept from
+    // GetOrCreateRecorder is dead afterwards, so keep the marker instead and
+    // ask for its recorder again. Main thread only.
     void Cleanup();
 
-    // The sampler's recorder, made and attached on first call; never null.
-    // Main thread only.
+    // The sampler's recorder, made and attached on first call (and again
+    // after a Cleanup); never null. Main thread only.
     profiling::Recorder* GetOrCreateRecorder(ProfilerInformation* sampler);
 
 private:

@@ -1,6 +1,8 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Profiler/KavexProfiler.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+#include "Runtime/Threads/Thread.h"
 
 UNIT_TEST_SUITE(ProfilerRecorder)
 {
@@ -56,6 +58,51 @@ UNIT_TEST_SUITE(ProfilerRecorder)
         KavexProfiler::RecordPreviousFrame(2);
         // Counted in the frame it began, closed in the next.
         CHECK_EQUAL(0u, recorder->GetSampleBlockCount());
+    }
+
+    TEST(Recorder_AttachedWhileAnotherThreadSamples_CountsOnlyTheMainThread)
+    {
+        // The worker samples once it sees a relaxed flag, which orders
+        // nothing: the recorder pointer itself must be read safely.
+        struct Worker
+        {
+            static void* Sample(void* data)
+            {
+                Worker& worker = *static_cast<Worker*>(data);
+                while (Kavex::atomic_load_explicit(&worker.attached, Kavex::memory_order_relaxed) == 0)
+                    Thread::Sleep(0.0001);
+                for (int i = 0; i < 100; ++i)
+                {
+                    profiler_begin_object(worker.sampler, 0);
+                    profiler_end(worker.sampler);
+                }
+                return nullptr;
+            }
+            ProfilerInformation* sampler;
+            int attached;
+        };
+        KavexProfiler& profiler = *KavexProfiler::s_Instance;
+        Worker worker = {profiler.GetSamplerManager().CreateSampler(core::string("RecorderTests.OtherThread"),
+                                                                    kProfilerOther, ProfilerInformation::kNone),
+                         0};
+        Thread thread;
+        CHECK(thread.Run(&Worker::Sample, &worker));
+        profiling::Recorder* recorder = profiler.GetOrCreateRecorder(worker.sampler);
+        Kavex::atomic_store_explicit(&worker.attached, 1, Kavex::memory_order_relaxed);
+        profiler_begin_object(worker.sampler, 0);
+        profiler_end(worker.sampler);
+        thread.WaitForExit();
+        KavexProfiler::RecordPreviousFrame(2);
+        CHECK_EQUAL(1u, recorder->GetSampleBlockCount());
+    }
+
+    TEST(CreateSampler_OfAStaticMarkersName_IsThatMarker)
+    {
+        static ProfilerInformation s_Marker("RecorderTests.Static", kProfilerOther);
+        ProfilerInformation* byName = KavexProfiler::s_Instance->GetSamplerManager().CreateSampler(
+            core::string("RecorderTests.Static"), kProfilerScripts, ProfilerInformation::kNone);
+        CHECK(byName == &s_Marker);
+        CHECK_EQUAL(static_cast<int>(ProfilerInformation::kNone), static_cast<int>(byName->GetFlags()));
     }
 
     TEST(StartNewFrame_AnswersWhetherTheProfilerRecords)

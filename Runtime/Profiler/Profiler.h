@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+
 class Object;
 class ProfilerInformation;
 
@@ -12,6 +14,10 @@ class Recorder;
 // A recorder's side of a sample (KavexProfiler.cpp).
 void RecorderBeginSample(Recorder* recorder);
 void RecorderEndSample(Recorder* recorder);
+// Lists a marker under its name in the marker registry (SamplerManager.cpp),
+// unless a marker of that name is listed already. Any thread, also from a
+// static constructor.
+void RegisterMarker(ProfilerInformation* marker);
 } // namespace profiling
 
 // The profiler's groups, in their fixed order.
@@ -50,9 +56,21 @@ const char* GetProfilerGroupName(ProfilerGroup group);
 // The object a sample belongs to; 0 for none.
 typedef int32_t ProfilerID;
 
+namespace profiling
+{
+class SamplerManager;
+}
+
 // Named profiler marker. The profiler does not capture samples yet; a marker
 // with a recorder attached (KavexProfiler::GetOrCreateRecorder) counts its
 // samples and their time, and costs one test of a pointer otherwise.
+//
+// Every marker is listed by name in the profiler's one marker registry: a
+// marker made by these constructors (a static of the code it measures) adds
+// itself, and SamplerManager::CreateSampler answers a name with the marker
+// listed under it. So a recorder attached by name listens to the samples of
+// the marker of that name. Markers live as long as the process; the first
+// marker of a name is the one listed under it.
 class ProfilerInformation
 {
 public:
@@ -63,26 +81,53 @@ public:
         kDisabled = 1u << 15
     };
 
-    ProfilerInformation(const char* name, const char* group) : m_Name(name), m_Group(group), m_Flags(kNone) {}
+    ProfilerInformation(const char* name, const char* group) : m_Name(name), m_Group(group), m_Flags(kNone)
+    {
+        profiling::RegisterMarker(this);
+    }
     // Flags are the marker bits above, as an integer so that 0 reads plainly.
     ProfilerInformation(const char* name, ProfilerGroup group, int flags = kNone)
         : m_Name(name), m_Group(GetProfilerGroupName(group)), m_Flags(static_cast<Flags>(flags))
     {
+        profiling::RegisterMarker(this);
     }
 
     const char* GetName() const { return m_Name; }
     const char* GetGroup() const { return m_Group; }
     Flags GetFlags() const { return m_Flags; }
     // True while a recorder listens: only then is a sample worth beginning.
-    bool IsEnabled() const { return m_Recorder != nullptr; }
-    profiling::Recorder* GetRecorder() const { return m_Recorder; }
-    void SetRecorder(profiling::Recorder* recorder) { m_Recorder = recorder; }
+    // Any thread.
+    bool IsEnabled() const { return GetRecorder() != nullptr; }
+    // Any thread: the recorder is attached and detached on the main thread
+    // while samples on other threads read it.
+    profiling::Recorder* GetRecorder() const
+    {
+        return Kavex::atomic_load_explicit(&m_Recorder, Kavex::memory_order_acquire);
+    }
+    // Main thread only (KavexProfiler attaches and detaches recorders).
+    void SetRecorder(profiling::Recorder* recorder)
+    {
+        Kavex::atomic_store_explicit(&m_Recorder, recorder, Kavex::memory_order_release);
+    }
 
 private:
+    friend class profiling::SamplerManager;
+    // A marker the sampler manager lists itself, under its lock.
+    enum UnlistedTag
+    {
+        kUnlisted
+    };
+    ProfilerInformation(UnlistedTag, const char* name, ProfilerGroup group, int flags)
+        : m_Name(name), m_Group(GetProfilerGroupName(group)), m_Flags(static_cast<Flags>(flags))
+    {
+    }
+
     const char* m_Name;
     const char* m_Group;
     Flags m_Flags;
+    // Changed only through the Kavex atomics.
     profiling::Recorder* m_Recorder = nullptr;
+    ProfilerInformation* m_NextListed = nullptr; // the marker registry's list
 };
 
 // Sampling entry points; no-ops until the profiler records samples. A sample

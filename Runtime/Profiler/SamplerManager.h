@@ -2,23 +2,25 @@
 
 #include "Runtime/Core/Containers/StringFwd.h"
 #include "Runtime/Profiler/Profiler.h"
-#include "Runtime/Threads/Mutex.h"
 
 namespace profiling
 {
-// The samplers made at run time, one per name, kept for the life of the
-// process.
+// The markers by name: those the code declares (listed by their
+// constructors) and those made at run time, one per name, kept for the life
+// of the process. Any thread.
 class SamplerManager
 {
 public:
-    constexpr SamplerManager() : m_First(nullptr) {}
+    constexpr SamplerManager() {}
 
-    // The sampler of this name, made with the group and flags (flag bit 1
-    // always set) when there is none yet. Never null.
+    // The marker listed under this name; when there is none yet, one made
+    // with the group and flags (flag bit 1 always set). Never null.
     ProfilerInformation* CreateSampler(const core::string& name, ProfilerGroup group, ProfilerInformation::Flags flags);
 
 private:
-    struct Entry;
-    Entry* m_First;
+    friend void RegisterMarker(ProfilerInformation* marker);
+    // The registry's link of a marker, read and written under its lock.
+    static ProfilerInformation*& NextListed(ProfilerInformation* marker) { return marker->m_NextListed; }
+    static ProfilerInformation* FindListed(ProfilerInformation* first, const char* name);
 };
 } // namespace profiling
