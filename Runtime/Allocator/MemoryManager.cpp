@@ -166,6 +166,12 @@ bool MemoryManager::s_TempStacksServe = false;
 void* MemoryManager::Allocate(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
                               const char* file, int line)
 {
+    return AllocateInline(size, align, label, options, file, line);
+}
+
+KAVEX_ALLOCATOR_INLINE void* MemoryManager::AllocateInline(size_t size, size_t align, const MemLabelId& label,
+                                                           AllocateOptions options, const char* file, int line)
+{
     if (label.identifier == kMemTempAllocId)
         if (void* p = temp_stack::TryAllocate(size, align))
             return p;
@@ -330,18 +336,28 @@ void* MemoryManager::Reallocate(void* p, size_t size, size_t align, const MemLab
 
 void MemoryManager::Deallocate(void* p, const MemLabelId& label)
 {
+    DeallocateInline(p, label);
+}
+
+KAVEX_ALLOCATOR_INLINE void MemoryManager::DeallocateInline(void* p, const MemLabelId& label)
+{
     if (label.identifier == kMemTempAllocId && temp_stack::TryFree(p))
         return;
     // The common case first: a bucket block of a label that a dual-thread
     // allocator serves, which that allocator would free into the buckets.
-    if (__builtin_expect(m_IsInitialized && RoutesSmallBlocksToBuckets(label) &&
-                             !IsTemporaryIdentifier(label.identifier) && m_BucketAllocator->ContainsBlock(p),
-                         1))
+    // One look at the bucket allocator's large blocks tells both that the
+    // block is a bucket block and which bucket it is.
+    if (__builtin_expect(
+            m_IsInitialized && RoutesSmallBlocksToBuckets(label) && !IsTemporaryIdentifier(label.identifier), 1))
     {
-        RegisterDeallocationOfSize(p, AllocationHeader::GetRequestedSize(p), label, "Deallocate");
-        if (__builtin_expect(!m_BucketAllocator->TryDeallocateToThreadCache(p), 0))
-            m_BucketAllocator->DeallocateSmall(p);
-        return;
+        const int bucketIndex = m_BucketAllocator->FindBucketOfBlock(p);
+        if (__builtin_expect(bucketIndex >= 0, 1))
+        {
+            RegisterDeallocationOfSize(p, AllocationHeader::GetRequestedSize(p), label, "Deallocate");
+            if (__builtin_expect(!m_BucketAllocator->TryDeallocateToThreadCache(p, bucketIndex), 0))
+                m_BucketAllocator->DeallocateSmall(p);
+            return;
+        }
     }
     DeallocateThroughRoutes(p, label);
 }
@@ -1030,7 +1046,9 @@ void MemoryManager::FrameMaintenance(bool cleanup)
 void* malloc_internal_full(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
                            const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    // The manager's fast path inline here: one call from the caller's
+    // inline entry to the block.
+    return GetMemoryManager().AllocateInline(size, align, label, options, file, line);
 }
 
 void* calloc_internal(size_t count, size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
@@ -1058,7 +1076,7 @@ void* realloc_internal(void* p, size_t size, size_t align, const MemLabelId& lab
 
 void free_alloc_internal_full(void* p, const MemLabelId& label)
 {
-    GetMemoryManager().Deallocate(p, label);
+    GetMemoryManager().DeallocateInline(p, label);
 }
 
 void free_internal(void* p)

@@ -149,6 +149,16 @@ private:
     static void RetireCounterShardAtThreadExit(void* shard);
     size_t SumLabelCounter(bool bytes, MemLabelIdentifier identifier) const;
 
+    // Allocate and Deallocate whole, inline in MemoryManager.cpp: in the
+    // members and in malloc_internal_full and free_alloc_internal_full, so
+    // that a labelled request takes one call to reach its block.
+    void* AllocateInline(size_t size, size_t align, const MemLabelId& label, AllocateOptions options, const char* file,
+                         int line);
+    void DeallocateInline(void* p, const MemLabelId& label);
+    friend void* malloc_internal_full(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                                      const char* file, int line);
+    friend void free_alloc_internal_full(void* p, const MemLabelId& label);
+
     // Allocate and Deallocate past their fast paths (a small block from or
     // to the calling thread's bucket cache): every route by label.
     __attribute__((noinline)) void* AllocateThroughRoutes(size_t size, size_t align, const MemLabelId& label,
