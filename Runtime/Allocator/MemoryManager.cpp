@@ -179,7 +179,6 @@ KAVEX_ALLOCATOR_INLINE void* MemoryManager::AllocateInline(size_t size, size_t a
     // The common case first: a small block from the calling thread's cache
     // (alignments up to 16 all round to 16).
     if (__builtin_expect(m_IsInitialized && RoutesSmallBlocksToBuckets(label) &&
-                             !IsTemporaryIdentifier(label.identifier) &&
                              size - 1 < m_BucketAllocator->GetMaxBucketSize() && align <= 16,
                          1))
     {
@@ -347,8 +346,7 @@ KAVEX_ALLOCATOR_INLINE void MemoryManager::DeallocateInline(void* p, const MemLa
     // allocator serves, which that allocator would free into the buckets.
     // One look at the bucket allocator's large blocks tells both that the
     // block is a bucket block and which bucket it is.
-    if (__builtin_expect(
-            m_IsInitialized && RoutesSmallBlocksToBuckets(label) && !IsTemporaryIdentifier(label.identifier), 1))
+    if (__builtin_expect(m_IsInitialized && RoutesSmallBlocksToBuckets(label), 1))
     {
         const int bucketIndex = m_BucketAllocator->FindBucketOfBlock(p);
         if (__builtin_expect(bucketIndex >= 0, 1))
@@ -656,15 +654,15 @@ KAVEX_ALLOCATOR_INLINE void MemoryManager::AddToLabelCounters(MemLabelIdentifier
         shard = CreateCounterShard();
     if (__builtin_expect(shard == kNoCounterShard, 0))
     {
-        atomic_fetch_add_explicit(&m_RetiredCounters.bytes[identifier], bytes, Kavex::memory_order_relaxed);
-        atomic_fetch_add_explicit(&m_RetiredCounters.count[identifier], count, Kavex::memory_order_relaxed);
+        atomic_fetch_add_explicit(&m_RetiredCounters.labels[identifier].bytes, bytes, Kavex::memory_order_relaxed);
+        atomic_fetch_add_explicit(&m_RetiredCounters.labels[identifier].count, count, Kavex::memory_order_relaxed);
         return;
     }
     // Only this thread writes its shard; readers on other threads load the
     // words atomically.
-    atomic_store_explicit(&shard->bytes[identifier], RelaxedLoad(shard->bytes[identifier]) + bytes,
+    atomic_store_explicit(&shard->labels[identifier].bytes, RelaxedLoad(shard->labels[identifier].bytes) + bytes,
                           Kavex::memory_order_relaxed);
-    atomic_store_explicit(&shard->count[identifier], RelaxedLoad(shard->count[identifier]) + count,
+    atomic_store_explicit(&shard->labels[identifier].count, RelaxedLoad(shard->labels[identifier].count) + count,
                           Kavex::memory_order_relaxed);
 }
 
@@ -714,12 +712,12 @@ void MemoryManager::RetireCounterShard(LabelCounterShard* shard)
     }
     for (int i = 0; i < kMemLabelCount; ++i)
     {
-        atomic_fetch_add_explicit(&m_RetiredCounters.bytes[i], RelaxedLoad(shard->bytes[i]),
+        atomic_fetch_add_explicit(&m_RetiredCounters.labels[i].bytes, RelaxedLoad(shard->labels[i].bytes),
                                   Kavex::memory_order_relaxed);
-        atomic_fetch_add_explicit(&m_RetiredCounters.count[i], RelaxedLoad(shard->count[i]),
+        atomic_fetch_add_explicit(&m_RetiredCounters.labels[i].count, RelaxedLoad(shard->labels[i].count),
                                   Kavex::memory_order_relaxed);
-        atomic_store_explicit(&shard->bytes[i], size_t(0), Kavex::memory_order_relaxed);
-        atomic_store_explicit(&shard->count[i], size_t(0), Kavex::memory_order_relaxed);
+        atomic_store_explicit(&shard->labels[i].bytes, size_t(0), Kavex::memory_order_relaxed);
+        atomic_store_explicit(&shard->labels[i].count, size_t(0), Kavex::memory_order_relaxed);
     }
     shard->next = m_SpareCounterShards;
     m_SpareCounterShards = shard;
@@ -736,9 +734,10 @@ void MemoryManager::RetireCounterShardAtThreadExit(void* shard)
 size_t MemoryManager::SumLabelCounter(bool bytes, MemLabelIdentifier identifier) const
 {
     Mutex::AutoLock lock(m_CounterShardMutex);
-    size_t total = RelaxedLoad(bytes ? m_RetiredCounters.bytes[identifier] : m_RetiredCounters.count[identifier]);
+    size_t total =
+        RelaxedLoad(bytes ? m_RetiredCounters.labels[identifier].bytes : m_RetiredCounters.labels[identifier].count);
     for (const LabelCounterShard* shard = m_LiveCounterShards; shard != nullptr; shard = shard->next)
-        total += RelaxedLoad(bytes ? shard->bytes[identifier] : shard->count[identifier]);
+        total += RelaxedLoad(bytes ? shard->labels[identifier].bytes : shard->labels[identifier].count);
     // The shards are read one after the other while their threads go on: a
     // free can be seen before the allocation it undoes, which would read as
     // a negative figure.
@@ -919,9 +918,11 @@ void MemoryManager::InitializeDefaultAllocators()
         const LabelAllocator route = kLabelRoutes[i].allocator;
         m_AllocatorMap[i].allocator = allocators[route];
         m_AllocatorMap[i].threadLabel = kLabelRoutes[i].threadLabel;
-        m_AllocatorMap[i].smallBlocksToBuckets = route == kLabelAllocatorDefault || route == kLabelAllocatorGfx ||
-                                                 route == kLabelAllocatorCacheObjects ||
-                                                 route == kLabelAllocatorTypeTree || route == kLabelAllocatorProfiler;
+        // Never for a temporary label: the fast paths test this flag alone.
+        m_AllocatorMap[i].smallBlocksToBuckets =
+            !IsTemporaryIdentifier(static_cast<MemLabelIdentifier>(i)) &&
+            (route == kLabelAllocatorDefault || route == kLabelAllocatorGfx || route == kLabelAllocatorCacheObjects ||
+             route == kLabelAllocatorTypeTree || route == kLabelAllocatorProfiler);
     }
 }
 

@@ -119,6 +119,7 @@ private:
         MemLabelIdentifier threadLabel; // 0: none
         // The allocator is a dual-thread allocator over the bucket
         // allocator: small blocks go to the bucket allocator directly.
+        // Never set for a temporary label.
         bool smallBlocksToBuckets;
         size_t largestAllocation; // atomic; only grows, through a compare-exchange
     };
@@ -139,8 +140,12 @@ private:
     // for the next thread.
     struct LabelCounterShard
     {
-        size_t bytes[kMemLabelCount];
-        size_t count[kMemLabelCount]; // modulo 2^64; the statistic is an int
+        // A label's two words side by side: one cache line for both.
+        struct LabelCounter
+        {
+            size_t bytes;
+            size_t count; // modulo 2^64; the statistic is an int
+        } labels[kMemLabelCount];
         LabelCounterShard* next;
     };
     void AddToLabelCounters(MemLabelIdentifier identifier, size_t bytes, size_t count);
