@@ -13,13 +13,30 @@ namespace
 //   b + 16  payload; while free, its first two words link the free list
 // The physical successor starts at b + 8 + size, so its boundary tag is the
 // last word of this payload.
+//
+// The size word is only ever read and written as a relaxed atomic word, so
+// that tlsf_block_size of a used block may run without the caller's lock
+// while another thread, holding it, flips the kPrevFreeBit of that word (a
+// free or a use of the block before it). On x86-64 such a load or store is
+// the plain move; the read-modify-writes below stay plain loads and stores,
+// as the caller's lock orders every writer.
 struct Block
 {
     Block* prevPhys;
-    size_t sizeWord;
+    size_t sizeWord; // through LoadWord and StoreWord only
     Block* nextFree;
     Block* prevFree;
 };
+
+inline size_t LoadWord(const Block* b)
+{
+    return __atomic_load_n(&b->sizeWord, __ATOMIC_RELAXED);
+}
+
+inline void StoreWord(Block* b, size_t word)
+{
+    __atomic_store_n(&b->sizeWord, word, __ATOMIC_RELAXED);
+}
 
 constexpr size_t kAlignLog2 = 3;
 constexpr size_t kAlign = size_t(1) << kAlignLog2;
@@ -62,22 +79,22 @@ static_assert(sizeof(Control) % kAlign == 0, "blocks after the control structure
 
 inline size_t SizeOf(const Block* b)
 {
-    return b->sizeWord & ~kFlagMask;
+    return LoadWord(b) & ~kFlagMask;
 }
 
 inline bool IsFree(const Block* b)
 {
-    return (b->sizeWord & kFreeBit) != 0;
+    return (LoadWord(b) & kFreeBit) != 0;
 }
 
 inline bool IsPrevFree(const Block* b)
 {
-    return (b->sizeWord & kPrevFreeBit) != 0;
+    return (LoadWord(b) & kPrevFreeBit) != 0;
 }
 
 inline void SetSize(Block* b, size_t size)
 {
-    b->sizeWord = size | (b->sizeWord & kFlagMask);
+    StoreWord(b, size | (LoadWord(b) & kFlagMask));
 }
 
 inline void* Payload(Block* b)
@@ -97,16 +114,17 @@ inline Block* NextPhys(Block* b)
 
 inline void MarkFree(Block* b)
 {
-    b->sizeWord |= kFreeBit;
+    StoreWord(b, LoadWord(b) | kFreeBit);
     Block* next = NextPhys(b);
-    next->sizeWord |= kPrevFreeBit;
+    StoreWord(next, LoadWord(next) | kPrevFreeBit);
     next->prevPhys = b;
 }
 
 inline void MarkUsed(Block* b)
 {
-    b->sizeWord &= ~kFreeBit;
-    NextPhys(b)->sizeWord &= ~kPrevFreeBit;
+    StoreWord(b, LoadWord(b) & ~kFreeBit);
+    Block* next = NextPhys(b);
+    StoreWord(next, LoadWord(next) & ~kPrevFreeBit);
 }
 
 inline int HighestBit(size_t v)
@@ -229,7 +247,7 @@ Block* SplitOff(Block* b, size_t size)
     const size_t rest = SizeOf(b) - size - kHeaderOverhead;
     SetSize(b, size);
     Block* r = NextPhys(b);
-    r->sizeWord = rest;
+    StoreWord(r, rest);
     return r;
 }
 
@@ -294,9 +312,9 @@ tlsf_t tlsf_create(void* memory, size_t bytes)
 
     Control* ctl = new (reinterpret_cast<void*>(start)) Control();
     Block* first = reinterpret_cast<Block*>(firstAddress);
-    first->sizeWord = firstSize;
+    StoreWord(first, firstSize);
     Block* sentinel = NextPhys(first);
-    sentinel->sizeWord = 0;
+    StoreWord(sentinel, 0);
     MarkFree(first);
     InsertFree(ctl, first);
     ctl->first = first;
@@ -457,7 +475,7 @@ int tlsf_check_heap(tlsf_t tlsf)
         prev = b;
         b = NextPhys(b);
     }
-    expect(ctl->sentinel->sizeWord == (prevFree ? kPrevFreeBit : 0));
+    expect(LoadWord(ctl->sentinel) == (prevFree ? kPrevFreeBit : 0));
     if (prevFree)
         expect(ctl->sentinel->prevPhys == prev);
 

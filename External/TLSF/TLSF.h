@@ -25,7 +25,10 @@
 // - a block carries an 8-byte header, so splitting needs 32 spare bytes;
 // - blocks are below 2^32 bytes; requests above tlsf_block_size_max fail.
 //
-// The heap is not thread-safe; callers serialise access.
+// The heap is not thread-safe; callers serialise access. One exception:
+// tlsf_block_size of a used block may run on any thread without that
+// serialisation while others work on the heap (the size word is an atomic
+// word whose size bits stay put while the block is used).
 
 #include <cstddef>
 
@@ -65,6 +68,7 @@ void tlsf_free(tlsf_t tlsf, void* ptr);
 void* tlsf_realloc_align(tlsf_t tlsf, void* ptr, size_t align, size_t bytes);
 
 // Usable bytes of a block (at least the adjusted request); 0 for null.
+// Safe without the caller's lock for a used block, see above.
 size_t tlsf_block_size(void* ptr);
 
 // Verifies the physical chain, the boundary tags, the coalescing invariant,

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "External/TLSF/TLSF.h"
@@ -587,6 +590,52 @@ UNIT_TEST_SUITE(TLSF)
         tlsf_free(pool.m_Heap, medium);
         CHECK(pool.IsPristine());
         CHECK_EQUAL(0, tlsf_check_heap(pool.m_Heap));
+    }
+
+    TEST_FIXTURE(HeapFixture, BlockSize_OfAUsedBlock_ReadWithoutTheLockWhileItsPredecessorChanges)
+    {
+        // A worker heap's free reads a live block's size without the heap's
+        // lock while another thread, holding it, frees and retakes the block
+        // before it, which flips a flag in the live block's size word. The
+        // read must see the same size throughout, and (under
+        // ThreadSanitizer) be no race.
+        const int kRounds = 20000;
+        std::mutex heapLock;
+        void* before = tlsf_malloc(m_Heap, 64);
+        void* live = tlsf_malloc(m_Heap, 200);
+        void* after = tlsf_malloc(m_Heap, 64);
+        CHECK(before != nullptr && live != nullptr && after != nullptr);
+        const size_t liveSize = tlsf_block_size(live);
+        std::atomic<int> arrived(0);
+        auto meet = [&arrived]()
+        {
+            arrived.fetch_add(1);
+            while (arrived.load() < 2)
+                std::this_thread::yield();
+        };
+        std::thread writer(
+            [&]()
+            {
+                meet();
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    std::lock_guard<std::mutex> hold(heapLock);
+                    tlsf_free(m_Heap, before);
+                    before = tlsf_malloc(m_Heap, 64);
+                }
+            });
+        meet();
+        int changed = 0;
+        for (int i = 0; i < kRounds; ++i)
+            changed += tlsf_block_size(live) != liveSize;
+        writer.join();
+        CHECK_EQUAL(0, changed);
+        CHECK_NOT_NULL(before);
+        CHECK_EQUAL(0, tlsf_check_heap(m_Heap));
+        tlsf_free(m_Heap, before);
+        tlsf_free(m_Heap, live);
+        tlsf_free(m_Heap, after);
+        CHECK(IsPristine());
     }
 
     TEST_FIXTURE(HeapFixture, RandomSequence_MatchesAShadowModel)

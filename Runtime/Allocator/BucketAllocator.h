@@ -115,7 +115,11 @@ public:
     // false when the call needs more than the calling thread's cache (then
     // AllocateSmall or DeallocateSmall does it).
     inline void* TryAllocateFromThreadCache(size_t size, int align);
-    inline bool TryDeallocateToThreadCache(void* p);
+    inline bool TryDeallocateToThreadCache(void* p, int bucketIndex); // bucketIndex from FindBucketOfBlock
+    // The bucket of a block of this allocator, or -1 for any other address:
+    // ContainsBlock and the bucket lookup with one pass over the large
+    // blocks.
+    inline int FindBucketOfBlock(const void* p) const;
     // Contains without the virtual call.
     bool ContainsBlock(const void* p) const
     {

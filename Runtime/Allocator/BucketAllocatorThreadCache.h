@@ -168,6 +168,20 @@ inline int BucketAllocator::GetBucketIndexForBlock(const void* p) const
     return GetBucketIndexForSize(GetPageBucketSize(p));
 }
 
+inline __attribute__((always_inline)) int BucketAllocator::FindBucketOfBlock(const void* p) const
+{
+    const char* address = static_cast<const char*>(p);
+    const int count = atomic_load_explicit(&m_LargeBlockCount, Kavex::memory_order_acquire);
+    for (int i = 0; i < count; ++i)
+    {
+        const LargeBlock& block = m_LargeBlocks[i];
+        if (block.start <= address && address < block.end)
+            return m_HasPageIndexTable ? PageIndexTable(block)[(address - block.firstPage) / kPageSize]
+                                       : GetBucketIndexForSize(GetPageBucketSize(p));
+    }
+    return -1;
+}
+
 inline __attribute__((always_inline)) void* BucketAllocator::TryAllocateFromThreadCache(size_t size, int align)
 {
     using namespace bucket_detail;
@@ -190,14 +204,14 @@ inline __attribute__((always_inline)) void* BucketAllocator::TryAllocateFromThre
     return WriteBlockHeader(block, size, align);
 }
 
-inline __attribute__((always_inline)) bool BucketAllocator::TryDeallocateToThreadCache(void* p)
+inline __attribute__((always_inline)) bool BucketAllocator::TryDeallocateToThreadCache(void* p, int bucketIndex)
 {
     using namespace bucket_detail;
     if (__builtin_expect(t_CacheSlots[0].allocatorIdentifier != m_AllocatorIdentifier, 0))
         return false;
     ThreadCache* const cache = t_CacheSlots[0].cache;
     char* const block = static_cast<char*>(AllocationHeader::GetRawPtr(p));
-    ThreadCache::Bin& bin = cache->bins[GetBucketIndexForBlock(p)];
+    ThreadCache::Bin& bin = cache->bins[bucketIndex];
     EnterCache(cache, m_OwnersFence);
     if (__builtin_expect(bin.length >= kCacheLimit, 0))
     {

@@ -247,19 +247,15 @@ __attribute__((noinline)) void DynamicHeapAllocator<LLAllocator>::RaisePeakFromC
 // The calling thread's cache
 // ---------------------------------------------------------------------------
 
-// The usable size of a live pool block without the mutex. Its size bits do
-// not change while the block lives; the pools keep a flag of the block
-// before it in the same word, which a free of that block flips under the
-// mutex, so the read races with that write on the word though never on
-// the bits it uses. ThreadSanitizer would report it: there the read takes
-// the mutex. A cached block keeps the figure in its own bytes instead, so
-// only a free reads the pool's word.
+// The usable size of a live pool block without the mutex, in every build.
+// Its size bits do not change while the block lives; the pools keep a flag
+// of the block before it in the same word, which a free or use of that block
+// flips under the mutex. The pool reads and writes that word as an atomic
+// word (External/TLSF), so this read is no race. A cached block keeps the
+// figure in its own bytes instead, so only a free reads the pool's word.
 template<class LLAllocator>
 size_t DynamicHeapAllocator<LLAllocator>::LiveBlockUsableSize(const void* p) const
 {
-#if defined(__SANITIZE_THREAD__)
-    Mutex::AutoLock lock(m_DHAMutex);
-#endif
     return PoolBlockUsableSize(p);
 }
 

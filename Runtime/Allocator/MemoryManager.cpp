@@ -166,6 +166,12 @@ bool MemoryManager::s_TempStacksServe = false;
 void* MemoryManager::Allocate(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
                               const char* file, int line)
 {
+    return AllocateInline(size, align, label, options, file, line);
+}
+
+KAVEX_ALLOCATOR_INLINE void* MemoryManager::AllocateInline(size_t size, size_t align, const MemLabelId& label,
+                                                           AllocateOptions options, const char* file, int line)
+{
     if (label.identifier == kMemTempAllocId)
         if (void* p = temp_stack::TryAllocate(size, align))
             return p;
@@ -173,7 +179,6 @@ void* MemoryManager::Allocate(size_t size, size_t align, const MemLabelId& label
     // The common case first: a small block from the calling thread's cache
     // (alignments up to 16 all round to 16).
     if (__builtin_expect(m_IsInitialized && RoutesSmallBlocksToBuckets(label) &&
-                             !IsTemporaryIdentifier(label.identifier) &&
                              size - 1 < m_BucketAllocator->GetMaxBucketSize() && align <= 16,
                          1))
     {
@@ -330,18 +335,27 @@ void* MemoryManager::Reallocate(void* p, size_t size, size_t align, const MemLab
 
 void MemoryManager::Deallocate(void* p, const MemLabelId& label)
 {
+    DeallocateInline(p, label);
+}
+
+KAVEX_ALLOCATOR_INLINE void MemoryManager::DeallocateInline(void* p, const MemLabelId& label)
+{
     if (label.identifier == kMemTempAllocId && temp_stack::TryFree(p))
         return;
     // The common case first: a bucket block of a label that a dual-thread
     // allocator serves, which that allocator would free into the buckets.
-    if (__builtin_expect(m_IsInitialized && RoutesSmallBlocksToBuckets(label) &&
-                             !IsTemporaryIdentifier(label.identifier) && m_BucketAllocator->ContainsBlock(p),
-                         1))
+    // One look at the bucket allocator's large blocks tells both that the
+    // block is a bucket block and which bucket it is.
+    if (__builtin_expect(m_IsInitialized && RoutesSmallBlocksToBuckets(label), 1))
     {
-        RegisterDeallocationOfSize(p, AllocationHeader::GetRequestedSize(p), label, "Deallocate");
-        if (__builtin_expect(!m_BucketAllocator->TryDeallocateToThreadCache(p), 0))
-            m_BucketAllocator->DeallocateSmall(p);
-        return;
+        const int bucketIndex = m_BucketAllocator->FindBucketOfBlock(p);
+        if (__builtin_expect(bucketIndex >= 0, 1))
+        {
+            RegisterDeallocationOfSize(p, AllocationHeader::GetRequestedSize(p), label, "Deallocate");
+            if (__builtin_expect(!m_BucketAllocator->TryDeallocateToThreadCache(p, bucketIndex), 0))
+                m_BucketAllocator->DeallocateSmall(p);
+            return;
+        }
     }
     DeallocateThroughRoutes(p, label);
 }
@@ -640,15 +654,15 @@ KAVEX_ALLOCATOR_INLINE void MemoryManager::AddToLabelCounters(MemLabelIdentifier
         shard = CreateCounterShard();
     if (__builtin_expect(shard == kNoCounterShard, 0))
     {
-        atomic_fetch_add_explicit(&m_RetiredCounters.bytes[identifier], bytes, Kavex::memory_order_relaxed);
-        atomic_fetch_add_explicit(&m_RetiredCounters.count[identifier], count, Kavex::memory_order_relaxed);
+        atomic_fetch_add_explicit(&m_RetiredCounters.labels[identifier].bytes, bytes, Kavex::memory_order_relaxed);
+        atomic_fetch_add_explicit(&m_RetiredCounters.labels[identifier].count, count, Kavex::memory_order_relaxed);
         return;
     }
     // Only this thread writes its shard; readers on other threads load the
     // words atomically.
-    atomic_store_explicit(&shard->bytes[identifier], RelaxedLoad(shard->bytes[identifier]) + bytes,
+    atomic_store_explicit(&shard->labels[identifier].bytes, RelaxedLoad(shard->labels[identifier].bytes) + bytes,
                           Kavex::memory_order_relaxed);
-    atomic_store_explicit(&shard->count[identifier], RelaxedLoad(shard->count[identifier]) + count,
+    atomic_store_explicit(&shard->labels[identifier].count, RelaxedLoad(shard->labels[identifier].count) + count,
                           Kavex::memory_order_relaxed);
 }
 
@@ -698,12 +712,12 @@ void MemoryManager::RetireCounterShard(LabelCounterShard* shard)
     }
     for (int i = 0; i < kMemLabelCount; ++i)
     {
-        atomic_fetch_add_explicit(&m_RetiredCounters.bytes[i], RelaxedLoad(shard->bytes[i]),
+        atomic_fetch_add_explicit(&m_RetiredCounters.labels[i].bytes, RelaxedLoad(shard->labels[i].bytes),
                                   Kavex::memory_order_relaxed);
-        atomic_fetch_add_explicit(&m_RetiredCounters.count[i], RelaxedLoad(shard->count[i]),
+        atomic_fetch_add_explicit(&m_RetiredCounters.labels[i].count, RelaxedLoad(shard->labels[i].count),
                                   Kavex::memory_order_relaxed);
-        atomic_store_explicit(&shard->bytes[i], size_t(0), Kavex::memory_order_relaxed);
-        atomic_store_explicit(&shard->count[i], size_t(0), Kavex::memory_order_relaxed);
+        atomic_store_explicit(&shard->labels[i].bytes, size_t(0), Kavex::memory_order_relaxed);
+        atomic_store_explicit(&shard->labels[i].count, size_t(0), Kavex::memory_order_relaxed);
     }
     shard->next = m_SpareCounterShards;
     m_SpareCounterShards = shard;
@@ -720,9 +734,10 @@ void MemoryManager::RetireCounterShardAtThreadExit(void* shard)
 size_t MemoryManager::SumLabelCounter(bool bytes, MemLabelIdentifier identifier) const
 {
     Mutex::AutoLock lock(m_CounterShardMutex);
-    size_t total = RelaxedLoad(bytes ? m_RetiredCounters.bytes[identifier] : m_RetiredCounters.count[identifier]);
+    size_t total =
+        RelaxedLoad(bytes ? m_RetiredCounters.labels[identifier].bytes : m_RetiredCounters.labels[identifier].count);
     for (const LabelCounterShard* shard = m_LiveCounterShards; shard != nullptr; shard = shard->next)
-        total += RelaxedLoad(bytes ? shard->bytes[identifier] : shard->count[identifier]);
+        total += RelaxedLoad(bytes ? shard->labels[identifier].bytes : shard->labels[identifier].count);
     // The shards are read one after the other while their threads go on: a
     // free can be seen before the allocation it undoes, which would read as
     // a negative figure.
@@ -903,9 +918,11 @@ void MemoryManager::InitializeDefaultAllocators()
         const LabelAllocator route = kLabelRoutes[i].allocator;
         m_AllocatorMap[i].allocator = allocators[route];
         m_AllocatorMap[i].threadLabel = kLabelRoutes[i].threadLabel;
-        m_AllocatorMap[i].smallBlocksToBuckets = route == kLabelAllocatorDefault || route == kLabelAllocatorGfx ||
-                                                 route == kLabelAllocatorCacheObjects ||
-                                                 route == kLabelAllocatorTypeTree || route == kLabelAllocatorProfiler;
+        // Never for a temporary label: the fast paths test this flag alone.
+        m_AllocatorMap[i].smallBlocksToBuckets =
+            !IsTemporaryIdentifier(static_cast<MemLabelIdentifier>(i)) &&
+            (route == kLabelAllocatorDefault || route == kLabelAllocatorGfx || route == kLabelAllocatorCacheObjects ||
+             route == kLabelAllocatorTypeTree || route == kLabelAllocatorProfiler);
     }
 }
 
@@ -1030,7 +1047,9 @@ void MemoryManager::FrameMaintenance(bool cleanup)
 void* malloc_internal_full(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
                            const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    // The manager's fast path inline here: one call from the caller's
+    // inline entry to the block.
+    return GetMemoryManager().AllocateInline(size, align, label, options, file, line);
 }
 
 void* calloc_internal(size_t count, size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
@@ -1058,7 +1077,7 @@ void* realloc_internal(void* p, size_t size, size_t align, const MemLabelId& lab
 
 void free_alloc_internal_full(void* p, const MemLabelId& label)
 {
-    GetMemoryManager().Deallocate(p, label);
+    GetMemoryManager().DeallocateInline(p, label);
 }
 
 void free_internal(void* p)

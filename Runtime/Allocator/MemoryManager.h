@@ -119,6 +119,7 @@ private:
         MemLabelIdentifier threadLabel; // 0: none
         // The allocator is a dual-thread allocator over the bucket
         // allocator: small blocks go to the bucket allocator directly.
+        // Never set for a temporary label.
         bool smallBlocksToBuckets;
         size_t largestAllocation; // atomic; only grows, through a compare-exchange
     };
@@ -139,8 +140,12 @@ private:
     // for the next thread.
     struct LabelCounterShard
     {
-        size_t bytes[kMemLabelCount];
-        size_t count[kMemLabelCount]; // modulo 2^64; the statistic is an int
+        // A label's two words side by side: one cache line for both.
+        struct LabelCounter
+        {
+            size_t bytes;
+            size_t count; // modulo 2^64; the statistic is an int
+        } labels[kMemLabelCount];
         LabelCounterShard* next;
     };
     void AddToLabelCounters(MemLabelIdentifier identifier, size_t bytes, size_t count);
@@ -148,6 +153,16 @@ private:
     void RetireCounterShard(LabelCounterShard* shard);
     static void RetireCounterShardAtThreadExit(void* shard);
     size_t SumLabelCounter(bool bytes, MemLabelIdentifier identifier) const;
+
+    // Allocate and Deallocate whole, inline in MemoryManager.cpp: in the
+    // members and in malloc_internal_full and free_alloc_internal_full, so
+    // that a labelled request takes one call to reach its block.
+    void* AllocateInline(size_t size, size_t align, const MemLabelId& label, AllocateOptions options, const char* file,
+                         int line);
+    void DeallocateInline(void* p, const MemLabelId& label);
+    friend void* malloc_internal_full(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
+                                      const char* file, int line);
+    friend void free_alloc_internal_full(void* p, const MemLabelId& label);
 
     // Allocate and Deallocate past their fast paths (a small block from or
     // to the calling thread's bucket cache): every route by label.
