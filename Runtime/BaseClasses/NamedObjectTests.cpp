@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Serialize/TransferFunctions/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -113,6 +114,10 @@ UNIT_TEST_SUITE(NamedObject)
         ObjectTestNamed* set = Make<ObjectTestNamed>();
         ObjectTestNamed* read = Make<ObjectTestNamed>();
         const MemLabelId label = set->GetMemoryLabel();
+        // The label's total is the process's: objects earlier tests destroyed
+        // may still be freed by the batch-delete worker, whose frees would
+        // land inside the measured spans.
+        WaitForBatchDeleteObjects();
 
         size_t before = manager.GetAllocatedMemory(label);
         set->SetName(text);
