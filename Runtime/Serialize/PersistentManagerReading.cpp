@@ -496,8 +496,9 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, int6
     }
     if (!preallocated)
     {
-        for (int i = 0; i < count; ++i)
-            instanceIDs[i] = m_Remapper->GetOrGenerateInstanceID(SerializedObjectIdentifier(fileIndex, localIDs[i]));
+        // One flat run for a file read for the first time: the same IDs as
+        // mapping the objects one by one.
+        m_Remapper->GetOrGenerateInstanceIDs(fileIndex, localIDs, count, instanceIDs);
         CheckInstanceIDsLoaded(instanceIDs, count);
     }
 
