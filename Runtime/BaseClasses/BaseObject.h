@@ -238,8 +238,8 @@ public:
     // Main thread, creation lock held: about to register `count` objects
     // whose positive IDs lie in lowestID ... highestID (a file read at
     // once). Where they are many, dense (at least half of the even IDs of
-    // the span) and above every positive ID registered so far, the span
-    // becomes a flat block: its objects are registered and found by index
+    // the span), no ID of the span is registered and no other block
+    // overlaps it, the span becomes a flat block: its objects are registered and found by index
     // in place of the map. Registration through it behaves as through the
     // map (a present ID keeps its object). Else does nothing.
     static void PrepareFlatRegistration(int lowestID, int highestID, size_t count);

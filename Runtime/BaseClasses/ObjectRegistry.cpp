@@ -26,9 +26,9 @@
 // holds them by index, registered and found without a probe of the map.
 // Each ID belongs to exactly one home: the ID firstID + 2i of a block's span
 // lives in that block's slot i, every other ID in the map. A block is made
-// only above every positive ID the map ever held and above the blocks
-// before it, so no ID of its span is in the map; blocks are ordered by first
-// ID and never overlap; a block whose objects are all gone is freed. Blocks
+// only where no ID of its span is in the map (known at once above the
+// highest positive ID the map ever held, else looked up) and where it
+// overlaps no other block; blocks are ordered by first ID; a block whose objects are all gone is freed. Blocks
 // follow the map's thread rule: the main thread writes them under the
 // creation lock, reads them without it; other threads read them under it.
 // The pending count while no map exists: lookups take the slow path.
@@ -106,8 +106,19 @@ public:
         for (size_t i = ms_Blocks->size(); i-- > 0;)
             if ((*ms_Blocks)[i].liveCount == 0)
                 FreeBlock(i);
-        if (lowestID <= ms_HighestPositiveMapID || (!ms_Blocks->empty() && lowestID <= ms_Blocks->back().LastID()))
+        // Between the blocks around it, overlapping neither.
+        size_t at = 0;
+        while (at < ms_Blocks->size() && (*ms_Blocks)[at].firstID < lowestID)
+            ++at;
+        if ((at > 0 && (*ms_Blocks)[at - 1].LastID() >= lowestID) ||
+            (at < ms_Blocks->size() && (*ms_Blocks)[at].firstID <= highestID))
             return;
+        // Above every positive ID the map held, no ID of the span can be in
+        // it; below, each is looked for.
+        if (lowestID <= ms_HighestPositiveMapID)
+            for (int64_t id = lowestID; id <= highestID; id += 2)
+                if (Object::ms_IDToPointer->Lookup(static_cast<int>(id)) != nullptr)
+                    return;
         FlatBlock block;
         block.firstID = lowestID;
         block.slotCount = static_cast<size_t>((static_cast<int64_t>(highestID) - lowestID) / 2 + 1);
@@ -115,7 +126,7 @@ public:
         block.slots = static_cast<Object**>(malloc_internal(block.slotCount * sizeof(Object*), alignof(Object*),
                                                             kMemBaseObject, kAllocateOptionNone, __FILE__, __LINE__));
         std::memset(block.slots, 0, block.slotCount * sizeof(Object*));
-        ms_Blocks->push_back(block);
+        ms_Blocks->insert(ms_Blocks->begin() + at, block);
         UpdateFlatSpan();
     }
 
