@@ -56,7 +56,8 @@ public:
     };
     // Ordered by first ID.
     static dynamic_array<FlatBlock>* ms_Blocks;
-    // The highest positive ID ever inserted into the map.
+    // The highest positive ID ever inserted into the map (creation lock
+    // held to write, as the map).
     static int ms_HighestPositiveMapID;
 
     // The block and slot that are the home of an ID, if a block's is.
@@ -176,6 +177,10 @@ public:
         size_t slot;
         if (FindBlockSlot(instanceID, block, slot))
             return block->slots[slot];
+        // IDs above any the map ever held, such as those of a file being
+        // read for the first time, miss without a probe.
+        if (instanceID > ms_HighestPositiveMapID)
+            return nullptr;
         return Object::ms_IDToPointer->Lookup(instanceID);
     }
 
