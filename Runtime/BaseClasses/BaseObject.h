@@ -196,7 +196,7 @@ public:
         // blocks (see PrepareFlatRegistration), all of them between
         // ms_FlatBlocksFirstID and that + ms_FlatBlocksSpan; one unsigned
         // comparison keeps every other ID on the map's path.
-        if (static_cast<uint32_t>(instanceID - ms_FlatBlocksFirstID) < ms_FlatBlocksSpan)
+        if (static_cast<uint32_t>(instanceID) - static_cast<uint32_t>(ms_FlatBlocksFirstID) < ms_FlatBlocksSpan)
             return IDToPointerInFlatSpan(instanceID);
         // Only the main thread writes the map, so a hit is the answer:
         // an object registered by another thread is never in the map and

@@ -168,7 +168,10 @@ private:
         // Holes, by entry; empty while there is none.
         std::vector<bool> holes;
 
-        int64_t LocalAt(size_t i) const { return localIDs.empty() ? firstLocal + static_cast<int64_t>(i) : localIDs[i]; }
+        int64_t LocalAt(size_t i) const
+        {
+            return localIDs.empty() ? firstLocal + static_cast<int64_t>(i) : localIDs[i];
+        }
         int64_t LastLocal() const { return LocalAt(count - 1); }
         int LastID() const { return static_cast<int>(firstID + 2 * static_cast<int64_t>(count - 1)); }
         bool IsLive(size_t i) const { return holes.empty() || !holes[i]; }
