@@ -87,7 +87,9 @@ void Remapper::GetOrGenerateInstanceIDs(int fileIndex, const int64_t* localIDs, 
     run->count = static_cast<size_t>(count);
     run->liveCount = run->count;
     run->firstLocal = localIDs[0];
-    if (localIDs[count - 1] - localIDs[0] != static_cast<int64_t>(count) - 1)
+    // In unsigned arithmetic: the local IDs may be any 64-bit values.
+    if (static_cast<uint64_t>(localIDs[count - 1]) - static_cast<uint64_t>(localIDs[0]) !=
+        static_cast<uint64_t>(count) - 1)
         run->localIDs.assign(localIDs, localIDs + count);
     for (int i = 0; i < count; ++i)
         instanceIDs[i] = run->firstID + 2 * i;
