@@ -502,6 +502,13 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, int6
         CheckInstanceIDsLoaded(instanceIDs, count);
     }
 
+    {
+        // Every object of the list is queued: room for them at once, not a
+        // rehash of the queue at each doubling.
+        IntegrationLock lock(m_IntegrationMutex);
+        ActivationQueue::Map& entries = m_ThreadedObjectActivationQueue->entries;
+        entries.reserve(entries.size() + static_cast<size_t>(count));
+    }
     const int previousReading = m_ActiveNameSpace[kReadingNameSpace];
     SetActiveNameSpace(fileIndex, kReadingNameSpace);
     for (int i = 0; i < count; ++i)
