@@ -192,6 +192,12 @@ public:
     // Always inlined: a call per lookup costs as much as the probe.
     __attribute__((always_inline)) static Object* IDToPointer(int instanceID)
     {
+        // The IDs of files registered a batch at a time live in flat
+        // blocks (see PrepareFlatRegistration), all of them between
+        // ms_FlatBlocksFirstID and that + ms_FlatBlocksSpan; one unsigned
+        // comparison keeps every other ID on the map's path.
+        if (static_cast<uint32_t>(instanceID) - static_cast<uint32_t>(ms_FlatBlocksFirstID) < ms_FlatBlocksSpan)
+            return IDToPointerInFlatSpan(instanceID);
         // Only the main thread writes the map, so a hit is the answer:
         // an object registered by another thread is never in the map and
         // pending at once. Only a miss looks at what other threads
@@ -229,6 +235,18 @@ public:
     // Inserts only; the caller holds the creation lock. An ID already
     // present keeps its first object.
     static void InsertObjectInMap(Object* object);
+    // Main thread, creation lock held: about to register `count` objects
+    // whose positive IDs lie in lowestID ... highestID (a file read at
+    // once). Where they are many, dense (at least half of the even IDs of
+    // the span), no ID of the span is registered and no other block
+    // overlaps it, the span becomes a flat block: its objects are registered and found by index
+    // in place of the map. Registration through it behaves as through the
+    // map (a present ID keeps its object). Else does nothing.
+    static void PrepareFlatRegistration(int lowestID, int highestID, size_t count);
+    // The fewest objects that get a flat block.
+    static const size_t kMinFlatBlockObjects = 256;
+    // The flat blocks held, for tests.
+    static size_t GetFlatBlockCount();
 
     // Sets each ID that is live to 0. A count of 0 or less does nothing.
     static void CheckInstanceIDsLoaded(int* instanceIDs, int count);
@@ -244,6 +262,8 @@ public:
     static size_t GetLoadedObjectCount();
     // The IDs of all live objects, whatever their type (bucket order).
     static void GetLoadedInstanceIDs(dynamic_array<int>& out);
+    // All live objects, whatever their type (registry order).
+    static void GetLoadedObjects(dynamic_array<Object*>& out);
 
     // The one callback told each destroyed object's ID (null removes it).
     static void RegisterDestroyedCallback(void (*callback)(int instanceID));
@@ -259,12 +279,18 @@ public:
     static InstanceIdToObjectPtrHashMap* ms_IDToPointer;
     // Objects registered by other threads and not yet in the map.
     static volatile int32_t ms_PendingInsertCount;
+    // The IDs that flat blocks span: firstID <= ID < firstID + span (as
+    // unsigned offsets); a span of 0 while there is no block. Written by the
+    // main thread under the creation lock, read by it without.
+    static int ms_FlatBlocksFirstID;
+    static uint32_t ms_FlatBlocksSpan;
 
 protected:
     virtual ~Object();
 
 private:
     static Object* IDToPointerAfterMiss(int instanceID);
+    static Object* IDToPointerInFlatSpan(int instanceID);
 
     friend void delete_object_internal_step1(Object* object);
     friend void delete_object_internal_step2(Object* object);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EventManager.h"
@@ -20,6 +21,16 @@
 // guarded by the lock, until the main thread's next access moves it in; the
 // thread-safe lookup searches both. A main-thread lookup pays one atomic
 // load of the pending count.
+// A file read at once registers its objects in a batch (see
+// Object::PrepareFlatRegistration): where their IDs are dense, a flat block
+// holds them by index, registered and found without a probe of the map.
+// Each ID belongs to exactly one home: the ID firstID + 2i of a block's span
+// lives in that block's slot i, every other ID in the map. A block is made
+// only where no ID of its span is in the map (known at once above the
+// highest positive ID the map ever held, else looked up) and where it
+// overlaps no other block; blocks are ordered by first ID; a block whose objects are all gone is freed. Blocks
+// follow the map's thread rule: the main thread writes them under the
+// creation lock, reads them without it; other threads read them under it.
 // The pending count while no map exists: lookups take the slow path.
 const int32_t kNoRegistryPendingCount = 1 << 30;
 
@@ -33,6 +44,92 @@ public:
     };
 
     static dynamic_array<PendingInsert>* ms_Pending;
+
+    struct FlatBlock
+    {
+        int firstID;
+        size_t slotCount;
+        size_t liveCount;
+        Object** slots;
+
+        int LastID() const { return static_cast<int>(firstID + 2 * static_cast<int64_t>(slotCount - 1)); }
+    };
+    // Ordered by first ID.
+    static dynamic_array<FlatBlock>* ms_Blocks;
+    // The highest positive ID ever inserted into the map (creation lock
+    // held to write, as the map).
+    static int ms_HighestPositiveMapID;
+
+    // The block and slot that are the home of an ID, if a block's is.
+    static bool FindBlockSlot(int instanceID, FlatBlock*& block, size_t& slot)
+    {
+        if (ms_Blocks == nullptr)
+            return false;
+        for (FlatBlock& candidate : *ms_Blocks)
+        {
+            if (instanceID < candidate.firstID)
+                return false;
+            const int64_t offset = static_cast<int64_t>(instanceID) - candidate.firstID;
+            if (offset % 2 == 0 && offset / 2 < static_cast<int64_t>(candidate.slotCount))
+            {
+                block = &candidate;
+                slot = static_cast<size_t>(offset / 2);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Creation lock held, main thread: the span the inline lookup tests.
+    static void UpdateFlatSpan()
+    {
+        if (ms_Blocks->empty())
+        {
+            Object::ms_FlatBlocksFirstID = 0;
+            Object::ms_FlatBlocksSpan = 0;
+            return;
+        }
+        Object::ms_FlatBlocksFirstID = ms_Blocks->front().firstID;
+        Object::ms_FlatBlocksSpan =
+            static_cast<uint32_t>(static_cast<int64_t>(ms_Blocks->back().LastID()) - ms_Blocks->front().firstID + 1);
+    }
+
+    static void FreeBlock(size_t index)
+    {
+        free_alloc_internal((*ms_Blocks)[index].slots, kMemBaseObject);
+        ms_Blocks->erase(ms_Blocks->begin() + index);
+        UpdateFlatSpan();
+    }
+
+    // Creation lock held, main thread.
+    static void AddBlock(int lowestID, int highestID)
+    {
+        for (size_t i = ms_Blocks->size(); i-- > 0;)
+            if ((*ms_Blocks)[i].liveCount == 0)
+                FreeBlock(i);
+        // Between the blocks around it, overlapping neither.
+        size_t at = 0;
+        while (at < ms_Blocks->size() && (*ms_Blocks)[at].firstID < lowestID)
+            ++at;
+        if ((at > 0 && (*ms_Blocks)[at - 1].LastID() >= lowestID) ||
+            (at < ms_Blocks->size() && (*ms_Blocks)[at].firstID <= highestID))
+            return;
+        // Above every positive ID the map held, no ID of the span can be in
+        // it; below, each is looked for.
+        if (lowestID <= ms_HighestPositiveMapID)
+            for (int64_t id = lowestID; id <= highestID; id += 2)
+                if (Object::ms_IDToPointer->Lookup(static_cast<int>(id)) != nullptr)
+                    return;
+        FlatBlock block;
+        block.firstID = lowestID;
+        block.slotCount = static_cast<size_t>((static_cast<int64_t>(highestID) - lowestID) / 2 + 1);
+        block.liveCount = 0;
+        block.slots = static_cast<Object**>(malloc_internal(block.slotCount * sizeof(Object*), alignof(Object*),
+                                                            kMemBaseObject, kAllocateOptionNone, __FILE__, __LINE__));
+        std::memset(block.slots, 0, block.slotCount * sizeof(Object*));
+        ms_Blocks->insert(ms_Blocks->begin() + at, block);
+        UpdateFlatSpan();
+    }
 
     // Main thread: moves what other threads registered into the map.
     static void FlushPending()
@@ -49,7 +146,8 @@ public:
 
     static bool IsMainThread() { return Thread::CurrentThreadIsMainThread(); }
 
-    // Creation lock held. An ID that is present keeps its object.
+    // Creation lock held; main thread. An ID that is present keeps its
+    // object.
     static void InsertIntoMap(int instanceID, Object* object)
     {
         if (InstanceIdToObjectPtrHashMap::IsReservedKey(instanceID) || instanceID == 0)
@@ -57,7 +155,33 @@ public:
             ErrorString(Format("Instance ID %d is reserved and cannot be registered", instanceID));
             return;
         }
+        FlatBlock* block;
+        size_t slot;
+        if (FindBlockSlot(instanceID, block, slot))
+        {
+            if (block->slots[slot] == nullptr)
+            {
+                block->slots[slot] = object;
+                ++block->liveCount;
+            }
+            return;
+        }
         Object::ms_IDToPointer->insert(std::make_pair(instanceID, object));
+        ms_HighestPositiveMapID = std::max(ms_HighestPositiveMapID, instanceID);
+    }
+
+    // Creation lock held; any thread.
+    static Object* LookupRegistered(int instanceID)
+    {
+        FlatBlock* block;
+        size_t slot;
+        if (FindBlockSlot(instanceID, block, slot))
+            return block->slots[slot];
+        // IDs above any the map ever held, such as those of a file being
+        // read for the first time, miss without a probe.
+        if (instanceID > ms_HighestPositiveMapID)
+            return nullptr;
+        return Object::ms_IDToPointer->Lookup(instanceID);
     }
 
     static void Insert(Object* object)
@@ -87,9 +211,23 @@ public:
         FlushPending();
         if (Object::ms_IDToPointer == nullptr || InstanceIdToObjectPtrHashMap::IsReservedKey(instanceID) || instanceID == 0)
             return;
-        InstanceIdToObjectPtrHashMap::iterator it = Object::ms_IDToPointer->find(instanceID);
-        if (it != Object::ms_IDToPointer->end() && it->second == object)
-            Object::ms_IDToPointer->erase(it);
+        FlatBlock* block;
+        size_t slot;
+        if (FindBlockSlot(instanceID, block, slot))
+        {
+            if (block->slots[slot] == object)
+            {
+                block->slots[slot] = nullptr;
+                if (--block->liveCount == 0)
+                    FreeBlock(static_cast<size_t>(block - ms_Blocks->begin()));
+            }
+        }
+        else
+        {
+            InstanceIdToObjectPtrHashMap::iterator it = Object::ms_IDToPointer->find(instanceID);
+            if (it != Object::ms_IDToPointer->end() && it->second == object)
+                Object::ms_IDToPointer->erase(it);
+        }
         // Not yet moved in (destroyed by a thread that is not the main one).
         for (size_t i = 0; i < ms_Pending->size(); ++i)
             if ((*ms_Pending)[i].object == object)
@@ -106,7 +244,7 @@ public:
         if (Object::ms_IDToPointer == nullptr)
             return nullptr;
         FlushPending();
-        return Object::ms_IDToPointer->Lookup(instanceID);
+        return LookupRegistered(instanceID);
     }
 
     // Creation lock held; any thread.
@@ -114,7 +252,7 @@ public:
     {
         if (Object::ms_IDToPointer == nullptr)
             return nullptr;
-        if (Object* object = Object::ms_IDToPointer->Lookup(instanceID))
+        if (Object* object = LookupRegistered(instanceID))
             return object;
         for (const PendingInsert& pending : *ms_Pending)
             if (pending.instanceID == instanceID)
@@ -132,12 +270,28 @@ public:
              ++it)
             if (it->second != nullptr)
                 visit(it->second);
+        for (const FlatBlock& block : *ms_Blocks)
+            for (size_t i = 0; i < block.slotCount; ++i)
+                if (block.slots[i] != nullptr)
+                    visit(block.slots[i]);
+    }
+
+    static size_t FlatLiveCount()
+    {
+        size_t count = 0;
+        for (const FlatBlock& block : *ms_Blocks)
+            count += block.liveCount;
+        return count;
     }
 };
 
 InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
 volatile int32_t Object::ms_PendingInsertCount = kNoRegistryPendingCount;
 dynamic_array<ObjectRegistry::PendingInsert>* ObjectRegistry::ms_Pending = nullptr;
+dynamic_array<ObjectRegistry::FlatBlock>* ObjectRegistry::ms_Blocks = nullptr;
+int ObjectRegistry::ms_HighestPositiveMapID = 0;
+int Object::ms_FlatBlocksFirstID = 0;
+uint32_t Object::ms_FlatBlocksSpan = 0;
 
 namespace
 {
@@ -250,6 +404,41 @@ Object* Object::IDToPointerAfterMiss(int instanceID)
     if (Kavex::atomic_load_explicit(&Object::ms_PendingInsertCount, Kavex::memory_order_relaxed) == 0)
         return nullptr;
     return ObjectRegistry::Lookup(instanceID);
+}
+
+Object* Object::IDToPointerInFlatSpan(int instanceID)
+{
+    Assert(ObjectRegistry::IsMainThread());
+    ObjectRegistry::FlatBlock* block;
+    size_t slot;
+    if (ObjectRegistry::FindBlockSlot(instanceID, block, slot))
+    {
+        if (Object* object = block->slots[slot])
+            return object;
+    }
+    else if (Object* object = Object::ms_IDToPointer->Lookup(instanceID))
+        return object;
+    return IDToPointerAfterMiss(instanceID);
+}
+
+void Object::PrepareFlatRegistration(int lowestID, int highestID, size_t count)
+{
+    if (Object::ms_IDToPointer == nullptr || !ObjectRegistry::IsMainThread() || count < kMinFlatBlockObjects ||
+        lowestID <= 0 || highestID < lowestID)
+        return;
+    const int64_t slots = (static_cast<int64_t>(highestID) - lowestID) / 2 + 1;
+    if (slots > 2 * static_cast<int64_t>(count))
+        return;
+    // What other threads registered goes in first, so that the highest ID
+    // of the map is known.
+    ObjectRegistry::FlushPending();
+    ObjectRegistry::AddBlock(lowestID, highestID);
+}
+
+size_t Object::GetFlatBlockCount()
+{
+    AutoLockObjectCreation lock;
+    return ObjectRegistry::ms_Blocks != nullptr ? ObjectRegistry::ms_Blocks->size() : 0;
 }
 
 Object* Object::IDToPointerThreadSafe(int instanceID)
@@ -401,12 +590,17 @@ size_t Object::GetLoadedObjectCount()
     if (Object::ms_IDToPointer == nullptr)
         return 0;
     AutoLockObjectCreation lock;
-    return Object::ms_IDToPointer->size() + ObjectRegistry::ms_Pending->size();
+    return Object::ms_IDToPointer->size() + ObjectRegistry::FlatLiveCount() + ObjectRegistry::ms_Pending->size();
 }
 
 void Object::GetLoadedInstanceIDs(dynamic_array<int>& out)
 {
     ObjectRegistry::ForEachLive([&](Object* object) { out.push_back(object->GetInstanceID()); });
+}
+
+void Object::GetLoadedObjects(dynamic_array<Object*>& out)
+{
+    ObjectRegistry::ForEachLive([&](Object* object) { out.push_back(object); });
 }
 
 void Object::RegisterDestroyedCallback(void (*callback)(int))
@@ -480,6 +674,8 @@ void Object::StaticInitialize()
     const bool pushed = push_allocation_root(*gBaseObjectManagerRoot, false);
     Object::ms_IDToPointer = KAVEX_NEW_ALIGNED(InstanceIdToObjectPtrHashMap, kMemBaseObject, 16)(131072);
     ObjectRegistry::ms_Pending = KAVEX_NEW(dynamic_array<ObjectRegistry::PendingInsert>, kMemBaseObject)(kMemBaseObject);
+    ObjectRegistry::ms_Blocks = KAVEX_NEW(dynamic_array<ObjectRegistry::FlatBlock>, kMemBaseObject)(kMemBaseObject);
+    ObjectRegistry::ms_HighestPositiveMapID = 0;
     Kavex::atomic_store_explicit(&Object::ms_PendingInsertCount, 0, Kavex::memory_order_release);
     if (pushed)
         pop_allocation_root();
@@ -500,6 +696,12 @@ void Object::StaticDestroy()
     Object::ms_IDToPointer = nullptr;
     KAVEX_DELETE(ObjectRegistry::ms_Pending, kMemBaseObject);
     ObjectRegistry::ms_Pending = nullptr;
+    for (ObjectRegistry::FlatBlock& block : *ObjectRegistry::ms_Blocks)
+        free_alloc_internal(block.slots, kMemBaseObject);
+    KAVEX_DELETE(ObjectRegistry::ms_Blocks, kMemBaseObject);
+    ObjectRegistry::ms_Blocks = nullptr;
+    Object::ms_FlatBlocksFirstID = 0;
+    Object::ms_FlatBlocksSpan = 0;
 }
 
 namespace BaseObjectManager

@@ -350,3 +350,142 @@ UNIT_TEST_SUITE(ObjectRegistry)
         CHECK_EQUAL(1, reporter.GetFailedTestCount());
     }
 }
+
+namespace
+{
+// Objects of a batch registered the way a file read at once registers them:
+// the span prepared, then each object under its own ID.
+struct FlatBlockFixture : ObjectTestFixture
+{
+    static const int kFirst = 1000000000;
+
+    // Made as a loading thread makes it: not registered yet.
+    ObjectTestBase* MakeStored(int instanceID)
+    {
+        return Make<ObjectTestBase>(instanceID, kObjectCreationNonMainThread);
+    }
+    // count objects at kFirst, kFirst + step, ...; registered in a batch.
+    dynamic_array<ObjectTestBase*> RegisterBatch(int count, int step, int first = kFirst)
+    {
+        dynamic_array<ObjectTestBase*> objects(kMemTest);
+        for (int i = 0; i < count; ++i)
+            objects.push_back(MakeStored(first + i * step));
+        AutoLockObjectCreation lock;
+        Object::PrepareFlatRegistration(first, first + (count - 1) * step, static_cast<size_t>(count));
+        for (ObjectTestBase* object : objects)
+            Object::RegisterInstanceIDNoLock(object);
+        return objects;
+    }
+};
+} // namespace
+
+UNIT_TEST_SUITE(ObjectRegistry)
+{
+    PARAMETRIC_TEST_SOURCE(FlatBlock_IsMadeOnlyForManyDenseFreeIDs, (int, int, bool))
+    {
+        const int many = static_cast<int>(Object::kMinFlatBlockObjects);
+        testCase.WithName("dense").WithValues(many, 2, true);
+        testCase.WithName("half the even IDs").WithValues(many, 4, true);
+        testCase.WithName("sparse").WithValues(many, 6, false);
+        testCase.WithName("too few").WithValues(many - 1, 2, false);
+    }
+    PARAMETRIC_TEST(FlatBlock_IsMadeOnlyForManyDenseFreeIDs, (int count, int step, bool expectBlock))
+    {
+        FlatBlockFixture fixture;
+        const size_t before = Object::GetFlatBlockCount();
+        const size_t objectsBefore = Object::GetLoadedObjectCount();
+        dynamic_array<ObjectTestBase*> objects = fixture.RegisterBatch(count, step);
+        CHECK_EQUAL(before + (expectBlock ? 1 : 0), Object::GetFlatBlockCount());
+        // Found the same either way, from either end of the span, and from
+        // another thread's lookup.
+        for (ObjectTestBase* object : objects)
+            CHECK_EQUAL(object, Object::IDToPointer(object->GetInstanceID()));
+        CHECK_EQUAL(objects.back(), Object::IDToPointerThreadSafe(objects.back()->GetInstanceID()));
+        CHECK(Object::IDToPointer(FlatBlockFixture::kFirst + 1) == nullptr);
+        CHECK(Object::IDToPointer(FlatBlockFixture::kFirst + (count - 1) * step + 2) == nullptr);
+        CHECK(Object::IDToPointer(FlatBlockFixture::kFirst - 2) == nullptr);
+        CHECK_EQUAL(objectsBefore + objects.size(), Object::GetLoadedObjectCount());
+        dynamic_array<int> live(kMemTest);
+        Object::FindInstanceIDsOfType(TypeOf<ObjectTestBase>(), live);
+        for (ObjectTestBase* object : objects)
+            CHECK(ContainsID(live, object->GetInstanceID()));
+    }
+
+    TEST_FIXTURE(FlatBlockFixture, FlatBlock_HolesTheHighestIDAndLateArrivalsBehaveAsTheMap)
+    {
+        const int count = static_cast<int>(Object::kMinFlatBlockObjects);
+        dynamic_array<ObjectTestBase*> objects = RegisterBatch(count, 4);
+        const size_t blocks = Object::GetFlatBlockCount();
+        const int highest = objects.back()->GetInstanceID();
+
+        // A hole: the destroyed object is gone, its neighbours stay.
+        const int hole = objects[5]->GetInstanceID();
+        DestroySingleObject(objects[5]);
+        CHECK(Object::IDToPointer(hole) == nullptr);
+        CHECK_EQUAL(objects[4], Object::IDToPointer(hole - 4));
+        CHECK_EQUAL(objects[6], Object::IDToPointer(hole + 4));
+        CHECK_EQUAL(objects.back(), Object::IDToPointer(highest));
+
+        // The hole and an unused even ID of the span take new objects later;
+        // an odd ID inside the span lives in the map; a taken ID keeps its
+        // first object.
+        ObjectTestBase* refill = Make<ObjectTestBase>(hole);
+        ObjectTestBase* between = Make<ObjectTestBase>(hole + 2);
+        ObjectTestBase* odd = Make<ObjectTestBase>(hole + 1);
+        CHECK_EQUAL(refill, Object::IDToPointer(hole));
+        CHECK_EQUAL(between, Object::IDToPointer(hole + 2));
+        CHECK_EQUAL(odd, Object::IDToPointer(hole + 1));
+        ObjectTestBase* second = MakeStored(highest);
+        Object::RegisterInstanceID(second);
+        CHECK_EQUAL(objects.back(), Object::IDToPointer(highest));
+        UnloadObject(second);
+        CHECK_EQUAL(objects.back(), Object::IDToPointer(highest));
+
+        // Off the main thread: pending until the main thread's next access.
+        struct Registrar
+        {
+            Object* object;
+            static void* Run(void* self)
+            {
+                Object::RegisterInstanceID(static_cast<Registrar*>(self)->object);
+                return nullptr;
+            }
+        } registrar{MakeStored(hole + 6)};
+        Thread thread;
+        thread.Run(Registrar::Run, &registrar);
+        thread.WaitForExit();
+        CHECK_EQUAL(registrar.object, Object::IDToPointer(hole + 6));
+
+        // Every object gone: the block is freed.
+        for (int id : made)
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        made.clear();
+        CHECK_EQUAL(blocks - 1, Object::GetFlatBlockCount());
+        CHECK(Object::IDToPointer(highest) == nullptr);
+    }
+
+    TEST_FIXTURE(FlatBlockFixture, FlatBlock_NoneOverASpanWithARegisteredIDOrAnotherBlock)
+    {
+        const int count = static_cast<int>(Object::kMinFlatBlockObjects);
+        const size_t before = Object::GetFlatBlockCount();
+        ObjectTestBase* inside = Make<ObjectTestBase>(kFirst + 100);
+        RegisterBatch(count, 2, kFirst + 2);
+        CHECK_EQUAL(before, Object::GetFlatBlockCount());
+        CHECK_EQUAL(inside, Object::IDToPointer(kFirst + 100));
+
+        // A batch whose span overlaps a block fills the block's free slots;
+        // one beside it gets a block of its own.
+        const int second = kFirst + 4 * count;
+        dynamic_array<ObjectTestBase*> half = RegisterBatch(count, 4, second);
+        CHECK_EQUAL(before + 1, Object::GetFlatBlockCount());
+        dynamic_array<ObjectTestBase*> between = RegisterBatch(count, 4, second + 2);
+        CHECK_EQUAL(before + 1, Object::GetFlatBlockCount());
+        const int third = second + 4 * count + 2;
+        dynamic_array<ObjectTestBase*> beside = RegisterBatch(count, 2, third);
+        CHECK_EQUAL(before + 2, Object::GetFlatBlockCount());
+        for (const dynamic_array<ObjectTestBase*>* batch : {&half, &between, &beside})
+            for (ObjectTestBase* object : *batch)
+                CHECK_EQUAL(object, Object::IDToPointer(object->GetInstanceID()));
+    }
+}

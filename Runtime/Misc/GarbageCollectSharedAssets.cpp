@@ -338,19 +338,18 @@ void FindAllLiveObjects(GarbageCollectorState& state)
     PROFILER_AUTO(gGCProfileFindLive);
     if (!gTypesWithNoReferencesPrimed)
         PrimeTypesWithNoReferencesLookupCache();
-    InstanceIdToObjectPtrHashMap* map = Object::ms_IDToPointer;
     state.objects.clear();
-    state.liveObjectCount = map != nullptr ? static_cast<uint32_t>(map->size()) : 0;
+    state.liveObjectCount = static_cast<uint32_t>(Object::GetLoadedObjectCount());
     state.objects.reserve(state.liveObjectCount);
-    if (map == nullptr)
-        return;
-    for (InstanceIdToObjectPtrHashMap::const_iterator it = map->begin(); it != map->end(); ++it)
+    // The map's objects and those of the registry's flat blocks.
+    dynamic_array<Object*> live(kMemTempAlloc);
+    live.reserve(state.liveObjectCount);
+    Object::GetLoadedObjects(live);
+    for (Object* liveObject : live)
     {
-        if (InstanceIdToObjectPtrHashMap::IsReservedKey(it->first) || it->second == nullptr)
-            continue;
-        const Object& object = *it->second;
+        const Object& object = *liveObject;
         GarbageCollectorObjectEntry entry;
-        entry.object = it->second;
+        entry.object = liveObject;
         entry.bits = object.GetRuntimeTypeIndex() & GarbageCollectorObjectEntry::kTypeIndexMask;
         if (object.IsPersistent())
             entry.bits |= GarbageCollectorObjectEntry::kPersistentBit;

@@ -211,7 +211,9 @@ private:
     ListNode<MonoBehaviour> m_GUINode;
     ListNode<MonoBehaviour> m_OnRenderObjectNode;
     ObjectGUIState* m_GUIState;
-    uint32_t m_GUITargetDisplays;
+    // Set at construction and not read yet: a compilation unit that holds
+    // every member of the class would otherwise warn.
+    [[maybe_unused]] uint32_t m_GUITargetDisplays;
     bool m_DidAwake;
     bool m_DidStart;
     bool m_UseGUILayout;

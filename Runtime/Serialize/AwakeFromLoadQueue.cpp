@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Mono/ExecutionOrderManager.h"
@@ -231,6 +232,20 @@ void AwakeFromLoadQueue::RegisterObjectInstanceIDsInternal(Item* items, size_t c
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
     AutoLockObjectCreation lock;
+    // A file's objects come in together: the registry may give their span a
+    // flat block.
+    int lowest = INT_MAX, highest = 0;
+    size_t stored = 0;
+    for (const dynamic_array<Item>& queue : m_Queues)
+        for (const Item& item : queue)
+            if (item.instanceID > 0)
+            {
+                lowest = std::min(lowest, item.instanceID);
+                highest = std::max(highest, item.instanceID);
+                ++stored;
+            }
+    if (stored != 0)
+        Object::PrepareFlatRegistration(lowest, highest, stored);
     for (dynamic_array<Item>& queue : m_Queues)
         RegisterObjectInstanceIDsInternal(queue.data(), queue.size());
 }

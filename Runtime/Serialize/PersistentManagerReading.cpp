@@ -496,11 +496,19 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, int6
     }
     if (!preallocated)
     {
-        for (int i = 0; i < count; ++i)
-            instanceIDs[i] = m_Remapper->GetOrGenerateInstanceID(SerializedObjectIdentifier(fileIndex, localIDs[i]));
+        // One flat run for a file read for the first time: the same IDs as
+        // mapping the objects one by one.
+        m_Remapper->GetOrGenerateInstanceIDs(fileIndex, localIDs, count, instanceIDs);
         CheckInstanceIDsLoaded(instanceIDs, count);
     }
 
+    {
+        // Every object of the list is queued: room for them at once, not a
+        // rehash of the queue at each doubling.
+        IntegrationLock lock(m_IntegrationMutex);
+        ActivationQueue::Map& entries = m_ThreadedObjectActivationQueue->entries;
+        entries.reserve(entries.size() + static_cast<size_t>(count));
+    }
     const int previousReading = m_ActiveNameSpace[kReadingNameSpace];
     SetActiveNameSpace(fileIndex, kReadingNameSpace);
     for (int i = 0; i < count; ++i)

@@ -74,6 +74,42 @@ UNIT_TEST_SUITE(PersistentManager)
         CHECK(GetPersistentManager().LoadFileCompletely("no-such-file") != 0);
     }
 
+    TEST_FIXTURE(PersistentFileFixture, LoadFileCompletely_MapsAFreshFileInOneRunThatAReadAgainKeeps)
+    {
+        const int count = static_cast<int>(Object::kMinFlatBlockObjects) + 44;
+        for (int i = 1; i <= count; ++i)
+            Store(i, i * 10);
+        // Forgotten, so that the load maps the whole file afresh.
+        GetPersistentManager().RemoveObjectsFromPath(path);
+        const size_t blocks = Object::GetFlatBlockCount();
+        CHECK_EQUAL(0, GetPersistentManager().LoadFileCompletely(path));
+        dynamic_array<int> ids(kMemTest);
+        for (int i = 1; i <= count; ++i)
+            ids.push_back(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, i));
+        for (int i = 0; i < count; ++i)
+        {
+            // The IDs of one-by-one mapping in file order: consecutive.
+            CHECK_EQUAL(ids[0] + 2 * i, ids[i]);
+            ObjectTestBase* object = Object::IDToPointer<ObjectTestBase>(ids[i]);
+            CHECK(object != nullptr && object->value == (i + 1) * 10 && object->IsPersistent());
+        }
+        CHECK_EQUAL(blocks + 1, Object::GetFlatBlockCount());
+
+        // Unloaded and read again: the same IDs, the block made anew.
+        for (int id : ids)
+            UnloadObject(Object::IDToPointer(id));
+        CHECK_EQUAL(blocks, Object::GetFlatBlockCount());
+        CHECK_EQUAL(0, GetPersistentManager().LoadFileCompletely(path));
+        for (int i = 0; i < count; ++i)
+        {
+            CHECK_EQUAL(ids[i], GetPersistentManager().GetInstanceIDFromPathAndFileID(path, i + 1));
+            ObjectTestBase* object = Object::IDToPointer<ObjectTestBase>(ids[i]);
+            CHECK(object != nullptr && object->value == (i + 1) * 10);
+            Track(object);
+        }
+        CHECK_EQUAL(blocks + 1, Object::GetFlatBlockCount());
+    }
+
     TEST_FIXTURE(PersistentFileFixture, MakeObjectUnpersistent_LeavesObjectsOfNoFileAlone)
     {
         const int id = Store(3, 30);

@@ -44,6 +44,16 @@ void GenerateOnePastTheLargestInstanceID()
     remapper.SetHighestMappedInstanceID(Remapper::kLargestInstanceID);
     remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(1, 1));
 }
+
+// The same through a batch that needs one ID more than is left.
+void GenerateABatchOnePastTheLargestInstanceID()
+{
+    Remapper remapper(kMemSerialization);
+    remapper.SetHighestMappedInstanceID(Remapper::kLargestInstanceID - 4);
+    const int64_t locals[] = {1, 2, 3};
+    int ids[3];
+    remapper.GetOrGenerateInstanceIDs(1, locals, 3, ids);
+}
 } // namespace
 
 UNIT_TEST_SUITE(Remapper)
@@ -268,5 +278,161 @@ UNIT_TEST_SUITE(Remapper)
         CHECK(outcome.aborted);
         CHECK(!outcome.returned);
         CHECK(outcome.fatalMessages.find("Out of instance IDs") != std::string::npos);
+    }
+}
+
+namespace
+{
+// A remapper given a file's local IDs in one batch beside one given them one
+// by one: every answer of the two must be the same.
+struct RemapperPairFixture
+{
+    Remapper batch{kMemSerialization};
+    Remapper single{kMemSerialization};
+
+    void Generate(int fileIndex, const std::vector<int64_t>& localIDs)
+    {
+        std::vector<int> ids(localIDs.size());
+        batch.GetOrGenerateInstanceIDs(fileIndex, localIDs.data(), static_cast<int>(localIDs.size()), ids.data());
+        for (size_t i = 0; i < localIDs.size(); ++i)
+            CHECK_EQUAL(single.GetOrGenerateInstanceID(SerializedObjectIdentifier(fileIndex, localIDs[i])), ids[i]);
+    }
+    void CheckSame(int fileIndex, const std::vector<int64_t>& localIDs)
+    {
+        CHECK_EQUAL(single.GetHighestMappedInstanceID(), batch.GetHighestMappedInstanceID());
+        CHECK_EQUAL(single.GetForwardMapSize(), batch.GetForwardMapSize());
+        CHECK_EQUAL(single.GetReverseMapSize(), batch.GetReverseMapSize());
+        for (int64_t local : localIDs)
+        {
+            const SerializedObjectIdentifier identifier(fileIndex, local);
+            CHECK_EQUAL(single.IsSerializedObjectIdentifierMappedToAnything(identifier),
+                        batch.IsSerializedObjectIdentifierMappedToAnything(identifier));
+        }
+        for (int id = 0; id <= single.GetHighestMappedInstanceID() + 2; ++id)
+        {
+            SerializedObjectIdentifier fromSingle, fromBatch;
+            CHECK_EQUAL(single.InstanceIDToSerializedObjectIdentifier(id, fromSingle),
+                        batch.InstanceIDToSerializedObjectIdentifier(id, fromBatch));
+            CHECK(fromSingle == fromBatch);
+            CHECK_EQUAL(single.IsInstanceIDMappedToAnything(id), batch.IsInstanceIDMappedToAnything(id));
+        }
+    }
+    void RemoveFile(int fileIndex)
+    {
+        std::vector<int> fromSingle, fromBatch;
+        single.RemoveCompleteSerializedFileIndex(fileIndex, fromSingle);
+        batch.RemoveCompleteSerializedFileIndex(fileIndex, fromBatch);
+        CHECK(fromSingle == fromBatch);
+    }
+};
+} // namespace
+
+UNIT_TEST_SUITE(Remapper)
+{
+    // (local IDs, whether they make a run)
+    PARAMETRIC_TEST_SOURCE(GenerateBatch_GivesTheOneByOneIDs, (std::vector<int64_t>, bool))
+    {
+        testCase.WithName("gapless").WithValues(std::vector<int64_t>{1, 2, 3, 4, 5, 6}, true);
+        testCase.WithName("with gaps").WithValues(std::vector<int64_t>{-7, 0, 3, 1000, INT64_MAX}, true);
+        testCase.WithName("one").WithValues(std::vector<int64_t>{42}, true);
+        testCase.WithName("unordered").WithValues(std::vector<int64_t>{3, 1, 2}, false);
+        testCase.WithName("repeated").WithValues(std::vector<int64_t>{1, 2, 2, 3}, false);
+    }
+    PARAMETRIC_TEST(GenerateBatch_GivesTheOneByOneIDs, (std::vector<int64_t> localIDs, bool makesRun))
+    {
+        RemapperPairFixture fixture;
+        // Another file mapped before, one by one in both.
+        fixture.batch.GetOrGenerateInstanceID(SerializedObjectIdentifier(3, 100));
+        fixture.single.GetOrGenerateInstanceID(SerializedObjectIdentifier(3, 100));
+        fixture.Generate(1, localIDs);
+        CHECK_EQUAL(makesRun ? 1u : 0u, fixture.batch.GetRunCount());
+        fixture.CheckSame(1, localIDs);
+        // Asked again, one by one or in a batch: the same IDs, no new run.
+        fixture.Generate(1, localIDs);
+        CHECK_EQUAL(makesRun ? 1u : 0u, fixture.batch.GetRunCount());
+        for (int64_t local : localIDs)
+            CHECK_EQUAL(fixture.single.GetOrGenerateInstanceID(SerializedObjectIdentifier(1, local)),
+                        fixture.batch.GetOrGenerateInstanceID(SerializedObjectIdentifier(1, local)));
+        fixture.CheckSame(1, localIDs);
+        fixture.RemoveFile(1);
+        CHECK_EQUAL(0u, fixture.batch.GetRunCount());
+        fixture.CheckSame(1, localIDs);
+    }
+
+    TEST_FIXTURE(RemapperPairFixture, GenerateBatch_HolesRemappingAndAFileRemovedAndLoadedAgain)
+    {
+        const std::vector<int64_t> locals = {1, 2, 3, 4, 5, 6, 7, 8};
+        Generate(1, locals);
+        const int third = batch.GetOrGenerateInstanceID(SerializedObjectIdentifier(1, 3));
+
+        // A hole, then the identifier asked again: a new ID, as one by one.
+        batch.Remove(third);
+        single.Remove(third);
+        CheckSame(1, locals);
+        CHECK_EQUAL(single.GetOrGenerateInstanceID(SerializedObjectIdentifier(1, 3)),
+                    batch.GetOrGenerateInstanceID(SerializedObjectIdentifier(1, 3)));
+        // Remapping an ID of the run and an identifier of the run.
+        const int fifth = batch.GetOrGenerateInstanceID(SerializedObjectIdentifier(1, 5));
+        batch.SetupRemapping(fifth, SerializedObjectIdentifier(2, 9));
+        single.SetupRemapping(fifth, SerializedObjectIdentifier(2, 9));
+        batch.SetupRemapping(500, SerializedObjectIdentifier(1, 6));
+        single.SetupRemapping(500, SerializedObjectIdentifier(1, 6));
+        CheckSame(1, locals);
+        // A batch over mapped identifiers maps one by one: no second run.
+        Generate(1, {0, 1, 2, 9});
+        CHECK_EQUAL(1u, batch.GetRunCount());
+        CheckSame(1, locals);
+
+        // Removed in identifier order across the run and the maps, then read
+        // again: a fresh run with fresh IDs.
+        RemoveFile(1);
+        CHECK_EQUAL(0u, batch.GetRunCount());
+        Generate(1, locals);
+        CHECK_EQUAL(1u, batch.GetRunCount());
+        CheckSame(1, locals);
+
+        // Every entry of a run dropped: the run goes.
+        for (int64_t local : locals)
+        {
+            const int id = batch.GetOrGenerateInstanceID(SerializedObjectIdentifier(1, local));
+            batch.Remove(id);
+            single.Remove(id);
+        }
+        CHECK_EQUAL(0u, batch.GetRunCount());
+        CheckSame(1, locals);
+    }
+
+    TEST_FIXTURE(RemapperPairFixture, GenerateBatch_UpToTheLargestIDAndAroundAnActiveRange)
+    {
+        // A run that ends on the largest ID is made; one past it is not (its
+        // single calls would reach the fatal limit where they always did).
+        batch.SetHighestMappedInstanceID(Remapper::kLargestInstanceID - 6);
+        single.SetHighestMappedInstanceID(Remapper::kLargestInstanceID - 6);
+        Generate(1, {10, 11, 12});
+        CHECK_EQUAL(1u, batch.GetRunCount());
+        CHECK_EQUAL(Remapper::kLargestInstanceID, batch.GetHighestMappedInstanceID());
+        SerializedObjectIdentifier identifier;
+        CHECK(batch.InstanceIDToSerializedObjectIdentifier(Remapper::kLargestInstanceID, identifier));
+        CHECK(identifier == SerializedObjectIdentifier(1, 12));
+
+        const FatalFailureOutcome outcome = RunInChildExpectingFatalFailure(GenerateABatchOnePastTheLargestInstanceID);
+        CHECK(outcome.aborted);
+        CHECK(outcome.fatalMessages.find("Out of instance IDs") != std::string::npos);
+
+        const int64_t locals[] = {1, 2};
+        int ids[2] = {0, 0};
+
+        // While a range of the file is active its IDs win, one by one.
+        Remapper ranged(kMemSerialization);
+        int first = 0, last = 0;
+        CHECK(ranged.PreallocateIDs(4, 1, first, last));
+        ranged.GetOrGenerateInstanceIDs(1, locals, 2, ids);
+        CHECK_EQUAL(first + 2, ids[0]);
+        CHECK_EQUAL(first + 4, ids[1]);
+        CHECK_EQUAL(0u, ranged.GetRunCount());
+        // No file: 0 for each, nothing entered.
+        ranged.GetOrGenerateInstanceIDs(-1, locals, 2, ids);
+        CHECK_EQUAL(0, ids[0]);
+        CHECK_EQUAL(0u, ranged.GetForwardMapSize());
     }
 }

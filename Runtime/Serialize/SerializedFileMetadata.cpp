@@ -713,6 +713,15 @@ void SerializedFileMetadata::PatchRemapDeprecatedClasses()
 
 const SerializedFileMetadata::ObjectEntry* SerializedFileMetadata::FindObject(int64_t fileID) const
 {
+    // Most files number their objects without gaps: the entry where the ID
+    // would sit then is the answer, unless it is not the first of equal IDs.
+    if (!m_Objects.empty() && fileID >= m_Objects[0].first)
+    {
+        const uint64_t guess = static_cast<uint64_t>(fileID) - static_cast<uint64_t>(m_Objects[0].first);
+        if (guess < m_Objects.size() && m_Objects[guess].first == fileID &&
+            (guess == 0 || m_Objects[guess - 1].first != fileID))
+            return &m_Objects[guess];
+    }
     const ObjectEntry* found = std::lower_bound(m_Objects.begin(), m_Objects.end(), fileID,
                                                 [](const ObjectEntry& entry, int64_t id) { return entry.first < id; });
     if (found == m_Objects.end() || found->first != fileID)
