@@ -3,7 +3,7 @@
 # that are not installed yet, and fails with one line naming those it could
 # not install.
 #
-#   Tools/install-packages.sh <section>...     (player, tests, clang)
+#   Tools/install-packages.sh <section>...     (player, tests, clang, bench)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 list="$root/Tools/packages.txt"

@@ -12,7 +12,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 # shellcheck source=Tools/trees.sh
 . Tools/trees.sh
-Tools/install-packages.sh player tests clang
+Tools/install-packages.sh player tests clang bench
 Tools/check-platform-headers.sh
 jobs="$(nproc)"
 

@@ -90,6 +90,7 @@ struct SignalledRun
     int exitStatus = -1;         // its exit status when it exited
     int endingSignal = 0;        // the signal that ended it, when one did
     double exitMicroseconds = 0; // from the signal sent to the child reaped
+    double lineMicroseconds = 0; // from the fork to the line read
     std::string output;
 };
 
@@ -102,8 +103,9 @@ inline double MonotonicMicroseconds()
 
 // Runs `arguments` as RunChild does (standard error joined to standard
 // output, so a crash report is kept), reads its output until a line holds
-// `marker`, sends `signalNumber`, then reads to the end and reaps it. A
-// child whose output ends without the marker is reaped unsignalled.
+// `marker`, sends `signalNumber` (0 sends none: a child that ends by
+// itself), then reads to the end and reaps it. A child whose output ends
+// without the marker is reaped unsignalled.
 inline SignalledRun RunChildAndSignalAtLine(const std::vector<std::string>& arguments,
                                             const std::map<std::string, std::string>& environment, const char* marker,
                                             int signalNumber)
@@ -112,6 +114,7 @@ inline SignalledRun RunChildAndSignalAtLine(const std::vector<std::string>& argu
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return run;
+    const double started = MonotonicMicroseconds();
     const pid_t pid = fork();
     if (pid < 0)
     {
@@ -153,7 +156,9 @@ inline SignalledRun RunChildAndSignalAtLine(const std::vector<std::string>& argu
         }
         run.sawLine = true;
         signalled = MonotonicMicroseconds();
-        kill(pid, signalNumber);
+        run.lineMicroseconds = signalled - started;
+        if (signalNumber != 0)
+            kill(pid, signalNumber);
     }
     close(pipeEnds[0]);
     int status = 0;
@@ -214,13 +219,30 @@ inline std::map<std::string, std::string> PeerEnvironment(const std::map<std::st
     return environment;
 }
 
+// Why the peer's cases cannot run on this machine, or null when they can:
+// the peer is not installed, or its projects are not beside the checkout.
+inline const char* PeerSkipReason()
+{
+    static const char* const reason = []() -> const char*
+    {
+        // Its --version exits with 255: what it prints tells.
+        if (RunChild({kPeerProgram, "--version"}, {}).output.empty())
+            return "godot3-server is not installed";
+        struct stat info;
+        if (stat(KAVEX_PEER_PROJECTS, &info) != 0 || !S_ISDIR(info.st_mode))
+            return "the peer's projects are not beside the checkout (" KAVEX_PEER_PROJECTS ")";
+        return nullptr;
+    }();
+    return reason;
+}
+
+// True when the peer can run; else the case is skipped with the reason.
 inline bool PeerAvailable(benchmark::State& state)
 {
-    // Its --version exits with 255: what it prints tells.
-    static const bool available = !RunChild({kPeerProgram, "--version"}, {}).output.empty();
-    if (available)
+    const char* reason = PeerSkipReason();
+    if (reason == nullptr)
         return true;
-    state.SkipWithError("godot3-server is not installed");
+    state.SkipWithError(reason);
     return false;
 }
 

@@ -11,7 +11,10 @@
 // - a quit by SIGTERM: the player (KavexPlayer -batchmode -nographics on the
 //   demo data) signalled once it logs "Player loop started", against the
 //   peer signalled after its first frame, from the signal to the process's
-//   exit (manual time, measured by this program around kill and waitpid).
+//   exit (manual time, measured by this program around kill and waitpid);
+// - the start-up: from the fork of the player to the demo's first update's
+//   line ("Demo: Update 1"), against the fork of the peer to the line its
+//   first _process prints.
 //
 // Every figure of either engine is what the engine measured itself (the
 // peer prints a RESULT line, ours is timed around the same work), reported
@@ -49,7 +52,11 @@
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #if KAVEX_BENCH_PLAYER_FRAMES
+#include "PlatformDependent/Linux/PlayerSetup.h"
+#include "Runtime/Bootstrap/BootConfig.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Mono/LoadMono.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #endif
 
 namespace
@@ -227,7 +234,9 @@ IntervalFigures SummariseIntervals(const std::vector<double>& ticks)
 }
 
 #if KAVEX_BENCH_PLAYER_FRAMES
-// The player on the demo data folder as batch mode starts it, once.
+// The player on the demo data folder as batch mode starts it, once: the
+// boot table, the script runtime of the player's build folder (the engine's
+// managers load the script assemblies), the engine, the first scene.
 bool StartPlayerOnDemoData()
 {
     static int started = -1;
@@ -242,7 +251,10 @@ bool StartPlayerOnDemoData()
         // benchmark prints its table.
         LogOutputToSpecificFile("-");
         const core::string data(KAVEX_DEMO_DATA);
-        started = PlayerInitEngineNoGraphics(data, core::string(KAVEX_BENCH_DATA)) && PlayerInitEngineGraphics(true);
+        BootConfig::InitFromFile(AppendPathName(data, "boot.config").c_str(), argv + 1, 2);
+        DetectMonoVersion();
+        started = StartScriptingRuntime(DeleteLastPathNameComponent(data), data, 3, argv) &&
+                  PlayerInitEngineNoGraphics(data, core::string(KAVEX_BENCH_DATA)) && PlayerInitEngineGraphics(true);
         if (started)
             PlayerLoadFirstScene(false);
     }
@@ -361,21 +373,21 @@ void BM_Peer_Paced60Hz(benchmark::State& state)
 
 // --- A quit by SIGTERM ----------------------------------------------------------
 
-// The peer's project for this figure, written into the build folder: its
-// main scene's script prints one line at its first frame and runs on.
-std::string PeerFirstFrameProject()
+// A peer project written into the build folder: its main scene's script
+// is `script`, run by a plain Node.
+std::string WritePeerProject(const char* name, const char* script)
 {
-    const std::string project = std::string(KAVEX_BENCH_DATA) + "/peer-first-frame";
+    const std::string project = std::string(KAVEX_BENCH_DATA) + "/" + name;
     mkdir(KAVEX_BENCH_DATA, 0755);
     mkdir(project.c_str(), 0755);
+    const std::string settings = std::string("config_version=4\n\n[application]\nconfig/name=\"") + name +
+                                 "\"\nrun/main_scene=\"res://main.tscn\"\n\n[logging]\n"
+                                 "file_logging/enable_file_logging=false\n";
     const std::pair<const char*, const char*> files[] = {
-        {"project.godot", "config_version=4\n\n[application]\nconfig/name=\"first-frame\"\n"
-                          "run/main_scene=\"res://main.tscn\"\n\n[logging]\n"
-                          "file_logging/enable_file_logging=false\n"},
+        {"project.godot", settings.c_str()},
         {"main.tscn", "[gd_scene load_steps=2 format=2]\n\n[ext_resource path=\"res://main.gd\" type=\"Script\" "
                       "id=1]\n\n[node name=\"Main\" type=\"Node\"]\nscript = ExtResource( 1 )\n"},
-        {"main.gd", "extends Node\nvar frames = 0\nfunc _process(delta):\n\tframes += 1\n\tif frames == 1:\n"
-                    "\t\tprint(\"FIRST_FRAME\")\n"}};
+        {"main.gd", script}};
     for (const auto& file : files)
     {
         FILE* out = std::fopen((project + "/" + file.first).c_str(), "w");
@@ -386,6 +398,23 @@ std::string PeerFirstFrameProject()
             return std::string();
     }
     return project;
+}
+
+// The peer's project for the quit: it prints one line at its first frame
+// and runs on.
+std::string PeerFirstFrameProject()
+{
+    return WritePeerProject("peer-first-frame", "extends Node\nvar frames = 0\nfunc _process(delta):\n"
+                                                "\tframes += 1\n\tif frames == 1:\n\t\tprint(\"FIRST_FRAME\")\n");
+}
+
+// The peer's project for the start-up: it prints one line in its first
+// _process and quits.
+std::string PeerFirstProcessProject()
+{
+    return WritePeerProject("peer-first-process",
+                            "extends Node\nvar frames = 0\nfunc _process(delta):\n\tframes += 1\n"
+                            "\tif frames == 1:\n\t\tprint(\"FIRST_PROCESS\")\n\t\tget_tree().quit()\n");
 }
 
 // Times each iteration's signal-to-exit; `quitsCleanly` asks for exit
@@ -433,6 +462,44 @@ void BM_Peer_SignalToExit(benchmark::State& state)
     RunSignalToExit(state, {kPeerProgram, "--path", project}, PeerEnvironment({}), "FIRST_FRAME", false);
 }
 
+// --- Start-up --------------------------------------------------------------------
+
+// From the fork to the line that the first frame's script prints: ours the
+// demo's "Demo: Update 1" (then SIGTERM ends it), the peer's its first
+// _process (which quits it).
+void RunExecToLine(benchmark::State& state, const std::vector<std::string>& arguments, const char* marker,
+                   int signalNumber)
+{
+    for (auto _ : state)
+    {
+        const SignalledRun run = RunChildAndSignalAtLine(arguments, PeerEnvironment({}), marker, signalNumber);
+        if (!run.sawLine || !run.exited)
+        {
+            state.SkipWithError("the child did not reach its line or was not reaped");
+            return;
+        }
+        state.SetIterationTime(run.lineMicroseconds / 1e6);
+    }
+}
+
+void BM_Kavex_ExecToFirstUpdate(benchmark::State& state)
+{
+    RunExecToLine(state, {KAVEX_PLAYER, "-batchmode", "-nographics", "-logfile", "-"}, "Demo: Update 1", SIGTERM);
+}
+
+void BM_Peer_ExecToFirstProcess(benchmark::State& state)
+{
+    if (!PeerAvailable(state))
+        return;
+    const std::string project = PeerFirstProcessProject();
+    if (project.empty())
+    {
+        state.SkipWithError("the peer's project could not be written");
+        return;
+    }
+    RunExecToLine(state, {kPeerProgram, "--path", project}, "FIRST_PROCESS", 0);
+}
+
 // Each process or paced run takes a second or more: a few iterations do.
 BENCHMARK(BM_Kavex_NestedSceneLoad10k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_NestedSceneLoad10k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -444,6 +511,9 @@ BENCHMARK(BM_Kavex_Paced60Hz)->UseManualTime()->Iterations(1)->Unit(benchmark::k
 BENCHMARK(BM_Peer_Paced60Hz)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Kavex_SignalToExit)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_SignalToExit)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+// One after the other, as the quit pair: repeat the run to see the spread.
+BENCHMARK(BM_Kavex_ExecToFirstUpdate)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_ExecToFirstProcess)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Reads the counter's median over repetitions (or its single value).
 bool Counter(const std::map<std::string, std::map<std::string, double>>& counters, const std::string& name,
@@ -483,6 +553,7 @@ std::string RunName(const char* function)
            (std::strstr(function, "Load")           ? "5"
             : std::strstr(function, "EmptyFrame")   ? "2"
             : std::strstr(function, "SignalToExit") ? "10"
+            : std::strstr(function, "ExecToFirst")  ? "10"
                                                     : "1") +
            "/manual_time";
 }
@@ -504,7 +575,8 @@ int main(int argc, char** argv)
     bench::PrintRatios(reporter, {{oursLoad, peerLoad, 0.5},
                                   {"BM_Kavex_DemoSceneFrame", RunName("BM_Peer_EmptyFrame"), 1.0},
                                   {oursPaced, peerPaced, 0},
-                                  {RunName("BM_Kavex_SignalToExit"), RunName("BM_Peer_SignalToExit"), 2.0}});
+                                  {RunName("BM_Kavex_SignalToExit"), RunName("BM_Peer_SignalToExit"), 1.0},
+                                  {RunName("BM_Kavex_ExecToFirstUpdate"), RunName("BM_Peer_ExecToFirstProcess"), 0.8}});
 
     double oursGrowth, peerGrowth;
     if (Counter(reporter.counters, oursLoad + ".growth_MiB", oursGrowth) &&
@@ -528,6 +600,14 @@ int main(int argc, char** argv)
         Counter(reporter.counters, RunName("BM_Peer_SignalToExit") + ".by_signal", peerBySignal))
         std::printf("  SIGTERM to exit: ours %.1f ms (exit status 0), peer %.1f ms (%s)\n", oursQuit, peerQuit,
                     peerBySignal > 0 ? "ended by the signal" : "exits by itself");
+    double oursStart, peerStart;
+    if (reporter.Time(RunName("BM_Kavex_ExecToFirstUpdate"), oursStart) &&
+        reporter.Time(RunName("BM_Peer_ExecToFirstProcess"), peerStart))
+        std::printf("  exec to the first frame's script: ours %.1f ms (\"Demo: Update 1\"), peer %.1f ms (first "
+                    "_process)\n",
+                    oursStart, peerStart);
+    if (const char* reason = bench::PeerSkipReason())
+        std::printf("  the peer's cases were skipped: %s\n", reason);
 #if !KAVEX_BENCH_PLAYER_FRAMES
     std::printf("  (the demo-scene frame is measured once the player loop and start-up are built)\n");
 #endif

@@ -184,11 +184,14 @@ function(kavex_player_run_properties entry)
   endif()
 endfunction()
 
+# The runtime's shutdown must not sit out its wait for threads that never
+# park (a thread attached to the runtime and never detached).
+set(KAVEX_PLAYER_RUN_SHUTDOWN_ABSENT "Waiting on threads to park on joinable thread list")
 foreach(signal TERM INT HUP)
   add_test(NAME PlayerRun.UntilSIG${signal}
     COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=${signal}
             -DWORK=${CMAKE_BINARY_DIR}/player-run "-DSTAGES=${KAVEX_PLAYER_RUN_STAGES}"
-            "-DREADY=${KAVEX_PLAYER_RUN_READY}" -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
+            "-DABSENT=${KAVEX_PLAYER_RUN_SHUTDOWN_ABSENT}" "-DREADY=${KAVEX_PLAYER_RUN_READY}" -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
   kavex_player_run_properties(PlayerRun.UntilSIG${signal})
 endforeach()
 

@@ -419,11 +419,14 @@ BatchModePlayerApplication::BatchModePlayerApplication(PlayerAppHost& host, Shel
 {
 }
 
-void BatchModePlayerApplication::UpdateTimer()
+void BatchModePlayerApplication::UpdateTimer(bool frameNow)
 {
     const float targetFrameRate = m_Host.GetTargetFrameRate();
     m_TimerFrameRate = BatchTimerFrameRate(targetFrameRate);
-    m_FrameSchedule.Start(m_Platform.GetMonotonicNanoseconds(), BatchTimerIntervalNanoseconds(targetFrameRate));
+    const uint64_t interval = BatchTimerIntervalNanoseconds(targetFrameRate);
+    const uint64_t now = m_Platform.GetMonotonicNanoseconds();
+    // A grid started one interval back has its first deadline now.
+    m_FrameSchedule.Start(frameNow && now >= interval ? now - interval : now, interval);
     ++m_TimerBuildCount;
     m_TimerRebuilt = true;
     m_Platform.ArmFrameTimer(m_FrameSchedule.GetNextDeadline());
@@ -443,7 +446,7 @@ void BatchModePlayerApplication::UpdatePlayer()
 
 int BatchModePlayerApplication::StartPlayerLoop()
 {
-    UpdateTimer();
+    UpdateTimer(true);
     // The one line that tells a watching user (or script) frames now run.
     if (m_AnnounceStart)
         printf_console("Player loop started\n");

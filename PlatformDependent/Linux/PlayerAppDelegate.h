@@ -202,8 +202,10 @@ class BatchModePlayerApplication
 public:
     BatchModePlayerApplication(PlayerAppHost& host, ShellPlatform& platform);
 
-    // Builds the frame timer, then pumps the platform's events: a frame per
-    // tick, and a termination request (SIGTERM, SIGINT, SIGHUP) goes to DoQuit(true)
+    // Builds the frame timer, its first deadline at once (the first frame
+    // waits for no tick; the grid runs on from it), then pumps the
+    // platform's events: a frame per tick, and a termination request
+    // (SIGTERM, SIGINT, SIGHUP) goes to DoQuit(true)
     // after one line naming the frames run ("Quit requested; stopping the
     // player loop after N frames.").
     // Returns when the player quit without ending the process (DoQuit
@@ -213,8 +215,9 @@ public:
     void SetAnnounceStart(bool announce) { m_AnnounceStart = announce; }
 
     // Builds the frame timer anew for BatchTimerFrameRate of the script's
-    // target frame rate, its first deadline one interval from now.
-    void UpdateTimer();
+    // target frame rate, its first deadline one interval from now (or now,
+    // with `frameNow`).
+    void UpdateTimer(bool frameNow = false);
 
     // One tick: the timer is rebuilt first when the rate it would be built
     // for now differs from the one it was built for; then one player frame,

@@ -259,9 +259,11 @@ UNIT_TEST_SUITE(BatchModePlayerApplication)
             CHECK_EQUAL(2000u, player.frameStarts.size());
             CHECK_EQUAL(1u, app.GetTimerBuildCount());
             const uint64_t interval = BatchTimerIntervalNanoseconds(rate);
+            // The first frame at once, on the grid's first point; each
+            // further frame one interval on.
             size_t onTime = 0;
             while (onTime < player.frameStarts.size() &&
-                   player.frameStarts[onTime] == kAppTestStart + (onTime + 1) * interval + clock.wakeLatency)
+                   player.frameStarts[onTime] == kAppTestStart + onTime * interval + clock.wakeLatency)
                 ++onTime;
             CHECK_EQUAL(player.frameStarts.size(), onTime);
             CHECK_EQUAL(0u, app.GetFrameSchedule().GetSkippedCount());
@@ -286,7 +288,7 @@ UNIT_TEST_SUITE(BatchModePlayerApplication)
         const uint64_t fast = BatchTimerIntervalNanoseconds(-1.0f);
         const uint64_t slow = BatchTimerIntervalNanoseconds(30.0f);
         CHECK_EQUAL(11, FirstFrameOffTheGrid(0, kAppTestStart, fast));
-        CHECK_EQUAL(kAppTestStart + 11 * fast, host.frameStarts[10]);
+        CHECK_EQUAL(kAppTestStart + 10 * fast, host.frameStarts[10]);
         // Frame 11 rebuilt the timer as it began: the new grid starts there.
         CHECK_EQUAL(-1, FirstFrameOffTheGrid(11, host.frameStarts[10], slow));
         CHECK_EQUAL(host.frameStarts[10] + slow, host.frameStarts[11]);
@@ -301,10 +303,12 @@ UNIT_TEST_SUITE(BatchModePlayerApplication)
         CHECK_EQUAL(0, app.StartPlayerLoop());
 
         CHECK_EQUAL(-1, FirstFrameOffTheGrid(0, kAppTestStart, interval));
-        // Frame 5 started on grid point 5 and ended in the middle of point 7:
-        // points 6 and 7 are skipped and frame 6 starts on point 8.
-        CHECK_EQUAL(kAppTestStart + 5 * interval, host.frameStarts[4]);
-        CHECK_EQUAL(kAppTestStart + 8 * interval, host.frameStarts[5]);
+        // Frame 1 ran on grid point 0, at once. Frame 5 started on point 4
+        // and ended in the middle of point 6: points 5 and 6 are skipped and
+        // frame 6 starts on point 7.
+        CHECK_EQUAL(kAppTestStart, host.frameStarts[0]);
+        CHECK_EQUAL(kAppTestStart + 4 * interval, host.frameStarts[4]);
+        CHECK_EQUAL(kAppTestStart + 7 * interval, host.frameStarts[5]);
         CHECK_EQUAL(2u, app.GetFrameSchedule().GetSkippedCount());
         CHECK_EQUAL(1u, app.GetTimerBuildCount());
     }
@@ -319,7 +323,8 @@ UNIT_TEST_SUITE(BatchModePlayerApplication)
 
         CHECK_EQUAL(0, app.StartPlayerLoop());
         CHECK_EQUAL(2, host.quitCount);
-        CHECK_EQUAL(6u, host.frameStarts.size());
+        // Frames on grid points 0 to 6, the first at once.
+        CHECK_EQUAL(7u, host.frameStarts.size());
         CHECK(!platform.armed);
         CHECK_EQUAL("quit exit", host.calls.back());
     }

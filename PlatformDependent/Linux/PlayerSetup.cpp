@@ -159,7 +159,11 @@ PlayerAppHost& GetKavexPlayerAppHost()
 void GetMonoPaths(core::string& libraryPath, core::string& runtimeFolder)
 {
     // The executable's folder stands for the application's contents.
-    const core::string contents = GetFileSystem().GetApplicationFolder();
+    GetMonoPaths(GetFileSystem().GetApplicationFolder(), libraryPath, runtimeFolder);
+}
+
+void GetMonoPaths(const core::string& contents, core::string& libraryPath, core::string& runtimeFolder)
+{
     const int version = ScriptingManager::GetScriptingRuntimeVersion() == ScriptingManager::kLatestScriptingRuntime
                             ? ScriptingManager::kLatestScriptingRuntime
                             : ScriptingManager::kLegacyScriptingRuntime;
@@ -175,8 +179,13 @@ void GetMonoPaths(core::string& libraryPath, core::string& runtimeFolder)
 
 bool StartScriptingRuntime(const core::string& dataFolder, int argc, const char** argv)
 {
+    return StartScriptingRuntime(GetFileSystem().GetApplicationFolder(), dataFolder, argc, argv);
+}
+
+bool StartScriptingRuntime(const core::string& contents, const core::string& dataFolder, int argc, const char** argv)
+{
     core::string libraryPath, runtimeFolder;
-    GetMonoPaths(libraryPath, runtimeFolder);
+    GetMonoPaths(contents, libraryPath, runtimeFolder);
     const std::vector<core::string> assemblyFolders(1, AppendPathName(dataFolder, "Managed"));
     return LoadAndInitializeMono(assemblyFolders, runtimeFolder + "/etc", libraryPath, argc, argv, nullptr);
 }

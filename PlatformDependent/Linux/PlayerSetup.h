@@ -42,9 +42,14 @@ bool DoQuit(bool exitProcess);
 // The scripting runtime's library and its runtime folder, for the current
 // scripting runtime version, under the application's contents.
 void GetMonoPaths(core::string& libraryPath, core::string& runtimeFolder);
+// The same under another contents folder (a program that is not the player
+// and runs the player's runtime from the player's build folder).
+void GetMonoPaths(const core::string& contents, core::string& libraryPath, core::string& runtimeFolder);
 // Binds and initialises the script runtime with the data folder's "Managed"
 // folder, the runtime of the chosen version and its configuration folder.
 bool StartScriptingRuntime(const core::string& dataFolder, int argc, const char** argv);
+// The same with the runtime under another contents folder.
+bool StartScriptingRuntime(const core::string& contents, const core::string& dataFolder, int argc, const char** argv);
 
 // The "-screen-*" options copied into the player preferences before the
 // standalone resolution is applied: "screen-fullscreen" as given,

@@ -43,6 +43,8 @@ const char* const kRootDomainName = "Kavex Root Domain";
 const char* const kLatestRuntimeVersionText = "v4.0.30319";
 const char* const kLegacyRuntimeVersionText = "v2.0.50727";
 const unsigned kDebuggerBasePort = 56000;
+// The optimisation list that takes the ahead-of-time image loader out.
+const char* const kNoAheadOfTimeImages = "-aot";
 } // namespace
 
 void DetectMonoVersion()
@@ -221,7 +223,11 @@ bool InitializeMonoFromMain(const std::vector<core::string>& monoPaths, core::st
 
     mono_config_parse(nullptr);
     SetupSignalHandlers();
-    mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
+    // The runtime's default optimisations less ahead-of-time images: this
+    // player ships none, and with them on every assembly load probed for
+    // one (a "<name>.dll.so" beside it, in the runtime's cache and through
+    // the library search and the plugin fallback), twice, and found none.
+    mono_set_defaults(0, mono_parse_default_optimizations(kNoAheadOfTimeImages));
 
     const int version = ScriptingManager::GetScriptingRuntimeVersion();
     const char* monoArguments = getenv("MONO_ARGUMENTS");

@@ -365,6 +365,21 @@ MonoClass* MonoManager::GetMonoClassWithAssemblyName(const core::string& classNa
     return nullptr;
 }
 
+void MonoManager::GetClassSearchImages(const core::string& assemblyName, std::vector<MonoImage*>& images) const
+{
+    images.clear();
+    if (!IsMonoInitialized())
+        return;
+    MonoImage* image = ImageForAssemblyName(assemblyName);
+    if (image == nullptr)
+        return;
+    images.push_back(image);
+    if (!m_AssemblyImages.empty() && image == m_AssemblyImages[0])
+        for (int i = 1; i < kEngineAssemblyCount && i < static_cast<int>(m_AssemblyImages.size()); ++i)
+            if (m_AssemblyImages[i] != nullptr)
+                images.push_back(m_AssemblyImages[i]);
+}
+
 MonoClass* MonoManager::GetBuiltinMonoClass(const char* name, bool optional) const
 {
     return GetBuiltinMonoClass(name, kEngineNameSpace, optional);

@@ -126,6 +126,9 @@ public:
     // assembly of that name ("dll" extension optional). A class the engine
     // assembly (index 0) lacks is looked for in the engine modules (1 to
     // 38). Null when the runtime is not initialised or nothing matches.
+    // The images GetMonoClassWithAssemblyName searches, in its order; empty
+    // when the runtime is down or the assembly not loaded.
+    void GetClassSearchImages(const core::string& assemblyName, std::vector<MonoImage*>& images) const;
     MonoClass* GetMonoClassWithAssemblyName(const core::string& className, const core::string& nameSpace,
                                             const core::string& assemblyName) const;
     // A class of image 0 (namespace "KavexEngine" unless given); a missing

@@ -21,9 +21,9 @@ ProfilerInformation gPreloadAssetsMarker("Application.Preload Assets", kProfiler
 ProfilerInformation gWaitForIntegrationMarker("Application.Wait for Integration", kProfilerLoading);
 
 const char kLoadingThreadName[] = "KavexPreload";
-// Idle wait of the main thread between two steps while it waits for the
-// loading thread (the scene-loading loop's sleep).
-const double kWaitStepSeconds = 0.01;
+// The longest idle wait of the main thread between two steps while it
+// waits for the loading thread; the end of a Perform cuts it short.
+const unsigned kWaitStepIdleMilliseconds = 10;
 // The step budget of a full wait, in milliseconds.
 const int kWaitStepMilliseconds = 16;
 // Profiler mode of the loading thread's separate frames.
@@ -136,6 +136,7 @@ void PreloadManager::ProcessSingleOperation()
         atomic_store_explicit(&m_AwaitingIntegration, operation, Kavex::memory_order_seq_cst);
     // From here on the main thread may complete and free the operation.
     operation->SetStatus(PreloadManagerOperation::kPerformed);
+    m_ProgressSemaphore.Signal();
     if (!allowParallel)
     {
         profiler_begin_object(&gWaitForIntegrationMarker, ProfilerID(0));
@@ -191,6 +192,7 @@ void PreloadManager::Run()
         profiler_end_frame_separate_thread(m_ProfilerFrame);
     m_ProfilerFrame = -1;
     profiler_cleanup_thread(this);
+    m_ProgressSemaphore.Signal();
 }
 
 void PreloadManager::LaunchLoadingThreadIfNeeded(bool stopping)
@@ -357,8 +359,11 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
     SetThreadPriority(kThreadPriorityHighest);
     while (IsLoadingOrQueued())
     {
-        UpdatePreloadingSingleStep(kWaitForAllOperations, kWaitStepMilliseconds);
-        Thread::Sleep(kWaitStepSeconds);
+        // A step that completed nothing waits for the loading thread to
+        // finish a Perform, at most one wait step: the integration of a
+        // performed operation may take several steps.
+        if (!UpdatePreloadingSingleStep(kWaitForAllOperations, kWaitStepMilliseconds) && IsLoadingOrQueued())
+            m_ProgressSemaphore.WaitForSignal(kWaitStepIdleMilliseconds);
         GlobalCallbacks::Get().whileLoading.Invoke(IsLoadingOrQueued());
     }
     SetThreadPriority(previous);
@@ -375,8 +380,16 @@ void PreloadManager::Stop()
     {
         while (m_LoadingThread.IsRunning() || PeekIntegrateQueue() != nullptr)
         {
-            UpdatePreloadingSingleStep(kStopping, 2147483647);
-            Thread::Sleep(kWaitStepSeconds);
+            // With nothing picked, the loading thread waits for no
+            // integration: it sees the quit at its next wake-up (given above)
+            // and ends, so it is joined at once.
+            if (PeekIntegrateQueue() == nullptr)
+            {
+                m_LoadingThread.WaitForExit(false);
+                break;
+            }
+            if (!UpdatePreloadingSingleStep(kStopping, 2147483647) && PeekIntegrateQueue() != nullptr)
+                m_ProgressSemaphore.WaitForSignal(kWaitStepIdleMilliseconds);
         }
     }
     else
@@ -399,6 +412,7 @@ void PreloadManager::Stop()
     m_LoadingThread.WaitForExit(false);
     m_WorkSemaphore.Reset();
     m_IntegrationSemaphore.Reset();
+    m_ProgressSemaphore.Reset();
     atomic_store_explicit(&m_AwaitingIntegration, static_cast<PreloadManagerOperation*>(nullptr),
                           Kavex::memory_order_seq_cst);
     // A cancel holds for the stop it was made for; a restarted manager

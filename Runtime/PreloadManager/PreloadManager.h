@@ -58,8 +58,9 @@ public:
     void UpdatePreloading();
     // One integration step; true when it completed an operation.
     bool UpdatePreloadingSingleStep(int flags, int milliseconds);
-    // Blocks (stepping integration every 10 ms, scene activation ignored)
-    // until both queues are empty, with the loading thread at high priority.
+    // Blocks (stepping integration as each Perform ends, at least every
+    // 10 ms, scene activation ignored) until both queues are empty, with the
+    // loading thread at high priority.
     void WaitForAllAsyncOperationsToComplete();
 
     // Starts the loading thread when it is not running, work is queued and
@@ -107,6 +108,9 @@ private:
     Thread m_LoadingThread;
     Semaphore m_WorkSemaphore;
     Semaphore m_IntegrationSemaphore;
+    // Signalled by the loading thread when an operation's Perform ends and
+    // when the thread ends: the main thread's waits step on it.
+    Semaphore m_ProgressSemaphore;
     Mutex m_QueueMutex;
     Mutex m_PauseMutex;
     dynamic_array<PreloadManagerOperation*> m_Queue;

@@ -1,6 +1,9 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Type.h"
@@ -37,15 +40,66 @@ const char* const* EngineNameSpaces(int& count)
     return kNameSpaces;
 }
 
-ScriptingClassPtr FindEngineClassByName(const char* name)
+// The engine classes by name, as a look-up of the name in each namespace
+// (EngineNameSpaces' order) through scripting_class_from_fullname would
+// find them, read once from the type definitions of the images that
+// searches: a name's class is that of the first namespace that has one,
+// from the first image (the search order) that defines it there. Nested classes
+// are not found by name, so they are left out. A rebuild then costs a hash
+// look-up per type instead of a runtime look-up per namespace and image.
+// The main engine assembly's forwarders name module classes, which the
+// modules' own definitions bring in.
+class EngineClassIndex
 {
-    int count = 0;
-    const char* const* nameSpaces = EngineNameSpaces(count);
-    for (int i = 0; i < count; ++i)
-        if (ScriptingClassPtr klass = scripting_class_from_fullname(kEngineAssemblyName, nameSpaces[i], name))
-            return klass;
-    return nullptr;
-}
+public:
+    EngineClassIndex()
+    {
+        std::vector<ScriptingImagePtr> images;
+        scripting_class_search_images(kEngineAssemblyName, images);
+        int count = 0;
+        const char* const* nameSpaces = EngineNameSpaces(count);
+        for (size_t image = 0; image < images.size(); ++image)
+        {
+            const int rows = mono_image_get_table_rows(images[image], kTypeDefinitionTable);
+            for (int row = 1; row <= rows; ++row)
+            {
+                MonoClass* klass =
+                    mono_kavex_class_get(images[image], kTypeDefinitionToken | static_cast<uint32_t>(row));
+                if (klass == nullptr || mono_class_get_nesting_type(klass) != nullptr)
+                    continue;
+                const char* nameSpace = mono_class_get_namespace(klass);
+                int rank = 0;
+                while (rank < count && std::strcmp(nameSpaces[rank], nameSpace) != 0)
+                    ++rank;
+                if (rank == count)
+                    continue;
+                // Images come in search order: within a namespace the first
+                // definition stays.
+                auto found = m_Classes.emplace(mono_class_get_name(klass), Entry{klass, rank});
+                if (!found.second && rank < found.first->second.rank)
+                    found.first->second = Entry{klass, rank};
+            }
+        }
+    }
+
+    ScriptingClassPtr Find(const char* name) const
+    {
+        auto found = m_Classes.find(name);
+        return found != m_Classes.end() ? found->second.klass : nullptr;
+    }
+
+private:
+    // The type definition table and its tokens' high byte.
+    static const int kTypeDefinitionTable = 2;
+    static const uint32_t kTypeDefinitionToken = 0x02000000u;
+
+    struct Entry
+    {
+        ScriptingClassPtr klass;
+        int rank; // the index of its namespace in EngineNameSpaces
+    };
+    std::unordered_map<std::string, Entry> m_Classes;
+};
 
 bool DerivesFromEngineObject(ScriptingClassPtr klass, ScriptingClassPtr engineObject)
 {
@@ -55,11 +109,12 @@ bool DerivesFromEngineObject(ScriptingClassPtr klass, ScriptingClassPtr engineOb
 
 // The managed class of the type's own name when it is an engine object
 // class, else its nearest ancestor's; null when even Object has none.
-ScriptingClassPtr FindScriptingClassForType(const Kavex::Type* type, ScriptingClassPtr engineObject)
+ScriptingClassPtr FindScriptingClassForType(const EngineClassIndex& index, const Kavex::Type* type,
+                                            ScriptingClassPtr engineObject)
 {
     for (; type != nullptr; type = type->GetBaseClass())
     {
-        ScriptingClassPtr klass = FindEngineClassByName(type->GetName());
+        ScriptingClassPtr klass = index.Find(type->GetName());
         if (DerivesFromEngineObject(klass, engineObject))
             return klass;
         if (type == TypeOf<Object>())
@@ -92,10 +147,11 @@ void ScriptingManager::RebuildNativeTypeToScriptingClass()
     scriptingClassToNativeType.clear();
 
     ScriptingClassPtr engineObject = scripting_class_from_fullname(kEngineAssemblyName, kEngineNameSpace, "Object");
+    const EngineClassIndex index;
     for (const Kavex::Type* type : types)
     {
-        nativeTypeToScriptingClass[type->GetRuntimeTypeIndex()] = FindScriptingClassForType(type, engineObject);
-        ScriptingClassPtr exact = FindEngineClassByName(type->GetName());
+        nativeTypeToScriptingClass[type->GetRuntimeTypeIndex()] = FindScriptingClassForType(index, type, engineObject);
+        ScriptingClassPtr exact = index.Find(type->GetName());
         if (DerivesFromEngineObject(exact, engineObject))
         {
             scriptingClassToNativeType.push_back(ClassToNativeTypePair(exact, type));
@@ -105,8 +161,8 @@ void ScriptingManager::RebuildNativeTypeToScriptingClass()
 
     const CommonScriptingClasses& common = m_CommonScriptingClasses;
     const std::pair<ScriptingClassPtr, const Kavex::Type*> outOfHierarchy[] = {
-        {FindEngineClassByName("Collision"), Kavex::Type::FindTypeByName("Collision")},
-        {FindEngineClassByName("Collision2D"), Kavex::Type::FindTypeByName("Collision2D")},
+        {index.Find("Collision"), Kavex::Type::FindTypeByName("Collision")},
+        {index.Find("Collision2D"), Kavex::Type::FindTypeByName("Collision2D")},
         {common.boolean, TypeOf<bool>()},
         {common.int_32, TypeOf<int>()},
         {common.single, TypeOf<float>()},

@@ -18,6 +18,11 @@ void Semaphore::WaitForSignal()
     m_Platform.Get<PlatformSemaphore>().WaitForSignal();
 }
 
+bool Semaphore::WaitForSignal(unsigned milliseconds)
+{
+    return m_Platform.Get<PlatformSemaphore>().WaitForSignal(milliseconds);
+}
+
 void Semaphore::Signal()
 {
     m_Platform.Get<PlatformSemaphore>().Signal();

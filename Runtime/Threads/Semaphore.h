@@ -13,6 +13,10 @@ public:
 
     // Waits without time-out; a wait interrupted by a signal waits again.
     void WaitForSignal();
+    // Waits at most `milliseconds` (monotonic time, a signal handler that
+    // interrupts it does not lengthen it); true when a signal was taken,
+    // false when the time ran out.
+    bool WaitForSignal(unsigned milliseconds);
     void Signal();
     void Reset();
 

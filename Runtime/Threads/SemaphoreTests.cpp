@@ -79,6 +79,34 @@ UNIT_TEST_SUITE(SemaphoreTest)
         semaphore.WaitForSignal();
     }
 
+    TEST(TimedWait_TakesPendingSignalsOneEach_ThenTimesOut)
+    {
+        Semaphore semaphore;
+        CHECK(!semaphore.WaitForSignal(0u));
+        semaphore.Signal();
+        semaphore.Signal();
+        CHECK(semaphore.WaitForSignal(1000u));
+        CHECK(semaphore.WaitForSignal(0u));
+        CHECK(!semaphore.WaitForSignal(1u));
+    }
+
+    TEST(TimedWait_ReturnsOnASignalFromAnotherThread)
+    {
+        // The time-out is far beyond any scheduling delay: only a lost
+        // signal lets it run out.
+        Semaphore semaphore;
+        Thread signaller;
+        signaller.Run(
+            [](void* data) -> void*
+            {
+                static_cast<Semaphore*>(data)->Signal();
+                return nullptr;
+            },
+            &semaphore);
+        CHECK(semaphore.WaitForSignal(60000u));
+        signaller.WaitForExit(false);
+    }
+
     TEST(Reset_DropsPendingSignals)
     {
         Semaphore semaphore;

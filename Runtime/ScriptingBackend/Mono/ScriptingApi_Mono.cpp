@@ -131,6 +131,13 @@ ScriptingClassPtr scripting_class_from_fullname(const char* assemblyName, const 
                               : nullptr;
 }
 
+void scripting_class_search_images(const char* assemblyName, std::vector<ScriptingImagePtr>& images)
+{
+    images.clear();
+    if (const MonoManager* manager = GetMonoManagerPtr())
+        manager->GetClassSearchImages(core::string(assemblyName, kMemString), images);
+}
+
 ScriptingClassPtr scripting_class_get(ScriptingImagePtr image, unsigned token)
 {
     return mono_kavex_class_get(image, token);

@@ -53,6 +53,10 @@ ScriptingClassPtr scripting_class_from_name(ScriptingImagePtr image, const char*
 // A class of a loaded assembly by its file name (see
 // MonoManager::GetMonoClassWithAssemblyName); null when there is none.
 ScriptingClassPtr scripting_class_from_fullname(const char* assemblyName, const char* nameSpace, const char* className);
+// The images scripting_class_from_fullname searches for `assemblyName`, in
+// its order (the main engine assembly brings the engine modules after it);
+// empty when the assembly is not loaded.
+void scripting_class_search_images(const char* assemblyName, std::vector<ScriptingImagePtr>& images);
 ScriptingClassPtr scripting_class_get(ScriptingImagePtr image, unsigned token);
 ScriptingImagePtr scripting_get_corlib();
 const char* scripting_class_get_name(ScriptingClassPtr klass);

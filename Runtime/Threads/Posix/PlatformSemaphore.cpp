@@ -1,6 +1,7 @@
 #include "Runtime/Threads/Posix/PlatformSemaphore.h"
 
 #include <cerrno>
+#include <ctime>
 
 void PlatformSemaphore::Create()
 {
@@ -18,6 +19,26 @@ void PlatformSemaphore::WaitForSignal()
 {
     while (sem_wait(&m_Semaphore) != 0 && errno == EINTR)
     {
+    }
+}
+
+bool PlatformSemaphore::WaitForSignal(unsigned milliseconds)
+{
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += static_cast<time_t>(milliseconds / 1000);
+    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L)
+    {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    for (;;)
+    {
+        if (sem_clockwait(&m_Semaphore, CLOCK_MONOTONIC, &deadline) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
     }
 }
 

@@ -13,6 +13,9 @@ public:
     void Create();
     void Destroy();
     void WaitForSignal();
+    // Waits at most `milliseconds` on the monotonic clock; true when a
+    // signal was taken.
+    bool WaitForSignal(unsigned milliseconds);
     void Signal();
     // Releases the semaphore and creates a new one: pending signals are
     // dropped.
