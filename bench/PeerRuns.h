@@ -32,28 +32,29 @@ struct ChildRun
     long maxResidentKiB = 0;
 };
 
-// Runs `arguments` (the first is the program, searched on PATH) with the
-// extra environment, standard output captured, standard error dropped.
-inline ChildRun RunChild(const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment)
+// Starts `arguments` (the first is the program, searched on PATH) with the
+// extra environment and its standard output on a pipe whose read end goes
+// to *output; its standard error joins the pipe or goes to /dev/null. The
+// child's pid, or -1 when it could not be started.
+inline pid_t SpawnChild(const std::vector<std::string>& arguments,
+                        const std::map<std::string, std::string>& environment, bool joinStandardError, int* output)
 {
-    ChildRun run;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
-        return run;
+        return -1;
     const pid_t pid = fork();
     if (pid < 0)
     {
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        return run;
+        return -1;
     }
     if (pid == 0)
     {
         dup2(pipeEnds[1], STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0)
-            dup2(null, STDERR_FILENO);
+        const int errors = joinStandardError ? pipeEnds[1] : open("/dev/null", O_WRONLY);
+        if (errors >= 0)
+            dup2(errors, STDERR_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         for (const auto& variable : environment)
@@ -66,11 +67,25 @@ inline ChildRun RunChild(const std::vector<std::string>& arguments,
         _exit(127);
     }
     close(pipeEnds[1]);
+    *output = pipeEnds[0];
+    return pid;
+}
+
+// Runs `arguments` with the extra environment, standard output captured,
+// standard error dropped.
+inline ChildRun RunChild(const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment)
+{
+    ChildRun run;
+    int output = -1;
+    const pid_t pid = SpawnChild(arguments, environment, false, &output);
+    if (pid < 0)
+        return run;
     char buffer[4096];
     ssize_t got;
-    while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
+    while ((got = read(output, buffer, sizeof(buffer))) > 0)
         run.output.append(buffer, static_cast<size_t>(got));
-    close(pipeEnds[0]);
+    close(output);
     int status = 0;
     struct rusage usage;
     if (wait4(pid, &status, 0, &usage) == pid)
@@ -101,8 +116,8 @@ inline double MonotonicMicroseconds()
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
-// Runs `arguments` as RunChild does (standard error joined to standard
-// output, so a crash report is kept), reads its output until a line holds
+// Runs `arguments` as RunChild does, with standard error joined to standard
+// output so that a crash report is kept, reads its output until a line holds
 // `marker`, sends `signalNumber` (0 sends none: a child that ends by
 // itself), then reads to the end and reaps it. A child whose output ends
 // without the marker is reaped unsignalled.
@@ -111,38 +126,16 @@ inline SignalledRun RunChildAndSignalAtLine(const std::vector<std::string>& argu
                                             int signalNumber)
 {
     SignalledRun run;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return run;
     const double started = MonotonicMicroseconds();
-    const pid_t pid = fork();
+    int output = -1;
+    const pid_t pid = SpawnChild(arguments, environment, true, &output);
     if (pid < 0)
-    {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
         return run;
-    }
-    if (pid == 0)
-    {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        dup2(pipeEnds[1], STDERR_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        for (const auto& variable : environment)
-            setenv(variable.first.c_str(), variable.second.c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
     char buffer[4096];
     ssize_t got;
     double signalled = 0;
     size_t searchFrom = 0;
-    while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
+    while ((got = read(output, buffer, sizeof(buffer))) > 0)
     {
         run.output.append(buffer, static_cast<size_t>(got));
         if (run.sawLine)
@@ -160,7 +153,7 @@ inline SignalledRun RunChildAndSignalAtLine(const std::vector<std::string>& argu
         if (signalNumber != 0)
             kill(pid, signalNumber);
     }
-    close(pipeEnds[0]);
+    close(output);
     int status = 0;
     if (waitpid(pid, &status, 0) == pid)
     {
