@@ -19,6 +19,9 @@
 # and the double-word swap (Runtime/Threads/DoubleWordCompareExchange.h) may
 # use the compiler's __atomic_ or __sync_ builtins or std::atomic (<atomic>);
 # everything else calls the Kavex:: family that those two headers define.
+# The one exception is the pool allocator (External/TLSF/TLSF.cpp): its layer
+# lies below the one that holds those headers, so it cannot include them,
+# and it keeps to relaxed loads and stores of its blocks' size words.
 #
 # Usage: Tools/check-platform-headers.sh [repository root]
 # To see it refuse, plant an include and run it, e.g.:
@@ -116,7 +119,7 @@ if [ "$status" -ne 0 ]; then
 fi
 
 # One idiom for atomics. A match after "//" on its line is a comment.
-atomic_files=(Runtime/Threads/ExtendedAtomicOps.h Runtime/Threads/DoubleWordCompareExchange.h)
+atomic_files=(Runtime/Threads/ExtendedAtomicOps.h Runtime/Threads/DoubleWordCompareExchange.h External/TLSF/TLSF.cpp)
 mapfile -t sources < <(find Runtime External PlatformDependent bench -type f \
   \( -name '*.h' -o -name '*.hpp' -o -name '*.inl' -o -name '*.inc' -o -name '*.cpp' -o -name '*.cc' \) \
   2>/dev/null | grep -vxF "${atomic_files[@]/#/-e}" | LC_ALL=C sort)

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -10,6 +9,7 @@
 
 #include "External/TLSF/TLSF.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
@@ -606,11 +606,11 @@ UNIT_TEST_SUITE(TLSF)
         void* after = tlsf_malloc(m_Heap, 64);
         CHECK(before != nullptr && live != nullptr && after != nullptr);
         const size_t liveSize = tlsf_block_size(live);
-        std::atomic<int> arrived(0);
+        volatile int arrived = 0;
         auto meet = [&arrived]()
         {
-            arrived.fetch_add(1);
-            while (arrived.load() < 2)
+            Kavex::atomic_fetch_add_explicit(&arrived, 1, Kavex::memory_order_seq_cst);
+            while (Kavex::atomic_load_explicit(&arrived, Kavex::memory_order_seq_cst) < 2)
                 std::this_thread::yield();
         };
         std::thread writer(
