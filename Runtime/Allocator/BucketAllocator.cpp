@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/LargePageAdvice.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/ProcessMemoryBarrier.h"
 #include "Runtime/Allocator/ThreadCacheRegistry.h"
@@ -296,6 +297,9 @@ bool BucketAllocator::AddMoreBuckets(Buckets* bucket)
             PageIndexTable(m_LargeBlocks[index])[(page - m_LargeBlocks[index].firstPage) / kPageSize] =
                 static_cast<uint8_t>(GetBucketIndexForSize(bucket->bucketSize));
         atomic_fetch_add_explicit(&bucket->pageCount, 1, Kavex::memory_order_seq_cst);
+        // Every block of the page is written next: back its small pages in
+        // one request instead of a fault each.
+        PopulatePages(page, kPageSize);
         AddBlockToBuckets(bucket, page, kPageSize);
         return true;
     }

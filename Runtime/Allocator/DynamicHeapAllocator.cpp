@@ -421,6 +421,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(size_t size, int alig
     }
     if (block == nullptr)
         return nullptr;
+    PopulateAhead(*pool, block, rounded);
 
     ++pool->m_AllocationCount;
     void* p = AllocationHeader::Init(block, size, align);
@@ -428,6 +429,38 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(size_t size, int alig
     AddToCounter(m_BookKeepingMemoryUsage, kPoolBlockBookKeeping);
     AddToCounter(m_NumAllocations, 1);
     return p;
+}
+
+namespace
+{
+// How far past a block's end a pool's pages are backed at once: a fresh pool
+// hands out its blocks in address order, so the next ones land there.
+const size_t kPopulateStep = 64 * kSmallPageSize;
+// The split's header after a block's end, with room to spare.
+const size_t kPopulateMargin = 32;
+} // namespace
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::PopulateAhead(PoolElement& pool, void* block, size_t bytes)
+{
+    // The block and the header its split leaves after it are written next:
+    // back the pages from the mark (or the block, when it lies past the
+    // mark) up to a step past its end in one request instead of a fault
+    // each. A block below the mark costs one comparison.
+    char* const start = static_cast<char*>(block);
+    char* const end = start + bytes + kPopulateMargin;
+    if (__builtin_expect(end <= pool.m_PopulatedEnd, 1))
+        return;
+    char* const poolEnd = static_cast<char*>(pool.m_Memory) + pool.m_Size;
+    char* const from = start > pool.m_PopulatedEnd ? start : pool.m_PopulatedEnd;
+    const uintptr_t stepEnd =
+        ((reinterpret_cast<uintptr_t>(end) + kSmallPageSize - 1) & ~(kSmallPageSize - 1)) + kPopulateStep;
+    char* const to = stepEnd < reinterpret_cast<uintptr_t>(poolEnd) ? reinterpret_cast<char*>(stepEnd) : poolEnd;
+    // Only whole pages are asked for: the partial page at from is the one
+    // the previous block ended in, or the block's own header page, both
+    // written already or about to be.
+    PopulatePages(from, static_cast<size_t>(to - from));
+    pool.m_PopulatedEnd = to;
 }
 
 template<class LLAllocator>
@@ -461,6 +494,8 @@ void* DynamicHeapAllocator<LLAllocator>::CreatePoolAndAllocate(PoolList& list, s
     element->m_Memory = memory;
     element->m_Size = poolSize;
     element->m_AllocationCount = 0;
+    // The caller backs the pages ahead of its block.
+    element->m_PopulatedEnd = static_cast<char*>(memory);
     AddToCounter(m_TotalReservedBytes, poolSize);
     PushFront(list, element);
     AddPoolRange(element);

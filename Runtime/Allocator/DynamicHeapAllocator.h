@@ -117,6 +117,9 @@ public:
         void* m_Memory;
         size_t m_Size;
         int m_AllocationCount;
+        // The pages below this are backed (asked for in one go as the pool's
+        // blocks reach them), or were passed over.
+        char* m_PopulatedEnd;
 
         bool Contains(const void* p) const
         {
@@ -199,6 +202,7 @@ private:
     // locking): null when no pool serves and none can be made. Raises no
     // peak.
     void* AllocateFromPools(size_t size, int align, size_t rounded);
+    static void PopulateAhead(PoolElement& pool, void* block, size_t bytes);
     // Frees a pool block with the lock held; false when p is in no pool.
     bool FreePoolBlock(void* p);
     // The same without the counters: for blocks that the caches' nets

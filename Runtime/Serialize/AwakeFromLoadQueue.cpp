@@ -214,6 +214,26 @@ void AwakeFromLoadQueue::Add(Object& object, const TypeTree*, bool, AwakeFromLoa
     queue.push_back(Item{&object, object.GetInstanceID(), type});
 }
 
+void AwakeFromLoadQueue::AddAll(Object* const* objects, size_t count)
+{
+    // The queue of each object is worked out once, the room of every queue
+    // made before the first item goes in.
+    dynamic_array<uint8_t> queueIndices(kMemTempAlloc);
+    queueIndices.resize_uninitialized(count);
+    size_t counts[kMaxQueues] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int index = DetermineQueueIndex(objects[i]->GetType(), objects[i]);
+        queueIndices[i] = static_cast<uint8_t>(index);
+        ++counts[index];
+    }
+    for (int q = 0; q < kMaxQueues; ++q)
+        if (counts[q] != 0 && m_Queues[q].capacity() < m_Queues[q].size() + counts[q])
+            m_Queues[q].reserve(m_Queues[q].size() + counts[q]);
+    for (size_t i = 0; i < count; ++i)
+        m_Queues[queueIndices[i]].push_back(Item{objects[i], objects[i]->GetInstanceID(), objects[i]->GetType()});
+}
+
 bool AwakeFromLoadQueue::IsInQueue(Object& object) const
 {
     const int instanceID = object.GetInstanceID();

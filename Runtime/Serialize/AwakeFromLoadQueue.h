@@ -99,6 +99,8 @@ public:
     // for duplicates: an object added twice is woken twice.
     void Add(Object& object, const TypeTree* typeTree = nullptr, bool safeLoaded = false,
              AwakeFromLoadMode mode = kDefaultAwakeFromLoadInvalid);
+    // Add for many objects at once, in their order: each queue grows once.
+    void AddAll(Object* const* objects, size_t count);
 
     // True when the queue of the object's type holds its instance ID (a
     // linear search).

@@ -377,6 +377,38 @@ UNIT_TEST_SUITE(AwakeFromLoadQueue)
         CHECK_EQUAL(4, assets[1].instanceID);
     }
 
+    TEST_FIXTURE(AwakeQueueFixture, AddAll_QueuesLikeAddOneByOneAfterWhatWasThere)
+    {
+        AwakeFromLoadQueue one(kMemTempAlloc), all(kMemTempAlloc);
+        AwakeQueueTestScript* earlier = Make<AwakeQueueTestScript>();
+        one.Add(*earlier);
+        all.Add(*earlier);
+        Object* objects[] = {Make<AwakeQueueTestTransform>(),  Make<AwakeQueueTestScript>(),
+                             Make<AwakeQueueTestGameObject>(), Make<AwakeQueueTestObject>(),
+                             Make<AwakeQueueTestTransform>(),  Make<AwakeQueueTestManager>(),
+                             Make<AwakeQueueTestScript>()};
+        const size_t count = sizeof(objects) / sizeof(objects[0]);
+        for (Object* object : objects)
+            one.Add(*object);
+        all.AddAll(objects, count);
+        all.AddAll(objects, 0);
+        CHECK_EQUAL(count + 1, all.GetItemCount());
+        for (int q = 0; q < AwakeFromLoadQueue::kMaxQueues; ++q)
+        {
+            const dynamic_array<AwakeFromLoadQueue::Item>& expected = one.GetQueue(q);
+            const dynamic_array<AwakeFromLoadQueue::Item>& actual = all.GetQueue(q);
+            CHECK_EQUAL(expected.size(), actual.size());
+            for (size_t i = 0; i < expected.size() && i < actual.size(); ++i)
+            {
+                CHECK(expected[i].object == actual[i].object);
+                CHECK_EQUAL(expected[i].instanceID, actual[i].instanceID);
+                CHECK(expected[i].type == actual[i].type);
+            }
+        }
+        CHECK_EQUAL(3u, all.GetQueue(AwakeFromLoadQueue::kMonoBehaviourQueue).size());
+        CHECK_EQUAL(2u, all.GetQueue(AwakeFromLoadQueue::kTransformQueue).size());
+    }
+
     TEST_FIXTURE(AwakeQueueFixture, IsInQueueExtractAndClear_SeeWhatWasAdded)
     {
         AwakeFromLoadQueue queue(kMemTempAlloc);

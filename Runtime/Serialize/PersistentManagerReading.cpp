@@ -304,8 +304,12 @@ Object* PersistentManager::IntegrateObjectAndUnlockIntegrationMutexInternal(int 
 void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
 {
     IntegrationLock lock(m_IntegrationMutex);
+    // At once, so that each queue grows once for a whole file's objects.
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    objects.reserve(m_ThreadedObjectActivationQueue->entries.size());
     for (auto& entry : m_ThreadedObjectActivationQueue->entries)
-        queue.Add(*entry.second.object, entry.second.oldType, entry.second.typeTreeChanged);
+        objects.push_back(entry.second.object);
+    queue.AddAll(objects.data(), objects.size());
     m_ThreadedObjectActivationQueue->Clear();
 }
 
