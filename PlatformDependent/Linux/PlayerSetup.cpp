@@ -8,6 +8,7 @@
 #include "PlatformDependent/Linux/PlayerAppDelegate.h"
 #include "PlatformDependent/Linux/ScreenSelector.h"
 #include "PlatformDependent/Linux/Shell/ShellTimerSignalSource.h"
+#include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Bootstrap/BootConfig.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/String.h"
@@ -270,8 +271,15 @@ void SetupKavexPlayer(bool batchMode, int argc, const char** argv)
 
 bool DoQuit(bool exitProcess)
 {
+    // The threads that the clean-up ends leave their temporary blocks to
+    // the exit that follows.
+    if (exitProcess)
+        StackAllocator::SetProcessExiting(true);
     if (!PlayerCleanup(false))
+    {
+        StackAllocator::SetProcessExiting(false);
         return false;
+    }
     // No GL context is held by this player's devices.
     RuntimeCleanup();
     if (exitProcess)

@@ -9,6 +9,9 @@ namespace
 {
 ProfilerInformation gTempAllocOverflow("TempAlloc.Overflow", "Internal");
 
+// What SetProcessExiting was last told, 0 or 1.
+volatile int32_t gStackAllocatorProcessExiting = 0;
+
 // The overflow heaps expect the memory manager's smallest alignment.
 int OverflowAlignment(int align)
 {
@@ -32,7 +35,16 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelId overflowLabel, const
 
 StackAllocator::~StackAllocator()
 {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    if (atomic_load_explicit(&gStackAllocatorProcessExiting, Kavex::memory_order_relaxed) != 0)
+        return;
+#endif
     MemoryManager::LowLevelFree(m_Block, m_BlockSize);
+}
+
+void StackAllocator::SetProcessExiting(bool exiting)
+{
+    atomic_store_explicit(&gStackAllocatorProcessExiting, exiting ? 1 : 0, Kavex::memory_order_relaxed);
 }
 
 BaseAllocator* StackAllocator::GetOverflowAllocator() const

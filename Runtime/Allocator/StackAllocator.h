@@ -30,7 +30,16 @@ class StackAllocator final : public BaseAllocator
 {
 public:
     StackAllocator(size_t blockSize, MemLabelId overflowLabel, const char* name);
+    // Gives the block back, unless the process is exiting (below).
     ~StackAllocator() override;
+
+    // True once the process is on its way to exit() (the player's quit):
+    // the blocks of the stacks destroyed while it holds, one a thread that
+    // the quit ends, go back with the process instead of one unmapping
+    // (with its cross-CPU TLB flush) each. False again when the quit is
+    // refused. The sanitizer builds keep freeing them, so their leak
+    // reports stay what they were. Any thread.
+    static void SetProcessExiting(bool exiting);
 
     void* Allocate(size_t size, int align) override;
     void* Reallocate(void* p, size_t size, int align) override;

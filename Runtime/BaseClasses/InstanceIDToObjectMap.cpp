@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/InstanceIDToObjectMap.h"
 
+#include <algorithm>
+
 #include "Runtime/Logging/Assertions.h"
 
 namespace
@@ -13,6 +15,7 @@ InstanceIdToObjectPtrHashMap::InstanceIdToObjectPtrHashMap(int bucketCount)
     while (buckets < static_cast<size_t>(bucketCount))
         buckets *= 2;
     m_MinimumBuckets = buckets;
+    buckets = std::min<size_t>(buckets, kFirstBucketCount);
     m_Buckets = AllocateBuckets(buckets);
     m_Mask = buckets - 1;
 }

@@ -22,7 +22,10 @@ struct InstanceIDHashFunctor
 // as its deleted key (so those two are never instance IDs and never reach
 // the table). It doubles when live and deleted buckets would pass half the
 // table, and halves when live ones fall below a fifth, never below the size
-// it was made with. Buckets under kMemSTL.
+// it was made with. A large size is room kept once reached, not memory
+// taken at once: the table starts at kFirstBucketCount at most and grows to
+// it, so that a process that holds few objects never fills (and faults in)
+// buckets it does not use. Buckets under kMemSTL.
 //
 // Empty and deleted buckets hold a null object, so a lookup compares each
 // bucket's key with the ID and with the empty key only: -1 and -2 find an
@@ -37,6 +40,8 @@ public:
         kEmptyKey = -1,
         kDeletedKey = -2
     };
+    // The most buckets a table starts with, whatever size it was made with.
+    static constexpr size_t kFirstBucketCount = 4096;
 
     struct Bucket
     {
@@ -80,8 +85,9 @@ public:
     typedef Iterator<Bucket> iterator;
     typedef Iterator<const Bucket> const_iterator;
 
-    // bucketCount is a power of two of at least 32: room for bucketCount / 2
-    // objects before the first doubling.
+    // bucketCount (rounded up to a power of two of at least 32) is the size
+    // the table never halves below once it has grown to it; it starts at
+    // that size or kFirstBucketCount, the smaller.
     explicit InstanceIdToObjectPtrHashMap(int bucketCount);
     ~InstanceIdToObjectPtrHashMap();
     InstanceIdToObjectPtrHashMap(const InstanceIdToObjectPtrHashMap&) = delete;

@@ -72,6 +72,24 @@ UNIT_TEST_SUITE(InstanceIDToObjectMap)
         CHECK_EQUAL(FakeObject(8), map.Lookup(8));
     }
 
+    TEST(LargeSize_StartsAtTheFirstCount_GrowsToItAndHalvesNoLowerOnceThere)
+    {
+        // The registry's size: room kept once reached, not filled up front.
+        const size_t large = 4 * InstanceIdToObjectPtrHashMap::kFirstBucketCount;
+        InstanceIdToObjectPtrHashMap map{static_cast<int>(large)};
+        CHECK_EQUAL(InstanceIdToObjectPtrHashMap::kFirstBucketCount, map.bucket_count());
+        const int count = static_cast<int>(large);
+        for (int id = 1; id <= count; ++id)
+            map.insert(std::make_pair(id, FakeObject(id)));
+        CHECK_EQUAL(2 * large, map.bucket_count());
+        for (int id = 1; id <= count; ++id)
+            CHECK_EQUAL(FakeObject(id), map.Lookup(id));
+        for (int id = 1; id <= count; ++id)
+            map.erase(map.find(id));
+        CHECK(map.empty());
+        CHECK_EQUAL(large, map.bucket_count());
+    }
+
     TEST_FIXTURE(InstanceIDMapFixture, RandomRun_AgreesWithAShadowMapThroughGrowthAndShrinking)
     {
         // Growth well past the first size, tombstones, and shrinking back.
