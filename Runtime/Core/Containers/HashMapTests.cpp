@@ -3,6 +3,8 @@
 #include <map>
 #include <vector>
 
+#include <xxhash.h>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Containers/HashMap.h"
 #include "Runtime/Core/Containers/String.h"
@@ -818,6 +820,36 @@ UNIT_TEST_SUITE(HashMapProbing)
         CHECK_EQUAL(2, CountingEqual::s_Calls);
         CHECK(map.find(100) == map.end());
         CHECK_EQUAL(2, CountingEqual::s_Calls);
+    }
+
+    // The string hash is XXH32 with the engine's seed, computed inline: every
+    // length through the stripe loop, the word tail and the byte tail.
+    TEST(StringHash_IsXXH32OfTheCharacters_AtEveryTailLength)
+    {
+        char text[80];
+        for (size_t i = 0; i < sizeof(text); ++i)
+            text[i] = static_cast<char>(0x80 + i * 37);
+        for (size_t n = 0; n <= sizeof(text); ++n)
+            CHECK_EQUAL(XXH32(text, n, 0x8F37154Bu), core::hash<core::string>()(core::string(text, n)));
+    }
+
+    // Keys that differ only in their high bits (IDs in steps of 2^20, flags)
+    // must not share home buckets: the bits that choose one depend on all.
+    TEST(IntHash_KeysDifferingOnlyInHighBits_SpreadOverHomeBuckets)
+    {
+        for (int shift = 16; shift <= 24; shift += 8)
+        {
+            std::vector<bool> taken(256, false);
+            int distinct = 0;
+            for (int i = 0; i < 256; ++i)
+            {
+                const uint32_t home =
+                    (core::hash<int>()(static_cast<int>(static_cast<uint32_t>(i) << shift)) >> 2) & 255;
+                distinct += taken[home] ? 0 : 1;
+                taken[home] = true;
+            }
+            CHECK(distinct >= 128);
+        }
     }
 
     TEST(SixtyFourBitKeys_DifferingOnlyInTheirHighHalf_AreDistinct)
