@@ -85,6 +85,64 @@ inline uint32_t Xxh32(const void* data, size_t length, uint32_t seed)
 }
 
 const uint32_t kStringHashSeed = 0x8F37154Bu;
+
+inline uint64_t Read64(const unsigned char* p)
+{
+    uint64_t v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+__extension__ typedef unsigned __int128 Uint128;
+
+// The 128-bit product of two words, its halves folded together.
+inline uint64_t MultiplyFold(uint64_t a, uint64_t b)
+{
+    const Uint128 product = static_cast<Uint128>(a) * b;
+    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+// A hash of the bytes built on wide multiplies: up to 16 bytes are two
+// (overlapping) word reads and two multiplies, longer runs add one multiply
+// per 16 bytes. Names and keys are short, where XXH32's byte and word tails
+// were most of the cost.
+inline uint32_t BytesHash(const void* data, size_t length)
+{
+    const uint64_t kSecret0 = 0xA0761D6478BD642Full, kSecret1 = 0xE7037ED1A0B428DBull, kSecret2 = 0x8EBC6AF09C88C6E3ull;
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    uint64_t seed = kSecret0 ^ length;
+    uint64_t a, b;
+    if (length <= 16)
+    {
+        if (length >= 8)
+        {
+            a = Read64(p);
+            b = Read64(p + length - 8);
+        }
+        else if (length >= 4)
+        {
+            a = Read32(p);
+            b = Read32(p + length - 4);
+        }
+        else if (length > 0)
+        {
+            a = (uint64_t(p[0]) << 16) | (uint64_t(p[length / 2]) << 8) | p[length - 1];
+            b = 0;
+        }
+        else
+            a = b = 0;
+    }
+    else
+    {
+        size_t left = length;
+        const unsigned char* q = p;
+        for (; left > 16; left -= 16, q += 16)
+            seed = MultiplyFold(Read64(q) ^ kSecret1, Read64(q + 8) ^ seed);
+        a = Read64(p + length - 16);
+        b = Read64(p + length - 8);
+    }
+    const uint64_t h = MultiplyFold(kSecret1 ^ length, MultiplyFold(a ^ kSecret1, b ^ seed ^ kSecret2));
+    return static_cast<uint32_t>(h) ^ static_cast<uint32_t>(h >> 32);
+}
 } // namespace hash_map_detail
 
 // Hash functors of the engine's containers: 32-bit hashes of a const key.
@@ -116,10 +174,21 @@ struct hash<unsigned long long>
     }
 };
 
-// XXH32 of the characters (no terminator). A template only so that the
-// string's definition is needed where a hash is taken, not here.
+// The hash of the characters (no terminator), inline. A template only so
+// that the string's definition is needed where a hash is taken, not here.
 template<>
 struct hash<core::string>
+{
+    template<typename String, typename = typename std::enable_if<std::is_same<String, core::string>::value>::type>
+    uint32_t operator()(const String& key) const
+    {
+        return hash_map_detail::BytesHash(key.c_str(), key.size());
+    }
+};
+
+// XXH32 of the characters with the engine's seed, for the tables whose
+// layout is documented as built on it.
+struct xxh32_string_hash
 {
     template<typename String, typename = typename std::enable_if<std::is_same<String, core::string>::value>::type>
     uint32_t operator()(const String& key) const
