@@ -29,7 +29,7 @@ struct ConstantStringLess
 // A 32-bit hash of a text (its characters, no terminator).
 struct StringHash32Function
 {
-    size_t operator()(const core::string& text) const { return core::hash<core::string>()(text); }
+    size_t operator()(const core::string& text) const { return core::xxh32_string_hash()(text); }
 };
 
 // A hash of a pointer's address.

@@ -14,7 +14,7 @@ class Object;
 // Robert Jenkins' 32-bit integer hash of an instance ID (all 32 bits mixed).
 struct InstanceIDHashFunctor
 {
-    size_t operator()(int instanceID) const { return core::hash<int>()(instanceID); }
+    size_t operator()(int instanceID) const { return core::jenkins_int_hash()(instanceID); }
 };
 
 // The map from instance ID to live object: an open-addressing table of

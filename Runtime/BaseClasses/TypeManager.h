@@ -65,10 +65,10 @@ public:
             return a == b || (a != nullptr && b != nullptr && strcmp(a, b) == 0);
         }
     };
-    // Robert Jenkins' 32-bit integer hash, as core::hash<int>.
+    // Robert Jenkins' 32-bit integer hash.
     struct HashFunctorPersistentTypeID
     {
-        size_t operator()(int id) const { return core::hash<int>()(id); }
+        size_t operator()(int id) const { return core::jenkins_int_hash()(id); }
     };
 
     // The empty-slot key of the ID tables: -1 can never be registered.

@@ -1,17 +1,10 @@
 #include "Runtime/Core/Containers/HashMap.h"
 
-#include <xxhash.h>
-
 #include "Runtime/Core/ContainerAllocationFailure.h"
 #include "Runtime/Core/Containers/String.h"
 
 namespace core
 {
-uint32_t hash<core::string>::operator()(const core::string& key) const
-{
-    return XXH32(key.c_str(), key.size(), 0x8F37154Bu);
-}
-
 namespace hash_map_detail
 {
 alignas(64) const uint32_t kEmptyNode = kEmptyHash;

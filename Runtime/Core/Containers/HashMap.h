@@ -16,14 +16,10 @@
 
 namespace core
 {
-// Hash functors of the engine's containers: 32-bit hashes of a const key.
-template<typename Key>
-struct hash;
-
-template<>
-struct hash<int>
+// Robert Jenkins' 32-bit integer mix: six dependent shift-add steps. Kept
+// for the tables whose layout is documented as built on it.
+struct jenkins_int_hash
 {
-    // Robert Jenkins' 32-bit integer mix.
     uint32_t operator()(int key) const
     {
         uint32_t a = static_cast<uint32_t>(key);
@@ -37,22 +33,168 @@ struct hash<int>
     }
 };
 
+namespace hash_map_detail
+{
+inline uint32_t Rotl32(uint32_t x, int r)
+{
+    return (x << r) | (x >> (32 - r));
+}
+inline uint32_t Read32(const unsigned char* p)
+{
+    uint32_t v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+// XXH32 of the bytes, inline so that hashing a short key costs no call
+// through a shared library. x86 reads are little-endian, as XXH32 wants.
+inline uint32_t Xxh32(const void* data, size_t length, uint32_t seed)
+{
+    const uint32_t kPrime1 = 0x9E3779B1u, kPrime2 = 0x85EBCA77u, kPrime3 = 0xC2B2AE3Du, kPrime4 = 0x27D4EB2Fu,
+                   kPrime5 = 0x165667B1u;
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    const unsigned char* const end = p + length;
+    uint32_t h;
+    if (length >= 16)
+    {
+        uint32_t v1 = seed + kPrime1 + kPrime2, v2 = seed + kPrime2, v3 = seed, v4 = seed - kPrime1;
+        const unsigned char* const limit = end - 16;
+        do
+        {
+            v1 = Rotl32(v1 + Read32(p) * kPrime2, 13) * kPrime1;
+            v2 = Rotl32(v2 + Read32(p + 4) * kPrime2, 13) * kPrime1;
+            v3 = Rotl32(v3 + Read32(p + 8) * kPrime2, 13) * kPrime1;
+            v4 = Rotl32(v4 + Read32(p + 12) * kPrime2, 13) * kPrime1;
+            p += 16;
+        } while (p <= limit);
+        h = Rotl32(v1, 1) + Rotl32(v2, 7) + Rotl32(v3, 12) + Rotl32(v4, 18);
+    }
+    else
+        h = seed + kPrime5;
+    h += static_cast<uint32_t>(length);
+    for (; end - p >= 4; p += 4)
+        h = Rotl32(h + Read32(p) * kPrime3, 17) * kPrime4;
+    for (; p != end; ++p)
+        h = Rotl32(h + *p * kPrime5, 11) * kPrime1;
+    h ^= h >> 15;
+    h *= kPrime2;
+    h ^= h >> 13;
+    h *= kPrime3;
+    h ^= h >> 16;
+    return h;
+}
+
+const uint32_t kStringHashSeed = 0x8F37154Bu;
+
+inline uint64_t Read64(const unsigned char* p)
+{
+    uint64_t v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+__extension__ typedef unsigned __int128 Uint128;
+
+// The 128-bit product of two words, its halves folded together.
+inline uint64_t MultiplyFold(uint64_t a, uint64_t b)
+{
+    const Uint128 product = static_cast<Uint128>(a) * b;
+    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+// A hash of the bytes built on wide multiplies: up to 16 bytes are two
+// (overlapping) word reads and two multiplies, longer runs add one multiply
+// per 16 bytes. Names and keys are short, where XXH32's byte and word tails
+// were most of the cost.
+inline uint32_t BytesHash(const void* data, size_t length)
+{
+    const uint64_t kSecret0 = 0xA0761D6478BD642Full, kSecret1 = 0xE7037ED1A0B428DBull, kSecret2 = 0x8EBC6AF09C88C6E3ull;
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    uint64_t seed = kSecret0 ^ length;
+    uint64_t a, b;
+    if (length <= 16)
+    {
+        if (length >= 8)
+        {
+            a = Read64(p);
+            b = Read64(p + length - 8);
+        }
+        else if (length >= 4)
+        {
+            a = Read32(p);
+            b = Read32(p + length - 4);
+        }
+        else if (length > 0)
+        {
+            a = (uint64_t(p[0]) << 16) | (uint64_t(p[length / 2]) << 8) | p[length - 1];
+            b = 0;
+        }
+        else
+            a = b = 0;
+    }
+    else
+    {
+        size_t left = length;
+        const unsigned char* q = p;
+        for (; left > 16; left -= 16, q += 16)
+            seed = MultiplyFold(Read64(q) ^ kSecret1, Read64(q + 8) ^ seed);
+        a = Read64(p + length - 16);
+        b = Read64(p + length - 8);
+    }
+    const uint64_t h = MultiplyFold(kSecret1 ^ length, MultiplyFold(a ^ kSecret1, b ^ seed ^ kSecret2));
+    return static_cast<uint32_t>(h) ^ static_cast<uint32_t>(h >> 32);
+}
+} // namespace hash_map_detail
+
+// Hash functors of the engine's containers: 32-bit hashes of a const key.
+template<typename Key>
+struct hash;
+
+template<>
+struct hash<int>
+{
+    // One multiply by a 64-bit odd constant, the two halves of the product
+    // folded together: the high half carries every key bit, so the low bits
+    // that choose the home bucket depend on all of them. A single multiply
+    // where the shift-add mix was a chain of six steps.
+    uint32_t operator()(int key) const
+    {
+        const uint64_t product = uint64_t(static_cast<uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<uint32_t>(product) ^ static_cast<uint32_t>(product >> 32);
+    }
+};
+
 template<>
 struct hash<unsigned long long>
 {
     uint32_t operator()(unsigned long long key) const
     {
-        const hash<int> half;
+        const jenkins_int_hash half;
         return half(static_cast<int>(static_cast<uint32_t>(key))) ^
                half(static_cast<int>(static_cast<uint32_t>(key >> 32)));
     }
 };
 
-// XXH32 of the characters (no terminator).
+// The hash of the characters (no terminator), inline. A template only so
+// that the string's definition is needed where a hash is taken, not here.
 template<>
 struct hash<core::string>
 {
-    uint32_t operator()(const core::string& key) const;
+    template<typename String, typename = typename std::enable_if<std::is_same<String, core::string>::value>::type>
+    uint32_t operator()(const String& key) const
+    {
+        return hash_map_detail::BytesHash(key.c_str(), key.size());
+    }
+};
+
+// XXH32 of the characters with the engine's seed, for the tables whose
+// layout is documented as built on it.
+struct xxh32_string_hash
+{
+    template<typename String, typename = typename std::enable_if<std::is_same<String, core::string>::value>::type>
+    uint32_t operator()(const String& key) const
+    {
+        return hash_map_detail::Xxh32(key.c_str(), key.size(), hash_map_detail::kStringHashSeed);
+    }
 };
 
 namespace hash_map_detail

@@ -3,6 +3,8 @@
 #include <map>
 #include <vector>
 
+#include <xxhash.h>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Containers/HashMap.h"
 #include "Runtime/Core/Containers/String.h"
@@ -818,6 +820,60 @@ UNIT_TEST_SUITE(HashMapProbing)
         CHECK_EQUAL(2, CountingEqual::s_Calls);
         CHECK(map.find(100) == map.end());
         CHECK_EQUAL(2, CountingEqual::s_Calls);
+    }
+
+    // The XXH32 functor is computed inline: every length through the stripe
+    // loop, the word tail and the byte tail.
+    TEST(Xxh32StringHash_IsXXH32OfTheCharacters_AtEveryTailLength)
+    {
+        char text[80];
+        for (size_t i = 0; i < sizeof(text); ++i)
+            text[i] = static_cast<char>(0x80 + i * 37);
+        for (size_t n = 0; n <= sizeof(text); ++n)
+            CHECK_EQUAL(XXH32(text, n, 0x8F37154Bu), core::xxh32_string_hash()(core::string(text, n)));
+    }
+
+    // The map's string hash reads every byte at every length (the word
+    // reads overlap and the long form has a loop and a tail): one bit
+    // changed anywhere changes the hash, and a longer string is not the
+    // shorter one padded.
+    TEST(StringHash_SeesEveryByte_AtEveryLength)
+    {
+        char text[70];
+        for (size_t i = 0; i < sizeof(text); ++i)
+            text[i] = static_cast<char>('a' + i % 26);
+        const core::hash<core::string> hash;
+        for (size_t n = 0; n < sizeof(text); ++n)
+        {
+            const uint32_t h = hash(core::string(text, n));
+            CHECK(h != hash(core::string(text, n + 1)));
+            for (size_t at = 0; at < n; ++at)
+            {
+                char changed[sizeof(text)];
+                memcpy(changed, text, n);
+                changed[at] = static_cast<char>(changed[at] ^ 1);
+                CHECK(h != hash(core::string(changed, n)));
+            }
+        }
+    }
+
+    // Keys that differ only in their high bits (IDs in steps of 2^20, flags)
+    // must not share home buckets: the bits that choose one depend on all.
+    TEST(IntHash_KeysDifferingOnlyInHighBits_SpreadOverHomeBuckets)
+    {
+        for (int shift = 16; shift <= 24; shift += 8)
+        {
+            std::vector<bool> taken(256, false);
+            int distinct = 0;
+            for (int i = 0; i < 256; ++i)
+            {
+                const uint32_t home =
+                    (core::hash<int>()(static_cast<int>(static_cast<uint32_t>(i) << shift)) >> 2) & 255;
+                distinct += taken[home] ? 0 : 1;
+                taken[home] = true;
+            }
+            CHECK(distinct >= 128);
+        }
     }
 
     TEST(SixtyFourBitKeys_DifferingOnlyInTheirHighHalf_AreDistinct)

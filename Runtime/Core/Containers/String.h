@@ -48,6 +48,39 @@ inline bool Equal(const TChar* a, const TChar* b, size_t n)
 {
     return memcmp(a, b, n * sizeof(TChar)) == 0;
 }
+// Bytes compared inline, in words: keys and names are short, and a call to
+// memcmp for a dozen bytes costs more than the comparison. The last word of
+// each size class overlaps the one before it instead of a byte tail.
+inline bool Equal(const char* a, const char* b, size_t n)
+{
+    if (n >= 8)
+    {
+        uint64_t x, y;
+        for (size_t i = 0; i + 8 < n; i += 8)
+        {
+            memcpy(&x, a + i, 8);
+            memcpy(&y, b + i, 8);
+            if (x != y)
+                return false;
+        }
+        memcpy(&x, a + n - 8, 8);
+        memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    if (n >= 4)
+    {
+        uint32_t x0, y0, x1, y1;
+        memcpy(&x0, a, 4);
+        memcpy(&y0, b, 4);
+        memcpy(&x1, a + n - 4, 4);
+        memcpy(&y1, b + n - 4, 4);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
 
 // The difference of two characters: unsigned bytes for char (-255..255),
 // 32-bit code units taken modulo 2^32 for the wider types.

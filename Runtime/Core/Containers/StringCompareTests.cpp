@@ -7,6 +7,30 @@ UNIT_TEST_SUITE(StringTests)
 {
     // ---- Comparison ----------------------------------------------------------------
 
+    // Equality at every length that takes another path through the word
+    // compares (bytes, two overlapping words, the loop and its last word):
+    // a difference at any one position is seen, equal copies are equal.
+    TEST(Equality_SeesADifferenceAtEveryPosition_OfEveryLength)
+    {
+        char text[41];
+        for (size_t i = 0; i < sizeof(text); ++i)
+            text[i] = static_cast<char>('a' + i % 26);
+        for (size_t n = 0; n <= sizeof(text); ++n)
+        {
+            const core::string a(text, n);
+            CHECK(a == core::string(text, n));
+            for (size_t at = 0; at < n; ++at)
+            {
+                char changed[sizeof(text)];
+                memcpy(changed, text, n);
+                changed[at] = static_cast<char>(changed[at] ^ 0x40);
+                const core::string b(changed, n);
+                CHECK(!(a == b));
+                CHECK(a != b);
+            }
+        }
+    }
+
     // The value of compare with a string and with its C string: the first
     // difference of unsigned characters, else the length difference for the
     // counted form and the character facing the terminator for the C string.
