@@ -12,6 +12,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "BenchScriptingRuntime.h"
 #include "BenchmarkRatios.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -19,14 +20,9 @@
 #include "Runtime/JSONSerialize/JSONWrite.h"
 #include "Runtime/JSONSerialize/ScriptObjects/JSONUtility.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/PlayerStartup.h"
-#include "Runtime/Mono/LoadMono.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Utilities/Argv.h"
-#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
@@ -135,36 +131,7 @@ const int kScriptCallsPerIteration = 1000;
 // on the build's demo data folder.
 bool StartScripting()
 {
-    static bool started = false;
-    static bool tried = false;
-    if (tried)
-        return started;
-    tried = true;
-    const char* argv[] = {"JSONBenchmarks", "-batchmode"};
-    SetupArgv(2, argv);
-    FileSystem::Start();
-    if (!InitializeEngineNoGraphics())
-        return false;
-    const core::string build = KAVEX_BUILD_DIR;
-    const std::vector<core::string> folders(1, build + "/Data/Managed");
-    if (!LoadAndInitializeMono(folders, build + "/Mono/etc",
-                               build + "/Frameworks/Mono/MonoEmbedRuntime/linux/libmono.0.so", 2, argv, nullptr))
-        return false;
-    std::vector<core::string> names(kEngineAssemblyNames, kEngineAssemblyNames + kEngineAssemblyCount);
-    names.push_back(core::string());
-    names.push_back("../../TestAssemblies/Assembly-CSharp-Bench.dll");
-    dynamic_array<int> types(kMemTempAlloc);
-    types.resize_initialized(kFirstGameAssemblyIndex, kEngineAssembly);
-    types.push_back(kScriptAssembly);
-    MonoManager* manager = Object::Produce<MonoManager>(0, kMemBaseObject, kObjectCreationDefault);
-    manager->Reset();
-    manager->SetAssemblyNamesAndTypes(names, types);
-    const core::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory(build + "/Data");
-    manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-    File::SetCurrentDirectory(previous);
-    started = GetMonoManagerPtr()->GetMonoClass("BenchFields", "KavexBench") != nullptr;
-    return started;
+    return bench::StartBenchScriptingRuntime("JSONBenchmarks", "BenchFields");
 }
 
 // The instance of an active BenchFields component, its fields set to

@@ -17,14 +17,13 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchFields.pb.h"
+#include "BenchScriptingRuntime.h"
 #include "BenchmarkRatios.h"
 #include "PeerRuns.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/PlayerStartup.h"
-#include "Runtime/Mono/LoadMono.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -32,10 +31,7 @@
 #include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
-#include "Runtime/Utilities/Argv.h"
-#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
@@ -46,38 +42,7 @@ const int kFieldCount = 16;
 // The runtime and the assemblies, once for the whole run.
 bool StartScripting()
 {
-    static bool started = false;
-    static bool tried = false;
-    if (tried)
-        return started;
-    tried = true;
-    const char* argv[] = {"ScriptingBenchmarks", "-batchmode"};
-    SetupArgv(2, argv);
-    MemoryManager::StaticInitialize();
-    FileSystem::Start();
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    if (!InitializeEngineNoGraphics())
-        return false;
-    const core::string build = KAVEX_BUILD_DIR;
-    const std::vector<core::string> folders(1, build + "/Data/Managed");
-    if (!LoadAndInitializeMono(folders, build + "/Mono/etc",
-                               build + "/Frameworks/Mono/MonoEmbedRuntime/linux/libmono.0.so", 2, argv, nullptr))
-        return false;
-    std::vector<core::string> names(kEngineAssemblyNames, kEngineAssemblyNames + kEngineAssemblyCount);
-    names.push_back(core::string());
-    names.push_back("../../TestAssemblies/Assembly-CSharp-Bench.dll");
-    dynamic_array<int> types(kMemTempAlloc);
-    types.resize_initialized(kFirstGameAssemblyIndex, kEngineAssembly);
-    types.push_back(kScriptAssembly);
-    MonoManager* manager = Object::Produce<MonoManager>(0, kMemBaseObject, kObjectCreationDefault);
-    manager->Reset();
-    manager->SetAssemblyNamesAndTypes(names, types);
-    const core::string previous = File::GetCurrentDirectory();
-    File::SetCurrentDirectory(build + "/Data");
-    manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-    File::SetCurrentDirectory(previous);
-    started = GetMonoManagerPtr()->GetMonoClass("BenchCounter", "KavexBench") != nullptr;
-    return started;
+    return bench::StartBenchScriptingRuntime("ScriptingBenchmarks", "BenchCounter");
 }
 
 ScriptingClassPtr BenchClass(const char* name)
@@ -276,6 +241,8 @@ BENCHMARK(ScriptFields_ProtobufParseFromArray)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    MemoryManager::StaticInitialize();
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     const std::vector<bench::RatioPair> pairs = {
         {"ScriptUpdate_BehaviourManager", "ScriptUpdate_RawRuntimeInvoke", 1.15},
         {"ScriptUpdate_BehaviourManager", "ScriptUpdate_PeerNodes/iterations:1/manual_time", 0.7},
