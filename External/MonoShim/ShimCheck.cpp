@@ -75,8 +75,9 @@ const char* const kEntryPoints[] = {
     "mono_get_string_class", "mono_get_boolean_class", "mono_get_byte_class", "mono_get_char_class",
     "mono_get_int16_class", "mono_get_int32_class", "mono_get_int64_class", "mono_get_single_class",
     "mono_get_double_class",
-    // Methods, signatures and properties (13)
-    "mono_method_get_name", "mono_method_full_name", "mono_method_get_class", "mono_method_signature",
+    // Methods, signatures and properties (14)
+    "mono_method_get_name", "mono_method_full_name", "mono_method_get_class", "mono_method_get_flags",
+    "mono_method_signature",
     "mono_method_get_object", "mono_method_get_last_managed", "mono_signature_get_param_count",
     "mono_signature_get_params", "mono_signature_get_return_type", "mono_signature_is_instance",
     "mono_metadata_signature_equal", "mono_property_get_get_method", "mono_object_get_virtual_method",
@@ -133,7 +134,7 @@ const char* const kEntryPoints[] = {
     "kavex_mono_reflection_method_get_method",
 };
 // clang-format on
-static_assert(sizeof(kEntryPoints) / sizeof(kEntryPoints[0]) == 223, "the player binds 223 entry points");
+static_assert(sizeof(kEntryPoints) / sizeof(kEntryPoints[0]) == 224, "the player binds 224 entry points");
 
 // The entry points the shim itself must export; every other name must come
 // from the runtime library (a shim that exported a stock name would hide

@@ -27,6 +27,6 @@ ScriptingObjectPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr se
 // "KavexEngine.Object::FindObjectsOfType": the active scene objects of the type.
 ScriptingArrayPtr Object_CUSTOM_FindObjectsOfType(ScriptingSystemTypeObjectPtr type);
 
-// Adds the calls to the internal-call table; RegisterAllScriptingInternalCalls
+// Adds the calls to the internal-call table; RegisterAllInternalCalls
 // does it before it hands the table to the runtime.
 void ExportComponentQueryBindings();

@@ -21,6 +21,6 @@ void DebugLogHandler_CUSTOM_Internal_Log(int level, ScriptingStringPtr message, 
 // once with its managed stack trace, attached as Internal_Log attaches.
 void DebugLogHandler_CUSTOM_Internal_LogException(ScriptingExceptionPtr exception, ScriptingObjectPtr context);
 
-// Adds the calls to the internal-call table; RegisterAllScriptingInternalCalls
+// Adds the calls to the internal-call table; RegisterAllInternalCalls
 // does it before it hands the table to the runtime.
 void ExportDebugBindings();

@@ -31,6 +31,6 @@ void MonoBehaviour_CUSTOM_StopAllCoroutines(ScriptingObjectPtr self);
 // check.
 void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self);
 
-// Adds the calls to the internal-call table; RegisterAllScriptingInternalCalls
+// Adds the calls to the internal-call table; RegisterAllInternalCalls
 // does it before it hands the table to the runtime.
 void ExportMonoBehaviourCoroutineBindings();

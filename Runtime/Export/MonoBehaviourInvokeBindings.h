@@ -16,6 +16,6 @@ void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(ScriptingObjectPtr self);
 bool MonoBehaviour_CUSTOM_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr methodName);
 bool MonoBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingObjectPtr self);
 
-// Adds the calls to the internal-call table; RegisterAllScriptingInternalCalls
+// Adds the calls to the internal-call table; RegisterAllInternalCalls
 // does it before it hands the table to the runtime.
 void ExportMonoBehaviourInvokeBindings();

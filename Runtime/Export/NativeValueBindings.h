@@ -10,6 +10,6 @@ void AnimationCurve_CUSTOM_Cleanup(ScriptingObjectPtr self);
 void Gradient_CUSTOM_Init(ScriptingObjectPtr self);
 void Gradient_CUSTOM_Cleanup(ScriptingObjectPtr self);
 
-// Adds the calls to the internal-call table; RegisterAllScriptingInternalCalls
+// Adds the calls to the internal-call table; RegisterAllInternalCalls
 // does it before it hands the table to the runtime.
 void ExportNativeValueBindings();

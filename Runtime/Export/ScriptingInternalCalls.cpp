@@ -1,11 +1,15 @@
 #include "Runtime/Export/ScriptingInternalCalls.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "PlatformDependent/Linux/AdvertisingIdentifierBindings.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Export/ComponentQueryBindings.h"
+#include "Runtime/Export/CoreBindingExporters.h"
 #include "Runtime/Export/DebugBindings.h"
+#include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/MonoBehaviourCoroutineBindings.h"
 #include "Runtime/Export/MonoBehaviourInvokeBindings.h"
 #include "Runtime/Export/NativeValueBindings.h"
@@ -24,26 +28,125 @@ struct InternalCallEntry
 {
     core::string name;
     ScriptingInternalCallFunction function;
+    int parameterCount;
 };
 
-// Few hundred entries, looked up only while bindings register and while the
-// host binds them: a linear table keeps the registration order for free.
-std::vector<InternalCallEntry>& InternalCallTable()
+// Entries in registration order (the order the runtime learns them), with
+// an index by name: the player registers a few thousand calls at start-up,
+// and each registration looks its name up first.
+struct InternalCallTable
 {
-    static std::vector<InternalCallEntry> table;
+    std::vector<InternalCallEntry> entries;
+    std::unordered_map<std::string, size_t> indexByName;
+};
+
+InternalCallTable& GetInternalCallTable()
+{
+    static InternalCallTable table;
     return table;
 }
 
 InternalCallEntry* FindInternalCallEntry(const char* name)
 {
-    for (InternalCallEntry& entry : InternalCallTable())
-        if (entry.name == name)
-            return &entry;
-    return nullptr;
+    InternalCallTable& table = GetInternalCallTable();
+    auto found = table.indexByName.find(name);
+    return found != table.indexByName.end() ? &table.entries[found->second] : nullptr;
 }
+
+// The core binding groups, in the order they register (a group stands twice
+// where it registers twice). A slot without a function is a group whose
+// engine side this player does not have yet.
+struct CoreBindingGroup
+{
+    const char* exporterName;
+    void (*exporter)();
+};
+
+const CoreBindingGroup kCoreBindingGroups[] = {
+    {"ExportBaseClassBindings", nullptr},                      // 1
+    {"ExportLayerMaskBindings", nullptr},                      // 2
+    {"ExportSortingLayerBindings", nullptr},                   // 3
+    {"ExportCrashReporterBindings", nullptr},                  // 4
+    {"ExportAssetBundleBindings", nullptr},                    // 5
+    {"ExportAssetBundleManifestBindings", nullptr},            // 6
+    {"ExportCachingBindings", nullptr},                        // 7
+    {"ExportCrashReporterBindings", nullptr},                  // 8
+    {"ExportGradientBindings", nullptr},                       // 9
+    {"ExportCullingGroupBindings", nullptr},                   // 10
+    {"ExportGraphicsBindings", nullptr},                       // 11
+    {"ExportSplashScreenBindings", nullptr},                   // 12
+    {"ExportMeshBindings", nullptr},                           // 13
+    {"ExportReflectionProbeBindings", nullptr},                // 14
+    {"ExportRenderingClassesBindings", nullptr},               // 15
+    {"ExportTextureBindings", nullptr},                        // 16
+    {"ExportGUIElementBindings", nullptr},                     // 17
+    {"ExportGizmoBindings", nullptr},                          // 18
+    {"ExportFlareLayerBindings", nullptr},                     // 19
+    {"ExportMathBindings", nullptr},                           // 20
+    {"ExportColorUtilityBindings", nullptr},                   // 21
+    {"ExportAsyncOperationBindings", nullptr},                 // 22
+    {"ExportKavexEngineObjectBindings", nullptr},              // 23
+    {"ExportCameraBindings", nullptr},                         // 24
+    {"ExportScriptableRenderLoopBindings", nullptr},           // 25
+    {"ExportComponentBindings", nullptr},                      // 26
+    {"ExportComputeShaderBindings", nullptr},                  // 27
+    {"ExportGameObjectBindings", nullptr},                     // 28
+    {"ExportMonoBehaviourBindings", nullptr},                  // 29
+    {"ExportTransformBindings", nullptr},                      // 30
+    {"ExportLODBindings", nullptr},                            // 31
+    {"ExportShaderBindings", nullptr},                         // 32
+    {"ExportTimeBindings", nullptr},                           // 33
+    {"ExportBehaviourBindings", nullptr},                      // 34
+    {"ExportDebugBindings", &ExportDebugBindings},             // 35
+    {"ExportDisplayBindings", nullptr},                        // 36
+    {"ExportLightBindings", nullptr},                          // 37
+    {"ExportLineUtilityBindings", nullptr},                    // 38
+    {"ExportDynamicGIBindings", nullptr},                      // 39
+    {"ExportGIDebugVisualisationBindings", nullptr},           // 40
+    {"ExportRandomBindings", nullptr},                         // 41
+    {"ExportInputBindings", &ExportInputBindings},             // 42
+    {"ExportApplicationBindings", &ExportApplicationBindings}, // 43
+    {"ExportSortingGroupBindings", nullptr},                   // 44
+    {"ExportSpritesBindings", nullptr},                        // 45
+    {"ExportSpriteAtlasBindings", nullptr},                    // 46
+    {"ExportLightProbeBindings", nullptr},                     // 47
+    {"ExportLightProbeProxyVolumeBindings", nullptr},          // 48
+    {"ExportCursorBindings", nullptr},                         // 49
+    {"ExportBootConfigBindings", nullptr},                     // 50
+    {"ExportPlayerPrefsBindings", nullptr},                    // 51
+    {"ExportBillboardRendererBindings", nullptr},              // 52
+    {"ExportPlayableBindings", nullptr},                       // 53
+    {"ExportPlayableGraphBindings", nullptr},                  // 54
+    {"ExportPlayableOutputBindings", nullptr},                 // 55
+    {"ExportRenderingCommandBufferBindings", nullptr},         // 56
+    {"ExportRectTransformBindings", nullptr},                  // 57
+    {"ExportSphericalHarmonicsL2Bindings", nullptr},           // 58
+    {"ExportRuntimeUndoBindings", nullptr},                    // 59
+    {"ExportResourcesBindings", nullptr},                      // 60
+    {"ExportPropertyNameBindingsNew", nullptr},                // 61
+    {"ExportNetworkingBindings", nullptr},                     // 62
+    {"ExportPingBindings", nullptr},                           // 63
+    {"ExportTextAssetBindings", &ExportTextAssetBindings},     // 64
+    {"ExportUtilsBindings", nullptr},                          // 65
+    {"ExportPlayerConnectionBindings", nullptr},               // 66
+    {"ExportPlayerConnectionInternalBindings", nullptr},       // 67
+    {"ExportSubstanceUtilityBindings", nullptr},               // 68
+    {"ExportWindZoneBindings", nullptr},                       // 69
+    {"ExportSceneBindings", nullptr},                          // 70
+    {"ExportSceneManagerBindings", nullptr},                   // 71
+    {"ExportDrivenPropertyManagerBindings", nullptr},          // 72
+    {"ExportSceneUtilityBindings", nullptr},                   // 73
+    {"ExportProfilerBindings", nullptr},                       // 74
+    {"ExportSamplerBindings", nullptr},                        // 75
+    {"ExportRecorderBindings", nullptr},                       // 76
+    {"ExportUnsafeUtilityBindingsNew", nullptr},               // 77
+    {"ExportAtomicSafetyHandleBindingsNew", nullptr},          // 78
+};
+static_assert(sizeof(kCoreBindingGroups) / sizeof(kCoreBindingGroups[0]) == 78,
+              "the registration table has 78 core groups");
 } // namespace
 
-bool RegisterScriptingInternalCall(const char* name, ScriptingInternalCallFunction function)
+bool RegisterScriptingInternalCall(const char* name, ScriptingInternalCallFunction function, int parameterCount)
 {
     if (name == nullptr || *name == '\0' || function == nullptr)
     {
@@ -57,10 +160,13 @@ bool RegisterScriptingInternalCall(const char* name, ScriptingInternalCallFuncti
         ErrorString(Format("Internal call '%s' is already registered with another function.", name));
         return false;
     }
+    InternalCallTable& table = GetInternalCallTable();
     InternalCallEntry entry;
     entry.name = name;
     entry.function = function;
-    InternalCallTable().push_back(entry);
+    entry.parameterCount = parameterCount;
+    table.indexByName.emplace(name, table.entries.size());
+    table.entries.push_back(entry);
     // Registered after the runtime took the table: the runtime learns it at
     // once.
     if (s_InternalCallsHandedToRuntime)
@@ -76,41 +182,71 @@ ScriptingInternalCallFunction FindScriptingInternalCallFunction(const char* name
     return entry != nullptr ? entry->function : nullptr;
 }
 
+int GetScriptingInternalCallParameterCount(const char* name)
+{
+    if (name == nullptr)
+        return -1;
+    InternalCallEntry* entry = FindInternalCallEntry(name);
+    return entry != nullptr ? entry->parameterCount : -1;
+}
+
 size_t GetScriptingInternalCallCount()
 {
-    return InternalCallTable().size();
+    return GetInternalCallTable().entries.size();
 }
 
 void ForEachScriptingInternalCall(ScriptingInternalCallVisitor visit, void* userData)
 {
-    for (const InternalCallEntry& entry : InternalCallTable())
+    for (const InternalCallEntry& entry : GetInternalCallTable().entries)
         visit(entry.name.c_str(), entry.function, userData);
 }
 
 void ClearScriptingInternalCalls()
 {
-    InternalCallTable().clear();
+    InternalCallTable& table = GetInternalCallTable();
+    table.entries.clear();
+    table.indexByName.clear();
 }
 
-void RegisterAllScriptingInternalCalls()
+size_t GetCoreBindingGroupCount()
 {
-    // The modules' calls: those loaded now, the others when they load (a
-    // call registered after the hand-over reaches the runtime at once).
-    ModuleManager::Get().RegisterModuleInternalCalls();
-    // The core module's own calls belong to no module: wrappers of native
-    // values, text assets, script logging, the script components' delayed
-    // calls and coroutines, the object services and component queries.
+    return sizeof(kCoreBindingGroups) / sizeof(kCoreBindingGroups[0]);
+}
+
+const char* GetCoreBindingGroupExporterName(size_t index)
+{
+    return index < GetCoreBindingGroupCount() ? kCoreBindingGroups[index].exporterName : nullptr;
+}
+
+bool IsCoreBindingGroupBuilt(size_t index)
+{
+    return index < GetCoreBindingGroupCount() && kCoreBindingGroups[index].exporter != nullptr;
+}
+
+void RegisterAllInternalCalls()
+{
+    for (const CoreBindingGroup& group : kCoreBindingGroups)
+        if (group.exporter != nullptr)
+            group.exporter();
+    // Calls of the core module that still register outside the table.
     ExportNativeValueBindings();
-    ExportTextAssetBindings();
-    ExportDebugBindings();
     ExportMonoBehaviourInvokeBindings();
     ExportScriptingObjectBindings();
     ExportComponentQueryBindings();
     ExportMonoBehaviourCoroutineBindings();
     ExportAdvertisingIdentifierBindings();
+
+    // The modules' calls: the manager registers the statically linked
+    // modules on its first load, then every module's callback runs in the
+    // order the modules added them. A module loaded later registers when
+    // it loads; its calls reach the runtime at once.
+    ModuleManager& modules = ModuleManager::Get();
+    modules.Load();
+    modules.RegisterModuleInternalCalls();
+
     if (mono_add_internal_call == nullptr)
         return;
-    for (const InternalCallEntry& entry : InternalCallTable())
+    for (const InternalCallEntry& entry : GetInternalCallTable().entries)
         mono_add_internal_call(entry.name.c_str(), reinterpret_cast<const void*>(entry.function));
     s_InternalCallsHandedToRuntime = true;
 }

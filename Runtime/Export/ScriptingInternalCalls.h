@@ -15,17 +15,20 @@
 
 typedef void (*ScriptingInternalCallFunction)();
 
-// Adds `function` under `name` (the text is copied). Registering the same
-// name again with the same function does nothing, so a registration stage
-// may run twice; a different function for a name already taken is refused
-// with an error and the first one stays. Returns whether the name now maps
-// to `function`.
-bool RegisterScriptingInternalCall(const char* name, ScriptingInternalCallFunction function);
+// Adds `function` under `name` (the text is copied), with the number of
+// parameters its native signature takes (-1 when unknown; the managed
+// declaration must take as many, plus the object for an instance method).
+// Registering the same name again with the same function does nothing, so
+// a registration stage may run twice; a different function for a name
+// already taken is refused with an error and the first one stays. Returns
+// whether the name now maps to `function`.
+bool RegisterScriptingInternalCall(const char* name, ScriptingInternalCallFunction function, int parameterCount = -1);
 
-template<typename Function>
-bool RegisterScriptingInternalCall(const char* name, Function* function)
+template<typename Result, typename... Parameters>
+bool RegisterScriptingInternalCall(const char* name, Result (*function)(Parameters...))
 {
-    return RegisterScriptingInternalCall(name, reinterpret_cast<ScriptingInternalCallFunction>(function));
+    return RegisterScriptingInternalCall(name, reinterpret_cast<ScriptingInternalCallFunction>(function),
+                                         static_cast<int>(sizeof...(Parameters)));
 }
 
 // The function registered under `name`; null when there is none.
@@ -36,6 +39,10 @@ Function* FindScriptingInternalCall(const char* name)
 {
     return reinterpret_cast<Function*>(FindScriptingInternalCallFunction(name));
 }
+
+// The parameter count registered with `name`; -1 when unknown or when the
+// name is not registered.
+int GetScriptingInternalCallParameterCount(const char* name);
 
 // The number of registered calls.
 size_t GetScriptingInternalCallCount();
@@ -49,8 +56,19 @@ void ForEachScriptingInternalCall(ScriptingInternalCallVisitor visit, void* user
 // table with it).
 void ClearScriptingInternalCalls();
 
-// Runs every module's internal-call registration callback (the module
-// manager's internal-call list), the stage at which bindings fill the table,
-// then hands every entry to the script runtime when it is bound; calls
-// registered later reach the runtime as they are registered.
-void RegisterAllScriptingInternalCalls();
+// Registers every internal call of the player, once, after the script
+// runtime's root domain exists and before any script assembly loads: the
+// core binding groups in the order of their table, then the modules (the
+// module manager's first load registers the statically linked ones) and
+// every module's registration callback in the order the modules added
+// them. Then hands every entry to the script runtime when it is bound;
+// calls registered later reach the runtime as they are registered.
+void RegisterAllInternalCalls();
+
+// The registration table of the core groups: its length, the exporter's
+// name in each slot (a group that registers twice has two slots), and
+// whether the player has the group's engine side (an empty slot registers
+// nothing).
+size_t GetCoreBindingGroupCount();
+const char* GetCoreBindingGroupExporterName(size_t index);
+bool IsCoreBindingGroupBuilt(size_t index);

@@ -41,6 +41,6 @@ void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingObjectPtr 
 ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstance(ScriptingStringPtr className);
 ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstanceFromType(ScriptingSystemTypeObjectPtr type);
 
-// Adds the calls to the internal-call table; RegisterAllScriptingInternalCalls
+// Adds the calls to the internal-call table; RegisterAllInternalCalls
 // does it before it hands the table to the runtime.
 void ExportScriptingObjectBindings();

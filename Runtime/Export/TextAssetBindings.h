@@ -18,6 +18,6 @@ ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self);
 // already has its native asset (one the engine made) keeps it.
 void TextAsset_CUSTOM_Internal_CreateTextAsset(ScriptingObjectPtr self);
 
-// Adds the calls to the internal-call table; RegisterAllScriptingInternalCalls
+// Adds the calls to the internal-call table; RegisterAllInternalCalls
 // does it before it hands the table to the runtime.
 void ExportTextAssetBindings();

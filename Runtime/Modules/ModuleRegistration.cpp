@@ -3,7 +3,6 @@
 #include "Modules/GameCenter/GameCenterModule.h"
 #include "Modules/Input/InputModule.h"
 #include "PlatformDependent/Linux/RemoteScreen.h"
-#include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/JsonUtilityBindings.h"
 #include "Runtime/Modules/EmptyModules.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -12,17 +11,6 @@ extern "C" void RegisterModule_Baselib();
 
 namespace
 {
-// The script bindings of the input manager and of the application live
-// with the player's other bindings, one layer above the input module, so
-// they join the internal-call list here, in the input module's place.
-void RegisterModuleWithBindings_Input()
-{
-    RegisterModule_Input();
-    ModuleManager& manager = ModuleManager::Get();
-    manager.m_InternalCallCallbacks.Register(&ExportInputBindings);
-    manager.m_InternalCallCallbacks.Register(&ExportApplicationBindings);
-}
-
 // Every module keeps its place whether or not this player has it, so the
 // order is written once; a module that joins the player fills its entry.
 const StaticallyLinkedModule kStaticallyLinkedModules[] = {
@@ -61,7 +49,7 @@ const StaticallyLinkedModule kStaticallyLinkedModules[] = {
     {"Video", nullptr},
     {"Facebook", &RegisterModule_Facebook},
     {"Vehicles", nullptr},
-    {"Input", &RegisterModuleWithBindings_Input},
+    {"Input", &RegisterModule_Input},
     {"Cloth", nullptr},
     {"ImageConversion", nullptr},
     {"ScreenCapture", nullptr},

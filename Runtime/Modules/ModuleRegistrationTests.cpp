@@ -51,8 +51,10 @@ UNIT_TEST_SUITE(ModuleRegistration)
         manager.Load();
         CHECK(manager.m_InternalCallCallbacks.IsRegistered(&RegisterModuleICalls_JSONSerialize));
         CHECK(manager.m_InternalCallCallbacks.IsRegistered(&RegisterModuleICalls_Input));
-        CHECK(manager.m_InternalCallCallbacks.IsRegistered(&ExportInputBindings));
-        CHECK(manager.m_InternalCallCallbacks.IsRegistered(&ExportApplicationBindings));
+        // The input and application groups are core groups of the
+        // registration table, not the input module's.
+        CHECK(!manager.m_InternalCallCallbacks.IsRegistered(&ExportInputBindings));
+        CHECK(!manager.m_InternalCallCallbacks.IsRegistered(&ExportApplicationBindings));
         CHECK(manager.m_InitializeCallbacks.IsRegistered(&InitializeModule_JSONSerialize));
         CHECK(manager.m_CleanupCallbacks.IsRegistered(&CleanupModule_Input));
 

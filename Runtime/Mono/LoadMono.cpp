@@ -278,7 +278,7 @@ bool InitializeMonoFromMain(const std::vector<core::string>& monoPaths, core::st
         KavexProfiler::s_Instance->InitializeMemoryProfiler();
         mono_kavex_set_embeddinghostname("Kavex");
         mono_runtime_unhandled_exception_policy_set(0);
-        RegisterAllScriptingInternalCalls();
+        RegisterAllInternalCalls();
         GiveManagedDebuggerChanceToAttachIfRequired();
         result = true;
     }

@@ -87,7 +87,7 @@ UNIT_TEST_SUITE(MonoBinding)
 {
     TEST(Table_Has223NamesFromSuspendToBacktrace)
     {
-        CHECK_EQUAL(223, kMonoFunctionCount);
+        CHECK_EQUAL(224, kMonoFunctionCount);
         CHECK_EQUAL(std::string("mono_thread_suspend_all_other_threads"), GetMonoFunctionName(0));
         CHECK_EQUAL(std::string("mono_kavex_backtrace_from_context"), GetMonoFunctionName(kMonoFunctionCount - 1));
         CHECK(GetMonoFunctionName(kMonoFunctionCount) == nullptr);

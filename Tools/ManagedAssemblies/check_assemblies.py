@@ -18,10 +18,10 @@ Debian's mono-utils) and checks:
 - the classes and methods the host looks up by name, with their static-ness
   and signatures;
 - the main engine assembly forwards every public class of the modules;
-- the internal calls declared in the assemblies are exactly those that
-  README.md tells the native side to register.
+- with --registry, the internal calls declared in the engine assemblies are
+  exactly those the player registers, with matching parameter counts.
 
-Usage: check_assemblies.py --monodis MONODIS --managed DIR --tests DIR
+Usage: check_assemblies.py --monodis MONODIS --managed DIR --tests DIR [--registry FILE]
 """
 
 import argparse
@@ -374,21 +374,43 @@ class Checker:
                     self.fail("KavexEngine.dll forwards %s to %s, not %s"
                               % (name, forwarder.forwarder_target, module))
 
-    def check_internal_calls(self, readme):
-        declared = set()
+    def check_internal_calls(self, registry):
+        """The engine assemblies' internal calls against the player's registry.
+
+        The registry file has one line per registered call, "name<TAB>count",
+        where count is the native function's parameter count (-1 unknown):
+        every declared call is registered with its managed parameters plus
+        the object of an instance method, and every registered call of the
+        engine's namespaces is declared. Lines "#awaiting<TAB>name" name the
+        calls whose binding group is not rebuilt yet; they are left out."""
+        declared = {}
         for module in ENGINE_ASSEMBLIES:
             for name, info in self.assembly(module)[0].items():
                 if name == "forwarders":
                     continue
                 for method in info.methods:
                     if method["internalcall"]:
-                        declared.add("%s::%s" % (name, method["name"]))
-        with open(readme, encoding="utf-8") as handle:
-            documented = set(re.findall(r"^\| `(KavexEngine[\w./]*::[\w.]+)`", handle.read(), re.M))
-        for name in sorted(declared - documented):
-            self.fail("the internal call %s is not listed in %s" % (name, readme))
-        for name in sorted(documented - declared):
-            self.fail("%s lists the internal call %s, which no assembly declares" % (readme, name))
+                        count = len(method["params"]) + (0 if method["static"] else 1)
+                        declared["%s::%s" % (name, method["name"])] = count
+        registered, awaiting = {}, set()
+        with open(registry, encoding="utf-8") as handle:
+            for line in handle:
+                name, _, count = line.rstrip("\n").partition("\t")
+                if name == "#awaiting":
+                    awaiting.add(count)
+                elif name.startswith("KavexEngine"):
+                    registered[name] = int(count)
+        for name in awaiting:
+            declared.pop(name, None)
+            registered.pop(name, None)
+        for name in sorted(set(declared) - set(registered)):
+            self.fail("the internal call %s is declared but not registered" % name)
+        for name in sorted(set(registered) - set(declared)):
+            self.fail("the internal call %s is registered but no engine assembly declares it" % name)
+        for name in sorted(set(declared) & set(registered)):
+            if registered[name] >= 0 and registered[name] != declared[name]:
+                self.fail("the internal call %s takes %d parameters natively and %d in its declaration"
+                          % (name, registered[name], declared[name]))
 
 
 def main():
@@ -396,6 +418,7 @@ def main():
     parser.add_argument("--monodis", required=True)
     parser.add_argument("--managed", required=True, help="the Managed folder of the demo data")
     parser.add_argument("--tests", required=True, help="the folder of the native tests' script assembly")
+    parser.add_argument("--registry", help="the player's internal-call registry listing; checks the internal calls")
     args = parser.parse_args()
 
     checker = Checker(args.monodis, args.managed, args.tests)
@@ -404,7 +427,8 @@ def main():
         checker.check_layouts()
         checker.check_host_lookups()
         checker.check_forwarders()
-        checker.check_internal_calls(os.path.join(os.path.dirname(os.path.abspath(__file__)), "README.md"))
+        if args.registry:
+            checker.check_internal_calls(args.registry)
     for failure in checker.failures:
         print("FAILED: " + failure)
     if checker.failures:

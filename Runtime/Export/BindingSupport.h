@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
+
+// The steps every binding shares, in the order a binding takes them: the
+// thread check (ThreadAndSerializationSafeCheck with the script member's
+// name), the self object, the arguments, the engine call, the result. A
+// raised exception unwinds past the native frame without running
+// destructors, so every check that can raise comes before the binding makes
+// anything that must be released.
+namespace Bindings
+{
+// The engine object behind an instance member's managed wrapper; a null
+// wrapper or a wrapper whose object is gone raises a NullReferenceException
+// with an empty message. The managed declaration fixes the class, so there
+// is no type test.
+template<typename T>
+T& GetSelfOrRaise(ScriptingObjectPtr wrapper)
+{
+    Object* object = Scripting::GetCachedPtrFromScriptingWrapper(wrapper);
+    if (object == nullptr)
+        Scripting::RaiseNullExceptionObject(wrapper);
+    return *static_cast<T*>(object);
+}
+
+// An engine-object argument: its native object, null for a null or
+// destroyed argument.
+template<typename T>
+T* GetObjectArgument(ScriptingObjectPtr wrapper)
+{
+    return static_cast<T*>(Scripting::GetCachedPtrFromScriptingWrapper(wrapper));
+}
+
+// A script boolean crosses as one byte; any value but 0 is true.
+inline bool FromScriptBool(unsigned char value)
+{
+    return value != 0;
+}
+} // namespace Bindings
