@@ -352,18 +352,40 @@ void PreloadManager::UpdatePreloading()
     profiler_end(&gUpdatePreloadingMarker);
 }
 
+void PreloadManager::IdleWaitForProgress()
+{
+    ++m_IdleWaits;
+    m_ProgressSemaphore.WaitForSignal(kWaitStepIdleMilliseconds);
+}
+
+bool PreloadManager::StepAgainAtOnce(PreloadManagerOperation*& steppedAgain)
+{
+    // An operation whose Perform has ended waits for the main thread alone:
+    // no signal of the loading thread would end the wait. A scene activates
+    // one step after its last time-sliced object, so such an operation gets
+    // its next step at once, once; what still holds it back after that (an
+    // upload in flight) is waited for in idle steps.
+    PreloadManagerOperation* head = PeekIntegrateQueue();
+    if (head == nullptr || head == steppedAgain || head->GetStatus() != PreloadManagerOperation::kPerformed)
+        return false;
+    steppedAgain = head;
+    return true;
+}
+
 void PreloadManager::WaitForAllAsyncOperationsToComplete()
 {
     profiler_begin_object(&gWaitForAsyncOperationMarker, ProfilerID(0));
     const ThreadPriority previous = GetThreadPriority();
     SetThreadPriority(kThreadPriorityHighest);
+    PreloadManagerOperation* steppedAgain = nullptr;
     while (IsLoadingOrQueued())
     {
         // A step that completed nothing waits for the loading thread to
         // finish a Perform, at most one wait step: the integration of a
         // performed operation may take several steps.
-        if (!UpdatePreloadingSingleStep(kWaitForAllOperations, kWaitStepMilliseconds) && IsLoadingOrQueued())
-            m_ProgressSemaphore.WaitForSignal(kWaitStepIdleMilliseconds);
+        if (!UpdatePreloadingSingleStep(kWaitForAllOperations, kWaitStepMilliseconds) && IsLoadingOrQueued() &&
+            !StepAgainAtOnce(steppedAgain))
+            IdleWaitForProgress();
         GlobalCallbacks::Get().whileLoading.Invoke(IsLoadingOrQueued());
     }
     SetThreadPriority(previous);
@@ -378,6 +400,7 @@ void PreloadManager::Stop()
 
     if (!m_Cancelled)
     {
+        PreloadManagerOperation* steppedAgain = nullptr;
         while (m_LoadingThread.IsRunning() || PeekIntegrateQueue() != nullptr)
         {
             // With nothing picked, the loading thread waits for no
@@ -388,8 +411,9 @@ void PreloadManager::Stop()
                 m_LoadingThread.WaitForExit(false);
                 break;
             }
-            if (!UpdatePreloadingSingleStep(kStopping, 2147483647) && PeekIntegrateQueue() != nullptr)
-                m_ProgressSemaphore.WaitForSignal(kWaitStepIdleMilliseconds);
+            if (!UpdatePreloadingSingleStep(kStopping, 2147483647) && PeekIntegrateQueue() != nullptr &&
+                !StepAgainAtOnce(steppedAgain))
+                IdleWaitForProgress();
         }
     }
     else

@@ -94,6 +94,10 @@ public:
     PreloadManagerOperation* PrepareProcessingPreloadOperation();
     void ProcessSingleOperation();
 
+    // How often a full wait or a stop has waited for the loading thread's
+    // progress so far (for inspection). Main thread.
+    unsigned GetIdleWaitCount() const { return m_IdleWaits; }
+
     // The loading thread's OS-level thread (for inspection), 0 when none.
     ThreadId GetLoadingThreadId() const { return m_LoadingThread.GetThreadId(); }
 
@@ -104,6 +108,13 @@ private:
     static void* Run(void* manager);
     void Run();
     bool HasAnyMustCompleteNextFrame();
+    // After a step of a full wait or a stop that completed nothing: true
+    // (and `steppedAgain` set to it) when the head operation is performed,
+    // so only the main thread's next step can move it, and it has not been
+    // stepped again at once before. Main thread.
+    bool StepAgainAtOnce(PreloadManagerOperation*& steppedAgain);
+    // One wait of a full wait or a stop for the loading thread's progress.
+    void IdleWaitForProgress();
 
     Thread m_LoadingThread;
     Semaphore m_WorkSemaphore;
@@ -117,6 +128,7 @@ private:
     dynamic_array<PreloadManagerOperation*> m_IntegrationQueue;
     void* m_ScriptingDomain;
     bool m_Cancelled;
+    unsigned m_IdleWaits = 0;
     int32_t m_ProfilerFrame;
     volatile int32_t m_RequestedProfilerFrame;
     // The operation the loading thread waits to see integrated, or null.

@@ -60,6 +60,11 @@ public:
             openGateOnNextSlice = false;
             gate->Signal();
         }
+        if (slicesToDefer > 0)
+        {
+            --slicesToDefer;
+            return false;
+        }
         return true;
     }
     void IntegrateMainThread() override { m_Log.Add(std::string("integrate:") + m_Name); }
@@ -72,6 +77,9 @@ public:
     bool allowActivation = true;
     bool allowParallel = true;
     bool mustCompleteNextFrame = false;
+    // Slices that report the integration unfinished, as a scene's last
+    // slice before its activation step does.
+    int slicesToDefer = 0;
 
 private:
     PreloadTestLog& m_Log;
@@ -308,6 +316,37 @@ UNIT_TEST_SUITE(PreloadManager)
         serial->allowActivation = true;
         manager.WaitForAllAsyncOperationsToComplete();
         CHECK_EQUAL("perform:serial integrate:serial perform:next integrate:next", log.Joined());
+    }
+
+    // The loading thread is done with a performed operation: an idle wait
+    // for its progress would only run out. One deferred slice is stepped
+    // again at once; a second one (an upload in flight) waits once.
+    PARAMETRIC_TEST_SOURCE(PerformedOperation_IsSteppedAgainWithoutWaitingForTheLoadingThread, (bool, int, unsigned))
+    {
+        testCase.WithName("full wait, one deferred slice").WithValues(false, 1, 0u);
+        testCase.WithName("full wait, two deferred slices").WithValues(false, 2, 1u);
+        testCase.WithName("stop, one deferred slice").WithValues(true, 1, 0u);
+        testCase.WithName("stop, two deferred slices").WithValues(true, 2, 1u);
+    }
+    PARAMETRIC_TEST(PerformedOperation_IsSteppedAgainWithoutWaitingForTheLoadingThread,
+                    (bool byStop, int deferredSlices, unsigned expectedIdleWaits))
+    {
+        PreloadManagerFixture fixture;
+        PreloadTestOperation* operation = fixture.Make("deferring");
+        operation->allowActivation = false;
+        fixture.manager.AddToQueue(operation);
+        fixture.StepUntilPerformed(operation);
+
+        operation->slicesToDefer = deferredSlices;
+        const unsigned waitsBefore = fixture.manager.GetIdleWaitCount();
+        if (byStop)
+            fixture.manager.Stop();
+        else
+            fixture.manager.WaitForAllAsyncOperationsToComplete();
+        CHECK(operation->IsDone());
+        CHECK_EQUAL(0, operation->slicesToDefer);
+        CHECK_EQUAL(expectedIdleWaits, fixture.manager.GetIdleWaitCount() - waitsBefore);
+        CHECK_EQUAL("perform:deferring integrate:deferring", fixture.log.Joined());
     }
 
     TEST_FIXTURE(PreloadManagerFixture, CancelledStop_ReleasesAThreadWaitingForIntegrationAndTheManagerRestarts)
