@@ -80,7 +80,23 @@ void NewInputSystemBeforeRenderSendEvents()
     InputUpdate(kNewInputUpdateAfterBeforeRender);
 }
 
-void RegisterModuleICalls_Input() {}
+namespace
+{
+// Zero-initialised, so a static object may set it before any constructor
+// of this file runs.
+void (*gInputModuleBindingsExporter)();
+} // namespace
+
+void SetInputModuleBindingsExporter(void (*exporter)())
+{
+    gInputModuleBindingsExporter = exporter;
+}
+
+void RegisterModuleICalls_Input()
+{
+    if (gInputModuleBindingsExporter != nullptr)
+        gInputModuleBindingsExporter();
+}
 
 void InitializeModule_Input()
 {

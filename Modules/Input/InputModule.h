@@ -17,9 +17,12 @@
 // Adds the module's internal-call registration, initialisation and
 // clean-up to the module manager's lists.
 extern "C" void RegisterModule_Input();
-// The module's internal calls: the script bindings of the input system
-// arrive with the scripting host, so there is nothing to bind yet.
+// The module's internal calls: runs the exporter of the input system's
+// script bindings (ExportInputModuleBindings). The bindings live with the
+// player's internal calls, above this layer, and hand their exporter over
+// from a static object before start-up; without one this does nothing.
 void RegisterModuleICalls_Input();
+void SetInputModuleBindingsExporter(void (*exporter)());
 // Install and clear the five steps.
 void InitializeModule_Input();
 void CleanupModule_Input();

@@ -366,6 +366,22 @@ const NativeInputSystemHandlers& GetInputScriptingState()
     return gNativeInputSystemHandlers;
 }
 
+namespace
+{
+// Sixty polls a second until a script asks otherwise.
+float gInputPollingFrequency = 60.0f;
+} // namespace
+
+void SetInputPollingFrequency(float hertz)
+{
+    gInputPollingFrequency = hertz;
+}
+
+float GetInputPollingFrequency()
+{
+    return gInputPollingFrequency;
+}
+
 double GetInputEventTimeNow()
 {
     return GetTimeSinceStartup();

@@ -340,6 +340,12 @@ void InputUpdate(int updateType);
 bool FetchInputDeviceConfiguration(int deviceId, core::string& configuration);
 bool FetchInputControlConfiguration(int deviceId, int control, core::string& configuration);
 
+// The process-wide frequency, in hertz, at which asynchronous input
+// devices are asked to poll; stored unchecked (the script's
+// NativeInputSystem.SetPollingFrequencyInternal). Main thread.
+void SetInputPollingFrequency(float hertz);
+float GetInputPollingFrequency();
+
 // Prints the start-up line, lets background threads feed events, and runs
 // the input update with code 0.
 void InitializeNewInputSystem();

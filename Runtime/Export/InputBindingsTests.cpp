@@ -1,13 +1,21 @@
-#include "Runtime/BaseClasses/ObjectTestClasses.h"
-#include "Runtime/Mono/MonoTestAssembly.h"
-#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Export/InputBindings.h"
+
+#include <cstring>
+
+#include "Modules/Input/InputSystemState.h"
+#include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/Export/InputModuleBindings.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Mono/MonoTestAssembly.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
 {
+const int kInputTestKeyA = 'a';
+
 // An input manager in its context slot for one test; the slot is put back.
 struct InputBindingsFixture : ObjectTestFixture
 {
@@ -18,104 +26,74 @@ struct InputBindingsFixture : ObjectTestFixture
     ~InputBindingsFixture() { SetManagerPtrInContext(ManagerContext::kInputManager, previous); }
 };
 
-core::string InputBindingsExceptionText(ScriptingExceptionPtr exception)
+std::string InputScriptText(MonoObject* result)
 {
-    return exception == nullptr ? core::string("none") : TestScripts::ExceptionMessage(exception);
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(result)).c_str();
 }
 } // namespace
 
-UNIT_TEST_SUITE(InputBindings)
+INTEGRATION_TEST_SUITE(InputBindings)
 {
-    TEST_FIXTURE(InputBindingsFixture, KeyCodes_ZeroIsFalse_OutOfRangeRaises)
+    // The C# table of the group's calls: keys by code and name, buttons,
+    // axes, the mouse, one-byte booleans, the absent sensors and their
+    // index checks, all through the script's own declarations.
+    TEST_FIXTURE(InputBindingsFixture, ScriptTable_EveryCallGivesItsResultOrException)
     {
         input->SetKeyState(kKeySpace, true);
-        struct Case
-        {
-            int key;
-            bool held;
-            const char* exception;
-        };
-        const Case cases[] = {{kKeySpace, true, "none"},
-                              {0, false, "none"},
-                              {569, false, "none"},
-                              {570, false, "Invalid KeyCode enum."},
-                              {-1, false, "Invalid KeyCode enum."}};
-        for (const Case& entry : cases)
-        {
-            ScriptingExceptionPtr exception = nullptr;
-            CHECK_EQUAL(entry.held, Input_CUSTOM_GetKeyInt(entry.key, &exception));
-            CHECK_EQUAL(entry.exception, InputBindingsExceptionText(exception));
-            exception = nullptr;
-            CHECK_EQUAL(entry.held, Input_CUSTOM_GetKeyDownInt(entry.key, &exception));
-            CHECK_EQUAL(entry.exception, InputBindingsExceptionText(exception));
-            exception = nullptr;
-            CHECK(!Input_CUSTOM_GetKeyUpInt(entry.key, &exception));
-            CHECK_EQUAL(entry.exception, InputBindingsExceptionText(exception));
-        }
-    }
-
-    TEST_FIXTURE(InputBindingsFixture, KeyNames_AreExact_UnknownNamesRaise)
-    {
-        input->SetKeyState(kKeySpace, true);
-        ScriptingExceptionPtr exception = nullptr;
-        CHECK(Input_CUSTOM_GetKeyString(scripting_string_new("space"), &exception));
-        CHECK(Input_CUSTOM_GetKeyDownString(scripting_string_new("space"), &exception));
-        CHECK(!Input_CUSTOM_GetKeyUpString(scripting_string_new("space"), &exception));
-        CHECK(exception == nullptr);
-        CHECK(!Input_CUSTOM_GetKeyString(scripting_string_new("Space"), &exception));
-        CHECK_EQUAL("Input Key named: Space is unknown", InputBindingsExceptionText(exception));
-        exception = nullptr;
-        CHECK(!Input_CUSTOM_GetKeyDownString(nullptr, &exception));
-        CHECK_EQUAL("Input Key named:  is unknown", InputBindingsExceptionText(exception));
-    }
-
-    TEST_FIXTURE(InputBindingsFixture, MouseButtons_ZeroToSix)
-    {
         input->SetKeyState(kKeyFirstMouseButton + 6, true);
-        ScriptingExceptionPtr exception = nullptr;
-        CHECK(Input_CUSTOM_GetMouseButton(6, &exception));
-        CHECK(Input_CUSTOM_GetMouseButtonDown(6, &exception));
-        CHECK(!Input_CUSTOM_GetMouseButtonUp(0, &exception));
-        CHECK(exception == nullptr);
-        for (int button : {-1, 7})
-        {
-            exception = nullptr;
-            CHECK(!Input_CUSTOM_GetMouseButton(button, &exception));
-            CHECK_EQUAL("Invalid mouse button index.", InputBindingsExceptionText(exception));
-        }
+        input->SetKeyState(kInputTestKeyA, true);
+        input->SetKeyState(kInputTestKeyA, false);
+        input->SetMousePosition(Vector2f(3, 4));
+        CHECK_EQUAL("", InputScriptText(TestScripts::CallStatic("InputCalls", "Run", nullptr, 0)));
+    }
+
+    TEST_FIXTURE(InputBindingsFixture, WorkerThreadCall_IsRefusedWithTheMemberName)
+    {
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "GetKeyInt can only be called from the main thread.");
+        static std::string s_Outcome;
+        TestScripts::RunOnAttachedThread(
+            [](void*) { s_Outcome = InputScriptText(TestScripts::CallStatic("InputCalls", "WorkerCall", nullptr, 0)); },
+            nullptr);
+        CHECK_EQUAL(0u,
+                    s_Outcome.find("KavexEngine.KavexException|GetKeyInt can only be called from the main thread."));
     }
 
     TEST_FIXTURE(InputBindingsFixture, AxesButtonsAndProperties_ReadTheManager)
     {
-        ScriptingExceptionPtr exception = nullptr;
         input->SetJoystickPosition(0, 0, 1.0f);
         input->EditAxes()[9].value = 0.5f;
         input->SetKeyState(kKeySpace, true);
         input->SetMousePosition(Vector2f(3, 4));
         input->AddMouseScroll(1, 2);
         input->SetInputString("hi");
-        CHECK_EQUAL(0.5f, Input_CUSTOM_GetAxis(scripting_string_new("Horizontal"), &exception));
-        CHECK_EQUAL(0.0f, Input_CUSTOM_GetAxisRaw(scripting_string_new("Nothing"), &exception));
-        CHECK(Input_CUSTOM_GetButton(scripting_string_new("Jump"), &exception));
-        CHECK(Input_CUSTOM_GetButtonDown(scripting_string_new("Jump"), &exception));
-        CHECK(!Input_CUSTOM_GetButtonUp(scripting_string_new("Jump"), &exception));
-        const Vector3f position = Input_Get_Custom_PropMousePosition(&exception);
+        CHECK_EQUAL(0.5f, Input_CUSTOM_GetAxis(scripting_string_new("Horizontal")));
+        CHECK_EQUAL(0.0f, Input_CUSTOM_GetAxisRaw(scripting_string_new("Nothing")));
+        CHECK(Input_CUSTOM_GetButton(scripting_string_new("Jump")));
+        CHECK(Input_CUSTOM_GetButtonDown(scripting_string_new("Jump")));
+        CHECK(!Input_CUSTOM_GetButtonUp(scripting_string_new("Jump")));
+        Vector3f position(9, 9, 9);
+        Input_CUSTOM_INTERNAL_get_mousePosition(&position);
         CHECK(position.x == 3 && position.y == 4 && position.z == 0);
-        CHECK_EQUAL(2.0f, Input_Get_Custom_PropMouseScrollDelta(&exception).y);
-        CHECK_EQUAL("hi", scripting_cpp_string_for(Input_Get_Custom_PropInputString(&exception)));
-        CHECK(Input_Get_Custom_PropAnyKey(&exception) && Input_Get_Custom_PropAnyKeyDown(&exception));
-        Input_Set_Custom_PropImeCompositionMode(2, &exception);
-        Input_Set_Custom_PropEatKeyPressOnTextFieldFocus(false, &exception);
-        Input_Set_Custom_PropSimulateMouseWithTouches(false, &exception);
-        Input_Set_Custom_PropCompositionCursorPos(Vector2f(7, 8), &exception);
+        Vector2f scroll;
+        Input_CUSTOM_INTERNAL_get_mouseScrollDelta(&scroll);
+        CHECK_EQUAL(2.0f, scroll.y);
+        CHECK_EQUAL("hi", scripting_cpp_string_for(Input_Get_Custom_PropInputString()));
+        CHECK(Input_Get_Custom_PropAnyKey() && Input_Get_Custom_PropAnyKeyDown());
+        Input_Set_Custom_PropImeCompositionMode(2);
+        Input_Set_Custom_PropEatKeyPressOnTextFieldFocus(0);
+        Input_Set_Custom_PropSimulateMouseWithTouches(0);
+        const Vector2f cursor(7, 8);
+        Input_CUSTOM_INTERNAL_set_compositionCursorPos(&cursor);
         CHECK_EQUAL(2, input->GetIMECompositionMode());
         CHECK(!input->GetEatKeyPressOnTextFieldFocus() && !input->GetSimulateMouseWithTouches());
-        CHECK_EQUAL(8.0f, Input_Get_Custom_PropCompositionCursorPos(&exception).y);
-        CHECK(exception == nullptr);
+        Vector2f cursorRead;
+        Input_CUSTOM_INTERNAL_get_compositionCursorPos(&cursorRead);
+        CHECK_EQUAL(8.0f, cursorRead.y);
 
-        Input_CUSTOM_ResetInputAxes(&exception);
+        Input_CUSTOM_ResetInputAxes();
         CHECK(!input->GetKey(kKeySpace));
-        CHECK_EQUAL(0.0f, Input_CUSTOM_GetAxis(scripting_string_new("Horizontal"), &exception));
+        CHECK_EQUAL(0.0f, Input_CUSTOM_GetAxis(scripting_string_new("Horizontal")));
     }
 
     TEST_FIXTURE(InputBindingsFixture, Application_QuitAndCancelQuit_SetAndClearBothFlags)
@@ -131,31 +109,58 @@ UNIT_TEST_SUITE(InputBindings)
     {
         SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
         ScriptingExceptionPtr exception = nullptr;
-        CHECK(!Input_CUSTOM_GetKeyInt(kKeySpace, &exception));
-        CHECK_EQUAL(0.0f, Input_CUSTOM_GetAxis(scripting_string_new("Horizontal"), &exception));
-        CHECK_EQUAL("", scripting_cpp_string_for(Input_Get_Custom_PropInputString(&exception)));
+        CHECK(!Input_CUSTOM_GetKeyInt(kKeySpace));
+        CHECK_EQUAL(0.0f, Input_CUSTOM_GetAxis(scripting_string_new("Horizontal")));
+        CHECK_EQUAL("", scripting_cpp_string_for(Input_Get_Custom_PropInputString()));
+        Vector3f position(9, 9, 9);
+        Input_CUSTOM_INTERNAL_get_mousePosition(&position);
+        CHECK(position.x == 0 && position.z == 0);
         Application_CUSTOM_Quit(&exception);
-        Input_CUSTOM_ResetInputAxes(&exception);
+        Input_CUSTOM_ResetInputAxes();
         CHECK(exception == nullptr);
     }
 
-    TEST(Export_RegistersEveryCallByName)
+    // A size field of 7 or 257 queues nothing; 8 and 20 queue that many
+    // bytes.
+    TEST(SendInput_QueuesRecordsOfEightTo256Bytes)
+    {
+        struct Case
+        {
+            int size;
+            int queuedBytes;
+        };
+        const Case cases[] = {{7, 0}, {257, 0}, {8, 8}, {20, 20}};
+        InputEventState& events = GetInputSystemState();
+        for (const Case& entry : cases)
+        {
+            const int countBefore = events.GetMainThreadEventCount();
+            const int bytesBefore = events.GetMainThreadEventBytes();
+            void* arguments[] = {const_cast<int*>(&entry.size)};
+            TestScripts::CallStatic("InputCalls", "SendHeader", arguments, 1);
+            CHECK_EQUAL(entry.queuedBytes != 0 ? 1 : 0, events.GetMainThreadEventCount() - countBefore);
+            CHECK_EQUAL(entry.queuedBytes, events.GetMainThreadEventBytes() - bytesBefore);
+        }
+    }
+
+    // 19.101's order: the Input table's 70 calls and the module's five,
+    // with the script-side parameter counts.
+    TEST(Export_RegistersTheTableAndTheModuleCalls)
     {
         ExportInputBindings();
+        ExportInputModuleBindings();
         ExportApplicationBindings();
-        const char* const names[] = {"KavexEngine.Input::GetKeyInt",
-                                     "KavexEngine.Input::GetKeyUpString",
-                                     "KavexEngine.Input::GetMouseButtonUp",
-                                     "KavexEngine.Input::GetAxisRaw",
-                                     "KavexEngine.Input::ResetInputAxes",
-                                     "KavexEngine.Input::get_mousePosition",
-                                     "KavexEngine.Input::set_imeCompositionMode",
-                                     "KavexEngine.Input::get_anyKeyDown",
-                                     "KavexEngine.Application::Quit",
-                                     "KavexEngine.Application::CancelQuit"};
+        const char* const names[] = {"KavexEngine.Gyroscope::INTERNAL_CALL_rotationRate_Internal",
+                                     "KavexEngine.LocationService::get_lastData",
+                                     "KavexEngine.Compass::set_enabled",
+                                     "KavexEngine.Input::GetKeyInt",
+                                     "KavexEngine.Input::set_backButtonLeavesApp",
+                                     "KavexEngineInternal.Input.NativeInputSystem::SendInput",
+                                     "KavexEngineInternal.Input.NativeInputSystem::SetPollingFrequencyInternal",
+                                     "KavexEngine.Application::Quit"};
         for (const char* name : names)
             CHECK_MSG(FindScriptingInternalCallFunction(name) != nullptr, name);
-        CHECK(FindScriptingInternalCall<bool(int, ScriptingExceptionPtr*)>("KavexEngine.Input::GetKeyInt") ==
-              &Input_CUSTOM_GetKeyInt);
+        CHECK(FindScriptingInternalCall<bool(int)>("KavexEngine.Input::GetKeyInt") == &Input_CUSTOM_GetKeyInt);
+        CHECK_EQUAL(2, GetScriptingInternalCallParameterCount("KavexEngine.Compass::set_enabled"));
+        CHECK_EQUAL(2, GetScriptingInternalCallParameterCount("KavexEngine.Input::INTERNAL_CALL_GetTouch"));
     }
 }

@@ -108,33 +108,6 @@ const char* const kCallsAwaitingTheirGroup[] = {
     "KavexEngine.MonoBehaviour::set_useGUILayout",
     "KavexEngine.RectOffset::Cleanup",
     "KavexEngine.RectOffset::Init",
-    "KavexEngine.Input::GetKeyInt",
-    "KavexEngine.Input::GetKeyDownInt",
-    "KavexEngine.Input::GetKeyUpInt",
-    "KavexEngine.Input::GetKeyUpString",
-    "KavexEngine.Input::GetMouseButton",
-    "KavexEngine.Input::GetMouseButtonDown",
-    "KavexEngine.Input::GetMouseButtonUp",
-    "KavexEngine.Input::GetAxis",
-    "KavexEngine.Input::GetAxisRaw",
-    "KavexEngine.Input::GetButton",
-    "KavexEngine.Input::GetButtonDown",
-    "KavexEngine.Input::GetButtonUp",
-    "KavexEngine.Input::ResetInputAxes",
-    "KavexEngine.Input::get_mousePosition",
-    "KavexEngine.Input::get_mouseScrollDelta",
-    "KavexEngine.Input::get_compositionString",
-    "KavexEngine.Input::get_compositionCursorPos",
-    "KavexEngine.Input::set_compositionCursorPos",
-    "KavexEngine.Input::get_imeCompositionMode",
-    "KavexEngine.Input::set_imeCompositionMode",
-    "KavexEngine.Input::get_imeIsSelected",
-    "KavexEngine.Input::get_eatKeyPressOnTextFieldFocus",
-    "KavexEngine.Input::set_eatKeyPressOnTextFieldFocus",
-    "KavexEngine.Input::get_simulateMouseWithTouches",
-    "KavexEngine.Input::set_simulateMouseWithTouches",
-    "KavexEngine.Input::get_anyKey",
-    "KavexEngine.Input::get_anyKeyDown",
     "KavexEngine.Application::Quit",
     "KavexEngine.Application::CancelQuit",
     "KavexEngine.Application::RequestAdvertisingIdentifierAsync",
@@ -233,7 +206,6 @@ INTEGRATION_TEST_SUITE(InternalCallRegistration)
         const size_t count = GetScriptingInternalCallCount();
         RegisterAllInternalCalls();
         CHECK_EQUAL(count, GetScriptingInternalCallCount());
-        CHECK(FindScriptingInternalCallFunction("KavexEngine.Input::GetKeyString") != nullptr);
         CHECK(FindScriptingInternalCallFunction("KavexEngine.AndroidJNI::GetVersion") == nullptr);
     }
 }

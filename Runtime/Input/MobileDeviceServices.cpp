@@ -12,6 +12,11 @@ int GetAccelerationCount()
 
 void GetAcceleration(int, Acceleration&) {}
 
+Vector3f GetAcceleration()
+{
+    return Vector3f(0, 0, 0);
+}
+
 bool IsTouchSupported()
 {
     return false;

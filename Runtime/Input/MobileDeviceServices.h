@@ -21,6 +21,7 @@ static_assert(sizeof(Acceleration) == 16, "an accelerometer event is 16 bytes");
 
 int GetOrientation();                                 // 0: unknown
 int GetAccelerationCount();                           // 0, so no event index is valid
+Vector3f GetAcceleration();                           // the current acceleration: zero
 void GetAcceleration(int index, Acceleration& event); // leaves the record untouched
 bool IsTouchSupported();                              // false
 bool IsCompensatingSensors();                         // false, also after setting it

@@ -92,3 +92,13 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(KavexEngine.SocialPlatforms.GameCenter.GcAchievementDescriptionData))]
 [assembly: TypeForwardedTo(typeof(KavexEngine.SocialPlatforms.GameCenter.GcAchievementData))]
 [assembly: TypeForwardedTo(typeof(KavexEngine.SocialPlatforms.GameCenter.GcScoreData))]
+// The input group's classes and records.
+[assembly: TypeForwardedTo(typeof(AccelerationEvent))]
+[assembly: TypeForwardedTo(typeof(Touch))]
+[assembly: TypeForwardedTo(typeof(LocationInfo))]
+[assembly: TypeForwardedTo(typeof(LocationServiceStatus))]
+[assembly: TypeForwardedTo(typeof(Gyroscope))]
+[assembly: TypeForwardedTo(typeof(Compass))]
+[assembly: TypeForwardedTo(typeof(LocationService))]
+[assembly: TypeForwardedTo(typeof(KavexEngineInternal.Input.InputEventData))]
+[assembly: TypeForwardedTo(typeof(KavexEngineInternal.Input.NativeInputSystem))]
