@@ -31,16 +31,22 @@ UNIT_TEST_SUITE(ScriptingInternalCalls)
         ~InternalCallTableFixture()
         {
             ClearScriptingInternalCalls();
-            for (const auto& entry : m_Saved)
-                RegisterScriptingInternalCall(entry.first.c_str(), entry.second);
+            for (const SavedCall& call : m_Saved)
+                RegisterScriptingInternalCall(call.name.c_str(), call.function, call.parameterCount);
         }
 
     private:
+        struct SavedCall
+        {
+            std::string name;
+            ScriptingInternalCallFunction function;
+            int parameterCount;
+        };
+        typedef std::vector<SavedCall> SavedTable;
         static void Save(const char* name, ScriptingInternalCallFunction function, void* userData)
         {
-            static_cast<SavedTable*>(userData)->emplace_back(name, function);
+            static_cast<SavedTable*>(userData)->push_back({name, function, GetScriptingInternalCallParameterCount(name)});
         }
-        typedef std::vector<std::pair<std::string, ScriptingInternalCallFunction>> SavedTable;
         SavedTable m_Saved;
     };
 
