@@ -1,5 +1,3 @@
-#include "Runtime/Export/MonoBehaviourInvokeBindings.h"
-
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
