@@ -67,3 +67,23 @@ UNIT_TEST_SUITE(MonoBehaviourInvokeBindings)
         }
     }
 }
+
+INTEGRATION_TEST_SUITE(ComponentAndBehaviourBindings)
+{
+    // Every case of the script table: a component's game object, transform
+    // and siblings (lists shorter and longer than the answer), the enabled
+    // and running states (a bool byte of 2 too), delayed invocation,
+    // coroutines (arguments tested before the self object), the constructor
+    // off the main thread, a destroyed self and a worker thread.
+    TEST_FIXTURE(DelayedCallManagerTestScope, ScriptTable_EveryCaseAgrees)
+    {
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Coroutine couldn't be started because the the game object 'Holder' is inactive!");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "get_enabled can only be called from the main thread.");
+        MonoObject* answer = TestScripts::CallStatic("ComponentBindingCases", "Run", nullptr, 0);
+        CHECK_EQUAL("", answer != nullptr ? scripting_cpp_string_for(reinterpret_cast<ScriptingStringPtr>(answer))
+                                          : core::string("(null)"));
+        manager->ClearAll();
+    }
+}
