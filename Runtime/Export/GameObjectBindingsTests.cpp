@@ -3,9 +3,12 @@
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -72,9 +75,32 @@ INTEGRATION_TEST_SUITE(KavexEngineObjectBindings)
     // the calls that run on any thread.
     TEST(ScriptTable_EveryCaseAgrees)
     {
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                     "DontDestroyOnLoad only work for root GameObjects or components on root "
+                                     "GameObjects.");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "FindAllObjectsOfType: Invalid Type");
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
                                      (core::string("get_name") + kCalledOffTheMainThread).c_str());
         CHECK_EQUAL("", CasesOf("ObjectBindingCases"));
+    }
+
+    // A script constructor runs on the main thread: EnsureRunningOnMainThread
+    // lets it through, while the check word refuses a checked call and names
+    // the script class and its game object.
+    TEST_FIXTURE(GameObjectFixture, InAScriptConstructor_MainThreadTestPasses_CheckedCallsAreRefused)
+    {
+        TestScripts::GetImage();
+        GameObject& host = NewGameObjectWithTransform("Host", false);
+        MonoBehaviour& behaviour = NewComponent<MonoBehaviour>();
+        host.AddComponentInternal(&behaviour);
+        behaviour.SetClass(TestScripts::GetClass("ScriptProbe"));
+        void* arguments[] = {Scripting::ScriptingWrapperFor(&host)};
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "is not allowed to be called from a MonoBehaviour "
+                                                                   "constructor");
+        ThreadAndSerializationSafeCheckSetMonoBehaviourConstructorBeingCalled(&behaviour);
+        MonoObject* answer = TestScripts::CallStatic("ObjectBindingCases", "InAConstructor", arguments, 1);
+        ThreadAndSerializationSafeCheckSetMonoBehaviourConstructorBeingCalled(nullptr);
+        CHECK_EQUAL("", answer != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(answer))
+                                          : core::string("(null)"));
     }
 }

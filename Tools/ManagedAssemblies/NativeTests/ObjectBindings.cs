@@ -13,6 +13,17 @@ namespace KavexNativeTests
             return KavexEngine.Object.FindObjectsOfType<T>().Length;
         }
 
+        // What a script constructor (the check word's constructor bit set by
+        // the caller) sees: the main-thread test passes, a checked call is
+        // refused.
+        public static string InAConstructor(GameObject target)
+        {
+            BindingTable t = new BindingTable();
+            t.Expect("EnsureRunningOnMainThread in a constructor", "done", () => { BindingTable.CallHidden(typeof(KavexEngine.Object), "EnsureRunningOnMainThread", null); });
+            t.Expect("name in a constructor", "KavexException: get_name is not allowed to be called from a MonoBehaviour constructor (or instance field initializer), call it in Awake or Start instead. Called from MonoBehaviour 'ScriptProbe' on game object 'Host'.\nSee \"Script Serialization\" page in the Kavex Manual for further details.", () => target.name);
+            return t.Mismatches;
+        }
+
         public static string Run()
         {
             BindingTable t = new BindingTable();
@@ -48,6 +59,7 @@ namespace KavexNativeTests
                 // Destruction of nothing, and finding by type.
                 t.Expect("DestroyImmediate(null)", "done", () => KavexEngine.Object.DestroyImmediate(null));
                 t.Expect("DontDestroyOnLoad(null)", "done", () => KavexEngine.Object.DontDestroyOnLoad(null));
+                t.Expect("DontDestroyOnLoad of a child", "Holder", () => { KavexEngine.Object.DontDestroyOnLoad(made[1]); return made[1].transform.parent; });
                 t.Expect("FindObjectsOfType has the originals", "true", () => Array.IndexOf(KavexEngine.Object.FindObjectsOfType(typeof(GameObject)), holder) >= 0);
                 t.Expect("FindSceneObjectsOfType leaves out the inactive", "false", () => { made[0].SetActive(false); return Array.IndexOf(KavexEngine.Object.FindSceneObjectsOfType(typeof(GameObject)), made[0]) >= 0; });
                 t.Expect("FindObjectsOfTypeIncludingAssets keeps them", "true", () => Array.IndexOf(KavexEngine.Object.FindObjectsOfTypeIncludingAssets(typeof(GameObject)), made[0]) >= 0);
