@@ -104,8 +104,6 @@ const char* const kCallsAwaitingTheirGroup[] = {
     "KavexEngine.JsonUtility::FromJson",
     "KavexEngine.JsonUtility::FromJsonOverwrite",
     "KavexEngine.JsonUtility::ToJson",
-    "KavexEngine.MonoBehaviour::get_useGUILayout",
-    "KavexEngine.MonoBehaviour::set_useGUILayout",
     "KavexEngine.RectOffset::Cleanup",
     "KavexEngine.RectOffset::Init",
     "KavexEngine.Application::Quit",

@@ -6,12 +6,10 @@
 
 #include "PlatformDependent/Linux/AdvertisingIdentifierBindings.h"
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Export/ComponentQueryBindings.h"
 #include "Runtime/Export/CoreBindingExporters.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/MonoBehaviourCoroutineBindings.h"
-#include "Runtime/Export/MonoBehaviourInvokeBindings.h"
 #include "Runtime/Export/NativeValueBindings.h"
 #include "Runtime/Export/ScriptingObjectBindings.h"
 #include "Runtime/Export/TextAssetBindings.h"
@@ -85,18 +83,18 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportMathBindings", nullptr},                           // 20
     {"ExportColorUtilityBindings", nullptr},                   // 21
     {"ExportAsyncOperationBindings", nullptr},                 // 22
-    {"ExportKavexEngineObjectBindings", nullptr},              // 23
+    {"ExportKavexEngineObjectBindings", &ExportKavexEngineObjectBindings}, // 23
     {"ExportCameraBindings", nullptr},                         // 24
     {"ExportScriptableRenderLoopBindings", nullptr},           // 25
-    {"ExportComponentBindings", nullptr},                      // 26
+    {"ExportComponentBindings", &ExportComponentBindings},     // 26
     {"ExportComputeShaderBindings", nullptr},                  // 27
-    {"ExportGameObjectBindings", nullptr},                     // 28
-    {"ExportMonoBehaviourBindings", nullptr},                  // 29
-    {"ExportTransformBindings", nullptr},                      // 30
+    {"ExportGameObjectBindings", &ExportGameObjectBindings},   // 28
+    {"ExportMonoBehaviourBindings", &ExportMonoBehaviourBindings}, // 29
+    {"ExportTransformBindings", &ExportTransformBindings},     // 30
     {"ExportLODBindings", nullptr},                            // 31
     {"ExportShaderBindings", nullptr},                         // 32
     {"ExportTimeBindings", nullptr},                           // 33
-    {"ExportBehaviourBindings", nullptr},                      // 34
+    {"ExportBehaviourBindings", &ExportBehaviourBindings},     // 34
     {"ExportDebugBindings", &ExportDebugBindings},             // 35
     {"ExportDisplayBindings", nullptr},                        // 36
     {"ExportLightBindings", nullptr},                          // 37
@@ -230,9 +228,7 @@ void RegisterAllInternalCalls()
             group.exporter();
     // Calls of the core module that still register outside the table.
     ExportNativeValueBindings();
-    ExportMonoBehaviourInvokeBindings();
     ExportScriptingObjectBindings();
-    ExportComponentQueryBindings();
     ExportMonoBehaviourCoroutineBindings();
     ExportAdvertisingIdentifierBindings();
 

@@ -271,13 +271,16 @@ UNIT_TEST_SUITE(Coroutine)
         CHECK_EQUAL("", TakeLog());
     }
 
-    TEST_FIXTURE(CoroutineFixture, ScriptStartsAndStops_OnATargetThatIsNoScriptComponent_Raise)
+    // A wrapper without its native behaviour is a destroyed self: the
+    // empty NullReferenceException, after the argument was tested (a null
+    // coroutine object names itself with "(null)").
+    TEST_FIXTURE(CoroutineFixture, ScriptStartsAndStops_OnAWrapperWithoutItsBehaviour_RaiseNullReference)
     {
         MonoObject* text = TestScripts::CallStatic("CoroutineRunner", "RefusalsOnUnboundBehaviour", nullptr, 0);
-        CHECK_EQUAL("KavexException: Coroutines can only be started from a MonoBehaviour | "
-                    "KavexException: Coroutines can only be started from a MonoBehaviour | "
-                    "KavexException: Coroutines can only be stopped on a MonoBehaviour | "
-                    "KavexException: Coroutines can only be stopped on a MonoBehaviour",
+        CHECK_EQUAL("NullReferenceException:  | "
+                    "NullReferenceException:  | "
+                    "NullReferenceException:  | "
+                    "NullReferenceException: (null)",
                     MonoStringToCpp(reinterpret_cast<MonoString*>(text)));
     }
 

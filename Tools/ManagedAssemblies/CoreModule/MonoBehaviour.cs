@@ -4,17 +4,16 @@ using System.Runtime.CompilerServices;
 namespace KavexEngine
 {
     // The base of every script component. The engine runs the constructor
-    // when it creates the managed instance (also on the loading thread), so
-    // it stays a plain managed one that touches nothing.
+    // when it creates the managed instance (also on the loading thread); its
+    // internal call does nothing and makes no thread check.
     //
     // Each overload that has an internal call of its own name is the extern
     // one; the others are managed and forward to a differently named call,
     // because the engine registers one native function per name.
-    public class MonoBehaviour : Behaviour
+    public partial class MonoBehaviour : Behaviour
     {
-        public MonoBehaviour()
-        {
-        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern MonoBehaviour();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Invoke(string methodName, float time);
@@ -74,6 +73,10 @@ namespace KavexEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
+
+        // The script's full class name.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern string GetScriptClassName();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern Coroutine StartCoroutine_Auto_Internal(IEnumerator routine);

@@ -11,7 +11,7 @@ namespace KavexEngine
     // bytes on 64-bit) in every derived class too. The engine writes it when
     // it ties a wrapper to its object and clears it when the object goes.
     [StructLayout(LayoutKind.Sequential)]
-    public class Object
+    public partial class Object
     {
         internal IntPtr m_CachedPtr;
 
@@ -53,8 +53,18 @@ namespace KavexEngine
             Destroy(obj, 0.0f);
         }
 
+        // Queues the object for destruction after t seconds; a game object's
+        // behaviours (and its children's) stop at once when t is 0.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Destroy(Object obj, float t);
+
+        public static void DestroyObject(Object obj)
+        {
+            DestroyObject(obj, 0.0f);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyObject(Object obj, float t);
 
         public static void DestroyImmediate(Object obj)
         {
@@ -73,6 +83,147 @@ namespace KavexEngine
         {
             return (T[])FindObjectsOfType(typeof(T));
         }
+
+        public static T FindObjectOfType<T>() where T : Object
+        {
+            T[] found = FindObjectsOfType<T>();
+            return found != null && found.Length > 0 ? found[0] : null;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindSceneObjectsOfType(Type type);
+
+        // Assets too, and inactive objects.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindObjectsOfTypeIncludingAssets(Type type);
+
+        public extern string name
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern HideFlags hideFlags
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        // Keeps a root game object (or a component's root game object) across
+        // single scene loads.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DontDestroyOnLoad(Object target);
+
+        public override string ToString()
+        {
+            return ToString(this);
+        }
+
+        // "null", or "<name> (<class>)".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern string ToString(Object obj);
+
+        // The copies are named after the original with "(Clone)" appended.
+        public static Object Instantiate(Object original)
+        {
+            CheckNullArgument(original, "The Object you want to instantiate is null.");
+            return Internal_CloneSingle(original);
+        }
+
+        public static Object Instantiate(Object original, Transform parent)
+        {
+            return Instantiate(original, parent, false);
+        }
+
+        public static Object Instantiate(Object original, Transform parent, bool instantiateInWorldSpace)
+        {
+            if (parent == null)
+                return Instantiate(original);
+            CheckNullArgument(original, "The Object you want to instantiate is null.");
+            return Internal_CloneSingleWithParent(original, parent, instantiateInWorldSpace);
+        }
+
+        public static Object Instantiate(Object original, Vector3 position, Quaternion rotation)
+        {
+            CheckNullArgument(original, "The Object you want to instantiate is null.");
+            return INTERNAL_CALL_Internal_InstantiateSingle(original, ref position, ref rotation);
+        }
+
+        public static Object Instantiate(Object original, Vector3 position, Quaternion rotation, Transform parent)
+        {
+            if (parent == null)
+                return Instantiate(original, position, rotation);
+            CheckNullArgument(original, "The Object you want to instantiate is null.");
+            return INTERNAL_CALL_Internal_InstantiateSingleWithParent(original, parent, ref position, ref rotation);
+        }
+
+        public static T Instantiate<T>(T original) where T : Object
+        {
+            return (T)Instantiate((Object)original);
+        }
+
+        static void CheckNullArgument(object arg, string message)
+        {
+            if (arg == null)
+                throw new ArgumentException(message);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Object Internal_CloneSingle(Object data);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Object Internal_CloneSingleWithParent(Object data, Transform parent, bool instantiateInWorldSpace);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object data, ref Vector3 pos, ref Quaternion rot);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Object INTERNAL_CALL_Internal_InstantiateSingleWithParent(Object data, Transform parent,
+                                                                                ref Vector3 pos, ref Quaternion rot);
+
+        // The instance ID lives inside the native object; its place is asked
+        // for once.
+        static int s_OffsetOfInstanceIDInCPlusPlusObject = -1;
+
+        public unsafe int GetInstanceID()
+        {
+            if (m_CachedPtr == IntPtr.Zero)
+                return 0;
+            if (s_OffsetOfInstanceIDInCPlusPlusObject == -1)
+                s_OffsetOfInstanceIDInCPlusPlusObject = GetOffsetOfInstanceIDInCPlusPlusObject();
+            return *(int*)((byte*)m_CachedPtr.ToPointer() + s_OffsetOfInstanceIDInCPlusPlusObject);
+        }
+
+        // Any thread.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int GetOffsetOfInstanceIDInCPlusPlusObject();
+
+        // Any thread: raises a KavexException off the main thread.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void EnsureRunningOnMainThread();
+
+        // Any thread: loaded, or loadable from a serialized file.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern bool DoesObjectWithInstanceIDExist(int instanceID);
+    }
+
+    // How an object is shown and kept; bits of the engine's hide flags.
+    [Flags]
+    public enum HideFlags
+    {
+        None = 0,
+        HideInHierarchy = 1,
+        HideInInspector = 2,
+        DontSaveInEditor = 4,
+        NotEditable = 8,
+        DontSaveInBuild = 16,
+        DontUnloadUnusedAsset = 32,
+        DontSave = 52,
+        HideAndDontSave = 61
     }
 
     // Whether a message that finds no receiver is an error; the engine
@@ -81,158 +232,6 @@ namespace KavexEngine
     {
         RequireReceiver = 0,
         DontRequireReceiver = 1
-    }
-
-    public class Component : Object
-    {
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void BroadcastMessage(string methodName, object value, SendMessageOptions options);
-
-        public void SendMessage(string methodName)
-        {
-            SendMessage(methodName, null, SendMessageOptions.RequireReceiver);
-        }
-
-        // Components by type: an engine class, a script class (its subclasses
-        // too) or an interface.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        internal extern Component GetComponentFastPath(Type type);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Component GetComponentInChildren(Type type, bool includeInactive);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Component GetComponentInParent(Type type);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        internal extern Array GetComponentsInternal(Type type, bool useSearchTypeAsArrayElementType, bool recursive,
-                                                    bool includeInactive, bool reverse, object resultList);
-
-        public Component GetComponent(Type type)
-        {
-            return GetComponentFastPath(type);
-        }
-
-        public T GetComponent<T>()
-        {
-            return (T)(object)GetComponentFastPath(typeof(T));
-        }
-
-        public Component GetComponentInChildren(Type type)
-        {
-            return GetComponentInChildren(type, false);
-        }
-
-        public T GetComponentInChildren<T>(bool includeInactive = false)
-        {
-            return (T)(object)GetComponentInChildren(typeof(T), includeInactive);
-        }
-
-        public T GetComponentInParent<T>()
-        {
-            return (T)(object)GetComponentInParent(typeof(T));
-        }
-
-        public Component[] GetComponents(Type type)
-        {
-            return (Component[])GetComponentsInternal(type, false, false, true, false, null);
-        }
-
-        public T[] GetComponents<T>()
-        {
-            return (T[])GetComponentsInternal(typeof(T), true, false, true, false, null);
-        }
-
-        public void GetComponents<T>(List<T> results)
-        {
-            GetComponentsInternal(typeof(T), true, false, true, false, results);
-        }
-    }
-
-    public class Behaviour : Component
-    {
-    }
-
-    public sealed class GameObject : Object
-    {
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void BroadcastMessage(string methodName, object value, SendMessageOptions options);
-
-        public void SendMessage(string methodName)
-        {
-            SendMessage(methodName, null, SendMessageOptions.RequireReceiver);
-        }
-
-        // Components by type: an engine class, a script class (its subclasses
-        // too) or an interface.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        internal extern Component GetComponentFastPath(Type type);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Component GetComponentInChildren(Type type, bool includeInactive);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Component GetComponentInParent(Type type);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        internal extern Array GetComponentsInternal(Type type, bool useSearchTypeAsArrayElementType, bool recursive,
-                                                    bool includeInactive, bool reverse, object resultList);
-
-        public Component GetComponent(Type type)
-        {
-            return GetComponentFastPath(type);
-        }
-
-        public T GetComponent<T>()
-        {
-            return (T)(object)GetComponentFastPath(typeof(T));
-        }
-
-        public Component GetComponentInChildren(Type type)
-        {
-            return GetComponentInChildren(type, false);
-        }
-
-        public T GetComponentInChildren<T>(bool includeInactive = false)
-        {
-            return (T)(object)GetComponentInChildren(typeof(T), includeInactive);
-        }
-
-        public T GetComponentInParent<T>()
-        {
-            return (T)(object)GetComponentInParent(typeof(T));
-        }
-
-        public Component[] GetComponents(Type type)
-        {
-            return (Component[])GetComponentsInternal(type, false, false, true, false, null);
-        }
-
-        public T[] GetComponents<T>()
-        {
-            return (T[])GetComponentsInternal(typeof(T), true, false, true, false, null);
-        }
-
-        public void GetComponents<T>(List<T> results)
-        {
-            GetComponentsInternal(typeof(T), true, false, true, false, results);
-        }
-    }
-
-    public class Transform : Component
-    {
     }
 
     // The built-in resources the engine hands to scripts.

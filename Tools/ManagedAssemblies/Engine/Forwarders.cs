@@ -20,6 +20,8 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(SendMessageOptions))]
 [assembly: TypeForwardedTo(typeof(Transform))]
 [assembly: TypeForwardedTo(typeof(MonoBehaviour))]
+[assembly: TypeForwardedTo(typeof(HideFlags))]
+[assembly: TypeForwardedTo(typeof(PrimitiveType))]
 [assembly: TypeForwardedTo(typeof(ScriptableObject))]
 [assembly: TypeForwardedTo(typeof(TextAsset))]
 [assembly: TypeForwardedTo(typeof(EnumInfo))]

@@ -1,5 +1,3 @@
-#include "Runtime/Export/MonoBehaviourInvokeBindings.h"
-
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestClasses.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -67,5 +65,25 @@ UNIT_TEST_SUITE(MonoBehaviourInvokeBindings)
             CHECK_EQUAL(c.accepted ? "scheduled" : "Invoke repeat rate has to be larger than 0.00001F)", answer);
             CHECK_EQUAL(c.accepted, IsTickInvoking());
         }
+    }
+}
+
+INTEGRATION_TEST_SUITE(ComponentAndBehaviourBindings)
+{
+    // Every case of the script table: a component's game object, transform
+    // and siblings (lists shorter and longer than the answer), the enabled
+    // and running states (a bool byte of 2 too), delayed invocation,
+    // coroutines (arguments tested before the self object), the constructor
+    // off the main thread, a destroyed self and a worker thread.
+    TEST_FIXTURE(DelayedCallManagerTestScope, ScriptTable_EveryCaseAgrees)
+    {
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Coroutine couldn't be started because the the game object 'Holder' is inactive!");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "get_enabled can only be called from the main thread.");
+        MonoObject* answer = TestScripts::CallStatic("ComponentBindingCases", "Run", nullptr, 0);
+        CHECK_EQUAL("", answer != nullptr ? scripting_cpp_string_for(reinterpret_cast<ScriptingStringPtr>(answer))
+                                          : core::string("(null)"));
+        manager->ClearAll();
     }
 }
