@@ -224,7 +224,7 @@ kavex_layer(KavexUtilities
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 target_link_libraries(KavexUtilities PUBLIC OpenSSL::Crypto)
 kavex_layer(KavexJobs PATHS Runtime/Jobs DEPENDS KavexUtilities)
-kavex_layer(KavexMath PATHS Runtime/Math Runtime/Geometry DEPENDS KavexUtilities)
+kavex_layer(KavexMath PATHS Runtime/Math Runtime/Geometry Runtime/Terrain/PerlinNoise. DEPENDS KavexUtilities)
 kavex_layer(KavexFileSystem
   PATHS Runtime/VirtualFileSystem Runtime/File Runtime/Misc/SelectDataFolder. Runtime/Utilities/File.
         Runtime/Bootstrap

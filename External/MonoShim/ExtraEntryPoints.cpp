@@ -12,6 +12,11 @@
 #include <mono/metadata/exception.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/threads.h>
+#include <mono/utils/mono-error.h>
+
+// The runtime's checked class look-up (exported, not in its headers): it
+// reports a type that cannot be resolved instead of aborting the process.
+extern "C" MonoClass* mono_class_get_checked(MonoImage* image, uint32_t type_token, MonoError* error);
 
 // The player shuts the runtime down once, at process exit. The stock
 // clean-up (mono_jit_cleanup) ends by waiting for the runtime's own threads
@@ -56,9 +61,20 @@ void mono_kavex_domain_set_config(MonoDomain* domain, const char* baseDir, const
 // The stock runtime applies no socket policy checks to switch off: no effect.
 void mono_kavex_socket_security_enabled_set(mono_bool) {}
 
+// Null for a token whose type cannot be resolved (a damaged assembly can
+// name a base class that exists nowhere): the stock mono_class_get asserts
+// on such a type and aborts the process.
 MonoClass* mono_kavex_class_get(MonoImage* image, uint32_t typeToken)
 {
-    return mono_class_get(image, typeToken);
+    MonoError error;
+    mono_error_init(&error);
+    MonoClass* klass = mono_class_get_checked(image, typeToken, &error);
+    if (!mono_error_ok(&error))
+    {
+        mono_error_cleanup(&error);
+        return nullptr;
+    }
+    return klass;
 }
 
 mono_bool mono_kavex_class_is_interface(MonoClass* klass)

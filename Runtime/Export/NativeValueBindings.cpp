@@ -2,7 +2,6 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
-#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
@@ -15,38 +14,7 @@ T*& WrappedNative(ScriptingObjectPtr self)
     return *reinterpret_cast<T**>(reinterpret_cast<char*>(self) + kScriptingObjectHeaderSize);
 }
 
-// The managed Keyframe: time, value, inTangent, outTangent.
-struct ManagedKeyframe
-{
-    float time;
-    float value;
-    float inTangent;
-    float outTangent;
-};
 } // namespace
-
-void AnimationCurve_CUSTOM_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys)
-{
-    AnimationCurveTpl<float>* curve = KAVEX_NEW(AnimationCurveTpl<float>, kMemScriptManager)();
-    const int count = scripting_array_length_safe(keys);
-    for (int i = 0; i < count; ++i)
-    {
-        const ManagedKeyframe& managed =
-            *static_cast<const ManagedKeyframe*>(scripting_array_element_ptr(keys, i, sizeof(ManagedKeyframe)));
-        KeyframeTpl<float> key(managed.time, managed.value);
-        key.inSlope = managed.inTangent;
-        key.outSlope = managed.outTangent;
-        curve->AddKey(key);
-    }
-    WrappedNative<AnimationCurveTpl<float>>(self) = curve;
-}
-
-void AnimationCurve_CUSTOM_Cleanup(ScriptingObjectPtr self)
-{
-    AnimationCurveTpl<float>*& curve = WrappedNative<AnimationCurveTpl<float>>(self);
-    KAVEX_DELETE(curve, kMemScriptManager);
-    curve = nullptr;
-}
 
 void Gradient_CUSTOM_Init(ScriptingObjectPtr self)
 {
@@ -55,16 +23,14 @@ void Gradient_CUSTOM_Init(ScriptingObjectPtr self)
 
 void Gradient_CUSTOM_Cleanup(ScriptingObjectPtr self)
 {
-    Gradient*& gradient = WrappedNative<Gradient>(self);
-    KAVEX_DELETE(gradient, kMemScriptManager);
-    gradient = nullptr;
+    // Swapped out first, so that a second release frees nothing.
+    Gradient* gradient = __atomic_exchange_n(&WrappedNative<Gradient>(self), nullptr, __ATOMIC_ACQ_REL);
+    if (gradient != nullptr)
+        KAVEX_DELETE(gradient, kMemScriptManager);
 }
 
 void ExportNativeValueBindings()
 {
-    RegisterScriptingInternalCall("KavexEngine.AnimationCurve::Init", &AnimationCurve_CUSTOM_Init);
-    RegisterScriptingInternalCall("KavexEngine.AnimationCurve::Cleanup", &AnimationCurve_CUSTOM_Cleanup);
     RegisterScriptingInternalCall("KavexEngine.Gradient::Init", &Gradient_CUSTOM_Init);
     RegisterScriptingInternalCall("KavexEngine.Gradient::Cleanup", &Gradient_CUSTOM_Cleanup);
 }
-

@@ -3,10 +3,8 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 // The internal calls of the script classes that wrap a native value
-// (AnimationCurve, Gradient): their constructors store a new native value in
+// (Gradient): their constructors store a new native value in
 // the wrapper's first field (m_Ptr), their finalizers free it.
-void AnimationCurve_CUSTOM_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys);
-void AnimationCurve_CUSTOM_Cleanup(ScriptingObjectPtr self);
 void Gradient_CUSTOM_Init(ScriptingObjectPtr self);
 void Gradient_CUSTOM_Cleanup(ScriptingObjectPtr self);
 

@@ -80,7 +80,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportGUIElementBindings", nullptr},                     // 17
     {"ExportGizmoBindings", nullptr},                          // 18
     {"ExportFlareLayerBindings", nullptr},                     // 19
-    {"ExportMathBindings", nullptr},                           // 20
+    {"ExportMathBindings", &ExportMathBindings},               // 20
     {"ExportColorUtilityBindings", nullptr},                   // 21
     {"ExportAsyncOperationBindings", nullptr},                 // 22
     {"ExportKavexEngineObjectBindings", &ExportKavexEngineObjectBindings}, // 23

@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+#include "Runtime/Utilities/Format.h"
 
 const char* const kEngineAssemblyName = "KavexEngine.dll";
 const char* const kEngineNameSpace = "KavexEngine";
@@ -65,7 +66,15 @@ public:
             {
                 MonoClass* klass =
                     mono_kavex_class_get(images[image], kTypeDefinitionToken | static_cast<uint32_t>(row));
-                if (klass == nullptr || mono_class_get_nesting_type(klass) != nullptr)
+                if (klass == nullptr)
+                {
+                    // A damaged assembly can define a type whose base or
+                    // member types resolve nowhere: that type is left out.
+                    ErrorString(Format("Type definition %d of %s could not be loaded: the assembly is damaged.", row,
+                                       mono_image_get_filename(images[image])));
+                    continue;
+                }
+                if (mono_class_get_nesting_type(klass) != nullptr)
                     continue;
                 const char* nameSpace = mono_class_get_namespace(klass);
                 int rank = 0;

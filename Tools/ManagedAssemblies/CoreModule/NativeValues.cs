@@ -12,7 +12,7 @@ namespace KavexEngine
 
     // A keyframed float curve.
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AnimationCurve
+    public sealed partial class AnimationCurve
     {
         internal IntPtr m_Ptr;
 

@@ -21,7 +21,7 @@ namespace KavexEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Vector3
+    public partial struct Vector3
     {
         public float x;
         public float y;
@@ -53,7 +53,7 @@ namespace KavexEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Quaternion
+    public partial struct Quaternion
     {
         public float x;
         public float y;
@@ -148,7 +148,7 @@ namespace KavexEngine
 
     // A box as its centre and its half size.
     [StructLayout(LayoutKind.Sequential)]
-    public struct Bounds
+    public partial struct Bounds
     {
         Vector3 m_Center;
         Vector3 m_Extents;
@@ -174,7 +174,7 @@ namespace KavexEngine
 
     // Sixteen floats in column-major order: mRC is row R, column C.
     [StructLayout(LayoutKind.Sequential)]
-    public struct Matrix4x4
+    public partial struct Matrix4x4
     {
         public float m00;
         public float m10;
