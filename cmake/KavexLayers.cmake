@@ -301,6 +301,9 @@ kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Misc/Playe
   PlatformDependent/Linux/AdvertisingIdentifierBindings.
   Modules/GameCenter PlatformDependent/Linux/ScreenSelector. PlatformDependent/Linux/ScreenSelectorDialog.
   PlatformDependent/Linux/KeyConfig.
+  Modules/AI Modules/Audio Modules/Animation Modules/Terrain Modules/TextRendering Modules/UI Modules/IMGUI
+  Modules/KavexWebRequest Modules/KavexWebRequestAudio Modules/KavexWebRequestTexture Modules/Director
+  Modules/KavexConnect Modules/VR Modules/Video Modules/UIElements Modules/ParticlesLegacy Modules/ModuleScriptingClasses.
   PlatformDependent/Linux/ScreenManagerLinux. PlatformDependent/Linux/ScreenManagerLinuxStandalone.
   PlatformDependent/Linux/PlayerWindowDelegate. PlatformDependent/Linux/PlayerWindowView.
   Runtime/BaseClasses/ManagerContextTests.

@@ -358,7 +358,7 @@ public:
     ScriptingObjectPtr CreateTexture(int, int, bool& initialised) override
     {
         initialised = false;
-        ScriptingClassPtr texture = GetGameCenterScriptingClasses().texture2D;
+        ScriptingClassPtr texture = OptionalType(kCoreModuleAssembly, "KavexEngine", "Texture2D");
         return texture != nullptr ? scripting_object_new(texture) : nullptr;
     }
     void LoadPNG(ScriptingObjectPtr, const uint8_t*, size_t) override {}

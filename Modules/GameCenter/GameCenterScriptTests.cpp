@@ -174,7 +174,8 @@ INTEGRATION_TEST_SUITE(GameCenterScript)
             // Texture2D objects of their own.
             CHECK(records[0].image != nullptr);
             if (records[0].image != nullptr)
-                CHECK(scripting_object_get_class(records[0].image) == GetGameCenterScriptingClasses().texture2D);
+                CHECK(scripting_object_get_class(records[0].image) ==
+                      OptionalType(kCoreModuleAssembly, "KavexEngine", "Texture2D"));
         }
     }
 
@@ -191,7 +192,8 @@ INTEGRATION_TEST_SUITE(GameCenterScript)
             FindScriptingInternalCall<Loading>("KavexEngine.SocialPlatforms.GameCenter.GcLeaderboard::Loading");
         Dispose* dispose =
             FindScriptingInternalCall<Dispose>("KavexEngine.SocialPlatforms.GameCenter.GcLeaderboard::Dispose");
-        ScriptingObjectPtr board = scripting_object_new(GetGameCenterScriptingClasses().gcLeaderboard);
+        ScriptingObjectPtr board =
+            scripting_object_new(OptionalType(kGameCenterModuleAssembly, kGameCenterNamespace, "GcLeaderboard"));
         CHECK(GetNativeLeaderboard(board) == nullptr);
         CHECK(!loading(board));
 

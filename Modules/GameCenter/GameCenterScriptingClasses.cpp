@@ -1,7 +1,5 @@
 #include "Modules/GameCenter/GameCenterScriptingClasses.h"
 
-#include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Threads/Mutex.h"
 
 const char* const kGameCenterModuleAssembly = "KavexEngine.GameCenterModule.dll";
@@ -9,33 +7,109 @@ const char* const kGameCenterNamespace = "KavexEngine.SocialPlatforms.GameCenter
 
 namespace
 {
+#define KAVEX_GC_NAMESPACE "KavexEngine.SocialPlatforms.GameCenter"
+const ScriptingClassTableEntry<GameCenterScriptingClasses> kGameCenterEntries[] = {
+    RequiredClassEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", &GameCenterScriptingClasses::gameCenterPlatform),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "AchievementCallbackWrapper",
+                        &GameCenterScriptingClasses::achievementCallbackWrapper),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "AuthenticateCallbackWrapper",
+                        &GameCenterScriptingClasses::authenticateCallbackWrapper),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "ClearAchievementDescriptions",
+                        &GameCenterScriptingClasses::clearAchievementDescriptions),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "ClearFriends",
+                        &GameCenterScriptingClasses::clearFriends),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "ClearUsers",
+                        &GameCenterScriptingClasses::clearUsers),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "LeaderboardCallbackWrapper",
+                        &GameCenterScriptingClasses::leaderboardCallbackWrapper),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "PopulateLocalUser",
+                        &GameCenterScriptingClasses::populateLocalUser),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "ProgressCallbackWrapper",
+                        &GameCenterScriptingClasses::progressCallbackWrapper),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "SafeSetUserImage",
+                        &GameCenterScriptingClasses::safeSetUserImage),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "ScoreCallbackWrapper",
+                        &GameCenterScriptingClasses::scoreCallbackWrapper),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "ScoreLoaderCallbackWrapper",
+                        &GameCenterScriptingClasses::scoreLoaderCallbackWrapper),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "SetAchievementDescription",
+                        &GameCenterScriptingClasses::setAchievementDescription),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "SetAchievementDescriptionImage",
+                        &GameCenterScriptingClasses::setAchievementDescriptionImage),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "SetFriendImage",
+                        &GameCenterScriptingClasses::setFriendImage),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "SetFriends",
+                        &GameCenterScriptingClasses::setFriends),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "SetUser", &GameCenterScriptingClasses::setUser),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "SetUserImage",
+                        &GameCenterScriptingClasses::setUserImage),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "TriggerAchievementDescriptionCallback",
+                        &GameCenterScriptingClasses::triggerAchievementDescriptionCallback),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "TriggerFriendsCallbackWrapper",
+                        &GameCenterScriptingClasses::triggerFriendsCallbackWrapper),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "TriggerResetAchievementCallback",
+                        &GameCenterScriptingClasses::triggerResetAchievementCallback),
+    RequiredMethodEntry(KAVEX_GC_NAMESPACE, "GameCenterPlatform", "TriggerUsersCallbackWrapper",
+                        &GameCenterScriptingClasses::triggerUsersCallbackWrapper),
+    RequiredClassEntry(KAVEX_GC_NAMESPACE, "GcAchievementData", &GameCenterScriptingClasses::gcAchievementData),
+    RequiredClassEntry(KAVEX_GC_NAMESPACE, "GcAchievementDescriptionData",
+                       &GameCenterScriptingClasses::gcAchievementDescriptionData),
+    RequiredClassEntry(KAVEX_GC_NAMESPACE, "GcScoreData", &GameCenterScriptingClasses::gcScoreData),
+    RequiredClassEntry(KAVEX_GC_NAMESPACE, "GcUserProfileData", &GameCenterScriptingClasses::gcUserProfileData),
+};
+#undef KAVEX_GC_NAMESPACE
+
 Mutex s_GameCenterScriptingClassesMutex;
-GameCenterScriptingClasses s_GameCenterScriptingClasses;
-bool s_GameCenterScriptingClassesFound = false;
+
+ScriptingClassTable<GameCenterScriptingClasses>& GetGameCenterTable()
+{
+    static ScriptingClassTable<GameCenterScriptingClasses> table;
+    return table;
+}
 } // namespace
+
+const ScriptingClassTableEntry<GameCenterScriptingClasses>* const kGameCenterScriptingClassEntries = kGameCenterEntries;
+const size_t kGameCenterScriptingClassEntryCount = sizeof(kGameCenterEntries) / sizeof(kGameCenterEntries[0]);
+static_assert(sizeof(kGameCenterEntries) / sizeof(kGameCenterEntries[0]) == 26, "the Game Center table has 26 entries");
+
+namespace
+{
+// With the lock held.
+void InitializeLocked()
+{
+    InitializeScriptingClassTable(GetGameCenterTable(), kGameCenterModuleAssembly, kGameCenterScriptingClassEntries,
+                                  kGameCenterScriptingClassEntryCount);
+}
+} // namespace
+
+void InitializeGameCenterScriptingClasses()
+{
+    Mutex::AutoLock lock(s_GameCenterScriptingClassesMutex);
+    InitializeLocked();
+}
+
+void CleanupGameCenterScriptingClasses()
+{
+    Mutex::AutoLock lock(s_GameCenterScriptingClassesMutex);
+    CleanupScriptingClassTable(GetGameCenterTable());
+}
 
 const GameCenterScriptingClasses& GetGameCenterScriptingClasses()
 {
+    // GetScriptingClassTable written out under the lock.
     Mutex::AutoLock lock(s_GameCenterScriptingClassesMutex);
-    // Looked up again until the module's assembly is there, so that a
-    // query made before the script runtime loaded it keeps nothing.
-    if (!s_GameCenterScriptingClassesFound)
+    ScriptingClassTable<GameCenterScriptingClasses>& table = GetGameCenterTable();
+    if (!table.registered)
     {
-        GameCenterScriptingClasses& classes = s_GameCenterScriptingClasses;
-        classes.gameCenterPlatform =
-            scripting_class_from_fullname(kGameCenterModuleAssembly, kGameCenterNamespace, "GameCenterPlatform");
-        classes.gcLeaderboard =
-            scripting_class_from_fullname(kGameCenterModuleAssembly, kGameCenterNamespace, "GcLeaderboard");
-        classes.gcAchievementData =
-            scripting_class_from_fullname(kGameCenterModuleAssembly, kGameCenterNamespace, "GcAchievementData");
-        classes.gcAchievementDescriptionData = scripting_class_from_fullname(
-            kGameCenterModuleAssembly, kGameCenterNamespace, "GcAchievementDescriptionData");
-        classes.gcScoreData =
-            scripting_class_from_fullname(kGameCenterModuleAssembly, kGameCenterNamespace, "GcScoreData");
-        classes.gcUserProfileData =
-            scripting_class_from_fullname(kGameCenterModuleAssembly, kGameCenterNamespace, "GcUserProfileData");
-        classes.texture2D = scripting_class_from_fullname(kCoreModuleAssembly, "KavexEngine", "Texture2D");
-        s_GameCenterScriptingClassesFound = classes.gameCenterPlatform != nullptr;
+        table.registered = true;
+        SetupModuleScriptingClasses(InitializeGameCenterScriptingClasses, CleanupGameCenterScriptingClasses);
     }
-    return s_GameCenterScriptingClasses;
+    if (!table.built && CanBuildScriptingClassTables())
+        InitializeLocked();
+    return table.record;
+}
+
+const GameCenterScriptingClasses* GetGameCenterScriptingClassesPtr()
+{
+    return &GetGameCenterScriptingClasses();
 }

@@ -43,6 +43,7 @@ class FlareLayer;
 class FrictionJoint2D;
 class GUIElement;
 class GUILayer;
+class GUIText;
 class GUITexture;
 class Halo;
 class HingeJoint2D;
@@ -108,9 +109,13 @@ namespace
         TypeOf<Component>(), TypeOf<Required>() \
     }
 
+// In the engine's order; a class may stand in several rules, and the rules
+// of SpriteRenderer and ParticleSystemRenderer are repeated as they stand
+// (the sets make a repeat a no-op).
 const ComponentRequirementPair kEngineRequiredComponents[] = {
     KAVEX_REQUIRES(BillboardRenderer, Transform),
     KAVEX_REQUIRES(Camera, Transform),
+    KAVEX_REQUIRES(FlareLayer, Camera),
     KAVEX_REQUIRES(Halo, Transform),
     KAVEX_REQUIRES(MeshFilter, Transform),
     KAVEX_REQUIRES(SkinnedMeshRenderer, Transform),
@@ -120,13 +125,23 @@ const ComponentRequirementPair kEngineRequiredComponents[] = {
     KAVEX_REQUIRES(MeshRenderer, Transform),
     KAVEX_REQUIRES(GUIElement, Transform),
     KAVEX_REQUIRES(GUITexture, Transform),
+    KAVEX_REQUIRES(GUILayer, Camera),
     KAVEX_REQUIRES(Light, Transform),
+    KAVEX_REQUIRES(SpriteRenderer, Transform),
     KAVEX_REQUIRES(SpriteRenderer, Transform),
     KAVEX_REQUIRES(SortingGroup, Transform),
     KAVEX_REQUIRES(ParticleSystem, Transform),
     KAVEX_REQUIRES(ParticleSystemRenderer, Transform),
+    KAVEX_REQUIRES(ParticleSystemRenderer, Transform),
     KAVEX_REQUIRES(WorldParticleCollider, Transform),
     KAVEX_REQUIRES(Rigidbody, Transform),
+    KAVEX_REQUIRES(Kavex::Joint, Rigidbody),
+    KAVEX_REQUIRES(Kavex::HingeJoint, Rigidbody),
+    KAVEX_REQUIRES(Kavex::SpringJoint, Rigidbody),
+    KAVEX_REQUIRES(Kavex::FixedJoint, Rigidbody),
+    KAVEX_REQUIRES(Kavex::CharacterJoint, Rigidbody),
+    KAVEX_REQUIRES(Kavex::ConfigurableJoint, Rigidbody),
+    KAVEX_REQUIRES(ConstantForce, Rigidbody),
     KAVEX_REQUIRES(Collider, Transform),
     KAVEX_REQUIRES(BoxCollider, Transform),
     KAVEX_REQUIRES(SphereCollider, Transform),
@@ -139,65 +154,58 @@ const ComponentRequirementPair kEngineRequiredComponents[] = {
     KAVEX_REQUIRES(BoxCollider2D, Transform),
     KAVEX_REQUIRES(EdgeCollider2D, Transform),
     KAVEX_REQUIRES(CapsuleCollider2D, Transform),
+    KAVEX_REQUIRES(CompositeCollider2D, Rigidbody2D),
     KAVEX_REQUIRES(CompositeCollider2D, Transform),
     KAVEX_REQUIRES(PolygonCollider2D, Transform),
     KAVEX_REQUIRES(Joint2D, Transform),
+    KAVEX_REQUIRES(Joint2D, Rigidbody2D),
     KAVEX_REQUIRES(AnchoredJoint2D, Transform),
+    KAVEX_REQUIRES(AnchoredJoint2D, Rigidbody2D),
     KAVEX_REQUIRES(SpringJoint2D, Transform),
+    KAVEX_REQUIRES(SpringJoint2D, Rigidbody2D),
     KAVEX_REQUIRES(DistanceJoint2D, Transform),
+    KAVEX_REQUIRES(DistanceJoint2D, Rigidbody2D),
     KAVEX_REQUIRES(FrictionJoint2D, Transform),
+    KAVEX_REQUIRES(FrictionJoint2D, Rigidbody2D),
     KAVEX_REQUIRES(HingeJoint2D, Transform),
+    KAVEX_REQUIRES(HingeJoint2D, Rigidbody2D),
     KAVEX_REQUIRES(RelativeJoint2D, Transform),
+    KAVEX_REQUIRES(RelativeJoint2D, Rigidbody2D),
     KAVEX_REQUIRES(SliderJoint2D, Transform),
+    KAVEX_REQUIRES(SliderJoint2D, Rigidbody2D),
     KAVEX_REQUIRES(TargetJoint2D, Transform),
+    KAVEX_REQUIRES(TargetJoint2D, Rigidbody2D),
     KAVEX_REQUIRES(FixedJoint2D, Transform),
+    KAVEX_REQUIRES(FixedJoint2D, Rigidbody2D),
     KAVEX_REQUIRES(WheelJoint2D, Transform),
+    KAVEX_REQUIRES(WheelJoint2D, Rigidbody2D),
+    KAVEX_REQUIRES(ConstantForce2D, Rigidbody2D),
     KAVEX_REQUIRES(WheelCollider, Transform),
     KAVEX_REQUIRES(Kavex::Cloth, Transform),
+    KAVEX_REQUIRES(Kavex::Cloth, SkinnedMeshRenderer),
     KAVEX_REQUIRES(AudioListener, Transform),
     KAVEX_REQUIRES(AudioSource, Transform),
     KAVEX_REQUIRES(AudioReverbZone, Transform),
-    KAVEX_REQUIRES(TextRenderingPrivate::TextMesh, Transform),
-    KAVEX_REQUIRES(TerrainCollider, Transform),
-    KAVEX_REQUIRES(VideoPlayer, Transform),
-    KAVEX_REQUIRES(EllipsoidParticleEmitter, Transform),
-    KAVEX_REQUIRES(ParticleAnimator, Transform),
-    KAVEX_REQUIRES(ParticleRenderer, Transform),
-    KAVEX_REQUIRES(SpriteMask, Transform),
-
-    KAVEX_REQUIRES(FlareLayer, Camera),
-    KAVEX_REQUIRES(GUILayer, Camera),
-
-    KAVEX_REQUIRES(Kavex::Joint, Rigidbody),
-    KAVEX_REQUIRES(ConstantForce, Rigidbody),
-
-    KAVEX_REQUIRES(CompositeCollider2D, Rigidbody2D),
-    KAVEX_REQUIRES(Joint2D, Rigidbody2D),
-    KAVEX_REQUIRES(AnchoredJoint2D, Rigidbody2D),
-    KAVEX_REQUIRES(SpringJoint2D, Rigidbody2D),
-    KAVEX_REQUIRES(DistanceJoint2D, Rigidbody2D),
-    KAVEX_REQUIRES(FrictionJoint2D, Rigidbody2D),
-    KAVEX_REQUIRES(HingeJoint2D, Rigidbody2D),
-    KAVEX_REQUIRES(RelativeJoint2D, Rigidbody2D),
-    KAVEX_REQUIRES(SliderJoint2D, Rigidbody2D),
-    KAVEX_REQUIRES(TargetJoint2D, Rigidbody2D),
-    KAVEX_REQUIRES(FixedJoint2D, Rigidbody2D),
-    KAVEX_REQUIRES(WheelJoint2D, Rigidbody2D),
-    KAVEX_REQUIRES(ConstantForce2D, Rigidbody2D),
-
-    KAVEX_REQUIRES(Kavex::Cloth, SkinnedMeshRenderer),
-
-    KAVEX_REQUIRES(TextRenderingPrivate::TextMesh, MeshRenderer),
-
     KAVEX_REQUIRES(AudioLowPassFilter, AudioBehaviour),
     KAVEX_REQUIRES(AudioHighPassFilter, AudioBehaviour),
     KAVEX_REQUIRES(AudioDistortionFilter, AudioBehaviour),
     KAVEX_REQUIRES(AudioEchoFilter, AudioBehaviour),
     KAVEX_REQUIRES(AudioChorusFilter, AudioBehaviour),
     KAVEX_REQUIRES(AudioReverbFilter, AudioBehaviour),
-
+    KAVEX_REQUIRES(GUIText, Transform),
+    KAVEX_REQUIRES(TextRenderingPrivate::TextMesh, Transform),
+    KAVEX_REQUIRES(TextRenderingPrivate::TextMesh, MeshRenderer),
     KAVEX_REQUIRES(UI::Canvas, UI::RectTransform),
+    KAVEX_REQUIRES(TerrainCollider, Transform),
+    KAVEX_REQUIRES(VideoPlayer, Transform),
+    KAVEX_REQUIRES(EllipsoidParticleEmitter, Transform),
+    KAVEX_REQUIRES(ParticleAnimator, Transform),
+    KAVEX_REQUIRES(ParticleRenderer, Transform),
+    KAVEX_REQUIRES(SpriteMask, Transform),
 };
+
+static_assert(sizeof(kEngineRequiredComponents) / sizeof(kEngineRequiredComponents[0]) == 89,
+              "the engine's requirement table has 89 rules");
 
 #undef KAVEX_REQUIRES
 } // namespace

@@ -3,6 +3,42 @@
 
 class RulesStrippedComponent;
 
+// Engine component types the rules below name, for their records only.
+class AudioBehaviour;
+class AudioChorusFilter;
+class Camera;
+class Collider;
+class CompositeCollider2D;
+class FlareLayer;
+class GUILayer;
+class GUIText;
+class MeshRenderer;
+class ParticleSystemRenderer;
+class Rigidbody;
+class Rigidbody2D;
+class SkinnedMeshRenderer;
+class SpriteMask;
+class SpriteRenderer;
+class BillboardRenderer;
+namespace Kavex
+{
+class CharacterJoint;
+class Cloth;
+class ConfigurableJoint;
+class FixedJoint;
+class HingeJoint;
+class Joint;
+class SpringJoint;
+} // namespace Kavex
+namespace TextRenderingPrivate
+{
+class TextMesh;
+}
+namespace UI
+{
+class Canvas;
+}
+
 namespace
 {
 std::string TypeSetNames(const ComponentTypeSet& set)
@@ -143,6 +179,71 @@ UNIT_TEST_SUITE(ComponentRequirement)
         CHECK_EQUAL(4, CountDerivedComponents(gameObject, TypeOf<Kavex::Component>()));
         CHECK_EQUAL(&box, FindConflictingComponent(gameObject, TypeOf<RulesBody2D>()));
         CHECK(FindConflictingComponent(gameObject, TypeOf<RulesSkybox>()) == nullptr);
+    }
+
+    TEST(EngineModuleSpec_HoldsTheEnginesRulesInOrder)
+    {
+        const EngineModuleSpec& spec = GetEngineModuleSpec();
+        CHECK_EQUAL(89u, spec.requiredComponentCount);
+        CHECK(&GetEngineModuleSpec() == &spec);
+        // Rules by their number in the table (from 1): the first and the
+        // last, those that require something other than a transform, the
+        // joint rules, the text element and the repeats.
+        struct Case
+        {
+            size_t number;
+            const Kavex::Type* component;
+            const Kavex::Type* required;
+        };
+        const Case cases[] = {
+            {1, TypeOf<BillboardRenderer>(), TypeOf<Transform>()},
+            {3, TypeOf<FlareLayer>(), TypeOf<Camera>()},
+            {13, TypeOf<GUILayer>(), TypeOf<Camera>()},
+            {15, TypeOf<SpriteRenderer>(), TypeOf<Transform>()},
+            {16, TypeOf<SpriteRenderer>(), TypeOf<Transform>()},
+            {19, TypeOf<ParticleSystemRenderer>(), TypeOf<Transform>()},
+            {20, TypeOf<ParticleSystemRenderer>(), TypeOf<Transform>()},
+            {23, TypeOf<Kavex::Joint>(), TypeOf<Rigidbody>()},
+            {24, TypeOf<Kavex::HingeJoint>(), TypeOf<Rigidbody>()},
+            {25, TypeOf<Kavex::SpringJoint>(), TypeOf<Rigidbody>()},
+            {26, TypeOf<Kavex::FixedJoint>(), TypeOf<Rigidbody>()},
+            {27, TypeOf<Kavex::CharacterJoint>(), TypeOf<Rigidbody>()},
+            {28, TypeOf<Kavex::ConfigurableJoint>(), TypeOf<Rigidbody>()},
+            {30, TypeOf<Collider>(), TypeOf<Transform>()},
+            {42, TypeOf<CompositeCollider2D>(), TypeOf<Rigidbody2D>()},
+            {43, TypeOf<CompositeCollider2D>(), TypeOf<Transform>()},
+            {69, TypeOf<Kavex::Cloth>(), TypeOf<Transform>()},
+            {70, TypeOf<Kavex::Cloth>(), TypeOf<SkinnedMeshRenderer>()},
+            {78, TypeOf<AudioChorusFilter>(), TypeOf<AudioBehaviour>()},
+            {80, TypeOf<GUIText>(), TypeOf<Transform>()},
+            {81, TypeOf<TextRenderingPrivate::TextMesh>(), TypeOf<Transform>()},
+            {82, TypeOf<TextRenderingPrivate::TextMesh>(), TypeOf<MeshRenderer>()},
+            {83, TypeOf<UI::Canvas>(), TypeOf<UI::RectTransform>()},
+            {89, TypeOf<SpriteMask>(), TypeOf<Transform>()},
+        };
+        for (const Case& c : cases)
+        {
+            if (c.number > spec.requiredComponentCount)
+                continue;
+            const ComponentRequirementPair& rule = spec.requiredComponents[c.number - 1];
+            CHECK_MSG(rule.component == c.component && rule.required == c.required,
+                      ("rule " + std::to_string(c.number)).c_str());
+        }
+        // Every rule whose two types this build registers is in the engine's
+        // tables, for the component and every type derived from it.
+        for (size_t i = 0; i < spec.requiredComponentCount; ++i)
+        {
+            const ComponentRequirementPair& rule = spec.requiredComponents[i];
+            if (rule.component->GetRuntimeTypeIndex() == RTTI::DefaultTypeIndex ||
+                rule.required->GetRuntimeTypeIndex() == RTTI::DefaultTypeIndex)
+                continue;
+            dynamic_array<const Kavex::Type*> derived(kMemTempAlloc);
+            rule.component->FindAllDerivedClasses(derived, Kavex::Type::kBothAbstractAndNonAbstract);
+            derived.push_back(rule.component);
+            for (const Kavex::Type* type : derived)
+                CHECK_MSG(FindRequiredComponentsForComponent(type).count(rule.required) != 0,
+                          (std::string(type->GetName()) + " requires " + rule.required->GetName()).c_str());
+        }
     }
 
     TEST(EngineTables_KnowOnlyRegisteredTypes_AndThePrimitiveComponents)

@@ -164,137 +164,261 @@ ScriptingMethodPtr Scripting::GetMethod(ScriptingClassPtr klass, const char* nam
 
 // --- Core scripting classes ------------------------------------------------------
 
+bool CanBuildScriptingClassTables()
+{
+    return IsMonoInitialized() && GetScriptingManagerPtr() != nullptr;
+}
+
+void LookUpScriptingClassTableEntry(const char* assembly, const char* nameSpace, const char* className,
+                                    const char* methodName, bool required, ScriptingClassPtr* classField,
+                                    ScriptingMethodPtr* methodField)
+{
+    if (methodName == nullptr)
+        *classField =
+            required ? RequireType(assembly, nameSpace, className) : OptionalType(assembly, nameSpace, className);
+    else
+        *methodField = required ? RequireMethod(assembly, nameSpace, className, methodName)
+                                : OptionalMethod(assembly, nameSpace, className, methodName);
+}
+
+const ScriptingClassTableEntry<CoreScriptingClasses> kCoreScriptingClassEntries[] = {
+    OptionalClassEntry("KavexEngine", "_AndroidJNIHelper", &CoreScriptingClasses::androidJNIHelper_),
+    OptionalClassEntry("KavexEngine", "AndroidJNIHelper", &CoreScriptingClasses::androidJNIHelper),
+    RequiredClassEntry("KavexEngine", "AnimationCurve", &CoreScriptingClasses::animationCurve),
+    RequiredMethodEntry("KavexEngine", "Application", "CallLogCallback", &CoreScriptingClasses::callLogCallback),
+    RequiredMethodEntry("KavexEngine", "Application", "CallLowMemory", &CoreScriptingClasses::callLowMemory),
+    RequiredMethodEntry("KavexEngine", "Application", "InvokeOnBeforeRender",
+                        &CoreScriptingClasses::invokeOnBeforeRender),
+    RequiredClassEntry("KavexEngine", "AssemblyIsEditorAssembly", &CoreScriptingClasses::assemblyIsEditorAssembly),
+    RequiredClassEntry("KavexEngine", "AssetBundleCreateRequest", &CoreScriptingClasses::assetBundleCreateRequest),
+    RequiredClassEntry("KavexEngine", "AssetBundleRequest", &CoreScriptingClasses::assetBundleRequest),
+    RequiredClassEntry("KavexEngine", "AsyncOperation", &CoreScriptingClasses::asyncOperation),
+    OptionalClassEntry("KavexEngine", "AtomicSafetyHandle", &CoreScriptingClasses::atomicSafetyHandle),
+    RequiredMethodEntry("KavexEngine", "AttributeHelperEngine", "CheckIsEditorScript",
+                        &CoreScriptingClasses::checkIsEditorScript),
+    RequiredMethodEntry("KavexEngine", "AttributeHelperEngine", "GetDefaultExecutionOrderFor",
+                        &CoreScriptingClasses::getDefaultExecutionOrderFor),
+    RequiredMethodEntry("KavexEngine", "AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion",
+                        &CoreScriptingClasses::getParentTypeDisallowingMultipleInclusion),
+    RequiredMethodEntry("KavexEngine", "AttributeHelperEngine", "GetRequiredComponents",
+                        &CoreScriptingClasses::getRequiredComponents),
+    OptionalClassEntry("KavexEngine", "Behaviour", &CoreScriptingClasses::behaviour),
+    OptionalClassEntry("KavexEngine", "BitStream", &CoreScriptingClasses::bitStream),
+    OptionalClassEntry("KavexEngine", "BoneWeight", &CoreScriptingClasses::boneWeight),
+    OptionalClassEntry("KavexEngine", "Bounds", &CoreScriptingClasses::bounds),
+    OptionalClassEntry("KavexEngine", "CachedAssetBundle", &CoreScriptingClasses::cachedAssetBundle),
+    OptionalClassEntry("KavexEngine", "CacheIndex", &CoreScriptingClasses::cacheIndex),
+    OptionalClassEntry("KavexEngine", "Camera", &CoreScriptingClasses::camera),
+    RequiredMethodEntry("KavexEngine", "Camera", "FireOnPostRender", &CoreScriptingClasses::fireOnPostRender),
+    RequiredMethodEntry("KavexEngine", "Camera", "FireOnPreCull", &CoreScriptingClasses::fireOnPreCull),
+    RequiredMethodEntry("KavexEngine", "Camera", "FireOnPreRender", &CoreScriptingClasses::fireOnPreRender),
+    RequiredMethodEntry("KavexEngine", "ClassLibraryInitializer", "Init",
+                        &CoreScriptingClasses::classLibraryInitializer_Init),
+    OptionalClassEntry("KavexEngine.Collections", "Allocator", &CoreScriptingClasses::allocator),
+    RequiredClassEntry("KavexEngine.Collections", "DeallocateOnJobCompletionAttribute",
+                       &CoreScriptingClasses::deallocateOnJobCompletionAttribute),
+    RequiredClassEntry("KavexEngine.Collections", "NativeContainerAttribute",
+                       &CoreScriptingClasses::nativeContainerAttribute),
+    RequiredClassEntry("KavexEngine.Collections", "NativeContainerSupportsAtomicWriteAttribute",
+                       &CoreScriptingClasses::nativeContainerSupportsAtomicWriteAttribute),
+    RequiredClassEntry("KavexEngine.Collections", "NativeContainerSupportsMinMaxWriteRestrictionAttribute",
+                       &CoreScriptingClasses::nativeContainerSupportsMinMaxWriteRestrictionAttribute),
+    RequiredClassEntry("KavexEngine.Collections", "ReadOnlyAttribute", &CoreScriptingClasses::readOnlyAttribute),
+    RequiredClassEntry("KavexEngine.Collections", "ReadWriteAttribute", &CoreScriptingClasses::readWriteAttribute),
+    RequiredClassEntry("KavexEngine.Collections", "WriteOnlyAttribute", &CoreScriptingClasses::writeOnlyAttribute),
+    OptionalClassEntry("KavexEngine", "Color", &CoreScriptingClasses::color),
+    OptionalClassEntry("KavexEngine", "Color32", &CoreScriptingClasses::color32),
+    RequiredClassEntry("KavexEngine", "Component", &CoreScriptingClasses::component),
+    RequiredClassEntry("KavexEngine", "ContextMenu", &CoreScriptingClasses::contextMenu),
+    RequiredClassEntry("KavexEngine", "Coroutine", &CoreScriptingClasses::coroutine),
+    RequiredMethodEntry("KavexEngine.CSSLayout", "Native", "CSSNodeMeasureInvoke",
+                        &CoreScriptingClasses::cssNodeMeasureInvoke),
+    RequiredMethodEntry("KavexEngine", "CullingGroup", "SendEvents", &CoreScriptingClasses::sendEvents),
+    OptionalClassEntry("KavexEngine", "CustomRenderTexture", &CoreScriptingClasses::customRenderTexture),
+    OptionalClassEntry("KavexEngine", "CustomRenderTextureUpdateZone",
+                       &CoreScriptingClasses::customRenderTextureUpdateZone),
+    OptionalClassEntry("KavexEngine", "DefaultExecutionOrder", &CoreScriptingClasses::defaultExecutionOrder),
+    OptionalClassEntry("KavexEngine", "DiagnosticSwitch", &CoreScriptingClasses::diagnosticSwitch),
+    OptionalMethodEntry("KavexEngine", "DiagnosticSwitch", "AppendDiagnosticSwitchToList",
+                        &CoreScriptingClasses::appendDiagnosticSwitchToList),
+    OptionalClassEntry("KavexEngine", "Display", &CoreScriptingClasses::display),
+    RequiredMethodEntry("KavexEngine", "Display", "FireDisplaysUpdated", &CoreScriptingClasses::fireDisplaysUpdated),
+    RequiredMethodEntry("KavexEngine", "Display", "RecreateDisplayList", &CoreScriptingClasses::recreateDisplayList),
+    OptionalMethodEntry("KavexEngine", "EnumInfo", "CreateEnumInfoFromNativeEnum",
+                        &CoreScriptingClasses::createEnumInfoFromNativeEnum),
+    OptionalClassEntry("KavexEngine.Events", "KavexEventBase", &CoreScriptingClasses::kavexEventBase),
+    OptionalClassEntry("KavexEngine.Experimental.Rendering", "CullingParameters",
+                       &CoreScriptingClasses::cullingParameters),
+    OptionalClassEntry("KavexEngine.Experimental.Rendering", "CullResults", &CoreScriptingClasses::cullResults),
+    OptionalClassEntry("KavexEngine.Experimental.Rendering", "DrawShadowsSettings",
+                       &CoreScriptingClasses::drawShadowsSettings),
+    RequiredMethodEntry("KavexEngine.Experimental.Rendering", "RenderPipelineManager", "CleanupRenderPipeline",
+                        &CoreScriptingClasses::cleanupRenderPipeline),
+    RequiredMethodEntry("KavexEngine.Experimental.Rendering", "RenderPipelineManager", "DoRenderLoop_Internal",
+                        &CoreScriptingClasses::doRenderLoop_Internal),
+    OptionalClassEntry("KavexEngine.Experimental.Rendering", "ShadowSplitData", &CoreScriptingClasses::shadowSplitData),
+    OptionalClassEntry("KavexEngine.Experimental.Rendering", "VisibleLight", &CoreScriptingClasses::visibleLight),
+    OptionalClassEntry("KavexEngine.Experimental.Rendering", "VisibleReflectionProbe",
+                       &CoreScriptingClasses::visibleReflectionProbe),
+    OptionalClassEntry("KavexEngine", "ExposedReference`1", &CoreScriptingClasses::exposedReference),
+    RequiredClassEntry("KavexEngine", "FailedToLoadScriptObject", &CoreScriptingClasses::failedToLoadScriptObject),
+    RequiredClassEntry("KavexEngine", "Gradient", &CoreScriptingClasses::gradient),
+    OptionalClassEntry("KavexEngine", "GradientAlphaKey", &CoreScriptingClasses::gradientAlphaKey),
+    OptionalClassEntry("KavexEngine", "GradientColorKey", &CoreScriptingClasses::gradientColorKey),
+    OptionalClassEntry("KavexEngine", "Hash128", &CoreScriptingClasses::hash128),
+    OptionalClassEntry("KavexEngine", "HelpURLAttribute", &CoreScriptingClasses::helpURLAttribute),
+    OptionalClassEntry("KavexEngine", "HideInInspector", &CoreScriptingClasses::hideInInspector),
+    OptionalClassEntry("KavexEngine", "HostData", &CoreScriptingClasses::hostData),
+    OptionalClassEntry("KavexEngine", "ImageEffectOpaque", &CoreScriptingClasses::imageEffectOpaque),
+    OptionalClassEntry("KavexEngine", "ImageEffectTransformsToLDR", &CoreScriptingClasses::imageEffectTransformsToLDR),
+    RequiredClassEntry("KavexEngine", "ISerializationCallbackReceiver",
+                       &CoreScriptingClasses::iSerializationCallbackReceiver),
+    OptionalMethodEntry("KavexEngine", "ISerializationCallbackReceiver", "OnAfterDeserialize",
+                        &CoreScriptingClasses::onAfterDeserialize),
+    OptionalMethodEntry("KavexEngine", "ISerializationCallbackReceiver", "OnBeforeSerialize",
+                        &CoreScriptingClasses::onBeforeSerialize),
+    RequiredClassEntry("KavexEngine", "Keyframe", &CoreScriptingClasses::keyframe),
+    OptionalClassEntry("KavexEngine", "LayerMask", &CoreScriptingClasses::layerMask),
+    OptionalClassEntry("KavexEngine", "LightmapData", &CoreScriptingClasses::lightmapData),
+    OptionalClassEntry("KavexEngine", "LOD", &CoreScriptingClasses::lod),
+    OptionalClassEntry("KavexEngine", "Matrix4x4", &CoreScriptingClasses::matrix4x4),
+    RequiredClassEntry("KavexEngine", "MonoBehaviour", &CoreScriptingClasses::monoBehaviour),
+    RequiredMethodEntry("KavexEngine.Networking.PlayerConnection", "PlayerConnection", "ConnectedCallbackInternal",
+                        &CoreScriptingClasses::connectedCallbackInternal),
+    RequiredMethodEntry("KavexEngine.Networking.PlayerConnection", "PlayerConnection", "DisconnectedCallback",
+                        &CoreScriptingClasses::disconnectedCallback),
+    RequiredMethodEntry("KavexEngine.Networking.PlayerConnection", "PlayerConnection", "MessageCallbackInternal",
+                        &CoreScriptingClasses::messageCallbackInternal),
+    OptionalClassEntry("KavexEngine", "NetworkMessageInfo", &CoreScriptingClasses::networkMessageInfo),
+    OptionalClassEntry("KavexEngine", "NetworkPlayer", &CoreScriptingClasses::networkPlayer),
+    OptionalClassEntry("KavexEngine", "NetworkViewID", &CoreScriptingClasses::networkViewID),
+    RequiredClassEntry("KavexEngine", "Object", &CoreScriptingClasses::object),
+    OptionalClassEntry("KavexEngine", "Plane", &CoreScriptingClasses::plane),
+    RequiredClassEntry("KavexEngine.Playables", "Playable", &CoreScriptingClasses::playable),
+    RequiredClassEntry("KavexEngine.Playables", "PlayableAsset", &CoreScriptingClasses::playableAsset),
+    RequiredMethodEntry("KavexEngine.Playables", "PlayableAsset", "Internal_CreatePlayable",
+                        &CoreScriptingClasses::internal_CreatePlayable),
+    RequiredMethodEntry("KavexEngine.Playables", "PlayableAsset", "Internal_GetPlayableAssetDuration",
+                        &CoreScriptingClasses::internal_GetPlayableAssetDuration),
+    RequiredClassEntry("KavexEngine.Playables", "PlayableBehaviour", &CoreScriptingClasses::playableBehaviour),
+    OptionalClassEntry("KavexEngine.Playables", "PlayableGraph", &CoreScriptingClasses::playableGraph),
+    OptionalClassEntry("KavexEngine.Playables", "PlayableHandle", &CoreScriptingClasses::playableHandle),
+    RequiredClassEntry("KavexEngine.Playables", "PlayableOutput", &CoreScriptingClasses::playableOutput),
+    OptionalClassEntry("KavexEngine.Playables", "PlayableOutputHandle", &CoreScriptingClasses::playableOutputHandle),
+    RequiredClassEntry("KavexEngine.Playables", "ScriptPlayableOutput", &CoreScriptingClasses::scriptPlayableOutput),
+    RequiredClassEntry("KavexEngine", "PreferBinarySerialization", &CoreScriptingClasses::preferBinarySerialization),
+    OptionalClassEntry("KavexEngine", "ProceduralPropertyDescription",
+                       &CoreScriptingClasses::proceduralPropertyDescription),
+    OptionalClassEntry("KavexEngine.Profiling", "CustomSampler", &CoreScriptingClasses::customSampler),
+    OptionalClassEntry("KavexEngine.Profiling", "Recorder", &CoreScriptingClasses::recorder),
+    OptionalClassEntry("KavexEngine.Profiling", "Sampler", &CoreScriptingClasses::sampler),
+    OptionalClassEntry("KavexEngine", "PropertyName", &CoreScriptingClasses::propertyName),
+    OptionalClassEntry("KavexEngine", "Quaternion", &CoreScriptingClasses::quaternion),
+    OptionalClassEntry("KavexEngine", "Rect", &CoreScriptingClasses::rect),
+    OptionalClassEntry("KavexEngine", "RectOffset", &CoreScriptingClasses::rectOffset),
+    RequiredMethodEntry("KavexEngine", "RectTransform", "SendReapplyDrivenProperties",
+                        &CoreScriptingClasses::sendReapplyDrivenProperties),
+    OptionalClassEntry("KavexEngine.Rendering", "CommandBuffer", &CoreScriptingClasses::commandBuffer),
+    OptionalClassEntry("KavexEngine.Rendering", "GraphicsDeviceType", &CoreScriptingClasses::graphicsDeviceType),
+    OptionalClassEntry("KavexEngine.Rendering", "ReflectionProbeBlendInfo",
+                       &CoreScriptingClasses::reflectionProbeBlendInfo),
+    OptionalClassEntry("KavexEngine.Rendering", "SphericalHarmonicsL2", &CoreScriptingClasses::sphericalHarmonicsL2),
+    OptionalClassEntry("KavexEngine", "RenderTexture", &CoreScriptingClasses::renderTexture),
+    OptionalClassEntry("KavexEngine", "Resolution", &CoreScriptingClasses::resolution),
+    RequiredClassEntry("KavexEngine", "ResourceRequest", &CoreScriptingClasses::resourceRequest),
+    OptionalClassEntry("KavexEngine", "RPC", &CoreScriptingClasses::rpc),
+    RequiredClassEntry("KavexEngine.SceneManagement", "SceneManager", &CoreScriptingClasses::sceneManager),
+    RequiredMethodEntry("KavexEngine.SceneManagement", "SceneManager", "Internal_ActiveSceneChanged",
+                        &CoreScriptingClasses::internal_ActiveSceneChanged),
+    RequiredMethodEntry("KavexEngine.SceneManagement", "SceneManager", "Internal_SceneLoaded",
+                        &CoreScriptingClasses::internal_SceneLoaded),
+    RequiredMethodEntry("KavexEngine.SceneManagement", "SceneManager", "Internal_SceneUnloaded",
+                        &CoreScriptingClasses::internal_SceneUnloaded),
+    RequiredClassEntry("KavexEngine", "ScriptableObject", &CoreScriptingClasses::scriptableObject),
+    RequiredMethodEntry("KavexEngine", "SendMouseEvents", "DoSendMouseEvents",
+                        &CoreScriptingClasses::doSendMouseEvents),
+    RequiredMethodEntry("KavexEngine", "SendMouseEvents", "SetMouseMoved", &CoreScriptingClasses::setMouseMoved),
+    RequiredClassEntry("KavexEngine.Serialization", "FormerlySerializedAsAttribute",
+                       &CoreScriptingClasses::formerlySerializedAsAttribute),
+    RequiredClassEntry("KavexEngine", "SerializeField", &CoreScriptingClasses::serializeField),
+    RequiredClassEntry("KavexEngine", "SerializePrivateVariables", &CoreScriptingClasses::serializePrivateVariables),
+    RequiredClassEntry("KavexEngine", "SetupCoroutine", &CoreScriptingClasses::setupCoroutine),
+    RequiredMethodEntry("KavexEngine", "SetupCoroutine", "InvokeMember", &CoreScriptingClasses::invokeMember),
+    RequiredMethodEntry("KavexEngine", "SetupCoroutine", "InvokeMoveNext", &CoreScriptingClasses::invokeMoveNext),
+    RequiredMethodEntry("KavexEngine", "StackTraceUtility", "ExtractStackTrace",
+                        &CoreScriptingClasses::extractStackTrace),
+    RequiredMethodEntry("KavexEngine", "StackTraceUtility", "PostprocessStacktrace",
+                        &CoreScriptingClasses::postprocessStacktrace),
+    RequiredMethodEntry("KavexEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal",
+                        &CoreScriptingClasses::extractStringFromExceptionInternal),
+    RequiredMethodEntry("KavexEngine", "StackTraceUtility", "SetProjectFolder",
+                        &CoreScriptingClasses::setProjectFolder),
+    OptionalClassEntry("KavexEngine", "Texture", &CoreScriptingClasses::texture),
+    OptionalClassEntry("KavexEngine", "TrackedReference", &CoreScriptingClasses::trackedReference),
+    RequiredMethodEntry("KavexEngine.U2D", "SpriteAtlasManager", "RequestAtlas", &CoreScriptingClasses::requestAtlas),
+    RequiredClassEntry("KavexEngine", "KavexException", &CoreScriptingClasses::kavexException),
+    RequiredMethodEntry("KavexEngine", "KavexSynchronizationContext", "ExecuteTasks",
+                        &CoreScriptingClasses::executeTasks),
+    RequiredMethodEntry("KavexEngine", "KavexSynchronizationContext", "InitializeSynchronizationContext",
+                        &CoreScriptingClasses::initializeSynchronizationContext),
+    OptionalClassEntry("KavexEngine", "Vector2", &CoreScriptingClasses::vector2),
+    OptionalClassEntry("KavexEngine", "Vector3", &CoreScriptingClasses::vector3),
+    OptionalClassEntry("KavexEngine", "Vector4", &CoreScriptingClasses::vector4),
+    RequiredClassEntry("KavexEngine", "WaitForEndOfFrame", &CoreScriptingClasses::waitForEndOfFrame),
+    RequiredClassEntry("KavexEngine", "WaitForFixedUpdate", &CoreScriptingClasses::waitForFixedUpdate),
+    RequiredClassEntry("KavexEngine", "WaitForSeconds", &CoreScriptingClasses::waitForSeconds),
+    RequiredMethodEntry("KavexEngine.Windows.Speech", "DictationRecognizer", "DictationRecognizer_InvokeCompletedEvent",
+                        &CoreScriptingClasses::dictationRecognizer_InvokeCompletedEvent),
+    RequiredMethodEntry("KavexEngine.Windows.Speech", "DictationRecognizer", "DictationRecognizer_InvokeErrorEvent",
+                        &CoreScriptingClasses::dictationRecognizer_InvokeErrorEvent),
+    RequiredMethodEntry("KavexEngine.Windows.Speech", "DictationRecognizer",
+                        "DictationRecognizer_InvokeHypothesisGeneratedEvent",
+                        &CoreScriptingClasses::dictationRecognizer_InvokeHypothesisGeneratedEvent),
+    RequiredMethodEntry("KavexEngine.Windows.Speech", "DictationRecognizer",
+                        "DictationRecognizer_InvokeResultGeneratedEvent",
+                        &CoreScriptingClasses::dictationRecognizer_InvokeResultGeneratedEvent),
+    RequiredMethodEntry("KavexEngine.Windows.Speech", "PhraseRecognitionSystem",
+                        "PhraseRecognitionSystem_InvokeErrorEvent",
+                        &CoreScriptingClasses::phraseRecognitionSystem_InvokeErrorEvent),
+    RequiredMethodEntry("KavexEngine.Windows.Speech", "PhraseRecognitionSystem",
+                        "PhraseRecognitionSystem_InvokeStatusChangedEvent",
+                        &CoreScriptingClasses::phraseRecognitionSystem_InvokeStatusChangedEvent),
+    RequiredMethodEntry("KavexEngine.Windows.Speech", "PhraseRecognizer", "InvokePhraseRecognizedEvent",
+                        &CoreScriptingClasses::invokePhraseRecognizedEvent),
+    RequiredMethodEntry("KavexEngine.Windows.Speech", "PhraseRecognizer", "MarshalSemanticMeaning",
+                        &CoreScriptingClasses::marshalSemanticMeaning),
+    OptionalClassEntry("KavexEngine", "YieldInstruction", &CoreScriptingClasses::yieldInstruction),
+};
+const size_t kCoreScriptingClassEntryCount = sizeof(kCoreScriptingClassEntries) / sizeof(kCoreScriptingClassEntries[0]);
+static_assert(sizeof(kCoreScriptingClassEntries) / sizeof(kCoreScriptingClassEntries[0]) == 153,
+              "the core script class table has 153 entries");
+
 namespace
 {
-struct CoreScriptingClassesHolder
+ScriptingClassTable<CoreScriptingClasses>& GetCoreTable()
 {
-    CoreScriptingClasses classes;
-    bool registered = false;
-    bool built = false;
-};
-
-CoreScriptingClassesHolder& GetCoreHolder()
-{
-    static CoreScriptingClassesHolder holder;
-    return holder;
-}
-
-ScriptingClassPtr CoreClass(const char* name)
-{
-    return OptionalType(kCoreModuleAssembly, "KavexEngine", name);
-}
-
-ScriptingClassPtr RequiredCoreClass(const char* name)
-{
-    return RequireType(kCoreModuleAssembly, "KavexEngine", name);
-}
-
-ScriptingMethodPtr CoreMethod(const char* className, const char* methodName)
-{
-    return OptionalMethod(kCoreModuleAssembly, "KavexEngine", className, methodName);
-}
-
-ScriptingMethodPtr RequiredCoreMethod(const char* className, const char* methodName)
-{
-    return RequireMethod(kCoreModuleAssembly, "KavexEngine", className, methodName);
-}
-
-void FillCoreScriptingClasses()
-{
-    CoreScriptingClassesHolder& holder = GetCoreHolder();
-    CoreScriptingClasses& classes = holder.classes;
-    classes = CoreScriptingClasses();
-    holder.built = true;
-    classes.object = RequiredCoreClass("Object");
-    classes.component = CoreClass("Component");
-    classes.monoBehaviour = CoreClass("MonoBehaviour");
-    classes.scriptableObject = RequiredCoreClass("ScriptableObject");
-    classes.asyncOperation = CoreClass("AsyncOperation");
-    classes.coroutine = CoreClass("Coroutine");
-    classes.waitForEndOfFrame = CoreClass("WaitForEndOfFrame");
-    classes.waitForFixedUpdate = CoreClass("WaitForFixedUpdate");
-    classes.waitForSeconds = CoreClass("WaitForSeconds");
-    classes.imageEffectOpaque = CoreClass("ImageEffectOpaque");
-    classes.imageEffectTransformsToLDR = CoreClass("ImageEffectTransformsToLDR");
-    classes.renderTexture = CoreClass("RenderTexture");
-    classes.bitStream = CoreClass("BitStream");
-    classes.networkMessageInfo = CoreClass("NetworkMessageInfo");
-    classes.rpc = CoreClass("RPC");
-
-    classes.animationCurve = CoreClass("AnimationCurve");
-    classes.gradient = CoreClass("Gradient");
-    classes.iSerializationCallbackReceiver = CoreClass("ISerializationCallbackReceiver");
-    classes.serializeField = CoreClass("SerializeField");
-    classes.serializePrivateVariables = CoreClass("SerializePrivateVariables");
-    classes.bounds = CoreClass("Bounds");
-    classes.color = CoreClass("Color");
-    classes.color32 = CoreClass("Color32");
-    classes.layerMask = CoreClass("LayerMask");
-    classes.matrix4x4 = CoreClass("Matrix4x4");
-    classes.propertyName = CoreClass("PropertyName");
-    classes.quaternion = CoreClass("Quaternion");
-    classes.rect = CoreClass("Rect");
-    classes.rectOffset = CoreClass("RectOffset");
-    classes.vector2 = CoreClass("Vector2");
-    classes.vector3 = CoreClass("Vector3");
-    classes.vector4 = CoreClass("Vector4");
-    if (classes.iSerializationCallbackReceiver != nullptr)
-    {
-        classes.onBeforeSerialize =
-            scripting_class_get_method_from_name(classes.iSerializationCallbackReceiver, "OnBeforeSerialize", 0);
-        classes.onAfterDeserialize =
-            scripting_class_get_method_from_name(classes.iSerializationCallbackReceiver, "OnAfterDeserialize", 0);
-    }
-
-    classes.invokeMember = CoreMethod("SetupCoroutine", "InvokeMember");
-    classes.invokeMoveNext = CoreMethod("SetupCoroutine", "InvokeMoveNext");
-    classes.getDefaultExecutionOrderFor = RequiredCoreMethod("AttributeHelperEngine", "GetDefaultExecutionOrderFor");
-    classes.getParentTypeDisallowingMultipleInclusion =
-        RequiredCoreMethod("AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion");
-    classes.getRequiredComponents = RequiredCoreMethod("AttributeHelperEngine", "GetRequiredComponents");
-    classes.stackTraceUtility = CoreClass("StackTraceUtility");
-    classes.setProjectFolder = CoreMethod("StackTraceUtility", "SetProjectFolder");
-    classes.extractStackTrace = CoreMethod("StackTraceUtility", "ExtractStackTrace");
-    classes.postprocessStacktrace = CoreMethod("StackTraceUtility", "PostprocessStacktrace");
-    classes.extractStringFromExceptionInternal = CoreMethod("StackTraceUtility", "ExtractStringFromExceptionInternal");
-    classes.initializeSynchronizationContext =
-        RequiredCoreMethod("KavexSynchronizationContext", "InitializeSynchronizationContext");
-    classes.createEnumInfoFromNativeEnum = CoreMethod("EnumInfo", "CreateEnumInfoFromNativeEnum");
-
-    classes.application = CoreClass("Application");
-    classes.invokeOnBeforeRender = Scripting::GetMethod(classes.application, "InvokeOnBeforeRender");
-    classes.callLowMemory = Scripting::GetMethod(classes.application, "CallLowMemory");
-    classes.synchronizationContext = CoreClass("KavexSynchronizationContext");
-    classes.executeTasks = Scripting::GetMethod(classes.synchronizationContext, "ExecuteTasks");
-    classes.sendMouseEvents = CoreClass("SendMouseEvents");
-    classes.doSendMouseEvents = Scripting::GetMethod(classes.sendMouseEvents, "DoSendMouseEvents");
-    classes.display = CoreClass("Display");
-    classes.recreateDisplayList = Scripting::GetMethod(classes.display, "RecreateDisplayList");
-    classes.sceneManager = OptionalType(kCoreModuleAssembly, kSceneManagementNamespace, "SceneManager");
-    classes.internal_ActiveSceneChanged = Scripting::GetMethod(classes.sceneManager, "Internal_ActiveSceneChanged");
-    classes.internal_SceneLoaded = Scripting::GetMethod(classes.sceneManager, "Internal_SceneLoaded");
-    classes.internal_SceneUnloaded = Scripting::GetMethod(classes.sceneManager, "Internal_SceneUnloaded");
+    static ScriptingClassTable<CoreScriptingClasses> table;
+    return table;
 }
 } // namespace
 
-const CoreScriptingClasses& GetCoreScriptingClasses()
+void InitializeCoreScriptingClasses()
 {
-    CoreScriptingClassesHolder& holder = GetCoreHolder();
-    if (!holder.registered)
-    {
-        holder.registered = true;
-        SetupModuleScriptingClasses(FillCoreScriptingClasses, ClearCoreScriptingClasses);
-    }
-    // Asked before any assembly can be there (start-up, tools), the table
-    // waits for the first load instead of reporting every class.
-    if (!holder.built && IsMonoInitialized() && GetScriptingManagerPtr() != nullptr)
-        FillCoreScriptingClasses();
-    return holder.classes;
+    InitializeScriptingClassTable(GetCoreTable(), kCoreModuleAssembly, kCoreScriptingClassEntries,
+                                  kCoreScriptingClassEntryCount);
 }
 
 void ClearCoreScriptingClasses()
 {
-    CoreScriptingClassesHolder& holder = GetCoreHolder();
-    holder.classes = CoreScriptingClasses();
-    holder.built = false;
+    CleanupScriptingClassTable(GetCoreTable());
+}
+
+const CoreScriptingClasses& GetCoreScriptingClasses()
+{
+    return GetScriptingClassTable(GetCoreTable(), InitializeCoreScriptingClasses, ClearCoreScriptingClasses);
+}
+
+const CoreScriptingClasses* GetCoreScriptingClassesPtr()
+{
+    return &GetCoreScriptingClasses();
 }

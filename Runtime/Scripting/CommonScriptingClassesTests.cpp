@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Testing/NativeTestReporter.h"
 #include "Runtime/Testing/Testing.h"
@@ -50,6 +51,34 @@ struct ModuleOrderFixture
 };
 
 const char* const kCorlib = "mscorlib.dll";
+
+// A table over the class library: found, nested, missing optional and
+// missing required entries of both kinds.
+struct CorlibTable
+{
+    ScriptingClassPtr string = nullptr;
+    ScriptingClassPtr specialFolder = nullptr;
+    ScriptingClassPtr noSuchOptional = nullptr;
+    ScriptingClassPtr noSuchRequired = nullptr;
+    ScriptingMethodPtr concat;
+    ScriptingMethodPtr noSuchOptionalMethod;
+    ScriptingMethodPtr noSuchRequiredMethod;
+};
+
+const ScriptingClassTableEntry<CorlibTable> kCorlibEntries[] = {
+    RequiredClassEntry("System", "String", &CorlibTable::string),
+    OptionalClassEntry("System", "Environment/SpecialFolder", &CorlibTable::specialFolder),
+    OptionalClassEntry("System", "NoSuchOptional", &CorlibTable::noSuchOptional),
+    RequiredClassEntry("System", "NoSuchRequired", &CorlibTable::noSuchRequired),
+    RequiredMethodEntry("System", "String", "Concat", &CorlibTable::concat),
+    OptionalMethodEntry("System", "String", "NoSuchOptionalMethod", &CorlibTable::noSuchOptionalMethod),
+    RequiredMethodEntry("System", "String", "NoSuchRequiredMethod", &CorlibTable::noSuchRequiredMethod),
+};
+
+bool IsFilled(const CoreScriptingClasses& core, const ScriptingClassTableEntry<CoreScriptingClasses>& entry)
+{
+    return entry.methodName == nullptr ? core.*entry.classField != nullptr : core.*entry.methodField != nullptr;
+}
 } // namespace
 
 UNIT_TEST_SUITE(CommonScriptingClasses)
@@ -116,6 +145,67 @@ UNIT_TEST_SUITE(CommonScriptingClasses)
         CHECK(core.getParentTypeDisallowingMultipleInclusion.method != nullptr);
         CHECK(core.initializeSynchronizationContext.method != nullptr);
         CHECK(core.setProjectFolder.method != nullptr);
+    }
+
+    TEST(ScriptingClassTable_FillsInOrder_AndReportsOnlyMissingRequiredEntries)
+    {
+        ScriptingClassTable<CorlibTable> table;
+        // One error for each missing required entry, none for the optional
+        // ones.
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Unable to find type [mscorlib.dll]System.NoSuchRequired");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Unable to find method NoSuchRequiredMethod in [mscorlib.dll]System.String");
+        InitializeScriptingClassTable(table, kCorlib, kCorlibEntries,
+                                      sizeof(kCorlibEntries) / sizeof(kCorlibEntries[0]));
+        CHECK(table.built);
+        CHECK(table.record.string == mono_get_string_class());
+        CHECK(table.record.specialFolder != nullptr);
+        CHECK(table.record.noSuchOptional == nullptr);
+        CHECK(table.record.noSuchRequired == nullptr);
+        CHECK(table.record.concat.method != nullptr);
+        CHECK(table.record.noSuchOptionalMethod.method == nullptr);
+        CHECK(table.record.noSuchRequiredMethod.method == nullptr);
+
+        CleanupScriptingClassTable(table);
+        CHECK(!table.built);
+        CHECK(table.record.string == nullptr);
+        CHECK(table.record.concat.method == nullptr);
+    }
+
+    TEST(CoreScriptingClasses_AfterADomainReload_HoldEveryRequiredEntry_WithoutAnError)
+    {
+        ScriptingManager* manager = GetScriptingManagerPtr();
+        CHECK(manager != nullptr);
+        if (manager == nullptr)
+            return;
+        const CoreScriptingClasses& core = GetCoreScriptingClasses();
+        CHECK_EQUAL(153u, kCoreScriptingClassEntryCount);
+
+        // The reload begins: the table is dropped in place.
+        ClearCommonScriptingClasses(manager->GetCommonClasses());
+        CHECK(core.object == nullptr);
+        CHECK(core.invokeMoveNext.method == nullptr);
+        // The new assemblies are loaded: the table is rebuilt under the same
+        // address, and a required entry that is missing would log here.
+        FillCommonScriptingClasses(manager->GetCommonClasses());
+        CHECK(&GetCoreScriptingClasses() == &core);
+        CHECK(GetCoreScriptingClassesPtr() == &core);
+        for (size_t i = 0; i < kCoreScriptingClassEntryCount; ++i)
+        {
+            const ScriptingClassTableEntry<CoreScriptingClasses>& entry = kCoreScriptingClassEntries[i];
+            if (entry.required && !IsFilled(core, entry))
+                CHECK_EQUAL("", std::string(entry.className) + "." + (entry.methodName ? entry.methodName : ""));
+        }
+        // Entries of other namespaces and an interface's method; the engine
+        // image is the image of the engine's Object class.
+        CHECK(core.iSerializationCallbackReceiver != nullptr);
+        CHECK(core.onAfterDeserialize.method != nullptr);
+        CHECK(core.sceneManager != nullptr);
+        CHECK(manager->GetCommonClasses().engineImage == mono_class_get_image(core.object));
+        // Absent from the stand-ins and optional: silent and null.
+        CHECK(core.androidJNIHelper == nullptr);
+        CHECK(core.androidJNIHelper_ == nullptr);
     }
 
     TEST(ManagedAttributes_AreAskedOfTheEngineHelper)

@@ -5,7 +5,7 @@ namespace KavexEngine
 {
     // The engine's questions about the attributes of script classes; it asks
     // again every time, so nothing is cached here either.
-    static class AttributeHelperEngine
+    static partial class AttributeHelperEngine
     {
         // The order of the nearest class, from `klass` up, that carries
         // DefaultExecutionOrder; 0 when none does.

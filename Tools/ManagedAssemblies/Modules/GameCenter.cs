@@ -55,7 +55,7 @@ namespace KavexEngine.SocialPlatforms.GameCenter
     // requests with, and the static methods the native module answers
     // through (called by name, at once or one per frame from its queue).
     // What the answers carry is kept here for scripts to read.
-    public static class GameCenterPlatform
+    public static partial class GameCenterPlatform
     {
         static Action<bool, string> s_AuthenticateCallback;
         static Action<bool> s_ResetAchievementsCallback;

@@ -1,0 +1,10 @@
+// The classes and call-backs of the module's script class table that the
+// engine looks up by name; partial, so the bound classes take them along.
+
+namespace KavexEngine
+{
+    // A particle of the legacy particle emitters.
+    public partial struct Particle
+    {
+    }
+}
