@@ -132,10 +132,10 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportPlayerConnectionInternalBindings", nullptr},       // 67
     {"ExportSubstanceUtilityBindings", nullptr},               // 68
     {"ExportWindZoneBindings", nullptr},                       // 69
-    {"ExportSceneBindings", nullptr},                          // 70
-    {"ExportSceneManagerBindings", nullptr},                   // 71
+    {"ExportSceneBindings", &ExportSceneBindings},                          // 70
+    {"ExportSceneManagerBindings", &ExportSceneManagerBindings},                   // 71
     {"ExportDrivenPropertyManagerBindings", nullptr},          // 72
-    {"ExportSceneUtilityBindings", nullptr},                   // 73
+    {"ExportSceneUtilityBindings", &ExportSceneUtilityBindings},                   // 73
     {"ExportProfilerBindings", nullptr},                       // 74
     {"ExportSamplerBindings", nullptr},                        // 75
     {"ExportRecorderBindings", nullptr},                       // 76
