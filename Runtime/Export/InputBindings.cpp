@@ -260,20 +260,6 @@ bool Input_Get_Custom_PropAnyKeyDown(ScriptingExceptionPtr* exception)
     return input != nullptr && input->GetAnyKeyThisFrame();
 }
 
-void Application_CUSTOM_Quit(ScriptingExceptionPtr*)
-{
-    ThreadAndSerializationSafeCheck("Quit");
-    if (InputManager* input = GetInputManagerPtr())
-        input->RequestQuit();
-}
-
-void Application_CUSTOM_CancelQuit(ScriptingExceptionPtr*)
-{
-    ThreadAndSerializationSafeCheck("CancelQuit");
-    if (InputManager* input = GetInputManagerPtr())
-        input->CancelQuit();
-}
-
 void ExportInputBindings()
 {
     RegisterScriptingInternalCall("KavexEngine.Input::GetKeyInt", &Input_CUSTOM_GetKeyInt);
@@ -314,10 +300,4 @@ void ExportInputBindings()
                                   &Input_Set_Custom_PropSimulateMouseWithTouches);
     RegisterScriptingInternalCall("KavexEngine.Input::get_anyKey", &Input_Get_Custom_PropAnyKey);
     RegisterScriptingInternalCall("KavexEngine.Input::get_anyKeyDown", &Input_Get_Custom_PropAnyKeyDown);
-}
-
-void ExportApplicationBindings()
-{
-    RegisterScriptingInternalCall("KavexEngine.Application::Quit", &Application_CUSTOM_Quit);
-    RegisterScriptingInternalCall("KavexEngine.Application::CancelQuit", &Application_CUSTOM_CancelQuit);
 }

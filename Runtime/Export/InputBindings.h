@@ -54,12 +54,6 @@ void Input_Set_Custom_PropSimulateMouseWithTouches(bool simulate, ScriptingExcep
 bool Input_Get_Custom_PropAnyKey(ScriptingExceptionPtr* exception);
 bool Input_Get_Custom_PropAnyKeyDown(ScriptingExceptionPtr* exception);
 
-// Application.Quit sets both quit flags of the input manager; CancelQuit
-// clears both.
-void Application_CUSTOM_Quit(ScriptingExceptionPtr* exception);
-void Application_CUSTOM_CancelQuit(ScriptingExceptionPtr* exception);
-
-// Register the calls above under "KavexEngine.Input::<name>" and
-// "KavexEngine.Application::<name>" (properties as get_/set_<name>).
+// Register the calls above under "KavexEngine.Input::<name>" (properties
+// as get_/set_<name>).
 void ExportInputBindings();
-void ExportApplicationBindings();

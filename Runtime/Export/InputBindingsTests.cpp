@@ -1,6 +1,8 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+#include "Runtime/Export/ApplicationBindings.h"
+#include "Runtime/Export/CoreBindingExporters.h"
 #include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Input/InputManager.h"
@@ -120,10 +122,9 @@ UNIT_TEST_SUITE(InputBindings)
 
     TEST_FIXTURE(InputBindingsFixture, Application_QuitAndCancelQuit_SetAndClearBothFlags)
     {
-        ScriptingExceptionPtr exception = nullptr;
-        Application_CUSTOM_Quit(&exception);
+        Application_CUSTOM_Quit();
         CHECK(input->GetQuitRequested() && input->GetShouldQuit());
-        Application_CUSTOM_CancelQuit(&exception);
+        Application_CUSTOM_CancelQuit();
         CHECK(!input->GetQuitRequested() && !input->GetShouldQuit());
     }
 
@@ -134,7 +135,7 @@ UNIT_TEST_SUITE(InputBindings)
         CHECK(!Input_CUSTOM_GetKeyInt(kKeySpace, &exception));
         CHECK_EQUAL(0.0f, Input_CUSTOM_GetAxis(scripting_string_new("Horizontal"), &exception));
         CHECK_EQUAL("", scripting_cpp_string_for(Input_Get_Custom_PropInputString(&exception)));
-        Application_CUSTOM_Quit(&exception);
+        Application_CUSTOM_Quit();
         Input_CUSTOM_ResetInputAxes(&exception);
         CHECK(exception == nullptr);
     }

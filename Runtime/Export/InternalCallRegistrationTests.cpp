@@ -135,9 +135,6 @@ const char* const kCallsAwaitingTheirGroup[] = {
     "KavexEngine.Input::set_simulateMouseWithTouches",
     "KavexEngine.Input::get_anyKey",
     "KavexEngine.Input::get_anyKeyDown",
-    "KavexEngine.Application::Quit",
-    "KavexEngine.Application::CancelQuit",
-    "KavexEngine.Application::RequestAdvertisingIdentifierAsync",
 };
 
 bool IsAwaitingItsGroup(const std::string& name)

@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "PlatformDependent/Linux/AdvertisingIdentifierBindings.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Export/ComponentQueryBindings.h"
 #include "Runtime/Export/CoreBindingExporters.h"
@@ -234,7 +233,6 @@ void RegisterAllInternalCalls()
     ExportScriptingObjectBindings();
     ExportComponentQueryBindings();
     ExportMonoBehaviourCoroutineBindings();
-    ExportAdvertisingIdentifierBindings();
 
     // The modules' calls: the manager registers the statically linked
     // modules on its first load, then every module's callback runs in the

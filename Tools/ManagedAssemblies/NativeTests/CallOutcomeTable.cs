@@ -66,8 +66,9 @@ namespace KavexNativeTests
         // Every internal call of `type`, called with default arguments off
         // the main thread's permission (the native test clears it): each must
         // raise KavexException "<member> can only be called from the main
-        // thread." and nothing else. Answers the number of calls made.
-        public int AllRefusedOffTheMainThread(Type type)
+        // thread." and nothing else; the members named in `threadSafe` must
+        // go through instead. Answers the number of calls made.
+        public int AllRefusedOffTheMainThread(Type type, params string[] threadSafe)
         {
             int calls = 0;
             const BindingFlags flags = BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic;
@@ -85,9 +86,16 @@ namespace KavexNativeTests
                     arguments[i] = parameterType.IsValueType ? Activator.CreateInstance(parameterType) : null;
                 }
                 string member = method.Name;
+                ++calls;
+                if (Array.IndexOf(threadSafe, member) >= 0)
+                {
+                    string outcome = Outcome(() => method.Invoke(null, arguments));
+                    if (!outcome.StartsWith("=", StringComparison.Ordinal))
+                        Fail(type.Name + "." + member + ": thread-safe, but got " + outcome);
+                    continue;
+                }
                 RowStartingWith(type.Name + "." + member, () => method.Invoke(null, arguments),
                                 "!KavexEngine.KavexException|" + member + " can only be called from the main thread.");
-                ++calls;
             }
             return calls;
         }
