@@ -120,8 +120,8 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportRenderingCommandBufferBindings", nullptr},         // 56
     {"ExportRectTransformBindings", nullptr},                  // 57
     {"ExportSphericalHarmonicsL2Bindings", nullptr},           // 58
-    {"ExportRuntimeUndoBindings", nullptr},                    // 59
-    {"ExportResourcesBindings", nullptr},                      // 60
+    {"ExportRuntimeUndoBindings", &ExportRuntimeUndoBindings},                    // 59
+    {"ExportResourcesBindings", &ExportResourcesBindings},                      // 60
     {"ExportPropertyNameBindingsNew", nullptr},                // 61
     {"ExportNetworkingBindings", nullptr},                     // 62
     {"ExportPingBindings", nullptr},                           // 63
