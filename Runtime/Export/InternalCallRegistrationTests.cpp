@@ -101,9 +101,6 @@ std::vector<std::string> RegisteredEngineCalls()
 const char* const kCallsAwaitingTheirGroup[] = {
     "KavexEngine.GUIStyle::Cleanup",
     "KavexEngine.GUIStyle::Init",
-    "KavexEngine.JsonUtility::FromJson",
-    "KavexEngine.JsonUtility::FromJsonOverwrite",
-    "KavexEngine.JsonUtility::ToJson",
     "KavexEngine.MonoBehaviour::get_useGUILayout",
     "KavexEngine.MonoBehaviour::set_useGUILayout",
     "KavexEngine.RectOffset::Cleanup",
