@@ -73,7 +73,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportGradientBindings", nullptr},                       // 9
     {"ExportCullingGroupBindings", nullptr},                   // 10
     {"ExportGraphicsBindings", nullptr},                       // 11
-    {"ExportSplashScreenBindings", nullptr},                   // 12
+    {"ExportSplashScreenBindings", &ExportSplashScreenBindings},                   // 12
     {"ExportMeshBindings", nullptr},                           // 13
     {"ExportReflectionProbeBindings", nullptr},                // 14
     {"ExportRenderingClassesBindings", nullptr},               // 15
@@ -111,8 +111,8 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportLightProbeBindings", nullptr},                     // 47
     {"ExportLightProbeProxyVolumeBindings", nullptr},          // 48
     {"ExportCursorBindings", nullptr},                         // 49
-    {"ExportBootConfigBindings", nullptr},                     // 50
-    {"ExportPlayerPrefsBindings", nullptr},                    // 51
+    {"ExportBootConfigBindings", &ExportBootConfigBindings},                     // 50
+    {"ExportPlayerPrefsBindings", &ExportPlayerPrefsBindings},                    // 51
     {"ExportBillboardRendererBindings", nullptr},              // 52
     {"ExportPlayableBindings", nullptr},                       // 53
     {"ExportPlayableGraphBindings", nullptr},                  // 54
