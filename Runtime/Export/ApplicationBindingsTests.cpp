@@ -74,6 +74,15 @@ INTEGRATION_TEST_SUITE(ApplicationBindings)
         CHECK(!GlobalCallbacks::Get().logMessage.IsRegistered(&LogCallbackImplementation));
     }
 
+    // A script boolean is one byte, and any value but 0 is true.
+    TEST_FIXTURE(ApplicationBindingsFixture, BooleanByteTwo_IsTrue)
+    {
+        Application_CUSTOM_SetLogCallbackDefined(2);
+        CHECK(GlobalCallbacks::Get().logMessage.IsRegistered(&LogCallbackImplementation));
+        Application_CUSTOM_SetLogCallbackDefined(0);
+        CHECK(!GlobalCallbacks::Get().logMessage.IsRegistered(&LogCallbackImplementation));
+    }
+
     TEST_FIXTURE(ApplicationBindingsFixture, RequestUserAuthorization_IsDoneAtOnceWithNoProgress)
     {
         auto request =
