@@ -57,7 +57,8 @@ int ApplicationBuildSceneCount()
     return settings != nullptr ? settings->GetSceneCount() : 0;
 }
 
-// Part of no running process: an operation that is complete at once.
+// The answer to an authorization request: this player grants every mode,
+// so the operation is complete at once.
 class UserAuthorizationManagerFakeOperation : public AsyncOperation
 {
 public:
