@@ -253,7 +253,7 @@ target_link_libraries(KavexGfxDevice PUBLIC PkgConfig::KAVEX_EGL)
 kavex_layer(KavexBaseClasses
   PATHS Runtime/BaseClasses Runtime/GameCode Runtime/Transform Runtime/Serialize Runtime/PreloadManager
         Runtime/AI/InverseTransform. Runtime/AI/NavMeshSettings. Runtime/Animation/AnimatorWorldPose.
-        Runtime/Animation/AnimationBinding. Runtime/Animation/GenericAnimationBindingCache.
+        Runtime/Animation/AnimationBinding. Runtime/Animation/GenericAnimationBindingCache. Runtime/Animation/StringScriptingToVector.
         Runtime/Misc/GarbageCollectSharedAssets. Runtime/Misc/ObjectReferenceGraph. Runtime/Misc/GameObjectUtility. Runtime/Misc/ComponentRequirement.
         Runtime/Misc/BatchDeleteObjects. Runtime/Misc/UserList. Runtime/Testing/GameObjectChecks.
         Runtime/Misc/ResourceManager. Runtime/Dynamics
@@ -298,7 +298,6 @@ kavex_layer(KavexPlayerCore PATHS Runtime/Misc/PlayerStartup. Runtime/Misc/Playe
   Runtime/Mono/LoadMono. Runtime/Mono/MonoNativeLibraries. Runtime/Mono/Posix
   PlatformDependent/Linux/NativePlugins. Runtime/Misc/PlayerLoop. Runtime/Misc/PlayerRender.
   Runtime/Modules/ModuleRegistration. PlatformDependent/Linux/PlayerSetup. PlatformDependent/Linux/PlayerAppDelegate.
-  PlatformDependent/Linux/AdvertisingIdentifierBindings.
   Modules/GameCenter PlatformDependent/Linux/ScreenSelector. PlatformDependent/Linux/ScreenSelectorDialog.
   PlatformDependent/Linux/KeyConfig.
   Modules/AI Modules/Audio Modules/Animation Modules/Terrain Modules/TextRendering Modules/UI Modules/IMGUI

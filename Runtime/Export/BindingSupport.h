@@ -39,3 +39,25 @@ inline bool FromScriptBool(unsigned char value)
     return value != 0;
 }
 } // namespace Bindings
+
+// --- Asynchronous operations handed to scripts ---
+#include "Runtime/GameCode/AsyncOperation.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+
+namespace Bindings
+{
+// A new managed AsyncOperation (or `klass`, a class derived from it) whose
+// m_Ptr, its first field, holds `operation`: the managed object takes over
+// the caller's reference and gives it back through InternalDestroy. Null
+// for a null operation.
+inline ScriptingObjectPtr WrapAsyncOperation(AsyncOperation* operation, ScriptingClassPtr klass = nullptr)
+{
+    if (operation == nullptr)
+        return nullptr;
+    ScriptingObjectPtr wrapper =
+        scripting_object_new(klass != nullptr ? klass : GetCoreScriptingClasses().asyncOperation);
+    *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(wrapper) + kScriptingObjectHeaderSize) = operation;
+    return wrapper;
+}
+} // namespace Bindings

@@ -542,20 +542,6 @@ void LocationService_CUSTOM_Stop(ScriptingObjectPtr)
     LocationService::StopUpdatingLocation();
 }
 
-void Application_CUSTOM_Quit(ScriptingExceptionPtr*)
-{
-    ThreadAndSerializationSafeCheck("Quit");
-    if (InputManager* input = GetInputManagerPtr())
-        input->RequestQuit();
-}
-
-void Application_CUSTOM_CancelQuit(ScriptingExceptionPtr*)
-{
-    ThreadAndSerializationSafeCheck("CancelQuit");
-    if (InputManager* input = GetInputManagerPtr())
-        input->CancelQuit();
-}
-
 namespace
 {
 const int kInputIcallCount = 70;
@@ -792,10 +778,4 @@ void ExportInputBindings()
 {
     for (int i = 0; i < kInputIcallCount; ++i)
         RegisterScriptingInternalCall(s_Input_IcallNames[i], s_Input_IcallFuncs[i], s_Input_IcallParameterCounts[i]);
-}
-
-void ExportApplicationBindings()
-{
-    RegisterScriptingInternalCall("KavexEngine.Application::Quit", &Application_CUSTOM_Quit);
-    RegisterScriptingInternalCall("KavexEngine.Application::CancelQuit", &Application_CUSTOM_CancelQuit);
 }

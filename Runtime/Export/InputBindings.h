@@ -113,13 +113,6 @@ LocationInfo LocationService_Get_Custom_PropLastData(ScriptingObjectPtr self);
 void LocationService_CUSTOM_Start(ScriptingObjectPtr self, float desiredAccuracyInMeters, float updateDistanceInMeters);
 void LocationService_CUSTOM_Stop(ScriptingObjectPtr self);
 
-// Application.Quit sets both quit flags of the input manager; CancelQuit
-// clears both. Calling convention of the least host: the script's
-// arguments, then the slot that receives an exception the call raises.
-void Application_CUSTOM_Quit(ScriptingExceptionPtr* exception);
-void Application_CUSTOM_CancelQuit(ScriptingExceptionPtr* exception);
-
 // Registers the 70 calls of the name/function table, Gyroscope's,
 // LocationService's, Compass's, then Input's.
 void ExportInputBindings();
-void ExportApplicationBindings();

@@ -1,3 +1,5 @@
+#include "Runtime/Export/ApplicationBindings.h"
+#include "Runtime/Export/CoreBindingExporters.h"
 #include "Runtime/Export/InputBindings.h"
 
 #include <cstring>
@@ -98,10 +100,9 @@ INTEGRATION_TEST_SUITE(InputBindings)
 
     TEST_FIXTURE(InputBindingsFixture, Application_QuitAndCancelQuit_SetAndClearBothFlags)
     {
-        ScriptingExceptionPtr exception = nullptr;
-        Application_CUSTOM_Quit(&exception);
+        Application_CUSTOM_Quit();
         CHECK(input->GetQuitRequested() && input->GetShouldQuit());
-        Application_CUSTOM_CancelQuit(&exception);
+        Application_CUSTOM_CancelQuit();
         CHECK(!input->GetQuitRequested() && !input->GetShouldQuit());
     }
 
@@ -115,7 +116,7 @@ INTEGRATION_TEST_SUITE(InputBindings)
         Vector3f position(9, 9, 9);
         Input_CUSTOM_INTERNAL_get_mousePosition(&position);
         CHECK(position.x == 0 && position.z == 0);
-        Application_CUSTOM_Quit(&exception);
+        Application_CUSTOM_Quit();
         Input_CUSTOM_ResetInputAxes();
         CHECK(exception == nullptr);
     }

@@ -101,14 +101,8 @@ std::vector<std::string> RegisteredEngineCalls()
 const char* const kCallsAwaitingTheirGroup[] = {
     "KavexEngine.GUIStyle::Cleanup",
     "KavexEngine.GUIStyle::Init",
-    "KavexEngine.JsonUtility::FromJson",
-    "KavexEngine.JsonUtility::FromJsonOverwrite",
-    "KavexEngine.JsonUtility::ToJson",
     "KavexEngine.RectOffset::Cleanup",
     "KavexEngine.RectOffset::Init",
-    "KavexEngine.Application::Quit",
-    "KavexEngine.Application::CancelQuit",
-    "KavexEngine.Application::RequestAdvertisingIdentifierAsync",
 };
 
 bool IsAwaitingItsGroup(const std::string& name)

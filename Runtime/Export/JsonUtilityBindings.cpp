@@ -1,4 +1,8 @@
 #include "Runtime/Export/JsonUtilityBindings.h"
+
+#include <cstdio>
+
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
@@ -8,50 +12,85 @@
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 
-ScriptingStringPtr JsonUtility_CUSTOM_ToJson(ScriptingObjectPtr object, bool prettyPrint,
-                                             ScriptingExceptionPtr* exception)
+namespace
+{
+// Engine objects are refused, except the script behaviours and script
+// objects that scripts derive their own classes from.
+bool IsEngineTypeJsonRefuses(ScriptingClassPtr klass)
+{
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    if (core.object == nullptr || (klass != core.object && !scripting_class_is_subclass_of(klass, core.object)))
+        return false;
+    ScriptingClassPtr behaviour = scripting_class_from_fullname(kCoreModuleAssembly, "KavexEngine", "MonoBehaviour");
+    ScriptingClassPtr scriptable =
+        scripting_class_from_fullname(kCoreModuleAssembly, "KavexEngine", "ScriptableObject");
+    return !scripting_class_is_subclass_of(klass, behaviour) && !scripting_class_is_subclass_of(klass, scriptable);
+}
+
+// The reader shared by FromJson (no object: a new one of `klass`) and
+// FromJsonOverwrite. The reader's error is copied out before the texts are
+// released, and only then raised: a raise does not unwind this frame.
+ScriptingObjectPtr FromJsonShared(ScriptingStringPtr json, ScriptingObjectPtr object, ScriptingClassPtr klass)
+{
+    char message[kJsonUtilityErrorBufferSize];
+    message[0] = '\0';
+    ScriptingObjectPtr result = object;
+    {
+        // The private copy that the reader parses in place.
+        core::string text = scripting_cpp_string_for(json);
+        core::string error;
+        if (object != nullptr)
+            JSONUtility::DeserializeObjectOverwriting(text, object, error, 0);
+        else
+            result = JSONUtility::DeserializeObject(text, klass, error, 0);
+        if (!error.empty())
+            snprintf(message, sizeof(message), "%s", error.c_str());
+    }
+    if (message[0] != '\0')
+        Scripting::RaiseArgumentException("%s", message);
+    return result;
+}
+} // namespace
+
+ScriptingStringPtr JsonUtility_CUSTOM_ToJson(ScriptingObjectPtr object, unsigned char prettyPrint)
 {
     if (object == nullptr)
         return scripting_string_new("");
-    // Engine objects are refused, except the script behaviours and script
-    // objects that scripts derive their own classes from.
-    const CoreScriptingClasses& core = GetCoreScriptingClasses();
-    ScriptingClassPtr klass = scripting_object_get_class(object);
-    ScriptingClassPtr behaviour =
-        scripting_class_from_fullname(kCoreModuleAssembly, "KavexEngine", "MonoBehaviour");
-    ScriptingClassPtr scriptable =
-        scripting_class_from_fullname(kCoreModuleAssembly, "KavexEngine", "ScriptableObject");
-    if (core.object != nullptr && scripting_class_is_subclass_of(klass, core.object) &&
-        !scripting_class_is_subclass_of(klass, behaviour) && !scripting_class_is_subclass_of(klass, scriptable))
+    if (IsEngineTypeJsonRefuses(scripting_object_get_class(object)))
+        Scripting::RaiseArgumentException("JsonUtility.ToJson does not support engine types.");
+    ScriptingStringPtr result = nullptr;
     {
-        *exception = Scripting::CreateArgumentException("JsonUtility.ToJson does not support engine types.");
-        return nullptr;
+        core::string text;
+        JSONUtility::SerializeObject(object, text, prettyPrint != 0, 0);
+        result = scripting_string_new(text.c_str(), text.length());
     }
-    core::string text;
-    JSONUtility::SerializeObject(object, text, prettyPrint, 0);
-    return scripting_string_new(text.c_str(), text.length());
+    return result;
 }
 
-ScriptingObjectPtr JsonUtility_CUSTOM_FromJson(ScriptingStringPtr json, ScriptingClassPtr klass,
-                                               ScriptingExceptionPtr* exception)
+ScriptingObjectPtr JsonUtility_CUSTOM_FromJson(ScriptingStringPtr json, ScriptingSystemTypeObjectPtr type)
 {
-    // The private copy that the reader parses in place.
-    core::string text = scripting_cpp_string_for(json);
-    core::string error;
-    ScriptingObjectPtr object = JSONUtility::DeserializeObject(text, klass, error, 0);
-    if (!error.empty())
-        *exception = Scripting::CreateArgumentException("%s", error.c_str());
-    return object;
+    if (json == nullptr || MonoStringLength(json) == 0)
+        return nullptr;
+    if (type == nullptr)
+        Scripting::RaiseArgumentNullException("type");
+    ScriptingClassPtr klass = scripting_class_from_systemtypeinstance(type);
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    if (klass == nullptr || scripting_class_is_abstract(klass) ||
+        (core.object != nullptr && (klass == core.object || scripting_class_is_subclass_of(klass, core.object))))
+        Scripting::RaiseArgumentException("Cannot deserialize JSON to new instances of type '%s.'",
+                                          klass != nullptr ? scripting_class_get_name(klass) : "");
+    return FromJsonShared(json, nullptr, klass);
 }
 
-void JsonUtility_CUSTOM_FromJsonOverwrite(ScriptingStringPtr json, ScriptingObjectPtr object,
-                                          ScriptingExceptionPtr* exception)
+void JsonUtility_CUSTOM_FromJsonOverwrite(ScriptingStringPtr json, ScriptingObjectPtr objectToOverwrite)
 {
-    core::string text = scripting_cpp_string_for(json);
-    core::string error;
-    JSONUtility::DeserializeObjectOverwriting(text, object, error, 0);
-    if (!error.empty())
-        *exception = Scripting::CreateArgumentException("%s", error.c_str());
+    if (json == nullptr || MonoStringLength(json) == 0)
+        return;
+    if (objectToOverwrite == nullptr)
+        Scripting::RaiseArgumentNullException("objectToOverwrite");
+    if (IsEngineTypeJsonRefuses(scripting_object_get_class(objectToOverwrite)))
+        Scripting::RaiseArgumentException("Engine types cannot be overwritten from JSON outside of the Editor.");
+    FromJsonShared(json, objectToOverwrite, nullptr);
 }
 
 void ExportJsonUtilityBindings()

@@ -6,44 +6,40 @@
 #include "Runtime/JSONSerialize/ScriptObjects/ScriptObjectJSONTestClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 #include "Runtime/Testing/Testing.h"
 
 UNIT_TEST_SUITE(JsonUtilityBindings)
 {
-    TEST_FIXTURE(ScriptObjectJSONFixture, Bindings_RaiseArgumentExceptions_WithTheErrorText)
+    // Through the registered calls, as scripts make them: failures raise
+    // into the script, and FromJson takes a System.Type.
+    TEST_FIXTURE(ScriptObjectJSONFixture, Bindings_AnswerAndRaiseAsTheScriptTableExpects)
     {
-        ScriptingExceptionPtr exception = nullptr;
-        ScriptingObjectPtr made =
-            JsonUtility_CUSTOM_FromJson(scripting_string_new("{\"i\":4}"), classes.sample, &exception);
-        CHECK(exception == nullptr);
-        CHECK_EQUAL(4, ScriptField<int>(made, "i"));
-
-        ScriptingStringPtr script = scripting_string_new("[1]");
-        CHECK(JsonUtility_CUSTOM_FromJson(script, classes.sample, &exception) == nullptr);
-        CHECK_EQUAL("JSON must represent an object type.", TestScripts::ExceptionMessage(exception));
-        // The script's own string is never parsed in place.
-        CHECK_EQUAL("[1]", scripting_cpp_string_for(script));
-
-        exception = nullptr;
-        JsonUtility_CUSTOM_FromJsonOverwrite(scripting_string_new("{\"i\":9}"), made, &exception);
-        CHECK(exception == nullptr);
-        CHECK_EQUAL(9, ScriptField<int>(made, "i"));
-
-        ScriptingStringPtr json = JsonUtility_CUSTOM_ToJson(made, false, &exception);
-        CHECK(scripting_cpp_string_for(json).find("\"i\":9,") != core::string::npos);
-        CHECK_EQUAL("", scripting_cpp_string_for(JsonUtility_CUSTOM_ToJson(nullptr, false, &exception)));
-
-        ScriptingObjectPtr engineObject = scripting_object_new(classes.derivedEngineObject);
-        exception = nullptr;
-        CHECK(JsonUtility_CUSTOM_ToJson(engineObject, false, &exception) == nullptr);
-        CHECK_EQUAL("JsonUtility.ToJson does not support engine types.", TestScripts::ExceptionMessage(exception));
-
-        // Script behaviours are engine objects that scripts write classes of.
         ScriptingObjectPtr mover = scripting_object_new(classes.mover);
         ScriptField<int>(mover, "speed") = 3;
-        exception = nullptr;
-        CHECK_EQUAL("{\"speed\":3}", scripting_cpp_string_for(JsonUtility_CUSTOM_ToJson(mover, false, &exception)));
+        void* arguments[] = {mover, scripting_object_new(classes.derivedEngineObject)};
+        MonoObject* exception = nullptr;
+        MonoObject* result = TestScripts::CallStatic("JsonUtilityBindingCases", "Run", arguments, 2, &exception);
         CHECK(exception == nullptr);
+        CHECK(result != nullptr);
+        if (result != nullptr)
+            CHECK_EQUAL("", MonoStringToCpp(reinterpret_cast<MonoString*>(result)));
+    }
+
+    TEST_FIXTURE(ScriptObjectJSONFixture, Bindings_AreThreadSafe_WithoutTheMainThreadCheck)
+    {
+        TestScripts::GetMethod("JsonUtilityBindingCases", "RunWithoutMainThreadPermission", 0);
+        const uint32_t previous = g_ThreadAndSerializationSafeCheckBitField;
+        g_ThreadAndSerializationSafeCheckBitField = 0;
+        MonoObject* exception = nullptr;
+        MonoObject* result = TestScripts::CallStatic("JsonUtilityBindingCases", "RunWithoutMainThreadPermission",
+                                                     nullptr, 0, &exception);
+        g_ThreadAndSerializationSafeCheckBitField = previous;
+        CHECK(exception == nullptr);
+        CHECK(result != nullptr);
+        if (result != nullptr)
+            CHECK_EQUAL("", MonoStringToCpp(reinterpret_cast<MonoString*>(result)));
     }
 
     TEST_FIXTURE(ScriptObjectJSONFixture, Module_CreatesTheTraitsOnEveryAssemblyLoad_UntilCleanedUp)

@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "PlatformDependent/Linux/AdvertisingIdentifierBindings.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Export/CoreBindingExporters.h"
 #include "Runtime/Export/DebugBindings.h"
@@ -72,7 +71,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportGradientBindings", nullptr},                       // 9
     {"ExportCullingGroupBindings", nullptr},                   // 10
     {"ExportGraphicsBindings", nullptr},                       // 11
-    {"ExportSplashScreenBindings", nullptr},                   // 12
+    {"ExportSplashScreenBindings", &ExportSplashScreenBindings},                   // 12
     {"ExportMeshBindings", nullptr},                           // 13
     {"ExportReflectionProbeBindings", nullptr},                // 14
     {"ExportRenderingClassesBindings", nullptr},               // 15
@@ -110,8 +109,8 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportLightProbeBindings", nullptr},                     // 47
     {"ExportLightProbeProxyVolumeBindings", nullptr},          // 48
     {"ExportCursorBindings", nullptr},                         // 49
-    {"ExportBootConfigBindings", nullptr},                     // 50
-    {"ExportPlayerPrefsBindings", nullptr},                    // 51
+    {"ExportBootConfigBindings", &ExportBootConfigBindings},                     // 50
+    {"ExportPlayerPrefsBindings", &ExportPlayerPrefsBindings},                    // 51
     {"ExportBillboardRendererBindings", nullptr},              // 52
     {"ExportPlayableBindings", nullptr},                       // 53
     {"ExportPlayableGraphBindings", nullptr},                  // 54
@@ -119,8 +118,8 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportRenderingCommandBufferBindings", nullptr},         // 56
     {"ExportRectTransformBindings", nullptr},                  // 57
     {"ExportSphericalHarmonicsL2Bindings", nullptr},           // 58
-    {"ExportRuntimeUndoBindings", nullptr},                    // 59
-    {"ExportResourcesBindings", nullptr},                      // 60
+    {"ExportRuntimeUndoBindings", &ExportRuntimeUndoBindings},                    // 59
+    {"ExportResourcesBindings", &ExportResourcesBindings},                      // 60
     {"ExportPropertyNameBindingsNew", nullptr},                // 61
     {"ExportNetworkingBindings", nullptr},                     // 62
     {"ExportPingBindings", nullptr},                           // 63
@@ -130,10 +129,10 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportPlayerConnectionInternalBindings", nullptr},       // 67
     {"ExportSubstanceUtilityBindings", nullptr},               // 68
     {"ExportWindZoneBindings", nullptr},                       // 69
-    {"ExportSceneBindings", nullptr},                          // 70
-    {"ExportSceneManagerBindings", nullptr},                   // 71
+    {"ExportSceneBindings", &ExportSceneBindings},                          // 70
+    {"ExportSceneManagerBindings", &ExportSceneManagerBindings},                   // 71
     {"ExportDrivenPropertyManagerBindings", nullptr},          // 72
-    {"ExportSceneUtilityBindings", nullptr},                   // 73
+    {"ExportSceneUtilityBindings", &ExportSceneUtilityBindings},                   // 73
     {"ExportProfilerBindings", nullptr},                       // 74
     {"ExportSamplerBindings", nullptr},                        // 75
     {"ExportRecorderBindings", nullptr},                       // 76
@@ -230,7 +229,6 @@ void RegisterAllInternalCalls()
     ExportNativeValueBindings();
     ExportScriptingObjectBindings();
     ExportMonoBehaviourCoroutineBindings();
-    ExportAdvertisingIdentifierBindings();
 
     // The modules' calls: the manager registers the statically linked
     // modules on its first load, then every module's callback runs in the

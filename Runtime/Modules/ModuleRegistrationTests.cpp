@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Modules/Input/InputModule.h"
+#include "Runtime/Export/CoreBindingExporters.h"
 #include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/JsonUtilityBindings.h"
 #include "Runtime/Modules/EmptyModules.h"

@@ -469,6 +469,10 @@ bool RuntimeSceneManager::RemoveAndDeleteScene(KavexScene* scene)
 {
     if (!EraseScene(m_Scenes, scene))
         return false;
+    // The active scene is held without a reference: deleting it leaves no
+    // active scene rather than a pointer to a freed one.
+    if (m_ActiveScene == scene)
+        m_ActiveScene = nullptr;
     scene->Release();
     return true;
 }

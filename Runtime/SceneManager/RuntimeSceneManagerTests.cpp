@@ -298,6 +298,21 @@ UNIT_TEST_SUITE(RuntimeSceneManager)
         CHECK(Events({"active none>A", "active A>B"}) == s_SceneEvents);
     }
 
+    // Deleting the active scene leaves no active scene, never a pointer to
+    // the freed one: a game object made afterwards joins no dead scene.
+    TEST_FIXTURE(SceneManagerFixture, RemoveAndDeleteScene_OfTheActiveScene_LeavesNoActiveScene)
+    {
+        KavexScene& doomed = NamedScene("Doomed");
+        CHECK(scenes.SetActiveScene(doomed));
+        doomed.UnloadSceneObjects();
+        doomed.UnloadLevelGameManagers();
+        CHECK(scenes.RemoveAndDeleteScene(&doomed));
+        CHECK(scenes.GetActiveScene() == nullptr);
+        GameObject& made = CreateGameObject("AfterTheScene", "Transform", nullptr);
+        gameObjects.push_back(made.GetInstanceID());
+        CHECK(made.QueryTransform()->GetScene() == nullptr);
+    }
+
     TEST_FIXTURE(SceneManagerFixture, UnloadScene_OfTheOnlyLoadedScene_WarnsAndKeepsIt)
     {
         KavexScene& only = NamedScene("Only");

@@ -394,6 +394,21 @@ void PlayerPrefs::Sync()
     ProcessPlayerPrefs().Sync();
 }
 
+PlayerPrefs::DeleteAllCallbacks& PlayerPrefs::GetDeleteAllCallbacks()
+{
+    static DeleteAllCallbacks s_DeleteAllCallback;
+    return s_DeleteAllCallback;
+}
+
+void PlayerPrefs::DeleteAllWithCallback()
+{
+    DeleteAllCallbacks& callbacks = GetDeleteAllCallbacks();
+    callbacks.Invoke(false);
+    DeleteAll();
+    callbacks.Invoke(true);
+    Sync();
+}
+
 void PlayerPrefs::RegisterDefaultInt(const core::string& key, int value)
 {
     PlayerPrefsValue stored = MakePlayerPrefsValue(kPlayerPrefsInt);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Core/Containers/String.h"
 
 // The player preferences: the small persistent key-value store that
@@ -108,6 +109,13 @@ public:
     static void DeleteKey(const core::string& key);
     static void DeleteAll();
     static void Sync();
+    // DeleteAll as scripts ask for it: every delete-all callback with false
+    // (before), DeleteAll, every callback again with true (after), Sync.
+    static void DeleteAllWithCallback();
+    // Those who learn that every preference is deleted (at most 65, as
+    // every callback array); created on first use.
+    typedef CallbackArray1<bool> DeleteAllCallbacks;
+    static DeleteAllCallbacks& GetDeleteAllCallbacks();
     static void RegisterDefaultInt(const core::string& key, int value);
     static void RegisterDefaultFloat(const core::string& key, float value);
     static void RegisterDefaultString(const core::string& key, const core::string& value);

@@ -3,7 +3,7 @@ using System;
 namespace KavexEngine.SceneManagement
 {
     // A scene as scripts see it: the handle of the engine's scene record.
-    public struct Scene
+    public partial struct Scene
     {
         // Written by the engine, which passes scenes by value.
 #pragma warning disable 649
@@ -24,7 +24,7 @@ namespace KavexEngine.SceneManagement
 
     // The engine reports scene changes through the Internal_ methods; scripts
     // listen to the events.
-    public static class SceneManager
+    public static partial class SceneManager
     {
         public static event Action<Scene, LoadSceneMode> sceneLoaded;
         public static event Action<Scene> sceneUnloaded;

@@ -53,11 +53,6 @@ namespace KavexEngine
 
     public partial class Application
     {
-        // Hands a log message to the script's log handlers.
-        static void CallLogCallback(string logString, string stackTrace, LogType type, bool invokedOnMainThread)
-        {
-        }
-
         // The system asks the player to free memory.
         static void CallLowMemory()
         {

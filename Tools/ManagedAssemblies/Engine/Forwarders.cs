@@ -56,6 +56,7 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(KavexEngine.SceneManagement.Scene))]
 [assembly: TypeForwardedTo(typeof(KavexEngine.SceneManagement.LoadSceneMode))]
 [assembly: TypeForwardedTo(typeof(KavexEngine.SceneManagement.SceneManager))]
+[assembly: TypeForwardedTo(typeof(KavexEngine.SceneManagement.SceneUtility))]
 [assembly: TypeForwardedTo(typeof(Vector2))]
 [assembly: TypeForwardedTo(typeof(Vector3))]
 [assembly: TypeForwardedTo(typeof(Vector4))]
@@ -191,3 +192,20 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(KavexEngine.VR.InputTracking))]
 // KavexEngine.VideoModule
 [assembly: TypeForwardedTo(typeof(KavexEngine.Video.VideoPlayer))]
+
+// Application, resources, preferences, boot configuration and splash screen.
+[assembly: TypeForwardedTo(typeof(WeakListenerBindings))]
+[assembly: TypeForwardedTo(typeof(RuntimePlatform))]
+[assembly: TypeForwardedTo(typeof(SystemLanguage))]
+[assembly: TypeForwardedTo(typeof(ThreadPriority))]
+[assembly: TypeForwardedTo(typeof(StackTraceLogType))]
+[assembly: TypeForwardedTo(typeof(NetworkReachability))]
+[assembly: TypeForwardedTo(typeof(UserAuthorization))]
+[assembly: TypeForwardedTo(typeof(ApplicationInstallMode))]
+[assembly: TypeForwardedTo(typeof(ApplicationSandboxType))]
+[assembly: TypeForwardedTo(typeof(Resources))]
+[assembly: TypeForwardedTo(typeof(RuntimeUndo))]
+[assembly: TypeForwardedTo(typeof(PlayerPrefs))]
+[assembly: TypeForwardedTo(typeof(PlayerPrefsException))]
+[assembly: TypeForwardedTo(typeof(BootConfigData))]
+[assembly: TypeForwardedTo(typeof(KavexEngine.Rendering.SplashScreen))]

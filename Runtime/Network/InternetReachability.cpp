@@ -1,0 +1,6 @@
+#include "Runtime/Network/InternetReachability.h"
+
+InternetReachability GetInternetReachability()
+{
+    return kReachableViaLocalAreaNetwork;
+}
