@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -142,6 +143,7 @@ ThreadedAwakeData* PersistentManager::CreateThreadActivationQueueEntry(Serialize
         return nullptr;
     ThreadedAwakeData& data = m_ThreadedObjectActivationQueue->Insert(instanceID);
     data.object = object;
+    data.type = object->GetType();
     data.loadStarted = loadStarted;
     m_ThreadedObjectActivationQueue->PublishCount();
     return &data;
@@ -300,11 +302,14 @@ void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
 {
     IntegrationLock lock(m_IntegrationMutex);
     // At once, so that each queue grows once for a whole file's objects.
-    dynamic_array<Object*> objects(kMemTempAlloc);
-    objects.reserve(m_ThreadedObjectActivationQueue->Size());
-    m_ThreadedObjectActivationQueue->ForEachLive([&objects](const ThreadedAwakeData& entry)
-                                                 { objects.push_back(entry.object); });
-    queue.AddAll(objects.data(), objects.size());
+    // The entries hold each object's ID and type: no object is read here.
+    dynamic_array<AwakeFromLoadQueue::Item> items(kMemTempAlloc);
+    items.reserve(m_ThreadedObjectActivationQueue->Size());
+    m_ThreadedObjectActivationQueue->ForEachLive(
+        [&items](const ThreadedAwakeData& entry) {
+            items.push_back(AwakeFromLoadQueue::Item{entry.object, entry.instanceID, entry.type});
+        });
+    queue.AddAll(items.data(), items.size());
     m_ThreadedObjectActivationQueue->Clear();
 }
 
@@ -507,8 +512,15 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, int6
     {
         // Every object of the list is queued: room for them at once, not a
         // rehash of the queue at each doubling.
+        int lowest = INT_MAX, highest = INT_MIN;
+        for (int i = 0; i < count; ++i)
+            if (instanceIDs[i] != 0)
+            {
+                lowest = std::min(lowest, instanceIDs[i]);
+                highest = std::max(highest, instanceIDs[i]);
+            }
         IntegrationLock lock(m_IntegrationMutex);
-        m_ThreadedObjectActivationQueue->Reserve(static_cast<size_t>(count));
+        m_ThreadedObjectActivationQueue->Reserve(static_cast<size_t>(count), lowest, highest);
     }
     const int previousReading = m_ActiveNameSpace[kReadingNameSpace];
     SetActiveNameSpace(fileIndex, kReadingNameSpace);
