@@ -122,10 +122,10 @@ public:
     volatile int32_t count = 0;
 
 private:
-    static const int32_t kNoSlot = -1;
+    static constexpr int32_t kNoSlot = -1;
     // A run is indexed flat only while at most this many IDs wide per entry:
     // stored IDs step by two, and a sparse run would cost more than it saves.
-    static const int64_t kRunWidthPerEntry = 4;
+    static constexpr int64_t kRunWidthPerEntry = 4;
 
     // The run's slot of an ID inside it; null outside the run.
     int32_t* RunSlot(int instanceID)
