@@ -216,22 +216,39 @@ void AwakeFromLoadQueue::Add(Object& object, const TypeTree*, bool, AwakeFromLoa
 
 void AwakeFromLoadQueue::AddAll(Object* const* objects, size_t count)
 {
-    // The queue of each object is worked out once, the room of every queue
-    // made before the first item goes in.
+    dynamic_array<Item> items(kMemTempAlloc);
+    items.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        items[i] = Item{objects[i], objects[i]->GetInstanceID(), objects[i]->GetType()};
+    AddAll(items.data(), count);
+}
+
+void AwakeFromLoadQueue::AddAll(const Item* items, size_t count)
+{
+    // The queue of each item is worked out once (once per run of items of
+    // one type: the choice depends on the type alone), the room of every
+    // queue made before the first item goes in.
     dynamic_array<uint8_t> queueIndices(kMemTempAlloc);
     queueIndices.resize_uninitialized(count);
     size_t counts[kMaxQueues] = {};
+    const Kavex::Type* lastType = nullptr;
+    int lastIndex = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        const int index = DetermineQueueIndex(objects[i]->GetType(), objects[i]);
-        queueIndices[i] = static_cast<uint8_t>(index);
-        ++counts[index];
+        Assert(items[i].object != nullptr && items[i].type == items[i].object->GetType());
+        if (i == 0 || items[i].type != lastType)
+        {
+            lastType = items[i].type;
+            lastIndex = DetermineQueueIndex(lastType, items[i].object);
+        }
+        queueIndices[i] = static_cast<uint8_t>(lastIndex);
+        ++counts[lastIndex];
     }
     for (int q = 0; q < kMaxQueues; ++q)
         if (counts[q] != 0 && m_Queues[q].capacity() < m_Queues[q].size() + counts[q])
             m_Queues[q].reserve(m_Queues[q].size() + counts[q]);
     for (size_t i = 0; i < count; ++i)
-        m_Queues[queueIndices[i]].push_back(Item{objects[i], objects[i]->GetInstanceID(), objects[i]->GetType()});
+        m_Queues[queueIndices[i]].push_back(items[i]);
 }
 
 bool AwakeFromLoadQueue::IsInQueue(Object& object) const
@@ -280,7 +297,10 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queueIndex, AwakeFro
 {
     Assert(queueIndex >= 0 && queueIndex < kMaxQueues);
     dynamic_array<Item>& queue = m_Queues[queueIndex];
-    std::sort(queue.begin(), queue.end(), SortItemByInstanceID);
+    // A file's objects mostly come in by ascending ID already.
+    const auto byInstanceID = [](const Item& x, const Item& y) { return x.instanceID < y.instanceID; };
+    if (!std::is_sorted(queue.begin(), queue.end(), byInstanceID))
+        std::sort(queue.begin(), queue.end(), byInstanceID);
     if (queueIndex == kGameObjectQueue)
     {
         const ExecutionRestrictions previous = SetExecutionRestrictions(kDisableSendMessage);

@@ -101,6 +101,10 @@ public:
              AwakeFromLoadMode mode = kDefaultAwakeFromLoadInvalid);
     // Add for many objects at once, in their order: each queue grows once.
     void AddAll(Object* const* objects, size_t count);
+    // The same for items whose instance ID and type the caller already
+    // holds (the objects are not read): each item must name its object's
+    // own ID and runtime type.
+    void AddAll(const Item* items, size_t count);
 
     // True when the queue of the object's type holds its instance ID (a
     // linear search).

@@ -95,7 +95,8 @@ struct ThreadedAwakeData
     // The stored type tree it was read with; null when none.
     const TypeTree* oldType = nullptr;
     Object* object = nullptr;
-    bool typeTreeChanged = false; // read by the tolerant reader
+    const Kavex::Type* type = nullptr; // the object's runtime type
+    bool typeTreeChanged = false;      // read by the tolerant reader
     bool completed = false;       // read and AwakeFromLoadThreaded ran
     bool loadStarted = false;     // a reader has claimed it
 };

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -131,20 +132,18 @@ ThreadedAwakeData* PersistentManager::CreateThreadActivationQueueEntry(Serialize
                                                                        int instanceID, bool loadStarted)
 {
     IntegrationLock lock(m_IntegrationMutex);
-    ActivationQueue::Map& entries = m_ThreadedObjectActivationQueue->entries;
-    ActivationQueue::Map::iterator found = entries.find(instanceID);
-    if (found != entries.end())
+    if (ThreadedAwakeData* found = m_ThreadedObjectActivationQueue->Find(instanceID))
     {
         if (loadStarted)
-            found->second.loadStarted = true;
-        return &found->second;
+            found->loadStarted = true;
+        return found;
     }
     Object* object = ProduceObjectInternal(file, identifier, instanceID, kObjectCreationNonMainThread);
     if (object == nullptr)
         return nullptr;
-    ThreadedAwakeData& data = entries[instanceID];
-    data.instanceID = instanceID;
+    ThreadedAwakeData& data = m_ThreadedObjectActivationQueue->Insert(instanceID);
     data.object = object;
+    data.type = object->GetType();
     data.loadStarted = loadStarted;
     m_ThreadedObjectActivationQueue->PublishCount();
     return &data;
@@ -153,16 +152,16 @@ ThreadedAwakeData* PersistentManager::CreateThreadActivationQueueEntry(Serialize
 void PersistentManager::PostReadActivationQueue(int instanceID, const TypeTree* oldType, bool typeTreeChanged)
 {
     IntegrationLock lock(m_IntegrationMutex);
-    ActivationQueue::Map::iterator found = m_ThreadedObjectActivationQueue->entries.find(instanceID);
-    Assert(found != m_ThreadedObjectActivationQueue->entries.end());
-    if (found == m_ThreadedObjectActivationQueue->entries.end())
+    ThreadedAwakeData* found = m_ThreadedObjectActivationQueue->Find(instanceID);
+    Assert(found != nullptr);
+    if (found == nullptr)
         return;
     PROFILER_BEGIN(&gPersistentManagerAwakeFromLoadThreadedMarker);
-    found->second.object->AwakeFromLoadThreaded();
+    found->object->AwakeFromLoadThreaded();
     PROFILER_END(&gPersistentManagerAwakeFromLoadThreadedMarker);
-    found->second.oldType = oldType;
-    found->second.typeTreeChanged = typeTreeChanged;
-    found->second.completed = true;
+    found->oldType = oldType;
+    found->typeTreeChanged = typeTreeChanged;
+    found->completed = true;
 }
 
 void PersistentManager::ReadAndActivateInternal(SerializedFile& file, const SerializedObjectIdentifier& identifier,
@@ -187,10 +186,10 @@ Object* PersistentManager::ReadObjectThreaded(int instanceID)
     ReadingLoadLock loadLock(*this);
     {
         IntegrationLock lock(m_IntegrationMutex);
-        ActivationQueue::Map::iterator found = m_ThreadedObjectActivationQueue->entries.find(instanceID);
+        const ThreadedAwakeData* found = m_ThreadedObjectActivationQueue->Find(instanceID);
         // Read already, or being read further up this thread's stack.
-        if (found != m_ThreadedObjectActivationQueue->entries.end() && found->second.loadStarted)
-            return found->second.object;
+        if (found != nullptr && found->loadStarted)
+            return found->object;
     }
     SerializedObjectIdentifier identifier;
     if (!FindIdentifierInternal(instanceID, identifier))
@@ -214,9 +213,8 @@ Object* PersistentManager::PreallocateObjectThreaded(int instanceID)
     IntegrationLock lock(m_IntegrationMutex);
     if (Object* live = Object::IDToPointerThreadSafe(instanceID))
         return live;
-    ActivationQueue::Map::iterator found = m_ThreadedObjectActivationQueue->entries.find(instanceID);
-    if (found != m_ThreadedObjectActivationQueue->entries.end())
-        return found->second.object;
+    if (const ThreadedAwakeData* found = m_ThreadedObjectActivationQueue->Find(instanceID))
+        return found->object;
     ReadingLoadLock loadLock(*this);
     SerializedObjectIdentifier identifier;
     if (!FindIdentifierInternal(instanceID, identifier))
@@ -234,17 +232,17 @@ Object* PersistentManager::PreallocateObjectThreaded(int instanceID)
 Object* PersistentManager::GetFromActivationQueue(int instanceID)
 {
     IntegrationLock lock(m_IntegrationMutex);
-    ActivationQueue::Map::const_iterator found = m_ThreadedObjectActivationQueue->entries.find(instanceID);
-    return found != m_ThreadedObjectActivationQueue->entries.end() ? found->second.object : nullptr;
+    const ThreadedAwakeData* found = m_ThreadedObjectActivationQueue->Find(instanceID);
+    return found != nullptr ? found->object : nullptr;
 }
 
 Object* PersistentManager::GetPartiallyLoadedObject(int instanceID)
 {
     IntegrationLock lock(m_IntegrationMutex);
-    ActivationQueue::Map::const_iterator found = m_ThreadedObjectActivationQueue->entries.find(instanceID);
-    if (found == m_ThreadedObjectActivationQueue->entries.end() || !found->second.completed)
+    const ThreadedAwakeData* found = m_ThreadedObjectActivationQueue->Find(instanceID);
+    if (found == nullptr || !found->completed)
         return nullptr;
-    return found->second.object;
+    return found->object;
 }
 
 bool PersistentManager::HasThreadedObjectsToIntegrate() const
@@ -255,19 +253,19 @@ bool PersistentManager::HasThreadedObjectsToIntegrate() const
 bool PersistentManager::HasPreallocatedObjects()
 {
     IntegrationLock lock(m_IntegrationMutex);
-    for (const auto& entry : m_ThreadedObjectActivationQueue->entries)
-        if (!entry.second.loadStarted)
-            return true;
-    return false;
+    bool preallocated = false;
+    m_ThreadedObjectActivationQueue->ForEachLive([&preallocated](const ThreadedAwakeData& entry)
+                                                 { preallocated |= !entry.loadStarted; });
+    return preallocated;
 }
 
 void PersistentManager::CheckInstanceIDsLoaded(int* instanceIDs, int count)
 {
     {
         IntegrationLock lock(m_IntegrationMutex);
-        const ActivationQueue::Map& entries = m_ThreadedObjectActivationQueue->entries;
+        const ActivationQueue& queue = *m_ThreadedObjectActivationQueue;
         for (int i = 0; i < count; ++i)
-            if (entries.find(instanceIDs[i]) != entries.end())
+            if (queue.Find(instanceIDs[i]) != nullptr)
                 instanceIDs[i] = 0;
     }
     AutoLockObjectCreation creationLock;
@@ -288,15 +286,14 @@ PersistentManager::RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutexIntern
 
 Object* PersistentManager::IntegrateObjectAndUnlockIntegrationMutexInternal(int instanceID)
 {
-    ActivationQueue::Map& entries = m_ThreadedObjectActivationQueue->entries;
-    ActivationQueue::Map::iterator found = entries.find(instanceID);
-    if (found == entries.end() || !found->second.completed)
+    ThreadedAwakeData* found = m_ThreadedObjectActivationQueue->Find(instanceID);
+    if (found == nullptr || !found->completed)
     {
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
-    const ThreadedAwakeData data = found->second;
-    entries.erase(found);
+    const ThreadedAwakeData data = *found;
+    m_ThreadedObjectActivationQueue->Remove(*found);
     m_ThreadedObjectActivationQueue->PublishCount();
     return RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutexInternal(data);
 }
@@ -305,25 +302,27 @@ void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
 {
     IntegrationLock lock(m_IntegrationMutex);
     // At once, so that each queue grows once for a whole file's objects.
-    dynamic_array<Object*> objects(kMemTempAlloc);
-    objects.reserve(m_ThreadedObjectActivationQueue->entries.size());
-    for (auto& entry : m_ThreadedObjectActivationQueue->entries)
-        objects.push_back(entry.second.object);
-    queue.AddAll(objects.data(), objects.size());
+    // The entries hold each object's ID and type: no object is read here.
+    dynamic_array<AwakeFromLoadQueue::Item> items(kMemTempAlloc);
+    items.reserve(m_ThreadedObjectActivationQueue->Size());
+    m_ThreadedObjectActivationQueue->ForEachLive(
+        [&items](const ThreadedAwakeData& entry) {
+            items.push_back(AwakeFromLoadQueue::Item{entry.object, entry.instanceID, entry.type});
+        });
+    queue.AddAll(items.data(), items.size());
     m_ThreadedObjectActivationQueue->Clear();
 }
 
 void PersistentManager::ExtractAwakeFromLoadQueue(const int* instanceIDs, size_t count, AwakeFromLoadQueue& queue)
 {
     IntegrationLock lock(m_IntegrationMutex);
-    ActivationQueue::Map& entries = m_ThreadedObjectActivationQueue->entries;
     for (size_t i = 0; i < count; ++i)
     {
-        ActivationQueue::Map::iterator found = entries.find(instanceIDs[i]);
-        if (found == entries.end())
+        ThreadedAwakeData* found = m_ThreadedObjectActivationQueue->Find(instanceIDs[i]);
+        if (found == nullptr)
             continue;
-        queue.Add(*found->second.object, found->second.oldType, found->second.typeTreeChanged);
-        entries.erase(found);
+        queue.Add(*found->object, found->oldType, found->typeTreeChanged);
+        m_ThreadedObjectActivationQueue->Remove(*found);
     }
     m_ThreadedObjectActivationQueue->PublishCount();
 }
@@ -334,8 +333,9 @@ void PersistentManager::ExtractTimeSliceAwakeFromLoadQueue(TimeSliceAwakeFromLoa
     AwakeFromLoadQueue queue(kMemTempAlloc);
     {
         IntegrationLock lock(m_IntegrationMutex);
-        for (auto& entry : m_ThreadedObjectActivationQueue->entries)
-            queue.Add(*entry.second.object, entry.second.oldType, entry.second.typeTreeChanged);
+        m_ThreadedObjectActivationQueue->ForEachLive(
+            [&queue](const ThreadedAwakeData& entry)
+            { queue.Add(*entry.object, entry.oldType, entry.typeTreeChanged); });
     }
     for (int i = 0; i < AwakeFromLoadQueue::kMaxQueues; ++i)
         for (const AwakeFromLoadQueue::Item& item : queue.GetQueue(i))
@@ -387,9 +387,12 @@ void PersistentManager::LoadRemainingPreallocatedObjectsInternal()
         pending.reserve(100);
         {
             IntegrationLock lock(m_IntegrationMutex);
-            for (const auto& entry : m_ThreadedObjectActivationQueue->entries)
-                if (!entry.second.loadStarted)
-                    pending.push_back(entry.first);
+            m_ThreadedObjectActivationQueue->ForEachLive(
+                [&pending](const ThreadedAwakeData& entry)
+                {
+                    if (!entry.loadStarted)
+                        pending.push_back(entry.instanceID);
+                });
         }
         if (pending.empty())
             return;
@@ -410,7 +413,7 @@ void PersistentManager::LoadRemainingPreallocatedObjectsInternal()
 void PersistentManager::LoadAndIntegrateAllPreallocatedObjects()
 {
     IntegrationLock lock(m_IntegrationMutex);
-    while (!m_ThreadedObjectActivationQueue->entries.empty())
+    while (!m_ThreadedObjectActivationQueue->IsEmpty())
     {
         LoadRemainingPreallocatedObjectsInternal();
         IntegrateAllThreadedObjects();
@@ -509,9 +512,15 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, int6
     {
         // Every object of the list is queued: room for them at once, not a
         // rehash of the queue at each doubling.
+        int lowest = INT_MAX, highest = INT_MIN;
+        for (int i = 0; i < count; ++i)
+            if (instanceIDs[i] != 0)
+            {
+                lowest = std::min(lowest, instanceIDs[i]);
+                highest = std::max(highest, instanceIDs[i]);
+            }
         IntegrationLock lock(m_IntegrationMutex);
-        ActivationQueue::Map& entries = m_ThreadedObjectActivationQueue->entries;
-        entries.reserve(entries.size() + static_cast<size_t>(count));
+        m_ThreadedObjectActivationQueue->Reserve(static_cast<size_t>(count), lowest, highest);
     }
     const int previousReading = m_ActiveNameSpace[kReadingNameSpace];
     SetActiveNameSpace(fileIndex, kReadingNameSpace);
