@@ -201,7 +201,9 @@ inline __attribute__((always_inline)) void* BucketAllocator::TryAllocateFromThre
     --bin.length;
     atomic_store_explicit(&bin.net, net, Kavex::memory_order_relaxed);
     LeaveCache(cache);
-    return WriteBlockHeader(block, size, align);
+    // Blocks start 16 bytes into a 16 KB page and step by multiples of 16:
+    // the padding for the alignment follows at compile time.
+    return WriteBlockHeader(__builtin_assume_aligned(block, kMaxAlignment), size, align);
 }
 
 inline __attribute__((always_inline)) bool BucketAllocator::TryDeallocateToThreadCache(void* p, int bucketIndex)

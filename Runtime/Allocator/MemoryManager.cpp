@@ -1044,12 +1044,79 @@ void MemoryManager::FrameMaintenance(bool cleanup)
 
 // Free functions
 
+KAVEX_ALLOCATOR_INLINE void* MemoryManager::TryAllocateSmallBlock(size_t size, size_t align,
+                                                                  MemLabelIdentifier identifier)
+{
+    if (!(m_IsInitialized && identifier >= 0 && identifier < kMemLabelCount &&
+          m_AllocatorMap[identifier].smallBlocksToBuckets && size - 1 < m_BucketAllocator->GetMaxBucketSize() &&
+          align <= 16))
+        return nullptr;
+    LabelCounterShard* const shard = static_cast<LabelCounterShard*>(t_CounterShard);
+    if (__builtin_expect(reinterpret_cast<uintptr_t>(shard) <= reinterpret_cast<uintptr_t>(kNoCounterShard), 0) ||
+        __builtin_expect(MemoryProfiler::s_MemoryProfiler != nullptr, 0) ||
+        __builtin_expect(atomic_load_explicit(&m_LogAllocations, Kavex::memory_order_acquire) != 0, 0))
+        return nullptr;
+    void* const p = m_BucketAllocator->TryAllocateFromThreadCache(size, 16);
+    if (__builtin_expect(p == nullptr, 0))
+        return nullptr;
+    // From here on the call is the full path's, step for step: the label's
+    // counters, then its largest block.
+    LabelCounterShard::LabelCounter& counter = shard->labels[identifier];
+    atomic_store_explicit(&counter.bytes, RelaxedLoad(counter.bytes) + size, Kavex::memory_order_relaxed);
+    atomic_store_explicit(&counter.count, RelaxedLoad(counter.count) + 1, Kavex::memory_order_relaxed);
+    LabelInfo& info = m_AllocatorMap[identifier];
+    size_t largest = atomic_load_explicit(&info.largestAllocation, Kavex::memory_order_relaxed);
+    while (__builtin_expect(largest < size, 0) &&
+           !atomic_compare_exchange_weak_explicit(&info.largestAllocation, &largest, size, Kavex::memory_order_seq_cst,
+                                                  Kavex::memory_order_seq_cst))
+    {
+    }
+    return p;
+}
+
+KAVEX_ALLOCATOR_INLINE bool MemoryManager::TryDeallocateSmallBlock(void* p, MemLabelIdentifier identifier)
+{
+    if (!(m_IsInitialized && identifier >= 0 && identifier < kMemLabelCount &&
+          m_AllocatorMap[identifier].smallBlocksToBuckets))
+        return false;
+    LabelCounterShard* const shard = static_cast<LabelCounterShard*>(t_CounterShard);
+    if (__builtin_expect(reinterpret_cast<uintptr_t>(shard) <= reinterpret_cast<uintptr_t>(kNoCounterShard), 0) ||
+        __builtin_expect(MemoryProfiler::s_MemoryProfiler != nullptr, 0) ||
+        __builtin_expect(atomic_load_explicit(&m_LogAllocations, Kavex::memory_order_acquire) != 0, 0))
+        return false;
+    const int bucketIndex = m_BucketAllocator->FindBucketOfBlock(p);
+    if (__builtin_expect(bucketIndex < 0, 0))
+        return false;
+    // Read before the block joins the cache, where another thread may
+    // steal it.
+    const size_t requested = AllocationHeader::GetRequestedSize(p);
+    if (__builtin_expect(!m_BucketAllocator->TryDeallocateToThreadCache(p, bucketIndex), 0))
+        return false;
+    LabelCounterShard::LabelCounter& counter = shard->labels[identifier];
+    atomic_store_explicit(&counter.bytes, RelaxedLoad(counter.bytes) - requested, Kavex::memory_order_relaxed);
+    atomic_store_explicit(&counter.count, RelaxedLoad(counter.count) - 1, Kavex::memory_order_relaxed);
+    return true;
+}
+
+void* malloc_small_block(size_t size, size_t align, const MemLabelId& label)
+{
+    if (__builtin_expect(s_MemoryManager == nullptr, 0))
+        return nullptr;
+    return s_MemoryManager->TryAllocateSmallBlock(size, align, label.identifier);
+}
+
+bool free_small_block(void* p, const MemLabelId& label)
+{
+    return __builtin_expect(s_MemoryManager != nullptr, 1) &&
+           s_MemoryManager->TryDeallocateSmallBlock(p, label.identifier);
+}
+
 void* malloc_internal_full(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
                            const char* file, int line)
 {
-    // The manager's fast path inline here: one call from the caller's
-    // inline entry to the block.
-    return GetMemoryManager().AllocateInline(size, align, label, options, file, line);
+    // The inline entry has tried the calling thread's temporary stack and
+    // bucket cache already.
+    return GetMemoryManager().AllocateThroughRoutes(size, align, label, options, file, line);
 }
 
 void* calloc_internal(size_t count, size_t size, size_t align, const MemLabelId& label, AllocateOptions options,

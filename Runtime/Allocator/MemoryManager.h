@@ -164,6 +164,16 @@ private:
                                       const char* file, int line);
     friend void free_alloc_internal_full(void* p, const MemLabelId& label);
 
+    // The entry points' own fast paths: a small block of a label that the
+    // buckets serve, taken from or given to the calling thread's bucket
+    // cache and counted in its label shard, while neither the profiler nor
+    // the allocation log is on. Null or false, with nothing changed, for
+    // every other case, which then takes the full path.
+    inline void* TryAllocateSmallBlock(size_t size, size_t align, MemLabelIdentifier identifier);
+    inline bool TryDeallocateSmallBlock(void* p, MemLabelIdentifier identifier);
+    friend void* malloc_small_block(size_t size, size_t align, const MemLabelId& label);
+    friend bool free_small_block(void* p, const MemLabelId& label);
+
     // Allocate and Deallocate past their fast paths (a small block from or
     // to the calling thread's bucket cache): every route by label.
     __attribute__((noinline)) void* AllocateThroughRoutes(size_t size, size_t align, const MemLabelId& label,
@@ -240,6 +250,13 @@ inline bool TryFree(void* p)
 }
 } // namespace temp_stack
 
+// The small-block fast paths of malloc_internal and free_alloc_internal
+// (MemoryManager::TryAllocateSmallBlock): null or false, with nothing
+// changed, when the full path has to run. Apart from the full paths, so
+// that they carry only the arguments they use and need no stack frame.
+void* malloc_small_block(size_t size, size_t align, const MemLabelId& label);
+bool free_small_block(void* p, const MemLabelId& label);
+
 // The full paths of malloc_internal and free_alloc_internal.
 void* malloc_internal_full(size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
                            const char* file, int line);
@@ -251,6 +268,8 @@ inline void* malloc_internal(size_t size, size_t align, const MemLabelId& label,
     if (label.identifier == kMemTempAllocId)
         if (void* p = temp_stack::TryAllocate(size, align))
             return p;
+    if (void* p = malloc_small_block(size, align, label))
+        return p;
     return malloc_internal_full(size, align, label, options, file, line);
 }
 void* calloc_internal(size_t count, size_t size, size_t align, const MemLabelId& label, AllocateOptions options,
@@ -260,6 +279,8 @@ void* realloc_internal(void* p, size_t size, size_t align, const MemLabelId& lab
 inline void free_alloc_internal(void* p, const MemLabelId& label)
 {
     if (label.identifier == kMemTempAllocId && temp_stack::TryFree(p))
+        return;
+    if (free_small_block(p, label))
         return;
     free_alloc_internal_full(p, label);
 }

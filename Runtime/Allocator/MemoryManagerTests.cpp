@@ -253,6 +253,47 @@ INTEGRATION_TEST_SUITE(MemoryManager)
         CHECK_EQUAL(count, manager.GetAllocCount(kMemAnimation));
     }
 
+    // Sizes on both sides of every bucket edge, freed in another order than
+    // they were made, many times over, so that the calling thread's bucket
+    // cache empties, refills and hands batches back: every block is counted
+    // once whichever path takes or frees it.
+    TEST(SmallBlocks_OnEveryPathOfTheBucketCache_KeepTheLabelStatisticsExact)
+    {
+        MemoryManager& manager = GetMemoryManager();
+        const size_t sizes[] = {1, 8, 15, 16, 17, 32, 33, 63, 64, 65, 96, 97, 112, 113, 127, 128};
+        const int kSizes = sizeof(sizes) / sizeof(sizes[0]);
+        const int kRounds = 40; // blocks of a size outnumber what a cache keeps of a bucket
+        const size_t bytes = manager.GetAllocatedMemory(kMemAnimation);
+        const int count = manager.GetAllocCount(kMemAnimation);
+        const size_t largest = manager.GetLargestAlloc(kMemAnimation);
+        std::vector<void*> blocks;
+        size_t expectedBytes = 0;
+        for (int round = 0; round < kRounds; ++round)
+            for (size_t size : sizes)
+            {
+                void* p = KAVEX_MALLOC(kMemAnimation, size);
+                CHECK(p != nullptr);
+                CHECK_EQUAL(0u, reinterpret_cast<uintptr_t>(p) & 15u);
+                memset(p, 0x5a, size);
+                blocks.push_back(p);
+                expectedBytes += size;
+            }
+        // The label's allocator is the default one, whose small blocks the
+        // buckets serve.
+        CHECK(manager.GetAllocator(kMemAnimation) == manager.GetAllocator(kMemDefault));
+        CHECK(manager.GetAllocatorContainingPtr(blocks[0]) == manager.GetAllocator(kMemDefault));
+        CHECK_EQUAL(bytes + expectedBytes, manager.GetAllocatedMemory(kMemAnimation));
+        CHECK_EQUAL(count + kRounds * kSizes, manager.GetAllocCount(kMemAnimation));
+        CHECK(manager.GetLargestAlloc(kMemAnimation) >= (largest > 128 ? largest : 128));
+        for (size_t i = 1; i < blocks.size(); i += 2)
+            KAVEX_FREE(kMemAnimation, blocks[i]);
+        CHECK_EQUAL(count + kRounds * kSizes / 2, manager.GetAllocCount(kMemAnimation));
+        for (size_t i = 0; i < blocks.size(); i += 2)
+            KAVEX_FREE(kMemAnimation, blocks[i]);
+        CHECK_EQUAL(bytes, manager.GetAllocatedMemory(kMemAnimation));
+        CHECK_EQUAL(count, manager.GetAllocCount(kMemAnimation));
+    }
+
     TEST(PerLabelStatistics_StayExactWhenBlocksOutliveTheThreadsThatMadeThem)
     {
         MemoryManager& manager = GetMemoryManager();
