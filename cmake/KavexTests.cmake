@@ -205,11 +205,15 @@ add_test(NAME PlayerRun.UntilLogReaderCloses
           -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunUntilSignal.cmake)
 kavex_player_run_properties(PlayerRun.UntilLogReaderCloses)
 
-# The demo's script on the demo data folder: it wakes, starts, updates and
-# resumes its coroutine half a second later, each line once and in order,
-# and the player still exits with 0 on SIGTERM after about two seconds.
+# The demo's script on the demo data folder: it wakes, starts, updates,
+# shows what the engine's classes answer on its second frame (a worker
+# thread's position read refused) and resumes its coroutine half a second
+# later, each line once and in order, and the player still exits with 0 on
+# SIGTERM after about two seconds.
 set(KAVEX_DEMO_SCRIPT_LINES
-    "Demo: Awake;Demo: Start;Demo: Update 1[^0-9];Demo: coroutine resumed")
+    "Demo: Awake;Demo: Start;Demo: Update 1[^0-9];Demo: spawned Crate at [(]1[.]0, 2[.]0, 3[.]0[)] under Player"
+    "INTERNAL_get_position can only be called from the main thread[.];Demo: worker refused;Demo: prefs 42"
+    "Demo: coroutine resumed")
 add_test(NAME PlayerRun.DemoScript
   COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=TERM
           -DWORK=${CMAKE_BINARY_DIR}/player-run-demo "-DSTAGES=${KAVEX_DEMO_SCRIPT_LINES}"
