@@ -84,15 +84,6 @@ void MonoBehaviour_CUSTOM_StopAllCoroutines(ScriptingObjectPtr self)
     behaviour->StopAllCoroutines();
 }
 
-void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self)
-{
-    Coroutine* coroutine = Coroutine::FromManaged(self);
-    if (coroutine == nullptr)
-        return;
-    Coroutine::ClearManaged(self);
-    Coroutine::ReleaseCoroutineFromScript(coroutine);
-}
-
 void ExportMonoBehaviourCoroutineBindings()
 {
     RegisterScriptingInternalCall("KavexEngine.MonoBehaviour::StartCoroutine", &MonoBehaviour_CUSTOM_StartCoroutine);
@@ -105,5 +96,4 @@ void ExportMonoBehaviourCoroutineBindings()
                                   &MonoBehaviour_CUSTOM_StopCoroutine_Auto);
     RegisterScriptingInternalCall("KavexEngine.MonoBehaviour::StopAllCoroutines",
                                   &MonoBehaviour_CUSTOM_StopAllCoroutines);
-    RegisterScriptingInternalCall("KavexEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
 }

@@ -26,10 +26,6 @@ void MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr sel
 void MonoBehaviour_CUSTOM_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr routine);
 // "KavexEngine.MonoBehaviour::StopAllCoroutines".
 void MonoBehaviour_CUSTOM_StopAllCoroutines(ScriptingObjectPtr self);
-// "KavexEngine.Coroutine::ReleaseCoroutine": the managed Coroutine lets go
-// of its record; the release itself runs on the main thread. No thread
-// check.
-void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self);
 
 // Adds the calls to the internal-call table; RegisterAllInternalCalls
 // does it before it hands the table to the runtime.

@@ -84,23 +84,6 @@ void Component_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringP
     SendFromScript("BroadcastMessage", &Broadcast, self, name, value, options);
 }
 
-void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingObjectPtr self)
-{
-    Scripting::CreateEngineScriptableObject(self);
-}
-
-ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstance(ScriptingStringPtr className)
-{
-    ThreadAndSerializationSafeCheck("CreateInstance");
-    return Scripting::CreateScriptableObject(scripting_cpp_string_for(className));
-}
-
-ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstanceFromType(ScriptingSystemTypeObjectPtr type)
-{
-    ThreadAndSerializationSafeCheck("CreateInstanceFromType");
-    return Scripting::CreateScriptableObjectWithType(type, true);
-}
-
 void ExportScriptingObjectBindings()
 {
     RegisterScriptingInternalCall("KavexEngine.Object::Destroy", &Object_CUSTOM_Destroy);
@@ -111,10 +94,4 @@ void ExportScriptingObjectBindings()
     RegisterScriptingInternalCall("KavexEngine.Component::SendMessage", &Component_CUSTOM_SendMessage);
     RegisterScriptingInternalCall("KavexEngine.Component::SendMessageUpwards", &Component_CUSTOM_SendMessageUpwards);
     RegisterScriptingInternalCall("KavexEngine.Component::BroadcastMessage", &Component_CUSTOM_BroadcastMessage);
-    RegisterScriptingInternalCall("KavexEngine.ScriptableObject::Internal_CreateScriptableObject",
-                                  &ScriptableObject_CUSTOM_Internal_CreateScriptableObject);
-    RegisterScriptingInternalCall("KavexEngine.ScriptableObject::CreateInstance",
-                                  &ScriptableObject_CUSTOM_CreateInstance);
-    RegisterScriptingInternalCall("KavexEngine.ScriptableObject::CreateInstanceFromType",
-                                  &ScriptableObject_CUSTOM_CreateInstanceFromType);
 }
