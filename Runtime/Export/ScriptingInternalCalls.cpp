@@ -119,7 +119,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportPlayableGraphBindings", nullptr},                                      // 54
     {"ExportPlayableOutputBindings", nullptr},                                     // 55
     {"ExportRenderingCommandBufferBindings", nullptr},                             // 56
-    {"ExportRectTransformBindings", nullptr},                                      // 57
+    {"ExportRectTransformBindings", &ExportRectTransformBindings},                 // 57
     {"ExportSphericalHarmonicsL2Bindings", nullptr},                               // 58
     {"ExportRuntimeUndoBindings", nullptr},                                        // 59
     {"ExportResourcesBindings", nullptr},                                          // 60

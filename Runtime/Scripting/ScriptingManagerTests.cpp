@@ -70,8 +70,8 @@ UNIT_TEST_SUITE(ScriptingManager)
             {TypeOf<GameObject>(), "GameObject"},
             {TypeOf<Transform>(), "Transform"},
             {TypeOf<MonoBehaviour>(), "MonoBehaviour"},
+            {TypeOf<UI::RectTransform>(), "RectTransform"},
             // No managed class of their own.
-            {TypeOf<UI::RectTransform>(), "Transform"},
             {TypeOf<MeshFilter>(), "Component"},
             {TypeOf<BuildSettings>(), "Object"},
         };

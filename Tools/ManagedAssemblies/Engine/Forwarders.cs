@@ -110,3 +110,7 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(Allocator))]
 [assembly: TypeForwardedTo(typeof(UnsafeUtility))]
 [assembly: TypeForwardedTo(typeof(KavexLogWriter))]
+// The rect transform and its driven properties.
+[assembly: TypeForwardedTo(typeof(RectTransform))]
+[assembly: TypeForwardedTo(typeof(DrivenTransformProperties))]
+[assembly: TypeForwardedTo(typeof(DrivenRectTransformTracker))]

@@ -110,6 +110,11 @@ namespace KavexNativeTests
                 object value = run();
                 return value == null ? "null" : value.ToString();
             }
+            catch (System.Reflection.TargetInvocationException wrapped)
+            {
+                Exception exception = wrapped.InnerException;
+                return exception.GetType().FullName + "|" + exception.Message;
+            }
             catch (Exception exception)
             {
                 return exception.GetType().FullName + "|" + exception.Message;
