@@ -1,5 +1,6 @@
 #include "Runtime/Export/UnsafeUtilityBindings.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/MonoFunctions.h"
@@ -43,6 +44,24 @@ INTEGRATION_TEST_SUITE(UnsafeUtilityBindings)
         arguments[0] = MonoStringNew("no file given");
         arguments[1] = nullptr;
         TestScripts::CallStatic("UnsafeUtilityBindingTable", "LogError", arguments, 3);
+    }
+
+    // Persistent blocks count under the native-array label until they are
+    // freed; the other allocators' do not.
+    TEST(PersistentBlock_CountsUnderTheNativeArrayLabel)
+    {
+        MemoryManager& memory = GetMemoryManager();
+        const size_t before = memory.GetAllocatedMemory(kMemNativeArray);
+        void* block = UnsafeUtility_CUSTOM_Malloc(64, 16, kNativeAllocatorPersistent);
+        CHECK(block != nullptr);
+        CHECK_EQUAL(0u, reinterpret_cast<uintptr_t>(block) % 16);
+        CHECK(memory.GetAllocatedMemory(kMemNativeArray) >= before + 64);
+        UnsafeUtility_CUSTOM_Free(block, kNativeAllocatorPersistent);
+        CHECK_EQUAL(before, memory.GetAllocatedMemory(kMemNativeArray));
+
+        void* job = UnsafeUtility_CUSTOM_Malloc(64, 16, kNativeAllocatorTempJob);
+        CHECK_EQUAL(before, memory.GetAllocatedMemory(kMemNativeArray));
+        UnsafeUtility_CUSTOM_Free(job, kNativeAllocatorTempJob);
     }
 
     TEST(WorkerThread_EveryCallRuns)
