@@ -245,7 +245,7 @@ kavex_layer(KavexGfxDevice
   PATHS Runtime/GfxDevice Runtime/Graphics/Display Runtime/Graphics/ScreenManager.
         PlatformDependent/Linux/Display PlatformDependent/Linux/GLContextLinux.
         PlatformDependent/Linux/RenderSurfaceFunctions. PlatformDependent/Linux/MetalSurfaceHelper.
-        PlatformDependent/Linux/Metal
+        PlatformDependent/Linux/Metal Runtime/Shaders/GraphicsCaps.
   DEPENDS KavexShell KavexMath KavexJobs KavexFileSystem)
 # GL contexts over EGL: surfaceless in batch mode, X11 window surfaces.
 pkg_check_modules(KAVEX_EGL REQUIRED IMPORTED_TARGET egl x11)
@@ -289,7 +289,7 @@ pkg_check_modules(KAVEX_HID_EVDEV REQUIRED IMPORTED_TARGET libevdev)
 pkg_check_modules(KAVEX_XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon xkbcommon-x11 x11-xcb x11)
 target_link_libraries(KavexInput PUBLIC PkgConfig::KAVEX_HID_UDEV PkgConfig::KAVEX_HID_EVDEV PkgConfig::KAVEX_XKBCOMMON)
 kavex_layer(KavexGraphics
-  PATHS Runtime/Graphics Runtime/Filters Runtime/Misc/VertexWelding.
+  PATHS Runtime/Graphics Runtime/Filters Runtime/Camera Runtime/Misc/VertexWelding.
         Runtime/Misc/GameObjectUtilityTests. Runtime/Misc/GarbageCollectSharedAssetsTests.
         Runtime/Misc/ObjectReferenceGraphTests. Runtime/Scripting/ScriptingManagerTests.
         Runtime/GameCode/BuiltinResourceManagerTests. Runtime/Transform/RectTransformTests.

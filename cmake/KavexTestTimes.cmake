@@ -72,7 +72,8 @@ set(KAVEX_ENTRY_TIMES
   "Build.Layers                               16   21    -"
   "MonoShim.Check                              3    3    -"
   "ManagedAssemblies.Layouts                   1    3    -"
-  "ManagedAssemblies.Registry                  3   12    -")
+  "ManagedAssemblies.Registry                  3   12    -"
+  "Bindings.PropertyNameCRC                    3   12    6")
 
 # Sets the timeout of every entry of the calling directory from the table;
 # an entry the table does not hold stops the configuration.

@@ -333,3 +333,9 @@ add_test(NAME NativeTests.DisplaysX11
           env KAVEX_REQUIRE_X11=1 ${CMAKE_SOURCE_DIR}/Tools/run-native-tests.sh $<TARGET_FILE:KavexPlayer>
           -batchmode -logfile - -runNativeTests DisplayManagerX11 -nativeTestsCategory unit)
 set_tests_properties(NativeTests.DisplaysX11 PROPERTIES LABELS "native;unit;x11")
+
+# PropertyName ids as scripts get them, against Python's zlib.crc32 of the
+# same UTF-8 bytes.
+add_test(NAME Bindings.PropertyNameCRC
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/check_property_names.py --player $<TARGET_FILE:KavexPlayer>)
+set_tests_properties(Bindings.PropertyNameCRC PROPERTIES LABELS "integration")

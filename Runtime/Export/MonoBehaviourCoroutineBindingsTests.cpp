@@ -1,5 +1,4 @@
-#include "Runtime/Export/MonoBehaviourCoroutineBindings.h"
-
+#include "Runtime/Export/BaseClassBindings.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Mono/Coroutine.h"

@@ -8,9 +8,7 @@
 #include "Runtime/Export/CoreBindingExporters.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/InputBindings.h"
-#include "Runtime/Export/MonoBehaviourCoroutineBindings.h"
 #include "Runtime/Export/NativeValueBindings.h"
-#include "Runtime/Export/ScriptingObjectBindings.h"
 #include "Runtime/Export/TextAssetBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -60,7 +58,7 @@ struct CoreBindingGroup
 };
 
 const CoreBindingGroup kCoreBindingGroups[] = {
-    {"ExportBaseClassBindings", nullptr},                      // 1
+    {"ExportBaseClassBindings", &ExportBaseClassBindings},                         // 1
     {"ExportLayerMaskBindings", nullptr},                      // 2
     {"ExportSortingLayerBindings", nullptr},                   // 3
     {"ExportCrashReporterBindings", nullptr},                  // 4
@@ -116,15 +114,15 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportPlayableGraphBindings", nullptr},                  // 54
     {"ExportPlayableOutputBindings", nullptr},                 // 55
     {"ExportRenderingCommandBufferBindings", nullptr},         // 56
-    {"ExportRectTransformBindings", nullptr},                  // 57
+    {"ExportRectTransformBindings", &ExportRectTransformBindings},                 // 57
     {"ExportSphericalHarmonicsL2Bindings", nullptr},           // 58
     {"ExportRuntimeUndoBindings", &ExportRuntimeUndoBindings},                    // 59
     {"ExportResourcesBindings", &ExportResourcesBindings},                      // 60
-    {"ExportPropertyNameBindingsNew", nullptr},                // 61
+    {"ExportPropertyNameBindingsNew", &ExportPropertyNameBindingsNew},             // 61
     {"ExportNetworkingBindings", nullptr},                     // 62
     {"ExportPingBindings", nullptr},                           // 63
     {"ExportTextAssetBindings", &ExportTextAssetBindings},     // 64
-    {"ExportUtilsBindings", nullptr},                          // 65
+    {"ExportUtilsBindings", &ExportUtilsBindings},                                 // 65
     {"ExportPlayerConnectionBindings", nullptr},               // 66
     {"ExportPlayerConnectionInternalBindings", nullptr},       // 67
     {"ExportSubstanceUtilityBindings", nullptr},               // 68
@@ -136,8 +134,8 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportProfilerBindings", nullptr},                       // 74
     {"ExportSamplerBindings", nullptr},                        // 75
     {"ExportRecorderBindings", nullptr},                       // 76
-    {"ExportUnsafeUtilityBindingsNew", nullptr},               // 77
-    {"ExportAtomicSafetyHandleBindingsNew", nullptr},          // 78
+    {"ExportUnsafeUtilityBindingsNew", &ExportUnsafeUtilityBindingsNew},           // 77
+    {"ExportAtomicSafetyHandleBindingsNew", &ExportAtomicSafetyHandleBindingsNew}, // 78
 };
 static_assert(sizeof(kCoreBindingGroups) / sizeof(kCoreBindingGroups[0]) == 78,
               "the registration table has 78 core groups");
@@ -227,8 +225,6 @@ void RegisterAllInternalCalls()
             group.exporter();
     // Calls of the core module that still register outside the table.
     ExportNativeValueBindings();
-    ExportScriptingObjectBindings();
-    ExportMonoBehaviourCoroutineBindings();
 
     // The modules' calls: the manager registers the statically linked
     // modules on its first load, then every module's callback runs in the

@@ -13,7 +13,6 @@ GfxDevice* s_GfxDevice = nullptr;
 // The device InitializeGfxDevice made, ours to delete; an installed device
 // may stand in front of it for a while.
 GfxDevice* s_CreatedGfxDevice = nullptr;
-GraphicsCaps s_GraphicsCaps;
 GfxDevicePluginHooks s_GfxPluginHooks = {nullptr, nullptr, nullptr};
 
 // The null device's part of closing the frame's graphics jobs: nothing runs
@@ -28,9 +27,9 @@ struct PreLateUpdateEndGraphicsJobsLateRegistrator
 };
 } // namespace
 
-GraphicsCaps& GetGraphicsCaps()
+GfxThreadingMode GetGfxThreadingMode()
 {
-    return s_GraphicsCaps;
+    return kGfxThreadingModeDirect;
 }
 
 void GfxDeviceStats::SetScreenParams(int width, int height, int colorBytes, int depthBytes, int extraBytes)
@@ -168,6 +167,7 @@ bool InitializeGfxDevice(GfxCreateDeviceFlags flags)
     (void)flags;
     if (s_GfxDevice != nullptr)
         return false;
+    GetGraphicsCaps().InitNull();
     s_GfxDevice = s_CreatedGfxDevice = KAVEX_NEW(GfxDevice, kMemGfxDevice)(g_ForcedGfxRenderer);
     if (s_GfxPluginHooks.setGraphicsDevice != nullptr)
         s_GfxPluginHooks.setGraphicsDevice(s_GfxDevice->GetNativeGfxDevice(), s_GfxDevice->GetRenderer(),

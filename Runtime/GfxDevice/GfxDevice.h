@@ -6,6 +6,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 class ProfilerInformation;
 enum KavexGfxDeviceEventType : int32_t;
 
@@ -28,19 +29,16 @@ enum GfxDeviceRenderer : int32_t
 // reports the renderer it was asked for.
 extern GfxDeviceRenderer g_ForcedGfxRenderer;
 
-// What the device can do, as far as the player asks.
-struct GraphicsCaps
+// How the device runs: on the main thread (direct), or as a client that
+// hands its commands to a worker.
+enum GfxThreadingMode : int32_t
 {
-    // The largest vSync count the device applies itself (4 on OpenGL); a
-    // larger count is paced by the player.
-    int maxVSyncCount = 4;
-    // Presenting draws the screen's blit texture instead of swapping.
-    bool requiresBlitToPresent = false;
-
-    // Why this machine cannot run the player; empty when it can.
-    core::string CheckGPUSupported() const { return core::string(); }
+    kGfxThreadingModeDirect = 0,
+    kGfxThreadingModeThreaded = 1
 };
-GraphicsCaps& GetGraphicsCaps();
+// The mode of the running device; always direct here, there is no render
+// thread in this build.
+GfxThreadingMode GetGfxThreadingMode();
 
 // The screen size and the bytes per pixel of its buffers, for memory
 // statistics.
@@ -86,6 +84,10 @@ public:
     virtual ~GfxDevice() {}
 
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
+    // The number of frames the device may queue ahead of the GPU; the
+    // quality settings read back what they stored.
+    virtual void SetMaxBufferedFrames(int frames) { m_MaxBufferedFrames = frames; }
+    int GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
     virtual PresentMode GetPresentMode() { return kPresentAfterDraw; }
 
     // The frame bracket: BeginFrame sets the inside-frame flag, EndFrame
@@ -189,6 +191,7 @@ public:
 
 protected:
     GfxDeviceRenderer m_Renderer;
+    int m_MaxBufferedFrames = 2;
     bool m_InsideFrame = false;
     bool m_SRGBWrite = false;
     GfxDeviceStats m_Stats;

@@ -19,6 +19,7 @@ const char* const kDeallocatedMessage = "The Buffer has been deallocated.";
 
 AtomicSafetyPool* volatile gUnusedAtomicSafetyPool;
 AtomicSafetyHandleRaiseFunc volatile gRaise;
+thread_local AtomicSafetyHandleRaiseFunc t_ThreadRaise = nullptr;
 
 static_assert(offsetof(AtomicSafetyNode, link) == 0, "the pool links nodes through their first member");
 static_assert(sizeof(AtomicNode) % 8 == 0, "primary words must lie at multiples of 8");
@@ -46,7 +47,10 @@ void RaiseDeallocated()
     char message[512];
     strncpy(message, kDeallocatedMessage, sizeof(message) - 1);
     message[sizeof(message) - 1] = '\0';
-    AtomicSafetyHandleRaiseFunc raise = atomic_load_explicit(&gRaise, Kavex::memory_order_acquire);
+    AtomicSafetyHandleRaiseFunc raise = t_ThreadRaise;
+    t_ThreadRaise = nullptr;
+    if (raise == nullptr)
+        raise = atomic_load_explicit(&gRaise, Kavex::memory_order_acquire);
     if (raise != nullptr)
         raise(message);
     else
@@ -93,6 +97,13 @@ static RegisterRuntimeInitializeAndCleanup s_InitializeAtomicSafetyHandle(Initia
 void SetAtomicSafetyHandleRaiseHook(AtomicSafetyHandleRaiseFunc raise)
 {
     atomic_store_explicit(&gRaise, raise, Kavex::memory_order_release);
+}
+
+AtomicSafetyHandleRaiseFunc SetAtomicSafetyHandleThreadRaiseHook(AtomicSafetyHandleRaiseFunc raise)
+{
+    AtomicSafetyHandleRaiseFunc previous = t_ThreadRaise;
+    t_ThreadRaise = raise;
+    return previous;
 }
 
 void InitializeAtomicSafetyHandle(void*)

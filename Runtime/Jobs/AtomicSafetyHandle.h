@@ -84,6 +84,12 @@ static_assert(sizeof(AtomicSafetyHandle) == 16,
 // the failure is logged as an error and the check returns to its caller.
 typedef void (*AtomicSafetyHandleRaiseFunc)(const char* message);
 void SetAtomicSafetyHandleRaiseHook(AtomicSafetyHandleRaiseFunc raise);
+// The same for the calling thread alone, ahead of the process-wide hook: a
+// script binding installs it around one check, so that a failure raises in
+// the script that asked, while native callers elsewhere keep theirs. The
+// hook is cleared before it is called (a raise does not return to clear
+// it). Returns the hook it replaced.
+AtomicSafetyHandleRaiseFunc SetAtomicSafetyHandleThreadRaiseHook(AtomicSafetyHandleRaiseFunc raise);
 
 // The node pool's runtime initialisation and clean-up, registered with the
 // ordered runtime initialisation: 256 nodes up front, more on demand, all

@@ -45,8 +45,10 @@ PropertyName PropertyNameFromString(const ICallString& name)
         const int n = count - done < static_cast<int>(sizeof(chunk)) ? count - done : static_cast<int>(sizeof(chunk));
         if (!FastTestAndConvertUtf16ToAscii(chunk, units + done, n))
         {
+            // Every byte of the UTF-8 form, a zero byte inside included, as
+            // on the ASCII path.
             const core::string utf8 = name.ToUTF8();
-            return PropertyNameFromString(utf8.c_str());
+            return FromCRC(CRCFeed(CRCBegin(), reinterpret_cast<const uint8_t*>(utf8.c_str()), utf8.size()));
         }
         crc = CRCFeed(crc, reinterpret_cast<const uint8_t*>(chunk), static_cast<size_t>(n));
         done += n;

@@ -1,6 +1,7 @@
 #include "Runtime/Utilities/UTF16String.h"
 
 #include <cstring>
+#include <emmintrin.h>
 
 #include "External/Unicode/UTF8.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -152,7 +153,20 @@ bool IsUtf16InAsciiRange(const UTF16* units, int count)
 
 bool FastTestAndConvertUtf16ToAscii(char* destination, const UTF16* units, int count)
 {
-    for (int i = 0; i < count; ++i)
+    // Eight units at a time while all of them are ASCII: script names are
+    // converted on every property lookup, so the common case is one test
+    // and one pack per eight units. A block holding a unit of 128 or more
+    // is left to the loop below, which writes the units before that one.
+    int i = 0;
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, nonAscii), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + i), _mm_packus_epi16(block, block));
+    }
+    for (; i < count; ++i)
     {
         if (units[i] >= 0x80)
             return false;

@@ -18,7 +18,7 @@ namespace KavexEngine
     // (without running a constructor) and fills m_Ptr with its coroutine
     // record; letting go of the object lets go of the record.
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Coroutine : YieldInstruction
+    public sealed partial class Coroutine : YieldInstruction
     {
         internal IntPtr m_Ptr;
 

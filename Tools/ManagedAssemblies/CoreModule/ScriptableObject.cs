@@ -7,7 +7,7 @@ namespace KavexEngine
     // instance itself (with its native object already tied to it) and then
     // runs this constructor, so the call below only acts for objects that a
     // script made with `new`: the engine then makes their native object.
-    public class ScriptableObject : Object
+    public partial class ScriptableObject : Object
     {
         public ScriptableObject()
         {
@@ -32,6 +32,16 @@ namespace KavexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CreateScriptableObject(ScriptableObject self);
+
+        // Marks the object changed for the editor; the player only checks the
+        // thread and the object.
+        public void SetDirty()
+        {
+            INTERNAL_CALL_SetDirty(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_SetDirty(ScriptableObject self);
     }
 
     // A block of text or bytes from the data folder.

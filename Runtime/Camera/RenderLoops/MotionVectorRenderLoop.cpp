@@ -1,0 +1,6 @@
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+
+bool SupportsMotionVectors()
+{
+    return false;
+}

@@ -1,0 +1,6 @@
+#include "Runtime/Camera/Shadows.h"
+
+bool CheckPlatformSupportsShadows()
+{
+    return false;
+}
