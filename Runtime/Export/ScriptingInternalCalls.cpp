@@ -95,7 +95,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportTransformBindings", nullptr},                      // 30
     {"ExportLODBindings", nullptr},                            // 31
     {"ExportShaderBindings", nullptr},                         // 32
-    {"ExportTimeBindings", nullptr},                           // 33
+    {"ExportTimeBindings", &ExportTimeBindings},               // 33
     {"ExportBehaviourBindings", nullptr},                      // 34
     {"ExportDebugBindings", &ExportDebugBindings},             // 35
     {"ExportDisplayBindings", nullptr},                        // 36

@@ -102,3 +102,7 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(LocationService))]
 [assembly: TypeForwardedTo(typeof(KavexEngineInternal.Input.InputEventData))]
 [assembly: TypeForwardedTo(typeof(KavexEngineInternal.Input.NativeInputSystem))]
+
+// KavexEngine.CoreModule: the clocks, the cursor, the displays, the screen and
+// the quality levels
+[assembly: TypeForwardedTo(typeof(Time))]
