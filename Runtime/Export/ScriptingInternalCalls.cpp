@@ -66,11 +66,11 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportBaseClassBindings", nullptr},                      // 1
     {"ExportLayerMaskBindings", nullptr},                      // 2
     {"ExportSortingLayerBindings", nullptr},                   // 3
-    {"ExportCrashReporterBindings", nullptr},                  // 4
+    {"ExportCrashReporterBindings", &ExportCrashReporterBindings}, // 4
     {"ExportAssetBundleBindings", nullptr},                    // 5
     {"ExportAssetBundleManifestBindings", nullptr},            // 6
     {"ExportCachingBindings", nullptr},                        // 7
-    {"ExportCrashReporterBindings", nullptr},                  // 8
+    {"ExportCrashReporterBindings", &ExportCrashReporterBindings}, // 8
     {"ExportGradientBindings", nullptr},                       // 9
     {"ExportCullingGroupBindings", nullptr},                   // 10
     {"ExportGraphicsBindings", nullptr},                       // 11
@@ -98,7 +98,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportTimeBindings", &ExportTimeBindings},               // 33
     {"ExportBehaviourBindings", nullptr},                      // 34
     {"ExportDebugBindings", &ExportDebugBindings},             // 35
-    {"ExportDisplayBindings", nullptr},                        // 36
+    {"ExportDisplayBindings", &ExportDisplayBindings},         // 36
     {"ExportLightBindings", nullptr},                          // 37
     {"ExportLineUtilityBindings", nullptr},                    // 38
     {"ExportDynamicGIBindings", nullptr},                      // 39
@@ -111,7 +111,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportSpriteAtlasBindings", nullptr},                    // 46
     {"ExportLightProbeBindings", nullptr},                     // 47
     {"ExportLightProbeProxyVolumeBindings", nullptr},          // 48
-    {"ExportCursorBindings", nullptr},                         // 49
+    {"ExportCursorBindings", &ExportCursorBindings},           // 49
     {"ExportBootConfigBindings", nullptr},                     // 50
     {"ExportPlayerPrefsBindings", nullptr},                    // 51
     {"ExportBillboardRendererBindings", nullptr},              // 52

@@ -106,3 +106,9 @@ using KavexEngine;
 // KavexEngine.CoreModule: the clocks, the cursor, the displays, the screen and
 // the quality levels
 [assembly: TypeForwardedTo(typeof(Time))]
+[assembly: TypeForwardedTo(typeof(CrashReport))]
+[assembly: TypeForwardedTo(typeof(CursorMode))]
+[assembly: TypeForwardedTo(typeof(CursorLockMode))]
+[assembly: TypeForwardedTo(typeof(Cursor))]
+[assembly: TypeForwardedTo(typeof(RenderBuffer))]
+[assembly: TypeForwardedTo(typeof(Display))]

@@ -1,6 +1,5 @@
 using System;
 using System.Globalization;
-using System.Threading;
 using KavexEngine;
 
 namespace KavexNativeTests
@@ -82,11 +81,7 @@ namespace KavexNativeTests
         // A call from a thread of the script's own, as the script sees it.
         public static string WorkerCall()
         {
-            string outcome = null;
-            Thread thread = new Thread(() => outcome = Outcome(() => Time.time));
-            thread.Start();
-            thread.Join();
-            return outcome;
+            return BindingRows.OnWorker(() => Time.time);
         }
     }
 }
