@@ -7,6 +7,8 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -51,6 +53,15 @@ INTEGRATION_TEST_SUITE(DisplayBindings)
             DisplayScriptText(TestScripts::CallStatic("DisplayCalls", "WorkerCall", nullptr, 0));
         CHECK_EQUAL(0u,
                     outcome.find("KavexEngine.KavexException|GetActiveImp can only be called from the main thread."));
+    }
+
+    // RenderBuffer crosses through out-references.
+    TEST(RenderBufferStruct_HasTheNativeRecordsSize)
+    {
+        ScriptingClassPtr renderBuffer = OptionalType(kCoreModuleAssembly, "KavexEngine", "RenderBuffer");
+        CHECK(renderBuffer != nullptr);
+        if (renderBuffer != nullptr)
+            CHECK_EQUAL(int(sizeof(ScriptingRenderBuffer)), scripting_class_array_element_size(renderBuffer));
     }
 
     TEST(Export_RegistersTheEightCalls)

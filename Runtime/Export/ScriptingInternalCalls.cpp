@@ -73,7 +73,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportCrashReporterBindings", &ExportCrashReporterBindings}, // 8
     {"ExportGradientBindings", nullptr},                       // 9
     {"ExportCullingGroupBindings", nullptr},                   // 10
-    {"ExportGraphicsBindings", nullptr},                       // 11
+    {"ExportGraphicsBindings", &ExportGraphicsBindings},       // 11
     {"ExportSplashScreenBindings", nullptr},                   // 12
     {"ExportMeshBindings", nullptr},                           // 13
     {"ExportReflectionProbeBindings", nullptr},                // 14

@@ -112,3 +112,6 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(Cursor))]
 [assembly: TypeForwardedTo(typeof(RenderBuffer))]
 [assembly: TypeForwardedTo(typeof(Display))]
+[assembly: TypeForwardedTo(typeof(Resolution))]
+[assembly: TypeForwardedTo(typeof(ScreenOrientation))]
+[assembly: TypeForwardedTo(typeof(Screen))]
