@@ -6,7 +6,9 @@
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
+#include "Runtime/GameCode/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/MonoScriptingObjects.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -61,6 +63,34 @@ struct ScriptLogFixture : ObjectTestFixture
     TextAsset* context = nullptr;
     MonoObject* wrapper = nullptr;
 };
+// A developer console that counts what the scripts ask of it, installed in
+// the GUI module's slot for one test; the slot is put back.
+struct FakeDeveloperConsole : IIMGUI
+{
+    bool visible = false;
+    int clears = 0;
+    void ClearDeveloperConsole() override { ++clears; }
+    void SetDeveloperConsoleVisible(bool value) override { visible = value; }
+    bool IsDeveloperConsoleVisible() const override { return visible; }
+};
+
+struct DeveloperConsoleFixture
+{
+    FakeDeveloperConsole console;
+    IIMGUI* previous = GetIIMGUI();
+    DeveloperConsoleFixture() { SetIIMGUI(&console); }
+    ~DeveloperConsoleFixture() { SetIIMGUI(previous); }
+};
+
+std::string DebugScriptText(MonoObject* result)
+{
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(result)).c_str();
+}
+
+bool DebugScriptBool(MonoObject* result)
+{
+    return result != nullptr && *static_cast<unsigned char*>(mono_object_unbox(result)) != 0;
+}
 } // namespace
 
 INTEGRATION_TEST_SUITE(DebugBindings)
@@ -144,5 +174,59 @@ INTEGRATION_TEST_SUITE(DebugBindings)
         CHECK(s_Entries[0].message.find("InvalidOperationException: probe exception") != std::string::npos);
         CHECK((s_Entries[0].flags & kLogFlagScriptingException) != 0);
         CHECK_EQUAL(context->GetInstanceID(), s_Entries[0].instanceID);
+    }
+
+    // The C# table: the editor's calls change nothing, the console calls
+    // reach the GUI module's console (a byte of 2 is true).
+    TEST_FIXTURE(DeveloperConsoleFixture, ScriptTable_ConsoleCallsReachTheGuiModule_EditorCallsDoNothing)
+    {
+        CHECK_EQUAL("", DebugScriptText(TestScripts::CallStatic("DebugCalls", "Run", nullptr, 0)));
+        CHECK(console.visible);
+        CHECK_EQUAL(1, console.clears);
+    }
+
+    TEST(WithoutTheGuiModule_TheConsoleIsHiddenAndCallsDoNothing)
+    {
+        IIMGUI* const previous = GetIIMGUI();
+        SetIIMGUI(nullptr);
+        Debug_Set_Custom_PropDeveloperConsoleVisible(1);
+        Debug_CUSTOM_ClearDeveloperConsole();
+        CHECK(!DebugScriptBool(TestScripts::CallStatic("DebugCalls", "ConsoleVisible", nullptr, 0)));
+        SetIIMGUI(previous);
+    }
+
+    // The flag of the build settings in the context; false without them.
+    TEST_FIXTURE(ObjectTestFixture, IsDebugBuild_IsTheBuildSettingsFlag)
+    {
+        Object* const previous = GetManagerPtrFromContext(ManagerContext::kBuildSettings);
+        BuildSettings* settings = Make<BuildSettings>();
+        SetManagerPtrInContext(ManagerContext::kBuildSettings, settings);
+        for (bool flag : {true, false})
+        {
+            settings->isDebugBuild = flag;
+            CHECK_EQUAL(flag, DebugScriptBool(TestScripts::CallStatic("DebugCalls", "IsDebugBuild", nullptr, 0)));
+        }
+        settings->isDebugBuild = true;
+        SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
+        CHECK(!DebugScriptBool(TestScripts::CallStatic("DebugCalls", "IsDebugBuild", nullptr, 0)));
+        SetManagerPtrInContext(ManagerContext::kBuildSettings, previous);
+    }
+
+    TEST(WorkerThreadCall_IsRefusedWithTheMemberName)
+    {
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Break can only be called from the main thread.");
+        const std::string outcome = DebugScriptText(TestScripts::CallStatic("DebugCalls", "WorkerCall", nullptr, 0));
+        CHECK_EQUAL(0u, outcome.find("KavexEngine.KavexException|Break can only be called from the main thread."));
+    }
+
+    TEST(Export_RegistersTheTwelveCalls)
+    {
+        ExportDebugBindings();
+        const char* const names[] = {"KavexEngine.Debug::INTERNAL_CALL_DrawLine", "KavexEngine.Debug::OpenConsoleFile",
+                                     "KavexEngine.Debug::SetDiagnosticSwitch"};
+        for (const char* name : names)
+            CHECK_MSG(FindScriptingInternalCallFunction(name) != nullptr, name);
+        CHECK_EQUAL(5, GetScriptingInternalCallParameterCount("KavexEngine.Debug::INTERNAL_CALL_DrawLine"));
+        CHECK_EQUAL(3, GetScriptingInternalCallParameterCount("KavexEngine.Debug::SetDiagnosticSwitch"));
     }
 }

@@ -25,6 +25,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Terrain/PerlinNoise.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // None of these calls runs the main-thread check: they are pure functions
 // of their arguments (the curve calls touch only the curve they are given)
@@ -447,7 +448,8 @@ void AnimationCurve_CUSTOM_Cleanup(ScriptingObjectPtr self)
         return;
     // Swapped out first: a second release (the finalizer after an explicit
     // one, or two threads) finds null and frees nothing.
-    ScriptCurve* curve = __atomic_exchange_n(&CurveField(self), nullptr, __ATOMIC_ACQ_REL);
+    ScriptCurve* curve = Kavex::atomic_exchange_explicit(&CurveField(self), static_cast<ScriptCurve*>(nullptr),
+                                                         Kavex::memory_order_acq_rel);
     if (curve != nullptr)
         KAVEX_DELETE(curve, kMemScriptManager);
 }

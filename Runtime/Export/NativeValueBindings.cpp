@@ -4,6 +4,7 @@
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 namespace
 {
@@ -24,7 +25,8 @@ void Gradient_CUSTOM_Init(ScriptingObjectPtr self)
 void Gradient_CUSTOM_Cleanup(ScriptingObjectPtr self)
 {
     // Swapped out first, so that a second release frees nothing.
-    Gradient* gradient = __atomic_exchange_n(&WrappedNative<Gradient>(self), nullptr, __ATOMIC_ACQ_REL);
+    Gradient* gradient = Kavex::atomic_exchange_explicit(&WrappedNative<Gradient>(self),
+                                                         static_cast<Gradient*>(nullptr), Kavex::memory_order_acq_rel);
     if (gradient != nullptr)
         KAVEX_DELETE(gradient, kMemScriptManager);
 }

@@ -4,11 +4,12 @@
 
 // The internal calls of the script class TextAsset (core module): its
 // content as text and as bytes, and the native asset of a text asset that a
-// script creates. Main thread.
+// script creates. Each call passes the main-thread check first.
 
 // "KavexEngine.TextAsset::get_text": the content read as zero-terminated
-// UTF-8, so the text ends at the first zero byte. A wrapper without its
-// native asset raises a NullReferenceException.
+// UTF-8, so the text ends at the first zero byte; text that is not
+// well-formed UTF-8 reads as the empty string, never null. A wrapper
+// without its native asset raises a NullReferenceException.
 ScriptingStringPtr TextAsset_Get_Custom_PropText(ScriptingObjectPtr self);
 // "KavexEngine.TextAsset::get_bytes": a new byte[] holding a copy of every
 // byte of the content, zeros included. Raises as get_text does.

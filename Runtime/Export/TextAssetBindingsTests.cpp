@@ -73,6 +73,45 @@ INTEGRATION_TEST_SUITE(TextAssetBindings)
         CHECK_EQUAL("", MonoStringToCpp(reinterpret_cast<MonoString*>(Read("Text", empty))));
     }
 
+    // Bytes the runtime cannot read as UTF-8 give the empty string, never
+    // null; the bytes view keeps them all.
+    TEST_FIXTURE(TextAssetScriptFixture, Script_TextThatIsNotUTF8_ReadsAsEmpty_BytesStayWhole)
+    {
+        const char* const malformed[] = {
+            "ab\x80",           // stray continuation byte
+            "\xC3",             // truncated two-byte form
+            "\xE2\x82",         // truncated three-byte form
+            "\xC0\xAF",         // overlong slash
+            "\xED\xA0\x80",     // surrogate
+            "\xF4\x90\x80\x80", // above U+10FFFF
+            "ok\xFF",           // a byte that never starts a form
+        };
+        for (const char* content : malformed)
+        {
+            MonoObject* wrapper = WrapperHolding(content);
+            MonoObject* text = Read("Text", wrapper);
+            CHECK_MSG(text != nullptr, content);
+            if (text != nullptr)
+                CHECK_EQUAL(0, MonoStringLength(reinterpret_cast<MonoString*>(text)));
+            CHECK_EQUAL(std::string(content), BytesOf(Read("Bytes", wrapper)));
+        }
+        // Well-formed forms of every length, up to the last code point.
+        const std::string wellFormed = "a\xC3\xA9\xE2\x82\xAC\xF4\x8F\xBF\xBF";
+        CHECK_EQUAL(
+            wellFormed,
+            std::string(
+                MonoStringToCpp(reinterpret_cast<MonoString*>(Read("Text", WrapperHolding(wellFormed)))).c_str()));
+    }
+
+    TEST_FIXTURE(TextAssetScriptFixture, Script_WorkerThreadRead_IsRefusedWithTheMemberName)
+    {
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "get_text can only be called from the main thread.");
+        void* arguments[] = {WrapperHolding("x")};
+        MonoObject* outcome = TestScripts::CallStatic("TextAssetReader", "TextOnWorker", arguments, 1);
+        CHECK_EQUAL(0u, std::string(MonoStringToCpp(reinterpret_cast<MonoString*>(outcome)).c_str())
+                            .find("KavexEngine.KavexException|get_text can only be called from the main thread."));
+    }
+
     TEST_FIXTURE(TextAssetScriptFixture, Script_WrapperWithoutItsAsset_GetsANullReferenceException)
     {
         MonoObject* orphan = mono_object_new(mono_domain_get(), mono_object_get_class(WrapperHolding("x")));

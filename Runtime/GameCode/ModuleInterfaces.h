@@ -52,7 +52,18 @@ KAVEX_MODULE_INTERFACE(ICaptureScreenshot)
 KAVEX_MODULE_INTERFACE(ICloth)
 KAVEX_MODULE_INTERFACE(IClusterRenderer)
 KAVEX_MODULE_INTERFACE(IEnlighten)
-KAVEX_MODULE_INTERFACE(IIMGUI)
+// The immediate-mode GUI module; the developer console's operations act on
+// the console when one exists and do nothing (or answer false) otherwise.
+class IIMGUI
+{
+public:
+    virtual ~IIMGUI() {}
+    virtual void ClearDeveloperConsole() {}
+    virtual void SetDeveloperConsoleVisible(bool visible) { (void)visible; }
+    virtual bool IsDeveloperConsoleVisible() const { return false; }
+};
+IIMGUI* GetIIMGUI();
+void SetIIMGUI(IIMGUI* instance);
 KAVEX_MODULE_INTERFACE(INetwork)
 KAVEX_MODULE_INTERFACE(IParticleSystem)
 KAVEX_MODULE_INTERFACE(IPhysics)

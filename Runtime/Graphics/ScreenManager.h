@@ -25,6 +25,27 @@ enum CursorLockMode
     kCursorConfined = 2
 };
 
+// The orientations a handheld screen may rotate to by itself, as bits.
+enum EnabledOrientation
+{
+    kAutorotateToPortrait = 1,
+    kAutorotateToPortraitUpsideDown = 2,
+    kAutorotateToLandscapeLeft = 4,
+    kAutorotateToLandscapeRight = 8,
+    kAutorotateToAll = 15
+};
+
+// The screen's orientation (the script's ScreenOrientation).
+enum ScreenOrientation
+{
+    kScreenOrientationUnknown = 0,
+    kScreenOrientationPortrait = 1,
+    kScreenOrientationPortraitUpsideDown = 2,
+    kScreenOrientationLandscapeLeft = 3,
+    kScreenOrientationLandscapeRight = 4,
+    kScreenOrientationAutoRotation = 5
+};
+
 // The player's screen: its current size and mode, a pending resolution
 // request that the frame applies, and the cursor's wishes and permissions.
 // The base keeps the state and applies sizes at once, which is all a player
@@ -69,6 +90,11 @@ public:
     virtual bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate);
     // Stores the four values as the pending request (-1: keep the current).
     void RequestResolution(int width, int height, bool fullscreen, int refreshRate);
+    // Records a pending full-screen state (1 full screen, 0 windowed), the
+    // rest of the pending request kept.
+    void RequestSetFullscreen(bool fullscreen) { m_RequestedFullScreen = fullscreen ? 1 : 0; }
+    // -1 when no full-screen state is pending, else 0 or 1.
+    int GetRequestedFullScreen() const { return m_RequestedFullScreen; }
     bool HasPendingResolution() const
     {
         return m_RequestedWidth != -1 || m_RequestedHeight != -1 || m_RequestedFullScreen != -1 ||
@@ -117,6 +143,24 @@ public:
     // Whether the cursor is drawn now, after wishes, permissions and lock.
     bool IsCursorVisible() const { return m_CursorVisible; }
 
+    // Orientation: a desktop screen does not rotate, so the present
+    // orientation is landscape and a requested one is only recorded. Every
+    // auto-rotation orientation is enabled at first.
+    virtual void RequestOrientation(ScreenOrientation orientation) { m_RequestedOrientation = orientation; }
+    ScreenOrientation GetRequestedOrientation() const { return m_RequestedOrientation; }
+    virtual ScreenOrientation GetScreenOrientation() const { return m_ScreenOrientation; }
+    virtual void SetScreenOrientation(ScreenOrientation orientation) { m_ScreenOrientation = orientation; }
+    // Sets or clears the orientation's bit (EnabledOrientation).
+    virtual void SetIsOrientationEnabled(EnabledOrientation orientation, bool enabled)
+    {
+        m_EnabledOrientations =
+            enabled ? (m_EnabledOrientations | orientation) : (m_EnabledOrientations & ~orientation);
+    }
+    bool GetIsOrientationEnabled(EnabledOrientation orientation) const
+    {
+        return (m_EnabledOrientations & orientation) != 0;
+    }
+
     // The blit texture belongs to the textures, which this build does not
     // have yet: there is none, and no blit material pass (-1).
     bool HasBlitTexture() const { return false; }
@@ -142,6 +186,10 @@ protected:
     bool m_CursorInsideWindow;
     bool m_CursorVisible;
     CursorLockMode m_LockMode;
+
+    int m_EnabledOrientations = kAutorotateToAll;
+    ScreenOrientation m_ScreenOrientation = kScreenOrientationLandscapeLeft;
+    ScreenOrientation m_RequestedOrientation = kScreenOrientationUnknown;
 };
 
 // The screen manager of a player without a display (batch mode, -nographics

@@ -1,5 +1,8 @@
 #include "Runtime/Mono/MonoTestAssembly.h"
 
+#include <pthread.h>
+#include <sys/mman.h>
+
 #include <thread>
 
 #include "Runtime/Mono/MonoUtility.h"
@@ -64,17 +67,52 @@ MonoObject* NewEngineObjectWrapper()
     return objectClass != nullptr ? mono_object_new(mono_domain_get(), objectClass) : nullptr;
 }
 
+namespace
+{
+struct AttachedThreadCall
+{
+    MonoDomain* domain;
+    void (*function)(void* data);
+    void* data;
+};
+
+void* RunAttached(void* argument)
+{
+    const AttachedThreadCall& call = *static_cast<AttachedThreadCall*>(argument);
+    MonoThread* attached = mono_thread_attach(call.domain);
+    call.function(call.data);
+    mono_thread_detach(attached);
+    return nullptr;
+}
+
+// The collector keys its per-thread allocation caches by stack address, and
+// a script thread that ended can leave its entry behind: a native thread
+// that starts on the same stack and attaches then allocates from the dead
+// thread's cache. These threads therefore run on a stack of their own that
+// no other thread ever had, made once and kept.
+void* AttachedThreadStack(size_t size)
+{
+    static void* stack = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    return stack != MAP_FAILED ? stack : nullptr;
+}
+} // namespace
+
 void RunOnAttachedThread(void (*function)(void* data), void* data)
 {
-    MonoDomain* domain = mono_get_root_domain();
-    std::thread thread(
-        [=]()
-        {
-            MonoThread* attached = mono_thread_attach(domain);
-            function(data);
-            mono_thread_detach(attached);
-        });
-    thread.join();
+    const size_t kStackSize = 8 * 1024 * 1024;
+    AttachedThreadCall call = {mono_get_root_domain(), function, data};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    void* stack = AttachedThreadStack(kStackSize);
+    CHECK(stack != nullptr);
+    if (stack != nullptr)
+        pthread_attr_setstack(&attributes, stack, kStackSize);
+    pthread_t thread;
+    const int created = pthread_create(&thread, &attributes, &RunAttached, &call);
+    pthread_attr_destroy(&attributes);
+    CHECK_EQUAL(0, created);
+    if (created == 0)
+        pthread_join(thread, nullptr);
 }
 
 core::string ExceptionMessage(MonoException* exception)

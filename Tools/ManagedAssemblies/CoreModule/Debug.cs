@@ -15,8 +15,47 @@ namespace KavexEngine
 
     // Script logging into the engine log. The optional context is the engine
     // object the entry is about.
-    public static class Debug
+    public partial class Debug
     {
+        // Draws nothing in the player.
+        public static void DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
+        {
+            INTERNAL_CALL_DrawLine(ref start, ref end, ref color, duration, depthTest);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_DrawLine(ref Vector3 start, ref Vector3 end, ref Color color, float duration, bool depthTest);
+
+        // The editor's pause; nothing in the player.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Break();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DebugBreak();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearDeveloperConsole();
+
+        // False without the immediate-mode GUI module.
+        public static extern bool developerConsoleVisible
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // Whether the player is a development build.
+        public static extern bool isDebugBuild { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // Opens the player's log file with the desktop's default application.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void OpenConsoleFile();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetDiagnosticSwitches(object switches);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetDiagnosticSwitch(string name, object value, bool setPersistent);
+
         public static void Log(object message)
         {
             DebugLogHandler.Internal_Log(LogType.Log, TextOf(message), null);
@@ -64,7 +103,7 @@ namespace KavexEngine
     }
 
     // The native end of script logging; safe to call from any thread.
-    static class DebugLogHandler
+    partial class DebugLogHandler
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void Internal_Log(LogType level, string msg, Object obj);

@@ -98,11 +98,6 @@ namespace KavexEngine
 
     public partial class Display
     {
-        // The native displays changed: the list is made anew.
-        static void RecreateDisplayList(IntPtr[] nativeDisplay)
-        {
-        }
-
         static void FireDisplaysUpdated()
         {
         }

@@ -230,3 +230,14 @@ using KavexEngine;
 // The rect transform and its driven properties.
 [assembly: TypeForwardedTo(typeof(DrivenTransformProperties))]
 [assembly: TypeForwardedTo(typeof(DrivenRectTransformTracker))]
+// KavexEngine.CoreModule: the clocks, the cursor, the displays, the screen and
+// the quality levels
+[assembly: TypeForwardedTo(typeof(Time))]
+[assembly: TypeForwardedTo(typeof(CrashReport))]
+[assembly: TypeForwardedTo(typeof(CursorMode))]
+[assembly: TypeForwardedTo(typeof(CursorLockMode))]
+[assembly: TypeForwardedTo(typeof(Cursor))]
+[assembly: TypeForwardedTo(typeof(RenderBuffer))]
+[assembly: TypeForwardedTo(typeof(Resolution))]
+[assembly: TypeForwardedTo(typeof(ScreenOrientation))]
+[assembly: TypeForwardedTo(typeof(Screen))]

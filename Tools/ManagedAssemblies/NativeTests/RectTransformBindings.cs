@@ -57,7 +57,7 @@ namespace KavexNativeTests
 
         static KeyValuePair<string, string> Row(string call, Func<object> run, string expected)
         {
-            string seen = BindingRows.Outcome(run);
+            string seen = CallOutcomes.Outcome(run);
             return new KeyValuePair<string, string>(call, seen == expected ? null : "expected \"" + expected + "\", got \"" + seen + "\"");
         }
 
@@ -74,11 +74,11 @@ namespace KavexNativeTests
         public static string OnDestroyed(RectTransform rt)
         {
             string[] seen = {
-                BindingRows.Outcome(() => rt.rect),
-                BindingRows.Outcome(() => rt.pivot),
-                BindingRows.Outcome(() => { rt.sizeDelta = new Vector2(0, 0); return "returned"; }),
-                BindingRows.Outcome(() => rt.drivenByObject),
-                BindingRows.Outcome(() => { rt.drivenProperties = DrivenTransformProperties.None; return "returned"; }),
+                CallOutcomes.Outcome(() => rt.rect),
+                CallOutcomes.Outcome(() => rt.pivot),
+                CallOutcomes.Outcome(() => { rt.sizeDelta = new Vector2(0, 0); return "returned"; }),
+                CallOutcomes.Outcome(() => rt.drivenByObject),
+                CallOutcomes.Outcome(() => { rt.drivenProperties = DrivenTransformProperties.None; return "returned"; }),
             };
             return string.Join("\n", seen);
         }
@@ -87,9 +87,9 @@ namespace KavexNativeTests
         {
             string[] seen = new string[3];
             Thread worker = new Thread(() => {
-                seen[0] = BindingRows.Outcome(() => CanRecordModifications());
-                seen[1] = BindingRows.Outcome(() => rt.anchorMin);
-                seen[2] = BindingRows.Outcome(() => { rt.pivot = new Vector2(0, 0); return "returned"; });
+                seen[0] = CallOutcomes.Outcome(() => CanRecordModifications());
+                seen[1] = CallOutcomes.Outcome(() => rt.anchorMin);
+                seen[2] = CallOutcomes.Outcome(() => { rt.pivot = new Vector2(0, 0); return "returned"; });
             });
             worker.Start();
             worker.Join();

@@ -13,7 +13,7 @@ namespace KavexNativeTests
 
         static string Run(Action action)
         {
-            return BindingRows.Outcome(() => { action(); return "returned"; });
+            return CallOutcomes.Outcome(() => { action(); return "returned"; });
         }
 
         static KeyValuePair<string, string[]>[] Rows()

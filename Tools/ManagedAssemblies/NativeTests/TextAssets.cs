@@ -16,6 +16,12 @@ namespace KavexNativeTests
             return asset.bytes;
         }
 
+        // The text read on a thread of the script's own.
+        public static string TextOnWorker(TextAsset asset)
+        {
+            return BindingRows.OnWorker(() => asset.text);
+        }
+
         public static TextAsset CreateEmpty()
         {
             return new TextAsset();

@@ -70,7 +70,7 @@ namespace KavexNativeTests
 
         static KeyValuePair<string, string> Row(string call, Func<object> run, string expected)
         {
-            string seen = BindingRows.Outcome(run);
+            string seen = CallOutcomes.Outcome(run);
             return new KeyValuePair<string, string>(call, seen == expected ? null : "expected \"" + expected + "\", got \"" + seen + "\"");
         }
 
@@ -107,10 +107,10 @@ namespace KavexNativeTests
         {
             string[] seen = new string[4];
             Thread worker = new Thread(() => {
-                seen[0] = BindingRows.Outcome(() => AllocateAndFree(32, 16, Allocator.Temp));
-                seen[1] = BindingRows.Outcome(() => AllocateAndFree(32, 16, Allocator.TempJob));
-                seen[2] = BindingRows.Outcome(() => AllocateAndFree(32, 16, Allocator.Persistent));
-                seen[3] = BindingRows.Outcome(() => CopyWithin(0, 1, 4));
+                seen[0] = CallOutcomes.Outcome(() => AllocateAndFree(32, 16, Allocator.Temp));
+                seen[1] = CallOutcomes.Outcome(() => AllocateAndFree(32, 16, Allocator.TempJob));
+                seen[2] = CallOutcomes.Outcome(() => AllocateAndFree(32, 16, Allocator.Persistent));
+                seen[3] = CallOutcomes.Outcome(() => CopyWithin(0, 1, 4));
             });
             worker.Start();
             worker.Join();

@@ -47,7 +47,7 @@ namespace KavexNativeTests
 
         static KeyValuePair<string, string> Row(string call, Func<object> run, string expected)
         {
-            string seen = BindingRows.Outcome(run);
+            string seen = CallOutcomes.Outcome(run);
             return new KeyValuePair<string, string>(call, seen == expected ? null : "expected \"" + expected + "\", got \"" + seen + "\"");
         }
 
@@ -89,9 +89,9 @@ namespace KavexNativeTests
         {
             string[] seen = new string[3];
             Thread worker = new Thread(() => {
-                seen[0] = BindingRows.Outcome(() => { KavexLogWriter.WriteStringToKavexLog("from a worker\n"); return "returned"; });
-                seen[1] = BindingRows.Outcome(() => IdOf("abc"));
-                seen[2] = BindingRows.Outcome(() => Hash128.Parse("0f").ToString());
+                seen[0] = CallOutcomes.Outcome(() => { KavexLogWriter.WriteStringToKavexLog("from a worker\n"); return "returned"; });
+                seen[1] = CallOutcomes.Outcome(() => IdOf("abc"));
+                seen[2] = CallOutcomes.Outcome(() => Hash128.Parse("0f").ToString());
             });
             worker.Start();
             worker.Join();
@@ -101,7 +101,7 @@ namespace KavexNativeTests
 
     // What a call gives a script: its value as text, "null", or the
     // exception as "Namespace.Type|message".
-    public static class BindingRows
+    public static class CallOutcomes
     {
         public static string Outcome(Func<object> run)
         {
