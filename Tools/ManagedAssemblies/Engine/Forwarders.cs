@@ -104,3 +104,13 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(LocationService))]
 [assembly: TypeForwardedTo(typeof(KavexEngineInternal.Input.InputEventData))]
 [assembly: TypeForwardedTo(typeof(KavexEngineInternal.Input.NativeInputSystem))]
+
+// KavexEngine.CoreModule: asset bundles, operations and caching
+[assembly: TypeForwardedTo(typeof(AssetBundle))]
+[assembly: TypeForwardedTo(typeof(AssetBundleCreateRequest))]
+[assembly: TypeForwardedTo(typeof(AssetBundleRequest))]
+[assembly: TypeForwardedTo(typeof(AssetBundleManifest))]
+[assembly: TypeForwardedTo(typeof(Hash128))]
+[assembly: TypeForwardedTo(typeof(Cache))]
+[assembly: TypeForwardedTo(typeof(CacheIndex))]
+[assembly: TypeForwardedTo(typeof(Caching))]
