@@ -62,9 +62,9 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportLayerMaskBindings", nullptr},                                          // 2
     {"ExportSortingLayerBindings", nullptr},                                       // 3
     {"ExportCrashReporterBindings", &ExportCrashReporterBindings},                 // 4
-    {"ExportAssetBundleBindings", nullptr},                                        // 5
-    {"ExportAssetBundleManifestBindings", nullptr},                                // 6
-    {"ExportCachingBindings", nullptr},                                            // 7
+    {"ExportAssetBundleBindings", &ExportAssetBundleBindings}, // 5
+    {"ExportAssetBundleManifestBindings", &ExportAssetBundleManifestBindings}, // 6
+    {"ExportCachingBindings", &ExportCachingBindings}, // 7
     {"ExportCrashReporterBindings", &ExportCrashReporterBindings},                 // 8
     {"ExportGradientBindings", nullptr},                                           // 9
     {"ExportCullingGroupBindings", nullptr},                                       // 10
@@ -79,7 +79,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportFlareLayerBindings", nullptr},                                         // 19
     {"ExportMathBindings", &ExportMathBindings},                                   // 20
     {"ExportColorUtilityBindings", nullptr},                                       // 21
-    {"ExportAsyncOperationBindings", nullptr},                                     // 22
+    {"ExportAsyncOperationBindings", &ExportAsyncOperationBindings}, // 22
     {"ExportKavexEngineObjectBindings", &ExportKavexEngineObjectBindings},         // 23
     {"ExportCameraBindings", nullptr},                                             // 24
     {"ExportScriptableRenderLoopBindings", nullptr},                               // 25

@@ -83,11 +83,15 @@ public:
 };
 
 // The script side of `operation`: a managed AsyncOperation whose first field
-// points at it, as the engine hands operations to scripts.
+// points at it, as the engine hands operations to scripts. It holds no
+// reference of its own here, so its finalizer (which releases one) is
+// turned off.
 ScriptingObjectPtr ManagedOperationFor(AsyncOperation* operation)
 {
     ScriptingObjectPtr managed = scripting_object_new(GetCoreScriptingClasses().asyncOperation);
     *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(managed) + kScriptingObjectHeaderSize) = operation;
+    void* arguments[] = {managed};
+    TestScripts::CallStatic("AsyncOperationCases", "SuppressFinalize", arguments, 1);
     return managed;
 }
 

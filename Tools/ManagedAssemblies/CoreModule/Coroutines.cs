@@ -80,7 +80,7 @@ namespace KavexEngine
     // The script side of an engine operation that runs over several frames;
     // the engine fills m_Ptr with its native operation.
     [StructLayout(LayoutKind.Sequential)]
-    public class AsyncOperation : YieldInstruction
+    public partial class AsyncOperation : YieldInstruction
     {
         internal IntPtr m_Ptr;
     }

@@ -22,6 +22,11 @@ namespace KavexEngine
             m_u32_3 = u32_3;
         }
 
+        public bool isValid
+        {
+            get { return m_u32_0 != 0 || m_u32_1 != 0 || m_u32_2 != 0 || m_u32_3 != 0; }
+        }
+
         public override string ToString()
         {
             return Internal_Hash128ToString(m_u32_0, m_u32_1, m_u32_2, m_u32_3);

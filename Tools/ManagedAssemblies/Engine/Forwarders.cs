@@ -241,3 +241,9 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(Resolution))]
 [assembly: TypeForwardedTo(typeof(ScreenOrientation))]
 [assembly: TypeForwardedTo(typeof(Screen))]
+// KavexEngine.CoreModule: asset bundles, operations and caching
+[assembly: TypeForwardedTo(typeof(AssetBundle))]
+[assembly: TypeForwardedTo(typeof(AssetBundleManifest))]
+[assembly: TypeForwardedTo(typeof(Cache))]
+[assembly: TypeForwardedTo(typeof(CacheIndex))]
+[assembly: TypeForwardedTo(typeof(Caching))]
