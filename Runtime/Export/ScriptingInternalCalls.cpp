@@ -101,7 +101,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportLineUtilityBindings", nullptr},                    // 38
     {"ExportDynamicGIBindings", nullptr},                      // 39
     {"ExportGIDebugVisualisationBindings", nullptr},           // 40
-    {"ExportRandomBindings", nullptr},                         // 41
+    {"ExportRandomBindings", &ExportRandomBindings},           // 41
     {"ExportInputBindings", &ExportInputBindings},             // 42
     {"ExportApplicationBindings", &ExportApplicationBindings}, // 43
     {"ExportSortingGroupBindings", nullptr},                   // 44

@@ -75,6 +75,8 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(Gradient))]
 [assembly: TypeForwardedTo(typeof(RectOffset))]
 [assembly: TypeForwardedTo(typeof(WebCamDevice))]
+// KavexEngine.CoreModule: Random, gradients' keys, colour parsing, lines
+[assembly: TypeForwardedTo(typeof(KavexEngine.Random))]
 
 // KavexEngine.IMGUIModule
 [assembly: TypeForwardedTo(typeof(GUIStyle))]
