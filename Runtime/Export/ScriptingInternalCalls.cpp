@@ -10,7 +10,6 @@
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/InputBindings.h"
 #include "Runtime/Export/MonoBehaviourCoroutineBindings.h"
-#include "Runtime/Export/NativeValueBindings.h"
 #include "Runtime/Export/ScriptingObjectBindings.h"
 #include "Runtime/Export/TextAssetBindings.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -69,7 +68,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportAssetBundleManifestBindings", nullptr},            // 6
     {"ExportCachingBindings", nullptr},                        // 7
     {"ExportCrashReporterBindings", nullptr},                  // 8
-    {"ExportGradientBindings", nullptr},                       // 9
+    {"ExportGradientBindings", &ExportGradientBindings},       // 9
     {"ExportCullingGroupBindings", nullptr},                   // 10
     {"ExportGraphicsBindings", nullptr},                       // 11
     {"ExportSplashScreenBindings", nullptr},                   // 12
@@ -227,7 +226,6 @@ void RegisterAllInternalCalls()
         if (group.exporter != nullptr)
             group.exporter();
     // Calls of the core module that still register outside the table.
-    ExportNativeValueBindings();
     ExportScriptingObjectBindings();
     ExportMonoBehaviourCoroutineBindings();
     ExportAdvertisingIdentifierBindings();

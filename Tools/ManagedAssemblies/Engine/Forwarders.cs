@@ -77,6 +77,9 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(WebCamDevice))]
 // KavexEngine.CoreModule: Random, gradients' keys, colour parsing, lines
 [assembly: TypeForwardedTo(typeof(KavexEngine.Random))]
+[assembly: TypeForwardedTo(typeof(GradientColorKey))]
+[assembly: TypeForwardedTo(typeof(GradientAlphaKey))]
+[assembly: TypeForwardedTo(typeof(GradientMode))]
 
 // KavexEngine.IMGUIModule
 [assembly: TypeForwardedTo(typeof(GUIStyle))]
