@@ -61,7 +61,7 @@ struct CoreBindingGroup
 
 const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportBaseClassBindings", nullptr},                      // 1
-    {"ExportLayerMaskBindings", nullptr},                      // 2
+    {"ExportLayerMaskBindings", &ExportLayerMaskBindings}, // 2
     {"ExportSortingLayerBindings", nullptr},                   // 3
     {"ExportCrashReporterBindings", nullptr},                  // 4
     {"ExportAssetBundleBindings", nullptr},                    // 5
@@ -80,7 +80,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportGizmoBindings", nullptr},                          // 18
     {"ExportFlareLayerBindings", nullptr},                     // 19
     {"ExportMathBindings", &ExportMathBindings},               // 20
-    {"ExportColorUtilityBindings", nullptr},                   // 21
+    {"ExportColorUtilityBindings", &ExportColorUtilityBindings}, // 21
     {"ExportAsyncOperationBindings", nullptr},                 // 22
     {"ExportKavexEngineObjectBindings", &ExportKavexEngineObjectBindings}, // 23
     {"ExportCameraBindings", nullptr},                         // 24
@@ -97,7 +97,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportDebugBindings", &ExportDebugBindings},             // 35
     {"ExportDisplayBindings", nullptr},                        // 36
     {"ExportLightBindings", nullptr},                          // 37
-    {"ExportLineUtilityBindings", nullptr},                    // 38
+    {"ExportLineUtilityBindings", &ExportLineUtilityBindings}, // 38
     {"ExportDynamicGIBindings", nullptr},                      // 39
     {"ExportGIDebugVisualisationBindings", nullptr},           // 40
     {"ExportRandomBindings", &ExportRandomBindings},           // 41

@@ -80,6 +80,8 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(GradientColorKey))]
 [assembly: TypeForwardedTo(typeof(GradientAlphaKey))]
 [assembly: TypeForwardedTo(typeof(GradientMode))]
+[assembly: TypeForwardedTo(typeof(ColorUtility))]
+[assembly: TypeForwardedTo(typeof(LineUtility))]
 
 // KavexEngine.IMGUIModule
 [assembly: TypeForwardedTo(typeof(GUIStyle))]
