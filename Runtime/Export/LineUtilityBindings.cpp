@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Export/BindingSupport.h"
 #include "Runtime/Export/CoreBindingExporters.h"
@@ -12,8 +14,10 @@
 // LineUtility's simplification over the script's generic lists. A list is
 // read and written in place through the corlib List`1 fields: its item
 // array, its count and its modification counter. A null list raises a
-// NullReferenceException before anything is read; a count that the item
-// array does not hold is read as the array's length.
+// NullReferenceException before anything is read, and a list of another
+// element type (reachable through reflection, since the calls take objects)
+// an ArgumentException; a count that the item array does not hold is read
+// as the array's length.
 
 namespace
 {
@@ -67,22 +71,55 @@ ScriptingArrayPtr PrepareResultList(ScriptingObjectPtr list, const ScriptList& f
     return *fields.items;
 }
 
+// Whether the list's elements are the value type of that name and size.
+bool ListHoldsElements(ScriptingObjectPtr list, const char* elementName, size_t elementSize)
+{
+    ScriptingClassPtr elementClass = scripting_class_get_element_class(scripting_object_get_class(list));
+    return elementClass != nullptr && scripting_class_is_valuetype(elementClass) &&
+           std::strcmp(scripting_class_get_name(elementClass), elementName) == 0 &&
+           scripting_class_array_element_size(elementClass) == static_cast<int>(elementSize);
+}
+
+struct ListElement
+{
+    const char* name;
+    size_t size;
+};
+
 // Both lists resolved, or a NullReferenceException (also for an object
-// that is no list, which the managed declaration rules out).
-void GetListsOrRaise(ScriptingObjectPtr points, ScriptingObjectPtr result, ScriptList& pointFields,
-                     ScriptList& resultFields)
+// that is no list), or an ArgumentException for a list of other elements.
+void GetListsOrRaise(ScriptingObjectPtr points, const ListElement& pointElement, ScriptingObjectPtr result,
+                     const ListElement& resultElement, ScriptList& pointFields, ScriptList& resultFields)
 {
     if (points == nullptr || !FindListFields(points, pointFields))
         Scripting::RaiseNullExceptionObject(points);
     if (result == nullptr || !FindListFields(result, resultFields))
         Scripting::RaiseNullExceptionObject(result);
+    if (!ListHoldsElements(points, pointElement.name, pointElement.size))
+        Scripting::RaiseArgumentException("The points must be a List of %s.", pointElement.name);
+    if (!ListHoldsElements(result, resultElement.name, resultElement.size))
+        Scripting::RaiseArgumentException("The result must be a List of %s.", resultElement.name);
 }
+
+template<class Point>
+ListElement PointElement();
+template<>
+ListElement PointElement<Vector3f>()
+{
+    return ListElement{"Vector3", sizeof(Vector3f)};
+}
+template<>
+ListElement PointElement<Vector2f>()
+{
+    return ListElement{"Vector2", sizeof(Vector2f)};
+}
+const ListElement kIndexElement = {"Int32", sizeof(int)};
 
 template<class Point>
 void GeneratePointsToKeep(ScriptingObjectPtr points, float tolerance, ScriptingObjectPtr result)
 {
     ScriptList pointFields, resultFields;
-    GetListsOrRaise(points, result, pointFields, resultFields);
+    GetListsOrRaise(points, PointElement<Point>(), result, kIndexElement, pointFields, resultFields);
     int count = 0;
     const Point* input = ListPoints<Point>(pointFields, count);
     dynamic_array<int> kept(kMemTempAlloc);
@@ -97,7 +134,7 @@ template<class Point>
 void GenerateSimplifiedPoints(ScriptingObjectPtr points, float tolerance, ScriptingObjectPtr result)
 {
     ScriptList pointFields, resultFields;
-    GetListsOrRaise(points, result, pointFields, resultFields);
+    GetListsOrRaise(points, PointElement<Point>(), result, PointElement<Point>(), pointFields, resultFields);
     int count = 0;
     const Point* input = ListPoints<Point>(pointFields, count);
     dynamic_array<int> kept(kMemTempAlloc);

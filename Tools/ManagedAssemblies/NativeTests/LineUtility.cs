@@ -55,6 +55,10 @@ namespace KavexNativeTests
             t.Expect("null result, 2D points", "NullReferenceException: ", () => LineUtility.Simplify(Line2D(), 0.1f, (List<Vector2>)null));
             t.Expect("an object that is no list", "NullReferenceException: ", () => BindingTable.CallHidden(typeof(LineUtility), "GeneratePointsToKeep3D", null, new object(), 0.1f, new List<int>()));
 
+            t.Expect("points of another element type", "ArgumentException: The points must be a List of Vector3.", () => BindingTable.CallHidden(typeof(LineUtility), "GeneratePointsToKeep3D", null, Line2D(), 0.1f, new List<int>()));
+            t.Expect("a result of another element type", "ArgumentException: The result must be a List of Vector2.", () => BindingTable.CallHidden(typeof(LineUtility), "GenerateSimplifiedPoints2D", null, Line2D(), 0.1f, new List<string>()));
+            t.Expect("indices into a list of floats", "ArgumentException: The result must be a List of Int32.", () => BindingTable.CallHidden(typeof(LineUtility), "GeneratePointsToKeep2D", null, Line2D(), 0.1f, new List<float>()));
+
             t.ExpectOnWorker("points to keep on a worker", "KavexException: GeneratePointsToKeep3D" + LayerMaskCases.MainThreadOnlyTail, () => { LineUtility.Simplify(Line3D(), 0.1f, new List<int>()); return "returned"; });
             return t.Mismatches;
         }
