@@ -41,9 +41,8 @@ inline bool FromScriptBool(unsigned char value)
 } // namespace Bindings
 
 // --- Asynchronous operations handed to scripts ---
-#include "Runtime/GameCode/AsyncOperation.h"
+#include "Runtime/Export/AsyncOperationBindings.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 
 namespace Bindings
 {
@@ -53,11 +52,7 @@ namespace Bindings
 // for a null operation.
 inline ScriptingObjectPtr WrapAsyncOperation(AsyncOperation* operation, ScriptingClassPtr klass = nullptr)
 {
-    if (operation == nullptr)
-        return nullptr;
-    ScriptingObjectPtr wrapper =
-        scripting_object_new(klass != nullptr ? klass : GetCoreScriptingClasses().asyncOperation);
-    *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(wrapper) + kScriptingObjectHeaderSize) = operation;
-    return wrapper;
+    return CreateScriptingAsyncOperation(klass != nullptr ? klass : GetCoreScriptingClasses().asyncOperation,
+                                         operation);
 }
 } // namespace Bindings

@@ -8,7 +8,6 @@
 #include "Runtime/Export/CoreBindingExporters.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/InputBindings.h"
-#include "Runtime/Export/NativeValueBindings.h"
 #include "Runtime/Export/TextAssetBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -59,14 +58,14 @@ struct CoreBindingGroup
 
 const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportBaseClassBindings", &ExportBaseClassBindings},                         // 1
-    {"ExportLayerMaskBindings", nullptr},                                          // 2
+    {"ExportLayerMaskBindings", &ExportLayerMaskBindings}, // 2
     {"ExportSortingLayerBindings", nullptr},                                       // 3
     {"ExportCrashReporterBindings", &ExportCrashReporterBindings},                 // 4
     {"ExportAssetBundleBindings", &ExportAssetBundleBindings}, // 5
     {"ExportAssetBundleManifestBindings", &ExportAssetBundleManifestBindings}, // 6
     {"ExportCachingBindings", &ExportCachingBindings}, // 7
     {"ExportCrashReporterBindings", &ExportCrashReporterBindings},                 // 8
-    {"ExportGradientBindings", nullptr},                                           // 9
+    {"ExportGradientBindings", &ExportGradientBindings},       // 9
     {"ExportCullingGroupBindings", nullptr},                                       // 10
     {"ExportGraphicsBindings", &ExportGraphicsBindings},                           // 11
     {"ExportSplashScreenBindings", &ExportSplashScreenBindings},                   // 12
@@ -78,7 +77,7 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportGizmoBindings", nullptr},                                              // 18
     {"ExportFlareLayerBindings", nullptr},                                         // 19
     {"ExportMathBindings", &ExportMathBindings},                                   // 20
-    {"ExportColorUtilityBindings", nullptr},                                       // 21
+    {"ExportColorUtilityBindings", &ExportColorUtilityBindings}, // 21
     {"ExportAsyncOperationBindings", &ExportAsyncOperationBindings}, // 22
     {"ExportKavexEngineObjectBindings", &ExportKavexEngineObjectBindings},         // 23
     {"ExportCameraBindings", nullptr},                                             // 24
@@ -95,10 +94,10 @@ const CoreBindingGroup kCoreBindingGroups[] = {
     {"ExportDebugBindings", &ExportDebugBindings},                                 // 35
     {"ExportDisplayBindings", &ExportDisplayBindings},                             // 36
     {"ExportLightBindings", nullptr},                                              // 37
-    {"ExportLineUtilityBindings", nullptr},                                        // 38
+    {"ExportLineUtilityBindings", &ExportLineUtilityBindings}, // 38
     {"ExportDynamicGIBindings", nullptr},                                          // 39
     {"ExportGIDebugVisualisationBindings", nullptr},                               // 40
-    {"ExportRandomBindings", nullptr},                                             // 41
+    {"ExportRandomBindings", &ExportRandomBindings},           // 41
     {"ExportInputBindings", &ExportInputBindings},                                 // 42
     {"ExportApplicationBindings", &ExportApplicationBindings},                     // 43
     {"ExportSortingGroupBindings", nullptr},                                       // 44
@@ -223,8 +222,6 @@ void RegisterAllInternalCalls()
     for (const CoreBindingGroup& group : kCoreBindingGroups)
         if (group.exporter != nullptr)
             group.exporter();
-    // Calls of the core module that still register outside the table.
-    ExportNativeValueBindings();
 
     // The modules' calls: the manager registers the statically linked
     // modules on its first load, then every module's callback runs in the

@@ -72,6 +72,9 @@ VALUE_TYPES = {
     (CORE, "KavexEngine.PropertyName"): [(INT, "id")],
     (CORE, "KavexEngine.Keyframe"): [(FLOAT, "time"), (FLOAT, "value"), (FLOAT, "inTangent"), (FLOAT, "outTangent")],
     (CORE, "KavexEngine.WebCamDevice"): [("string", "m_Name"), (INT, "m_Flags")],
+    # The gradient's key records (Runtime/Math/Gradient.h: ColorKey, AlphaKey).
+    (CORE, "KavexEngine.GradientColorKey"): [("valuetype KavexEngine.Color", "color"), (FLOAT, "time")],
+    (CORE, "KavexEngine.GradientAlphaKey"): [(FLOAT, "alpha"), (FLOAT, "time")],
     # The Game Center records (Modules/GameCenter/GameCenterRecords.h).
     (GAME_CENTER, GC + "GcUserProfileData"): [("string", "userName"), ("string", "userID"), (INT, "isFriend"),
                                               (TEXTURE2D, "image")],

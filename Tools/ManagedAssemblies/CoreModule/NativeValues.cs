@@ -41,7 +41,7 @@ namespace KavexEngine
 
     // A colour gradient.
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Gradient
+    public sealed partial class Gradient
     {
         internal IntPtr m_Ptr;
 

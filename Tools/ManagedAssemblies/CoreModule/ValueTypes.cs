@@ -196,7 +196,7 @@ namespace KavexEngine
 
     // A set of layers, one bit each.
     [StructLayout(LayoutKind.Sequential)]
-    public struct LayerMask
+    public partial struct LayerMask
     {
         int m_Mask;
 

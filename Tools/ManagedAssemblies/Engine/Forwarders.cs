@@ -76,6 +76,13 @@ using KavexEngine;
 [assembly: TypeForwardedTo(typeof(Gradient))]
 [assembly: TypeForwardedTo(typeof(RectOffset))]
 [assembly: TypeForwardedTo(typeof(WebCamDevice))]
+// KavexEngine.CoreModule: Random, gradients' keys, colour parsing, lines
+[assembly: TypeForwardedTo(typeof(KavexEngine.Random))]
+[assembly: TypeForwardedTo(typeof(GradientColorKey))]
+[assembly: TypeForwardedTo(typeof(GradientAlphaKey))]
+[assembly: TypeForwardedTo(typeof(GradientMode))]
+[assembly: TypeForwardedTo(typeof(ColorUtility))]
+[assembly: TypeForwardedTo(typeof(LineUtility))]
 
 // KavexEngine.IMGUIModule
 [assembly: TypeForwardedTo(typeof(GUIStyle))]
