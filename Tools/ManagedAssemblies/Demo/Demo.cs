@@ -29,6 +29,7 @@ public class Demo : MonoBehaviour
         SpawnCrate();
         PlayerPrefs.SetInt("demo", 42);
         Debug.Log("Demo: prefs " + PlayerPrefs.GetInt("demo"));
+        Debug.Log("Demo: screen " + Screen.width + "x" + Screen.height);
     }
 
     // A crate under the player, placed in world space, and a worker thread
