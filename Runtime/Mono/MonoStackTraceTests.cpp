@@ -507,6 +507,7 @@ INTEGRATION_TEST_SUITE(MonoStackTraceNativeWalk)
             {"WorkerThread", true},
             {"Interface", false},
             {"ValueTypeMethod", true},
+            {"CallsSynchronized", true},
             {"Deep", true},
         };
         for (const auto& shape : kShapes)

@@ -194,6 +194,19 @@ namespace KavexNativeTests
             new Point().Log(new Point?());
         }
 
+        // The runtime locks around the method in a wrapper of its own.
+        [MethodImpl(MethodImplOptions.NoInlining | MethodImplOptions.Synchronized)]
+        public static void Synchronized()
+        {
+            Debug.Log("shape");
+        }
+
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        public static void CallsSynchronized()
+        {
+            Synchronized();
+        }
+
         [MethodImpl(MethodImplOptions.NoInlining)]
         public static void Deep()
         {
