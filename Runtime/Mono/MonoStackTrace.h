@@ -40,13 +40,16 @@ void ExtractMonoStacktraceWithManagedCode(const core::string& condition, core::s
 
 // The text of StackTraceUtility.ExtractStackTrace for the calling thread's
 // stack, from the runtime's stack walk, debug symbols and metadata: one line
-// a managed frame, innermost first, leaving out the runtime-invoke wrappers
-// and the frames of the logging classes (Debug, DebugLogHandler,
-// StackTraceUtility), an internal call's wrapper named as the call. False,
-// with `stackTrace` untouched, on a thread without a domain, without the
-// core module's classes, and for a stack with a frame whose managed name the
-// walk cannot give byte for byte: a generic instance (its FullName names the
-// assemblies of its arguments) or a wrapper of another kind.
+// a managed frame, innermost first, leaving out the frames of the logging
+// classes (Debug, DebugLogHandler, StackTraceUtility) and every wrapper but
+// the managed-to-native one, which reads as the internal call it enters
+// (with the object first for an instance call, as reflection shows it).
+// False, with `stackTrace` untouched, on a thread without a domain, without
+// the core module's classes, and for a stack with a frame the walk cannot
+// give byte for byte: a method of a generic instance (its FullName names
+// the assemblies of its arguments), a generic method's instance without a
+// source location (shared code keeps its lines under the shared method,
+// which the walk does not name) and a dynamic method.
 bool ExtractNativeStackTrace(core::string& stackTrace);
 
 // `processedStackTrace` = StackTraceUtility.PostprocessStacktrace(stackTrace,
