@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoStackTrace.h"
 
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,8 +10,10 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Testing/Testing.h"
 
@@ -377,5 +380,218 @@ INTEGRATION_TEST_SUITE(MonoStackTrace)
         CHECK_EQUAL("kept", info.message);
         CHECK_EQUAL("kept trace", info.stackTrace);
         CHECK_EQUAL(7, info.line);
+    }
+}
+
+namespace
+{
+// What the native walk and the managed StackTraceUtility each make of one
+// log entry, from the same stack.
+struct TracePair
+{
+    bool walked = false;
+    std::string nativeStripped, nativeTrace, nativeFile;
+    std::string managedStripped, managedTrace, managedFile;
+    int nativeLine = 0;
+    int managedLine = 0;
+};
+
+std::mutex s_TracePairsMutex;
+std::vector<TracePair> s_TracePairs;
+
+void CompareTracesPreprocessor(const core::string& condition, core::string& strippedStackTrace,
+                               core::string& stackTrace, int errorNum, core::string& file, int* line,
+                               LogMessageFlags mode, int instanceID)
+{
+    TracePair pair;
+    core::string stripped, trace, entryFile(file);
+    int entryLine = *line;
+    ExtractMonoStacktraceWithManagedCode(condition, stripped, trace, errorNum, entryFile, &entryLine, mode, instanceID);
+    pair.managedStripped = stripped.c_str();
+    pair.managedTrace = trace.c_str();
+    pair.managedFile = entryFile.c_str();
+    pair.managedLine = entryLine;
+
+    core::string walkedTrace;
+    pair.walked = ExtractNativeStackTrace(walkedTrace);
+    ExtractMonoStacktrace(condition, strippedStackTrace, stackTrace, errorNum, file, line, mode, instanceID);
+    pair.nativeStripped = strippedStackTrace.c_str();
+    pair.nativeTrace = stackTrace.c_str();
+    pair.nativeFile = file.c_str();
+    pair.nativeLine = *line;
+
+    std::lock_guard<std::mutex> lock(s_TracePairsMutex);
+    s_TracePairs.push_back(pair);
+}
+
+// What every shape logs, from script code or from its internal calls.
+const char* const kShapeLog = "shape";
+
+// Behind KavexNativeTests.StackTraceShapes::LogFromInternalCall.
+void StackTraceShapesLogFromInternalCall(int)
+{
+    DebugStringToFile(kShapeLog, 0, kNativeFile, kNativeLine, kLogFlagLog);
+}
+
+// Behind KavexNativeTests.InstanceCalls::LogFromInstance.
+void InstanceCallsLogFromInstance(MonoObject*, MonoString*)
+{
+    DebugStringToFile(kShapeLog, 0, kNativeFile, kNativeLine, kLogFlagLog);
+}
+
+// Every log type gets script-only traces from CompareTracesPreprocessor;
+// the previous preprocessor and modes come back afterwards.
+struct TraceComparisonFixture
+{
+    TraceComparisonFixture() : previousPreprocessor(GetLogPreprocessor())
+    {
+        static bool registered = false;
+        if (!registered)
+        {
+            mono_add_internal_call("KavexNativeTests.StackTraceShapes::LogFromInternalCall",
+                                   reinterpret_cast<const void*>(&StackTraceShapesLogFromInternalCall));
+            mono_add_internal_call("KavexNativeTests.InstanceCalls::LogFromInstance",
+                                   reinterpret_cast<const void*>(&InstanceCallsLogFromInstance));
+            registered = true;
+        }
+        for (int i = 0; i < kLogTypeCount; ++i)
+        {
+            previousModes[i] = GetStackTraceLogType(static_cast<LogType>(i));
+            SetStackTraceLogType(static_cast<LogType>(i), kStackTraceLogScriptOnly);
+        }
+        RegisterLogPreprocessor(CompareTracesPreprocessor);
+        s_TracePairs.clear();
+    }
+    ~TraceComparisonFixture()
+    {
+        RegisterLogPreprocessor(previousPreprocessor);
+        for (int i = 0; i < kLogTypeCount; ++i)
+            SetStackTraceLogType(static_cast<LogType>(i), previousModes[i]);
+    }
+
+    LogPreprocessor previousPreprocessor;
+    StackTraceLogType previousModes[kLogTypeCount];
+};
+} // namespace
+
+INTEGRATION_TEST_SUITE(MonoStackTraceNativeWalk)
+{
+    // Each StackTraceShapes method logs one line from another shape of
+    // stack; the second value says whether the native walk describes it
+    // (false: the managed StackTraceUtility gives the trace).
+    PARAMETRIC_TEST_SOURCE(NativeTrace_EqualsTheManagedOne, (const char*, bool))
+    {
+        const struct
+        {
+            const char* shape;
+            bool walked;
+        } kShapes[] = {
+            {"Plain", true},
+            {"NestedWithParameters", true},
+            {"Pointers", true},
+            {"GenericTypeOfValue", false},
+            {"GenericTypeOfReference", false},
+            {"GenericNestedType", false},
+            {"GenericMethodOfValue", true},
+            {"GenericMethodOfReference", false},
+            {"Iterator", true},
+            {"Lambda", true},
+            {"MulticastDelegate", true},
+            {"ThroughCoreLibrary", false},
+            {"ThroughCoreLibraryGenericType", false},
+            {"ThroughReflection", true},
+            {"StaticConstructor", true},
+            {"InternalCall", true},
+            {"InstanceInternalCall", true},
+            {"InCatchBlock", true},
+            {"WorkerThread", true},
+            {"Interface", false},
+            {"ValueTypeMethod", true},
+            {"CallsSynchronized", true},
+            {"Deep", true},
+        };
+        for (const auto& shape : kShapes)
+            testCase.WithName(shape.shape).WithValues(shape.shape, shape.walked);
+    }
+    PARAMETRIC_TEST(NativeTrace_EqualsTheManagedOne, (const char* shape, bool walked))
+    {
+        TraceComparisonFixture fixture;
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureLog, kShapeLog);
+        TestScripts::CallStatic("StackTraceShapes", shape, nullptr, 0);
+        std::lock_guard<std::mutex> lock(s_TracePairsMutex);
+        CHECK_EQUAL(1u, s_TracePairs.size());
+        if (s_TracePairs.size() != 1)
+            return;
+        const TracePair& pair = s_TracePairs[0];
+        CHECK_EQUAL(walked, pair.walked);
+        CHECK(!pair.managedTrace.empty());
+        CHECK_EQUAL(pair.managedTrace, pair.nativeTrace);
+        CHECK_EQUAL(pair.managedStripped, pair.nativeStripped);
+        CHECK_EQUAL(pair.managedFile, pair.nativeFile);
+        CHECK_EQUAL(pair.managedLine, pair.nativeLine);
+    }
+}
+
+namespace
+{
+const char* const kTestProjectFolder = "/project/";
+
+// StackTraceUtility's project folder is kTestProjectFolder for the test and
+// comes back afterwards.
+struct ProjectFolderFixture
+{
+    ProjectFolderFixture()
+    {
+        MonoClass* utility = mono_method_get_class(GetCoreScriptingClasses().setProjectFolder.method);
+        MonoClassField* field = mono_class_get_field_from_name(utility, "s_ProjectFolder");
+        MonoString* previous = nullptr;
+        mono_field_static_get_value(mono_class_vtable(mono_domain_get(), utility), field, &previous);
+        previousFolder = MonoStringToCpp(previous);
+        SetFolder(kTestProjectFolder);
+    }
+    ~ProjectFolderFixture() { SetFolder(previousFolder.c_str()); }
+
+    static void SetFolder(const char* folder)
+    {
+        ScriptingInvocation invocation(GetCoreScriptingClasses().setProjectFolder);
+        invocation.AddString(folder);
+        ScriptingExceptionPtr exception = nullptr;
+        invocation.Invoke(&exception);
+    }
+
+    core::string previousFolder;
+};
+} // namespace
+
+INTEGRATION_TEST_SUITE(MonoStackTracePostprocess)
+{
+    PARAMETRIC_TEST_SOURCE(PostprocessStacktrace_EqualsTheManagedOne, (const char*))
+    {
+        testCase.WithName("path in the project").WithValues("A:B () (at /project/Assets/A.cs:3)\n");
+        testCase.WithName("path outside").WithValues("A:B () (at /other/project/A.cs:3)\n");
+        testCase.WithName("only the first marker counts")
+            .WithValues("A:B (at /x) () (at /project/A.cs:3)\nC:D () (at /project/(at /project/C.cs:1)\n");
+        testCase.WithName("the folder without its slash").WithValues("A:B () (at /project\nA:B () (at /project/");
+        testCase.WithName("logging frames, empty lines, carriage returns")
+            .WithValues("KavexEngine.Debug:Log (Object)\n\n\nKavexEngine.DebugLogHandler:X ()\r\nKavexEngine."
+                        "StackTraceUtility:Y ()\nKavexEngine.DebugX:Log ()\nKavexEngine.Debug :Log ()\n A:B ()\r\n");
+        testCase.WithName("native location without newline").WithValues("A:B ()\n[Native/File.cpp line 3]");
+        testCase.WithName("empty").WithValues("");
+        testCase.WithName("newlines only").WithValues("\n\n");
+    }
+    PARAMETRIC_TEST(PostprocessStacktrace_EqualsTheManagedOne, (const char* trace))
+    {
+        ProjectFolderFixture folder;
+        core::string managed("before"), native("before");
+        PostprocessStacktraceWithManagedCode(trace, managed);
+        PostprocessStacktrace(trace, native);
+        CHECK_EQUAL(managed, native);
+    }
+
+    TEST_FIXTURE(ProjectFolderFixture, PostprocessStacktrace_ProjectPath_BecomesRelative)
+    {
+        core::string processed;
+        PostprocessStacktrace("A:B () (at /project/Assets/A.cs:3)", processed);
+        CHECK_EQUAL("A:B () (at Assets/A.cs:3)\n", processed);
     }
 }
