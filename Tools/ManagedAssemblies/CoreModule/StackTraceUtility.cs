@@ -13,6 +13,7 @@ namespace KavexEngine
     static class StackTraceUtility
     {
         // "/" terminated; trace paths inside it are shown relative to it.
+        // The engine's native trace reads this field by name: keep the name.
         static string s_ProjectFolder = "";
 
         static void SetProjectFolder(string folder)
