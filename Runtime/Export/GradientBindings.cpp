@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 
 // The script class Gradient owns a native Gradient: Init (from the script
 // constructor) stores it in the wrapper's m_Ptr, Cleanup (from the
@@ -90,7 +91,8 @@ void Gradient_CUSTOM_Cleanup(ScriptingObjectPtr self)
         return;
     // Swapped out first: a second release (the finalizer after an explicit
     // one, or two threads) finds null and frees nothing.
-    Gradient* gradient = __atomic_exchange_n(&GradientField(self), nullptr, __ATOMIC_ACQ_REL);
+    Gradient* gradient = Kavex::atomic_exchange_explicit(&GradientField(self), static_cast<Gradient*>(nullptr),
+                                                         Kavex::memory_order_acq_rel);
     if (gradient != nullptr)
         KAVEX_DELETE(gradient, kMemScriptManager);
 }
