@@ -3,6 +3,7 @@
 #include "Runtime/AssetBundles/AssetBundleArchiveTestFixtures.h"
 #include "Runtime/AssetBundles/AssetBundleManifest.h"
 #include "Runtime/AssetBundles/AssetBundleTestFixtures.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/WorldTeardown.h"
 #include "Runtime/Mono/MonoTestAssembly.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -25,10 +26,15 @@ core::string AssetBundleCase(const char* method, void** arguments, int count)
 }
 
 // A bundle archive on disk; whatever a failed case left loaded is
-// unloaded at the end.
+// unloaded at the end, and the cache a conversion opened is closed so its
+// index thread is joined before the runner exits.
 struct ScriptBundleArchiveFixture : BundleArchiveFixture
 {
-    ~ScriptBundleArchiveFixture() override { UnloadAllAssetBundles(true); }
+    ~ScriptBundleArchiveFixture() override
+    {
+        UnloadAllAssetBundles(true);
+        GetCachingManager().Dispose();
+    }
 };
 } // namespace
 
