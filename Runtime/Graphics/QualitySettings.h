@@ -28,20 +28,22 @@ public:
     // The player preference that remembers the chosen level.
     static const char* const kQualityPreferenceKey; // "KavexGraphicsQuality"
 
-    enum ShadowQuality
+    // Every int is a value of these (scripts hand over any), clamped by the
+    // setters.
+    enum ShadowQuality : int
     {
         kShadowsDisable = 0,
         kShadowsHardOnly = 1,
         kShadowsAll = 2,
     };
-    enum ShadowResolution
+    enum ShadowResolution : int
     {
         kShadowResolutionLow = 0,
         kShadowResolutionMedium = 1,
         kShadowResolutionHigh = 2,
         kShadowResolutionVeryHigh = 3,
     };
-    enum ShadowmaskMode
+    enum ShadowmaskMode : int
     {
         kShadowmask = 0,
         kDistanceShadowmask = 1,
