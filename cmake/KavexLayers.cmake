@@ -264,7 +264,7 @@ kavex_layer(KavexBaseClasses
         Runtime/Misc/BuildSettings. Runtime/WebRequest
         Runtime/JSONSerialize/Objects Runtime/JSONSerialize/ScriptObjects Runtime/Mono
         Runtime/Misc/GenericPropertyBinding.
-        Runtime/Misc/PlayerSettings. Runtime/Misc/PlayerSettingsSplashScreen. Runtime/Misc/QualitySettings.
+        Runtime/Misc/PlayerSettings. Runtime/Misc/PlayerSettingsSplashScreen.
         Runtime/Misc/RuntimeInitializeOnLoadManager. Runtime/Misc/WorldTeardown.
         Runtime/ScriptingBackend Runtime/Scripting/ScriptingExceptions.
         Runtime/Scripting/ScriptingArguments. Runtime/Scripting/ScriptingInvocation. Runtime/Scripting/CommonScriptingClasses. Runtime/Scripting/TextAsset.

@@ -4,11 +4,11 @@
 
 #include "PlatformDependent/Linux/KeyConfig.h"
 #include "PlatformDependent/Linux/ScreenSelectorDialog.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/NumberConversion.h"

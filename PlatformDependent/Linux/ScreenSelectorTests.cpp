@@ -13,12 +13,12 @@
 #include "PlatformDependent/Linux/ScreenSelectorDialog.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Input/PlatformInput.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/Format.h"
@@ -181,7 +181,10 @@ public:
         levels[1].name = "Medium";
         levels[2].name = "High";
         quality.SetQualitySettings(levels);
-        quality.ApplySettings(1);
+        // Choosing the level remembers it; the tests start from no stored
+        // preferences.
+        quality.SetCurrentIndex(1, false);
+        ResetPrefs();
 
         input.EditAxes() = {MakeKeyAxis("Horizontal", 'd', 'a', kKeyLetterK, 'q'), MakeKeyAxis("Fire", 'f', 0, 'g', 0),
                             MakeTypedAxis("Mouse X", InputAxis::kMouseMovement, 0, 0),

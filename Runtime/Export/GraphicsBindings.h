@@ -11,6 +11,7 @@ struct Resolution;
 // any thread may call. The setters only record requests that the player
 // applies later in the frame. Without a screen manager the getters answer
 // 0, false or an empty list and the setters do nothing.
+// QualitySettings' rows follow Screen's (QualitySettingsBindings.h).
 
 // A new Resolution[] of the screen manager's modes, in its order.
 ScriptingArrayPtr Screen_Get_Custom_PropResolutions();

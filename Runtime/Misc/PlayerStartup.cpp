@@ -13,6 +13,7 @@
 #include "Runtime/GameCode/BuiltinResourceManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/PlatformInput.h"
 #include "Runtime/Input/TimeManager.h"
@@ -27,7 +28,6 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Plugins.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SelectDataFolder.h"
 #include "Runtime/Misc/WorldTeardown.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -85,9 +85,10 @@ const char* const kBuiltinResourcesPath = "library/kavex default resources";
 const char* const kBuiltinResourcesFile = "Resources/kavex default resources";
 const char* const kBuiltinExtraResourcesFile = "Resources/kavex_builtin_extra";
 
-int ReadQualityPreference(const char* key, int fallback)
+void ApplyLoadedQuality()
 {
-    return PlayerPrefs::GetInt(key, fallback);
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings(-1, false);
 }
 
 void ApplyQualityFromPreferences()
@@ -102,14 +103,14 @@ void LoadBuildPreloadedPlugins()
         PluginsLoadPreloadedPlugins(build->preloadedPlugins);
 }
 
-// The quality settings read their stored level through the preferences,
-// and the build's preloaded plugins load through the native plugins: both
-// sit above the code that asks for them.
+// A finished load applies the quality level again, and the build's
+// preloaded plugins load through the native plugins: both sit above the
+// code that asks for them.
 struct PlayerStartupServicesInstaller
 {
     PlayerStartupServicesInstaller()
     {
-        QualitySettings::SetPreferenceReader(ReadQualityPreference);
+        SetLoadedQualityApplier(ApplyLoadedQuality);
         SetPreloadedPluginsLoader(LoadBuildPreloadedPlugins);
     }
 } gPlayerStartupServicesInstaller;

@@ -291,6 +291,11 @@ void SortScriptObjectsByExecutionOrder(dynamic_array<int>& ids)
     ids.swap(scripts);
 }
 
+namespace
+{
+LoadedQualityApplier s_LoadedQualityApplier = nullptr;
+} // namespace
+
 void CleanupAfterLoad()
 {
     GlobalCallbacks::Get().cleanupAfterLoad.Invoke();
@@ -305,8 +310,15 @@ void CleanupAfterLoad()
     if (DelayedCallManager* delayedCalls = GetDelayedCallManager())
         delayedCalls->Update(DelayedCallManager::kDelayedCallAfterLoad);
     // The loaded scene's quality level takes effect.
-    if (QualitySettings* quality = GetQualitySettingsPtr())
-        quality->ApplySettings(-1, false);
+    if (s_LoadedQualityApplier != nullptr)
+        s_LoadedQualityApplier();
+}
+
+LoadedQualityApplier SetLoadedQualityApplier(LoadedQualityApplier applier)
+{
+    const LoadedQualityApplier previous = s_LoadedQualityApplier;
+    s_LoadedQualityApplier = applier;
+    return previous;
 }
 
 void PostprocessScene() {}

@@ -53,8 +53,14 @@ void SortScriptObjectsByExecutionOrder(dynamic_array<int>& ids);
 
 // Housekeeping after a scene load: the cleanupAfterLoad callbacks, repeated
 // log messages allowed again, a full managed collection, the 3D physics
-// manager re-awoken and the after-load delayed calls run.
+// manager re-awoken, the after-load delayed calls run and the quality
+// level applied again.
 void CleanupAfterLoad();
+// What applies the quality level again after a load: the quality settings
+// sit above this code, so the player start-up installs it (none: nothing
+// is applied). Returns the one it replaces.
+typedef void (*LoadedQualityApplier)();
+LoadedQualityApplier SetLoadedQualityApplier(LoadedQualityApplier applier);
 
 // Steps of scene processing that have nothing to do in the player.
 void PostprocessScene();
