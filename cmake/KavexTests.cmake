@@ -213,7 +213,7 @@ kavex_player_run_properties(PlayerRun.UntilLogReaderCloses)
 set(KAVEX_DEMO_SCRIPT_LINES
     "Demo: Awake;Demo: Start;Demo: Update 1[^0-9];Demo: spawned Crate at [(]1[.]0, 2[.]0, 3[.]0[)] under Player"
     "INTERNAL_get_position can only be called from the main thread[.];Demo: worker refused;Demo: prefs 42"
-    "Demo: screen 640x480"
+    "Demo: quality Ultra of 6;Demo: screen 640x480"
     "Demo: coroutine resumed")
 add_test(NAME PlayerRun.DemoScript
   COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DSIGNAL=TERM

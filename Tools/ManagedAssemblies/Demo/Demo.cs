@@ -29,6 +29,8 @@ public class Demo : MonoBehaviour
         SpawnCrate();
         PlayerPrefs.SetInt("demo", 42);
         Debug.Log("Demo: prefs " + PlayerPrefs.GetInt("demo"));
+        string[] levels = QualitySettings.names;
+        Debug.Log("Demo: quality " + levels[QualitySettings.GetQualityLevel()] + " of " + levels.Length);
         Debug.Log("Demo: screen " + Screen.width + "x" + Screen.height);
     }
 
