@@ -489,8 +489,8 @@ AssemblyImageFault CheckExceptionClauses(const ImageWalk& walk, uint32_t row, ui
                                     "bytes of code",
                                     i + 1, row, rva, region, tryOffset, tryLength, handlerOffset, handlerLength,
                                     codeSize));
-        if (flags == kClauseFlagsFilter && (classOrFilter >= codeSize ||
-                                            !IsInstructionBoundary(*walk.code, classOrFilter)))
+        if (flags == kClauseFlagsFilter &&
+            (classOrFilter >= codeSize || !IsInstructionBoundary(*walk.code, classOrFilter)))
             return walk.Fail(kAssemblyMethodCode,
                              Format("exception clause %u of method %u (RVA 0x%x) has its filter at 0x%x, which is no "
                                     "instruction inside its %u bytes of code",

@@ -42,17 +42,17 @@ struct OpcodeTable
             oneByte[op] = kOperand1;
         for (int op = 0x14; op <= 0x1E; ++op) // ldnull, ldc.i4.m1 .. ldc.i4.8
             oneByte[op] = kNoOperand;
-        oneByte[0x1F] = kOperand1; // ldc.i4.s
-        oneByte[0x20] = kOperand4; // ldc.i4
-        oneByte[0x21] = kOperand8; // ldc.i8
-        oneByte[0x22] = kOperand4; // ldc.r4
-        oneByte[0x23] = kOperand8; // ldc.r8
-        oneByte[0x25] = kNoOperand; // dup
-        oneByte[0x26] = kNoOperand; // pop
-        oneByte[0x27] = kMethodToken; // jmp
-        oneByte[0x28] = kMethodToken; // call
-        oneByte[0x29] = kSignatureToken; // calli
-        oneByte[0x2A] = kNoOperand; // ret
+        oneByte[0x1F] = kOperand1;            // ldc.i4.s
+        oneByte[0x20] = kOperand4;            // ldc.i4
+        oneByte[0x21] = kOperand8;            // ldc.i8
+        oneByte[0x22] = kOperand4;            // ldc.r4
+        oneByte[0x23] = kOperand8;            // ldc.r8
+        oneByte[0x25] = kNoOperand;           // dup
+        oneByte[0x26] = kNoOperand;           // pop
+        oneByte[0x27] = kMethodToken;         // jmp
+        oneByte[0x28] = kMethodToken;         // call
+        oneByte[0x29] = kSignatureToken;      // calli
+        oneByte[0x2A] = kNoOperand;           // ret
         for (int op = 0x2B; op <= 0x37; ++op) // br.s .. blt.un.s
             oneByte[op] = kBranch1;
         for (int op = 0x38; op <= 0x44; ++op) // br .. blt.un
@@ -60,36 +60,36 @@ struct OpcodeTable
         oneByte[0x45] = kSwitch;
         for (int op = 0x46; op <= 0x6E; ++op) // ldind.i1 .. conv.u8
             oneByte[op] = kNoOperand;
-        oneByte[0x6F] = kMethodToken; // callvirt
-        oneByte[0x70] = kTypeToken;   // cpobj
-        oneByte[0x71] = kTypeToken;   // ldobj
-        oneByte[0x72] = kStringToken; // ldstr
-        oneByte[0x73] = kMethodToken; // newobj
-        oneByte[0x74] = kTypeToken;   // castclass
-        oneByte[0x75] = kTypeToken;   // isinst
-        oneByte[0x76] = kNoOperand;   // conv.r.un
-        oneByte[0x79] = kTypeToken;   // unbox
-        oneByte[0x7A] = kNoOperand;   // throw
+        oneByte[0x6F] = kMethodToken;         // callvirt
+        oneByte[0x70] = kTypeToken;           // cpobj
+        oneByte[0x71] = kTypeToken;           // ldobj
+        oneByte[0x72] = kStringToken;         // ldstr
+        oneByte[0x73] = kMethodToken;         // newobj
+        oneByte[0x74] = kTypeToken;           // castclass
+        oneByte[0x75] = kTypeToken;           // isinst
+        oneByte[0x76] = kNoOperand;           // conv.r.un
+        oneByte[0x79] = kTypeToken;           // unbox
+        oneByte[0x7A] = kNoOperand;           // throw
         for (int op = 0x7B; op <= 0x80; ++op) // ldfld .. stsfld
             oneByte[op] = kFieldToken;
-        oneByte[0x81] = kTypeToken; // stobj
+        oneByte[0x81] = kTypeToken;           // stobj
         for (int op = 0x82; op <= 0x8B; ++op) // conv.ovf.i1.un .. conv.ovf.u.un
             oneByte[op] = kNoOperand;
-        oneByte[0x8C] = kTypeToken; // box
-        oneByte[0x8D] = kTypeToken; // newarr
-        oneByte[0x8E] = kNoOperand; // ldlen
-        oneByte[0x8F] = kTypeToken; // ldelema
+        oneByte[0x8C] = kTypeToken;           // box
+        oneByte[0x8D] = kTypeToken;           // newarr
+        oneByte[0x8E] = kNoOperand;           // ldlen
+        oneByte[0x8F] = kTypeToken;           // ldelema
         for (int op = 0x90; op <= 0xA2; ++op) // ldelem.i1 .. stelem.ref
             oneByte[op] = kNoOperand;
-        oneByte[0xA3] = kTypeToken; // ldelem
-        oneByte[0xA4] = kTypeToken; // stelem
-        oneByte[0xA5] = kTypeToken; // unbox.any
+        oneByte[0xA3] = kTypeToken;           // ldelem
+        oneByte[0xA4] = kTypeToken;           // stelem
+        oneByte[0xA5] = kTypeToken;           // unbox.any
         for (int op = 0xB3; op <= 0xBA; ++op) // conv.ovf.i1 .. conv.ovf.u8
             oneByte[op] = kNoOperand;
-        oneByte[0xC2] = kTypeToken;   // refanyval
-        oneByte[0xC3] = kNoOperand;   // ckfinite
-        oneByte[0xC6] = kTypeToken;   // mkrefany
-        oneByte[0xD0] = kMemberToken; // ldtoken
+        oneByte[0xC2] = kTypeToken;           // refanyval
+        oneByte[0xC3] = kNoOperand;           // ckfinite
+        oneByte[0xC6] = kTypeToken;           // mkrefany
+        oneByte[0xD0] = kMemberToken;         // ldtoken
         for (int op = 0xD1; op <= 0xDC; ++op) // conv.u2 .. endfinally
             oneByte[op] = kNoOperand;
         oneByte[0xDD] = kBranch4;   // leave
@@ -99,8 +99,8 @@ struct OpcodeTable
 
         for (int op = 0x00; op <= 0x05; ++op) // arglist, ceq .. clt.un
             twoByte[op] = kNoOperand;
-        twoByte[0x06] = kMethodToken; // ldftn
-        twoByte[0x07] = kMethodToken; // ldvirtftn
+        twoByte[0x06] = kMethodToken;         // ldftn
+        twoByte[0x07] = kMethodToken;         // ldvirtftn
         for (int op = 0x09; op <= 0x0E; ++op) // ldarg .. stloc
             twoByte[op] = kOperand2;
         twoByte[0x0F] = kNoOperand; // localloc
@@ -267,7 +267,8 @@ bool CheckMethodCode(const uint8_t* code, uint32_t size, const MethodCodeTables&
                 break;
         }
         if (size - at < operand)
-            return Refuse(what, Format("holds at IL offset 0x%x an instruction whose %u-byte operand runs past the code's "
+            return Refuse(what,
+                          Format("holds at IL offset 0x%x an instruction whose %u-byte operand runs past the code's "
                                  "%u bytes",
                                  start, operand, size));
         const uint8_t* value = code + at;
@@ -284,7 +285,8 @@ bool CheckMethodCode(const uint8_t* code, uint32_t size, const MethodCodeTables&
             {
                 const uint32_t count = ReadU32(value);
                 if ((size - at) / 4 < count)
-                    return Refuse(what, Format("holds at IL offset 0x%x a switch of %u targets running past the code's %u "
+                    return Refuse(what,
+                                  Format("holds at IL offset 0x%x a switch of %u targets running past the code's %u "
                                          "bytes",
                                          start, count, size));
                 const uint8_t* targets = code + at;
@@ -299,11 +301,11 @@ bool CheckMethodCode(const uint8_t* code, uint32_t size, const MethodCodeTables&
             case kMemberToken:
             case kSignatureToken:
             {
-                const uint64_t allowed = kind == kFieldToken     ? kFieldTables
-                                         : kind == kMethodToken  ? kMethodTables
-                                         : kind == kTypeToken    ? kTypeTables
-                                         : kind == kMemberToken  ? (kFieldTables | kMethodTables | kTypeTables)
-                                                                 : kSignatureTables;
+                const uint64_t allowed = kind == kFieldToken    ? kFieldTables
+                                         : kind == kMethodToken ? kMethodTables
+                                         : kind == kTypeToken   ? kTypeTables
+                                         : kind == kMemberToken ? (kFieldTables | kMethodTables | kTypeTables)
+                                                                : kSignatureTables;
                 const uint32_t token = ReadU32(value);
                 if (!TokenNamesRow(token, allowed, tables))
                 {
@@ -316,7 +318,8 @@ bool CheckMethodCode(const uint8_t* code, uint32_t size, const MethodCodeTables&
             {
                 const uint32_t token = ReadU32(value);
                 if ((token >> 24) != kTokenUserString || !UserStringInside(tables, token & 0xFFFFFF))
-                    return Refuse(what, Format("names token 0x%08x at IL offset 0x%x, which is no user string inside the "
+                    return Refuse(what,
+                                  Format("names token 0x%08x at IL offset 0x%x, which is no user string inside the "
                                          "'#US' heap's %u bytes",
                                          token, start, tables.userStringsSize));
                 break;
@@ -329,11 +332,11 @@ bool CheckMethodCode(const uint8_t* code, uint32_t size, const MethodCodeTables&
     for (const auto& branch : scratch.branches)
     {
         if (branch.second < 0 || branch.second >= static_cast<int64_t>(size))
-            return Refuse(what, Format("branches from IL offset 0x%x to %lld, outside its %u bytes of code", branch.first,
-                                 static_cast<long long>(branch.second), size));
+            return Refuse(what, Format("branches from IL offset 0x%x to %lld, outside its %u bytes of code",
+                                       branch.first, static_cast<long long>(branch.second), size));
         if (starts[branch.second] == 0)
             return Refuse(what, Format("branches from IL offset 0x%x to 0x%x, inside another instruction", branch.first,
-                                 static_cast<uint32_t>(branch.second)));
+                                       static_cast<uint32_t>(branch.second)));
     }
     return true;
 }

@@ -51,7 +51,7 @@ struct MethodCodeTables
 // methods allocates only for its largest body.
 struct MethodCodeScratch
 {
-    std::vector<uint8_t> starts;                         // 1 at each instruction start, and at the code's end
+    std::vector<uint8_t> starts;                        // 1 at each instruction start, and at the code's end
     std::vector<std::pair<uint32_t, int64_t>> branches; // from, to
 };
 
