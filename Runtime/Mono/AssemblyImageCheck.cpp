@@ -431,7 +431,7 @@ AssemblyImageFault CheckMethodCodeOf(const ImageWalk& walk, uint32_t row, uint32
                                      const uint32_t* rows, const Heaps& heaps)
 {
     const MethodCodeTables tables = {rows, kTableCount, heaps.userStrings, heaps.userStringsSize};
-    core::string what;
+    core::string& what = walk.code->what;
     if (CheckMethodCode(walk.bytes + at, size, tables, *walk.code, what))
         return kAssemblyImageIntact;
     return walk.Fail(kAssemblyMethodCode, Format("the code of method %u (RVA 0x%x) %s", row, rva, what.c_str()));
@@ -441,7 +441,7 @@ AssemblyImageFault CheckMethodCodeOf(const ImageWalk& walk, uint32_t row, uint32
 // on one or at the code's end.
 bool ClauseRegionInside(const MethodCodeScratch& code, uint64_t offset, uint64_t length)
 {
-    return offset + 1 < code.starts.size() && IsInstructionBoundary(code, offset) &&
+    return offset < code.codeSize && IsInstructionBoundary(code, offset) &&
            IsInstructionBoundary(code, offset + length);
 }
 
@@ -455,7 +455,7 @@ AssemblyImageFault CheckExceptionClauses(const ImageWalk& walk, uint32_t row, ui
     const uint32_t clauseSize = fat ? 24 : 12;
     const uint32_t count = (dataSize - 4) / clauseSize;
     const MethodCodeTables tables = {rows, kTableCount, heaps.userStrings, heaps.userStringsSize};
-    const uint32_t codeSize = static_cast<uint32_t>(walk.code->starts.size() - 1);
+    const uint32_t codeSize = walk.code->codeSize;
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint8_t* clause = walk.bytes + at + 4 + static_cast<uint64_t>(i) * clauseSize;
@@ -495,7 +495,7 @@ AssemblyImageFault CheckExceptionClauses(const ImageWalk& walk, uint32_t row, ui
                              Format("exception clause %u of method %u (RVA 0x%x) has its filter at 0x%x, which is no "
                                     "instruction inside its %u bytes of code",
                                     i + 1, row, rva, classOrFilter, codeSize));
-        core::string what;
+        core::string& what = walk.code->what;
         if (flags == kClauseFlagsException &&
             !CheckTypeToken(classOrFilter, tables, Format("in exception clause %u", i + 1).c_str(), what))
             return walk.Fail(kAssemblyMethodCode,

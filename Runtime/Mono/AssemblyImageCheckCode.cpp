@@ -6,7 +6,8 @@
 
 namespace
 {
-// What follows an opcode.
+// What follows an opcode. The kinds from kBranch1 on have operands that
+// the decoder checks; the ones before it are skipped by their size.
 enum OperandKind : uint8_t
 {
     kUndefinedOpcode, // no instruction has this opcode
@@ -122,6 +123,40 @@ struct OpcodeTable
 
 constexpr OpcodeTable kOpcodes;
 
+// The decoder's step for one opcode: the size of its operand beside its
+// kind, so that the common instructions need no dispatch on the kind.
+struct OpcodeStep
+{
+    uint8_t operandSize;
+    OperandKind kind;
+};
+
+constexpr uint8_t OperandSize(OperandKind kind)
+{
+    return kind == kUndefinedOpcode || kind == kNoOperand ? 0
+           : kind == kOperand1 || kind == kBranch1        ? 1
+           : kind == kOperand2                            ? 2
+           : kind == kOperand8                            ? 8
+                                                          : 4; // 4-byte numbers, branches, tokens, the switch count
+}
+
+struct OpcodeSteps
+{
+    OpcodeStep oneByte[256];
+    OpcodeStep twoByte[256];
+
+    constexpr OpcodeSteps() : oneByte(), twoByte()
+    {
+        for (int op = 0; op < 256; ++op)
+        {
+            oneByte[op] = {OperandSize(kOpcodes.oneByte[op]), kOpcodes.oneByte[op]};
+            twoByte[op] = {OperandSize(kOpcodes.twoByte[op]), kOpcodes.twoByte[op]};
+        }
+    }
+};
+
+constexpr OpcodeSteps kSteps;
+
 // The token tables an operand kind may name, bit n for token type n.
 constexpr uint64_t Bit(uint32_t tokenType)
 {
@@ -131,6 +166,11 @@ const uint64_t kFieldTables = Bit(kTokenField) | Bit(kTokenMemberRef);
 const uint64_t kMethodTables = Bit(kTokenMethodDef) | Bit(kTokenMemberRef) | Bit(kTokenMethodSpec);
 const uint64_t kTypeTables = Bit(kTokenTypeDef) | Bit(kTokenTypeRef) | Bit(kTokenTypeSpec);
 const uint64_t kSignatureTables = Bit(kTokenStandAloneSig);
+const uint64_t kMemberTables = kFieldTables | kMethodTables | kTypeTables;
+// By operand kind, from kFieldToken to kSignatureToken.
+const uint64_t kTablesOfTokenKind[] = {kFieldTables, kMethodTables, kTypeTables, kMemberTables, kSignatureTables};
+static_assert(kSignatureToken - kFieldToken + 1 == sizeof(kTablesOfTokenKind) / sizeof(kTablesOfTokenKind[0]),
+              "one table set per token kind");
 
 const char* TablesTaken(uint64_t allowed)
 {
@@ -142,7 +182,7 @@ const char* TablesTaken(uint64_t allowed)
         return "a TypeDef, TypeRef or TypeSpec";
     if (allowed == kSignatureTables)
         return "a StandAloneSig";
-    return "a field, method or type";
+    return "a field, method or type"; // kMemberTables
 }
 
 uint32_t ReadU32(const uint8_t* p)
@@ -221,111 +261,82 @@ bool UserStringInside(const MethodCodeTables& tables, uint32_t offset)
 bool CheckMethodCode(const uint8_t* code, uint32_t size, const MethodCodeTables& tables, MethodCodeScratch& scratch,
                      core::string& what)
 {
-    scratch.starts.assign(static_cast<size_t>(size) + 1, 0);
+    if (scratch.starts.size() < static_cast<size_t>(size) + 1)
+        scratch.starts.resize(static_cast<size_t>(size) + 1);
+    scratch.codeSize = size;
     scratch.branches.clear();
     uint8_t* starts = scratch.starts.data();
+    memset(starts, 0, static_cast<size_t>(size) + 1);
     uint32_t at = 0;
     while (at < size)
     {
         const uint32_t start = at;
         starts[start] = 1;
-        OperandKind kind;
-        if (code[at] != kTwoBytePrefix)
-            kind = kOpcodes.oneByte[code[at++]];
-        else
+        const uint8_t first = code[at];
+        OpcodeStep step = kSteps.oneByte[first];
+        at += 1;
+        if (first == kTwoBytePrefix)
         {
-            if (size - at < 2)
+            if (at == size)
                 return Refuse(what, Format("ends inside the two-byte opcode at IL offset 0x%x", start));
-            kind = kOpcodes.twoByte[code[at + 1]];
-            at += 2;
+            step = kSteps.twoByte[code[at]];
+            at += 1;
         }
-        if (kind == kUndefinedOpcode)
+        if (step.kind == kUndefinedOpcode)
         {
-            if (code[start] == kTwoBytePrefix)
-                what = Format("holds the undefined opcode 0xfe 0x%02x at IL offset 0x%x", code[start + 1], start);
-            else
-                what = Format("holds the undefined opcode 0x%02x at IL offset 0x%x", code[start], start);
-            return false;
+            if (first == kTwoBytePrefix)
+                return Refuse(
+                    what, Format("holds the undefined opcode 0xfe 0x%02x at IL offset 0x%x", code[start + 1], start));
+            return Refuse(what, Format("holds the undefined opcode 0x%02x at IL offset 0x%x", first, start));
         }
-        uint32_t operand = 0;
-        switch (kind)
-        {
-            case kNoOperand:
-                break;
-            case kOperand1:
-            case kBranch1:
-                operand = 1;
-                break;
-            case kOperand2:
-                operand = 2;
-                break;
-            case kOperand8:
-                operand = 8;
-                break;
-            default: // 4-byte operands, tokens, the switch count
-                operand = 4;
-                break;
-        }
-        if (size - at < operand)
-            return Refuse(what,
-                          Format("holds at IL offset 0x%x an instruction whose %u-byte operand runs past the code's "
-                                 "%u bytes",
-                                 start, operand, size));
+        if (size - at < step.operandSize)
+            return Refuse(what, Format("holds at IL offset 0x%x an instruction whose %u-byte operand runs past the "
+                                       "code's %u bytes",
+                                       start, step.operandSize, size));
         const uint8_t* value = code + at;
-        at += operand;
-        switch (kind)
+        at += step.operandSize;
+        if (step.kind < kBranch1)
+            continue;
+        if (step.kind >= kFieldToken && step.kind <= kSignatureToken)
+        {
+            const uint64_t allowed = kTablesOfTokenKind[step.kind - kFieldToken];
+            const uint32_t token = ReadU32(value);
+            if (!TokenNamesRow(token, allowed, tables))
+                return Refuse(what, TokenFault(token, allowed, tables, Format("at IL offset 0x%x", start).c_str()));
+            continue;
+        }
+        switch (step.kind)
         {
             case kBranch1:
                 scratch.branches.emplace_back(start, static_cast<int64_t>(at) + static_cast<int8_t>(value[0]));
-                break;
+                continue;
             case kBranch4:
                 scratch.branches.emplace_back(start, static_cast<int64_t>(at) + ReadI32(value));
-                break;
+                continue;
             case kSwitch:
             {
                 const uint32_t count = ReadU32(value);
                 if ((size - at) / 4 < count)
-                    return Refuse(what,
-                                  Format("holds at IL offset 0x%x a switch of %u targets running past the code's %u "
-                                         "bytes",
-                                         start, count, size));
+                    return Refuse(what, Format("holds at IL offset 0x%x a switch of %u targets running past the "
+                                               "code's %u bytes",
+                                               start, count, size));
                 const uint8_t* targets = code + at;
                 at += count * 4;
                 for (uint32_t i = 0; i < count; ++i)
                     scratch.branches.emplace_back(start, static_cast<int64_t>(at) + ReadI32(targets + i * 4));
-                break;
-            }
-            case kFieldToken:
-            case kMethodToken:
-            case kTypeToken:
-            case kMemberToken:
-            case kSignatureToken:
-            {
-                const uint64_t allowed = kind == kFieldToken    ? kFieldTables
-                                         : kind == kMethodToken ? kMethodTables
-                                         : kind == kTypeToken   ? kTypeTables
-                                         : kind == kMemberToken ? (kFieldTables | kMethodTables | kTypeTables)
-                                                                : kSignatureTables;
-                const uint32_t token = ReadU32(value);
-                if (!TokenNamesRow(token, allowed, tables))
-                {
-                    what = TokenFault(token, allowed, tables, Format("at IL offset 0x%x", start).c_str());
-                    return false;
-                }
-                break;
+                continue;
             }
             case kStringToken:
             {
                 const uint32_t token = ReadU32(value);
                 if ((token >> 24) != kTokenUserString || !UserStringInside(tables, token & 0xFFFFFF))
-                    return Refuse(what,
-                                  Format("names token 0x%08x at IL offset 0x%x, which is no user string inside the "
-                                         "'#US' heap's %u bytes",
-                                         token, start, tables.userStringsSize));
-                break;
+                    return Refuse(what, Format("names token 0x%08x at IL offset 0x%x, which is no user string inside "
+                                               "the '#US' heap's %u bytes",
+                                               token, start, tables.userStringsSize));
+                continue;
             }
             default:
-                break;
+                continue;
         }
     }
     starts[size] = 1;

@@ -51,8 +51,10 @@ struct MethodCodeTables
 // methods allocates only for its largest body.
 struct MethodCodeScratch
 {
-    std::vector<uint8_t> starts;                        // 1 at each instruction start, and at the code's end
+    uint32_t codeSize = 0;                              // of the code last decoded
+    std::vector<uint8_t> starts;                        // [0, codeSize]: 1 at each instruction start and the end
     std::vector<std::pair<uint32_t, int64_t>> branches; // from, to
+    core::string what;                                  // for the callers' refusals, made once
 };
 
 // Decodes `code` of `size` bytes. True when every instruction passes; then
@@ -67,7 +69,7 @@ bool CheckMethodCode(const uint8_t* code, uint32_t size, const MethodCodeTables&
 // last passed with this scratch, or its end.
 inline bool IsInstructionBoundary(const MethodCodeScratch& scratch, uint64_t offset)
 {
-    return offset < scratch.starts.size() && scratch.starts[offset] != 0;
+    return offset <= scratch.codeSize && scratch.starts[offset] != 0;
 }
 
 // Whether `token` names a row of TypeDef, TypeRef or TypeSpec, as an
