@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Runtime/Mono/AssemblyImageCheckCode.h"
+
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/VirtualFileSystem/LocalFileKind.h"
@@ -313,6 +315,7 @@ struct ImageWalk
     const uint8_t* sections; // the section table
     uint32_t sectionCount;
     core::string* reason;
+    MethodCodeScratch* code; // reused by every method body's code check
 
     AssemblyImageFault Fail(AssemblyImageFault fault, const core::string& text) const
     {
@@ -371,6 +374,8 @@ struct Heaps
     uint32_t guidSize;
     const uint8_t* blob;
     uint32_t blobSize;
+    const uint8_t* userStrings;
+    uint32_t userStringsSize;
 };
 
 // Whether a column of a table is a member list: the first of a run of rows
@@ -421,9 +426,89 @@ bool BlobInside(const Heaps& heaps, uint32_t index)
 const uint32_t kStandAloneSigToken = 0x11;
 const uint32_t kMaxMethodDataSections = 64;
 
+// The IL of method row `row` at `rva`, `size` bytes at file offset `at`.
+AssemblyImageFault CheckMethodCodeOf(const ImageWalk& walk, uint32_t row, uint32_t rva, uint64_t at, uint32_t size,
+                                     const uint32_t* rows, const Heaps& heaps)
+{
+    const MethodCodeTables tables = {rows, kTableCount, heaps.userStrings, heaps.userStringsSize};
+    core::string& what = walk.code->what;
+    if (CheckMethodCode(walk.bytes + at, size, tables, *walk.code, what))
+        return kAssemblyImageIntact;
+    return walk.Fail(kAssemblyMethodCode, Format("the code of method %u (RVA 0x%x) %s", row, rva, what.c_str()));
+}
+
+// One region of an exception clause: it starts on an instruction and ends
+// on one or at the code's end.
+bool ClauseRegionInside(const MethodCodeScratch& code, uint64_t offset, uint64_t length)
+{
+    return offset < code.codeSize && IsInstructionBoundary(code, offset) &&
+           IsInstructionBoundary(code, offset + length);
+}
+
+// The exception clauses of the data section at file offset `at`, `dataSize`
+// bytes, against the code that CheckMethodCodeOf passed last.
+AssemblyImageFault CheckExceptionClauses(const ImageWalk& walk, uint32_t row, uint32_t rva, uint64_t at, bool fat,
+                                         uint32_t dataSize, const uint32_t* rows, const Heaps& heaps)
+{
+    const uint32_t kClauseFlagsException = 0;
+    const uint32_t kClauseFlagsFilter = 1;
+    const uint32_t clauseSize = fat ? 24 : 12;
+    const uint32_t count = (dataSize - 4) / clauseSize;
+    const MethodCodeTables tables = {rows, kTableCount, heaps.userStrings, heaps.userStringsSize};
+    const uint32_t codeSize = walk.code->codeSize;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* clause = walk.bytes + at + 4 + static_cast<uint64_t>(i) * clauseSize;
+        uint32_t flags, tryOffset, tryLength, handlerOffset, handlerLength;
+        if (fat)
+        {
+            flags = ReadU32(clause);
+            tryOffset = ReadU32(clause + 4);
+            tryLength = ReadU32(clause + 8);
+            handlerOffset = ReadU32(clause + 12);
+            handlerLength = ReadU32(clause + 16);
+        }
+        else
+        {
+            flags = ReadU16(clause);
+            tryOffset = ReadU16(clause + 2);
+            tryLength = clause[4];
+            handlerOffset = ReadU16(clause + 5);
+            handlerLength = clause[7];
+        }
+        const uint32_t classOrFilter = ReadU32(clause + (fat ? 20 : 8));
+        const char* region = nullptr;
+        if (!ClauseRegionInside(*walk.code, tryOffset, tryLength))
+            region = "try block";
+        else if (!ClauseRegionInside(*walk.code, handlerOffset, handlerLength))
+            region = "handler";
+        if (region != nullptr)
+            return walk.Fail(kAssemblyMethodCode,
+                             Format("exception clause %u of method %u (RVA 0x%x) has a %s (try at 0x%x, %u bytes; "
+                                    "handler at 0x%x, %u bytes) that does not fall on instructions inside its %u "
+                                    "bytes of code",
+                                    i + 1, row, rva, region, tryOffset, tryLength, handlerOffset, handlerLength,
+                                    codeSize));
+        if (flags == kClauseFlagsFilter &&
+            (classOrFilter >= codeSize || !IsInstructionBoundary(*walk.code, classOrFilter)))
+            return walk.Fail(kAssemblyMethodCode,
+                             Format("exception clause %u of method %u (RVA 0x%x) has its filter at 0x%x, which is no "
+                                    "instruction inside its %u bytes of code",
+                                    i + 1, row, rva, classOrFilter, codeSize));
+        core::string& what = walk.code->what;
+        if (flags == kClauseFlagsException &&
+            !CheckTypeToken(classOrFilter, tables, Format("in exception clause %u", i + 1).c_str(), what))
+            return walk.Fail(kAssemblyMethodCode,
+                             Format("the code of method %u (RVA 0x%x) %s", row, rva, what.c_str()));
+    }
+    return kAssemblyImageIntact;
+}
+
 // The body of method row `row` at `rva`: its header, code, local signature
-// token and extra data sections inside one section's data each.
-AssemblyImageFault CheckMethodBody(const ImageWalk& walk, uint32_t row, uint32_t rva, const uint32_t* rows)
+// token and extra data sections inside one section's data each, its IL and
+// its exception clauses.
+AssemblyImageFault CheckMethodBody(const ImageWalk& walk, uint32_t row, uint32_t rva, const uint32_t* rows,
+                                   const Heaps& heaps)
 {
     uint64_t at = 0;
     if (!walk.MapRange(rva, 1, at))
@@ -437,7 +522,7 @@ AssemblyImageFault CheckMethodBody(const ImageWalk& walk, uint32_t row, uint32_t
             return walk.Fail(
                 kAssemblyMethodBody,
                 Format("the %u bytes of code of method %u (RVA 0x%x) run past its section's data", codeSize, row, rva));
-        return kAssemblyImageIntact;
+        return CheckMethodCodeOf(walk, row, rva, at + 1, codeSize, rows, heaps);
     }
     if ((first & 3) != 3)
         return walk.Fail(kAssemblyMethodBody, Format("the body of method %u (RVA 0x%x) starts with 0x%02x, which is "
@@ -466,9 +551,10 @@ AssemblyImageFault CheckMethodBody(const ImageWalk& walk, uint32_t row, uint32_t
                          Format("method %u (RVA 0x%x) names its locals with token 0x%08x, which is no row of the "
                                 "table StandAloneSig (%u rows)",
                                 row, rva, localSignature, rows[kStandAloneSig]));
+    const AssemblyImageFault code = CheckMethodCodeOf(walk, row, rva, at + kFatHeaderSize, codeSize, rows, heaps);
     const uint16_t kMoreSections = 0x08;
-    if ((flags & kMoreSections) == 0)
-        return kAssemblyImageIntact;
+    if (code != kAssemblyImageIntact || (flags & kMoreSections) == 0)
+        return code;
     uint64_t section = (static_cast<uint64_t>(rva) + kFatHeaderSize + codeSize + 3) & ~static_cast<uint64_t>(3);
     for (uint32_t n = 0; n < kMaxMethodDataSections; ++n)
     {
@@ -483,6 +569,13 @@ AssemblyImageFault CheckMethodBody(const ImageWalk& walk, uint32_t row, uint32_t
                              Format("a data section of method %u (RVA 0x%x) gives %u bytes, which are not inside its "
                                     "section's data",
                                     row, rva, dataSize));
+        const uint8_t kExceptionTable = 0x01;
+        if ((kind & kExceptionTable) != 0)
+        {
+            const AssemblyImageFault clauses = CheckExceptionClauses(walk, row, rva, at, fat, dataSize, rows, heaps);
+            if (clauses != kAssemblyImageIntact)
+                return clauses;
+        }
         if ((kind & 0x80) == 0)
             return kAssemblyImageIntact;
         section = (section + dataSize + 3) & ~static_cast<uint64_t>(3);
@@ -545,7 +638,7 @@ AssemblyImageFault CheckRows(const ImageWalk& walk, const uint8_t* row, uint8_t 
                     case kFixed4:
                         if (t == kMethodDef && c == 0 && value != 0)
                         {
-                            const AssemblyImageFault body = CheckMethodBody(walk, r, value, rows);
+                            const AssemblyImageFault body = CheckMethodBody(walk, r, value, rows, heaps);
                             if (body != kAssemblyImageIntact)
                                 return body;
                         }
@@ -740,7 +833,7 @@ AssemblyImageFault CheckMetadata(const ImageWalk& walk, uint64_t start, uint32_t
     uint64_t tablesStart = 0;
     uint32_t tablesSize = 0;
     const char* tablesName = nullptr;
-    Heaps heaps = {nullptr, 0, 0, nullptr, 0};
+    Heaps heaps = {nullptr, 0, 0, nullptr, 0, nullptr, 0};
 
     uint64_t at = countAt + 2;
     for (uint16_t s = 0; s < streamCount; ++s)
@@ -781,6 +874,11 @@ AssemblyImageFault CheckMetadata(const ImageWalk& walk, uint64_t start, uint32_t
                 heaps.strings = metadata + offset;
                 heaps.stringsSize = length;
             }
+            else if (k == 3)
+            {
+                heaps.userStrings = metadata + offset;
+                heaps.userStringsSize = length;
+            }
             else if (k == 4)
                 heaps.guidSize = length;
             else if (k == 5)
@@ -808,7 +906,8 @@ AssemblyImageFault CheckMetadata(const ImageWalk& walk, uint64_t start, uint32_t
 
 AssemblyImageFault CheckAssemblyImage(const void* data, size_t size, core::string& reason)
 {
-    ImageWalk walk = {static_cast<const uint8_t*>(data), size, nullptr, 0, &reason};
+    MethodCodeScratch code;
+    ImageWalk walk = {static_cast<const uint8_t*>(data), size, nullptr, 0, &reason, &code};
     const uint8_t* bytes = walk.bytes;
     if (data == nullptr || size < kMinAssemblyFileSize || size > kMaxAssemblyFileSize)
         return walk.Fail(kAssemblyFileSize, Format("its size of %llu bytes is outside %llu to %llu bytes",

@@ -34,9 +34,16 @@
 // field's initial data mapped. The runtime follows these without bounds of
 // its own and aborts or overflows on a bad one.
 //
-// What it does not judge is what the heaps hold (names, signatures, IL):
-// a damage there is a valid image with other contents, which the runtime
-// reports as a missing or invalid member.
+// Then each body's IL, decoded instruction by instruction: opcodes defined,
+// operands inside the code, branch and switch targets on instruction
+// starts, tokens naming rows of the tables their opcodes take, user strings
+// inside '#US' (AssemblyImageCheckCode.h); and each exception clause's try,
+// handler and filter on instruction starts inside the code, an exception
+// class naming a type row. The JIT aborts on each of these.
+//
+// What it does not judge is what the heaps hold (names, signatures) or what
+// the code computes: a damage there is a valid image with other contents,
+// which the runtime reports as a missing or invalid member or program.
 // Pure functions over bytes; any thread.
 
 enum AssemblyImageFault : int32_t
@@ -70,6 +77,7 @@ enum AssemblyImageFault : int32_t
     kAssemblyRowIndex,        // a row's table or coded index naming no row, or a member list running backwards
     kAssemblyHeapContents,    // the "#Strings" heap not ending in a NUL byte
     kAssemblyMethodBody,      // a method body or field data outside the sections, or a body header not valid
+    kAssemblyMethodCode,      // a body's IL or exception clauses not valid (AssemblyImageCheckCode.h)
 };
 
 // The largest assembly file the player reads; the runtime takes 32-bit

@@ -1,8 +1,11 @@
 #include "Runtime/Mono/AssemblyImageCheck.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "Runtime/Mono/AssemblyImageCheckCode.h"
 
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -121,7 +124,7 @@ struct ImageLayout
     struct Rows
     {
         size_t module, typeRef, typeDef, methodDef;
-        size_t stringWidth, typeDefSize;
+        size_t stringWidth, typeDefSize, methodDefSize;
         uint32_t typeRefCount, typeDefCount, methodCount;
     };
     Rows FirstRows(const std::string& image) const
@@ -154,6 +157,7 @@ struct ImageLayout
         first.typeDef = first.typeRef + rows[1] * (resolutionScope + 2 * sw);
         first.typeDefSize = 4 + 2 * sw + typeDefOrRef + index(4) + index(6);
         first.methodDef = first.typeDef + rows[2] * first.typeDefSize + rows[4] * (2 + sw + bw);
+        first.methodDefSize = 8 + sw + bw + index(8);
         return first;
     }
     // The file offset of a present table's row count.
@@ -313,6 +317,221 @@ const Damage kDamages[] = {
          Put32(image, tables.headerAt + 4, tables.size - 8);
      }},
 };
+
+// --- Method bodies ------------------------------------------------------------------
+
+// A method body of an intact image, found from its MethodDef row.
+struct MethodBody
+{
+    uint32_t row, rva;
+    size_t code; // file offset of the IL
+    uint32_t codeSize;
+    size_t clauses = 0; // file offset of the first exception clause; 0: none
+    bool fatClauses = false;
+};
+
+std::vector<MethodBody> MethodBodies(const std::string& image, const ImageLayout& layout)
+{
+    const ImageLayout::Rows rows = layout.FirstRows(image);
+    std::vector<MethodBody> bodies;
+    for (uint32_t r = 0; r < rows.methodCount; ++r)
+    {
+        MethodBody body;
+        body.row = r + 1;
+        body.rva = Get32(image, rows.methodDef + r * rows.methodDefSize);
+        if (body.rva == 0)
+            continue;
+        const size_t at = layout.FileOffset(image, body.rva);
+        const uint8_t first = static_cast<uint8_t>(image[at]);
+        if ((first & 3) == 2)
+        {
+            body.code = at + 1;
+            body.codeSize = first >> 2;
+        }
+        else
+        {
+            body.code = at + 12;
+            body.codeSize = Get32(image, at + 4);
+            const uint32_t sectionRva = (body.rva + 12 + body.codeSize + 3) & ~3u;
+            const size_t section = layout.FileOffset(image, sectionRva);
+            if ((first & 0x08) != 0 && (image[section] & 0x01) != 0)
+            {
+                body.clauses = section + 4;
+                body.fatClauses = (image[section] & 0x40) != 0;
+            }
+        }
+        bodies.push_back(body);
+    }
+    return bodies;
+}
+
+// A damage of one body's code: the code is first filled with nop, so that
+// what the damage writes at its start is the only instruction that is not.
+struct CodeDamage
+{
+    const char* name;
+    uint32_t leastCodeSize;
+    void (*apply)(std::string& image, const MethodBody& body);
+    const char* expected; // what the reason says after "the code of method N (RVA 0x...) "
+};
+
+void PutCode(std::string& image, const MethodBody& body, std::initializer_list<uint8_t> bytes)
+{
+    memset(&image[body.code], 0x00, body.codeSize);
+    size_t at = body.code;
+    for (uint8_t b : bytes)
+        image[at++] = static_cast<char>(b);
+}
+
+const CodeDamage kCodeDamages[] = {
+    // A damaged data folder's game script that aborted the JIT's class loader.
+    {"ldsfld token damaged into 0x7fffffff", 5,
+     [](std::string& image, const MethodBody& body) {
+         PutCode(image, body, {0x7E, 0xFF, 0xFF, 0xFF, 0x7F});
+     },
+     "names token 0x7fffffff at IL offset 0x0, which is not a Field or MemberRef token"},
+    {"undefined opcode", 1, [](std::string& image, const MethodBody& body) { PutCode(image, body, {0xA6}); },
+     "holds the undefined opcode 0xa6 at IL offset 0x0"},
+    // A branch offset damaged into -1: the target is the branch's own operand.
+    {"br.s -1", 2,
+     [](std::string& image, const MethodBody& body) {
+         PutCode(image, body, {0x2B, 0xFF});
+     },
+     "branches from IL offset 0x0 to 0x1, inside another instruction"},
+    {"br past the code", 5,
+     [](std::string& image, const MethodBody& body)
+     {
+         PutCode(image, body, {0x38});
+         Put32(image, body.code + 1, body.codeSize);
+     },
+     nullptr},
+    {"ldc.i4 cut by the code's end", 1,
+     [](std::string& image, const MethodBody& body)
+     {
+         PutCode(image, body, {});
+         image[body.code + body.codeSize - 1] = 0x20;
+     },
+     nullptr},
+    {"ldstr past the #US heap", 5,
+     [](std::string& image, const MethodBody& body) {
+         PutCode(image, body, {0x72, 0xFF, 0xFF, 0xFF, 0x70});
+     },
+     nullptr},
+    {"calli with a method token", 5,
+     [](std::string& image, const MethodBody& body) {
+         PutCode(image, body, {0x29, 0x01, 0x00, 0x00, 0x06});
+     },
+     "names token 0x06000001 at IL offset 0x0, which is not a StandAloneSig token"},
+};
+
+// The native tests' own assemblies and every assembly of the demo's
+// Managed folder: the engine modules, the class library and the game's.
+std::vector<core::string> AllBuiltAssemblies()
+{
+    std::vector<core::string> relatives;
+    for (const char* folder : {"TestAssemblies", "Data/Managed"})
+    {
+        std::set<core::string> names;
+        GetFolderContentsAtPath(ImageCheckAssemblyPath(folder), names, kRelativeToBasePath,
+                                ImageCheckAssemblyPath(folder));
+        for (const core::string& name : names)
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0)
+                relatives.push_back(AppendPathName(folder, name));
+    }
+    return relatives;
+}
+
+// --- The IL decoder on its own ---------------------------------------------------------
+
+// Row counts by token type, and a '#US' heap: its empty entry, "a" at 1,
+// and at 5 a length prefix of 127 with nothing after it.
+struct CodeTablesFixture
+{
+    uint32_t rows[45] = {};
+    const uint8_t userStrings[6] = {0x00, 0x03, 'a', 0x00, 0x00, 0x7F};
+    MethodCodeTables tables;
+    MethodCodeScratch scratch;
+
+    CodeTablesFixture()
+    {
+        rows[kTokenTypeRef] = 2;
+        rows[kTokenTypeDef] = 2;
+        rows[kTokenField] = 3;
+        rows[kTokenMethodDef] = 3;
+        rows[kTokenMemberRef] = 2;
+        rows[kTokenStandAloneSig] = 1;
+        rows[kTokenTypeSpec] = 1;
+        rows[kTokenMethodSpec] = 1;
+        tables = {rows, 45, userStrings, sizeof(userStrings)};
+    }
+};
+
+struct CodeCase
+{
+    const char* name;
+    std::vector<uint8_t> code;
+    const char* refusal; // null: the code passes
+};
+
+// A token's four bytes.
+#define TOKEN(type, row) uint8_t(row), uint8_t((row) >> 8), uint8_t((row) >> 16), uint8_t(type)
+
+// Each case's bytes grouped as its instructions, as written.
+// clang-format off
+const CodeCase kCodeCases[] = {
+    {"every operand kind",
+     {0x00, 0x0E, 0x01, 0x1F, 0x80, 0x20, 1, 2, 3, 4, 0x21, 1, 2, 3, 4, 5, 6, 7, 8, 0x22, 0, 0, 0x80, 0x3F, 0x23, 0, 0,
+      0, 0, 0, 0, 0xF0, 0x3F, 0xFE, 0x09, 0x01, 0x00, 0xFE, 0x12, 0x04, 0x7B, TOKEN(0x04, 3), 0x7D, TOKEN(0x0A, 2),
+      0x28, TOKEN(0x06, 1), 0x6F, TOKEN(0x2B, 1), 0x73, TOKEN(0x0A, 1), 0x8C, TOKEN(0x1B, 1), 0xA5, TOKEN(0x01, 2),
+      0xD0, TOKEN(0x04, 1), 0xD0, TOKEN(0x02, 2), 0xD0, TOKEN(0x2B, 1), 0x29, TOKEN(0x11, 1), 0x72, TOKEN(0x70, 1),
+      0x72, TOKEN(0x70, 4), 0xFE, 0x06, TOKEN(0x06, 3), 0xFE, 0x16, TOKEN(0x02, 1), 0xFE, 0x15, TOKEN(0x01, 1), 0xFE,
+      0x1C, TOKEN(0x1B, 1), 0x2A},
+     nullptr},
+    {"branches back, forward, to the next instruction and by switch",
+     // 0: br.s +2 (to 4); 2: br.s -4 (to 0); 4: switch (to 0, 2, 26); 21: leave +0 (to 26); 26: ret
+     {0x2B, 0x02, 0x2B, 0xFC, 0x45, 3, 0, 0, 0, 0xEB, 0xFF, 0xFF, 0xFF, 0xED, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 0xDD, 0, 0,
+      0, 0, 0x2A},
+     nullptr},
+    {"switch target inside an operand",
+     {0x2B, 0x02, 0x2B, 0xFC, 0x45, 3, 0, 0, 0, 0xEB, 0xFF, 0xFF, 0xFF, 0xED, 0xFF, 0xFF, 0xFF, 4, 0, 0, 0, 0xDD, 0, 0,
+      0, 0, 0x2A},
+     "branches from IL offset 0x4 to 0x19, inside another instruction"},
+    {"undefined one-byte opcode 0x24", {0x00, 0x24}, "holds the undefined opcode 0x24 at IL offset 0x1"},
+    {"undefined one-byte opcode 0xff", {0xFF}, "holds the undefined opcode 0xff at IL offset 0x0"},
+    {"undefined two-byte opcode", {0xFE, 0x1F}, "holds the undefined opcode 0xfe 0x1f at IL offset 0x0"},
+    {"two-byte opcode cut by the end", {0x00, 0xFE}, "ends inside the two-byte opcode at IL offset 0x1"},
+    {"ldc.i8 cut by the end", {0x21, 1, 2, 3, 4, 5, 6, 7},
+     "holds at IL offset 0x0 an instruction whose 8-byte operand runs past the code's 8 bytes"},
+    {"token cut by the end", {0x7B, 1, 0, 0}, "whose 4-byte operand runs past"},
+    {"ldarg cut by the end", {0xFE, 0x09, 1}, "whose 2-byte operand runs past"},
+    {"switch table past the end", {0x45, 2, 0, 0, 0, 0, 0, 0, 0},
+     "holds at IL offset 0x0 a switch of 2 targets running past the code's 9 bytes"},
+    {"switch count 0xffffffff", {0x45, 0xFF, 0xFF, 0xFF, 0xFF, 0x2A}, "a switch of 4294967295 targets"},
+    {"branch to the code's end", {0x2B, 0x00}, "branches from IL offset 0x0 to 2, outside its 2 bytes of code"},
+    {"branch before the code", {0x00, 0x38, 0x00, 0x00, 0x00, 0x80},
+     "branches from IL offset 0x1 to -2147483642, outside"},
+    {"leave.s into its own operand", {0xDE, 0xFF}, "branches from IL offset 0x0 to 0x1, inside another instruction"},
+    {"field opcode with a type token", {0x7B, TOKEN(0x02, 1)},
+     "names token 0x02000001 at IL offset 0x0, which is not a Field or MemberRef token"},
+    {"field opcode with row 0", {0x7E, TOKEN(0x04, 0)},
+     "names token 0x04000000 at IL offset 0x0, whose row 0 is not a row of its table (3 rows)"},
+    {"field opcode past the rows", {0x80, TOKEN(0x0A, 3)}, "whose row 3 is not a row of its table (2 rows)"},
+    {"call with a field token", {0x28, TOKEN(0x04, 1)}, "which is not a MethodDef, MemberRef or MethodSpec token"},
+    {"ldvirtftn past the MethodSpec rows", {0xFE, 0x07, TOKEN(0x2B, 2)}, "whose row 2 is not a row"},
+    {"box with a method token", {0x8C, TOKEN(0x06, 1)}, "which is not a TypeDef, TypeRef or TypeSpec token"},
+    {"constrained. with row 0", {0xFE, 0x16, TOKEN(0x1B, 0)}, "whose row 0 is not a row"},
+    {"ldtoken with a signature token", {0xD0, TOKEN(0x11, 1)}, "which is not a field, method or type token"},
+    {"ldtoken with a token type past the tables", {0xD0, TOKEN(0x7F, 1)}, "which is not a field, method or type"},
+    {"calli with a method token", {0x29, TOKEN(0x06, 1)}, "which is not a StandAloneSig token"},
+    {"ldstr with a field token", {0x72, TOKEN(0x04, 1)},
+     "names token 0x04000001 at IL offset 0x0, which is no user string inside the '#US' heap's 6 bytes"},
+    {"ldstr at the heap's empty entry", {0x72, TOKEN(0x70, 0)}, "which is no user string"},
+    {"ldstr past the heap", {0x72, TOKEN(0x70, 6)}, "which is no user string"},
+    {"ldstr whose length runs past the heap", {0x72, TOKEN(0x70, 5)}, "which is no user string"},
+    {"empty code", {}, nullptr},
+};
+// clang-format on
+#undef TOKEN
 } // namespace
 
 UNIT_TEST_SUITE(AssemblyImageCheck)
@@ -329,6 +548,157 @@ UNIT_TEST_SUITE(AssemblyImageCheck)
                 printf("%s: %s\n", relative, reason.c_str());
             CHECK_EQUAL(kAssemblyImageIntact, fault);
         }
+    }
+
+    TEST(EveryBuiltAssembly_PassesIntact)
+    {
+        const std::vector<core::string> relatives = AllBuiltAssemblies();
+        CHECK(relatives.size() >= 40);
+        for (const core::string& relative : relatives)
+        {
+            const std::string image = ReadImageCheckAssembly(relative.c_str());
+            core::string reason;
+            const AssemblyImageFault fault = CheckAssemblyImage(image.data(), image.size(), reason);
+            if (fault != kAssemblyImageIntact)
+                printf("%s: %s\n", relative.c_str(), reason.c_str());
+            CHECK_EQUAL(kAssemblyImageIntact, fault);
+        }
+    }
+
+    TEST_FIXTURE(CodeTablesFixture, MethodCode_TableOfCases_PassOrAreRefusedWithTheirFault)
+    {
+        for (const CodeCase& c : kCodeCases)
+        {
+            core::string what;
+            const bool passed =
+                CheckMethodCode(c.code.data(), static_cast<uint32_t>(c.code.size()), tables, scratch, what);
+            const bool expected = c.refusal == nullptr;
+            if (passed != expected || (!passed && strstr(what.c_str(), c.refusal) == nullptr))
+                printf("%s: %s\n", c.name, passed ? "passed" : what.c_str());
+            CHECK_EQUAL(expected, passed);
+            if (!passed && c.refusal != nullptr)
+                CHECK(strstr(what.c_str(), c.refusal) != nullptr);
+        }
+    }
+
+    TEST_FIXTURE(CodeTablesFixture, MethodCode_Passed_MarksInstructionStartsAndTheEnd)
+    {
+        const uint8_t code[] = {0x00, 0x20, 1, 2, 3, 4, 0xFE, 0x09, 0, 0, 0x2A}; // nop; ldc.i4; ldarg; ret
+        core::string what;
+        CHECK(CheckMethodCode(code, sizeof(code), tables, scratch, what));
+        std::vector<uint32_t> boundaries;
+        for (uint32_t offset = 0; offset <= sizeof(code) + 1; ++offset)
+            if (IsInstructionBoundary(scratch, offset))
+                boundaries.push_back(offset);
+        const std::vector<uint32_t> expected = {0, 1, 6, 10, 11};
+        CHECK(expected == boundaries);
+    }
+
+    TEST(DamagedMethodBodies_AreRefusedWithMethodAndOffset)
+    {
+        int damaged = 0, withCode = 0;
+        for (const char* relative : kImageCheckAssemblies)
+        {
+            const std::string intact = ReadImageCheckAssembly(relative);
+            const ImageLayout layout(intact);
+            const std::vector<MethodBody> bodies = MethodBodies(intact, layout);
+            withCode += bodies.empty() ? 0 : 1;
+            for (const CodeDamage& damage : kCodeDamages)
+            {
+                const MethodBody* body = nullptr;
+                for (const MethodBody& candidate : bodies)
+                    if (candidate.codeSize >= damage.leastCodeSize)
+                    {
+                        body = &candidate;
+                        break;
+                    }
+                if (body == nullptr)
+                    continue;
+                std::string image = intact;
+                damage.apply(image, *body);
+                core::string reason;
+                const AssemblyImageFault fault = CheckAssemblyImage(image.data(), image.size(), reason);
+                if (fault != kAssemblyMethodCode)
+                    printf("%s, %s: fault %d (%s)\n", relative, damage.name, static_cast<int>(fault), reason.c_str());
+                CHECK_EQUAL(kAssemblyMethodCode, fault);
+                const core::string prefix = Format("the code of method %u (RVA 0x%x) ", body->row, body->rva);
+                CHECK_EQUAL(prefix, reason.substr(0, prefix.size()));
+                if (damage.expected != nullptr)
+                    CHECK_EQUAL(prefix + damage.expected, reason);
+                ++damaged;
+            }
+        }
+        const int kDamagesPerAssembly = sizeof(kCodeDamages) / sizeof(kCodeDamages[0]);
+        CHECK(withCode >= 5); // KavexEngine.dll has no methods
+        CHECK_EQUAL(kDamagesPerAssembly * withCode, damaged);
+    }
+
+    TEST(DamagedExceptionClauses_AreRefused)
+    {
+        // A clause's region or filter moved off the instructions of its code.
+        enum Field
+        {
+            kTryOffset,
+            kTryEnd,
+            kHandlerOffset,
+            kClassToken,
+        };
+        const struct
+        {
+            Field field;
+            const char* refusal;
+        } cases[] = {
+            {kTryOffset, "has a try block"},
+            {kTryEnd, "has a try block"},
+            {kHandlerOffset, "has a handler"},
+            {kClassToken, "in exception clause 1"},
+        };
+        int damaged = 0;
+        for (const core::string& relative : AllBuiltAssemblies())
+        {
+            const std::string intact = ReadImageCheckAssembly(relative.c_str());
+            const ImageLayout layout(intact);
+            for (const MethodBody& body : MethodBodies(intact, layout))
+            {
+                // A first clause that catches a type, so that each case below applies.
+                if (body.clauses == 0 || (body.fatClauses ? Get32(intact, body.clauses) : intact[body.clauses]) != 0)
+                    continue;
+                for (const auto& c : cases)
+                {
+                    std::string image = intact;
+                    const size_t at = body.clauses;
+                    const uint32_t outside = body.codeSize + 1;
+                    switch (c.field)
+                    {
+                        case kTryOffset:
+                            body.fatClauses ? Put32(image, at + 4, outside) : Put16(image, at + 2, outside);
+                            break;
+                        case kTryEnd:
+                            if (body.fatClauses)
+                                Put32(image, at + 8, outside);
+                            else
+                                image[at + 4] = static_cast<char>(0xFF);
+                            break;
+                        case kHandlerOffset:
+                            body.fatClauses ? Put32(image, at + 12, outside) : Put16(image, at + 5, outside);
+                            break;
+                        case kClassToken:
+                            Put32(image, at + (body.fatClauses ? 20 : 8), 0x04000001);
+                            break;
+                    }
+                    core::string reason;
+                    const AssemblyImageFault fault = CheckAssemblyImage(image.data(), image.size(), reason);
+                    if (fault != kAssemblyMethodCode || strstr(reason.c_str(), c.refusal) == nullptr)
+                        printf("%s, clause of method %u: fault %d (%s)\n", relative.c_str(), body.row,
+                               static_cast<int>(fault), reason.c_str());
+                    CHECK_EQUAL(kAssemblyMethodCode, fault);
+                    CHECK(strstr(reason.c_str(), c.refusal) != nullptr);
+                }
+                ++damaged;
+                break;
+            }
+        }
+        CHECK(damaged > 0);
     }
 
     TEST(DamagedCopies_AreRefusedWithTheirReason)
