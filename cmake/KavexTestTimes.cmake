@@ -64,6 +64,7 @@ set(KAVEX_ENTRY_TIMES
   "PlayerRun.DamagedAssembly                   3    5    -"
   "PlayerRun.DamagedScene.halved               3    5    -"
   "PlayerRun.DamagedScene.child                3    5    -"
+  "PlayerRun.DamagedScene.script               3    5    -"
   "PlayerRun.DamagedDataFolders                 -   70    -"
   "PlayerRun.SIGTERMDuringStartup             15   34    -"
   "PlayerWindow.X11window                      6    8    -"

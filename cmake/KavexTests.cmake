@@ -239,8 +239,9 @@ add_test(NAME PlayerRun.SIGTERMDuringStartup
 kavex_player_run_properties(PlayerRun.SIGTERMDuringStartup)
 
 # A damaged first scene on a copy of the demo data folder: cut in half, and
-# with a child reference to an object the file does not hold.
-foreach(damage halved child)
+# with a child reference to an object the file does not hold; the script's
+# asset naming an assembly that is not there.
+foreach(damage halved child script)
   add_test(NAME PlayerRun.DamagedScene.${damage}
     COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DDATA=${CMAKE_BINARY_DIR}/Data
             -DPYTHON=${Python3_EXECUTABLE} -DWORK=${CMAKE_BINARY_DIR}/player-run-damaged-scene-${damage}

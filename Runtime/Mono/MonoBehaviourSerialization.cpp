@@ -97,20 +97,30 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
     {
         // The message below says only that the script is missing: which
         // file holds the behaviour, and what its reference names, go first.
-        const core::string where = script == nullptr ? LoadedObjectLocation(*this) : core::string();
+        // A script that loaded but whose class cannot be used names its own
+        // file and the assembly it looked in, so a renamed class or a damaged
+        // assembly can be told from a lost script.
+        const core::string where = LoadedObjectLocation(*this);
         if (!where.empty())
         {
             PersistentManager& manager = GetPersistentManager();
-            const int scriptID = m_Script.GetInstanceID();
+            const int scriptID = script != nullptr ? script->GetInstanceID() : m_Script.GetInstanceID();
             const core::string scriptPath = scriptID != 0 ? manager.GetPathName(scriptID) : core::string();
             const core::string named =
                 scriptPath.empty()
                     ? core::string("no file")
                     : Format("path ID %lld in '%s'", static_cast<long long>(manager.GetLocalFileID(scriptID)),
                              scriptPath.c_str());
-            DebugStringToFile(
-                Format("The MonoBehaviour%s names a script that is missing (%s).", where.c_str(), named.c_str()), 0,
-                __FILE__, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
+            if (script == nullptr)
+                DebugStringToFile(
+                    Format("The MonoBehaviour%s names a script that is missing (%s).", where.c_str(), named.c_str()),
+                    0, __FILE__, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
+            else
+                DebugStringToFile(Format("The MonoBehaviour%s uses the script %s, whose class '%s' of the assembly "
+                                         "'%s' cannot be used: it is missing or not a script class.",
+                                         where.c_str(), named.c_str(), script->GetScriptFullClassName().c_str(),
+                                         script->GetAssemblyName().c_str()),
+                                  0, __FILE__, __LINE__, kLogFlagScriptingWarning, GetInstanceID());
         }
         DebugStringToFile(FormatScriptTypeError(type, GetScriptFullClassName()), 0, __FILE__, __LINE__,
                           kLogFlagScriptingWarning, GetInstanceID());

@@ -103,6 +103,13 @@ Object* PersistentManager::ProduceObjectInternal(SerializedFile& file, const Ser
     Object* object = Object::Produce(type, instanceID, label, mode);
     if (object == nullptr)
     {
+        // The message below names only the class: the file and object that
+        // asked for it go first.
+        ErrorString(Format("The serialized file '%s' holds an object of path ID %lld of a class this player cannot "
+                           "make (%s).",
+                           PathIDToPathNameInternal(identifier.serializedFileIndex).c_str(),
+                           static_cast<long long>(identifier.localIdentifierInFile),
+                           type != nullptr ? Format("ID %d", type->GetPersistentTypeID()).c_str() : "no type"));
         if (type != nullptr)
             ErrorString(Format("Could not produce class with ID %d.", type->GetPersistentTypeID()));
         else

@@ -581,7 +581,13 @@ UNIT_TEST_SUITE(PersistentManagerReading)
         contents.AddObject(1, nullptr, bytes, sizeof(bytes));
         contents.AddObject(2, Kavex::Type::FindTypeByPersistentTypeID(1480428607), bytes, sizeof(bytes));
         Store(path, contents);
+        // Each refusal names the file and the object first.
+        const core::string named = Format("The serialized file '%s' holds an object of path ID ", path.c_str());
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     (named + "1 of a class this player cannot make (no type).").c_str());
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Could not produce class with NULL type.");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     (named + "2 of a class this player cannot make (ID 1480428607).").c_str());
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Could not produce class with ID 1480428607.");
         CHECK(ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 1)) == nullptr);
         CHECK(ReadObjectFromPersistentManager(manager.GetInstanceIDFromPathAndFileID(path, 2)) == nullptr);
