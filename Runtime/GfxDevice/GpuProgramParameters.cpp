@@ -24,6 +24,7 @@ const ShaderPropertySheet::PropertyType kPreparedGroupTypes[] = {
 const GfxPatchInfo::PatchKind kPreparedGroupPatchKinds[] = {GfxPatchInfo::kPatchFloat, GfxPatchInfo::kPatchVector,
                                                             GfxPatchInfo::kPatchMatrix};
 const uint32_t kPreparedTextureRecordSize = 12;
+const int kMaxPreparedArraySize = 0xFFFF;
 const uint32_t kPreparedSamplerRecordSize = 8;
 // Per buffer parameter, what the size bound reserves (more than the two
 // words written, kept so that callers' reservations stay as they were).
@@ -241,6 +242,18 @@ Trexel::FastPropertyName PropertyNameOfText(const char* text)
     return name;
 }
 
+// A prepared header holds the element count in 16 bits and a patch point
+// in its 16-bit counts: a program's (serialized) array size past that is
+// refused.
+bool IsPreparableArraySize(const char* name, int arraySize)
+{
+    if (arraySize >= 0 && arraySize <= kMaxPreparedArraySize)
+        return true;
+    ErrorString(
+        Format("Shader parameter %s has array size %d, outside 0 to %d.", name, arraySize, kMaxPreparedArraySize));
+    return false;
+}
+
 void InsertIntoNamesSet(PropertyNamesSet* namesSet, Trexel::FastPropertyName name)
 {
     if (namesSet != nullptr && !name.IsBuiltin())
@@ -259,6 +272,8 @@ void PropertyNamesSet::insert(int nameIndex)
 void GpuProgramParameters::AddVectorParam(const char* name, int index, int arraySize, ShaderParamType type,
                                           int dimension, int constantBufferIndex, PropertyNamesSet* namesSet)
 {
+    if (!IsPreparableArraySize(name, arraySize))
+        return;
     const Trexel::FastPropertyName property = PropertyNameOfText(name);
     const ValueParameter param = {property, index, arraySize, type, 1, static_cast<uint8_t>(dimension), 0};
     if (constantBufferIndex >= 0)
@@ -296,6 +311,8 @@ void GpuProgramParameters::AddMatrixParamWithFlags(const char* name, int index, 
         if (slot == kShaderInstanceMatM || slot == kShaderInstanceMatInvM)
             return;
     }
+    if (!IsPreparableArraySize(name, arraySize))
+        return;
     const Trexel::FastPropertyName property = PropertyNameOfText(name);
     const ValueParameter param = {
         property, index, arraySize, type, static_cast<uint8_t>(rowCount), static_cast<uint8_t>(colCount), flags};
@@ -396,6 +413,10 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet& localSheet, 
                                          const BuiltinShaderParamValues& builtins, dynamic_array<uint8_t>& buffer,
                                          uint32_t baseOffset, GfxPatchInfo* patchInfo, bool* missingTexture) const
 {
+    // The size bound is what keeps the writes inside the room reserved.
+    AssertMsg(m_MaxPreparedSize != 0, "GpuProgramParameters prepared before UpdatePrepareValuesMaximumBufferSize");
+    if (m_MaxPreparedSize == 0)
+        return;
     const size_t startSize = buffer.size();
     buffer.resize_uninitialized(startSize + m_MaxPreparedSize);
     PreparedBufferWriter writer = {buffer.data() + startSize, buffer.data() + startSize};

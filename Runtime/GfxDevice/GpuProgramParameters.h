@@ -158,8 +158,9 @@ public:
 
     // Filling. constantBufferIndex >= 0 puts a value parameter into that
     // constant buffer (SetConstantBufferCount first; an index past the
-    // buffers is refused with an error), below 0 into the global list. A
-    // names set, when given, receives every name that is not a built-in.
+    // buffers is refused with an error), below 0 into the global list; an
+    // array size outside 0 to 65535 is refused with an error. A names set,
+    // when given, receives every name that is not a built-in.
     void AddVectorParam(const char* name, int index, int arraySize, ShaderParamType type, int dimension,
                         int constantBufferIndex, PropertyNamesSet* namesSet);
     void AddMatrixParam(const char* name, int index, int arraySize, ShaderParamType type, int rowCount, int colCount,
@@ -203,7 +204,9 @@ public:
     const TextureParameter* FindTextureParam(Trexel::FastPropertyName name, int dimension) const;
 
     // Appends the prepared parameter buffer to `buffer`, reserving the
-    // maximum size first (one allocation at most). Names are looked up
+    // maximum size first (one allocation at most); nothing (and an
+    // assertion) before UpdatePrepareValuesMaximumBufferSize ran, and the
+    // parameters must not change after it. Names are looked up
     // among the built-ins, then in the local, then the global sheet; a name
     // found nowhere takes the default value (0, zero vector, identity, the
     // default texture of its dimension). With a patch list, every value

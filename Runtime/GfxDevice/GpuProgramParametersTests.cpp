@@ -1,9 +1,11 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/ThreadTestUtility.h"
 
 namespace
 {
@@ -490,14 +492,42 @@ UNIT_TEST_SUITE(GpuProgramParameters)
         CHECK_EQUAL(ProgramParamName("_SlotOther").index, names.GetNames().empty() ? -2 : names.GetNames()[0]);
     }
 
-    TEST_FIXTURE(ProgramParamsFixture, ValueInAMissingConstantBuffer_IsRefused)
+    // What a loader hands in from a serialized program: a constant buffer
+    // it does not have, an array size the prepared buffer cannot count.
+    TEST_FIXTURE(ProgramParamsFixture, UnpreparableValueParameters_AreRefused)
     {
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "names constant buffer 2 of 1");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "has array size 65536, outside 0 to 65535");
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "has array size -2, outside 0 to 65535");
         params.SetConstantBufferCount(1);
         params.AddVectorParam("_MissingCB", 0, 0, kShaderParamFloat, 4, 2, nullptr);
+        params.AddVectorParam("_HugeArray", 0, 65536, kShaderParamFloat, 4, -1, nullptr);
+        params.AddMatrixParam("_NegativeArray", 0, -2, kShaderParamFloat, 4, 4, -1, nullptr);
         params.UpdatePrepareValuesMaximumBufferSize();
         CHECK(params.GetConstantBuffers()[0].valueParams.empty());
         CHECK(params.GetValueParams().empty());
+        CHECK_EQUAL(20u, params.GetPrepareValuesMaximumBufferSize());
+    }
+
+    // Programs of one shader compile on several threads into one set.
+    TEST(PropertyNamesSet_InsertsFromThreads_KeepSortedUniqueNames)
+    {
+        PropertyNamesSet names;
+        const unsigned kThreads = 4;
+        RunOnThreads(kThreads,
+                     [&](unsigned thread)
+                     {
+                         for (int i = 0; i < 200; ++i)
+                             names.insert((i * 37 + static_cast<int>(thread) * 50) % 400);
+                     });
+        const std::vector<int>& sorted = names.GetNames();
+        std::vector<int> expected;
+        for (unsigned thread = 0; thread < kThreads; ++thread)
+            for (int i = 0; i < 200; ++i)
+                expected.push_back((i * 37 + static_cast<int>(thread) * 50) % 400);
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        CHECK(expected == sorted);
     }
 
     // One patch point against a sheet: at its recorded offset, by name, or
