@@ -106,13 +106,13 @@ UNIT_TEST_SUITE(GLSLUtilities)
 
     PARAMETRIC_TEST_SOURCE(IsShaderParameterArray_ByNameOrSize, (GlslArrayNameCase))
     {
-        testCase.WithValues(GlslArrayNameCase{"lights[0]", 9, 1, true, true});
-        testCase.WithValues(GlslArrayNameCase{"color", 5, 1, false, false});
-        testCase.WithValues(GlslArrayNameCase{"x", 1, 4, true, false});
-        testCase.WithValues(GlslArrayNameCase{"[0]", 3, 1, false, false});
-        testCase.WithValues(GlslArrayNameCase{"a[0]x", 5, 1, false, false});
-        testCase.WithValues(GlslArrayNameCase{"bones[1]", 8, 2, true, false});
-        testCase.WithValues(GlslArrayNameCase{"bones[0].weight", 8, 0, true, true});
+        testCase.WithName("FirstIndexName").WithValues(GlslArrayNameCase{"lights[0]", 9, 1, true, true});
+        testCase.WithName("PlainName").WithValues(GlslArrayNameCase{"color", 5, 1, false, false});
+        testCase.WithName("SizedArray").WithValues(GlslArrayNameCase{"x", 1, 4, true, false});
+        testCase.WithName("TooShortForAnIndex").WithValues(GlslArrayNameCase{"[0]", 3, 1, false, false});
+        testCase.WithName("IndexInsideTheName").WithValues(GlslArrayNameCase{"a[0]x", 5, 1, false, false});
+        testCase.WithName("OtherIndexSizedArray").WithValues(GlslArrayNameCase{"bones[1]", 8, 2, true, false});
+        testCase.WithName("LengthEndsAtTheIndex").WithValues(GlslArrayNameCase{"bones[0].weight", 8, 0, true, true});
     }
     PARAMETRIC_TEST(IsShaderParameterArray_ByNameOrSize, (GlslArrayNameCase c))
     {
