@@ -37,15 +37,25 @@ uint32_t BuddyLowestSetBit(uint32_t word)
 // that threads working at different levels do not share a line.
 struct alignas(64) BuddyLevel
 {
-    explicit BuddyLevel(MemLabelId label) : m_FreeBits(label), m_FreeBlockCount(0), m_WordCount(0), m_HintWord(0) {}
+    explicit BuddyLevel(MemLabelId label) : m_FreeBits(label), m_WordCount(0), m_FreeBlockCount(0), m_HintWord(0) {}
 
     dynamic_array<uint32_t> m_FreeBits;
-    // Changed only by atomic add; may be below zero for a moment.
-    Kavex::atomic_word m_FreeBlockCount;
     uint32_t m_WordCount;
+    // Changed only by atomic add; may be below zero for a moment. The
+    // count and the hint are written by most calls, so each has a line of
+    // its own, away from the fields every call only reads.
+    alignas(64) Kavex::atomic_word m_FreeBlockCount;
     // Where the next search starts; read and written relaxed, a hint only.
-    uint32_t m_HintWord;
+    alignas(64) uint32_t m_HintWord;
 };
+
+// Sets the level's hint word; a hint that already points there is left
+// alone, so that its line is not taken from the other threads for nothing.
+void BuddySetHintWord(BuddyLevel& record, uint32_t wordIndex)
+{
+    if (Kavex::atomic_load_explicit(&record.m_HintWord, Kavex::memory_order_relaxed) != wordIndex)
+        Kavex::atomic_store_explicit(&record.m_HintWord, wordIndex, Kavex::memory_order_relaxed);
+}
 
 struct BuddyAllocator::FreeBlockRegistry
 {
@@ -211,7 +221,7 @@ bool BuddyAllocator::InternalAllocate(uint8_t level, unsigned& index)
     Kavex::atomic_fetch_add_explicit(&record.m_FreeBits[upper / kBuddyBitsPerWord], 1u << (upper % kBuddyBitsPerWord),
                                      Kavex::memory_order_release);
     Kavex::atomic_fetch_add_explicit(&record.m_FreeBlockCount, 1, Kavex::memory_order_relaxed);
-    Kavex::atomic_store_explicit(&record.m_HintWord, upper / kBuddyBitsPerWord, Kavex::memory_order_relaxed);
+    BuddySetHintWord(record, upper / kBuddyBitsPerWord);
     index = 2 * parent;
     return true;
 }
@@ -231,7 +241,7 @@ void BuddyAllocator::InternalFree(unsigned index, uint8_t level)
                       "BuddyAllocator::Free: the block is free already");
             Kavex::atomic_fetch_add_explicit(word, ownBit, Kavex::memory_order_release);
             Kavex::atomic_fetch_add_explicit(&record.m_FreeBlockCount, 1, Kavex::memory_order_relaxed);
-            Kavex::atomic_store_explicit(&record.m_HintWord, wordIndex, Kavex::memory_order_relaxed);
+            BuddySetHintWord(record, wordIndex);
             return;
         }
 
@@ -253,7 +263,7 @@ void BuddyAllocator::InternalFree(unsigned index, uint8_t level)
             return;
         }
         Kavex::atomic_fetch_sub_explicit(&record.m_FreeBlockCount, 1, Kavex::memory_order_relaxed);
-        Kavex::atomic_store_explicit(&record.m_HintWord, wordIndex, Kavex::memory_order_relaxed);
+        BuddySetHintWord(record, wordIndex);
         index >>= 1;
         ++level;
     }
