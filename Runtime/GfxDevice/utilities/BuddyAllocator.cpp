@@ -143,6 +143,10 @@ void BuddyAllocator::Free(Chunk chunk)
         return;
     const unsigned level = chunk.m_SizeClass - 1u;
     AssertMsg(level <= m_TopLevel, "BuddyAllocator::Free: the chunk's size class is not this allocator's");
+    // A chunk of a larger size class cannot be this allocator's; its shifts
+    // below would overflow, so it is dropped where assertions are off.
+    if (level > m_TopLevel)
+        return;
     AssertMsg((chunk.m_Offset & ((1u << (level + m_MinBlockShift)) - 1)) == 0,
               "BuddyAllocator::Free: the chunk's offset is not aligned to its size");
     InternalFree(chunk.m_Offset >> (level + m_MinBlockShift), static_cast<uint8_t>(level));
