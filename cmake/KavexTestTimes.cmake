@@ -117,3 +117,7 @@ function(kavex_apply_entry_times)
     set_tests_properties(${entry} PROPERTIES TIMEOUT ${timeout})
   endforeach()
 endfunction()
+
+# The GLSL stage cutter's fixtures through glslangValidator.
+list(APPEND KAVEX_ENTRY_TIMES
+  "GLSL.StageBlocksValidate                    1    2    -")

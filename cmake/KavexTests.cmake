@@ -341,3 +341,15 @@ set_tests_properties(NativeTests.DisplaysX11 PROPERTIES LABELS "native;unit;x11"
 add_test(NAME Bindings.PropertyNameCRC
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/check_property_names.py --player $<TARGET_FILE:KavexPlayer>)
 set_tests_properties(Bindings.PropertyNameCRC PROPERTIES LABELS "integration")
+
+# The stages that the GL device's GLSL utilities cut from a program's text,
+# each accepted by glslangValidator (glslang-tools).
+find_program(KAVEX_GLSLANG_VALIDATOR glslangValidator)
+if(NOT KAVEX_GLSLANG_VALIDATOR)
+  set(KAVEX_GLSLANG_VALIDATOR glslangValidator)
+endif()
+add_test(NAME GLSL.StageBlocksValidate
+  COMMAND ${CMAKE_COMMAND} -DCUTTER=$<TARGET_FILE:kavex-cut-glsl-stages> -DVALIDATOR=${KAVEX_GLSLANG_VALIDATOR}
+          -DFIXTURES=${CMAKE_SOURCE_DIR}/Tools/GlslStageCutter/fixtures -DWORK=${CMAKE_BINARY_DIR}/glsl-stages
+          -P ${CMAKE_SOURCE_DIR}/cmake/CheckGlslStages.cmake)
+set_tests_properties(GLSL.StageBlocksValidate PROPERTIES LABELS "unit")

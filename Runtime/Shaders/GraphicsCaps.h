@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
+// graphicsShaderLevel is the shader model of shaderCaps.
+#include "Runtime/GfxDevice/ShaderTargetLevel.h"
 
 // Bits of a shader requirement set that the capabilities and their readers
 // name. The full set belongs to the shader compiler.
@@ -94,7 +96,3 @@ struct GraphicsCaps
     core::string CheckGPUSupported() const { return core::string(); }
 };
 GraphicsCaps& GetGraphicsCaps();
-
-// The shader model, in tenths (20 for 2.0 up to 50), closest to what a
-// requirement set asks.
-int GetShaderModelNumericValueFromRequirementsMask(uint32_t requirements);
