@@ -379,3 +379,7 @@ function(kavex_check_layers)
   set_tests_properties(Build.Layers PROPERTIES LABELS "unit;build")
 endfunction()
 
+
+# The non-owning image view the devices read back into: the device layer's,
+# whatever folder the image code gives it.
+set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexGfxDevice Runtime/Graphics/ImageReference.)

@@ -1,36 +1,12 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/CallbacksProfiler.h"
-#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Logging/Assertions.h"
-
-GfxDeviceRenderer g_ForcedGfxRenderer = kGfxRendererNull;
 
 namespace
 {
-GfxDevice* s_GfxDevice = nullptr;
-// The device InitializeGfxDevice made, ours to delete; an installed device
-// may stand in front of it for a while.
-GfxDevice* s_CreatedGfxDevice = nullptr;
 GfxDevicePluginHooks s_GfxPluginHooks = {nullptr, nullptr, nullptr};
-
-// The null device's part of closing the frame's graphics jobs: nothing runs
-// in the background, so nothing is waited for.
-void PreLateUpdateEndGraphicsJobsLate() {}
-
-struct PreLateUpdateEndGraphicsJobsLateRegistrator
-{
-    static const char* GetName() { return GetPlayerLoopSlotName(kPlayerLoopPreLateUpdateEndGraphicsJobsLate); }
-    static void Call() { PreLateUpdateEndGraphicsJobsLate(); }
-    static void Forward() { profiling::CallbacksProfiler<PreLateUpdateEndGraphicsJobsLateRegistrator>::Forward(); }
-};
 } // namespace
-
-GfxThreadingMode GetGfxThreadingMode()
-{
-    return kGfxThreadingModeDirect;
-}
 
 void GfxDeviceStats::SetScreenParams(int width, int height, int colorBytes, int depthBytes, int extraBytes)
 {
@@ -103,6 +79,18 @@ bool GfxDevice::CaptureScreenshot(int x, int y, int width, int height, uint8_t* 
     return false;
 }
 
+bool GfxDevice::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
+{
+    (void)image;
+    (void)left;
+    (void)bottom;
+    (void)width;
+    (void)height;
+    (void)destX;
+    (void)destY;
+    return false;
+}
+
 void GfxDevice::InsertCustomMarker(int eventId)
 {
     if (s_GfxPluginHooks.renderMarker != nullptr)
@@ -129,83 +117,12 @@ void GfxDevice::InsertCustomMarkerCallbackAndData(void (*callback)(int eventId, 
     AfterPluginRender();
 }
 
-GfxDevice& GetGfxDevice()
-{
-    AssertMsg(s_GfxDevice != nullptr, "no graphics device");
-    return *s_GfxDevice;
-}
-
-GfxDevice& GetRealGfxDevice()
-{
-    AssertMsg(s_GfxDevice != nullptr, "no graphics device");
-    return *s_GfxDevice;
-}
-
-GfxDevice* GetUncheckedGfxDevice()
-{
-    return s_GfxDevice;
-}
-
-GfxDevice* GetUncheckedRealGfxDevice()
-{
-    return s_GfxDevice;
-}
-
-bool IsGfxDevice()
-{
-    return s_GfxDevice != nullptr;
-}
-
-bool IsRealGfxDeviceThreadOwner()
-{
-    // Without a render thread the main thread always holds the device.
-    return true;
-}
-
-bool InitializeGfxDevice(GfxCreateDeviceFlags flags)
-{
-    (void)flags;
-    if (s_GfxDevice != nullptr)
-        return false;
-    GetGraphicsCaps().InitNull();
-    s_GfxDevice = s_CreatedGfxDevice = KAVEX_NEW(GfxDevice, kMemGfxDevice)(g_ForcedGfxRenderer);
-    if (s_GfxPluginHooks.setGraphicsDevice != nullptr)
-        s_GfxPluginHooks.setGraphicsDevice(s_GfxDevice->GetNativeGfxDevice(), s_GfxDevice->GetRenderer(),
-                                           static_cast<KavexGfxDeviceEventType>(0));
-    if (s_GfxPluginHooks.gfxInited != nullptr)
-        s_GfxPluginHooks.gfxInited();
-    gPlayerLoopCallbacks.slots[kPlayerLoopPreLateUpdateEndGraphicsJobsLate] =
-        PreLateUpdateEndGraphicsJobsLateRegistrator::Forward;
-    return true;
-}
-
-void DestroyGfxDevice()
-{
-    if (s_GfxDevice == nullptr)
-        return;
-    gPlayerLoopCallbacks.slots[kPlayerLoopPreLateUpdateEndGraphicsJobsLate] = nullptr;
-    if (s_GfxPluginHooks.setGraphicsDevice != nullptr)
-        s_GfxPluginHooks.setGraphicsDevice(nullptr, s_GfxDevice->GetRenderer(),
-                                           static_cast<KavexGfxDeviceEventType>(1));
-    GfxDevice* device = s_GfxDevice;
-    s_GfxDevice = nullptr;
-    if (device == s_CreatedGfxDevice)
-    {
-        KAVEX_DELETE(device, kMemGfxDevice);
-        s_CreatedGfxDevice = nullptr;
-    }
-}
-
-GfxDevice* SetGfxDevice(GfxDevice* device)
-{
-    GfxDevice* previous = s_GfxDevice;
-    s_GfxDevice = device;
-    return previous;
-}
-
-void ParseGfxDeviceArgs() {}
-
 void GfxDeviceWaitForAllRenderJobsToComplete() {}
+
+const GfxDevicePluginHooks& GetGfxDevicePluginHooks()
+{
+    return s_GfxPluginHooks;
+}
 
 GfxDevicePluginHooks SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks)
 {

@@ -4,41 +4,13 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+class ImageReference;
 class ProfilerInformation;
 enum KavexGfxDeviceEventType : int32_t;
-
-// The renderer a device implements. Each device stores its own; the values
-// reach plugins unchanged.
-enum GfxDeviceRenderer : int32_t
-{
-    kGfxRendererOpenGL = 0,
-    kGfxRendererD3D9 = 1,
-    kGfxRendererD3D11 = 2,
-    kGfxRendererNull = 4,
-    kGfxRendererOpenGLES20 = 8,
-    kGfxRendererOpenGLES3x = 11,
-    kGfxRendererMetal = 16,
-    kGfxRendererOpenGLCore = 17
-};
-
-// The renderer the graphics layer is to create; 4, the null device, unless
-// start-up asks for another. Only the null device exists in this build: it
-// reports the renderer it was asked for.
-extern GfxDeviceRenderer g_ForcedGfxRenderer;
-
-// How the device runs: on the main thread (direct), or as a client that
-// hands its commands to a worker.
-enum GfxThreadingMode : int32_t
-{
-    kGfxThreadingModeDirect = 0,
-    kGfxThreadingModeThreaded = 1
-};
-// The mode of the running device; always direct here, there is no render
-// thread in this build.
-GfxThreadingMode GetGfxThreadingMode();
 
 // The screen size and the bytes per pixel of its buffers, for memory
 // statistics.
@@ -57,12 +29,6 @@ private:
     int m_ScreenWidth = 0;
     int m_ScreenHeight = 0;
     int m_BytesPerPixel[3] = {0, 0, 0};
-};
-
-enum GfxCreateDeviceFlags : uint32_t
-{
-    kGfxCreateDeviceNone = 0,
-    kGfxCreateDeviceThreaded = 1u << 0
 };
 
 // The graphics device: the player's view of whatever executes rendering.
@@ -133,8 +99,12 @@ public:
     virtual void BeginProfileEvent(ProfilerInformation* marker) { (void)marker; }
     virtual void EndProfileEvent(ProfilerInformation* marker) { (void)marker; }
     // Copies the rectangle of the back buffer as RGBA bytes; false when the
-    // device has no pixels to give (the null device).
+    // device has no pixels to give.
     virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba);
+    // Copies the rectangle of the active target into image at (destX,
+    // destY); false when the device has no pixels to give.
+    virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                               int destY);
 
     // Lets a thread other than the render thread use the real device in
     // between.
@@ -168,7 +138,7 @@ public:
     // Makes the listed surfaces the targets of the next draws.
     virtual void SetRenderTargets(const GfxRenderTargetSetup& setup) { (void)setup; }
     virtual void SetViewport(const RectInt& rect) { m_Viewport = rect; }
-    const RectInt& GetViewport() const { return m_Viewport; }
+    virtual RectInt GetViewport() const { return m_Viewport; }
     // Releases the texture's GPU object; an unknown id is ignored.
     virtual void DeleteTexture(TextureID texture) { (void)texture; }
     // The device's own record of a surface (the surface itself on devices
@@ -200,30 +170,47 @@ protected:
     RectInt m_Viewport;
 };
 
-// The device of the calling thread; the real device executing commands (the
-// same without a render thread). Both assert that a device exists; the
-// Unchecked forms answer null instead.
+// The three device records: the main device (what start-up installed,
+// normally a client), each thread's own device, and the real device behind
+// a client with the thread that owns it. Plain globals without a lock: they
+// are written at start-up, shut-down and thread hand-over while the other
+// threads are quiescent; a thread's own slot only by that thread.
+//
+// GetGfxDevice: the calling thread's device (asserts that it has one).
+// GetThreadedGfxDevice: the same, null when the thread has none.
+// GetUncheckedGfxDevice: the thread's device, else the main device, else
+// null. IsGfxDevice: whether a main device is installed.
 GfxDevice& GetGfxDevice();
-GfxDevice& GetRealGfxDevice();
+GfxDevice* GetThreadedGfxDevice();
+void SetThreadedGfxDevice(GfxDevice* device);
 GfxDevice* GetUncheckedGfxDevice();
-GfxDevice* GetUncheckedRealGfxDevice();
 bool IsGfxDevice();
-bool IsRealGfxDeviceThreadOwner();
-
-// Creates the device (the null device, reporting g_ForcedGfxRenderer), then
-// announces it to plugins, runs the graphics-initialised hook and fills the
-// player-loop slot "PreLateUpdate.EndGraphicsJobsLate". False when a device
-// exists already. DestroyGfxDevice announces the shut-down, empties the slot
-// and deletes the device; nothing without one.
-bool InitializeGfxDevice(GfxCreateDeviceFlags flags);
-void DestroyGfxDevice();
-// Installs a device made elsewhere (a test's recording device) without any
-// announcement and returns the previous one, which the caller puts back.
-// The caller owns the device it installs.
+// Installs the main device and the calling thread's device and returns the
+// main device installed before (callers that stand in a device of their
+// own put it back). The caller keeps ownership of what it installs.
 GfxDevice* SetGfxDevice(GfxDevice* device);
 
-// Reads the graphics options of the command line; nothing to choose here.
-void ParseGfxDeviceArgs();
+// The real device when one is recorded, else the main device; the Unchecked
+// form answers null when there is neither.
+GfxDevice& GetRealGfxDevice();
+GfxDevice* GetUncheckedRealGfxDevice();
+// Records the real device and the calling thread as its owner. The NoAssert
+// form replaces the device whoever owns it (test fixtures clear it so).
+void SetRealGfxDevice(GfxDevice* device);
+void SetRealGfxDeviceNoAssert(GfxDevice* device);
+// Records the calling thread as the owner, keeping the device.
+void SetRealGfxDeviceThreadOwnership();
+// True without a real device; else whether the calling thread owns it.
+bool IsRealGfxDeviceThreadOwner();
+// Deletes the real device (kMemGfxDevice) and clears it; the owner record
+// stays. Nothing without one.
+void DestroyRealGfxDevice();
+
+// 0 direct, 1 threaded client, 2 single-threaded client; the client creator
+// writes it, nobody on the direct path.
+GfxThreadingMode GetGfxThreadingMode();
+void SetGfxThreadingMode(GfxThreadingMode mode);
+
 // Returns once the render thread has executed all queued work.
 void GfxDeviceWaitForAllRenderJobsToComplete();
 
@@ -236,6 +223,7 @@ struct GfxDevicePluginHooks
     void (*gfxInited)();
 };
 GfxDevicePluginHooks SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks);
+const GfxDevicePluginHooks& GetGfxDevicePluginHooks();
 // Tells plugins that a device came (event 0) or is going (event 1) through
 // the installed hook; nothing without one. For devices made outside
 // InitializeGfxDevice.

@@ -3,6 +3,7 @@
 
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -44,6 +45,8 @@ struct GfxDeviceFixture
         SetGfxDevicePluginHooks({RecordRenderMarker, RecordSetGraphicsDevice, RecordGfxInited});
     PlayerLoopCallbacks savedTable = gPlayerLoopCallbacks;
     GfxDeviceRenderer savedForced = g_ForcedGfxRenderer;
+    // Device creation fills the capabilities and destruction clears them.
+    GraphicsCaps savedCaps = GetGraphicsCaps();
 
     GfxDeviceFixture() { g_GfxDeviceEvents.clear(); }
     ~GfxDeviceFixture()
@@ -53,6 +56,7 @@ struct GfxDeviceFixture
         SetGfxDevicePluginHooks(savedHooks);
         gPlayerLoopCallbacks = savedTable;
         g_ForcedGfxRenderer = savedForced;
+        GetGraphicsCaps() = savedCaps;
     }
 };
 } // namespace
@@ -61,6 +65,7 @@ UNIT_TEST_SUITE(GfxDevice)
 {
     TEST_FIXTURE(GfxDeviceFixture, InitializeAndDestroy_AnnounceTheDeviceAndOwnTheirSlot)
     {
+        g_ForcedGfxRenderer = kGfxRendererNull;
         gPlayerLoopCallbacks.slots[kPlayerLoopPreLateUpdateEndGraphicsJobsLate] = nullptr;
         CHECK(InitializeGfxDevice(kGfxCreateDeviceNone));
         CHECK(IsGfxDevice());
@@ -82,8 +87,12 @@ UNIT_TEST_SUITE(GfxDevice)
 
     TEST_FIXTURE(GfxDeviceFixture, NullDevice_ReportsTheForcedRendererAndIdleAnswers)
     {
+        // The OpenGL device is the null device under renderer 17 for now.
         g_ForcedGfxRenderer = kGfxRendererOpenGLCore;
-        CHECK(InitializeGfxDevice(kGfxCreateDeviceNone));
+        GfxDeviceStartupSettings settings;
+        settings.haveSettings = true;
+        settings.graphicsAPIs = {kGfxRendererOpenGLCore};
+        CHECK(InitializeGfxDevice(kGfxCreateDeviceNone, settings));
         GfxDevice& device = GetGfxDevice();
         CHECK_EQUAL((int)kGfxRendererOpenGLCore, (int)device.GetRenderer());
         CHECK(device.IsValidState());
@@ -92,8 +101,10 @@ UNIT_TEST_SUITE(GfxDevice)
         CHECK(device.IsInsideFrame());
         device.EndFrame();
         CHECK(!device.IsInsideFrame());
-        uint8_t pixel[4] = {};
-        CHECK(!device.CaptureScreenshot(0, 0, 1, 1, pixel));
+        // Success with zeroes: a caller never encodes memory nobody wrote.
+        uint8_t pixel[4] = {1, 2, 3, 4};
+        CHECK(device.CaptureScreenshot(0, 0, 1, 1, pixel));
+        CHECK_EQUAL(0u, pixel[0] | pixel[1] | pixel[2] | pixel[3]);
         CHECK(!device.ActivateDisplay(1));
         CHECK(device.GetNativeGfxDevice() == nullptr);
     }

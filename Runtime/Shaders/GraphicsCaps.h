@@ -196,9 +196,7 @@ struct GraphicsCaps
 
     // Zeroes the record, then sets the defaults.
     GraphicsCaps();
-    ~GraphicsCaps() = default;
-    GraphicsCaps(const GraphicsCaps&) = delete;
-    GraphicsCaps& operator=(const GraphicsCaps&) = delete;
+    // Copies are for saving and restoring the process's record (tests).
 
     // Frees the five strings' storage; the record stays usable.
     void ClearMemory();

@@ -150,3 +150,14 @@ MTLCommandBuffer* KavexCurrentMTLCommandBuffer()
     GfxDeviceMetal* device = GetRealGfxDeviceMetal();
     return device != nullptr ? device->GetCurrentCommandBuffer().get() : nullptr;
 }
+
+GfxDevice* CreateMetalGfxDevice()
+{
+    const MetalFramework* framework = OpenMetalFramework();
+    if (framework == nullptr || framework->copyAllDevices == nullptr)
+        return nullptr;
+    const std::vector<MTLDeviceRef> devices = framework->copyAllDevices();
+    if (devices.empty() || devices[0] == nullptr)
+        return nullptr;
+    return KAVEX_NEW(GfxDeviceMetal, kMemGfxDevice)(devices[0]);
+}

@@ -77,3 +77,7 @@ GfxDeviceMetal* GetRealGfxDeviceMetal();
 // The frame's command buffer of the Metal device; null outside a frame or
 // without a Metal device.
 MTLCommandBuffer* KavexCurrentMTLCommandBuffer();
+
+// The Metal device over the first device our Metal layer lists (kMemGfxDevice);
+// null while the layer has no framework or lists no device.
+GfxDevice* CreateMetalGfxDevice();
