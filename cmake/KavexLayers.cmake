@@ -380,6 +380,8 @@ function(kavex_check_layers)
 endfunction()
 
 
-# The non-owning image view the devices read back into: the device layer's,
-# whatever folder the image code gives it.
-set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexGfxDevice Runtime/Graphics/ImageReference.)
+# The non-owning image view the devices read back into and the texture
+# formats it names: the device layer's, whatever folder the image and
+# texture code gives them.
+set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexGfxDevice Runtime/Graphics/ImageReference.
+             Runtime/Graphics/TextureFormat.)

@@ -170,8 +170,9 @@ set_tests_properties(DemoData.WriterReadsBack PROPERTIES LABELS "unit")
 # The player as a user runs it on the demo data folder (build/Data, written
 # by kavex-write-demo-data): frames until SIGTERM, Ctrl-C (SIGINT) or a
 # closed terminal (SIGHUP), then exit code 0, with the start-up stages in
-# its log.
-set(KAVEX_PLAYER_RUN_STAGES "Initialize engine version: ;UnloadTime: ")
+# its log: -nographics forces the null device, which names itself.
+set(KAVEX_PLAYER_RUN_STAGES
+    "Initialize engine version: ;Forcing GfxDevice: Null\n;NullGfxDevice:\n;    Renderer: Null Device\n;UnloadTime: ")
 set(KAVEX_PLAYER_RUN_READY "Player loop started")
 set(KAVEX_PLAYER_RUNS_FRAMES ON)
 # Every player run: a unit entry that runs alone (it starts the whole

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/ImageReference.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {
@@ -58,7 +59,11 @@ bool GfxDeviceNull::ReadbackImage(ImageReference& image, int left, int bottom, i
     (void)bottom;
     if (image.GetImageData() == nullptr || image.GetWidth() <= 0 || image.GetHeight() <= 0)
         return true;
-    const int bytesPerPixel = image.GetRowBytes() / image.GetWidth();
+    // A format without a pixel size (compressed, unknown) is taken as
+    // rows of tightly packed pixels.
+    int bytesPerPixel = GetBytesFromTextureFormat(image.GetFormat());
+    if (bytesPerPixel == 0)
+        bytesPerPixel = image.GetRowBytes() / image.GetWidth();
     const int x0 = std::max(destX, 0);
     const int y0 = std::max(destY, 0);
     const int x1 = static_cast<int>(std::min<int64_t>(int64_t(destX) + width, image.GetWidth()));
