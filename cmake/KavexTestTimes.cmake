@@ -117,3 +117,7 @@ function(kavex_apply_entry_times)
     set_tests_properties(${entry} PROPERTIES TIMEOUT ${timeout})
   endforeach()
 endfunction()
+
+# The graphics device's entries.
+list(APPEND KAVEX_ENTRY_TIMES
+  "GfxDevice.MatricesAgainstNumpy              2   10    6")

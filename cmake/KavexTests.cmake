@@ -342,3 +342,10 @@ set_tests_properties(NativeTests.DisplaysX11 PROPERTIES LABELS "native;unit;x11"
 add_test(NAME Bindings.PropertyNameCRC
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/Tools/check_property_names.py --player $<TARGET_FILE:KavexPlayer>)
 set_tests_properties(Bindings.PropertyNameCRC PROPERTIES LABELS "integration")
+
+# The device's derived transform matrices recomputed by numpy, under
+# Debian's interpreter, which has the package list's python3-numpy.
+find_program(KAVEX_NUMPY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+add_test(NAME GfxDevice.MatricesAgainstNumpy
+  COMMAND ${KAVEX_NUMPY_PYTHON3} ${CMAKE_SOURCE_DIR}/Tools/check_device_matrices.py --player $<TARGET_FILE:KavexPlayer>)
+set_tests_properties(GfxDevice.MatricesAgainstNumpy PROPERTIES LABELS "integration")

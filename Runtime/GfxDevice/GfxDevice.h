@@ -6,6 +6,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 class ImageReference;
@@ -81,7 +82,65 @@ public:
     virtual bool GetSRGBWrite() { return m_SRGBWrite; }
     virtual void SetSRGBWrite(bool enable) { m_SRGBWrite = enable; }
     virtual void SetStereoTarget(int eye) { (void)eye; }
-    virtual void SetInvertProjectionMatrix(bool invert) { (void)invert; }
+
+    // Transforms. The projection a camera hands over is in the engine's
+    // convention (OpenGL clip space, z from -1 to 1, y up); the device keeps
+    // it and the device projection of its API. Column-major matrices acting
+    // on column vectors. On the thread that owns the device; not locked.
+    //
+    // Stores the world matrix; the world-view matrix is recomputed on the
+    // next read.
+    virtual void SetWorldMatrix(const Matrix4x4f& matrix);
+    // SetWorldMatrix, then back faces swapped when the transform mirrors
+    // (kTransformTypeOddNegativeScale).
+    void SetWorldMatrixAndType(const Matrix4x4f& matrix, TransformType type);
+    // Stores the view and its inverse, resets the world matrix to identity,
+    // recomputes the view-projection and marks the view changed.
+    virtual void SetViewMatrix(const Matrix4x4f& matrix);
+    // Stores the projection as given and the device projection made from it
+    // by the real device's CalculateDeviceProjectionMatrix (with the
+    // capabilities' texture-coordinate convention and this device's invert
+    // flag); marks the projection changed. The view-projection is left for
+    // UpdateViewProjectionMatrix.
+    virtual void SetProjectionMatrix(const Matrix4x4f& matrix);
+    // View-projection = device projection * view.
+    virtual void UpdateViewProjectionMatrix();
+    // Adjusts a projection to the API: with the GL convention only reversed
+    // z (the z row negated); otherwise the y row negated when invertY, then
+    // clip z mapped from [-1, 1] to [0, 1] ([1, 0] with reversed z).
+    virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool useGLConvention, bool invertY) const;
+    // Flips rendering vertically (render textures on APIs whose textures
+    // start at the top): the device projection's y scale and offset change
+    // sign. Nothing when the flag has that value already.
+    virtual void SetInvertProjectionMatrix(bool invert);
+    bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
+    // Swaps front and back faces (a mirroring transform).
+    virtual void SetBackfaceMode(bool backface) { (void)backface; }
+
+    // View * world, recomputed only after a change.
+    const Matrix4x4f& GetWorldViewMatrix() const;
+    const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
+    const Matrix4x4f& GetViewMatrix() const { return m_ViewMatrix; }
+    const Matrix4x4f& GetInverseViewMatrix() const { return m_InverseViewMatrix; }
+    const Matrix4x4f& GetViewProjectionMatrix() const { return m_ViewProjectionMatrix; }
+    // As last given to SetProjectionMatrix, before the device's adjustment.
+    const Matrix4x4f& GetProjectionMatrix() const { return m_ProjectionMatrix; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const { return m_DeviceProjectionMatrix; }
+    // +1, or -1 while the projection is inverted.
+    float GetProjectionFlipSign() const { return m_InvertProjectionMatrix ? -1.0f : 1.0f; }
+
+    // Which transforms changed since the concrete device applied them.
+    enum TransformChangedBits : uint32_t
+    {
+        kTransformChangedView = 1u << 0,
+        kTransformChangedProjection = 1u << 1
+    };
+    uint32_t GetTransformChangedBits() const { return m_TransformChanged; }
+    void ClearTransformChangedBits() { m_TransformChanged = 0; }
+
+    // Flips a rectangle between top-left and bottom-left origin in a
+    // viewport of that height, clamped to the viewport's bottom edge.
+    static void FlipRectForViewport(RectInt& rect, int viewportHeight);
 
     // The end of the frame's graphics jobs.
     virtual void EndGeometryJobFrame() {}
@@ -168,6 +227,17 @@ protected:
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     RectInt m_Viewport;
+
+    Matrix4x4f m_WorldMatrix = Matrix4x4f::identity;
+    Matrix4x4f m_ViewMatrix = Matrix4x4f::identity;
+    Matrix4x4f m_InverseViewMatrix = Matrix4x4f::identity;
+    Matrix4x4f m_ProjectionMatrix = Matrix4x4f::identity;
+    Matrix4x4f m_DeviceProjectionMatrix = Matrix4x4f::identity;
+    Matrix4x4f m_ViewProjectionMatrix = Matrix4x4f::identity;
+    mutable Matrix4x4f m_WorldViewMatrix = Matrix4x4f::identity;
+    mutable bool m_WorldViewMatrixStale = false;
+    bool m_InvertProjectionMatrix = false;
+    uint32_t m_TransformChanged = 0; // TransformChangedBits
 };
 
 // The three device records: the main device (what start-up installed,
