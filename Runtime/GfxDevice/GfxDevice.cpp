@@ -8,21 +8,16 @@ namespace
 GfxDevicePluginHooks s_GfxPluginHooks = {nullptr, nullptr, nullptr};
 } // namespace
 
-void GfxDeviceStats::SetScreenParams(int width, int height, int colorBytes, int depthBytes, int extraBytes)
+void GfxDevice::SaveDrawStats()
 {
-    m_ScreenWidth = width;
-    m_ScreenHeight = height;
-    const int counts[3] = {colorBytes, depthBytes, extraBytes};
-    for (int i = 0; i < 3; ++i)
-        if (counts[i] >= 0)
-            m_BytesPerPixel[i] = counts[i];
+    m_SavedStats.CopyAllDrawStats(m_Stats);
+    m_SavedStats.CopyClientStats(m_Stats);
 }
 
-int64_t GfxDeviceStats::GetScreenBytes() const
+void GfxDevice::RestoreDrawStats()
 {
-    const int64_t perPixel =
-        static_cast<int64_t>(m_BytesPerPixel[0]) + m_BytesPerPixel[1] + static_cast<int64_t>(m_BytesPerPixel[2]);
-    return static_cast<int64_t>(m_ScreenWidth) * m_ScreenHeight * perPixel;
+    m_Stats.CopyAllDrawStats(m_SavedStats);
+    m_Stats.CopyClientStats(m_SavedStats);
 }
 
 void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -12,25 +13,6 @@
 class ImageReference;
 class ProfilerInformation;
 enum KavexGfxDeviceEventType : int32_t;
-
-// The screen size and the bytes per pixel of its buffers, for memory
-// statistics.
-class GfxDeviceStats
-{
-public:
-    // Colour, depth and a third buffer's bytes per pixel; a negative count
-    // keeps the one recorded before.
-    void SetScreenParams(int width, int height, int colorBytes, int depthBytes, int extraBytes);
-    int GetScreenWidth() const { return m_ScreenWidth; }
-    int GetScreenHeight() const { return m_ScreenHeight; }
-    // width * height * (the sum of the three counts).
-    int64_t GetScreenBytes() const;
-
-private:
-    int m_ScreenWidth = 0;
-    int m_ScreenHeight = 0;
-    int m_BytesPerPixel[3] = {0, 0, 0};
-};
 
 // The graphics device: the player's view of whatever executes rendering.
 // The base implements every operation as the null device does (nothing is
@@ -67,10 +49,18 @@ public:
     virtual bool IsValidState() { return true; }
     virtual bool HandleInvalidState() { return true; }
 
-    virtual void ResetFrameStats() {}
-    virtual void BeginFrameStats() {}
-    virtual void EndFrameStats() {}
+    // The frame's statistics: reset, enabled from the start of the frame,
+    // disabled at its end (which adds the time since). Save and Restore copy
+    // the counters out and back, so a stretch of work can be left uncounted.
+    // Synchronize fetches a render thread's counters (nothing here).
+    virtual void ResetFrameStats() { m_Stats.ResetFrame(); }
+    virtual void BeginFrameStats() { m_Stats.BeginFrameStats(); }
+    virtual void EndFrameStats() { m_Stats.EndClientFrameStats(); }
+    virtual void SaveDrawStats();
+    virtual void RestoreDrawStats();
     virtual void SynchronizeStats() {}
+    // One more set-pass call, counted also while the statistics are off.
+    void AddSetPassStat() { m_Stats.AddSetPassStat(); }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
 
     virtual void SetDisplayTarget(int displayIndex) { (void)displayIndex; }
@@ -224,6 +214,7 @@ protected:
     bool m_InsideFrame = false;
     bool m_SRGBWrite = false;
     GfxDeviceStats m_Stats;
+    GfxDeviceStats m_SavedStats;
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     RectInt m_Viewport;
