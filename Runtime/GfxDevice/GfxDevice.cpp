@@ -1,12 +1,60 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Logging/Assertions.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AtomicOps.h"
 
 namespace
 {
 GfxDevicePluginHooks s_GfxPluginHooks = {nullptr, nullptr, nullptr};
+// The last identifiers handed out; the first texture is 11.
+volatile Kavex::atomic_word s_TextureIDGenerator = 10;
+volatile Kavex::atomic_word s_ComputeBufferIDGenerator = 0;
 } // namespace
+
+TextureID GfxDevice::CreateTextureID()
+{
+    return TextureID(static_cast<uint32_t>(Kavex::AtomicIncrement(&s_TextureIDGenerator)));
+}
+
+ComputeBufferID GfxDevice::CreateComputeBufferID()
+{
+    return ComputeBufferID(static_cast<uint32_t>(Kavex::AtomicIncrement(&s_ComputeBufferIDGenerator)));
+}
+
+void GfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension)
+{
+    (void)dimension;
+    TextureIdMap::UpdateTexture(texture, nativeTexture);
+}
+
+void GfxDevice::UnregisterNativeTexture(TextureID texture)
+{
+    TextureIdMap::RemoveTexture(texture);
+}
+
+void GfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    const int colorCount =
+        setup.colorCount < kMaxSupportedRenderTargets ? setup.colorCount : kMaxSupportedRenderTargets;
+    for (int i = 0; i < colorCount; ++i)
+        if (setup.color[i] != nullptr && !setup.color[i]->colorSurface)
+        {
+            ErrorString("SetRenderTargets: Cannot set a depth surface as a color render target");
+            return;
+        }
+    if (setup.depth != nullptr && setup.depth->colorSurface)
+    {
+        ErrorString("SetRenderTargets: Cannot set a color surface as a depth render target");
+        return;
+    }
+    m_ActiveCubemapFace = setup.cubemapFace;
+    m_ActiveMipLevel = setup.mipLevel;
+    m_ActiveDepthSlice = setup.depthSlice;
+    SetRenderTargetsImpl(setup);
+}
 
 void GfxDevice::SaveDrawStats()
 {

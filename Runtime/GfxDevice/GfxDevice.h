@@ -184,8 +184,26 @@ public:
     }
     virtual RenderSurfaceBase* GetBackBufferColorSurface() { return m_BackBufferColor; }
     virtual RenderSurfaceBase* GetBackBufferDepthSurface() { return m_BackBufferDepth; }
-    // Makes the listed surfaces the targets of the next draws.
-    virtual void SetRenderTargets(const GfxRenderTargetSetup& setup) { (void)setup; }
+    // Makes the listed surfaces the targets of the next draws: refused with
+    // an error (the previous targets stay) when a colour slot holds a depth
+    // surface or the depth slot a colour surface; else the set-up's mip
+    // level, cube face and depth slice are recorded and the device's
+    // SetRenderTargetsImpl runs.
+    void SetRenderTargets(const GfxRenderTargetSetup& setup);
+    int GetActiveMipLevel() const { return m_ActiveMipLevel; }
+    int GetActiveCubemapFace() const { return m_ActiveCubemapFace; }
+    int GetActiveDepthSlice() const { return m_ActiveDepthSlice; }
+
+    // Texture and compute buffer identifiers: process-wide, from any thread,
+    // never reused (textures from 11, compute buffers from 1).
+    static TextureID CreateTextureID();
+    static void FreeTextureID(TextureID texture) { (void)texture; }
+    static ComputeBufferID CreateComputeBufferID();
+    static void FreeComputeBufferID(ComputeBufferID buffer) { (void)buffer; }
+    // The native texture of an identifier in TextureIdMap; the dimension is
+    // for devices that keep more.
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension);
+    void UnregisterNativeTexture(TextureID texture);
     virtual void SetViewport(const RectInt& rect) { m_Viewport = rect; }
     virtual RectInt GetViewport() const { return m_Viewport; }
     // Releases the texture's GPU object; an unknown id is ignored.
@@ -209,7 +227,13 @@ public:
     virtual void CleanupRenderSurfaceWrapper(RenderSurfaceBase*& wrapper);
 
 protected:
+    // What a device does with targets SetRenderTargets accepted.
+    virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) { (void)setup; }
+
     GfxDeviceRenderer m_Renderer;
+    int m_ActiveMipLevel = 0;
+    int m_ActiveCubemapFace = -1;
+    int m_ActiveDepthSlice = 0;
     int m_MaxBufferedFrames = 2;
     bool m_InsideFrame = false;
     bool m_SRGBWrite = false;

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -120,6 +121,7 @@ void InstallMainGfxDevice(GfxDevice* device)
     SetGfxDevice(device);
     s_CreatedGfxDevice = device;
     GetGraphicsCaps().SharedCapsPostInitialize();
+    TextureIdMap::Initialize();
     if (s_GraphicsHooks.initializeRenderTextures != nullptr)
         s_GraphicsHooks.initializeRenderTextures();
     if (s_GraphicsHooks.activateBackBuffer != nullptr)
@@ -332,6 +334,7 @@ void DestroyGfxDevice()
         s_CreatedGfxDevice = nullptr;
     }
     GraphicsCaps::CleanupGraphicsCapsMemory();
+    TextureIdMap::Cleanup();
     if (s_GraphicsHooks.cleanupRenderTextures != nullptr)
         s_GraphicsHooks.cleanupRenderTextures();
 }

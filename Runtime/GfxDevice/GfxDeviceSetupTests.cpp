@@ -9,6 +9,7 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/AutoGfxDeviceAcquireThreadOwnership.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/Argv.h"
@@ -78,6 +79,8 @@ struct GfxDeviceSetupFixture
         {RecordInitializeRenderTextures, RecordActivateBackBuffer, RecordCleanupRenderTextures, RecordSkinnedMeshes});
     PlayerLoopCallbacks savedTable = gPlayerLoopCallbacks;
     GraphicsCaps savedCaps = GetGraphicsCaps();
+    // Destruction takes the texture map down with the device.
+    bool savedTextureMap = TextureIdMap::IsInitialized();
     std::vector<const char*> arguments;
 
     GfxDeviceSetupFixture()
@@ -106,6 +109,8 @@ struct GfxDeviceSetupFixture
         SetGfxDeviceGraphicsHooks(savedGraphicsHooks);
         gPlayerLoopCallbacks = savedTable;
         GetGraphicsCaps() = savedCaps;
+        if (savedTextureMap)
+            TextureIdMap::Initialize();
     }
 
     // The options after the program name; the forced globals start afresh

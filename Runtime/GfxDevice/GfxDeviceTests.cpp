@@ -4,6 +4,7 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -47,6 +48,8 @@ struct GfxDeviceFixture
     GfxDeviceRenderer savedForced = g_ForcedGfxRenderer;
     // Device creation fills the capabilities and destruction clears them.
     GraphicsCaps savedCaps = GetGraphicsCaps();
+    // Destruction takes the texture map down with the device.
+    bool savedTextureMap = TextureIdMap::IsInitialized();
 
     GfxDeviceFixture() { g_GfxDeviceEvents.clear(); }
     ~GfxDeviceFixture()
@@ -57,6 +60,8 @@ struct GfxDeviceFixture
         gPlayerLoopCallbacks = savedTable;
         g_ForcedGfxRenderer = savedForced;
         GetGraphicsCaps() = savedCaps;
+        if (savedTextureMap)
+            TextureIdMap::Initialize();
     }
 };
 } // namespace

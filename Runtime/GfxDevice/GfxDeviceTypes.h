@@ -21,6 +21,18 @@ struct TextureID
     bool operator<(const TextureID& other) const { return m_ID < other.m_ID; }
 };
 
+// The engine's identifier of a compute buffer on the device; 0 is none.
+struct ComputeBufferID
+{
+    uint32_t m_ID = 0;
+
+    ComputeBufferID() {}
+    explicit ComputeBufferID(uint32_t id) : m_ID(id) {}
+    bool IsValid() const { return m_ID != 0; }
+    bool operator==(const ComputeBufferID& other) const { return m_ID == other.m_ID; }
+    bool operator!=(const ComputeBufferID& other) const { return m_ID != other.m_ID; }
+};
+
 enum TextureDimension : int32_t
 {
     kTexDimNone = 0,
@@ -92,6 +104,7 @@ struct GfxRenderTargetSetup
     int colorCount = 0;
     int mipLevel = 0;
     int cubemapFace = -1;
+    int depthSlice = 0;
     RenderBufferLoadAction colorLoadAction[kMaxSupportedRenderTargets] = {};
     RenderBufferLoadAction depthLoadAction = kRenderBufferLoad;
 };

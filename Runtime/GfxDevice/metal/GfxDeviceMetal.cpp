@@ -67,7 +67,7 @@ void GfxDeviceMetal::PresentFrame(int pass)
         s_DisplaySurface->EndFrame();
 }
 
-void GfxDeviceMetal::SetRenderTargets(const GfxRenderTargetSetup& setup)
+void GfxDeviceMetal::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
 {
     // The framebuffer set-up: a colour target standing for a drawable takes
     // the drawable now, so what follows renders into it.

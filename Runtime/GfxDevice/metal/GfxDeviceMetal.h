@@ -37,7 +37,7 @@ public:
     void PresentFrame(int pass) override;
 
     // A colour target that stands for a drawable takes it now.
-    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
     const GfxRenderTargetSetup& GetCurrentRenderTargets() const { return m_RenderTargets; }
     void DeleteTexture(TextureID texture) override;
     void DestroyRenderSurface(RenderSurfaceBase*& surface) override;

@@ -74,7 +74,7 @@ bool GfxDeviceNull::ReadbackImage(ImageReference& image, int left, int bottom, i
     return true;
 }
 
-void GfxDeviceNull::SetRenderTargets(const GfxRenderTargetSetup& setup)
+void GfxDeviceNull::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
 {
     m_ActiveColorSurfaceCount = setup.colorCount;
     const int copied = std::clamp(setup.colorCount, 0, kMaxSupportedRenderTargets);

@@ -34,7 +34,7 @@ public:
 
     // Records the set-up's colour surfaces (at most kMaxSupportedRenderTargets,
     // the other slots cleared) and its depth surface.
-    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
     // The recorded colour surface i, or the default colour surface when
     // that slot is empty; the same for depth. The count is the set-up's.
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const;

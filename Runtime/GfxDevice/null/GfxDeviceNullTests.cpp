@@ -58,6 +58,7 @@ UNIT_TEST_SUITE(GfxDeviceNull)
     {
         GfxDeviceNull device;
         RenderSurfaceBase a, b, depth;
+        a.colorSurface = b.colorSurface = true;
         GfxRenderTargetSetup two;
         two.color[0] = &a;
         two.color[1] = &b;
