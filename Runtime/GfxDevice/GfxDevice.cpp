@@ -83,6 +83,91 @@ void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
         KAVEX_DELETE(surface, kMemGfxDevice);
 }
 
+RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool colorSurface)
+{
+    RenderSurfaceBase* surface = KAVEX_NEW(RenderSurfaceBase, kMemGfxDevice)();
+    surface->samples = 1;
+    surface->colorSurface = colorSurface;
+    return surface;
+}
+
+size_t GfxDevice::RenderSurfaceStructMemorySize(bool colorSurface) const
+{
+    (void)colorSurface;
+    return sizeof(RenderSurfaceBase);
+}
+
+void GfxDevice::CopyRenderSurfaceDesc(RenderSurfaceBase& dst, const RenderSurfaceBase& src)
+{
+    dst = src;
+}
+
+RenderSurfaceBase* GfxDevice::CloneRenderSurface(const RenderSurfaceBase& src)
+{
+    RenderSurfaceBase* clone = AllocRenderSurface(src.colorSurface);
+    CopyRenderSurfaceDesc(*clone, src);
+    return clone;
+}
+
+RenderSurfaceBase* GfxDevice::AliasRenderSurface(TextureID texture, const RenderSurfaceBase& src)
+{
+    RenderSurfaceBase* alias = CloneRenderSurface(src);
+    const TextureID previous = alias->textureID;
+    alias->textureID = texture;
+    AliasRenderSurfacePlatform(alias, previous);
+    return alias;
+}
+
+namespace
+{
+void DescribeNewSurface(RenderSurfaceBase& surface, TextureID texture, int width, int height, int samples, int depth,
+                        TextureDimension dim, uint32_t createFlags)
+{
+    surface.textureID = texture;
+    surface.width = width;
+    surface.height = height;
+    surface.depth = depth;
+    surface.samples = samples;
+    surface.flags = createFlags;
+    surface.dim = dim;
+    surface.backBuffer = false;
+    if ((createFlags & kSurfaceCreateMemoryless) != 0 && GetGraphicsCaps().hasMemorylessRenderTargets)
+    {
+        surface.loadAction = kRenderBufferDontCare;
+        surface.storeAction = kRenderBufferDontCareStore;
+    }
+}
+} // namespace
+
+RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                       TextureDimension dim, int32_t format, uint32_t createFlags)
+{
+    RenderSurfaceBase* surface = AllocRenderSurface(true);
+    DescribeNewSurface(*surface, texture, width, height, samples, depth, dim, createFlags);
+    if (!CreateColorRenderSurfacePlatform(surface, format))
+        surface->flags |= kSurfaceCreateNeverUsed;
+    return surface;
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                       TextureDimension dim, DepthBufferFormat depthFormat,
+                                                       uint32_t createFlags)
+{
+    RenderSurfaceBase* surface = AllocRenderSurface(false);
+    DescribeNewSurface(*surface, texture, width, height, samples, 0, dim, createFlags);
+    if (!CreateDepthRenderSurfacePlatform(surface, depthFormat))
+        surface->flags |= kSurfaceCreateNeverUsed;
+    return surface;
+}
+
+bool GfxDevice::IsRenderTargetConfigValid(int width, int height, int32_t format, DepthBufferFormat depthFormat) const
+{
+    (void)format;
+    (void)depthFormat;
+    const int largest = GetGraphicsCaps().maxRenderTextureSize;
+    return width <= largest && height <= largest;
+}
+
 RenderSurfaceBase* GfxDevice::CreateRenderSurfaceWrapper()
 {
     return KAVEX_NEW(RenderSurfaceBase, kMemGfxDevice)();
@@ -99,7 +184,10 @@ void GfxDevice::UpdateRenderSurfaceWrapper(RenderSurfaceBase* wrapper, const Ren
     wrapper->width = surface->width;
     wrapper->height = surface->height;
     wrapper->samples = surface->samples;
+    wrapper->depth = surface->depth;
     wrapper->flags = surface->flags;
+    wrapper->loadAction = surface->loadAction;
+    wrapper->storeAction = surface->storeAction;
     wrapper->dim = surface->dim;
     wrapper->colorSurface = surface->colorSurface;
     wrapper->backBuffer = surface->backBuffer;

@@ -217,6 +217,29 @@ public:
     // Frees a surface record without touching the GPU objects it names.
     // Null is ignored.
     virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
+    // A new record of the device's kind for a colour or depth surface:
+    // nothing set but samples 1 and the kind (kMemGfxDevice).
+    virtual RenderSurfaceBase* AllocRenderSurface(bool colorSurface);
+    // The size of the device's record of a surface kind.
+    virtual size_t RenderSurfaceStructMemorySize(bool colorSurface) const;
+    // Copies the common description (the device's part too, on devices that
+    // keep one).
+    virtual void CopyRenderSurfaceDesc(RenderSurfaceBase& dst, const RenderSurfaceBase& src);
+    // A new record describing the same surface; Alias gives it another
+    // texture identifier and lets the device share the GPU objects.
+    RenderSurfaceBase* CloneRenderSurface(const RenderSurfaceBase& src);
+    RenderSurfaceBase* AliasRenderSurface(TextureID texture, const RenderSurfaceBase& src);
+    // A surface of that description, made on the device by the Platform
+    // calls; when they fail the surface still comes back, flagged
+    // kSurfaceCreateNeverUsed. A memoryless surface on a device that can
+    // render without memory loads nothing and stores nothing.
+    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                TextureDimension dim, int32_t format, uint32_t createFlags);
+    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                TextureDimension dim, DepthBufferFormat depthFormat,
+                                                uint32_t createFlags);
+    // Whether a render target of that size fits the device.
+    bool IsRenderTargetConfigValid(int width, int height, int32_t format, DepthBufferFormat depthFormat) const;
     // Wrappers: records that stand for surfaces made elsewhere (a display
     // manager's colour and depth). Create gives a new empty record, Update
     // copies the surface's description into it (null leaves it alone),
@@ -229,6 +252,26 @@ public:
 protected:
     // What a device does with targets SetRenderTargets accepted.
     virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) { (void)setup; }
+    // The device's objects of a new surface (format: RenderTextureFormat);
+    // false when it could not make them. The base has none to make.
+    virtual bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
+    {
+        (void)surface;
+        (void)format;
+        return true;
+    }
+    virtual bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)
+    {
+        (void)surface;
+        (void)format;
+        return true;
+    }
+    // Shares the GPU objects the surface had under its previous texture.
+    virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previous)
+    {
+        (void)surface;
+        (void)previous;
+    }
 
     GfxDeviceRenderer m_Renderer;
     int m_ActiveMipLevel = 0;
