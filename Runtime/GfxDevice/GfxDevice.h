@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -29,8 +30,64 @@ public:
         kPresentAfterDraw = 1     // right after drawing
     };
 
-    explicit GfxDevice(GfxDeviceRenderer renderer) : m_Renderer(renderer) {}
-    virtual ~GfxDevice() {}
+    explicit GfxDevice(GfxDeviceRenderer renderer);
+    // Deletes the default vertex streams; buffers still listed are unlisted.
+    virtual ~GfxDevice();
+
+    // Forgets cached state: the user back-face flip and the forced cull
+    // mode are cleared, so the next change is applied in full. The plugin
+    // render bracket runs it on both sides.
+    virtual void InvalidateState();
+    // The OpenGL level of an OpenGL device; 0 on the others.
+    virtual GfxDeviceLevelGL GetDeviceLevel() const { return kGfxLevelNone; }
+    // Stores the tier as the capabilities' active tier.
+    virtual void SetActiveTier(int tier);
+    virtual void SetUserBackfaceMode(bool enable) { m_UserBackfaceMode = enable; }
+    bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
+    // -1 lets the render state's cull mode through.
+    virtual void SetForceCullMode(int cullMode) { m_ForceCullMode = cullMode; }
+    int GetForceCullMode() const { return m_ForceCullMode; }
+    // Added to every raster state's depth bias.
+    virtual void SetGlobalDepthBias(float bias, float slopeBias)
+    {
+        m_GlobalDepthBias = bias;
+        m_GlobalSlopeDepthBias = slopeBias;
+    }
+    float GetGlobalDepthBias() const { return m_GlobalDepthBias; }
+    float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
+
+    // Buffers. The base device makes none (null); a device that does lists
+    // each in its registry (OnCreateBuffer) until it is deleted.
+    virtual GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData);
+    virtual void UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size)
+    {
+        (void)buffer;
+        (void)data;
+        (void)size;
+    }
+    // Unlists and deletes the buffer; null is ignored.
+    virtual void DeleteBuffer(GfxBuffer* buffer);
+    // The registry: buffers made by this device, the device's own streams
+    // not counted in the totals.
+    void OnCreateBuffer(GfxBuffer* buffer);
+    void OnDeleteBuffer(GfxBuffer* buffer);
+    int GetTotalBufferCount() const;
+    size_t GetTotalBufferBytes() const;
+
+    // The default vertex streams for channels a mesh lacks: 0 white colour
+    // words (8 bytes), 1 normal and tangent words (8 bytes, swapped when
+    // vertex colours are swizzled), 2 seven floats (28 bytes). The buffer
+    // holds at least vertexCount (and at least one) vertices; a larger ask
+    // makes a new one of the next power of two. Null when the device makes
+    // no buffers. stride receives the vertex size.
+    enum DefaultVertexBufferType
+    {
+        kDefaultVertexBufferColor = 0,
+        kDefaultVertexBufferNormalTangent = 1,
+        kDefaultVertexBufferFloats = 2,
+        kDefaultVertexBufferTypeCount = 3
+    };
+    GfxBuffer* GetDefaultVertexBuffer(DefaultVertexBufferType type, size_t vertexCount, int* stride);
 
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
     // The number of frames the device may queue ahead of the GPU; the
@@ -143,8 +200,6 @@ public:
     virtual void PresentFrame(int pass) { (void)pass; }
     // Returns once everything submitted has executed.
     virtual void FinishRendering() {}
-    // Forgets cached render state: the next change is applied in full.
-    virtual void InvalidateState() {}
     virtual void BeginProfileEvent(ProfilerInformation* marker) { (void)marker; }
     virtual void EndProfileEvent(ProfilerInformation* marker) { (void)marker; }
     // Copies the rectangle of the back buffer as RGBA bytes; false when the
@@ -163,8 +218,8 @@ public:
     // The native device object handed to plugins (null when there is none).
     virtual void* GetNativeGfxDevice() { return nullptr; }
     // Bracket plugin rendering, so the device's state survives it.
-    virtual void BeforePluginRender() {}
-    virtual void AfterPluginRender() {}
+    virtual void BeforePluginRender() { InvalidateState(); }
+    virtual void AfterPluginRender() { InvalidateState(); }
     // Hands the event id to every native plugin's render event.
     virtual void InsertCustomMarker(int eventId);
     // callback(eventId) inside the plugin-render bracket.
@@ -274,6 +329,13 @@ protected:
     }
 
     GfxDeviceRenderer m_Renderer;
+    bool m_UserBackfaceMode = false;
+    int m_ForceCullMode = -1;
+    float m_GlobalDepthBias = 0.0f;
+    float m_GlobalSlopeDepthBias = 0.0f;
+    // The sentinel of the circular buffer list.
+    GfxBuffer m_BufferList{GfxBufferDesc()};
+    GfxBuffer* m_DefaultVertexBuffers[kDefaultVertexBufferTypeCount] = {};
     int m_ActiveMipLevel = 0;
     int m_ActiveCubemapFace = -1;
     int m_ActiveDepthSlice = 0;

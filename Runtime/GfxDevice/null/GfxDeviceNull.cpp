@@ -38,6 +38,14 @@ GfxDeviceNull::GfxDeviceNull(GfxDeviceRenderer renderer) : GfxDevice(renderer)
     SetBackBufferColorDepthSurface(GetDefaultColorSurface(), GetDefaultDepthSurface());
 }
 
+GfxBuffer* GfxDeviceNull::CreateBuffer(const GfxBufferDesc& desc, const void* initialData)
+{
+    (void)initialData;
+    GfxBuffer* buffer = KAVEX_NEW(GfxBuffer, kMemGfxDevice)(desc);
+    OnCreateBuffer(buffer);
+    return buffer;
+}
+
 RectInt GfxDeviceNull::GetViewport() const
 {
     return RectInt(0, 0, 1, 1);

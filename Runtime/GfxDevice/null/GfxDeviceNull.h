@@ -13,6 +13,16 @@ public:
     // Renderer 4 unless a least device stands in for another renderer.
     explicit GfxDeviceNull(GfxDeviceRenderer renderer = kGfxRendererNull);
 
+    // A buffer that keeps only its description, listed in the registry.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size) override
+    {
+        (void)buffer;
+        (void)data;
+        (void)size;
+    }
+    void SetUserBackfaceMode(bool enable) override { m_UserBackfaceMode = enable; }
+
     RectInt GetViewport() const override;
     void SetViewport(const RectInt& rect) override { (void)rect; }
     bool GetSRGBWrite() override { return false; }
