@@ -83,10 +83,11 @@ struct GfxDeviceSelection
 };
 GfxDeviceSelection SelectGfxDevices(const GfxDeviceSelectionInput& input);
 
-// Makes the device for a renderer and its flags: 21.110's client creator
-// once it exists. Until then every device is made directly (a threaded
-// client would make the same device on its render thread). Null restores
-// that; returns the creator it replaced.
+// Makes the device for a renderer and its flags: the client device's
+// creator once there is a client device. Until then every device is made
+// directly, whatever the flags ask (a threaded client would make the same
+// device on its render thread). Null restores that; returns the creator it
+// replaced.
 typedef GfxDevice* (*GfxClientDeviceCreator)(GfxDeviceRenderer renderer, uint32_t flags);
 GfxClientDeviceCreator SetGfxClientDeviceCreator(GfxClientDeviceCreator creator);
 
