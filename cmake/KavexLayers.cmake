@@ -387,3 +387,8 @@ endfunction()
 set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexGfxDevice
   Runtime/Shaders/ShaderPropertySheet. Runtime/Shaders/TexEnv. Runtime/Shaders/ShaderPassContext.
   Runtime/Graphics/Mesh/VertexData.)
+# The non-owning image view the devices read back into and the texture
+# formats it names: the device layer's, whatever folder the image and
+# texture code gives them.
+set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexGfxDevice Runtime/Graphics/ImageReference.
+             Runtime/Graphics/TextureFormat.)

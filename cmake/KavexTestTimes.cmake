@@ -121,3 +121,6 @@ endfunction()
 # The GLSL stage cutter's fixtures through glslangValidator.
 list(APPEND KAVEX_ENTRY_TIMES
   "GLSL.StageBlocksValidate                    1    2    -")
+# The graphics device's entries.
+list(APPEND KAVEX_ENTRY_TIMES
+  "GfxDevice.MatricesAgainstNumpy              2   10    6")

@@ -170,8 +170,9 @@ set_tests_properties(DemoData.WriterReadsBack PROPERTIES LABELS "unit")
 # The player as a user runs it on the demo data folder (build/Data, written
 # by kavex-write-demo-data): frames until SIGTERM, Ctrl-C (SIGINT) or a
 # closed terminal (SIGHUP), then exit code 0, with the start-up stages in
-# its log.
-set(KAVEX_PLAYER_RUN_STAGES "Initialize engine version: ;UnloadTime: ")
+# its log: -nographics forces the null device, which names itself.
+set(KAVEX_PLAYER_RUN_STAGES
+    "Initialize engine version: ;Forcing GfxDevice: Null\n;NullGfxDevice:\n;    Renderer: Null Device\n;UnloadTime: ")
 set(KAVEX_PLAYER_RUN_READY "Player loop started")
 set(KAVEX_PLAYER_RUNS_FRAMES ON)
 # Every player run: a unit entry that runs alone (it starts the whole
@@ -353,3 +354,9 @@ add_test(NAME GLSL.StageBlocksValidate
           -DFIXTURES=${CMAKE_SOURCE_DIR}/Tools/GlslStageCutter/fixtures -DWORK=${CMAKE_BINARY_DIR}/glsl-stages
           -P ${CMAKE_SOURCE_DIR}/cmake/CheckGlslStages.cmake)
 set_tests_properties(GLSL.StageBlocksValidate PROPERTIES LABELS "unit")
+# The device's derived transform matrices recomputed by numpy, under
+# Debian's interpreter, which has the package list's python3-numpy.
+find_program(KAVEX_NUMPY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+add_test(NAME GfxDevice.MatricesAgainstNumpy
+  COMMAND ${KAVEX_NUMPY_PYTHON3} ${CMAKE_SOURCE_DIR}/Tools/check_device_matrices.py --player $<TARGET_FILE:KavexPlayer>)
+set_tests_properties(GfxDevice.MatricesAgainstNumpy PROPERTIES LABELS "integration")

@@ -21,6 +21,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Display/DisplayManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogOutput.h"

@@ -7,6 +7,7 @@
 #include "Runtime/Export/CoreBindingExporters.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Input/MobileDeviceServices.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/SystemInfo.h"

@@ -3,21 +3,21 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 // Holds the real device for the calling thread for the scope's lifetime:
-// acquires its thread ownership when this thread does not own it, and gives
-// it back at the end of the scope only in that case. Nothing without a
-// device.
+// when a real device is recorded and another thread owns it, asks the
+// calling thread's device (the client in front of it, or the main device)
+// to hand the ownership over, and gives it back at the end of the scope,
+// only in that case. Nothing without a device.
 class AutoGfxDeviceAcquireThreadOwnership
 {
 public:
     AutoGfxDeviceAcquireThreadOwnership()
     {
-        if (GfxDevice* device = GetUncheckedRealGfxDevice())
+        if (IsRealGfxDeviceThreadOwner())
+            return;
+        if (GfxDevice* device = GetUncheckedGfxDevice())
         {
-            if (!IsRealGfxDeviceThreadOwner())
-            {
-                device->AcquireThreadOwnership();
-                m_Device = device;
-            }
+            device->AcquireThreadOwnership();
+            m_Device = device;
         }
     }
     ~AutoGfxDeviceAcquireThreadOwnership()
@@ -29,5 +29,5 @@ public:
     AutoGfxDeviceAcquireThreadOwnership& operator=(const AutoGfxDeviceAcquireThreadOwnership&) = delete;
 
 private:
-    GfxDevice* m_Device = nullptr; // the device acquired here, given back at the end
+    GfxDevice* m_Device = nullptr; // the device asked here, given back at the end
 };

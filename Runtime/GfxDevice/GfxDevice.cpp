@@ -1,52 +1,71 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/CallbacksProfiler.h"
-#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Logging/Assertions.h"
-
-GfxDeviceRenderer g_ForcedGfxRenderer = kGfxRendererNull;
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AtomicOps.h"
 
 namespace
 {
-GfxDevice* s_GfxDevice = nullptr;
-// The device InitializeGfxDevice made, ours to delete; an installed device
-// may stand in front of it for a while.
-GfxDevice* s_CreatedGfxDevice = nullptr;
 GfxDevicePluginHooks s_GfxPluginHooks = {nullptr, nullptr, nullptr};
-
-// The null device's part of closing the frame's graphics jobs: nothing runs
-// in the background, so nothing is waited for.
-void PreLateUpdateEndGraphicsJobsLate() {}
-
-struct PreLateUpdateEndGraphicsJobsLateRegistrator
-{
-    static const char* GetName() { return GetPlayerLoopSlotName(kPlayerLoopPreLateUpdateEndGraphicsJobsLate); }
-    static void Call() { PreLateUpdateEndGraphicsJobsLate(); }
-    static void Forward() { profiling::CallbacksProfiler<PreLateUpdateEndGraphicsJobsLateRegistrator>::Forward(); }
-};
+// The last identifiers handed out; the first texture is 11.
+volatile Kavex::atomic_word s_TextureIDGenerator = 10;
+volatile Kavex::atomic_word s_ComputeBufferIDGenerator = 0;
 } // namespace
 
-GfxThreadingMode GetGfxThreadingMode()
+TextureID GfxDevice::CreateTextureID()
 {
-    return kGfxThreadingModeDirect;
+    return TextureID(static_cast<uint32_t>(Kavex::AtomicIncrement(&s_TextureIDGenerator)));
 }
 
-void GfxDeviceStats::SetScreenParams(int width, int height, int colorBytes, int depthBytes, int extraBytes)
+ComputeBufferID GfxDevice::CreateComputeBufferID()
 {
-    m_ScreenWidth = width;
-    m_ScreenHeight = height;
-    const int counts[3] = {colorBytes, depthBytes, extraBytes};
-    for (int i = 0; i < 3; ++i)
-        if (counts[i] >= 0)
-            m_BytesPerPixel[i] = counts[i];
+    return ComputeBufferID(static_cast<uint32_t>(Kavex::AtomicIncrement(&s_ComputeBufferIDGenerator)));
 }
 
-int64_t GfxDeviceStats::GetScreenBytes() const
+void GfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension)
 {
-    const int64_t perPixel =
-        static_cast<int64_t>(m_BytesPerPixel[0]) + m_BytesPerPixel[1] + static_cast<int64_t>(m_BytesPerPixel[2]);
-    return static_cast<int64_t>(m_ScreenWidth) * m_ScreenHeight * perPixel;
+    (void)dimension;
+    TextureIdMap::UpdateTexture(texture, nativeTexture);
+}
+
+void GfxDevice::UnregisterNativeTexture(TextureID texture)
+{
+    TextureIdMap::RemoveTexture(texture);
+}
+
+void GfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    const int colorCount =
+        setup.colorCount < kMaxSupportedRenderTargets ? setup.colorCount : kMaxSupportedRenderTargets;
+    for (int i = 0; i < colorCount; ++i)
+        if (setup.color[i] != nullptr && !setup.color[i]->colorSurface)
+        {
+            ErrorString("SetRenderTargets: Cannot set a depth surface as a color render target");
+            return;
+        }
+    if (setup.depth != nullptr && setup.depth->colorSurface)
+    {
+        ErrorString("SetRenderTargets: Cannot set a color surface as a depth render target");
+        return;
+    }
+    m_ActiveCubemapFace = setup.cubemapFace;
+    m_ActiveMipLevel = setup.mipLevel;
+    m_ActiveDepthSlice = setup.depthSlice;
+    SetRenderTargetsImpl(setup);
+}
+
+void GfxDevice::SaveDrawStats()
+{
+    m_SavedStats.CopyAllDrawStats(m_Stats);
+    m_SavedStats.CopyClientStats(m_Stats);
+}
+
+void GfxDevice::RestoreDrawStats()
+{
+    m_Stats.CopyAllDrawStats(m_SavedStats);
+    m_Stats.CopyClientStats(m_SavedStats);
 }
 
 void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
@@ -62,6 +81,91 @@ void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
 {
     if (surface != nullptr)
         KAVEX_DELETE(surface, kMemGfxDevice);
+}
+
+RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool colorSurface)
+{
+    RenderSurfaceBase* surface = KAVEX_NEW(RenderSurfaceBase, kMemGfxDevice)();
+    surface->samples = 1;
+    surface->colorSurface = colorSurface;
+    return surface;
+}
+
+size_t GfxDevice::RenderSurfaceStructMemorySize(bool colorSurface) const
+{
+    (void)colorSurface;
+    return sizeof(RenderSurfaceBase);
+}
+
+void GfxDevice::CopyRenderSurfaceDesc(RenderSurfaceBase& dst, const RenderSurfaceBase& src)
+{
+    dst = src;
+}
+
+RenderSurfaceBase* GfxDevice::CloneRenderSurface(const RenderSurfaceBase& src)
+{
+    RenderSurfaceBase* clone = AllocRenderSurface(src.colorSurface);
+    CopyRenderSurfaceDesc(*clone, src);
+    return clone;
+}
+
+RenderSurfaceBase* GfxDevice::AliasRenderSurface(TextureID texture, const RenderSurfaceBase& src)
+{
+    RenderSurfaceBase* alias = CloneRenderSurface(src);
+    const TextureID previous = alias->textureID;
+    alias->textureID = texture;
+    AliasRenderSurfacePlatform(alias, previous);
+    return alias;
+}
+
+namespace
+{
+void DescribeNewSurface(RenderSurfaceBase& surface, TextureID texture, int width, int height, int samples, int depth,
+                        TextureDimension dim, uint32_t createFlags)
+{
+    surface.textureID = texture;
+    surface.width = width;
+    surface.height = height;
+    surface.depth = depth;
+    surface.samples = samples;
+    surface.flags = createFlags;
+    surface.dim = dim;
+    surface.backBuffer = false;
+    if ((createFlags & kSurfaceCreateMemoryless) != 0 && GetGraphicsCaps().hasMemorylessRenderTargets)
+    {
+        surface.loadAction = kRenderBufferDontCare;
+        surface.storeAction = kRenderBufferDontCareStore;
+    }
+}
+} // namespace
+
+RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                       TextureDimension dim, int32_t format, uint32_t createFlags)
+{
+    RenderSurfaceBase* surface = AllocRenderSurface(true);
+    DescribeNewSurface(*surface, texture, width, height, samples, depth, dim, createFlags);
+    if (!CreateColorRenderSurfacePlatform(surface, format))
+        surface->flags |= kSurfaceCreateNeverUsed;
+    return surface;
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                       TextureDimension dim, DepthBufferFormat depthFormat,
+                                                       uint32_t createFlags)
+{
+    RenderSurfaceBase* surface = AllocRenderSurface(false);
+    DescribeNewSurface(*surface, texture, width, height, samples, 0, dim, createFlags);
+    if (!CreateDepthRenderSurfacePlatform(surface, depthFormat))
+        surface->flags |= kSurfaceCreateNeverUsed;
+    return surface;
+}
+
+bool GfxDevice::IsRenderTargetConfigValid(int width, int height, int32_t format, DepthBufferFormat depthFormat) const
+{
+    (void)format;
+    (void)depthFormat;
+    const int largest = GetGraphicsCaps().maxRenderTextureSize;
+    return width <= largest && height <= largest;
 }
 
 RenderSurfaceBase* GfxDevice::CreateRenderSurfaceWrapper()
@@ -80,7 +184,10 @@ void GfxDevice::UpdateRenderSurfaceWrapper(RenderSurfaceBase* wrapper, const Ren
     wrapper->width = surface->width;
     wrapper->height = surface->height;
     wrapper->samples = surface->samples;
+    wrapper->depth = surface->depth;
     wrapper->flags = surface->flags;
+    wrapper->loadAction = surface->loadAction;
+    wrapper->storeAction = surface->storeAction;
     wrapper->dim = surface->dim;
     wrapper->colorSurface = surface->colorSurface;
     wrapper->backBuffer = surface->backBuffer;
@@ -100,6 +207,18 @@ bool GfxDevice::CaptureScreenshot(int x, int y, int width, int height, uint8_t* 
     (void)width;
     (void)height;
     (void)rgba;
+    return false;
+}
+
+bool GfxDevice::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
+{
+    (void)image;
+    (void)left;
+    (void)bottom;
+    (void)width;
+    (void)height;
+    (void)destX;
+    (void)destY;
     return false;
 }
 
@@ -129,83 +248,12 @@ void GfxDevice::InsertCustomMarkerCallbackAndData(void (*callback)(int eventId, 
     AfterPluginRender();
 }
 
-GfxDevice& GetGfxDevice()
-{
-    AssertMsg(s_GfxDevice != nullptr, "no graphics device");
-    return *s_GfxDevice;
-}
-
-GfxDevice& GetRealGfxDevice()
-{
-    AssertMsg(s_GfxDevice != nullptr, "no graphics device");
-    return *s_GfxDevice;
-}
-
-GfxDevice* GetUncheckedGfxDevice()
-{
-    return s_GfxDevice;
-}
-
-GfxDevice* GetUncheckedRealGfxDevice()
-{
-    return s_GfxDevice;
-}
-
-bool IsGfxDevice()
-{
-    return s_GfxDevice != nullptr;
-}
-
-bool IsRealGfxDeviceThreadOwner()
-{
-    // Without a render thread the main thread always holds the device.
-    return true;
-}
-
-bool InitializeGfxDevice(GfxCreateDeviceFlags flags)
-{
-    (void)flags;
-    if (s_GfxDevice != nullptr)
-        return false;
-    GetGraphicsCaps().InitNull();
-    s_GfxDevice = s_CreatedGfxDevice = KAVEX_NEW(GfxDevice, kMemGfxDevice)(g_ForcedGfxRenderer);
-    if (s_GfxPluginHooks.setGraphicsDevice != nullptr)
-        s_GfxPluginHooks.setGraphicsDevice(s_GfxDevice->GetNativeGfxDevice(), s_GfxDevice->GetRenderer(),
-                                           static_cast<KavexGfxDeviceEventType>(0));
-    if (s_GfxPluginHooks.gfxInited != nullptr)
-        s_GfxPluginHooks.gfxInited();
-    gPlayerLoopCallbacks.slots[kPlayerLoopPreLateUpdateEndGraphicsJobsLate] =
-        PreLateUpdateEndGraphicsJobsLateRegistrator::Forward;
-    return true;
-}
-
-void DestroyGfxDevice()
-{
-    if (s_GfxDevice == nullptr)
-        return;
-    gPlayerLoopCallbacks.slots[kPlayerLoopPreLateUpdateEndGraphicsJobsLate] = nullptr;
-    if (s_GfxPluginHooks.setGraphicsDevice != nullptr)
-        s_GfxPluginHooks.setGraphicsDevice(nullptr, s_GfxDevice->GetRenderer(),
-                                           static_cast<KavexGfxDeviceEventType>(1));
-    GfxDevice* device = s_GfxDevice;
-    s_GfxDevice = nullptr;
-    if (device == s_CreatedGfxDevice)
-    {
-        KAVEX_DELETE(device, kMemGfxDevice);
-        s_CreatedGfxDevice = nullptr;
-    }
-}
-
-GfxDevice* SetGfxDevice(GfxDevice* device)
-{
-    GfxDevice* previous = s_GfxDevice;
-    s_GfxDevice = device;
-    return previous;
-}
-
-void ParseGfxDeviceArgs() {}
-
 void GfxDeviceWaitForAllRenderJobsToComplete() {}
+
+const GfxDevicePluginHooks& GetGfxDevicePluginHooks()
+{
+    return s_GfxPluginHooks;
+}
 
 GfxDevicePluginHooks SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks)
 {

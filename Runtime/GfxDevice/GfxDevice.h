@@ -4,66 +4,16 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+class ImageReference;
 class ProfilerInformation;
 enum KavexGfxDeviceEventType : int32_t;
-
-// The renderer a device implements. Each device stores its own; the values
-// reach plugins unchanged.
-enum GfxDeviceRenderer : int32_t
-{
-    kGfxRendererOpenGL = 0,
-    kGfxRendererD3D9 = 1,
-    kGfxRendererD3D11 = 2,
-    kGfxRendererNull = 4,
-    kGfxRendererOpenGLES20 = 8,
-    kGfxRendererOpenGLES3x = 11,
-    kGfxRendererMetal = 16,
-    kGfxRendererOpenGLCore = 17
-};
-
-// The renderer the graphics layer is to create; 4, the null device, unless
-// start-up asks for another. Only the null device exists in this build: it
-// reports the renderer it was asked for.
-extern GfxDeviceRenderer g_ForcedGfxRenderer;
-
-// How the device runs: on the main thread (direct), or as a client that
-// hands its commands to a worker.
-enum GfxThreadingMode : int32_t
-{
-    kGfxThreadingModeDirect = 0,
-    kGfxThreadingModeThreaded = 1
-};
-// The mode of the running device; always direct here, there is no render
-// thread in this build.
-GfxThreadingMode GetGfxThreadingMode();
-
-// The screen size and the bytes per pixel of its buffers, for memory
-// statistics.
-class GfxDeviceStats
-{
-public:
-    // Colour, depth and a third buffer's bytes per pixel; a negative count
-    // keeps the one recorded before.
-    void SetScreenParams(int width, int height, int colorBytes, int depthBytes, int extraBytes);
-    int GetScreenWidth() const { return m_ScreenWidth; }
-    int GetScreenHeight() const { return m_ScreenHeight; }
-    // width * height * (the sum of the three counts).
-    int64_t GetScreenBytes() const;
-
-private:
-    int m_ScreenWidth = 0;
-    int m_ScreenHeight = 0;
-    int m_BytesPerPixel[3] = {0, 0, 0};
-};
-
-enum GfxCreateDeviceFlags : uint32_t
-{
-    kGfxCreateDeviceNone = 0,
-    kGfxCreateDeviceThreaded = 1u << 0
-};
 
 // The graphics device: the player's view of whatever executes rendering.
 // The base implements every operation as the null device does (nothing is
@@ -80,8 +30,64 @@ public:
         kPresentAfterDraw = 1     // right after drawing
     };
 
-    explicit GfxDevice(GfxDeviceRenderer renderer) : m_Renderer(renderer) {}
-    virtual ~GfxDevice() {}
+    explicit GfxDevice(GfxDeviceRenderer renderer);
+    // Deletes the default vertex streams; buffers still listed are unlisted.
+    virtual ~GfxDevice();
+
+    // Forgets cached state: the user back-face flip and the forced cull
+    // mode are cleared, so the next change is applied in full. The plugin
+    // render bracket runs it on both sides.
+    virtual void InvalidateState();
+    // The OpenGL level of an OpenGL device; 0 on the others.
+    virtual GfxDeviceLevelGL GetDeviceLevel() const { return kGfxLevelNone; }
+    // Stores the tier as the capabilities' active tier.
+    virtual void SetActiveTier(int tier);
+    virtual void SetUserBackfaceMode(bool enable) { m_UserBackfaceMode = enable; }
+    bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
+    // -1 lets the render state's cull mode through.
+    virtual void SetForceCullMode(int cullMode) { m_ForceCullMode = cullMode; }
+    int GetForceCullMode() const { return m_ForceCullMode; }
+    // Added to every raster state's depth bias.
+    virtual void SetGlobalDepthBias(float bias, float slopeBias)
+    {
+        m_GlobalDepthBias = bias;
+        m_GlobalSlopeDepthBias = slopeBias;
+    }
+    float GetGlobalDepthBias() const { return m_GlobalDepthBias; }
+    float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
+
+    // Buffers. The base device makes none (null); a device that does lists
+    // each in its registry (OnCreateBuffer) until it is deleted.
+    virtual GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData);
+    virtual void UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size)
+    {
+        (void)buffer;
+        (void)data;
+        (void)size;
+    }
+    // Unlists and deletes the buffer; null is ignored.
+    virtual void DeleteBuffer(GfxBuffer* buffer);
+    // The registry: buffers made by this device, the device's own streams
+    // not counted in the totals.
+    void OnCreateBuffer(GfxBuffer* buffer);
+    void OnDeleteBuffer(GfxBuffer* buffer);
+    int GetTotalBufferCount() const;
+    size_t GetTotalBufferBytes() const;
+
+    // The default vertex streams for channels a mesh lacks: 0 white colour
+    // words (8 bytes), 1 normal and tangent words (8 bytes, swapped when
+    // vertex colours are swizzled), 2 seven floats (28 bytes). The buffer
+    // holds at least vertexCount (and at least one) vertices; a larger ask
+    // makes a new one of the next power of two. Null when the device makes
+    // no buffers. stride receives the vertex size.
+    enum DefaultVertexBufferType
+    {
+        kDefaultVertexBufferColor = 0,
+        kDefaultVertexBufferNormalTangent = 1,
+        kDefaultVertexBufferFloats = 2,
+        kDefaultVertexBufferTypeCount = 3
+    };
+    GfxBuffer* GetDefaultVertexBuffer(DefaultVertexBufferType type, size_t vertexCount, int* stride);
 
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
     // The number of frames the device may queue ahead of the GPU; the
@@ -100,10 +106,18 @@ public:
     virtual bool IsValidState() { return true; }
     virtual bool HandleInvalidState() { return true; }
 
-    virtual void ResetFrameStats() {}
-    virtual void BeginFrameStats() {}
-    virtual void EndFrameStats() {}
+    // The frame's statistics: reset, enabled from the start of the frame,
+    // disabled at its end (which adds the time since). Save and Restore copy
+    // the counters out and back, so a stretch of work can be left uncounted.
+    // Synchronize fetches a render thread's counters (nothing here).
+    virtual void ResetFrameStats() { m_Stats.ResetFrame(); }
+    virtual void BeginFrameStats() { m_Stats.BeginFrameStats(); }
+    virtual void EndFrameStats() { m_Stats.EndClientFrameStats(); }
+    virtual void SaveDrawStats();
+    virtual void RestoreDrawStats();
     virtual void SynchronizeStats() {}
+    // One more set-pass call, counted also while the statistics are off.
+    void AddSetPassStat() { m_Stats.AddSetPassStat(); }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
 
     virtual void SetDisplayTarget(int displayIndex) { (void)displayIndex; }
@@ -115,7 +129,65 @@ public:
     virtual bool GetSRGBWrite() { return m_SRGBWrite; }
     virtual void SetSRGBWrite(bool enable) { m_SRGBWrite = enable; }
     virtual void SetStereoTarget(int eye) { (void)eye; }
-    virtual void SetInvertProjectionMatrix(bool invert) { (void)invert; }
+
+    // Transforms. The projection a camera hands over is in the engine's
+    // convention (OpenGL clip space, z from -1 to 1, y up); the device keeps
+    // it and the device projection of its API. Column-major matrices acting
+    // on column vectors. On the thread that owns the device; not locked.
+    //
+    // Stores the world matrix; the world-view matrix is recomputed on the
+    // next read.
+    virtual void SetWorldMatrix(const Matrix4x4f& matrix);
+    // SetWorldMatrix, then back faces swapped when the transform mirrors
+    // (kTransformTypeOddNegativeScale).
+    void SetWorldMatrixAndType(const Matrix4x4f& matrix, TransformType type);
+    // Stores the view and its inverse, resets the world matrix to identity,
+    // recomputes the view-projection and marks the view changed.
+    virtual void SetViewMatrix(const Matrix4x4f& matrix);
+    // Stores the projection as given and the device projection made from it
+    // by the real device's CalculateDeviceProjectionMatrix (with the
+    // capabilities' texture-coordinate convention and this device's invert
+    // flag); marks the projection changed. The view-projection is left for
+    // UpdateViewProjectionMatrix.
+    virtual void SetProjectionMatrix(const Matrix4x4f& matrix);
+    // View-projection = device projection * view.
+    virtual void UpdateViewProjectionMatrix();
+    // Adjusts a projection to the API: with the GL convention only reversed
+    // z (the z row negated); otherwise the y row negated when invertY, then
+    // clip z mapped from [-1, 1] to [0, 1] ([1, 0] with reversed z).
+    virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool useGLConvention, bool invertY) const;
+    // Flips rendering vertically (render textures on APIs whose textures
+    // start at the top): the device projection's y scale and offset change
+    // sign. Nothing when the flag has that value already.
+    virtual void SetInvertProjectionMatrix(bool invert);
+    bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
+    // Swaps front and back faces (a mirroring transform).
+    virtual void SetBackfaceMode(bool backface) { (void)backface; }
+
+    // View * world, recomputed only after a change.
+    const Matrix4x4f& GetWorldViewMatrix() const;
+    const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
+    const Matrix4x4f& GetViewMatrix() const { return m_ViewMatrix; }
+    const Matrix4x4f& GetInverseViewMatrix() const { return m_InverseViewMatrix; }
+    const Matrix4x4f& GetViewProjectionMatrix() const { return m_ViewProjectionMatrix; }
+    // As last given to SetProjectionMatrix, before the device's adjustment.
+    const Matrix4x4f& GetProjectionMatrix() const { return m_ProjectionMatrix; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const { return m_DeviceProjectionMatrix; }
+    // +1, or -1 while the projection is inverted.
+    float GetProjectionFlipSign() const { return m_InvertProjectionMatrix ? -1.0f : 1.0f; }
+
+    // Which transforms changed since the concrete device applied them.
+    enum TransformChangedBits : uint32_t
+    {
+        kTransformChangedView = 1u << 0,
+        kTransformChangedProjection = 1u << 1
+    };
+    uint32_t GetTransformChangedBits() const { return m_TransformChanged; }
+    void ClearTransformChangedBits() { m_TransformChanged = 0; }
+
+    // Flips a rectangle between top-left and bottom-left origin in a
+    // viewport of that height, clamped to the viewport's bottom edge.
+    static void FlipRectForViewport(RectInt& rect, int viewportHeight);
 
     // The end of the frame's graphics jobs.
     virtual void EndGeometryJobFrame() {}
@@ -128,13 +200,15 @@ public:
     virtual void PresentFrame(int pass) { (void)pass; }
     // Returns once everything submitted has executed.
     virtual void FinishRendering() {}
-    // Forgets cached render state: the next change is applied in full.
-    virtual void InvalidateState() {}
     virtual void BeginProfileEvent(ProfilerInformation* marker) { (void)marker; }
     virtual void EndProfileEvent(ProfilerInformation* marker) { (void)marker; }
     // Copies the rectangle of the back buffer as RGBA bytes; false when the
-    // device has no pixels to give (the null device).
+    // device has no pixels to give.
     virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba);
+    // Copies the rectangle of the active target into image at (destX,
+    // destY); false when the device has no pixels to give.
+    virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                               int destY);
 
     // Lets a thread other than the render thread use the real device in
     // between.
@@ -144,8 +218,8 @@ public:
     // The native device object handed to plugins (null when there is none).
     virtual void* GetNativeGfxDevice() { return nullptr; }
     // Bracket plugin rendering, so the device's state survives it.
-    virtual void BeforePluginRender() {}
-    virtual void AfterPluginRender() {}
+    virtual void BeforePluginRender() { InvalidateState(); }
+    virtual void AfterPluginRender() { InvalidateState(); }
     // Hands the event id to every native plugin's render event.
     virtual void InsertCustomMarker(int eventId);
     // callback(eventId) inside the plugin-render bracket.
@@ -165,10 +239,28 @@ public:
     }
     virtual RenderSurfaceBase* GetBackBufferColorSurface() { return m_BackBufferColor; }
     virtual RenderSurfaceBase* GetBackBufferDepthSurface() { return m_BackBufferDepth; }
-    // Makes the listed surfaces the targets of the next draws.
-    virtual void SetRenderTargets(const GfxRenderTargetSetup& setup) { (void)setup; }
+    // Makes the listed surfaces the targets of the next draws: refused with
+    // an error (the previous targets stay) when a colour slot holds a depth
+    // surface or the depth slot a colour surface; else the set-up's mip
+    // level, cube face and depth slice are recorded and the device's
+    // SetRenderTargetsImpl runs.
+    void SetRenderTargets(const GfxRenderTargetSetup& setup);
+    int GetActiveMipLevel() const { return m_ActiveMipLevel; }
+    int GetActiveCubemapFace() const { return m_ActiveCubemapFace; }
+    int GetActiveDepthSlice() const { return m_ActiveDepthSlice; }
+
+    // Texture and compute buffer identifiers: process-wide, from any thread,
+    // never reused (textures from 11, compute buffers from 1).
+    static TextureID CreateTextureID();
+    static void FreeTextureID(TextureID texture) { (void)texture; }
+    static ComputeBufferID CreateComputeBufferID();
+    static void FreeComputeBufferID(ComputeBufferID buffer) { (void)buffer; }
+    // The native texture of an identifier in TextureIdMap; the dimension is
+    // for devices that keep more.
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension);
+    void UnregisterNativeTexture(TextureID texture);
     virtual void SetViewport(const RectInt& rect) { m_Viewport = rect; }
-    const RectInt& GetViewport() const { return m_Viewport; }
+    virtual RectInt GetViewport() const { return m_Viewport; }
     // Releases the texture's GPU object; an unknown id is ignored.
     virtual void DeleteTexture(TextureID texture) { (void)texture; }
     // The device's own record of a surface (the surface itself on devices
@@ -180,6 +272,29 @@ public:
     // Frees a surface record without touching the GPU objects it names.
     // Null is ignored.
     virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
+    // A new record of the device's kind for a colour or depth surface:
+    // nothing set but samples 1 and the kind (kMemGfxDevice).
+    virtual RenderSurfaceBase* AllocRenderSurface(bool colorSurface);
+    // The size of the device's record of a surface kind.
+    virtual size_t RenderSurfaceStructMemorySize(bool colorSurface) const;
+    // Copies the common description (the device's part too, on devices that
+    // keep one).
+    virtual void CopyRenderSurfaceDesc(RenderSurfaceBase& dst, const RenderSurfaceBase& src);
+    // A new record describing the same surface; Alias gives it another
+    // texture identifier and lets the device share the GPU objects.
+    RenderSurfaceBase* CloneRenderSurface(const RenderSurfaceBase& src);
+    RenderSurfaceBase* AliasRenderSurface(TextureID texture, const RenderSurfaceBase& src);
+    // A surface of that description, made on the device by the Platform
+    // calls; when they fail the surface still comes back, flagged
+    // kSurfaceCreateNeverUsed. A memoryless surface on a device that can
+    // render without memory loads nothing and stores nothing.
+    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                TextureDimension dim, int32_t format, uint32_t createFlags);
+    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                TextureDimension dim, DepthBufferFormat depthFormat,
+                                                uint32_t createFlags);
+    // Whether a render target of that size fits the device.
+    bool IsRenderTargetConfigValid(int width, int height, int32_t format, DepthBufferFormat depthFormat) const;
     // Wrappers: records that stand for surfaces made elsewhere (a display
     // manager's colour and depth). Create gives a new empty record, Update
     // copies the surface's description into it (null leaves it alone),
@@ -190,40 +305,102 @@ public:
     virtual void CleanupRenderSurfaceWrapper(RenderSurfaceBase*& wrapper);
 
 protected:
+    // What a device does with targets SetRenderTargets accepted.
+    virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) { (void)setup; }
+    // The device's objects of a new surface (format: RenderTextureFormat);
+    // false when it could not make them. The base has none to make.
+    virtual bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
+    {
+        (void)surface;
+        (void)format;
+        return true;
+    }
+    virtual bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)
+    {
+        (void)surface;
+        (void)format;
+        return true;
+    }
+    // Shares the GPU objects the surface had under its previous texture.
+    virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previous)
+    {
+        (void)surface;
+        (void)previous;
+    }
+
     GfxDeviceRenderer m_Renderer;
+    bool m_UserBackfaceMode = false;
+    int m_ForceCullMode = -1;
+    float m_GlobalDepthBias = 0.0f;
+    float m_GlobalSlopeDepthBias = 0.0f;
+    // The sentinel of the circular buffer list.
+    GfxBuffer m_BufferList{GfxBufferDesc()};
+    GfxBuffer* m_DefaultVertexBuffers[kDefaultVertexBufferTypeCount] = {};
+    int m_ActiveMipLevel = 0;
+    int m_ActiveCubemapFace = -1;
+    int m_ActiveDepthSlice = 0;
     int m_MaxBufferedFrames = 2;
     bool m_InsideFrame = false;
     bool m_SRGBWrite = false;
     GfxDeviceStats m_Stats;
+    GfxDeviceStats m_SavedStats;
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     RectInt m_Viewport;
+
+    Matrix4x4f m_WorldMatrix = Matrix4x4f::identity;
+    Matrix4x4f m_ViewMatrix = Matrix4x4f::identity;
+    Matrix4x4f m_InverseViewMatrix = Matrix4x4f::identity;
+    Matrix4x4f m_ProjectionMatrix = Matrix4x4f::identity;
+    Matrix4x4f m_DeviceProjectionMatrix = Matrix4x4f::identity;
+    Matrix4x4f m_ViewProjectionMatrix = Matrix4x4f::identity;
+    mutable Matrix4x4f m_WorldViewMatrix = Matrix4x4f::identity;
+    mutable bool m_WorldViewMatrixStale = false;
+    bool m_InvertProjectionMatrix = false;
+    uint32_t m_TransformChanged = 0; // TransformChangedBits
 };
 
-// The device of the calling thread; the real device executing commands (the
-// same without a render thread). Both assert that a device exists; the
-// Unchecked forms answer null instead.
+// The three device records: the main device (what start-up installed,
+// normally a client), each thread's own device, and the real device behind
+// a client with the thread that owns it. Plain globals without a lock: they
+// are written at start-up, shut-down and thread hand-over while the other
+// threads are quiescent; a thread's own slot only by that thread.
+//
+// GetGfxDevice: the calling thread's device (asserts that it has one).
+// GetThreadedGfxDevice: the same, null when the thread has none.
+// GetUncheckedGfxDevice: the thread's device, else the main device, else
+// null. IsGfxDevice: whether a main device is installed.
 GfxDevice& GetGfxDevice();
-GfxDevice& GetRealGfxDevice();
+GfxDevice* GetThreadedGfxDevice();
+void SetThreadedGfxDevice(GfxDevice* device);
 GfxDevice* GetUncheckedGfxDevice();
-GfxDevice* GetUncheckedRealGfxDevice();
 bool IsGfxDevice();
-bool IsRealGfxDeviceThreadOwner();
-
-// Creates the device (the null device, reporting g_ForcedGfxRenderer), then
-// announces it to plugins, runs the graphics-initialised hook and fills the
-// player-loop slot "PreLateUpdate.EndGraphicsJobsLate". False when a device
-// exists already. DestroyGfxDevice announces the shut-down, empties the slot
-// and deletes the device; nothing without one.
-bool InitializeGfxDevice(GfxCreateDeviceFlags flags);
-void DestroyGfxDevice();
-// Installs a device made elsewhere (a test's recording device) without any
-// announcement and returns the previous one, which the caller puts back.
-// The caller owns the device it installs.
+// Installs the main device and the calling thread's device and returns the
+// main device installed before (callers that stand in a device of their
+// own put it back). The caller keeps ownership of what it installs.
 GfxDevice* SetGfxDevice(GfxDevice* device);
 
-// Reads the graphics options of the command line; nothing to choose here.
-void ParseGfxDeviceArgs();
+// The real device when one is recorded, else the main device; the Unchecked
+// form answers null when there is neither.
+GfxDevice& GetRealGfxDevice();
+GfxDevice* GetUncheckedRealGfxDevice();
+// Records the real device and the calling thread as its owner. The NoAssert
+// form replaces the device whoever owns it (test fixtures clear it so).
+void SetRealGfxDevice(GfxDevice* device);
+void SetRealGfxDeviceNoAssert(GfxDevice* device);
+// Records the calling thread as the owner, keeping the device.
+void SetRealGfxDeviceThreadOwnership();
+// True without a real device; else whether the calling thread owns it.
+bool IsRealGfxDeviceThreadOwner();
+// Deletes the real device (kMemGfxDevice) and clears it; the owner record
+// stays. Nothing without one.
+void DestroyRealGfxDevice();
+
+// 0 direct, 1 threaded client, 2 single-threaded client; the client creator
+// writes it, nobody on the direct path.
+GfxThreadingMode GetGfxThreadingMode();
+void SetGfxThreadingMode(GfxThreadingMode mode);
+
 // Returns once the render thread has executed all queued work.
 void GfxDeviceWaitForAllRenderJobsToComplete();
 
@@ -236,6 +413,7 @@ struct GfxDevicePluginHooks
     void (*gfxInited)();
 };
 GfxDevicePluginHooks SetGfxDevicePluginHooks(const GfxDevicePluginHooks& hooks);
+const GfxDevicePluginHooks& GetGfxDevicePluginHooks();
 // Tells plugins that a device came (event 0) or is going (event 1) through
 // the installed hook; nothing without one. For devices made outside
 // InitializeGfxDevice.

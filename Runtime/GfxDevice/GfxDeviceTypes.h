@@ -21,6 +21,18 @@ struct TextureID
     bool operator<(const TextureID& other) const { return m_ID < other.m_ID; }
 };
 
+// The engine's identifier of a compute buffer on the device; 0 is none.
+struct ComputeBufferID
+{
+    uint32_t m_ID = 0;
+
+    ComputeBufferID() {}
+    explicit ComputeBufferID(uint32_t id) : m_ID(id) {}
+    bool IsValid() const { return m_ID != 0; }
+    bool operator==(const ComputeBufferID& other) const { return m_ID == other.m_ID; }
+    bool operator!=(const ComputeBufferID& other) const { return m_ID != other.m_ID; }
+};
+
 enum TextureDimension : int32_t
 {
     kTexDimNone = 0,
@@ -42,8 +54,12 @@ enum SurfaceCreateFlags : uint32_t
 {
     kSurfaceCreateFlagNone = 0,
     // The surface stands for a target the device does not own (a drawable,
-    // a window's buffer): nothing to allocate or free on the GPU.
-    kSurfaceCreateNeverUsed = 0x40
+    // a window's buffer), or the device could not make it: nothing to
+    // allocate or free on the GPU.
+    kSurfaceCreateNeverUsed = 0x40,
+    // Rendered to without memory behind it where the device can
+    // (GraphicsCaps::hasMemorylessRenderTargets): nothing loaded or stored.
+    kSurfaceCreateMemoryless = 0x2000
 };
 
 // What to do with a target's contents when rendering to it starts.
@@ -54,6 +70,13 @@ enum RenderBufferLoadAction : int32_t
     kRenderBufferDontCare = 2
 };
 
+// What to do with a target's contents when rendering to it ends.
+enum RenderBufferStoreAction : int32_t
+{
+    kRenderBufferStore = 0,
+    kRenderBufferDontCareStore = 1
+};
+
 // One render surface as every device sees it. A device with data of its
 // own (textures, framebuffers) derives its record from this one.
 struct RenderSurfaceBase
@@ -62,8 +85,13 @@ struct RenderSurfaceBase
     int width = 0;
     int height = 0;
     int samples = 1;
+    int depth = 0;                           // volume depth or slice count
     uint32_t flags = kSurfaceCreateFlagNone; // SurfaceCreateFlags
     TextureDimension dim = kTexDim2D;
+    // RenderBufferLoadAction and RenderBufferStoreAction, as scripts read
+    // and write them.
+    uint8_t loadAction = 0;
+    uint8_t storeAction = 0;
     bool colorSurface = false;
     bool backBuffer = false;
 
@@ -92,6 +120,7 @@ struct GfxRenderTargetSetup
     int colorCount = 0;
     int mipLevel = 0;
     int cubemapFace = -1;
+    int depthSlice = 0;
     RenderBufferLoadAction colorLoadAction[kMaxSupportedRenderTargets] = {};
     RenderBufferLoadAction depthLoadAction = kRenderBufferLoad;
 };

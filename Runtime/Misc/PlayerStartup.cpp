@@ -12,6 +12,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/GameCode/BuiltinResourceManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -262,11 +263,26 @@ bool InitializeEngineGraphics(bool batchMode)
     // The device layer chooses its renderer from the command line; batch
     // mode alone does not force the null device (-nographics does).
     (void)batchMode;
-    // "-force-gfx-jobs" overrides the two graphics-jobs settings.
-    if (HasARGV("force-gfx-jobs"))
-        if (PlayerSettings* settings = GetPlayerSettingsPtr())
-            settings->ApplyForceGfxJobsOption(GetFirstValueForARGV("force-gfx-jobs"));
-    if (!InitializeGfxDevice(static_cast<GfxCreateDeviceFlags>(0)))
+    // The device layer reads the settings through this record and may
+    // change the graphics-jobs pair ("-force-gfx-jobs"), which goes back.
+    PlayerSettings* playerSettings = GetPlayerSettingsPtr();
+    BuildSettings* buildSettings = GetBuildSettingsPtr();
+    GfxDeviceStartupSettings gfxSettings;
+    gfxSettings.haveSettings = playerSettings != nullptr && buildSettings != nullptr;
+    if (playerSettings != nullptr)
+    {
+        gfxSettings.graphicsJobs = playerSettings->graphicsJobs;
+        gfxSettings.graphicsJobMode = playerSettings->graphicsJobMode;
+    }
+    if (buildSettings != nullptr)
+        gfxSettings.graphicsAPIs.assign(buildSettings->m_GraphicsAPIs.begin(), buildSettings->m_GraphicsAPIs.end());
+    GfxDevice* device = InitializeGfxDevice(kGfxCreateDeviceNone, gfxSettings);
+    if (playerSettings != nullptr)
+    {
+        playerSettings->graphicsJobs = gfxSettings.graphicsJobs;
+        playerSettings->graphicsJobMode = gfxSettings.graphicsJobMode;
+    }
+    if (device == nullptr)
         return false;
 
     if (!JobQueueCreated())

@@ -1,6 +1,7 @@
 // The native test run brings the engine up and down through the start-up
 // stages, as the player does, in batch mode.
 #include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Testing/NativeTestRunner.h"
 
@@ -8,6 +9,10 @@ namespace
 {
 bool InitializeTestEngineGraphics()
 {
+    // Tests draw nothing: the null device, unless the command line forces a
+    // renderer (compared unsigned: none is -1).
+    if (static_cast<uint32_t>(g_ForcedGfxRenderer) >= static_cast<uint32_t>(kGfxRendererCount))
+        g_ForcedGfxRenderer = kGfxRendererNull;
     return InitializeEngineGraphics(true);
 }
 

@@ -1,17 +1,89 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
 namespace
 {
 // The render texture formats a record supports before a device fills it.
 const int kDefaultRenderTextureFormats[] = {7, 9};
+// The render texture format of depth, which the deferred paths need.
+const int kDepthRenderTextureFormat = 1;
+// Below this much physical memory (MB) the deferred paths are left off.
+const int kDeferredPathsMinimumMemoryMB = 450;
+// The render targets deferred shading writes at once.
+const int kDeferredShadingMinimumMRTs = 4;
+// The vertex format dimensions the null device accepts: 1 to 4 components.
+const uint32_t kNullVertexFormatDimensions = 15;
 
-GraphicsCaps s_GraphicsCaps;
+RuntimeStatic<GraphicsCaps, false> s_GraphicsCaps(kMemGfxDevice, alignof(GraphicsCaps));
 } // namespace
 
 GraphicsCaps::GraphicsCaps()
 {
+    shaderCaps = 1;
+    activeTier = 2;
+    requiredShaderChannels = 4;
+    videoMemoryMB = 16.0f;
+    // The GL device applies at most 4 itself; a device that does better
+    // says so.
+    maxVSyncCount = 4;
+
+    maxAnisoLevel = 1;
+    maxTexUnits = 8;
+    maxTextureSize = 256;
+    maxCubeMapSize = 64;
+    maxRenderTextureSize = 128;
+    maxTextureArraySlices = 1;
+    maxMRTs = 1;
+
+    hasMipLevelBias = true;
+    hasBlendMinMax = true;
+    hasRenderTextureMips = true;
+
     for (int format : kDefaultRenderTextureFormats)
         supportsRenderTextureFormat[format] = true;
+    for (bool& supported : supportsRandomWriteOnRenderTextureFormat)
+        supported = true;
+    for (uint64_t& counts : msaaSampleCountsLinear)
+        counts = ~uint64_t(0);
+    for (uint64_t& counts : msaaSampleCountsSRGB)
+        counts = ~uint64_t(0);
+    for (uint64_t& counts : msaaSampleCountsDepth)
+        counts = ~uint64_t(0);
+
+    hasHalfFloatFiltering = true;
+    hasFloatFiltering = true;
+    hasDepthTextureFiltering = true;
+    hasMirrorOnceWrap = true;
+    clearHonoursViewport = true;
+    hasRenderToCubemap = true;
+    hasShadows = true;
+    hasRawShadowDepthSampling = true;
+    hasNativeShadowMap = true;
+    isDesktopClassGPU = true;
+}
+
+void GraphicsCaps::ClearMemory()
+{
+    core::string* strings[] = {&rendererString, &vendorString, &driverVersionString, &fixedVersionString,
+                               &driverLibraryString};
+    for (core::string* text : strings)
+    {
+        core::string empty;
+        text->swap(empty);
+    }
+}
+
+void GraphicsCaps::CleanupGraphicsCapsMemory()
+{
+    if (!s_GraphicsCaps.IsNull())
+        s_GraphicsCaps->ClearMemory();
 }
 
 void GraphicsCaps::InitNull()
@@ -24,6 +96,11 @@ void GraphicsCaps::InitNull()
     videoMemoryMB = 128.0f;
     vendorID = 0;
     rendererID = 0;
+
+    printf_console("NullGfxDevice:\n");
+    printf_console("    Version:  %s\n", fixedVersionString.c_str());
+    printf_console("    Renderer: %s\n", rendererString.c_str());
+    printf_console("    Vendor:   %s\n", vendorString.c_str());
 
     shaderCaps = 0xE3;
     hasAnisoFilter = false;
@@ -50,9 +127,92 @@ void GraphicsCaps::InitNull()
     hasStencilInDepthTexture = false;
     hasNativeShadowMap = false;
     needsToSwizzleVertexColors = false;
+    for (uint32_t& dimensions : vertexFormatDimensions)
+        dimensions = kNullVertexFormatDimensions;
+}
+
+bool GraphicsCaps::SupportsShaderRequirements(uint32_t requirements) const
+{
+    if ((shaderCaps & requirements) != requirements)
+        return false;
+    return (requirements & kShaderRequireSparseTexture) == 0 || hasSparseTextures != 0;
+}
+
+core::string GraphicsCaps::CheckGPUSupported() const
+{
+    const GfxDevice* device = GetUncheckedGfxDevice();
+    const int renderer = device != nullptr ? static_cast<int>(device->GetRenderer()) : kGraphicsCapsNullRenderer;
+    return CheckGPUSupported(renderer, GetActiveColorSpace() == kLinearColorSpace);
+}
+
+core::string GraphicsCaps::CheckGPUSupported(int renderer, bool linearColorSpace) const
+{
+    if (!hasSRGBReadWrite && renderer != kGraphicsCapsNullRenderer && linearColorSpace)
+        return Format("Your GPU (%s) or driver doesn't support linear rendering", rendererString.c_str());
+    const int version = gles.majorVersion * 10 + gles.minorVersion;
+    if (renderer == kGraphicsCapsOpenGLCoreRenderer)
+    {
+        if (version < 32)
+            return Format("OpenGL 3.2 is required. Your GPU (%s) or OpenGL drivers only supports OpenGL %i.%i",
+                          rendererString.c_str(), gles.majorVersion, gles.minorVersion);
+        return core::string();
+    }
+    if (renderer != kGraphicsCapsOpenGLES20Renderer && renderer != kGraphicsCapsOpenGLES3xRenderer)
+        return core::string();
+    switch (gles.deviceLevel)
+    {
+        case kGraphicsCapsGLESLevelES31:
+        case kGraphicsCapsGLESLevelES31AEP:
+            if (version <= 30)
+                return Format(
+                    "OpenGL ES 3.1 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
+                    rendererString.c_str(), gles.majorVersion, gles.minorVersion);
+            break;
+        case kGraphicsCapsGLESLevelES20:
+            if (version < 20)
+                return Format(
+                    "OpenGL ES 2.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
+                    rendererString.c_str(), gles.majorVersion, gles.minorVersion);
+            break;
+        case kGraphicsCapsGLESLevelES30:
+            if (version == 0)
+                return Format("Your GPU (%s) or driver doesn't support OpenGL ES 3", rendererString.c_str());
+            if (version < 30)
+                return Format(
+                    "OpenGL ES 3.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
+                    rendererString.c_str(), gles.majorVersion, gles.minorVersion);
+            break;
+        default:
+            break;
+    }
+    return core::string();
+}
+
+void GraphicsCaps::SharedCapsPostInitialize()
+{
+    SharedCapsPostInitialize(systeminfo::GetPhysicalMemoryMB());
+}
+
+void GraphicsCaps::SharedCapsPostInitialize(int physicalMemoryMB)
+{
+    if ((shaderCaps & kShaderRequireDeferredPaths) != 0 && supportsRenderTextureFormat[kDepthRenderTextureFormat])
+    {
+        hasPrePassRenderLoop = physicalMemoryMB >= kDeferredPathsMinimumMemoryMB || physicalMemoryMB == 0;
+        hasDeferredRenderLoop = hasPrePassRenderLoop && maxMRTs >= kDeferredShadingMinimumMRTs;
+    }
+    else
+    {
+        hasPrePassRenderLoop = false;
+        hasDeferredRenderLoop = false;
+    }
+    GlobalCallbacks::Get().graphicsCapsInitialized.Invoke();
 }
 
 GraphicsCaps& GetGraphicsCaps()
 {
-    return s_GraphicsCaps;
+    // Made on first use as well: readers may come before the ordered
+    // initialisation has run.
+    if (s_GraphicsCaps.IsNull())
+        RuntimeStatic<GraphicsCaps, false>::StaticInitialize(&s_GraphicsCaps);
+    return *s_GraphicsCaps;
 }

@@ -67,7 +67,7 @@ void GfxDeviceMetal::PresentFrame(int pass)
         s_DisplaySurface->EndFrame();
 }
 
-void GfxDeviceMetal::SetRenderTargets(const GfxRenderTargetSetup& setup)
+void GfxDeviceMetal::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
 {
     // The framebuffer set-up: a colour target standing for a drawable takes
     // the drawable now, so what follows renders into it.
@@ -149,4 +149,15 @@ MTLCommandBuffer* KavexCurrentMTLCommandBuffer()
 {
     GfxDeviceMetal* device = GetRealGfxDeviceMetal();
     return device != nullptr ? device->GetCurrentCommandBuffer().get() : nullptr;
+}
+
+GfxDevice* CreateMetalGfxDevice()
+{
+    const MetalFramework* framework = OpenMetalFramework();
+    if (framework == nullptr || framework->copyAllDevices == nullptr)
+        return nullptr;
+    const std::vector<MTLDeviceRef> devices = framework->copyAllDevices();
+    if (devices.empty() || devices[0] == nullptr)
+        return nullptr;
+    return KAVEX_NEW(GfxDeviceMetal, kMemGfxDevice)(devices[0]);
 }

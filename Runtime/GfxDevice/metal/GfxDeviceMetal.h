@@ -37,7 +37,7 @@ public:
     void PresentFrame(int pass) override;
 
     // A colour target that stands for a drawable takes it now.
-    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
     const GfxRenderTargetSetup& GetCurrentRenderTargets() const { return m_RenderTargets; }
     void DeleteTexture(TextureID texture) override;
     void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
@@ -77,3 +77,7 @@ GfxDeviceMetal* GetRealGfxDeviceMetal();
 // The frame's command buffer of the Metal device; null outside a frame or
 // without a Metal device.
 MTLCommandBuffer* KavexCurrentMTLCommandBuffer();
+
+// The Metal device over the first device our Metal layer lists (kMemGfxDevice);
+// null while the layer has no framework or lists no device.
+GfxDevice* CreateMetalGfxDevice();

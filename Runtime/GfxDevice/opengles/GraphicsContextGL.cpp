@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/AutoGfxDeviceAcquireThreadOwnership.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/LogOutput.h"
 
 namespace
@@ -109,8 +110,7 @@ void DestroyMainContextGL()
 
 GfxDeviceLevelGL GetRequestedDeviceLevel()
 {
-    // No level is forced from the command line: the 3.2 core level.
-    return kGfxLevelCore32;
+    return g_ForcedGLLevel != kGfxLevelNone ? g_ForcedGLLevel : g_RequestedGLLevel;
 }
 
 GLPreBlitCallback SetGLPreBlitCallback(GLPreBlitCallback callback)

@@ -12,15 +12,9 @@
 // DepthBufferFormat, shared with the device's surfaces.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
-// The OpenGL feature level the device asks for; the GL context layer makes
-// 3.2 core contexts whatever the level.
-enum GfxDeviceLevelGL
-{
-    kGfxLevelUninitialized = 0,
-    kGfxLevelCore32 = 1,
-    kGfxLevelCore41 = 2,
-    kGfxLevelCoreLast = kGfxLevelCore41
-};
+// GfxDeviceLevelGL, the OpenGL feature level the device asks for; the GL
+// context layer makes 3.2 core contexts whatever the level.
+#include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 
 // A context as the GL context layer made it. The first field is the
 // platform's context object (an EGLContext); the others are zero until the
