@@ -116,6 +116,12 @@ struct PreLateUpdateEndGraphicsJobsLateRegistrator
     static void Forward() { profiling::CallbacksProfiler<PreLateUpdateEndGraphicsJobsLateRegistrator>::Forward(); }
 };
 
+// The Metal device tells plugins of its coming and going itself.
+bool AnnouncesItselfToPlugins(const GfxDevice& device)
+{
+    return device.GetRenderer() == kGfxRendererMetal;
+}
+
 void InstallMainGfxDevice(GfxDevice* device)
 {
     SetGfxDevice(device);
@@ -128,7 +134,8 @@ void InstallMainGfxDevice(GfxDevice* device)
         s_GraphicsHooks.activateBackBuffer();
     gPlayerLoopCallbacks.slots[kPlayerLoopPreLateUpdateEndGraphicsJobsLate] =
         PreLateUpdateEndGraphicsJobsLateRegistrator::Forward;
-    AnnounceGfxDeviceToPlugins(device->GetNativeGfxDevice(), device->GetRenderer(), 0);
+    if (!AnnouncesItselfToPlugins(*device))
+        AnnounceGfxDeviceToPlugins(device->GetNativeGfxDevice(), device->GetRenderer(), 0);
 }
 } // namespace
 
@@ -325,7 +332,8 @@ void DestroyGfxDevice()
         return;
     const GfxDevice* device = GetUncheckedGfxDevice();
     gPlayerLoopCallbacks.slots[kPlayerLoopPreLateUpdateEndGraphicsJobsLate] = nullptr;
-    AnnounceGfxDeviceToPlugins(nullptr, device->GetRenderer(), 1);
+    if (!AnnouncesItselfToPlugins(*device))
+        AnnounceGfxDeviceToPlugins(nullptr, device->GetRenderer(), 1);
     // The calling thread's slot goes too: it would name a freed device.
     SetGfxDevice(nullptr);
     if (s_CreatedGfxDevice != nullptr)

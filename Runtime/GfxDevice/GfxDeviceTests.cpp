@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/Linux/Metal/MetalLayer.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -140,6 +141,21 @@ UNIT_TEST_SUITE(GfxDevice)
         CHECK_EQUAL(0u, pixel[0] | pixel[1] | pixel[2] | pixel[3]);
         CHECK(!device.ActivateDisplay(1));
         CHECK(device.GetNativeGfxDevice() == nullptr);
+    }
+
+    TEST_FIXTURE(GfxDeviceFixture, MetalDevice_IsAnnouncedToPluginsOnceEachWay)
+    {
+        g_ForcedGfxRenderer = kGfxRendererNone;
+        InstallMetalFramework({std::make_shared<MTLDevice>("Listed GPU", false)});
+        GfxDeviceStartupSettings settings;
+        settings.haveSettings = true;
+        settings.graphicsAPIs = {kGfxRendererMetal};
+        GfxDevice* device = InitializeGfxDevice(kGfxCreateDeviceNone, settings);
+        CHECK(device != nullptr && device->GetRenderer() == kGfxRendererMetal);
+        DestroyGfxDevice();
+        UninstallMetalFramework();
+        const std::vector<std::string> expected = {"device 16 event 0 native", "inited", "device 16 event 1"};
+        CHECK(expected == g_GfxDeviceEvents);
     }
 
     TEST_FIXTURE(GfxDeviceFixture, CustomMarkers_ReachPluginsOrTheirCallbackInsideTheBracket)

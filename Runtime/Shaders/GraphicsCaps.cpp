@@ -216,3 +216,88 @@ GraphicsCaps& GetGraphicsCaps()
         RuntimeStatic<GraphicsCaps, false>::StaticInitialize(&s_GraphicsCaps);
     return *s_GraphicsCaps;
 }
+
+namespace
+{
+GraphicsFormatFallbackQuery s_GraphicsFormatFallbackQuery = nullptr;
+
+bool IsGraphicsFormat(GraphicsFormat format)
+{
+    return format >= 0 && format < kGraphicsFormatCount;
+}
+
+GraphicsFormat FallbackOf(GraphicsFormat format)
+{
+    if (s_GraphicsFormatFallbackQuery == nullptr)
+        return 0;
+    const GraphicsFormat fallback = s_GraphicsFormatFallbackQuery(format);
+    return IsGraphicsFormat(fallback) ? fallback : 0;
+}
+
+// The usage bit of render targets at an MSAA level; 0 for no level.
+uint32_t RenderUsage(int msaaLevel)
+{
+    return msaaLevel >= 0 && msaaLevel < kMSAALevelCount ? uint32_t(kFormatUsageRender) << msaaLevel : 0u;
+}
+
+// The walk from format along its chain to the first format with the
+// usage. A chain longer than there are formats has a loop: it ends there.
+GraphicsFormat FindFormatWithUsage(GraphicsFormat format, uint32_t usage)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    for (int steps = 0; steps < kGraphicsFormatCount && format != 0 && IsGraphicsFormat(format) && usage != 0; ++steps)
+    {
+        if ((caps.formatCaps[format] & usage) != 0)
+            return format;
+        format = FallbackOf(format);
+    }
+    return 0;
+}
+
+bool HasUsage(GraphicsFormat format, uint32_t usage, int formatSupport)
+{
+    if (!IsGraphicsFormat(format) || usage == 0)
+        return false;
+    if ((GetGraphicsCaps().formatCaps[format] & usage) != 0)
+        return true;
+    return formatSupport == 1 && format != 0 && FindFormatWithUsage(FallbackOf(format), usage) != 0;
+}
+
+} // namespace
+
+GraphicsFormatFallbackQuery SetGraphicsFormatFallbackQuery(GraphicsFormatFallbackQuery query)
+{
+    const GraphicsFormatFallbackQuery previous = s_GraphicsFormatFallbackQuery;
+    s_GraphicsFormatFallbackQuery = query;
+    return previous;
+}
+
+GraphicsFormat GetFallbackSampledFormat(GraphicsFormat format)
+{
+    return FindFormatWithUsage(format, kFormatUsageSample);
+}
+
+GraphicsFormat GetFallbackRenderFormat(GraphicsFormat format, int msaaLevel)
+{
+    return FindFormatWithUsage(format, RenderUsage(msaaLevel));
+}
+
+GraphicsFormat GetFallbackLoadStoreFormat(GraphicsFormat format)
+{
+    return FindFormatWithUsage(format, kFormatUsageLoadStore);
+}
+
+bool HasSampledTexture(GraphicsFormat format, int formatSupport)
+{
+    return HasUsage(format, kFormatUsageSample, formatSupport);
+}
+
+bool HasRenderTexture(GraphicsFormat format, int msaaLevel, int formatSupport)
+{
+    return HasUsage(format, RenderUsage(msaaLevel), formatSupport);
+}
+
+bool HasLoadStoreTexture(GraphicsFormat format, int formatSupport)
+{
+    return HasUsage(format, kFormatUsageLoadStore, formatSupport);
+}

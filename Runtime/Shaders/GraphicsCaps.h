@@ -231,3 +231,27 @@ struct GraphicsCaps
 };
 // The process's record, made on first use.
 GraphicsCaps& GetGraphicsCaps();
+
+// Format queries over the process's record. A GraphicsFormat is 0 (none)
+// to kGraphicsFormatCount - 1; every format names a fall-back format, and
+// 0 ends every chain. An MSAA level is 0 to 3 (1, 2, 4, 8 samples).
+// formatSupport 0 asks for the exact format, 1 accepts any format of its
+// fall-back chain. Formats and levels out of range answer 0 or false.
+typedef int32_t GraphicsFormat;
+enum
+{
+    kMSAALevelCount = 4
+};
+// The first format of the chain from format that has the usage, or 0.
+GraphicsFormat GetFallbackSampledFormat(GraphicsFormat format);
+GraphicsFormat GetFallbackRenderFormat(GraphicsFormat format, int msaaLevel);
+GraphicsFormat GetFallbackLoadStoreFormat(GraphicsFormat format);
+bool HasSampledTexture(GraphicsFormat format, int formatSupport);
+bool HasRenderTexture(GraphicsFormat format, int msaaLevel, int formatSupport);
+bool HasLoadStoreTexture(GraphicsFormat format, int formatSupport);
+// The fall-back of each format comes from the format descriptions, which
+// install this query; without one no format has a fall-back. Returns the
+// query it replaced.
+typedef GraphicsFormat (*GraphicsFormatFallbackQuery)(GraphicsFormat format);
+GraphicsFormatFallbackQuery SetGraphicsFormatFallbackQuery(GraphicsFormatFallbackQuery query);
+

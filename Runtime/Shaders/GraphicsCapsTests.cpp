@@ -16,6 +16,46 @@ void RecordCapsCallbackWithData(const void* data)
 {
     g_CapsCallbackOrder += static_cast<const char*>(data);
 }
+
+// Chains 5 -> 4 -> 3 -> 0, 9 -> 0 and the loop 7 -> 8 -> 7.
+GraphicsFormat TestFormatFallback(GraphicsFormat format)
+{
+    switch (format)
+    {
+        case 5:
+            return 4;
+        case 4:
+            return 3;
+        case 7:
+            return 8;
+        case 8:
+            return 7;
+        default:
+            return 0;
+    }
+}
+
+// The process's record with sampled 3, render at MSAA level 2 on 4,
+// load/store on 5, and the test's chains; both put back afterwards.
+struct FormatQueryFixture
+{
+    GraphicsCaps savedCaps = GetGraphicsCaps();
+    GraphicsFormatFallbackQuery savedQuery = SetGraphicsFormatFallbackQuery(TestFormatFallback);
+    FormatQueryFixture()
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        for (uint32_t& usage : caps.formatCaps)
+            usage = 0;
+        caps.formatCaps[3] = kFormatUsageSample;
+        caps.formatCaps[4] = uint32_t(kFormatUsageRender) << 2;
+        caps.formatCaps[5] = kFormatUsageLoadStore;
+    }
+    ~FormatQueryFixture()
+    {
+        GetGraphicsCaps() = savedCaps;
+        SetGraphicsFormatFallbackQuery(savedQuery);
+    }
+};
 } // namespace
 
 UNIT_TEST_SUITE(GraphicsCaps)
@@ -228,5 +268,53 @@ UNIT_TEST_SUITE(GraphicsCaps)
     PARAMETRIC_TEST(ShaderModel_OfARequirementSet, (uint32_t requirements, int numeric))
     {
         CHECK_EQUAL(numeric, GetShaderModelNumericValueFromRequirementsMask(requirements));
+    }
+
+    TEST_FIXTURE(FormatQueryFixture, FormatQueries_WalkTheFallbackChain)
+    {
+        CHECK_EQUAL(0, GetFallbackSampledFormat(0));
+        CHECK_EQUAL(3, GetFallbackSampledFormat(5));
+        CHECK_EQUAL(3, GetFallbackSampledFormat(3));
+        CHECK_EQUAL(0, GetFallbackSampledFormat(9));
+        CHECK_EQUAL(0, GetFallbackSampledFormat(7)); // a loop ends the walk
+        CHECK_EQUAL(4, GetFallbackRenderFormat(5, 2));
+        CHECK_EQUAL(0, GetFallbackRenderFormat(5, 0));
+        CHECK_EQUAL(0, GetFallbackRenderFormat(5, kMSAALevelCount));
+        CHECK_EQUAL(5, GetFallbackLoadStoreFormat(5));
+        CHECK_EQUAL(0, GetFallbackLoadStoreFormat(4));
+        CHECK_EQUAL(0, GetFallbackSampledFormat(kGraphicsFormatCount));
+        CHECK_EQUAL(0, GetFallbackSampledFormat(-1));
+    }
+
+    TEST_FIXTURE(FormatQueryFixture, HasQueries_ExactOrAnyFallback)
+    {
+        const struct
+        {
+            const char* name;
+            GraphicsFormat format;
+            int formatSupport;
+            bool sampled;
+        } cases[] = {
+            {"ExactHas", 3, 0, true},
+            {"ExactLacks", 5, 0, false},
+            {"FallbackHas", 5, 1, true},
+            {"FallbackLacks", 9, 1, false},
+            {"Loop", 7, 1, false},
+            {"OtherSupportValue", 5, 2, false},
+            {"OtherSupportExact", 3, 2, true},
+            {"None", 0, 1, false},
+            {"OutOfRange", kGraphicsFormatCount, 1, false},
+        };
+        for (const auto& c : cases)
+            CHECK_MSG(c.sampled == HasSampledTexture(c.format, c.formatSupport), c.name);
+        CHECK(HasRenderTexture(5, 2, 1));
+        CHECK(!HasRenderTexture(5, 2, 0));
+        CHECK(!HasRenderTexture(4, -1, 0));
+        CHECK(HasLoadStoreTexture(5, 0));
+        CHECK(!HasLoadStoreTexture(4, 1));
+        // Without the format descriptions no format has a fall-back.
+        SetGraphicsFormatFallbackQuery(nullptr);
+        CHECK(!HasSampledTexture(5, 1));
+        CHECK_EQUAL(0, GetFallbackSampledFormat(4));
     }
 }
