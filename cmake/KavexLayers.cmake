@@ -385,3 +385,10 @@ endfunction()
 # texture code gives them.
 set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexGfxDevice Runtime/Graphics/ImageReference.
              Runtime/Graphics/TextureFormat.)
+# Shader parameters: the property sheets, texture environments and the
+# shared pass context that the device prepares program parameters from live
+# in the device layer, beside the built-in values they are read with; so do
+# the vertex channel layouts that key the devices' vertex declarations.
+set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexGfxDevice
+  Runtime/Shaders/ShaderPropertySheet. Runtime/Shaders/TexEnv. Runtime/Shaders/ShaderPassContext.
+  Runtime/Graphics/Mesh/VertexData.)

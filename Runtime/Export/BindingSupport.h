@@ -38,6 +38,26 @@ inline bool FromScriptBool(unsigned char value)
 {
     return value != 0;
 }
+
+// A plain wrapper (a script class that owns a native object outside the
+// object model) keeps the native pointer in its first field, right after
+// the object header.
+template<typename T>
+T*& PlainWrapperField(ScriptingObjectPtr wrapper)
+{
+    return *reinterpret_cast<T**>(reinterpret_cast<char*>(wrapper) + kScriptingObjectHeaderSize);
+}
+
+// The native object behind a plain wrapper; a null wrapper or a released
+// one (a zero pointer) raises a NullReferenceException "GetRef".
+template<typename T>
+T& GetPlainWrapperOrRaise(ScriptingObjectPtr wrapper)
+{
+    T* native = wrapper != nullptr ? PlainWrapperField<T>(wrapper) : nullptr;
+    if (native == nullptr)
+        Scripting::RaiseNullException("GetRef");
+    return *native;
+}
 } // namespace Bindings
 
 // --- Asynchronous operations handed to scripts ---

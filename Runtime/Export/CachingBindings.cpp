@@ -17,6 +17,7 @@
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Misc/Cache.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingFieldModel.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingString.h"
 #include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
@@ -206,27 +207,17 @@ void Caching_CUSTOM_GetCachedVersionsInternal(ScriptingStringPtr name, Scripting
 {
     ThreadAndSerializationSafeCheck("GetCachedVersionsInternal");
     Scripting::RaiseIfNull(list);
-    ScriptingClassPtr listClass = scripting_object_get_class(list);
-    ScriptingFieldPtr itemsField = scripting_class_get_field_from_name(listClass, "_items");
-    ScriptingFieldPtr sizeField = scripting_class_get_field_from_name(listClass, "_size");
-    ScriptingFieldPtr versionField = scripting_class_get_field_from_name(listClass, "_version");
-    if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
+    ScriptingListFields fields;
+    if (!FindScriptingListFields(list, fields))
         Scripting::RaiseArgumentException("%s", "The list has no backing array.");
     ScriptingClassPtr hashClass = CachingCoreClass("Hash128");
 
     dynamic_array<Hash128> hashes(kMemTempAlloc);
     GetCachingManager().GetCachedVersions(ICallString(name).ToUTF8(), hashes);
-    char* base = reinterpret_cast<char*>(list);
-    ScriptingArrayPtr& items = *reinterpret_cast<ScriptingArrayPtr*>(base + scripting_field_get_offset(itemsField));
     const int count = static_cast<int>(hashes.size());
-    if (items == nullptr || scripting_array_length_safe(items) < count)
-        scripting_field_set_value_object(
-            list, itemsField,
-            reinterpret_cast<ScriptingObjectPtr>(scripting_array_new(hashClass, sizeof(Hash128), count)));
+    ScriptingArrayPtr items = ResizeScriptingList(list, fields, hashClass, sizeof(Hash128), count);
     if (count > 0)
         memcpy(scripting_array_element_ptr(items, 0, sizeof(Hash128)), hashes.data(), hashes.size() * sizeof(Hash128));
-    *reinterpret_cast<int*>(base + scripting_field_get_offset(sizeField)) = count;
-    ++*reinterpret_cast<int*>(base + scripting_field_get_offset(versionField));
 }
 
 unsigned char Caching_CUSTOM_INTERNAL_CALL_IsVersionCached(ScriptingStringPtr url, ScriptingStringPtr name,

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Export/BindingSupport.h"
 #include "Runtime/Export/CoreBindingExporters.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -24,18 +25,14 @@ const char kGradientBindingsFile[] = "artifacts/generated/common/runtime/Gradien
 static_assert(sizeof(Gradient::ColorKey) == 20, "GradientColorKey crosses as four colour floats and a time");
 static_assert(sizeof(Gradient::AlphaKey) == 8, "GradientAlphaKey crosses as an alpha and a time");
 
-// The wrapper's m_Ptr, right after the object header.
 Gradient*& GradientField(ScriptingObjectPtr self)
 {
-    return *reinterpret_cast<Gradient**>(reinterpret_cast<char*>(self) + kScriptingObjectHeaderSize);
+    return Bindings::PlainWrapperField<Gradient>(self);
 }
 
 Gradient& GetGradientOrRaise(ScriptingObjectPtr self)
 {
-    Gradient* gradient = self != nullptr ? GradientField(self) : nullptr;
-    if (gradient == nullptr)
-        Scripting::RaiseNullException("GetRef");
-    return *gradient;
+    return Bindings::GetPlainWrapperOrRaise<Gradient>(self);
 }
 
 // A script key array copied into a buffer of kMaxKeys; a null or too long

@@ -21,54 +21,22 @@
 
 namespace
 {
-struct ScriptList
-{
-    ScriptingArrayPtr* items;
-    int* size;
-    int* version;
-    ScriptingFieldPtr itemsField;
-};
-
-// The list's fields, found by name; false when the object is no List`1.
-bool FindListFields(ScriptingObjectPtr list, ScriptList& out)
-{
-    ScriptingClassPtr listClass = scripting_object_get_class(list);
-    ScriptingFieldPtr items = scripting_class_get_field_from_name(listClass, "_items");
-    ScriptingFieldPtr size = scripting_class_get_field_from_name(listClass, "_size");
-    ScriptingFieldPtr version = scripting_class_get_field_from_name(listClass, "_version");
-    if (items == nullptr || size == nullptr || version == nullptr)
-        return false;
-    char* base = reinterpret_cast<char*>(list);
-    out.items = reinterpret_cast<ScriptingArrayPtr*>(base + scripting_field_get_offset(items));
-    out.size = reinterpret_cast<int*>(base + scripting_field_get_offset(size));
-    out.version = reinterpret_cast<int*>(base + scripting_field_get_offset(version));
-    out.itemsField = items;
-    return true;
-}
-
 // The list's elements and how many of them are in use.
 template<class Point>
-const Point* ListPoints(const ScriptList& list, int& count)
+const Point* ListPoints(const ScriptingListFields& list, int& count)
 {
     const int length = scripting_array_length_safe(*list.items);
     count = *list.size < 0 ? 0 : (*list.size > length ? length : *list.size);
     return count > 0 ? static_cast<const Point*>(scripting_array_element_ptr(*list.items, 0, sizeof(Point))) : nullptr;
 }
 
-// Sets the result list's count, replacing its item array only when the
-// array is too short, and returns the array to write from element 0.
-ScriptingArrayPtr PrepareResultList(ScriptingObjectPtr list, const ScriptList& fields, int count, size_t elementSize)
+// The result list made `count` elements long, its item array to write from
+// element 0.
+ScriptingArrayPtr PrepareResultList(ScriptingObjectPtr list, const ScriptingListFields& fields, int count,
+                                    size_t elementSize)
 {
-    if (scripting_array_length_safe(*fields.items) < count)
-    {
-        ScriptingClassPtr elementClass = scripting_class_get_element_class(scripting_object_get_class(list));
-        scripting_field_set_value_object(
-            list, fields.itemsField,
-            reinterpret_cast<ScriptingObjectPtr>(scripting_array_new(elementClass, elementSize, count)));
-    }
-    *fields.size = count;
-    ++*fields.version;
-    return *fields.items;
+    return ResizeScriptingList(list, fields, scripting_class_get_element_class(scripting_object_get_class(list)),
+                               elementSize, count);
 }
 
 // Whether the list's elements are the value type of that name and size.
@@ -89,11 +57,12 @@ struct ListElement
 // Both lists resolved, or a NullReferenceException (also for an object
 // that is no list), or an ArgumentException for a list of other elements.
 void GetListsOrRaise(ScriptingObjectPtr points, const ListElement& pointElement, ScriptingObjectPtr result,
-                     const ListElement& resultElement, ScriptList& pointFields, ScriptList& resultFields)
+                     const ListElement& resultElement, ScriptingListFields& pointFields,
+                     ScriptingListFields& resultFields)
 {
-    if (points == nullptr || !FindListFields(points, pointFields))
+    if (points == nullptr || !FindScriptingListFields(points, pointFields))
         Scripting::RaiseNullExceptionObject(points);
-    if (result == nullptr || !FindListFields(result, resultFields))
+    if (result == nullptr || !FindScriptingListFields(result, resultFields))
         Scripting::RaiseNullExceptionObject(result);
     if (!ListHoldsElements(points, pointElement.name, pointElement.size))
         Scripting::RaiseArgumentException("The points must be a List of %s.", pointElement.name);
@@ -118,7 +87,7 @@ const ListElement kIndexElement = {"Int32", sizeof(int)};
 template<class Point>
 void GeneratePointsToKeep(ScriptingObjectPtr points, float tolerance, ScriptingObjectPtr result)
 {
-    ScriptList pointFields, resultFields;
+    ScriptingListFields pointFields, resultFields;
     GetListsOrRaise(points, PointElement<Point>(), result, kIndexElement, pointFields, resultFields);
     int count = 0;
     const Point* input = ListPoints<Point>(pointFields, count);
@@ -133,7 +102,7 @@ void GeneratePointsToKeep(ScriptingObjectPtr points, float tolerance, ScriptingO
 template<class Point>
 void GenerateSimplifiedPoints(ScriptingObjectPtr points, float tolerance, ScriptingObjectPtr result)
 {
-    ScriptList pointFields, resultFields;
+    ScriptingListFields pointFields, resultFields;
     GetListsOrRaise(points, PointElement<Point>(), result, PointElement<Point>(), pointFields, resultFields);
     int count = 0;
     const Point* input = ListPoints<Point>(pointFields, count);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Export/BindingSupport.h"
 #include "Runtime/Export/CoreBindingExporters.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Geometry/AABB.h"
@@ -312,18 +313,14 @@ float Mathf_CUSTOM_HalfToFloat(uint16_t value)
 
 // --- AnimationCurve ---
 
-// The wrapper's m_Ptr, right after the object header.
 ScriptCurve*& CurveField(ScriptingObjectPtr self)
 {
-    return *reinterpret_cast<ScriptCurve**>(reinterpret_cast<char*>(self) + kScriptingObjectHeaderSize);
+    return Bindings::PlainWrapperField<ScriptCurve>(self);
 }
 
 ScriptCurve& GetCurveOrRaise(ScriptingObjectPtr self)
 {
-    ScriptCurve* curve = self != nullptr ? CurveField(self) : nullptr;
-    if (curve == nullptr)
-        Scripting::RaiseNullException("GetRef");
-    return *curve;
+    return Bindings::GetPlainWrapperOrRaise<ScriptCurve>(self);
 }
 
 // The index checks of the keyed calls: a negative index is refused before

@@ -6,6 +6,7 @@
 #include "Runtime/Export/CoreBindingExporters.h"
 #include "Runtime/Export/ScriptingInternalCalls.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingFieldModel.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/UnloadOperations.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -138,26 +139,16 @@ void Scene_CUSTOM_GetRootGameObjectsInternal(int handle, ScriptingObjectPtr list
             if (GameObject* gameObject = link.GetData()->GetGameObjectPtr())
                 roots.push_back(gameObject);
 
-    // The corlib List`1 keeps its items, count and version in these fields;
-    // any other object is left alone.
-    ScriptingClassPtr listClass = scripting_object_get_class(list);
-    ScriptingFieldPtr itemsField = scripting_class_get_field_from_name(listClass, "_items");
-    ScriptingFieldPtr sizeField = scripting_class_get_field_from_name(listClass, "_size");
-    ScriptingFieldPtr versionField = scripting_class_get_field_from_name(listClass, "_version");
-    if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
+    // Any object other than a List`1 is left alone.
+    ScriptingListFields fields;
+    if (!FindScriptingListFields(list, fields))
         return;
-    char* base = reinterpret_cast<char*>(list);
-    ScriptingArrayPtr& items = *reinterpret_cast<ScriptingArrayPtr*>(base + scripting_field_get_offset(itemsField));
     const int count = static_cast<int>(roots.size());
-    if (items == nullptr || scripting_array_length_safe(items) < count)
-        scripting_field_set_value_object(list, itemsField,
-                                         reinterpret_cast<ScriptingObjectPtr>(scripting_array_new(
-                                             Scripting::ScriptingWrapperClassForNativeType(TypeOf<GameObject>()),
-                                             sizeof(ScriptingObjectPtr), count)));
+    ScriptingArrayPtr items =
+        ResizeScriptingList(list, fields, Scripting::ScriptingWrapperClassForNativeType(TypeOf<GameObject>()),
+                            sizeof(ScriptingObjectPtr), count);
     for (int i = 0; i < count; ++i)
         Scripting::SetScriptingArrayObjectElementImpl(items, i, Scripting::ScriptingWrapperFor(roots[i]));
-    *reinterpret_cast<int*>(base + scripting_field_get_offset(sizeField)) = count;
-    ++*reinterpret_cast<int*>(base + scripting_field_get_offset(versionField));
 }
 
 int SceneManager_Get_Custom_PropSceneCount()

@@ -395,32 +395,7 @@ bool BlobInside(const Heaps& heaps, uint32_t index)
         return index == 0;
     if (index >= heaps.blobSize)
         return false;
-    const uint8_t* at = heaps.blob + index;
-    const uint32_t room = heaps.blobSize - index;
-    uint32_t prefix = 0, length = 0;
-    if ((at[0] & 0x80) == 0)
-    {
-        prefix = 1;
-        length = at[0] & 0x7F;
-    }
-    else if ((at[0] & 0xC0) == 0x80)
-    {
-        prefix = 2;
-        if (room < prefix)
-            return false;
-        length = (static_cast<uint32_t>(at[0] & 0x3F) << 8) | at[1];
-    }
-    else if ((at[0] & 0xE0) == 0xC0)
-    {
-        prefix = 4;
-        if (room < prefix)
-            return false;
-        length = (static_cast<uint32_t>(at[0] & 0x1F) << 24) | (static_cast<uint32_t>(at[1]) << 16) |
-                 (static_cast<uint32_t>(at[2]) << 8) | at[3];
-    }
-    else
-        return false;
-    return Inside(prefix, length, room);
+    return CompressedLengthInside(heaps.blob + index, heaps.blobSize - index);
 }
 
 const uint32_t kStandAloneSigToken = 0x11;

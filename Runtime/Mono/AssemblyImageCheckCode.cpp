@@ -229,8 +229,14 @@ bool UserStringInside(const MethodCodeTables& tables, uint32_t offset)
 {
     if (offset == 0 || offset >= tables.userStringsSize)
         return false;
-    const uint8_t* at = tables.userStrings + offset;
-    const uint32_t room = tables.userStringsSize - offset;
+    return CompressedLengthInside(tables.userStrings + offset, tables.userStringsSize - offset);
+}
+} // namespace
+
+bool CompressedLengthInside(const uint8_t* at, uint32_t room)
+{
+    if (room == 0)
+        return false;
     uint32_t prefix = 0, length = 0;
     if ((at[0] & 0x80) == 0)
     {
@@ -256,7 +262,6 @@ bool UserStringInside(const MethodCodeTables& tables, uint32_t offset)
         return false;
     return length <= room - prefix;
 }
-} // namespace
 
 bool CheckMethodCode(const uint8_t* code, uint32_t size, const MethodCodeTables& tables, MethodCodeScratch& scratch,
                      core::string& what)

@@ -72,6 +72,11 @@ inline bool IsInstructionBoundary(const MethodCodeScratch& scratch, uint64_t off
     return offset <= scratch.codeSize && scratch.starts[offset] != 0;
 }
 
+// Whether the compressed length prefix at `at` (1, 2 or 4 bytes, as the
+// blob and user-string heaps write them) and the bytes it counts fit in the
+// `room` bytes from `at`.
+bool CompressedLengthInside(const uint8_t* at, uint32_t room);
+
 // Whether `token` names a row of TypeDef, TypeRef or TypeSpec, as an
 // exception clause's class does; false sets `what` to a phrase like
 // CheckMethodCode's, with `where` (say "in exception clause 2") after the

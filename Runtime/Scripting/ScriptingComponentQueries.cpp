@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptManager.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingFieldModel.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -192,25 +193,15 @@ ScriptingArrayPtr NewArrayOfComponents(ScriptingClassPtr elementClass, const dyn
     return array;
 }
 
-// The corlib List`1 keeps its items, count and version in these fields.
+// Any object other than a List`1 is left alone.
 void FillList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const dynamic_array<Kavex::Component*>& found)
 {
-    ScriptingClassPtr listClass = scripting_object_get_class(list);
-    ScriptingFieldPtr itemsField = scripting_class_get_field_from_name(listClass, "_items");
-    ScriptingFieldPtr sizeField = scripting_class_get_field_from_name(listClass, "_size");
-    ScriptingFieldPtr versionField = scripting_class_get_field_from_name(listClass, "_version");
-    if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
+    ScriptingListFields fields;
+    if (!FindScriptingListFields(list, fields))
         return;
-    char* base = reinterpret_cast<char*>(list);
-    ScriptingArrayPtr& items = *reinterpret_cast<ScriptingArrayPtr*>(base + scripting_field_get_offset(itemsField));
-    const int count = static_cast<int>(found.size());
-    if (items == nullptr || scripting_array_length(items) < count)
-        scripting_field_set_value_object(
-            list, itemsField,
-            reinterpret_cast<ScriptingObjectPtr>(scripting_array_new(elementClass, sizeof(ScriptingObjectPtr), count)));
+    ScriptingArrayPtr items =
+        ResizeScriptingList(list, fields, elementClass, sizeof(ScriptingObjectPtr), static_cast<int>(found.size()));
     FillScriptingArrayFromKavexObjects(items, found, 0);
-    *reinterpret_cast<int*>(base + scripting_field_get_offset(sizeField)) = count;
-    ++*reinterpret_cast<int*>(base + scripting_field_get_offset(versionField));
 }
 
 bool KeptByFindMode(Object& object, Scripting::FindMode mode)

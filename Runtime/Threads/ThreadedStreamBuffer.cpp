@@ -35,6 +35,17 @@ void WakeIfWaiting(volatile Kavex::atomic_word* waiting, Semaphore* semaphore)
         semaphore->Signal();
 }
 
+// The same after a full barrier that follows the publishing store: a side
+// that announces itself afterwards sees the new position (its own barrier
+// comes between its announcement and its check), so an announcement not
+// seen here needs no wake, and the locked exchange is only paid when the
+// other side really sleeps or is about to.
+void WakeIfSeenWaiting(volatile Kavex::atomic_word* waiting, Semaphore* semaphore)
+{
+    if (Kavex::atomic_load_explicit(waiting, Kavex::memory_order_relaxed) != 0)
+        WakeIfWaiting(waiting, semaphore);
+}
+
 double SecondsSince(uint64_t startTicks)
 {
     return static_cast<double>(MonotonicTicksToNanoseconds(GetMonotonicTicks() - startTicks)) * 1e-9;
@@ -165,13 +176,14 @@ void ThreadedStreamBuffer::Destroy()
     SetDefaults();
 }
 
+// The release store orders the data before the position; the barrier after
+// it orders the store before the look at the other side's announcement.
 void ThreadedStreamBuffer::PublishWriterPos(uint32_t pos)
 {
-    Kavex::FullMemoryBarrier();
     StoreShared(&m_Shared.writerPos, pos);
     Kavex::FullMemoryBarrier();
     if (m_ReaderSemaphore != nullptr)
-        WakeIfWaiting(&m_ReaderWaiting, m_ReaderSemaphore);
+        WakeIfSeenWaiting(&m_ReaderWaiting, m_ReaderSemaphore);
 }
 
 void ThreadedStreamBuffer::WriteSubmitData()
@@ -181,11 +193,10 @@ void ThreadedStreamBuffer::WriteSubmitData()
 
 void ThreadedStreamBuffer::ReadReleaseData()
 {
-    Kavex::FullMemoryBarrier();
     StoreShared(&m_Shared.readerPos, m_Reader.pos + m_Reader.base);
     Kavex::FullMemoryBarrier();
     if (m_WriterSemaphore != nullptr)
-        WakeIfWaiting(&m_WriterWaiting, m_WriterSemaphore);
+        WakeIfSeenWaiting(&m_WriterWaiting, m_WriterSemaphore);
 }
 
 void ThreadedStreamBuffer::SendWriteSignal()

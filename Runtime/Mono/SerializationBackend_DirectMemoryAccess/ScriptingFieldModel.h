@@ -174,6 +174,48 @@ inline void scripting_list_set_items(ScriptingObjectPtr list, ScriptingArrayPtr 
     *static_cast<int32_t*>(scripting_field_address(list, scripting_class_get_field_from_name(klass, "_size"))) = count;
 }
 
+// Where the corlib List`1 keeps its item array, its count and its
+// modification counter, found by name on the list's class.
+struct ScriptingListFields
+{
+    ScriptingArrayPtr* items;
+    int32_t* size;
+    int32_t* version;
+    ScriptingFieldPtr itemsField;
+};
+
+// False when the object's class lacks one of the three fields: it is no
+// List`1.
+inline bool FindScriptingListFields(ScriptingObjectPtr list, ScriptingListFields& out)
+{
+    ScriptingClassPtr klass = scripting_object_get_class(list);
+    ScriptingFieldPtr items = scripting_class_get_field_from_name(klass, "_items");
+    ScriptingFieldPtr size = scripting_class_get_field_from_name(klass, "_size");
+    ScriptingFieldPtr version = scripting_class_get_field_from_name(klass, "_version");
+    if (items == nullptr || size == nullptr || version == nullptr)
+        return false;
+    out.items = static_cast<ScriptingArrayPtr*>(scripting_field_address(list, items));
+    out.size = static_cast<int32_t*>(scripting_field_address(list, size));
+    out.version = static_cast<int32_t*>(scripting_field_address(list, version));
+    out.itemsField = items;
+    return true;
+}
+
+// Makes the list `count` elements long, for the caller to fill from element
+// 0 of the returned item array: an array too short for them is replaced by
+// a new one of `elementClass`, never written past; the count is set and the
+// modification counter goes up, so the list's enumerators see the change.
+inline ScriptingArrayPtr ResizeScriptingList(ScriptingObjectPtr list, const ScriptingListFields& fields,
+                                             ScriptingClassPtr elementClass, size_t elementSize, int count)
+{
+    if (*fields.items == nullptr || scripting_array_length_safe(*fields.items) < count)
+        scripting_field_set_value_object(list, fields.itemsField,
+                                         ToScriptingObject(scripting_array_new(elementClass, elementSize, count)));
+    *fields.size = count;
+    ++*fields.version;
+    return *fields.items;
+}
+
 // A new object of the class with its parameterless constructor run; an
 // exception it raises is logged and the object is still returned.
 inline ScriptingObjectPtr CreateScriptingObjectLogConstructorException(ScriptingClassPtr klass)

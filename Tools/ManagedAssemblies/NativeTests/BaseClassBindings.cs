@@ -131,13 +131,11 @@ namespace KavexNativeTests
         public static string FromWorkerThread()
         {
             string[] seen = new string[3];
-            Thread worker = new Thread(() => {
+            BindingRows.RunOnWorker(() => {
                 seen[0] = Outcome(() => SystemInfo.deviceType);
                 seen[1] = Outcome(() => SystemInfo.SupportsTextureFormat(TextureFormat.RGBA32));
                 seen[2] = Outcome(() => ScriptableObject.CreateInstance("AnyName"));
             });
-            worker.Start();
-            worker.Join();
             return string.Join("\n", seen);
         }
     }

@@ -35,6 +35,12 @@ namespace KavexNativeTests
                     return ((float)result).ToString("R", CultureInfo.InvariantCulture);
                 return result == null ? "null" : result.ToString();
             }
+            catch (System.Reflection.TargetInvocationException wrapped)
+            {
+                // A call made through reflection arrives wrapped.
+                Exception exception = wrapped.InnerException ?? wrapped;
+                return exception.GetType().FullName + "|" + exception.Message;
+            }
             catch (Exception exception)
             {
                 return exception.GetType().FullName + "|" + exception.Message;
@@ -71,10 +77,17 @@ namespace KavexNativeTests
         public static string OnWorker(Func<object> call)
         {
             string outcome = null;
-            Thread thread = new Thread(() => outcome = Outcome(call), WorkerStackBytes);
+            RunOnWorker(() => outcome = Outcome(call));
+            return outcome;
+        }
+
+        // The body on a thread of the script's own, which ends before this
+        // returns.
+        public static void RunOnWorker(ThreadStart body)
+        {
+            Thread thread = new Thread(body, WorkerStackBytes);
             thread.Start();
             thread.Join();
-            return outcome;
         }
     }
 }

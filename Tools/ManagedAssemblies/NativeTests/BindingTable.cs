@@ -35,9 +35,7 @@ namespace KavexNativeTests
         public void ExpectOnWorker(string call, string expected, Func<object> run)
         {
             string outcome = null;
-            Thread worker = new Thread(() => outcome = Outcome(run));
-            worker.Start();
-            worker.Join();
+            BindingRows.RunOnWorker(() => outcome = Outcome(run));
             Compare(call, expected, outcome);
         }
 

@@ -57,7 +57,7 @@ namespace KavexNativeTests
 
         static KeyValuePair<string, string> Row(string call, Func<object> run, string expected)
         {
-            string seen = CallOutcomes.Outcome(run);
+            string seen = BindingRows.Outcome(run);
             return new KeyValuePair<string, string>(call, seen == expected ? null : "expected \"" + expected + "\", got \"" + seen + "\"");
         }
 
@@ -74,11 +74,11 @@ namespace KavexNativeTests
         public static string OnDestroyed(RectTransform rt)
         {
             string[] seen = {
-                CallOutcomes.Outcome(() => rt.rect),
-                CallOutcomes.Outcome(() => rt.pivot),
-                CallOutcomes.Outcome(() => { rt.sizeDelta = new Vector2(0, 0); return "returned"; }),
-                CallOutcomes.Outcome(() => rt.drivenByObject),
-                CallOutcomes.Outcome(() => { rt.drivenProperties = DrivenTransformProperties.None; return "returned"; }),
+                BindingRows.Outcome(() => rt.rect),
+                BindingRows.Outcome(() => rt.pivot),
+                BindingRows.Outcome(() => { rt.sizeDelta = new Vector2(0, 0); return "returned"; }),
+                BindingRows.Outcome(() => rt.drivenByObject),
+                BindingRows.Outcome(() => { rt.drivenProperties = DrivenTransformProperties.None; return "returned"; }),
             };
             return string.Join("\n", seen);
         }
@@ -86,13 +86,11 @@ namespace KavexNativeTests
         public static string FromWorkerThread(RectTransform rt)
         {
             string[] seen = new string[3];
-            Thread worker = new Thread(() => {
-                seen[0] = CallOutcomes.Outcome(() => CanRecordModifications());
-                seen[1] = CallOutcomes.Outcome(() => rt.anchorMin);
-                seen[2] = CallOutcomes.Outcome(() => { rt.pivot = new Vector2(0, 0); return "returned"; });
+            BindingRows.RunOnWorker(() => {
+                seen[0] = BindingRows.Outcome(() => CanRecordModifications());
+                seen[1] = BindingRows.Outcome(() => rt.anchorMin);
+                seen[2] = BindingRows.Outcome(() => { rt.pivot = new Vector2(0, 0); return "returned"; });
             });
-            worker.Start();
-            worker.Join();
             return string.Join("\n", seen);
         }
     }

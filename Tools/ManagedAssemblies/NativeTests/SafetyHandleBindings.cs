@@ -13,7 +13,7 @@ namespace KavexNativeTests
 
         static string Run(Action action)
         {
-            return CallOutcomes.Outcome(() => { action(); return "returned"; });
+            return BindingRows.Outcome(() => { action(); return "returned"; });
         }
 
         static KeyValuePair<string, string[]>[] Rows()
@@ -107,15 +107,13 @@ namespace KavexNativeTests
             AtomicSafetyHandle gone = AtomicSafetyHandle.Create();
             AtomicSafetyHandle.Release(gone);
             string[] seen = new string[5];
-            Thread worker = new Thread(() => {
+            BindingRows.RunOnWorker(() => {
                 seen[0] = Run(() => AtomicSafetyHandle.CheckReadAndThrowNoEarlyOut(live));
                 seen[1] = Run(() => AtomicSafetyHandle.CheckWriteAndThrowNoEarlyOut(gone));
                 seen[2] = Run(() => AtomicSafetyHandle.CheckWriteAndThrowNoEarlyOut(live));
                 seen[3] = Run(() => AtomicSafetyHandle.Create());
                 seen[4] = Run(() => AtomicSafetyHandle.Release(live));
             });
-            worker.Start();
-            worker.Join();
             AtomicSafetyHandle.Release(live);
             return string.Join("\n", seen);
         }

@@ -70,7 +70,7 @@ namespace KavexNativeTests
 
         static KeyValuePair<string, string> Row(string call, Func<object> run, string expected)
         {
-            string seen = CallOutcomes.Outcome(run);
+            string seen = BindingRows.Outcome(run);
             return new KeyValuePair<string, string>(call, seen == expected ? null : "expected \"" + expected + "\", got \"" + seen + "\"");
         }
 
@@ -106,14 +106,12 @@ namespace KavexNativeTests
         public static string FromWorkerThread()
         {
             string[] seen = new string[4];
-            Thread worker = new Thread(() => {
-                seen[0] = CallOutcomes.Outcome(() => AllocateAndFree(32, 16, Allocator.Temp));
-                seen[1] = CallOutcomes.Outcome(() => AllocateAndFree(32, 16, Allocator.TempJob));
-                seen[2] = CallOutcomes.Outcome(() => AllocateAndFree(32, 16, Allocator.Persistent));
-                seen[3] = CallOutcomes.Outcome(() => CopyWithin(0, 1, 4));
+            BindingRows.RunOnWorker(() => {
+                seen[0] = BindingRows.Outcome(() => AllocateAndFree(32, 16, Allocator.Temp));
+                seen[1] = BindingRows.Outcome(() => AllocateAndFree(32, 16, Allocator.TempJob));
+                seen[2] = BindingRows.Outcome(() => AllocateAndFree(32, 16, Allocator.Persistent));
+                seen[3] = BindingRows.Outcome(() => CopyWithin(0, 1, 4));
             });
-            worker.Start();
-            worker.Join();
             return string.Join("\n", seen);
         }
     }

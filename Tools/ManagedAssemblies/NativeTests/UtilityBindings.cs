@@ -47,7 +47,7 @@ namespace KavexNativeTests
 
         static KeyValuePair<string, string> Row(string call, Func<object> run, string expected)
         {
-            string seen = CallOutcomes.Outcome(run);
+            string seen = BindingRows.Outcome(run);
             return new KeyValuePair<string, string>(call, seen == expected ? null : "expected \"" + expected + "\", got \"" + seen + "\"");
         }
 
@@ -88,37 +88,12 @@ namespace KavexNativeTests
         public static string FromWorkerThread()
         {
             string[] seen = new string[3];
-            Thread worker = new Thread(() => {
-                seen[0] = CallOutcomes.Outcome(() => { KavexLogWriter.WriteStringToKavexLog("from a worker\n"); return "returned"; });
-                seen[1] = CallOutcomes.Outcome(() => IdOf("abc"));
-                seen[2] = CallOutcomes.Outcome(() => Hash128.Parse("0f").ToString());
+            BindingRows.RunOnWorker(() => {
+                seen[0] = BindingRows.Outcome(() => { KavexLogWriter.WriteStringToKavexLog("from a worker\n"); return "returned"; });
+                seen[1] = BindingRows.Outcome(() => IdOf("abc"));
+                seen[2] = BindingRows.Outcome(() => Hash128.Parse("0f").ToString());
             });
-            worker.Start();
-            worker.Join();
             return string.Join("\n", seen);
-        }
-    }
-
-    // What a call gives a script: its value as text, "null", or the
-    // exception as "Namespace.Type|message".
-    public static class CallOutcomes
-    {
-        public static string Outcome(Func<object> run)
-        {
-            try
-            {
-                object value = run();
-                return value == null ? "null" : value.ToString();
-            }
-            catch (System.Reflection.TargetInvocationException wrapped)
-            {
-                Exception exception = wrapped.InnerException;
-                return exception.GetType().FullName + "|" + exception.Message;
-            }
-            catch (Exception exception)
-            {
-                return exception.GetType().FullName + "|" + exception.Message;
-            }
         }
     }
 }
