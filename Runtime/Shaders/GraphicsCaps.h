@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 
 // Bits of a shader requirement set that the capabilities and their readers
 // name. The full set belongs to the shader compiler.
@@ -24,16 +25,16 @@ enum ShaderRequirements : uint32_t
 };
 
 // The sizes of the per-format tables: texture formats (1 to 63 name one),
-// render texture formats (0 to 25), graphics formats, depth buffer formats
-// and vertex formats.
+// render texture formats (0 to 25), graphics formats and depth buffer
+// formats; the vertex formats' count comes with the vertex layouts.
 enum
 {
     kTextureFormatCount = 64,
     kRenderTextureFormatCount = 26,
     kGraphicsFormatCount = 142,
-    kDepthBufferFormatCount = 3,
-    kVertexFormatCount = 13
+    kDepthBufferFormatCount = 3
 };
+static_assert(kVertexFormatCount == 13, "the capabilities keep a dimension for each of the 13 vertex formats");
 
 // The bits of a graphics format's usage set (formatCaps). Render-target use
 // at an MSAA level is kFormatUsageRender shifted left by the level (1, 2, 3
