@@ -269,13 +269,11 @@ void PropertyNamesSet::insert(int nameIndex)
         m_Names.insert(found, nameIndex);
 }
 
-void GpuProgramParameters::AddVectorParam(const char* name, int index, int arraySize, ShaderParamType type,
-                                          int dimension, int constantBufferIndex, PropertyNamesSet* namesSet)
+// A value parameter goes to its constant buffer, or to the loose values
+// when it names none; a constant buffer the program lacks refuses it.
+void GpuProgramParameters::AddValueParameter(const ValueParameter& param, const char* name, int constantBufferIndex,
+                                             PropertyNamesSet* namesSet)
 {
-    if (!IsPreparableArraySize(name, arraySize))
-        return;
-    const Trexel::FastPropertyName property = PropertyNameOfText(name);
-    const ValueParameter param = {property, index, arraySize, type, 1, static_cast<uint8_t>(dimension), 0};
     if (constantBufferIndex >= 0)
     {
         if (static_cast<size_t>(constantBufferIndex) >= m_ConstantBuffers.size())
@@ -288,7 +286,17 @@ void GpuProgramParameters::AddVectorParam(const char* name, int index, int array
     }
     else
         m_ValueParams.push_back(param);
-    InsertIntoNamesSet(namesSet, property);
+    InsertIntoNamesSet(namesSet, param.name);
+}
+
+void GpuProgramParameters::AddVectorParam(const char* name, int index, int arraySize, ShaderParamType type,
+                                          int dimension, int constantBufferIndex, PropertyNamesSet* namesSet)
+{
+    if (!IsPreparableArraySize(name, arraySize))
+        return;
+    const Trexel::FastPropertyName property = PropertyNameOfText(name);
+    const ValueParameter param = {property, index, arraySize, type, 1, static_cast<uint8_t>(dimension), 0};
+    AddValueParameter(param, name, constantBufferIndex, namesSet);
 }
 
 void GpuProgramParameters::AddMatrixParam(const char* name, int index, int arraySize, ShaderParamType type,
@@ -316,19 +324,7 @@ void GpuProgramParameters::AddMatrixParamWithFlags(const char* name, int index, 
     const Trexel::FastPropertyName property = PropertyNameOfText(name);
     const ValueParameter param = {
         property, index, arraySize, type, static_cast<uint8_t>(rowCount), static_cast<uint8_t>(colCount), flags};
-    if (constantBufferIndex >= 0)
-    {
-        if (static_cast<size_t>(constantBufferIndex) >= m_ConstantBuffers.size())
-        {
-            ErrorString(Format("Shader parameter %s names constant buffer %d of %d.", name, constantBufferIndex,
-                               static_cast<int>(m_ConstantBuffers.size())));
-            return;
-        }
-        m_ConstantBuffers[constantBufferIndex].valueParams.push_back(param);
-    }
-    else
-        m_ValueParams.push_back(param);
-    InsertIntoNamesSet(namesSet, property);
+    AddValueParameter(param, name, constantBufferIndex, namesSet);
 }
 
 void GpuProgramParameters::RegisterBuiltinMatrixParam(ShaderInstanceMatrixParam slot, int index, int rowCount,

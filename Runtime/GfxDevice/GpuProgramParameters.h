@@ -222,6 +222,9 @@ public:
     void PrepareOverridingValues(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& buffer) const;
 
 private:
+    void AddValueParameter(const ValueParameter& param, const char* name, int constantBufferIndex,
+                           PropertyNamesSet* namesSet);
+
     uint32_t m_FloatParamCount = 0;
     uint32_t m_VectorParamCount = 0;
     uint32_t m_MatrixParamCount = 0;

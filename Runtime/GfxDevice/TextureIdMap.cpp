@@ -3,6 +3,7 @@
 #include <sparsehash/dense_hash_map>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Containers/HashMap.h"
 #include "Runtime/Logging/Assertions.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
@@ -40,14 +41,7 @@ public:
 
 size_t TextureIdMap::TextureIDHashFunctor::operator()(TextureID texture) const
 {
-    uint32_t a = texture.m_ID;
-    a = (a + 0x7ED55D16u) + (a << 12);
-    a = (a ^ 0xC761C23Cu) ^ (a >> 19);
-    a = (a + 0x165667B1u) + (a << 5);
-    a = (a + 0xD3A2646Cu) ^ (a << 9);
-    a = (a + 0xFD7046C5u) + (a << 3);
-    a = (a ^ 0xB55A4F09u) ^ (a >> 16);
-    return a;
+    return core::jenkins_int_hash()(static_cast<int>(texture.m_ID));
 }
 
 void TextureIdMap::Initialize()
