@@ -248,8 +248,6 @@ void GfxDevice::InsertCustomMarkerCallbackAndData(void (*callback)(int eventId, 
     AfterPluginRender();
 }
 
-void GfxDeviceWaitForAllRenderJobsToComplete() {}
-
 const GfxDevicePluginHooks& GetGfxDevicePluginHooks()
 {
     return s_GfxPluginHooks;

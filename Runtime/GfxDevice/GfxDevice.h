@@ -3,7 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <memory>
+
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/GfxDevice/GfxAsyncCommand.h"
+#include "Runtime/GfxDevice/GfxDynamicChunkSource.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
@@ -11,7 +16,14 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+class DrawImmediate;
+enum ShaderType : int32_t
+{
+    kShaderNone = 0,
+    kShaderVertex = 1
+};
 class ImageReference;
+class JobBatchDispatcher;
 class ProfilerInformation;
 enum KavexGfxDeviceEventType : int32_t;
 
@@ -190,11 +202,107 @@ public:
     static void FlipRectForViewport(RectInt& rect, int viewportHeight);
 
     // The end of the frame's graphics jobs.
-    virtual void EndGeometryJobFrame() {}
+    // Puts every geometry-job fence slot, then forgets every fence
+    // identifier (GeometryJobs.h).
+    virtual void EndGeometryJobFrame();
     virtual bool ShouldJobsSyncAtEndOfFrame() { return false; }
     virtual bool IsPureThreaded() { return false; }
-    virtual void EndAsyncJobFrame() {}
+    // Waits for this frame's asynchronous jobs, last scheduled first, and
+    // frees their fence array; commits the vertex declarations when the
+    // player runs graphics jobs.
+    virtual void EndAsyncJobFrame();
     virtual void SwapDynamicVBOBuffers(uint32_t frameIndex) { (void)frameIndex; }
+    // -- Geometry jobs, asynchronous commands and immediate drawing
+    // (GeometryJobs.cpp, GfxAsyncCommand.cpp, DrawImmediate.cpp). The owner
+    // thread, unless a line says otherwise.
+    //
+    // Buffer geometry jobs: maps each instruction's ranges and runs job on
+    // its data on a worker; the instruction's fence identifier (from
+    // CreateGeometryJobFence) names the slot that PutGeometryJobFence waits
+    // for and unmaps.
+    virtual void ScheduleGeometryJobsInternal(GeometryJobFunc job, const GeometryJobInstruction* instructions,
+                                              unsigned count);
+    // Dynamic-buffer geometry jobs: one chunk of the dynamic buffer shared
+    // by count jobs; the chunk is released once they are done (the next
+    // schedule or EndGeometryJobFrame waits for them).
+    virtual void ScheduleDynamicVBOGeometryJobsInternal(DynamicVBOGeometryJobFunc job,
+                                                        DynamicVBOGeometryJobCombineFunc combine,
+                                                        DynamicVBOGeometryJobFenceFunc fenceCallback,
+                                                        DynamicVBOGeometryJobData* data, unsigned count,
+                                                        GfxPrimitiveType primitive, DynamicChunkHandle* handle);
+    // Waits for the dynamic-buffer geometry jobs in flight and releases
+    // their chunk; the dynamic buffer calls it before it hands out, draws
+    // or swaps chunks.
+    void PutDynamicVBOGeometryJobFence();
+    // A new fence identifier for buffer geometry jobs.
+    UniqueSmallID CreateGeometryJobFence() { return m_GeometryJobIDs.CreateID(); }
+    // Waits for the identifier's jobs and ends the writes into the buffers
+    // mapped for them, once: an identifier already put, or never made,
+    // does nothing.
+    virtual void PutGeometryJobFence(UniqueSmallID id);
+    // Worker threads when graphics jobs are on, else 1; the node count is
+    // for devices that size by it.
+    virtual unsigned GetNumGraphicsJobs(unsigned long nodeCount);
+    virtual unsigned GetMinimumNodesPerGraphicsJob() { return kMinimumNodesPerGraphicsJob; }
+    static const unsigned kMinimumNodesPerGraphicsJob = 128;
+    // The frame-end step of the calling thread's device: unless it syncs
+    // jobs at the end of the frame itself, ends its asynchronous job frame
+    // and swaps its dynamic buffer.
+    static void EndGraphicsJobsLate();
+    // The dynamic buffer as the immediate drawer and the geometry jobs use
+    // it; null when the device has none.
+    virtual DynamicChunkSource* GetDynamicChunkSource();
+    // Asynchronous commands: runs func(scratch, arg) for each scratch, on
+    // this thread, after dependsOn completed (a recording device schedules
+    // them instead). Each scratch's device is set to this device first and
+    // its ThreadedCleanup runs after the function.
+    virtual void ExecuteAsync(int count, GfxDeviceAsyncCommand::Func func, GfxDeviceAsyncCommand::ArgScratch** scratches,
+                              const GfxDeviceAsyncCommand::Arg* arg, const JobFence& dependsOn);
+    // Schedules job(command) through the dispatcher after dependsOn and
+    // keeps its fence for EndAsyncJobFrame.
+    void ScheduleAsyncJob(void (*job)(GfxDeviceAsyncCommand*), GfxDeviceAsyncCommand* command,
+                          const JobFence& dependsOn, JobBatchDispatcher& dispatcher);
+    // Drops one reference of the argument; the last one destroys it and
+    // frees it with its own label. Any thread.
+    virtual void ReleaseAsyncCommandHeader(GfxDeviceAsyncCommand::Arg* arg);
+    size_t GetAsyncJobFenceCount() const { return m_AsyncJobFences.size(); }
+    // Immediate mode, through the device's immediate drawer: Begin opens a
+    // primitive (channels -1: every channel), Vertex completes the current
+    // vertex, End draws what is left. TexCoord ignores units outside 0 to 3.
+    virtual void ImmediateVertex(float x, float y, float z);
+    virtual void ImmediateNormal(float x, float y, float z);
+    virtual void ImmediateColor(float r, float g, float b, float a);
+    virtual void ImmediateTexCoordAll(float x, float y, float z);
+    virtual void ImmediateTexCoord(int unit, float x, float y, float z);
+    virtual void ImmediateBegin(GfxPrimitiveType primitive, ShaderChannelMask channels);
+    virtual void ImmediateEnd();
+    // The device's immediate drawer, made on first use.
+    DrawImmediate& GetDrawImmediate();
+    // -- end of geometry jobs, asynchronous commands and immediate drawing
+    // Interim forms of operations the full interface brings.
+    virtual bool IsShaderActive(ShaderType stage) const
+    {
+        (void)stage;
+        return false;
+    }
+    virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+    {
+        (void)buffer;
+        (void)offset;
+        (void)size;
+        return nullptr;
+    }
+    virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+    {
+        (void)buffer;
+        (void)bytesWritten;
+    }
+    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels)
+    {
+        (void)channels;
+        return nullptr;
+    }
+    virtual void CommitVertexDecls() {}
 
     // Shows the back buffer; pass is the blit material's pass, -1 for none.
     virtual void PresentFrame(int pass) { (void)pass; }
@@ -358,6 +466,19 @@ protected:
     mutable bool m_WorldViewMatrixStale = false;
     bool m_InvertProjectionMatrix = false;
     uint32_t m_TransformChanged = 0; // TransformChangedBits
+
+    // -- Geometry jobs, asynchronous commands and immediate drawing.
+    struct DrawImmediateDeleter
+    {
+        void operator()(DrawImmediate* drawer) const;
+    };
+    // Declared before the tasks, so that they are destroyed first: their
+    // destructor waits for the jobs still writing.
+    UniqueIDGenerator m_GeometryJobIDs{kMemGfxDevice};
+    GeometryJobTasks m_GeometryJobs{kMemGfxDevice};
+    // This frame's asynchronous jobs, in scheduling order.
+    dynamic_array<JobFence> m_AsyncJobFences{kMemGfxDevice};
+    std::unique_ptr<DrawImmediate, DrawImmediateDeleter> m_DrawImmediate;
 };
 
 // The three device records: the main device (what start-up installed,

@@ -1,0 +1,69 @@
+#include "Runtime/GfxDevice/GfxAsyncCommand.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Logging/Assertions.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+namespace
+{
+ProfilerInformation gWaitForRenderJobs("WaitForRenderJobs", kProfilerRender);
+} // namespace
+
+void GfxDevice::ExecuteAsync(int count, GfxDeviceAsyncCommand::Func func, GfxDeviceAsyncCommand::ArgScratch** scratches,
+                             const GfxDeviceAsyncCommand::Arg* arg, const JobFence& dependsOn)
+{
+    if (!dependsOn.IsEmpty())
+        SyncFenceNoClear(dependsOn);
+    AssertMsg(func != nullptr || count == 0, "an asynchronous command needs a function");
+    for (int i = 0; i < count; ++i)
+    {
+        GfxDeviceAsyncCommand::ArgScratch* scratch = scratches[i];
+        scratch->device = this;
+        func(scratch, arg);
+        scratch->ThreadedCleanup();
+    }
+}
+
+void GfxDevice::ScheduleAsyncJob(void (*job)(GfxDeviceAsyncCommand*), GfxDeviceAsyncCommand* command,
+                                 const JobFence& dependsOn, JobBatchDispatcher& dispatcher)
+{
+    if (m_AsyncJobFences.size() == m_AsyncJobFences.capacity())
+        m_AsyncJobFences.grow();
+    m_AsyncJobFences.push_back(JobFence());
+    dispatcher.ScheduleJobDependsInternal(m_AsyncJobFences.back(), reinterpret_cast<JobFunc>(job), command,
+                                          dependsOn);
+}
+
+void GfxDevice::EndAsyncJobFrame()
+{
+    profiler_begin_object(&gWaitForRenderJobs, 0);
+    GfxDevice& threadDevice = GetThreadedGfxDevice() != nullptr ? *GetThreadedGfxDevice() : *this;
+    threadDevice.BeginProfileEvent(&gWaitForRenderJobs);
+    for (size_t i = m_AsyncJobFences.size(); i-- > 0;)
+        if (!m_AsyncJobFences[i].IsEmpty())
+            CompleteFenceInternal(m_AsyncJobFences[i]);
+    m_AsyncJobFences.clear();
+    if (g_SharedPassContext != nullptr && g_SharedPassContext->graphicsJobs)
+        CommitVertexDecls();
+    threadDevice.EndProfileEvent(&gWaitForRenderJobs);
+    profiler_end(&gWaitForRenderJobs);
+}
+
+void GfxDevice::ReleaseAsyncCommandHeader(GfxDeviceAsyncCommand::Arg* arg)
+{
+    if (arg == nullptr)
+        return;
+    if (!arg->Release())
+        return;
+    const MemLabelId label = arg->label;
+    KAVEX_DELETE(arg, label);
+}
+
+void GfxDeviceWaitForAllRenderJobsToComplete()
+{
+    if (GfxDevice* device = GetThreadedGfxDevice())
+        device->EndAsyncJobFrame();
+}
