@@ -40,11 +40,11 @@ public:
         kDrawSkipShaderCheck = 1u << 0 // draw even without a vertex program
     };
 
-    static const uint32_t kVertexStride = sizeof(ImmediateVert);
-    static const uint32_t kChunkVertices = 768;
+    static constexpr uint32_t kVertexStride = sizeof(ImmediateVert);
+    static constexpr uint32_t kChunkVertices = 768;
     static const int kTexCoordUnits = 4;
     // Every channel of ImmediateVert: position to texture coordinate 3.
-    static const ShaderChannelMask kAllChannels = 0x7F;
+    static constexpr ShaderChannelMask kAllChannels = 0x7F;
     static const char* const kNoShaderMessage;
 
     explicit DrawImmediate(GfxDevice& device);
