@@ -105,6 +105,8 @@ public:
     GeometryJobsTestDevice() : GfxDevice(kGfxRendererNull) {}
 
     bool pureThreaded = false;
+    bool syncAtEndOfFrame = true;
+    std::vector<uint32_t> swaps;
     bool vertexShaderActive = true;
     bool hasChunks = true;
     RecordingChunkSource chunkSource;
@@ -115,6 +117,8 @@ public:
     int commits = 0;
 
     bool IsPureThreaded() override { return pureThreaded; }
+    bool ShouldJobsSyncAtEndOfFrame() override { return syncAtEndOfFrame; }
+    void SwapDynamicVBOBuffers(uint32_t frame) override { swaps.push_back(frame); }
     bool IsShaderActive(ShaderType stage) const override { return stage == kShaderVertex && vertexShaderActive; }
     DynamicChunkSource* GetDynamicChunkSource() override { return hasChunks ? &chunkSource : nullptr; }
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override

@@ -390,4 +390,26 @@ UNIT_TEST_SUITE(GeometryJobs)
         CHECK_EQUAL(workers > 0 ? static_cast<unsigned>(workers) : 1u, device.GetNumGraphicsJobs(1));
         ShaderPassContextInitialize(saved);
     }
+
+    // The late frame step ends the asynchronous job frame and swaps the
+    // dynamic buffer of the calling thread's device, unless that device
+    // syncs its jobs at the end of the frame itself (the base device does).
+    TEST(EndGraphicsJobsLate_RunsOnlyForDevicesThatDoNotSyncThemselves)
+    {
+        GfxDevice* saved = GetThreadedGfxDevice();
+        GeometryJobsTestDevice device;
+        SetThreadedGfxDevice(&device);
+        GfxDevice::EndGraphicsJobsLate();
+        CHECK(device.swaps.empty());
+        CHECK(device.events.empty());
+        device.syncAtEndOfFrame = false;
+        GfxDevice::EndGraphicsJobsLate();
+        CHECK_EQUAL(1u, device.swaps.size());
+        const std::vector<std::string> waited = {"begin", "end"};
+        CHECK(device.events == waited);
+        SetThreadedGfxDevice(saved);
+
+        GfxDevice base(kGfxRendererNull);
+        CHECK(base.ShouldJobsSyncAtEndOfFrame());
+    }
 }

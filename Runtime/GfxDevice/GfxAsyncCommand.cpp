@@ -67,3 +67,38 @@ void GfxDeviceWaitForAllRenderJobsToComplete()
     if (GfxDevice* device = GetThreadedGfxDevice())
         device->EndAsyncJobFrame();
 }
+
+namespace
+{
+ProfilerInformation gSyncAsyncResourceUpload("Texture.WaitForAsyncUpload", kProfilerLoading);
+GfxAsyncUploadHooks s_AsyncUploadHooks = {nullptr, nullptr, nullptr};
+} // namespace
+
+GfxAsyncUploadHooks SetGfxAsyncUploadHooks(const GfxAsyncUploadHooks& hooks)
+{
+    const GfxAsyncUploadHooks previous = s_AsyncUploadHooks;
+    s_AsyncUploadHooks = hooks;
+    return previous;
+}
+
+void GfxDevice::AsyncResourceUpload(int timeSliceMs, int bufferSize, TextureID texture)
+{
+    if (s_AsyncUploadHooks.asyncResourceUpload != nullptr)
+        s_AsyncUploadHooks.asyncResourceUpload(this, timeSliceMs, bufferSize, texture);
+}
+
+void GfxDevice::SyncAsyncResourceUpload(TextureID texture, AsyncFence fence, int bufferSize)
+{
+    const GfxAsyncUploadHooks& hooks = s_AsyncUploadHooks;
+    // Without the whole manager the loop below could never end.
+    if (hooks.hasCompleted == nullptr || hooks.asyncResourceUpload == nullptr ||
+        hooks.waitForActiveAsyncRead == nullptr)
+        return;
+    profiler_begin_object(&gSyncAsyncResourceUpload, 0);
+    while (!hooks.hasCompleted(fence))
+    {
+        AsyncResourceUpload(kSyncUploadTimeSliceMs, bufferSize, texture);
+        hooks.waitForActiveAsyncRead();
+    }
+    profiler_end(&gSyncAsyncResourceUpload);
+}

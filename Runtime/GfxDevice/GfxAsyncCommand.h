@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/GfxDevice/AsyncFence.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Threads/AtomicOps.h"
 
@@ -73,3 +75,18 @@ struct GfxDeviceAsyncCommand
     GfxDevice* device = nullptr; // the deferred device the job records into
     JobFence dependsOn;
 };
+
+// The asynchronous texture upload manager lives above the device layer and
+// installs these; a device without them uploads nothing and waits for
+// nothing. Main thread.
+struct GfxAsyncUploadHooks
+{
+    // One upload step for the device within the time budget, servicing the
+    // asynchronous file reads.
+    void (*asyncResourceUpload)(GfxDevice* device, int timeSliceMs, int bufferSize, TextureID texture);
+    bool (*hasCompleted)(AsyncFence fence);
+    // Returns once the asynchronous read in progress, if any, is done.
+    void (*waitForActiveAsyncRead)();
+};
+// Returns the hooks installed before.
+GfxAsyncUploadHooks SetGfxAsyncUploadHooks(const GfxAsyncUploadHooks& hooks);

@@ -72,6 +72,29 @@ void AsyncJob(GfxDeviceAsyncCommand* base)
     Kavex::AtomicExchange(&command->ran, 1);
 }
 
+// A fake upload manager: the fence completes after `stepsNeeded` upload
+// steps; every step and read wait is recorded.
+struct FakeUploads
+{
+    int stepsNeeded = 0;
+    std::vector<std::string> log;
+};
+FakeUploads* g_FakeUploads = nullptr;
+void FakeUploadStep(GfxDevice*, int timeSliceMs, int bufferSize, TextureID texture)
+{
+    g_FakeUploads->log.push_back("upload " + std::to_string(timeSliceMs) + " " + std::to_string(bufferSize) + " " +
+                                 std::to_string(texture.m_ID));
+    --g_FakeUploads->stepsNeeded;
+}
+bool FakeHasCompleted(AsyncFence fence)
+{
+    return fence.version == 0 || g_FakeUploads->stepsNeeded <= 0;
+}
+void FakeWaitForRead()
+{
+    g_FakeUploads->log.push_back("wait");
+}
+
 // A recording device as the calling thread's device; the thread's device
 // and the graphics-jobs flag of the shared pass context are put back.
 struct AsyncDeviceFixture
@@ -206,5 +229,31 @@ UNIT_TEST_SUITE(GfxAsyncCommand)
         CHECK_EQUAL(1, static_cast<int>(shared));
         for (AsyncJobCommand& command : commands)
             CHECK_EQUAL(1, static_cast<int>(command.ran));
+    }
+
+    // A synchronous upload steps with 2 ms budgets until the fence is done,
+    // waiting for the read after each step; a done fence takes no step, and
+    // without an upload manager nothing could finish it, so it returns.
+    TEST_FIXTURE(AsyncDeviceFixture, SyncAsyncResourceUpload_StepsUntilTheFenceCompletes)
+    {
+        FakeUploads uploads;
+        g_FakeUploads = &uploads;
+        const GfxAsyncUploadHooks saved = SetGfxAsyncUploadHooks({FakeUploadStep, FakeHasCompleted, FakeWaitForRead});
+        uploads.stepsNeeded = 2;
+        device.SyncAsyncResourceUpload(TextureID(42), AsyncFence{3, 1}, 4096);
+        const std::vector<std::string> expected = {"upload 2 4096 42", "wait", "upload 2 4096 42", "wait"};
+        CHECK(uploads.log == expected);
+
+        uploads.log.clear();
+        device.SyncAsyncResourceUpload(TextureID(42), AsyncFence{3, 0}, 4096);
+        CHECK(uploads.log.empty());
+
+        SetGfxAsyncUploadHooks({nullptr, nullptr, nullptr});
+        uploads.stepsNeeded = 5;
+        device.SyncAsyncResourceUpload(TextureID(42), AsyncFence{3, 1}, 4096);
+        device.AsyncResourceUpload(5, 16, TextureID(1));
+        CHECK(uploads.log.empty());
+        SetGfxAsyncUploadHooks(saved);
+        g_FakeUploads = nullptr;
     }
 }

@@ -356,7 +356,9 @@ public:
     // Puts every geometry-job fence slot, then forgets every fence
     // identifier (GeometryJobs.h).
     virtual void EndGeometryJobFrame();
-    virtual bool ShouldJobsSyncAtEndOfFrame() { return false; }
+    // True when the device ends its graphics jobs with the frame itself, so
+    // the player loop's late step leaves them alone.
+    virtual bool ShouldJobsSyncAtEndOfFrame() { return true; }
     virtual bool IsPureThreaded() { return false; }
     // Waits for this frame's asynchronous jobs, last scheduled first, and
     // frees their fence array; commits the vertex declarations when the
@@ -417,6 +419,13 @@ public:
     // frees it with its own label. Any thread.
     virtual void ReleaseAsyncCommandHeader(GfxDeviceAsyncCommand::Arg* arg);
     size_t GetAsyncJobFenceCount() const { return m_AsyncJobFences.size(); }
+    // One step of the asynchronous texture uploads within the time budget.
+    virtual void AsyncResourceUpload(int timeSliceMs, int bufferSize, TextureID texture);
+    // Runs upload steps of kSyncUploadTimeSliceMs until the fence's upload is
+    // done; returns at once when it is, or when no upload manager is
+    // installed (nothing could complete it).
+    virtual void SyncAsyncResourceUpload(TextureID texture, AsyncFence fence, int bufferSize);
+    static const int kSyncUploadTimeSliceMs = 2;
     // Immediate mode, through the device's immediate drawer: Begin opens a
     // primitive (channels -1: every channel), Vertex completes the current
     // vertex, End draws what is left. TexCoord ignores units outside 0 to 3.
