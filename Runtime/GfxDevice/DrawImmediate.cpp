@@ -71,14 +71,14 @@ void DrawImmediate::Create()
 
 bool DrawImmediate::OpenChunk()
 {
-    DynamicChunkSource* source = m_Device.GetDynamicChunkSource();
-    m_Handle = DynamicChunkHandle();
+    DynamicVBO* source = m_Device.GetDynamicVBO();
+    m_Handle = DynamicVBOChunkHandle();
     m_WritePosition = nullptr;
     m_VertexCount = 0;
     if (source == nullptr || !source->GetChunk(kVertexStride, kChunkVertices, 0, m_Primitive, &m_Handle) ||
         m_Handle.vertexData == nullptr)
     {
-        m_Handle = DynamicChunkHandle();
+        m_Handle = DynamicVBOChunkHandle();
         return false;
     }
     m_WritePosition = static_cast<uint8_t*>(m_Handle.vertexData);
@@ -166,7 +166,7 @@ void DrawImmediate::Vertex(float x, float y, float z)
 
 void DrawImmediate::ResetChunk()
 {
-    m_Handle = DynamicChunkHandle();
+    m_Handle = DynamicVBOChunkHandle();
     m_WritePosition = nullptr;
     m_VertexCount = 0;
 }
@@ -175,7 +175,7 @@ void DrawImmediate::FlushBuffer()
 {
     if (!IsChunkOpen())
         return;
-    DynamicChunkSource* source = m_Device.GetDynamicChunkSource();
+    DynamicVBO* source = m_Device.GetDynamicVBO();
     const uint32_t primitives = ImmediatePrimitiveCount(m_Primitive, m_VertexCount);
     bool shaderReady = true;
     if ((m_Flags & kDrawSkipShaderCheck) == 0 && !m_Device.IsShaderActive(kShaderVertex))

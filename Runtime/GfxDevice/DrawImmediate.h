@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/GfxDevice/GfxDynamicChunkSource.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 
 class GfxDevice;
@@ -94,7 +94,7 @@ private:
     ShaderChannelMask m_Channels;
     VertexChannelsInfo m_VertexFormat;
     uint8_t* m_WritePosition; // null while no chunk is open
-    DynamicChunkHandle m_Handle;
+    DynamicVBOChunkHandle m_Handle;
     ImmediateVert m_Current;
     ImmediateVert m_Saved; // the second-to-last strip vertex of a full chunk
     GfxPrimitiveType m_Primitive;

@@ -33,13 +33,13 @@ struct DrawImmediateFixture
     }
     // "768+,1-": a chunk released with 768 vertices and drawn, then one
     // with 1 vertex that was not drawn.
-    std::string Chunks() const
+    std::string ChunkSummary()
     {
         std::string out;
-        for (const RecordingChunkSource::Release& release : device.chunkSource.releases)
+        for (const RecordingChunkSource::Release& release : device.Chunks().releases)
         {
             bool drawn = false;
-            for (const RecordingChunkSource::Draw& draw : device.chunkSource.draws)
+            for (const RecordingChunkSource::Draw& draw : device.Chunks().draws)
                 drawn = drawn || draw.chunkId == release.chunkId;
             if (!out.empty())
                 out += ",";
@@ -78,8 +78,8 @@ UNIT_TEST_SUITE(DrawImmediate)
                             (int primitive, int count, const char* chunks))
     {
         Emit(static_cast<GfxPrimitiveType>(primitive), count);
-        CHECK_EQUAL(chunks, Chunks());
-        for (const RecordingChunkSource::Request& request : device.chunkSource.requests)
+        CHECK_EQUAL(chunks, ChunkSummary());
+        for (const RecordingChunkSource::Request& request : device.Chunks().requests)
         {
             CHECK_EQUAL(88u, request.stride);
             CHECK_EQUAL(768u, request.vertexCount);
@@ -94,10 +94,10 @@ UNIT_TEST_SUITE(DrawImmediate)
     TEST_FIXTURE(DrawImmediateFixture, Strip_NextChunkRepeatsTheLastTwoVertices)
     {
         Emit(kPrimitiveTriangleStrip, 1000);
-        CHECK_EQUAL(2u, device.chunkSource.releases.size());
-        if (device.chunkSource.releases.size() != 2)
+        CHECK_EQUAL(2u, device.Chunks().releases.size());
+        if (device.Chunks().releases.size() != 2)
             return;
-        const RecordingChunkSource::Release& second = device.chunkSource.releases[1];
+        const RecordingChunkSource::Release& second = device.Chunks().releases[1];
         CHECK_EQUAL(766.0f, VertexOf(second, 0).position[0]);
         CHECK_EQUAL(767.0f, VertexOf(second, 1).position[0]);
         CHECK_EQUAL(768.0f, VertexOf(second, 2).position[0]);
@@ -118,10 +118,10 @@ UNIT_TEST_SUITE(DrawImmediate)
         drawer.TexCoord(-1, -1.0f, -1.0f, -1.0f);
         drawer.Vertex(4.0f, 5.0f, 6.0f);
         drawer.End();
-        CHECK_EQUAL(1u, device.chunkSource.releases.size());
-        if (device.chunkSource.releases.empty())
+        CHECK_EQUAL(1u, device.Chunks().releases.size());
+        if (device.Chunks().releases.empty())
             return;
-        const RecordingChunkSource::Release& release = device.chunkSource.releases[0];
+        const RecordingChunkSource::Release& release = device.Chunks().releases[0];
         ImmediateVert expectedFirst = DrawImmediate::DefaultVertex();
         expectedFirst.position[0] = 1.0f;
         expectedFirst.position[1] = 2.0f;
@@ -142,10 +142,10 @@ UNIT_TEST_SUITE(DrawImmediate)
         drawer.Begin(kPrimitivePoints, 0x1);
         drawer.Vertex(1, 0, 0);
         drawer.End();
-        CHECK_EQUAL(1u, device.chunkSource.requests.size());
-        CHECK_EQUAL("2+", Chunks());
-        if (!device.chunkSource.draws.empty())
-            CHECK_EQUAL(0x3u, device.chunkSource.draws[0].shaderChannels);
+        CHECK_EQUAL(1u, device.Chunks().requests.size());
+        CHECK_EQUAL("2+", ChunkSummary());
+        if (!device.Chunks().draws.empty())
+            CHECK_EQUAL(0x3u, device.Chunks().draws[0].shaderChannels);
     }
 
     // Without a vertex program the chunk is released undrawn with the
@@ -156,17 +156,17 @@ UNIT_TEST_SUITE(DrawImmediate)
         device.vertexShaderActive = false;
         ExpectFailureTriggeredByTest(Testing::kExpectFailureError, DrawImmediate::kNoShaderMessage);
         Emit(kPrimitiveTriangles, 3);
-        CHECK_EQUAL("3-", Chunks());
+        CHECK_EQUAL("3-", ChunkSummary());
 
-        device.chunkSource.releases.clear();
+        device.Chunks().releases.clear();
         drawer.Begin(kPrimitiveTriangles, 0x5, DrawImmediate::kDrawSkipShaderCheck);
         for (int i = 0; i < 3; ++i)
             drawer.Vertex(0, 0, 0);
         drawer.End();
-        CHECK_EQUAL(1u, device.chunkSource.draws.size());
-        if (device.chunkSource.draws.empty())
+        CHECK_EQUAL(1u, device.Chunks().draws.size());
+        if (device.Chunks().draws.empty())
             return;
-        const RecordingChunkSource::Draw& draw = device.chunkSource.draws[0];
+        const RecordingChunkSource::Draw& draw = device.Chunks().draws[0];
         CHECK_EQUAL(0x5u, draw.shaderChannels);
         CHECK_EQUAL(DrawImmediate::kAllChannels, draw.sourceChannels);
         CHECK(draw.declaration == reinterpret_cast<VertexDeclaration*>(&device));
@@ -198,23 +198,27 @@ UNIT_TEST_SUITE(DrawImmediate)
     // whose next chunk is refused stops there.
     TEST_FIXTURE(DrawImmediateFixture, RefusedChunk_DropsTheVertices)
     {
-        device.chunkSource.refuse = true;
+        device.Chunks().refuse = true;
         Emit(kPrimitiveTriangles, 6);
-        CHECK(device.chunkSource.releases.empty());
-        device.hasChunks = false;
-        Emit(kPrimitiveTriangles, 6);
-        CHECK(device.chunkSource.releases.empty());
+        CHECK(device.Chunks().releases.empty());
+        GeometryJobsTestDevice bare;
+        bare.hasChunks = false;
+        bare.ImmediateBegin(kPrimitiveTriangles, static_cast<ShaderChannelMask>(-1));
+        for (int i = 0; i < 3; ++i)
+            bare.ImmediateVertex(0, 0, 0);
+        CHECK(!bare.GetDrawImmediate().IsChunkOpen());
+        bare.ImmediateEnd();
+        CHECK(bare.GetDynamicVBO() == nullptr);
 
-        device.hasChunks = true;
-        device.chunkSource.refuse = false;
+        device.Chunks().refuse = false;
         drawer.Begin(kPrimitiveTriangleStrip, static_cast<ShaderChannelMask>(-1));
         for (int i = 0; i < 767; ++i)
             drawer.Vertex(0, 0, 0);
-        device.chunkSource.refuse = true;
+        device.Chunks().refuse = true;
         for (int i = 0; i < 10; ++i)
             drawer.Vertex(0, 0, 0);
         drawer.End();
-        CHECK_EQUAL("768+", Chunks());
+        CHECK_EQUAL("768+", ChunkSummary());
         CHECK(!drawer.IsChunkOpen());
     }
 
@@ -230,12 +234,12 @@ UNIT_TEST_SUITE(DrawImmediate)
         device.ImmediateVertex(2, 2, 2);
         CHECK_EQUAL(2u, drawer.GetVertexCount());
         device.ImmediateEnd();
-        CHECK_EQUAL("2+", Chunks());
-        if (device.chunkSource.draws.size() == 1)
-            CHECK_EQUAL(DrawImmediate::kAllChannels, device.chunkSource.draws[0].shaderChannels);
-        if (!device.chunkSource.releases.empty())
+        CHECK_EQUAL("2+", ChunkSummary());
+        if (device.Chunks().draws.size() == 1)
+            CHECK_EQUAL(DrawImmediate::kAllChannels, device.Chunks().draws[0].shaderChannels);
+        if (!device.Chunks().releases.empty())
         {
-            const ImmediateVert v = VertexOf(device.chunkSource.releases[0], 1);
+            const ImmediateVert v = VertexOf(device.Chunks().releases[0], 1);
             CHECK_EQUAL(0.5f, v.color[3]);
             CHECK_EQUAL(1.0f, v.normal[2]);
             CHECK_EQUAL(5.0f, v.texCoords[1][1]);

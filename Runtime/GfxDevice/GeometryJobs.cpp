@@ -51,19 +51,6 @@ GfxBuffer* ResolveBuffer(GfxBuffer* buffer, bool clientBuffers)
     return buffer;
 }
 
-// Where chunks are asked of a device that has no dynamic buffer.
-class NoDynamicChunks : public DynamicChunkSource
-{
-public:
-    bool GetChunk(uint32_t, uint32_t, uint32_t, GfxPrimitiveType, DynamicChunkHandle* handle) override
-    {
-        *handle = DynamicChunkHandle();
-        return false;
-    }
-    void ReleaseChunk(DynamicChunkHandle&, uint32_t, uint32_t) override {}
-    void DrawChunk(const DynamicChunkHandle&, ShaderChannelMask, ShaderChannelMask, VertexDeclaration*) override {}
-};
-
 void FinalizeDynamicVBOTasksJob(void* data)
 {
     GeometryJobTasks::FinalizeDynamicVBOTasks(static_cast<GeometryJobTasks::DynamicVBOGeometryJobTask*>(data));
@@ -89,7 +76,7 @@ GeometryJobTasks::ClientBufferResolver GeometryJobTasks::SetClientBufferResolver
 
 void GeometryJobTasks::DynamicVBOGeometryJobTask::Reset()
 {
-    handle = DynamicChunkHandle();
+    handle = DynamicVBOChunkHandle();
     vertexCount = 0;
     indexCount = 0;
     tag = 0;
@@ -179,12 +166,12 @@ void GeometryJobTasks::EndGeometryJobFrame(GfxDevice& device)
         PutGeometryJobFence(device, static_cast<unsigned>(i));
 }
 
-void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, DynamicChunkSource& chunks,
+void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, DynamicVBO* chunks,
                                                       DynamicVBOGeometryJobFunc job,
                                                       DynamicVBOGeometryJobCombineFunc combine,
                                                       DynamicVBOGeometryJobFenceFunc fenceCallback,
                                                       DynamicVBOGeometryJobData* data, unsigned count,
-                                                      GfxPrimitiveType primitive, DynamicChunkHandle* handle)
+                                                      GfxPrimitiveType primitive, DynamicVBOChunkHandle* handle)
 {
     MarkerScope marker(gScheduleGeometryJobs);
     PutDynamicVBOGeometryJobFence(device, chunks);
@@ -211,10 +198,10 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, Dynamic
     }
     const uint32_t chunkVertexCount = (vertexBytes + chunkStride - 1) / chunkStride;
 
-    *handle = DynamicChunkHandle();
+    *handle = DynamicVBOChunkHandle();
     bool haveChunk = false;
-    if (chunkVertexCount != 0 || indexCount != 0)
-        haveChunk = chunks.GetChunk(chunkStride, chunkVertexCount, indexCount, primitive, handle);
+    if ((chunkVertexCount != 0 || indexCount != 0) && chunks != nullptr)
+        haveChunk = chunks->GetChunk(chunkStride, chunkVertexCount, indexCount, primitive, handle);
     uint8_t* vertexBase = haveChunk ? static_cast<uint8_t*>(handle->vertexData) : nullptr;
     uint16_t* indexBase = haveChunk ? static_cast<uint16_t*>(handle->indexData) : nullptr;
 
@@ -253,7 +240,7 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, Dynamic
             task.vertexCount = chunkVertexCount;
             task.indexCount = indexCount;
             task.tag = task.scheduled;
-            task.releaseTo = &chunks;
+            task.releaseTo = chunks;
             ClearFenceWithoutSync(task.fence);
             ScheduleJobDependsInternal(task.fence, FinalizeDynamicVBOTasksJob, &task, jobsFence);
         }
@@ -264,7 +251,7 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, Dynamic
             task.vertexCount = chunkVertexCount;
             task.indexCount = indexCount;
             task.tag = task.scheduled;
-            task.releaseTo = &chunks;
+            task.releaseTo = chunks;
             task.fence = jobsFence;
         }
     }
@@ -281,7 +268,7 @@ void GeometryJobTasks::FinalizeDynamicVBOTasks(DynamicVBOGeometryJobTask* task)
         task->releaseTo->ReleaseChunk(task->handle, task->vertexCount, task->indexCount);
 }
 
-void GeometryJobTasks::PutDynamicVBOGeometryJobFence(GfxDevice& device, DynamicChunkSource& chunks)
+void GeometryJobTasks::PutDynamicVBOGeometryJobFence(GfxDevice& device, DynamicVBO* chunks)
 {
     DynamicVBOGeometryJobTask& task = m_DynamicVBOTask;
     MarkerScope marker(gPutGeometryJobFence);
@@ -312,9 +299,9 @@ void GeometryJobTasks::PutDynamicVBOGeometryJobFence(GfxDevice& device, DynamicC
     if (task.scheduled == task.completed)
         return;
     SyncFence(task.fence);
-    DynamicChunkSource& releaseTo = task.releaseTo != nullptr ? *task.releaseTo : chunks;
-    if (releaseTo.IsHandleValid(task.handle))
-        releaseTo.ReleaseChunk(task.handle, task.vertexCount, task.indexCount);
+    DynamicVBO* releaseTo = task.releaseTo != nullptr ? task.releaseTo : chunks;
+    if (releaseTo != nullptr && releaseTo->IsHandleValid(task.handle))
+        releaseTo->ReleaseChunk(task.handle, task.vertexCount, task.indexCount);
     ClearFenceWithoutSync(task.fence);
     task.Reset();
     ++task.completed;
@@ -333,19 +320,10 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobsInternal(DynamicVBOGeometryJobFunc
                                                        DynamicVBOGeometryJobCombineFunc combine,
                                                        DynamicVBOGeometryJobFenceFunc fenceCallback,
                                                        DynamicVBOGeometryJobData* data, unsigned count,
-                                                       GfxPrimitiveType primitive, DynamicChunkHandle* handle)
+                                                       GfxPrimitiveType primitive, DynamicVBOChunkHandle* handle)
 {
-    DynamicChunkSource* chunks = GetDynamicChunkSource();
-    if (chunks == nullptr)
-    {
-        // No buffer to write into: the jobs still run, with null pointers.
-        NoDynamicChunks none;
-        m_GeometryJobs.ScheduleDynamicVBOGeometryJobs(*this, none, job, combine, fenceCallback, data, count, primitive,
-                                                      handle);
-        return;
-    }
-    m_GeometryJobs.ScheduleDynamicVBOGeometryJobs(*this, *chunks, job, combine, fenceCallback, data, count, primitive,
-                                                  handle);
+    m_GeometryJobs.ScheduleDynamicVBOGeometryJobs(*this, GetDynamicVBO(), job, combine, fenceCallback, data, count,
+                                                  primitive, handle);
 }
 
 void GfxDevice::PutGeometryJobFence(UniqueSmallID id)
@@ -379,17 +357,11 @@ void GfxDevice::EndGraphicsJobsLate()
     if (device == nullptr || device->ShouldJobsSyncAtEndOfFrame())
         return;
     device->EndAsyncJobFrame();
-    device->SwapDynamicVBOBuffers(0);
+    device->SwapDynamicVBOBuffers(DynamicVBO::NextFrame());
 }
 
-DynamicChunkSource* GfxDevice::GetDynamicChunkSource()
-{
-    return nullptr;
-}
 
 void GfxDevice::PutDynamicVBOGeometryJobFence()
 {
-    DynamicChunkSource* chunks = GetDynamicChunkSource();
-    NoDynamicChunks none;
-    m_GeometryJobs.PutDynamicVBOGeometryJobFence(*this, chunks != nullptr ? *chunks : none);
+    m_GeometryJobs.PutDynamicVBOGeometryJobFence(*this, GetDynamicVBO());
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/GfxDevice/GfxDynamicChunkSource.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
@@ -111,21 +111,22 @@ public:
     void EndGeometryJobFrame(GfxDevice& device);
 
     // Finishes the previous dynamic-buffer group, lays the jobs out in one
-    // chunk from `chunks`, schedules job(data, i) for every i below count
-    // then combine(data), and records the chunk for release. fenceCallback
-    // (when given) receives the jobs' fence. `handle` receives the chunk.
-    void ScheduleDynamicVBOGeometryJobs(GfxDevice& device, DynamicChunkSource& chunks, DynamicVBOGeometryJobFunc job,
+    // chunk of `chunks` (none when it is null: the jobs get null pointers),
+    // schedules job(data, i) for every i below count then combine(data),
+    // and records the chunk for release. fenceCallback (when given)
+    // receives the jobs' fence. `handle` receives the chunk.
+    void ScheduleDynamicVBOGeometryJobs(GfxDevice& device, DynamicVBO* chunks, DynamicVBOGeometryJobFunc job,
                                         DynamicVBOGeometryJobCombineFunc combine,
                                         DynamicVBOGeometryJobFenceFunc fenceCallback, DynamicVBOGeometryJobData* data,
-                                        unsigned count, GfxPrimitiveType primitive, DynamicChunkHandle* handle);
+                                        unsigned count, GfxPrimitiveType primitive, DynamicVBOChunkHandle* handle);
     // Waits for the dynamic-buffer group in flight, if any, and releases its
     // chunk (on a pure-threaded device the finishing job released it).
-    void PutDynamicVBOGeometryJobFence(GfxDevice& device, DynamicChunkSource& chunks);
+    void PutDynamicVBOGeometryJobFence(GfxDevice& device, DynamicVBO* chunks);
 
     // The dynamic-buffer group in flight.
     struct DynamicVBOGeometryJobTask
     {
-        DynamicChunkHandle handle;
+        DynamicVBOChunkHandle handle;
         uint32_t vertexCount = 0; // in units of the chunk stride
         uint32_t indexCount = 0;
         JobFence fence;
@@ -133,7 +134,7 @@ public:
         uint32_t scheduled = 0;
         uint32_t completed = 0;
         // Where the finishing job of a pure-threaded device releases.
-        DynamicChunkSource* releaseTo = nullptr;
+        DynamicVBO* releaseTo = nullptr;
 
         // Forgets the chunk: default handle, counts and tag 0.
         void Reset();

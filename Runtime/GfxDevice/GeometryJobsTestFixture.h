@@ -1,16 +1,19 @@
 #pragma once
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Threads/Mutex.h"
 
 // A dynamic buffer that hands out chunks of host memory and records every
 // request, release and draw; it can be told to refuse requests. Release may
 // come from a worker thread, so the records are locked.
-class RecordingChunkSource : public DynamicChunkSource
+class RecordingChunkSource : public DynamicVBO
 {
 public:
     struct Request
@@ -33,43 +36,56 @@ public:
     bool refuse = false;
 
     bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType primitive,
-                  DynamicChunkHandle* handle) override
+                  DynamicVBOChunkHandle* handle) override
     {
         Mutex::AutoLock lock(m_Mutex);
         requests.push_back({stride, vertexCount, indexCount, primitive});
-        *handle = DynamicChunkHandle();
+        *handle = DynamicVBOChunkHandle();
         if (refuse)
             return false;
+        *handle = AllocateHandle();
         Chunk chunk;
         chunk.vertices.assign(static_cast<size_t>(stride) * vertexCount, 0xCD);
         chunk.indices.assign(indexCount, 0xCDCD);
+        chunkIds.push_back(handle->chunkId);
         chunks.push_back(std::move(chunk));
-        handle->chunkId = static_cast<uint32_t>(chunks.size() - 1);
         handle->vertexData = vertexCount != 0 ? chunks.back().vertices.data() : nullptr;
         handle->indexData = indexCount != 0 ? chunks.back().indices.data() : nullptr;
         return true;
     }
-    void ReleaseChunk(DynamicChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override
+    void ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override
     {
         Mutex::AutoLock lock(m_Mutex);
         Release release{handle.chunkId, vertexCount, indexCount, {}};
-        if (handle.chunkId < chunks.size())
-            release.vertexBytes = chunks[handle.chunkId].vertices;
+        if (const Chunk* chunk = Find(handle.chunkId))
+            release.vertexBytes = chunk->vertices;
         releases.push_back(std::move(release));
     }
-    void DrawChunk(const DynamicChunkHandle& handle, ShaderChannelMask shaderChannels,
-                   ShaderChannelMask sourceChannels, VertexDeclaration* declaration) override
+    void DrawChunk(const DynamicVBOChunkHandle& handle, ShaderChannelMask shaderChannels,
+                   ShaderChannelMask sourceChannels, VertexDeclaration* declaration, const DrawParams* params,
+                   int paramCount) override
     {
+        (void)params;
+        (void)paramCount;
         Mutex::AutoLock lock(m_Mutex);
         draws.push_back({handle.chunkId, shaderChannels, sourceChannels, declaration});
     }
 
-    const uint8_t* ChunkVertices(uint32_t chunkId) const { return chunks[chunkId].vertices.data(); }
-    const uint16_t* ChunkIndices(uint32_t chunkId) const { return chunks[chunkId].indices.data(); }
+    const uint16_t* ChunkIndices(uint32_t chunkId) const { return Find(chunkId)->indices.data(); }
 
     std::vector<Request> requests;
     std::vector<Release> releases;
     std::vector<Draw> draws;
+
+protected:
+    // The chunks are host memory of their own; nothing reaches a device.
+    void* AllocateVB(uint32_t, DynamicVBOChunkHandle&) override { return nullptr; }
+    void* AllocateIB(uint32_t, DynamicVBOChunkHandle&) override { return nullptr; }
+    void DrawChunkInternal(const DynamicVBOChunkHandle&, ShaderChannelMask, ShaderChannelMask, VertexDeclaration*,
+                           DrawBuffersRange*, int, uint32_t) override
+    {
+    }
+    void ReleaseChunkInternal(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
 
 private:
     struct Chunk
@@ -77,8 +93,17 @@ private:
         std::vector<uint8_t> vertices;
         std::vector<uint16_t> indices;
     };
-    // Chunks are never freed during a test, so their pointers stay valid.
-    std::vector<Chunk> chunks;
+    const Chunk* Find(uint32_t chunkId) const
+    {
+        for (size_t i = 0; i < chunkIds.size(); ++i)
+            if (chunkIds[i] == chunkId)
+                return &chunks[i];
+        return nullptr;
+    }
+    // Chunks are never freed during a test; a deque keeps their memory in
+    // place as more are added.
+    std::deque<Chunk> chunks;
+    std::vector<uint32_t> chunkIds;
     Mutex m_Mutex;
 };
 
@@ -108,8 +133,8 @@ public:
     bool syncAtEndOfFrame = true;
     std::vector<uint32_t> swaps;
     bool vertexShaderActive = true;
+    // Read when the dynamic buffer is first asked for.
     bool hasChunks = true;
-    RecordingChunkSource chunkSource;
     std::vector<MappedBuffer*> buffers;
     std::vector<EndedWrite> endedWrites;
     std::vector<std::string> events;
@@ -120,7 +145,12 @@ public:
     bool ShouldJobsSyncAtEndOfFrame() override { return syncAtEndOfFrame; }
     void SwapDynamicVBOBuffers(uint32_t frame) override { swaps.push_back(frame); }
     bool IsShaderActive(ShaderType stage) const override { return stage == kShaderVertex && vertexShaderActive; }
-    DynamicChunkSource* GetDynamicChunkSource() override { return hasChunks ? &chunkSource : nullptr; }
+    DynamicVBO* CreateDynamicVBO() override
+    {
+        return hasChunks ? KAVEX_NEW(RecordingChunkSource, kMemGfxDevice)() : nullptr;
+    }
+    // The dynamic buffer, made on first use.
+    RecordingChunkSource& Chunks() { return *static_cast<RecordingChunkSource*>(GetDynamicVBO()); }
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
     {
         MappedBuffer* mapped = Find(buffer);

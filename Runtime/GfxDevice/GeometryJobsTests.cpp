@@ -256,11 +256,11 @@ UNIT_TEST_SUITE(GeometryJobs)
     TEST_FIXTURE(GeometryJobsFixture, DynamicJobs_ShareOneChunkLaidOutByStride)
     {
         RangesJobData data{Range(3, 5, 12), Range(2, 7, 8)};
-        DynamicChunkHandle handle;
+        DynamicVBOChunkHandle handle;
         device.ScheduleDynamicVBOGeometryJobsInternal(RangesJob, RangesCombine, RecordFence, &data, 2,
                                                       kPrimitiveTriangles, &handle);
         CHECK(!g_CallbackFence.IsEmpty());
-        RecordingChunkSource& chunks = device.chunkSource;
+        RecordingChunkSource& chunks = device.Chunks();
         CHECK_EQUAL(1u, chunks.requests.size());
         if (chunks.requests.size() == 1)
         {
@@ -303,11 +303,11 @@ UNIT_TEST_SUITE(GeometryJobs)
     TEST_FIXTURE(GeometryJobsFixture, DynamicJobs_WithoutAChunk_RunWithNullPointers)
     {
         RangesJobData empty{Range(0, 0, 12)};
-        DynamicChunkHandle handle;
+        DynamicVBOChunkHandle handle;
         device.ScheduleDynamicVBOGeometryJobsInternal(RangesJob, nullptr, RecordFence, &empty, 1,
                                                       kPrimitiveTriangles, &handle);
         JobFence emptyFence = g_CallbackFence;
-        device.chunkSource.refuse = true;
+        device.Chunks().refuse = true;
         RangesJobData refused{Range(4, 6, 16)};
         device.ScheduleDynamicVBOGeometryJobsInternal(RangesJob, nullptr, RecordFence, &refused, 1, kPrimitiveLines,
                                                       &handle);
@@ -317,13 +317,13 @@ UNIT_TEST_SUITE(GeometryJobs)
         SyncFence(emptyFence);
         SyncFence(refusedFence);
         device.PutDynamicVBOGeometryJobFence();
-        CHECK_EQUAL(1u, device.chunkSource.requests.size());
+        CHECK_EQUAL(1u, device.Chunks().requests.size());
         CHECK_EQUAL(1, static_cast<int>(empty.ran));
         CHECK_EQUAL(1, static_cast<int>(refused.ran));
         CHECK(refused.ranges[0].vertexData == nullptr);
         CHECK(refused.ranges[0].indexData == nullptr);
-        CHECK(!handle.HasChunk());
-        CHECK(device.chunkSource.releases.empty());
+        CHECK(handle.chunkId == DynamicVBOChunkHandle::kInvalidChunkId);
+        CHECK(device.Chunks().releases.empty());
     }
 
     // The next group finishes the previous first: its chunk is released
@@ -331,17 +331,17 @@ UNIT_TEST_SUITE(GeometryJobs)
     TEST_FIXTURE(GeometryJobsFixture, DynamicJobs_NextGroupReleasesThePreviousChunkFirst)
     {
         RangesJobData first{Range(2, 0, 4)}, second{Range(3, 0, 4)};
-        DynamicChunkHandle handle;
+        DynamicVBOChunkHandle handle;
         device.ScheduleDynamicVBOGeometryJobsInternal(RangesJob, nullptr, nullptr, &first, 1, kPrimitiveTriangles,
                                                       &handle);
         device.ScheduleDynamicVBOGeometryJobsInternal(RangesJob, nullptr, nullptr, &second, 1, kPrimitiveTriangles,
                                                       &handle);
-        CHECK_EQUAL(1u, device.chunkSource.releases.size());
-        CHECK_EQUAL(2u, device.chunkSource.requests.size());
-        if (!device.chunkSource.releases.empty())
-            CHECK_EQUAL(2u, device.chunkSource.releases[0].vertexCount);
+        CHECK_EQUAL(1u, device.Chunks().releases.size());
+        CHECK_EQUAL(2u, device.Chunks().requests.size());
+        if (!device.Chunks().releases.empty())
+            CHECK_EQUAL(2u, device.Chunks().releases[0].vertexCount);
         device.PutDynamicVBOGeometryJobFence();
-        CHECK_EQUAL(2u, device.chunkSource.releases.size());
+        CHECK_EQUAL(2u, device.Chunks().releases.size());
     }
 
     // On a pure-threaded device the finishing job releases the chunk on a
@@ -353,7 +353,7 @@ UNIT_TEST_SUITE(GeometryJobs)
         Semaphore go;
         RangesJobData data{Range(4, 2, 8), Range(4, 2, 8)};
         data.go = &go;
-        DynamicChunkHandle handle;
+        DynamicVBOChunkHandle handle;
         device.ScheduleDynamicVBOGeometryJobsInternal(RangesJob, RangesCombine, nullptr, &data, 2,
                                                       kPrimitiveTriangles, &handle);
         const GeometryJobTasks::DynamicVBOGeometryJobTask& task = device.Tasks().GetDynamicVBOTask();
@@ -362,17 +362,17 @@ UNIT_TEST_SUITE(GeometryJobs)
         device.PutDynamicVBOGeometryJobFence();
         CHECK(data.goArrived);
         CHECK_EQUAL(task.scheduled, task.completed);
-        CHECK(!task.handle.HasChunk());
-        CHECK_EQUAL(1u, device.chunkSource.releases.size());
-        if (!device.chunkSource.releases.empty())
+        CHECK(task.handle.chunkId == DynamicVBOChunkHandle::kInvalidChunkId);
+        CHECK_EQUAL(1u, device.Chunks().releases.size());
+        if (!device.Chunks().releases.empty())
         {
             // Two blocks of 4 vertices of 8 bytes: 8 units of the stride.
-            CHECK_EQUAL(8u, device.chunkSource.releases[0].vertexCount);
-            CHECK_EQUAL(1, device.chunkSource.releases[0].vertexBytes[31]);
-            CHECK_EQUAL(2, device.chunkSource.releases[0].vertexBytes[63]);
+            CHECK_EQUAL(8u, device.Chunks().releases[0].vertexCount);
+            CHECK_EQUAL(1, device.Chunks().releases[0].vertexBytes[31]);
+            CHECK_EQUAL(2, device.Chunks().releases[0].vertexBytes[63]);
         }
         device.PutDynamicVBOGeometryJobFence();
-        CHECK_EQUAL(1u, device.chunkSource.releases.size());
+        CHECK_EQUAL(1u, device.Chunks().releases.size());
     }
 
     // The sizes of graphics jobs: at least 128 nodes a job; one job while

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxAsyncCommand.h"
-#include "Runtime/GfxDevice/GfxDynamicChunkSource.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
@@ -382,7 +382,7 @@ public:
                                                         DynamicVBOGeometryJobCombineFunc combine,
                                                         DynamicVBOGeometryJobFenceFunc fenceCallback,
                                                         DynamicVBOGeometryJobData* data, unsigned count,
-                                                        GfxPrimitiveType primitive, DynamicChunkHandle* handle);
+                                                        GfxPrimitiveType primitive, DynamicVBOChunkHandle* handle);
     // Waits for the dynamic-buffer geometry jobs in flight and releases
     // their chunk; the dynamic buffer calls it before it hands out, draws
     // or swaps chunks.
@@ -402,9 +402,6 @@ public:
     // jobs at the end of the frame itself, ends its asynchronous job frame
     // and swaps its dynamic buffer.
     static void EndGraphicsJobsLate();
-    // The dynamic buffer as the immediate drawer and the geometry jobs use
-    // it; null when the device has none.
-    virtual DynamicChunkSource* GetDynamicChunkSource();
     // Asynchronous commands: runs func(scratch, arg) for each scratch, on
     // this thread, after dependsOn completed (a recording device schedules
     // them instead). Each scratch's device is set to this device first and
