@@ -4,11 +4,14 @@
 
 #include "Runtime/GfxDevice/DrawImmediate.h"
 #include "Runtime/GfxDevice/GeometryJobsTestFixture.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
 {
 typedef DrawImmediate::ImmediateVert ImmediateVert;
+JobFence g_NullDeviceJobs;
 
 // The immediate drawer of a recording device whose dynamic buffer hands
 // out chunks of host memory.
@@ -244,5 +247,38 @@ UNIT_TEST_SUITE(DrawImmediate)
             CHECK_EQUAL(1.0f, v.normal[2]);
             CHECK_EQUAL(5.0f, v.texCoords[1][1]);
         }
+    }
+
+    // On the null device the dynamic buffer has no memory to give: the
+    // drawer stays idle and drops the vertices without a message, and
+    // dynamic-buffer geometry jobs still run, with null pointers.
+    TEST(NullDevice_DropsImmediateVerticesAndRunsGeometryJobsWithoutMemory)
+    {
+        GfxDeviceNull device;
+        device.ImmediateBegin(kPrimitiveTriangles, static_cast<ShaderChannelMask>(-1));
+        CHECK(!device.GetDrawImmediate().IsChunkOpen());
+        for (int i = 0; i < 800; ++i)
+            device.ImmediateVertex(0, 0, 0);
+        device.ImmediateEnd();
+        CHECK_EQUAL(0u, device.GetDrawImmediate().GetVertexCount());
+
+        struct Data : DynamicVBOGeometryJobData
+        {
+            DynamicVBOGeometryJobRange range{nullptr, nullptr, 4, 6, 12};
+            bool sawNull = false;
+        } data;
+        data.ranges = &data.range;
+        DynamicVBOChunkHandle handle;
+        device.ScheduleDynamicVBOGeometryJobsInternal(
+            [](DynamicVBOGeometryJobData* base, unsigned) {
+                Data* d = static_cast<Data*>(base);
+                d->sawNull = d->range.vertexData == nullptr && d->range.indexData == nullptr;
+            },
+            nullptr, [](const JobFence& fence) { g_NullDeviceJobs = fence; }, &data, 1, kPrimitiveTriangles, &handle);
+        // Without a chunk nothing else waits for the jobs.
+        SyncFence(g_NullDeviceJobs);
+        CHECK(data.sawNull);
+        CHECK(handle.vertexData == nullptr);
+        CHECK(handle.indexData == nullptr);
     }
 }
