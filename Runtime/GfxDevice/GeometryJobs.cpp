@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GeometryJobs.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -50,6 +51,45 @@ GfxBuffer* ResolveBuffer(GfxBuffer* buffer, bool clientBuffers)
         return s_ClientBufferResolver(buffer);
     return buffer;
 }
+
+// The job system calls plain void* functions; these records carry the
+// typed job function to its data (calling through a cast function pointer
+// would be undefined). Each record is freed by the job that uses it last.
+struct BufferJobCall
+{
+    GeometryJobFunc job;
+    GeometryJobData* data;
+
+    static void Run(void* raw)
+    {
+        BufferJobCall* call = static_cast<BufferJobCall*>(raw);
+        const GeometryJobFunc job = call->job;
+        GeometryJobData* data = call->data;
+        KAVEX_FREE(kMemTempJobAlloc, call);
+        job(data);
+    }
+};
+
+struct DynamicJobsCall
+{
+    DynamicVBOGeometryJobFunc job;
+    DynamicVBOGeometryJobCombineFunc combine;
+    DynamicVBOGeometryJobData* data;
+
+    static void Run(void* raw, unsigned index)
+    {
+        const DynamicJobsCall* call = static_cast<const DynamicJobsCall*>(raw);
+        call->job(call->data, index);
+    }
+    // After every index has run.
+    static void Combine(void* raw)
+    {
+        DynamicJobsCall* call = static_cast<DynamicJobsCall*>(raw);
+        if (call->combine != nullptr)
+            call->combine(call->data);
+        KAVEX_FREE(kMemTempJobAlloc, call);
+    }
+};
 
 void FinalizeDynamicVBOTasksJob(void* data)
 {
@@ -137,7 +177,11 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, GeometryJobFunc j
         // would never end.
         if (!slot.fence.IsEmpty())
             dispatcher.KickJobs();
-        dispatcher.ScheduleJobDependsInternal(slot.fence, reinterpret_cast<JobFunc>(job), data, JobFence());
+        BufferJobCall* call =
+            static_cast<BufferJobCall*>(KAVEX_MALLOC(kMemTempJobAlloc, sizeof(BufferJobCall)));
+        call->job = job;
+        call->data = data;
+        dispatcher.ScheduleJobDependsInternal(slot.fence, BufferJobCall::Run, call, JobFence());
     }
     dispatcher.KickJobs();
 }
@@ -226,8 +270,15 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, Dynamic
 
     JobFence jobsFence;
     if (count != 0)
-        ScheduleJobForEachInternal(jobsFence, reinterpret_cast<JobForEachFunc>(job), data, static_cast<int>(count),
-                                   reinterpret_cast<JobFunc>(combine));
+    {
+        DynamicJobsCall* call =
+            static_cast<DynamicJobsCall*>(KAVEX_MALLOC(kMemTempJobAlloc, sizeof(DynamicJobsCall)));
+        call->job = job;
+        call->combine = combine;
+        call->data = data;
+        ScheduleJobForEachInternal(jobsFence, DynamicJobsCall::Run, call, static_cast<int>(count),
+                                   DynamicJobsCall::Combine);
+    }
 
     if (haveChunk)
     {

@@ -10,6 +10,23 @@
 namespace
 {
 ProfilerInformation gWaitForRenderJobs("WaitForRenderJobs", kProfilerRender);
+
+// Carries the typed job function to its command through the job system's
+// void* call; freed by the job.
+struct AsyncJobCall
+{
+    void (*job)(GfxDeviceAsyncCommand*);
+    GfxDeviceAsyncCommand* command;
+
+    static void Run(void* raw)
+    {
+        AsyncJobCall* call = static_cast<AsyncJobCall*>(raw);
+        void (*job)(GfxDeviceAsyncCommand*) = call->job;
+        GfxDeviceAsyncCommand* command = call->command;
+        KAVEX_FREE(kMemTempJobAlloc, call);
+        job(command);
+    }
+};
 } // namespace
 
 void GfxDevice::ExecuteAsync(int count, GfxDeviceAsyncCommand::Func func, GfxDeviceAsyncCommand::ArgScratch** scratches,
@@ -30,11 +47,12 @@ void GfxDevice::ExecuteAsync(int count, GfxDeviceAsyncCommand::Func func, GfxDev
 void GfxDevice::ScheduleAsyncJob(void (*job)(GfxDeviceAsyncCommand*), GfxDeviceAsyncCommand* command,
                                  const JobFence& dependsOn, JobBatchDispatcher& dispatcher)
 {
-    if (m_AsyncJobFences.size() == m_AsyncJobFences.capacity())
-        m_AsyncJobFences.grow();
+    // Grows by doubling from 1.
     m_AsyncJobFences.push_back(JobFence());
-    dispatcher.ScheduleJobDependsInternal(m_AsyncJobFences.back(), reinterpret_cast<JobFunc>(job), command,
-                                          dependsOn);
+    AsyncJobCall* call = static_cast<AsyncJobCall*>(KAVEX_MALLOC(kMemTempJobAlloc, sizeof(AsyncJobCall)));
+    call->job = job;
+    call->command = command;
+    dispatcher.ScheduleJobDependsInternal(m_AsyncJobFences.back(), AsyncJobCall::Run, call, dependsOn);
 }
 
 void GfxDevice::EndAsyncJobFrame()
