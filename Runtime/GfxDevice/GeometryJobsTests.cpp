@@ -102,6 +102,13 @@ void RangesCombine(DynamicVBOGeometryJobData* base)
     Kavex::AtomicExchange(&data->ranBeforeCombine, Kavex::AtomicAdd(&data->ran, 0));
 }
 
+GfxBuffer* g_ClientBuffer = nullptr;
+GfxBuffer* g_RealBuffer = nullptr;
+GfxBuffer* ResolveClientBuffer(GfxBuffer* buffer)
+{
+    return buffer == g_ClientBuffer ? g_RealBuffer : buffer;
+}
+
 JobFence g_CallbackFence;
 void RecordFence(const JobFence& fence)
 {
@@ -196,6 +203,38 @@ UNIT_TEST_SUITE(GeometryJobs)
         CHECK_EQUAL(1, static_cast<int>(second.ran));
         CHECK_EQUAL(1, vertices->memory[0]);
         CHECK_EQUAL(2, vertices->memory[16]);
+    }
+
+    // A client device's instructions name its own buffers: those are
+    // exchanged for the real buffers they wrap, which are mapped and later
+    // unmapped; a direct device's buffers are used as they are.
+    TEST_FIXTURE(GeometryJobsFixture, ClientBuffers_AreExchangedForTheRealBuffers)
+    {
+        GeometryJobsTestDevice::MappedBuffer* client = AddBuffer(16);
+        GeometryJobsTestDevice::MappedBuffer* real = AddBuffer(16);
+        g_ClientBuffer = &client->buffer;
+        g_RealBuffer = &real->buffer;
+        const GeometryJobTasks::ClientBufferResolver saved =
+            GeometryJobTasks::SetClientBufferResolver(ResolveClientBuffer);
+        FillJobData viaClient, direct;
+        viaClient.value = 7;
+        direct.value = 9;
+        const GeometryJobInstruction first = Instruction(UniqueSmallID(0x01000001u), viaClient, client, 0, 8);
+        const GeometryJobInstruction second = Instruction(UniqueSmallID(0x01000002u), direct, client, 8, 8);
+        device.Tasks().ScheduleGeometryJobs(device, FillJob, &first, 1, true);
+        device.Tasks().ScheduleGeometryJobs(device, FillJob, &second, 1, false);
+        device.Tasks().EndGeometryJobFrame(device);
+        GeometryJobTasks::SetClientBufferResolver(saved);
+        CHECK(viaClient.vertexData == real->memory.data());
+        CHECK(direct.vertexData == client->memory.data() + 8);
+        CHECK_EQUAL(2u, device.endedWrites.size());
+        if (device.endedWrites.size() == 2)
+        {
+            CHECK(device.endedWrites[0].buffer == &real->buffer);
+            CHECK_EQUAL(7, device.endedWrites[0].contents[0]);
+            CHECK(device.endedWrites[1].buffer == &client->buffer);
+            CHECK_EQUAL(9, device.endedWrites[1].contents[8]);
+        }
     }
 
     // The slot array holds at least 128 slots once used, and a slot index
