@@ -389,6 +389,10 @@ void GfxDevice::EndGeometryJobFrame()
 {
     m_GeometryJobs.EndGeometryJobFrame(*this);
     m_GeometryJobIDs.DestroyAllIndices();
+    // The frame's last dynamic-buffer group too: the buffer's swap that
+    // follows reuses the chunk memory those jobs may still be writing. A
+    // group in flight knows its buffer, so none is made here.
+    m_GeometryJobs.PutDynamicVBOGeometryJobFence(*this, nullptr);
 }
 
 unsigned GfxDevice::GetNumGraphicsJobs(unsigned long nodeCount)
@@ -414,5 +418,5 @@ void GfxDevice::EndGraphicsJobsLate()
 
 void GfxDevice::PutDynamicVBOGeometryJobFence()
 {
-    m_GeometryJobs.PutDynamicVBOGeometryJobFence(*this, GetDynamicVBO());
+    m_GeometryJobs.PutDynamicVBOGeometryJobFence(*this, nullptr);
 }

@@ -120,7 +120,8 @@ public:
                                         DynamicVBOGeometryJobFenceFunc fenceCallback, DynamicVBOGeometryJobData* data,
                                         unsigned count, GfxPrimitiveType primitive, DynamicVBOChunkHandle* handle);
     // Waits for the dynamic-buffer group in flight, if any, and releases its
-    // chunk (on a pure-threaded device the finishing job released it).
+    // chunk to the buffer it came from (on a pure-threaded device the
+    // finishing job released it). `chunks` serves a group that names none.
     void PutDynamicVBOGeometryJobFence(GfxDevice& device, DynamicVBO* chunks);
 
     // The dynamic-buffer group in flight.

@@ -366,7 +366,7 @@ UNIT_TEST_SUITE(GeometryJobs)
     }
 
     // The next group finishes the previous first: its chunk is released
-    // before the new one is asked for.
+    // before the new one is asked for; the frame's end finishes the last.
     TEST_FIXTURE(GeometryJobsFixture, DynamicJobs_NextGroupReleasesThePreviousChunkFirst)
     {
         RangesJobData first{Range(2, 0, 4)}, second{Range(3, 0, 4)};
@@ -379,8 +379,10 @@ UNIT_TEST_SUITE(GeometryJobs)
         CHECK_EQUAL(2u, device.Chunks().requests.size());
         if (!device.Chunks().releases.empty())
             CHECK_EQUAL(2u, device.Chunks().releases[0].vertexCount);
-        device.PutDynamicVBOGeometryJobFence();
+        // The frame's end finishes the last group, before the buffer swaps.
+        device.EndGeometryJobFrame();
         CHECK_EQUAL(2u, device.Chunks().releases.size());
+        CHECK_EQUAL(1, static_cast<int>(second.ran));
     }
 
     // On a pure-threaded device the finishing job releases the chunk on a

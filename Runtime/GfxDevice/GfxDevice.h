@@ -353,8 +353,8 @@ public:
     }
 
     // The end of the frame's graphics jobs.
-    // Puts every geometry-job fence slot, then forgets every fence
-    // identifier (GeometryJobs.h).
+    // Puts every geometry-job fence slot, forgets every fence identifier
+    // and finishes the dynamic-buffer group in flight (GeometryJobs.h).
     virtual void EndGeometryJobFrame();
     // True when the device ends its graphics jobs with the frame itself, so
     // the player loop's late step leaves them alone.
@@ -1286,8 +1286,8 @@ protected:
     {
         void operator()(DrawImmediate* drawer) const;
     };
-    // Declared before the tasks, so that they are destroyed first: their
-    // destructor waits for the jobs still writing.
+    // The identifiers of the tasks' fence slots; the tasks' destructor
+    // waits for the jobs still writing.
     UniqueIDGenerator m_GeometryJobIDs{kMemGfxDevice};
     GeometryJobTasks m_GeometryJobs{kMemGfxDevice};
     // This frame's asynchronous jobs, in scheduling order.
