@@ -12,8 +12,8 @@
 
 namespace
 {
-const uint16_t kUntouched = 0xBEEF;
-const unsigned kThreadTimeoutMs = 10000;
+const uint16_t kUntouchedIndex = 0xBEEF;
+const unsigned kVBOThreadTimeoutMs = 10000;
 
 // A buffer with memory behind it, so chunks can be written and read back.
 class MemoryBuffer : public GfxBuffer
@@ -67,8 +67,11 @@ public:
         (void)declaration;
         (void)channels;
         CHECK_EQUAL(1, streamCount);
-        RecordedDraw draw = {indexBuffer, streams[0].buffer, streams[0].stride,
-                             std::vector<DrawBuffersRange>(ranges, ranges + rangeCount), {}};
+        RecordedDraw draw = {indexBuffer,
+                             streams[0].buffer,
+                             streams[0].stride,
+                             std::vector<DrawBuffersRange>(ranges, ranges + rangeCount),
+                             {}};
         if (indexBuffer != nullptr && rangeCount > 0)
         {
             const uint8_t* bytes = static_cast<MemoryBuffer*>(indexBuffer)->bytes.data() + ranges[0].firstIndexByte;
@@ -100,7 +103,7 @@ struct DynamicVBOFixture
     }
 };
 
-const uint32_t kMiB = 1048576;
+const uint32_t kVBOMiB = 1048576;
 } // namespace
 
 UNIT_TEST_SUITE(DynamicVBO)
@@ -126,10 +129,10 @@ UNIT_TEST_SUITE(DynamicVBO)
         {
             uint16_t destination[16];
             for (uint16_t& index : destination)
-                index = kUntouched;
+                index = kUntouchedIndex;
             TranslateQuadIndexBufferToTriangleList(destination, c.withSource ? source : nullptr, c.count);
             for (size_t i = 0; i < 16; ++i)
-                CHECK_EQUAL(i < c.expected.size() ? c.expected[i] : kUntouched, destination[i]);
+                CHECK_EQUAL(i < c.expected.size() ? c.expected[i] : kUntouchedIndex, destination[i]);
         }
         // Fewer than four indices touch neither buffer.
         TranslateQuadIndexBufferToTriangleList(nullptr, nullptr, 0);
@@ -172,8 +175,8 @@ UNIT_TEST_SUITE(DynamicVBO)
             static void* Entry(void* argument)
             {
                 Maker* maker = static_cast<Maker*>(argument);
-                maker->vbo = KAVEX_NEW(GenericDynamicVBO, kMemGfxDevice)(
-                    *maker->device, GenericDynamicVBO::kGfxBufferModeStream, 0, 0);
+                maker->vbo = KAVEX_NEW(GenericDynamicVBO, kMemGfxDevice)(*maker->device,
+                                                                         GenericDynamicVBO::kGfxBufferModeStream, 0, 0);
                 maker->made.Signal();
                 return nullptr;
             }
@@ -181,7 +184,7 @@ UNIT_TEST_SUITE(DynamicVBO)
         maker.device = &device;
         Thread thread;
         CHECK(thread.Run(Maker::Entry, &maker));
-        CHECK(maker.made.WaitForSignal(kThreadTimeoutMs));
+        CHECK(maker.made.WaitForSignal(kVBOThreadTimeoutMs));
         thread.WaitForExit(false);
         GenericDynamicVBO* vbo = maker.vbo;
         CHECK(vbo->IsRenderThreadBuffer());
@@ -247,13 +250,13 @@ UNIT_TEST_SUITE(DynamicVBO)
 
     TEST_FIXTURE(DynamicVBOFixture, StreamMode_AppendsChunksIntoPowerOfTwoBuffers)
     {
-        GenericDynamicVBO vbo(device, GenericDynamicVBO::kGfxBufferModeStream, kMiB, 65536);
+        GenericDynamicVBO vbo(device, GenericDynamicVBO::kGfxBufferModeStream, kVBOMiB, 65536);
         WriteChunk(vbo, 4, 1024, 1024); // 4096 bytes into a new 1 MiB buffer
         // Would end exactly at the buffer's end: takes the next buffer.
-        WriteChunk(vbo, 4, (kMiB - 4096) / 4, 1);
+        WriteChunk(vbo, 4, (kVBOMiB - 4096) / 4, 1);
         // 1.5 MiB fits no buffer yet: a buffer of 2 MiB.
-        WriteChunk(vbo, 4, 3 * kMiB / 8, 1);
-        const std::vector<size_t> sizes = {kMiB, kMiB, 2 * kMiB};
+        WriteChunk(vbo, 4, 3 * kVBOMiB / 8, 1);
+        const std::vector<size_t> sizes = {kVBOMiB, kVBOMiB, 2 * kVBOMiB};
         CHECK(sizes == device.createdSizes);
         const std::vector<size_t> offsets = {0, 0, 0};
         CHECK(offsets == device.writeOffsets);
