@@ -320,7 +320,6 @@ bool GfxDevice::SendVRDeviceEvent(uint32_t event, float value)
     return SendVRDeviceEvent(event, bits);
 }
 
-void GfxDeviceWaitForAllRenderJobsToComplete() {}
 
 const GfxDevicePluginHooks& GetGfxDevicePluginHooks()
 {

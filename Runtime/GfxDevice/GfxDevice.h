@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include <memory>
+
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/GfxDevice/GfxAsyncCommand.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
@@ -15,8 +20,10 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+class DrawImmediate;
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 class ImageReference;
+class JobBatchDispatcher;
 class ProfilerInformation;
 enum KavexGfxDeviceEventType : int32_t;
 enum ShaderGpuProgramType : int32_t;
@@ -268,11 +275,89 @@ public:
     }
 
     // The end of the frame's graphics jobs.
-    virtual void EndGeometryJobFrame() {}
-    virtual bool ShouldJobsSyncAtEndOfFrame() { return false; }
+    // Puts every geometry-job fence slot, forgets every fence identifier
+    // and finishes the dynamic-buffer group in flight (GeometryJobs.h).
+    virtual void EndGeometryJobFrame();
+    // True when the device ends its graphics jobs with the frame itself, so
+    // the player loop's late step leaves them alone.
+    virtual bool ShouldJobsSyncAtEndOfFrame() { return true; }
     virtual bool IsPureThreaded() { return false; }
-    virtual void EndAsyncJobFrame() {}
+    // Waits for this frame's asynchronous jobs, last scheduled first, and
+    // frees their fence array; commits the vertex declarations when the
+    // player runs graphics jobs.
+    virtual void EndAsyncJobFrame();
     virtual void SwapDynamicVBOBuffers(uint32_t /*frameIndex*/) {}
+    // -- Geometry jobs, asynchronous commands and immediate drawing
+    // (GeometryJobs.cpp, GfxAsyncCommand.cpp, DrawImmediate.cpp). The owner
+    // thread, unless a line says otherwise.
+    //
+    // Buffer geometry jobs: maps each instruction's ranges and runs job on
+    // its data on a worker; the instruction's fence identifier (from
+    // CreateGeometryJobFence) names the slot that PutGeometryJobFence waits
+    // for and unmaps.
+    virtual void ScheduleGeometryJobsInternal(GeometryJobFunc job, const GeometryJobInstruction* instructions,
+                                              unsigned count);
+    // Dynamic-buffer geometry jobs: one chunk of the dynamic buffer shared
+    // by count jobs; the chunk is released once they are done (the next
+    // schedule or EndGeometryJobFrame waits for them).
+    virtual void ScheduleDynamicVBOGeometryJobsInternal(DynamicVBOGeometryJobFunc job,
+                                                        DynamicVBOGeometryJobCombineFunc combine,
+                                                        DynamicVBOGeometryJobFenceFunc fenceCallback,
+                                                        DynamicVBOGeometryJobData* data, unsigned count,
+                                                        GfxPrimitiveType primitive, DynamicVBOChunkHandle* handle);
+    // Waits for the dynamic-buffer geometry jobs in flight and releases
+    // their chunk; the dynamic buffer calls it before it hands out, draws
+    // or swaps chunks.
+    void PutDynamicVBOGeometryJobFence();
+    // A new fence identifier for buffer geometry jobs.
+    UniqueSmallID CreateGeometryJobFence() { return m_GeometryJobIDs.CreateID(); }
+    // Waits for the identifier's jobs and ends the writes into the buffers
+    // mapped for them, once: an identifier already put, or never made,
+    // does nothing.
+    virtual void PutGeometryJobFence(UniqueSmallID id);
+    // Worker threads when graphics jobs are on, else 1; the node count is
+    // for devices that size by it.
+    virtual unsigned GetNumGraphicsJobs(unsigned long nodeCount);
+    virtual unsigned GetMinimumNodesPerGraphicsJob() { return kMinimumNodesPerGraphicsJob; }
+    static const unsigned kMinimumNodesPerGraphicsJob = 128;
+    // The frame-end step of the calling thread's device: unless it syncs
+    // jobs at the end of the frame itself, ends its asynchronous job frame
+    // and swaps its dynamic buffer.
+    static void EndGraphicsJobsLate();
+    // Asynchronous commands: runs func(scratch, arg) for each scratch, on
+    // this thread, after dependsOn completed (a recording device schedules
+    // them instead). Each scratch's device is set to this device first and
+    // its ThreadedCleanup runs after the function.
+    virtual void ExecuteAsync(int count, GfxDeviceAsyncCommand::Func func, GfxDeviceAsyncCommand::ArgScratch** scratches,
+                              const GfxDeviceAsyncCommand::Arg* arg, const JobFence& dependsOn);
+    // Schedules job(command) through the dispatcher after dependsOn and
+    // keeps its fence for EndAsyncJobFrame.
+    void ScheduleAsyncJob(void (*job)(GfxDeviceAsyncCommand*), GfxDeviceAsyncCommand* command,
+                          const JobFence& dependsOn, JobBatchDispatcher& dispatcher);
+    // Drops one reference of the argument; the last one destroys it and
+    // frees it with its own label. Any thread.
+    virtual void ReleaseAsyncCommandHeader(GfxDeviceAsyncCommand::Arg* arg);
+    size_t GetAsyncJobFenceCount() const { return m_AsyncJobFences.size(); }
+    // One step of the asynchronous texture uploads within the time budget.
+    virtual void AsyncResourceUpload(int timeSliceMs, int bufferSize, TextureID texture);
+    // Runs upload steps of kSyncUploadTimeSliceMs until the fence's upload is
+    // done; returns at once when it is, or when no upload manager is
+    // installed (nothing could complete it).
+    virtual void SyncAsyncResourceUpload(TextureID texture, AsyncFence fence, int bufferSize);
+    static const int kSyncUploadTimeSliceMs = 2;
+    // Immediate mode, through the device's immediate drawer: Begin opens a
+    // primitive (channels -1: every channel), Vertex completes the current
+    // vertex, End draws what is left. TexCoord ignores units outside 0 to 3.
+    virtual void ImmediateVertex(float x, float y, float z);
+    virtual void ImmediateNormal(float x, float y, float z);
+    virtual void ImmediateColor(float r, float g, float b, float a);
+    virtual void ImmediateTexCoordAll(float x, float y, float z);
+    virtual void ImmediateTexCoord(int unit, float x, float y, float z);
+    virtual void ImmediateBegin(GfxPrimitiveType primitive, ShaderChannelMask channels);
+    virtual void ImmediateEnd();
+    // The device's immediate drawer, made on first use.
+    DrawImmediate& GetDrawImmediate();
+    // -- end of geometry jobs, asynchronous commands and immediate drawing
 
     // Adds one batch of that kind to the frame's statistics (time in ticks
     // of the platform's counter, for dynamic batches).
@@ -830,6 +915,19 @@ protected:
     DynamicVBO* volatile m_DynamicVBO = nullptr;
     // The sentinel of the circular buffer list.
     GfxBuffer m_BufferList{GfxBufferDesc()};
+
+    // -- Geometry jobs, asynchronous commands and immediate drawing.
+    struct DrawImmediateDeleter
+    {
+        void operator()(DrawImmediate* drawer) const;
+    };
+    // The identifiers of the tasks' fence slots; the tasks' destructor
+    // waits for the jobs still writing.
+    UniqueIDGenerator m_GeometryJobIDs{kMemGfxDevice};
+    GeometryJobTasks m_GeometryJobs{kMemGfxDevice};
+    // This frame's asynchronous jobs, in scheduling order.
+    dynamic_array<JobFence> m_AsyncJobFences{kMemGfxDevice};
+    std::unique_ptr<DrawImmediate, DrawImmediateDeleter> m_DrawImmediate;
 };
 
 // The context block of a device, as one record.

@@ -105,9 +105,11 @@ GfxDevice* CreateClientOrRealDevice(const GfxDeviceAttempt& attempt)
     return creator(attempt.renderer, attempt.flags);
 }
 
-// Closing the frame's graphics jobs: nothing runs them in the background
-// yet, so nothing is waited for.
-void PreLateUpdateEndGraphicsJobsLate() {}
+// Closing the frame's graphics jobs on the calling thread's device.
+void PreLateUpdateEndGraphicsJobsLate()
+{
+    GfxDevice::EndGraphicsJobsLate();
+}
 
 struct PreLateUpdateEndGraphicsJobsLateRegistrator
 {
