@@ -52,6 +52,24 @@ GfxBuffer* ResolveBuffer(GfxBuffer* buffer, bool clientBuffers)
     return buffer;
 }
 
+// Maps a job's range of one buffer and notes it in the fence slot, so the
+// slot's put ends the write; a buffer that could not be mapped is not
+// noted. Null when there is no buffer or it could not be mapped.
+void* MapJobRange(GfxDevice& device, GfxBuffer* requested, uint32_t offset, uint32_t size, bool clientBuffers,
+                  GfxBuffer*& slotBuffer, uint32_t& slotBytes)
+{
+    if (requested == nullptr)
+        return nullptr;
+    GfxBuffer* buffer = ResolveBuffer(requested, clientBuffers);
+    void* mapped = device.BeginBufferWrite(buffer, offset, size);
+    if (mapped != nullptr)
+    {
+        slotBuffer = buffer;
+        slotBytes = size;
+    }
+    return mapped;
+}
+
 // The job system calls plain void* functions; these records carry the
 // typed job function to its data (calling through a cast function pointer
 // would be undefined). Each record is freed by the job that uses it last.
@@ -147,30 +165,12 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, GeometryJobFunc j
         GeometryJobData* data = instruction.data;
         AssertMsg(data != nullptr, "a geometry job needs its data");
 
-        if (instruction.vertexBuffer != nullptr)
-        {
-            GfxBuffer* buffer = ResolveBuffer(instruction.vertexBuffer, clientBuffers);
-            void* mapped = device.BeginBufferWrite(buffer, instruction.vertexOffset, instruction.vertexSize);
-            if (mapped != nullptr)
-            {
-                slot.vertexBuffer = buffer;
-                slot.vertexBytes = instruction.vertexSize;
-            }
-            data->vertexData = mapped;
-            data->vertexBytes = instruction.vertexSize;
-        }
-        if (instruction.indexBuffer != nullptr)
-        {
-            GfxBuffer* buffer = ResolveBuffer(instruction.indexBuffer, clientBuffers);
-            void* mapped = device.BeginBufferWrite(buffer, instruction.indexOffset, instruction.indexSize);
-            if (mapped != nullptr)
-            {
-                slot.indexBuffer = buffer;
-                slot.indexBytes = instruction.indexSize;
-            }
-            data->indexData = mapped;
-            data->indexBytes = instruction.indexSize;
-        }
+        data->vertexData = MapJobRange(device, instruction.vertexBuffer, instruction.vertexOffset,
+                                       instruction.vertexSize, clientBuffers, slot.vertexBuffer, slot.vertexBytes);
+        data->vertexBytes = instruction.vertexBuffer != nullptr ? instruction.vertexSize : 0;
+        data->indexData = MapJobRange(device, instruction.indexBuffer, instruction.indexOffset, instruction.indexSize,
+                                      clientBuffers, slot.indexBuffer, slot.indexBytes);
+        data->indexBytes = instruction.indexBuffer != nullptr ? instruction.indexSize : 0;
 
         // Scheduling waits for a job still pending on the slot: when that
         // job sits in this dispatcher it must be queued first, or the wait
