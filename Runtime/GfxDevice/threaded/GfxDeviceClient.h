@@ -135,6 +135,83 @@ public:
     void BeforePluginRender() override {}
     void AfterPluginRender() override {}
 
+    // Render state. Setters keep the client's copy first, then forward or
+    // record; getters answer from the copy and never wait.
+    void InvalidateState() override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetBackfaceMode(bool backface) override;
+    void SetWireframe(bool wireframe);
+    bool GetWireframe() const { return m_Wireframe; }
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    // Only a change is applied and sent.
+    void SetInvertProjectionMatrix(bool invert) override;
+    void SendInvertProjectionMatrixCommand(bool invert);
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void UpdateViewProjectionMatrix() override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect);
+    void DisableScissor();
+    // False until a scissor rectangle is set (the state starts unknown).
+    bool IsScissorEnabled() const { return m_ScissorEnabled == 1; }
+    RectInt GetScissorRect() const { return m_ScissorRect; }
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+    // The real device's OpenGL level; none without a real device.
+    GfxDeviceLevelGL GetDeviceLevel() const override;
+    // The kind of the next DrawBuffers (GfxDrawCallType).
+    void SetNextDrawCallType(int drawCallType) { m_NextDrawCallType = drawCallType; }
+
+    // Frames and presentation. BeginFrame waits while the last recorded
+    // present has not run, so the caller runs at most one present ahead.
+    void SetMaxBufferedFrames(int frames) override;
+    PresentMode GetPresentMode() override;
+    void BeginFrame() override;
+    // Nothing outside a frame.
+    void EndFrame() override;
+    // pass -1: the present without a channel mask.
+    void PresentFrame(int pass) override;
+    void WaitForPendingPresent();
+    bool IsPresentPending() const { return m_PresentPending; }
+    int GetPresentFrameID() const { return m_PresentFrameID; }
+    // The device is invalid once the worker stopped on an unreadable stream.
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void Flush();
+    // Returns once every command recorded before has run.
+    void FinishRendering() override;
+    // CPU fences: 1 is the first, 0 is never issued. Single-threaded
+    // clients issue none (0) and never wait.
+    uint32_t InsertCPUFence();
+    uint32_t GetNextCPUFence();
+    void WaitOnCPUFence(uint32_t fence);
+    void CommitVertexDecls();
+    // The pixels and result of the real device; the caller's memory is
+    // written before these return.
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+
+    // Statistics: the client's own counters, and the render thread's as of
+    // the last SynchronizeStats.
+    void ResetFrameStats() override;
+    void BeginFrameStats() override;
+    void EndFrameStats() override;
+    void SaveDrawStats() override;
+    void RestoreDrawStats() override;
+    void SynchronizeStats() override;
+
+    // The real device's native object, asked with thread ownership.
+    void* GetNativeGfxDevice() override;
+
+    // Native textures and the test command, forwarded or recorded.
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension);
+    void UnregisterNativeTexture(TextureID texture);
+    void PerformTestWithData(const void* data, size_t size);
+
     // Thread ownership, counted: the outermost acquire has the render
     // thread give the real device up (threaded) and forwards every later
     // call until the matching release hands it back. Nothing when not

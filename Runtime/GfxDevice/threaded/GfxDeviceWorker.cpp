@@ -329,6 +329,36 @@ bool GfxDeviceWorker::RunCoreCommand(GfxCommand command)
             stream.ReadReleaseData();
             return true;
         }
+        case kGfxCmd_SetScissorRect:
+            (void)ReadGfxItem<RectInt>(stream);
+            return true;
+        case kGfxCmd_DisableScissor:
+            return true;
+        case kGfxCmd_SetWireframe:
+            (void)ReadGfxBool(stream);
+            return true;
+        case kGfxCmd_Flush:
+            stream.ReadReleaseData();
+            return true;
+        case kGfxCmd_RegisterNativeTexture:
+        {
+            const TextureID texture = ReadGfxItem<TextureID>(stream);
+            void* const native = ReadGfxPointer<void*>(stream);
+            const int32_t dimension = ReadGfxItem<int32_t>(stream);
+            device.RegisterNativeTexture(texture, reinterpret_cast<intptr_t>(native),
+                                         static_cast<TextureDimension>(dimension));
+            return true;
+        }
+        case kGfxCmd_UnregisterNativeTexture:
+            device.UnregisterNativeTexture(ReadGfxItem<TextureID>(stream));
+            return true;
+        case kGfxCmd_PerformTestWithData:
+        {
+            uint32_t size = 0;
+            const void* data = ReadGfxInlineBlob(stream, size);
+            (void)data;
+            return true;
+        }
         case kGfxCmd_BeginFrame:
             device.BeginFrame();
             return true;
