@@ -73,8 +73,7 @@ GfxDeviceClient::GfxDeviceClient(MemLabelId label, bool threaded, GfxCreateDevic
     if (Thread::CurrentThreadIsMainThread())
         m_MainThreadCommandQueue = m_CommandQueue;
 
-    // The base starts with identity transforms; nothing is stale.
-    m_WorldViewMatrixStale = false;
+    ResetTransformsToIdentity();
     m_ScissorEnabled = -1;
     m_ActiveRenderTargetCount = 1;
 
@@ -230,7 +229,7 @@ void GfxDeviceClient::SetRealGfxDevice(GfxThreadableDevice* device)
     m_RealDevice = device;
     m_Renderer = device->GetRenderer();
     m_MaxBufferedFrames = device->GetMaxBufferedFrames();
-    m_CurrentGPU = 0;
+    m_CurrentGPU = device->GetCurrentGPU();
     static_cast<ClientDeviceRenderSurface*>(m_BackBufferColor)->internalHandle = device->GetBackBufferColorSurface();
     static_cast<ClientDeviceRenderSurface*>(m_BackBufferDepth)->internalHandle = device->GetBackBufferDepthSurface();
 }
@@ -239,6 +238,7 @@ void GfxDeviceClient::CopyContextDataFrom(const GfxDevice* other)
 {
     if (other == this || other == nullptr)
         return;
+    GfxDevice::CopyContextDataFrom(other);
     for (RenderSurfaceBase*& surface : m_ActiveRenderColorSurfaces)
         surface = nullptr;
     m_ActiveRenderDepthSurface = nullptr;
