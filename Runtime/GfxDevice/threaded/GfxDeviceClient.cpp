@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
-#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedChainedStreamBuffer.h"
 
@@ -19,8 +19,6 @@ int GfxDeviceClient::s_VertDeclCacheRefCount = 0;
 
 namespace
 {
-ProfilerInformation kProfileCreateClientDevice("Create Client Gfx Device", kProfilerRender);
-
 // Queue objects live in graphics-thread memory, each on lines of its own.
 const size_t kQueueAlignment = 64;
 

@@ -4,18 +4,13 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
 
 // The client's frames, presentation, fences, thread ownership, read-backs
 // and statistics.
 
 namespace
 {
-ProfilerInformation gGfxWaitForPresentProf("Gfx.WaitForPresent", kProfilerRender);
-ProfilerInformation gFinishRendering("Gfx.FinishRendering", kProfilerRender);
-ProfilerInformation gCaptureScreenshot("Gfx.CaptureScreenshot", kProfilerRender);
-ProfilerInformation gReadbackImage("Gfx.ReadbackImage", kProfilerRender);
-
 uint32_t NextCPUFence(uint32_t fence)
 {
     return fence + 1 != 0 ? fence + 1 : 1;

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/Testing.h"
@@ -98,6 +99,13 @@ public:
     void DisableScissor() override { calls.push_back("DisableScissor"); }
     void SetWireframe(bool wireframe) override { calls.push_back(Format("SetWireframe %d", wireframe)); }
     void Flush() override { calls.push_back("Flush"); }
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const dynamic_array<uint8_t>& source,
+                                 CreateGpuProgramOutput& output) override
+    {
+        (void)output;
+        calls.push_back(Format("CreateGpuProgram %d %d", type, static_cast<int>(source.size())));
+        return nullptr;
+    }
 
     // State objects of its own, so that a selection shows whether it got
     // one of them or something else.
@@ -600,8 +608,88 @@ UNIT_TEST_SUITE(GfxDeviceClient)
     }
 }
 
+UNIT_TEST_SUITE(GfxDeviceClientCreation)
+{
+    // What each creation flag gives, and what a renderer that cannot be made
+    // leaves behind.
+    TEST(CreateClientGfxDevice_ByFlags)
+    {
+        ClientFixture fixture; // saves and restores the devices and the mode
+        {
+            GfxDevice* device = CreateClientGfxDevice(kGfxRendererNull, kGfxCreateDeviceDirect);
+            CHECK(device != nullptr && dynamic_cast<GfxDeviceClient*>(device) == nullptr);
+            CHECK_EQUAL((int)kGfxThreadingModeDirect, (int)GetGfxThreadingMode());
+            KAVEX_DELETE(device, kMemGfxDevice);
+        }
+        {
+            GfxDeviceClient* client =
+                dynamic_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererOpenGLCore, kGfxCreateDeviceNoWorker));
+            CHECK(client != nullptr && client->GetGfxDeviceWorker() == nullptr && client->GetRealGfxDevice() == nullptr);
+            if (client != nullptr)
+            {
+                CHECK_EQUAL((int)kGfxRendererNull, (int)client->GetRenderer());
+                CHECK_EQUAL(1, client->GetMaxBufferedFrames());
+                CHECK_EQUAL((int)kGfxThreadingModeNonThreaded, (int)GetGfxThreadingMode());
+                KAVEX_DELETE(client, kMemGfxDevice);
+            }
+        }
+        {
+            const int before = CountThreadsOfThisProcessNamed("KavexGfxDeviceWorker");
+            GfxDeviceClient* client =
+                dynamic_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererNull, kGfxCreateDeviceThreaded));
+            CHECK(client != nullptr && client->IsThreaded());
+            if (client != nullptr)
+            {
+                CHECK_EQUAL((int)kGfxThreadingModeThreaded, (int)GetGfxThreadingMode());
+                CHECK(GetUncheckedRealGfxDevice() == client->GetRealGfxDevice());
+                CHECK_EQUAL(before + 1, WaitForThreadsOfThisProcessNamed("KavexGfxDeviceWorker", before + 1));
+                RunBounded("Destroying the client", [client] { KAVEX_DELETE(client, kMemGfxDevice); });
+                CHECK(GetUncheckedRealGfxDevice() == nullptr);
+            }
+        }
+        // Direct3D 11 is made on no platform of this player.
+        CHECK(CreateClientGfxDevice(kGfxRendererD3D11, kGfxCreateDeviceThreaded) == nullptr);
+        CHECK_EQUAL((int)kGfxThreadingModeDirect, (int)GetGfxThreadingMode());
+    }
+}
+
 UNIT_TEST_SUITE(GfxDeviceWorker)
 {
+    // Requests from other threads are served in the order they were queued,
+    // each one signalled once its program is stored.
+    TEST(CreateGpuProgramQueue_ServesRequestsInQueueOrder)
+    {
+        GfxDeviceFake fake;
+        CreateGpuProgramQueue queue;
+        queue.Init(4);
+        CreateGpuProgramOutput output;
+        dynamic_array<uint8_t> source;
+        std::vector<CreateGpuProgramQueue::Command*> commands;
+        GpuProgram* results[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            source.resize_initialized(i + 1, 0);
+            results[i] = reinterpret_cast<GpuProgram*>(&results[i]); // overwritten when served
+            commands.push_back(KAVEX_NEW(CreateGpuProgramQueue::Command, kMemDefault)(
+                static_cast<ShaderGpuProgramType>(kShaderGpuProgramGLSLFirst + i), source, &output, &results[i]));
+            queue.Enqueue(commands.back());
+        }
+        for (CreateGpuProgramQueue::Command* command : commands)
+            CHECK(!command->semaphore.WaitForSignal(0u));
+        queue.DequeueAll(&fake);
+        CHECK(queue.IsEmpty());
+        const char* const expected[] = {"CreateGpuProgram 2 1", "CreateGpuProgram 3 2", "CreateGpuProgram 4 3"};
+        CHECK_EQUAL(3u, fake.calls.size());
+        for (size_t i = 0; i < 3 && i < fake.calls.size(); ++i)
+            CHECK_EQUAL(expected[i], fake.calls[i]);
+        for (int i = 0; i < 3; ++i)
+        {
+            CHECK(commands[i]->semaphore.WaitForSignal(0u));
+            CHECK(results[i] == nullptr);
+            KAVEX_DELETE(commands[i], kMemDefault);
+        }
+    }
+
     // Reading a stream on the calling thread: an id that is no command
     // stops the stream. The valid command after it is never run, and the
     // worker reports the id with the command before it.
