@@ -13,10 +13,6 @@
 
 namespace
 {
-// How long one wait on a semaphore lasts before the waiter looks again
-// whether the stream stopped (nobody would signal it then).
-const unsigned kStoppedStreamPollMilliseconds = 10;
-
 const char* const kRenderThreadName = "KavexGfxDeviceWorker";
 
 } // namespace
@@ -195,8 +191,8 @@ void GfxDeviceWorker::StopStream(int command)
 {
     m_LastCommand = command;
     atomic_store_explicit(&m_StreamStopped, 1, Kavex::memory_order_release);
-    // Whoever waits would wait for ever: wake every semaphore once; the
-    // waiters see the stopped stream and return.
+    // Nobody will signal for the commands that follow: leave one signal in
+    // every semaphore, which each waiter that wakes passes on.
     for (Semaphore& event : m_Events)
         event.Signal();
 }
@@ -226,13 +222,13 @@ void GfxDeviceWorker::DiscardStoppedStream()
 
 void GfxDeviceWorker::WaitForEvent(EventType type)
 {
-    for (;;)
-    {
-        if (m_Events[type].WaitForSignal(kStoppedStreamPollMilliseconds))
-            return;
-        if (IsStreamStopped())
-            return;
-    }
+    if (IsStreamStopped())
+        return;
+    m_Events[type].WaitForSignal();
+    // A stopped stream left one signal in every semaphore: pass it on, so
+    // whoever waits next wakes too.
+    if (IsStreamStopped())
+        m_Events[type].Signal();
 }
 
 void GfxDeviceWorker::DoLockstep(int command, int lastCommand)
@@ -249,7 +245,7 @@ void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
     {
         if (IsStreamStopped())
             return;
-        m_Events[kEventTypeCPUFence].WaitForSignal(kStoppedStreamPollMilliseconds);
+        WaitForEvent(kEventTypeCPUFence);
     }
 }
 
