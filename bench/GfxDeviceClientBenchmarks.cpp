@@ -1,9 +1,10 @@
 // The threaded client device in front of the null device, against the floor
 // of what it does: the same bytes written through a ring and copied out by a
 // reader thread (goal at most 1.3x). Each of the 10,000 draws records the
-// per-draw state a renderer sets (the world matrix and a blend state); one
-// fence at the end waits until the render thread ran all of them, and the
-// anchor's reader acknowledges its last item the same way.
+// per-draw state a renderer sets (the world matrix and a blend state) and
+// publishes it, as a draw does; one fence at the end waits until the render
+// thread ran all of them, and the anchor's reader acknowledges its last item
+// the same way.
 #include <cstdint>
 #include <cstring>
 
@@ -50,6 +51,8 @@ void BM_Draws_ThreadedClient(benchmark::State& state)
         {
             client->SetWorldMatrix(DrawMatrix(draw));
             client->SetBlendState(blend);
+            // A draw publishes what it recorded, as DrawBuffers does.
+            client->SubmitCommands();
         }
         client->WaitOnCPUFence(client->InsertCPUFence());
     }
@@ -117,6 +120,7 @@ void BM_Draws_RingCopy(benchmark::State& state)
             WriteGfxItem(copy.ring, DrawMatrix(draw));
             WriteGfxItem<int32_t>(copy.ring, RingCopy::kDraw);
             WriteGfxPointer(copy.ring, &blendState);
+            copy.ring.WriteSubmitData();
         }
         WriteGfxItem<int32_t>(copy.ring, RingCopy::kFence);
         copy.ring.WriteSubmitData();

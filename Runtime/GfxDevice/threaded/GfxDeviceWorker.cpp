@@ -158,18 +158,17 @@ void GfxDeviceWorker::Run()
 bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
 {
     const int32_t id = ReadGfxCommand(stream);
-    if (FindGfxCommandInfo(id) == nullptr)
-    {
-        RunCommandExt(m_LastCommand, id, stream);
-        return false;
-    }
     ThreadedStreamBuffer* const outer = m_CommandStream;
     m_CommandStream = &stream;
     const GfxCommand command = static_cast<GfxCommand>(id);
-    const bool handled = RunCoreCommand(command) || RunProgramCommand(command) || RunBufferCommand(command) ||
-                         RunSurfaceCommand(command) || RunTextureCommand(command) ||
-                         RunDisplayListCommand(command) || RunTimerCommand(command) ||
-                         RunDynamicVBOCommand(command);
+    // The worker's own commands first: an id that is no command falls
+    // through its switch, and only then is the table asked, so that no
+    // domain handler ever sees an id outside it.
+    bool handled = RunCoreCommand(command);
+    if (!handled && FindGfxCommandInfo(id) != nullptr)
+        handled = RunProgramCommand(command) || RunBufferCommand(command) || RunSurfaceCommand(command) ||
+                  RunTextureCommand(command) || RunDisplayListCommand(command) || RunTimerCommand(command) ||
+                  RunDynamicVBOCommand(command);
     m_CommandStream = outer;
     if (!handled)
     {
