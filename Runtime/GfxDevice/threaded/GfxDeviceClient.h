@@ -1,0 +1,235 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxPatchInfo.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Utilities/dynamic_array/dynamic_array.h"
+
+class GfxDeviceWorker;
+class GpuProgramParameters;
+class ThreadedVertexDeclarationCache;
+
+// The device behind the client: the device that executes what the client
+// forwards or records. The OpenGL and Metal devices are threadable.
+typedef GfxDevice GfxThreadableDevice;
+
+// The creation flags only the client reads, beside GfxCreateDeviceFlags'
+// named ones: a client without worker or real device (answers as the null
+// renderer), and a worker set up without a render thread of its own.
+const GfxCreateDeviceFlags kGfxCreateDeviceNoWorker = static_cast<GfxCreateDeviceFlags>(0x8);
+const GfxCreateDeviceFlags kGfxCreateDeviceNoRenderThread = static_cast<GfxCreateDeviceFlags>(0x10);
+// Passed on to CreateRealGfxDevice as its flag; no effect on this platform.
+const GfxCreateDeviceFlags kGfxCreateDeviceRealDeviceOption = static_cast<GfxCreateDeviceFlags>(0x2);
+
+// The recording state of one command queue: the live queue (the ring the
+// worker reads) or the queue of a display list being recorded. The client
+// fills it while it writes commands; a display list copies what it needs
+// when the recording ends.
+struct DisplayListContext
+{
+    enum
+    {
+        kShaderStageCount = 6
+    };
+    // Bits of frameDebuggerStateMask: which copies below were set.
+    enum FrameDebuggerStateBits : uint32_t
+    {
+        kFrameDebuggerBlendState = 1,
+        kFrameDebuggerRasterState = 2,
+        kFrameDebuggerDepthState = 4
+    };
+
+    ThreadedStreamBuffer* commandQueue = nullptr; // owned by the client
+    // The recording cannot be replayed later (it uploaded, destroyed or
+    // fell back to a default texture): it runs once and is dropped.
+    bool notReusable = false;
+    bool hasShaderState = false;
+    bool shadersActive[kShaderStageCount] = {};
+    int stencilRefWhenSkipped = 0;
+    // Per stage: the parameters of the program set and the queue offset of
+    // its parameter block.
+    const GpuProgramParameters* stageParameters[kShaderStageCount] = {};
+    uint32_t stageParameterOffsets[kShaderStageCount] = {};
+    // Queue offsets of copied and of shared shader-property blocks.
+    dynamic_array<uint32_t> copiedPropertyBlockOffsets;
+    dynamic_array<uint32_t> sharedPropertyBlockOffsets;
+    GfxPatchInfo patchInfo;
+    // The frame debugger's copy of the last states selected, by their
+    // descriptions' bytes.
+    uint32_t frameDebuggerStateMask = 0;
+
+    // Forgets what was recorded (patches, offsets, flags); keeps the queue.
+    void ResetRecordedData();
+};
+
+// The device the engine talks to when a renderer may run behind a render
+// thread. Each operation first updates what the client keeps itself (so
+// getters never wait), then either forwards to the real device on the
+// calling thread (m_Serialize clear) or appends a command to the current
+// queue (m_Serialize set), which the worker runs on the real device.
+//
+// Modes, fixed at creation: threaded (a ring read by the worker's render
+// thread), single-threaded (forwarded at once; the worker runs no thread)
+// and reserve (chained buffers run by the worker of the process's client).
+//
+// Thread contract: one thread drives a client (the main thread for the
+// process's client); the render thread only writes into objects a command
+// points at. Nothing here locks.
+class GfxDeviceClient : public GfxDevice
+{
+public:
+    // Size of the process's client's ring.
+    static const size_t kDefaultQueueSize = 0x800000;
+    // Display lists the worker can have executing inside one another.
+    static const int kWorkerCallDepthCapacity = 4;
+
+    GfxDeviceClient(MemLabelId label, bool threaded, GfxCreateDeviceFlags flags, size_t queueSize);
+    // Sends the quit command to a worker it owns and waits for it to leave
+    // its loop, then deletes the worker (and with it the real device).
+    ~GfxDeviceClient() override;
+
+    // The command queues: the live context's (a ring of `size` bytes when
+    // threaded, a chained buffer for reserve clients, an unused queue
+    // otherwise) and the recording context's growable queue. Current queue
+    // = the live one.
+    void AllocCommandQueue(size_t size);
+    // Frees both queues' memory; no queue is current afterwards.
+    void ReleaseCommandQueue();
+    // Publishes what was written to the current queue to its reader.
+    void SubmitCommands();
+    // Waits once on the worker's reply semaphore; nothing without a worker
+    // or for a reserve client.
+    void WaitForSignal();
+    // Runs the base's shared-buffer clean-up with `queue` current.
+    void SubmitCleanupToQueue(ThreadedStreamBuffer* queue);
+
+    // Adopts the real device: its renderer, buffered frames, GPU and
+    // back-buffer surfaces. Null gives the no-device defaults (renderer
+    // Null, one buffered frame).
+    void SetRealGfxDevice(GfxThreadableDevice* device);
+    GfxThreadableDevice* GetRealGfxDevice() const { return m_RealDevice; }
+    GfxDeviceWorker* GetGfxDeviceWorker() const { return m_DeviceWorker; }
+    // Takes another device's context data; clears the active targets and
+    // takes its sRGB-write flag. Nothing for itself.
+    void CopyContextDataFrom(const GfxDevice* other);
+
+    bool IsThreaded() const { return m_Threaded; }
+    bool IsSerializing() const { return m_Serialize; }
+    bool IsRecording() const { return m_RecordDepth > 0; }
+    ThreadedStreamBuffer* GetCommandQueue() const { return m_CommandQueue; }
+    DisplayListContext& GetCurrentContext() { return *m_CurrentContext; }
+    GfxCreateDeviceFlags GetCreateFlags() const { return m_Flags; }
+
+    // The clients share one cache of vertex declarations; reference
+    // counted, the first client makes it and the last one destroys it.
+    static ThreadedVertexDeclarationCache* GetVertexDeclarationCache() { return s_VertDeclCache; }
+    static ThreadedStreamBuffer* GetMainThreadCommandQueue() { return m_MainThreadCommandQueue; }
+
+    void BeforePluginRender() override {}
+    void AfterPluginRender() override {}
+
+    // Thread ownership, counted: the outermost acquire has the render
+    // thread give the real device up (threaded) and forwards every later
+    // call until the matching release hands it back. Nothing when not
+    // threaded.
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+
+    // -- Shader programs and properties
+
+    // -- Buffers and draws
+
+    // -- Render surfaces and targets
+
+    // -- Texture uploads and copies
+
+    // -- Display lists
+
+    // -- Timer queries
+
+    // -- Dynamic vertex buffer
+
+protected:
+    // The write helpers every recording override uses, on the current
+    // queue. A command is its id, then its items in the order of its
+    // payload; nothing reaches the worker before a publish.
+    void WriteCommand(GfxCommand id) { WriteGfxCommand(*m_CommandQueue, id); }
+    template<typename T>
+    void WriteItem(const T& value)
+    {
+        WriteGfxItem(*m_CommandQueue, value);
+    }
+    void WriteBool(bool value) { WriteGfxBool(*m_CommandQueue, value); }
+    template<typename P>
+    void WritePointer(P pointer)
+    {
+        WriteGfxPointer(*m_CommandQueue, pointer);
+    }
+    template<typename T>
+    void WriteArray(const T* elements, uint32_t count)
+    {
+        WriteGfxInlineArray(*m_CommandQueue, elements, count);
+    }
+    void WriteBlob(const void* data, uint32_t size) { WriteGfxInlineBlob(*m_CommandQueue, data, size); }
+    void WriteText(const char* text) { WriteGfxText(*m_CommandQueue, text); }
+    // Bulk data: by address (the caller's memory must stay valid and
+    // unchanged until the command ran), streamed in chunks outside a
+    // recording, or copied inline while recording; publishes.
+    void WriteBufferData(const void* source, uint32_t size, bool byPointer);
+    // Publishes the current queue (WriteSubmitData).
+    void Publish() { m_CommandQueue->WriteSubmitData(); }
+    // Whether the worker can still be waited for: false once it stopped on
+    // a stream it could not read (the device is then invalid).
+    bool IsWorkerRunning() const;
+    // The waits on the worker's semaphores; each returns at once when the
+    // worker stopped.
+    void WaitForWorkerEvent(int eventType);
+
+    GfxCreateDeviceFlags m_Flags;
+    GfxDeviceWorker* m_DeviceWorker = nullptr;     // owned unless m_SharesWorker
+    GfxThreadableDevice* m_RealDevice = nullptr;   // not owned
+    bool m_Threaded;                               // fixed at construction
+    bool m_Serialize;                              // record instead of forward
+    int m_RecordDepth = 0;                         // display lists being recorded (0 or 1)
+    ThreadedStreamBuffer* m_CommandQueue = nullptr; // the queue written now
+    DisplayListContext m_DisplayListStack[2];      // 0 live, 1 recording
+    DisplayListContext* m_CurrentContext = nullptr; // m_DisplayListStack[m_RecordDepth]
+
+    RectInt m_ScissorRect;
+    int m_ScissorEnabled = -1; // -1 unknown, 0 disabled, 1 enabled
+    RenderSurfaceBase* m_ActiveRenderColorSurfaces[kMaxSupportedRenderTargets] = {};
+    RenderSurfaceBase* m_ActiveRenderDepthSurface = nullptr;
+    int m_ActiveRenderTargetCount = 1;
+    bool m_RandomWriteTargetActive = false;
+    int m_ThreadOwnershipCount = 0;
+    uint32_t m_CurrentCPUFence = 0; // last fence issued; 0 is never issued
+    int m_CurrentGPU = 0;
+    int m_PresentFrameID = 0;
+    bool m_PresentPending = false;
+    bool m_Wireframe = false;
+    bool m_SharesWorker = false; // reserve clients use the process's worker
+    int m_NextDrawCallType = 0;  // GfxDrawCallType of the next DrawBuffers
+
+    static ThreadedStreamBuffer* m_MainThreadCommandQueue;
+    static ThreadedVertexDeclarationCache* s_VertDeclCache;
+    static int s_VertDeclCacheRefCount;
+
+private:
+    MemLabelId m_MemLabel;
+    void ApplyNoDeviceDefaults();
+
+    friend GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, GfxCreateDeviceFlags flags);
+};
+
+// The client device for a renderer: with kGfxCreateDeviceDirect the real
+// device itself; else a client (threaded with kGfxCreateDeviceThreaded)
+// whose worker made the real device; null when it could not be made (the
+// threading mode is then direct again).
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, GfxCreateDeviceFlags flags);

@@ -1,0 +1,3 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+// The client's shader programs and properties.

@@ -1,0 +1,418 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+#include <new>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+namespace
+{
+// How long one wait on a semaphore lasts before the waiter looks again
+// whether the stream stopped (nobody would signal it then).
+const unsigned kStoppedStreamPollMilliseconds = 10;
+
+const char* const kRenderThreadName = "KavexGfxDeviceWorker";
+
+ProfilerInformation gGfxProcessCommands("Gfx.ProcessCommands", kProfilerRender);
+ProfilerInformation gGfxPresentFrame("Gfx.PresentFrame", kProfilerRender);
+} // namespace
+
+GfxDeviceWorker* CreateGfxDeviceWorker(int depthCapacity, ThreadedStreamBuffer* ring)
+{
+    return KAVEX_NEW(GfxDeviceWorker, kMemGfxThread)(depthCapacity, ring);
+}
+
+GfxDeviceWorker::GfxDeviceWorker(int depthCapacity, ThreadedStreamBuffer* ring)
+    : m_CurrentStream(ring), m_Ring(ring), m_DepthCapacity(depthCapacity)
+{
+    Assert(depthCapacity > 0);
+    m_Stats.ResetFrame();
+    m_CallStreams = static_cast<ThreadedStreamBuffer*>(
+        KAVEX_MALLOC_ALIGNED(kMemGfxThread, sizeof(ThreadedStreamBuffer) * depthCapacity, 64));
+    for (int i = 0; i < depthCapacity; ++i)
+        new (&m_CallStreams[i]) ThreadedStreamBuffer();
+    m_CallStack = static_cast<ThreadedDisplayList**>(
+        KAVEX_MALLOC(kMemGfxThread, sizeof(ThreadedDisplayList*) * depthCapacity));
+    for (int i = 0; i < depthCapacity; ++i)
+        m_CallStack[i] = nullptr;
+    SignalEvent(kEventTypeConstructionFinished);
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    if (m_Thread != nullptr)
+    {
+        m_Thread->WaitForExit(false);
+        KAVEX_DELETE(m_Thread, kMemGfxThread);
+        m_Thread = nullptr;
+    }
+    if (m_Device != nullptr)
+    {
+        // The device may have been recorded as the process's real device by
+        // Startup; a device no longer recorded is deleted as it is.
+        if (GetUncheckedRealGfxDevice() == m_Device)
+        {
+            SetRealGfxDeviceThreadOwnership();
+            DestroyRealGfxDevice();
+        }
+        else
+            KAVEX_DELETE(m_Device, kMemGfxDevice);
+        m_Device = nullptr;
+    }
+    for (int i = 0; i < m_DepthCapacity; ++i)
+        m_CallStreams[i].~ThreadedStreamBuffer();
+    KAVEX_FREE(kMemGfxThread, m_CallStreams);
+    KAVEX_FREE(kMemGfxThread, m_CallStack);
+}
+
+GfxThreadableDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool startThread, bool option)
+{
+    GfxThreadableDevice* device = CreateRealGfxDevice(renderer, option);
+    if (device == nullptr)
+        return nullptr;
+    m_Device = device;
+    SetRealGfxDevice(device);
+    if (!startThread)
+        return device;
+
+    m_Thread = KAVEX_NEW(Thread, kMemGfxThread)();
+    m_Thread->SetName(kRenderThreadName);
+    m_Thread->SetTempAllocatorSize(kRenderThreadTempAllocatorSize);
+    device->ReleaseThreadOwnership();
+    if (!m_Thread->Run(RunGfxDeviceWorker, this, 0, GetDeviceWorkerProcessor()))
+    {
+        // No render thread: nobody would run what the client records.
+        KAVEX_DELETE(m_Thread, kMemGfxThread);
+        m_Thread = nullptr;
+        device->AcquireThreadOwnership();
+        SetRealGfxDeviceThreadOwnership();
+        DestroyRealGfxDevice();
+        m_Device = nullptr;
+        return nullptr;
+    }
+    m_Thread->SetPriority(GetDeviceWorkerPriority());
+    return device;
+}
+
+GfxThreadableDevice* GfxDeviceWorker::StartupTests(GfxThreadableDevice* device, bool startThread, bool option)
+{
+    (void)option;
+    Assert(device != nullptr);
+    m_Device = device;
+    SetRealGfxDevice(device);
+    if (!startThread)
+        return device;
+    m_Thread = KAVEX_NEW(Thread, kMemGfxThread)();
+    m_Thread->SetName(kRenderThreadName);
+    device->ReleaseThreadOwnership();
+    if (!m_Thread->Run(RunGfxDeviceWorker, this, 0, GetDeviceWorkerProcessor()))
+    {
+        KAVEX_DELETE(m_Thread, kMemGfxThread);
+        m_Thread = nullptr;
+        device->AcquireThreadOwnership();
+        SetRealGfxDeviceThreadOwnership();
+        return device;
+    }
+    m_Thread->SetPriority(GetDeviceWorkerPriority());
+    return device;
+}
+
+void* GfxDeviceWorker::RunGfxDeviceWorker(void* worker)
+{
+    GfxDeviceWorker* self = static_cast<GfxDeviceWorker*>(worker);
+    profiler_initialize_thread("", "Render Thread", nullptr);
+    self->m_Device->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwnership();
+    self->Run();
+    profiler_cleanup_thread(nullptr);
+    return nullptr;
+}
+
+void GfxDeviceWorker::Run()
+{
+    const bool ring = m_CurrentStream->GetMode() == ThreadedStreamBuffer::kModeThreaded;
+    uint32_t commands = 0;
+    while (!m_Quit)
+    {
+        PROFILER_AUTO(gGfxProcessCommands);
+        if (!RunCommand(*m_CurrentStream))
+        {
+            DiscardStoppedStream();
+            return;
+        }
+        if (ring && ++commands % kReleaseInterval == 0 && m_CurrentStream == m_Ring)
+            m_Ring->ReadReleaseData();
+    }
+}
+
+bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
+{
+    const int32_t id = ReadGfxCommand(stream);
+    if (FindGfxCommandInfo(id) == nullptr)
+    {
+        RunCommandExt(m_LastCommand, id, stream);
+        return false;
+    }
+    ThreadedStreamBuffer* const outer = m_CommandStream;
+    m_CommandStream = &stream;
+    const GfxCommand command = static_cast<GfxCommand>(id);
+    const bool handled = RunCoreCommand(command) || RunProgramCommand(command) || RunBufferCommand(command) ||
+                         RunSurfaceCommand(command) || RunTextureCommand(command) ||
+                         RunDisplayListCommand(command) || RunTimerCommand(command) ||
+                         RunDynamicVBOCommand(command);
+    m_CommandStream = outer;
+    if (!handled)
+    {
+        RunCommandExt(m_LastCommand, id, stream);
+        return false;
+    }
+    m_LastCommand = id;
+    return true;
+}
+
+void GfxDeviceWorker::RunCommandExt(int lastCommand, int command, ThreadedStreamBuffer& stream)
+{
+    (void)stream;
+    ReportGfxCommandNotHandled(command, lastCommand);
+    StopStream(command);
+}
+
+void GfxDeviceWorker::StopStream(int command)
+{
+    m_LastCommand = command;
+    atomic_store_explicit(&m_StreamStopped, 1, Kavex::memory_order_release);
+    // Whoever waits would wait for ever: wake every semaphore once; the
+    // waiters see the stopped stream and return.
+    for (Semaphore& event : m_Events)
+        event.Signal();
+}
+
+void GfxDeviceWorker::QuitStoppedStream()
+{
+    atomic_store_explicit(&m_QuitStoppedStream, 1, Kavex::memory_order_release);
+}
+
+void GfxDeviceWorker::DiscardStoppedStream()
+{
+    // Only a ring has a writer that could block on it; other streams are
+    // complete in memory, and what is left of them is dropped with them.
+    m_CurrentStream = m_Ring;
+    m_CallDepth = 0;
+    if (m_Thread == nullptr || m_Ring == nullptr || m_Ring->GetMode() != ThreadedStreamBuffer::kModeThreaded)
+        return;
+    // Nothing written after the unreadable id is known to be commands: take
+    // it in 4-byte units (every item is a whole number of them) and hand the
+    // room back, until the client lets the thread go.
+    while (atomic_load_explicit(&m_QuitStoppedStream, Kavex::memory_order_acquire) == 0)
+    {
+        m_Ring->GetReadDataPointer(4, 4);
+        m_Ring->ReadReleaseData();
+    }
+}
+
+void GfxDeviceWorker::WaitForEvent(EventType type)
+{
+    for (;;)
+    {
+        if (m_Events[type].WaitForSignal(kStoppedStreamPollMilliseconds))
+            return;
+        if (IsStreamStopped())
+            return;
+    }
+}
+
+void GfxDeviceWorker::DoLockstep(int command, int lastCommand)
+{
+    (void)command;
+    (void)lastCommand;
+    if (m_CallDepth == 0)
+        SignalEvent(kEventTypeLockstep);
+}
+
+void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
+{
+    while (static_cast<int32_t>(fence - GetPassedCPUFence()) > 0)
+    {
+        if (IsStreamStopped())
+            return;
+        m_Events[kEventTypeCPUFence].WaitForSignal(kStoppedStreamPollMilliseconds);
+    }
+}
+
+bool GfxDeviceWorker::DidPresentFrame(uint32_t frame) const
+{
+    return atomic_load_explicit(&m_LastPresentedFrame, Kavex::memory_order_acquire) == frame;
+}
+
+void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& stats)
+{
+    m_StatsMutex.Lock();
+    stats.CopyAllDrawStats(m_Stats);
+    m_StatsMutex.Unlock();
+}
+
+const void* GfxDeviceWorker::ReadBufferData(ThreadedStreamBuffer& stream, uint32_t size, bool byPointer)
+{
+    if (byPointer)
+    {
+        const void* data = ReadGfxPointer<const void*>(stream);
+        stream.ReadReleaseData();
+        return data;
+    }
+    if (size > stream.GetMaxNonStreamSize() && m_CallDepth == 0)
+    {
+        m_ScratchData.resize_uninitialized(size);
+        ReadGfxStreamedBlock(stream, m_ScratchData.data(), size);
+        return m_ScratchData.data();
+    }
+    stream.ReadReleaseData();
+    return size != 0 ? stream.GetReadDataPointer(size, 4) : nullptr;
+}
+
+void GfxDeviceWorker::ReadBufferDataComplete()
+{
+    m_ScratchData.clear();
+}
+
+bool GfxDeviceWorker::RunCoreCommand(GfxCommand command)
+{
+    ThreadedStreamBuffer& stream = GetCommandStream();
+    GfxThreadableDevice& device = *m_Device;
+    switch (command)
+    {
+        case kGfxCmd_InvalidateState:
+            device.InvalidateState();
+            return true;
+        case kGfxCmd_SetMaxBufferedFrames:
+            device.SetMaxBufferedFrames(ReadGfxItem<int32_t>(stream));
+            return true;
+        case kGfxCmd_SetUserBackfaceMode:
+            device.SetUserBackfaceMode(ReadGfxBool(stream));
+            return true;
+        case kGfxCmd_SetForceCullMode:
+            device.SetForceCullMode(ReadGfxItem<int32_t>(stream));
+            return true;
+        case kGfxCmd_SetInvertProjectionMatrix:
+            device.SetInvertProjectionMatrix(ReadGfxBool(stream));
+            return true;
+        case kGfxCmd_SetSRGBWrite:
+            device.SetSRGBWrite(ReadGfxBoolWholeField(stream));
+            return true;
+        case kGfxCmd_SetWorldMatrix:
+            device.SetWorldMatrix(ReadGfxItem<Matrix4x4f>(stream));
+            return true;
+        case kGfxCmd_SetViewMatrix:
+            device.SetViewMatrix(ReadGfxItem<Matrix4x4f>(stream));
+            return true;
+        case kGfxCmd_SetProjectionMatrix:
+            device.SetProjectionMatrix(ReadGfxItem<Matrix4x4f>(stream));
+            return true;
+        case kGfxCmd_UpdateViewProjectionMatrix:
+            device.UpdateViewProjectionMatrix();
+            return true;
+        case kGfxCmd_SetBackfaceMode:
+            device.SetBackfaceMode(ReadGfxBool(stream));
+            return true;
+        case kGfxCmd_SetViewport:
+            device.SetViewport(ReadGfxItem<RectInt>(stream));
+            return true;
+        case kGfxCmd_SetGlobalDepthBias:
+        {
+            const float bias = ReadGfxItem<float>(stream);
+            const float slopeBias = ReadGfxItem<float>(stream);
+            device.SetGlobalDepthBias(bias, slopeBias);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_BeginFrame:
+            device.BeginFrame();
+            return true;
+        case kGfxCmd_EndFrame:
+            device.EndFrame();
+            return true;
+        case kGfxCmd_PresentFrame:
+        {
+            PROFILER_AUTO(gGfxPresentFrame);
+            const GfxCmdPresentFrame present = ReadGfxItem<GfxCmdPresentFrame>(stream);
+            device.PresentFrame(present.channelMask);
+            if (present.signalOnPresent != 0)
+                SignalEvent(kEventTypePresent);
+            atomic_store_explicit(&m_LastPresentedFrame, present.presentCounter, Kavex::memory_order_release);
+            return true;
+        }
+        case kGfxCmd_FinishRendering:
+            device.FinishRendering();
+            Signal();
+            return true;
+        case kGfxCmd_InsertCPUFence:
+        {
+            stream.ReadReleaseData();
+            uint32_t next = GetPassedCPUFence() + 1;
+            if (next == 0)
+                next = 1;
+            atomic_store_explicit(&m_CPUFence, next, Kavex::memory_order_release);
+            SignalEvent(kEventTypeCPUFence);
+            return true;
+        }
+        case kGfxCmd_CaptureScreenshot:
+        {
+            const GfxCmdCaptureScreenshot capture = ReadGfxItem<GfxCmdCaptureScreenshot>(stream);
+            *capture.result =
+                device.CaptureScreenshot(capture.x, capture.y, capture.width, capture.height, capture.pixels);
+            stream.ReadReleaseData();
+            Signal();
+            return true;
+        }
+        case kGfxCmd_ReadbackImage:
+        {
+            const GfxCmdReadbackImage readback = ReadGfxItem<GfxCmdReadbackImage>(stream);
+            *readback.result = device.ReadbackImage(*readback.image, readback.x, readback.y, readback.width,
+                                                    readback.height, readback.destX, readback.destY);
+            Signal();
+            return true;
+        }
+        case kGfxCmd_ResetFrameStats:
+            device.ResetFrameStats();
+            return true;
+        case kGfxCmd_BeginFrameStats:
+            device.BeginFrameStats();
+            return true;
+        case kGfxCmd_EndFrameStats:
+            device.EndFrameStats();
+            return true;
+        case kGfxCmd_SaveDrawStats:
+            device.SaveDrawStats();
+            return true;
+        case kGfxCmd_RestoreDrawStats:
+            device.RestoreDrawStats();
+            return true;
+        case kGfxCmd_SynchronizeStats:
+            m_StatsMutex.Lock();
+            device.SynchronizeStats();
+            m_Stats.CopyAllDrawStats(device.GetFrameStats());
+            m_StatsMutex.Unlock();
+            return true;
+        case kGfxCmd_Quit:
+            m_Quit = true;
+            Signal();
+            return true;
+        case kGfxCmd_AcquireOwnershipOnRenderThread:
+            device.AcquireThreadOwnership();
+            SetRealGfxDeviceThreadOwnership();
+            m_OwnsDevice = true;
+            Signal();
+            return true;
+        case kGfxCmd_ReleaseOwnershipOnRenderThread:
+            device.ReleaseThreadOwnership();
+            m_OwnsDevice = false;
+            Signal();
+            return true;
+        default:
+            return false;
+    }
+}
