@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class GfxDeviceWorker;
+class ThreadedDisplayList;
 class GpuProgramParameters;
 class ThreadedVertexDeclarationCache;
 
@@ -61,6 +62,9 @@ struct DisplayListContext
     dynamic_array<uint32_t> copiedPropertyBlockOffsets;
     dynamic_array<uint32_t> sharedPropertyBlockOffsets;
     GfxPatchInfo patchInfo;
+    // The display lists called while recording, one reference each; the
+    // list the recording becomes takes them over.
+    dynamic_array<ThreadedDisplayList*> calledDisplayLists;
     // The frame debugger's copy of the last states selected, by their
     // descriptions' bytes.
     uint32_t frameDebuggerStateMask = 0;
@@ -151,6 +155,17 @@ public:
     // -- Texture uploads and copies
 
     // -- Display lists
+
+    // Records every following call into the recording context's growable
+    // queue, even when not threaded, until EndRecording. Recordings do not
+    // nest: false (and nothing changes) while one is open.
+    bool BeginRecording();
+    // Ends the recording and replays it once with `props`, so what was
+    // recorded also happens now. Stores the new list (one reference, the
+    // caller's) in `out` and returns true; when the recording did something
+    // that must happen only once, stores null and returns false. False and
+    // null without an open recording.
+    bool EndRecording(ThreadedDisplayList** out, const ShaderPropertySheet& props);
 
     // -- Timer queries
 
