@@ -159,13 +159,13 @@ public:
     // Records every following call into the recording context's growable
     // queue, even when not threaded, until EndRecording. Recordings do not
     // nest: false (and nothing changes) while one is open.
-    bool BeginRecording();
+    bool BeginRecording() override;
     // Ends the recording and replays it once with `props`, so what was
     // recorded also happens now. Stores the new list (one reference, the
     // caller's) in `out` and returns true; when the recording did something
     // that must happen only once, stores null and returns false. False and
     // null without an open recording.
-    bool EndRecording(ThreadedDisplayList** out, const ShaderPropertySheet& props);
+    bool EndRecording(GfxDisplayList** out, const ShaderPropertySheet& props) override;
 
     // -- Timer queries
 

@@ -15,6 +15,7 @@ bool GfxDeviceClient::BeginRecording()
     DisplayListContext& live = m_DisplayListStack[0];
     DisplayListContext& recording = m_DisplayListStack[1];
     ++m_RecordDepth;
+    m_IsRecording = true;
     memcpy(recording.shadersActive, live.shadersActive, sizeof(recording.shadersActive));
     recording.hasShaderState = false;
     recording.stencilRefWhenSkipped = 0;
@@ -24,7 +25,7 @@ bool GfxDeviceClient::BeginRecording()
     return true;
 }
 
-bool GfxDeviceClient::EndRecording(ThreadedDisplayList** out, const ShaderPropertySheet& props)
+bool GfxDeviceClient::EndRecording(GfxDisplayList** out, const ShaderPropertySheet& props)
 {
     *out = nullptr;
     if (m_RecordDepth != 1)
@@ -39,6 +40,7 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** out, const ShaderProper
     queue.ResetGrowable();
 
     --m_RecordDepth;
+    m_IsRecording = false;
     // Back to forwarding only when not threaded, or while this thread owns
     // the real device.
     m_Serialize = m_Threaded && m_ThreadOwnershipCount == 0;

@@ -10,18 +10,8 @@
 #include "Runtime/Logging/Assertions.h"
 #include "Runtime/Threads/Thread.h"
 
-namespace
-{
-// The built-in values patch points take theirs from.
-const BuiltinShaderParamValues& DeviceBuiltins(GfxDeviceClient& client)
-{
-    (void)client;
-    static const BuiltinShaderParamValues s_Defaults;
-    return s_Defaults;
-}
-} // namespace
-
 ThreadedDisplayList::ThreadedDisplayList(const void* data, size_t size, DisplayListContext& context) :
+    GfxDisplayList(kMemGfxDevice),
     m_HasShaderState(context.hasShaderState),
     m_StencilRef(context.stencilRefWhenSkipped),
     m_CalledLists(kMemGfxDevice)
@@ -38,10 +28,12 @@ ThreadedDisplayList::~ThreadedDisplayList()
         called->Release();
 }
 
-void ThreadedDisplayList::Release()
+void GfxDisplayList::Release()
 {
-    if (Kavex::atomic_release(&m_RefCount))
-        KAVEX_DELETE(this, kMemGfxDevice);
+    if (!Kavex::atomic_release(&m_RefCount))
+        return;
+    const MemLabelId label = m_Label;
+    KAVEX_DELETE(this, label);
 }
 
 void ThreadedDisplayList::Call(const ShaderPropertySheet& props)
@@ -55,7 +47,7 @@ void ThreadedDisplayList::Call(const ShaderPropertySheet& props)
 
 void ThreadedDisplayList::CallOn(GfxDeviceClient& client, const ShaderPropertySheet& props)
 {
-    const BuiltinShaderParamValues& builtins = DeviceBuiltins(client);
+    const BuiltinShaderParamValues& builtins = client.GetBuiltinParamValues();
     if (client.IsSerializing())
     {
         // One reference until the render thread returns from this call; or,
@@ -85,7 +77,7 @@ void ThreadedDisplayList::UpdateClientDevice(GfxDeviceClient& client, const Shad
     (void)props; // only a capturing frame debugger reads the sheet
     if (m_HasShaderState)
         memcpy(client.GetCurrentContext().shadersActive, m_ShadersActive, sizeof(m_ShadersActive));
-    client.GetCurrentContext().stencilRefWhenSkipped = m_StencilRef;
+    client.SetStencilRefWhenStencilWasSkipped(m_StencilRef);
 }
 
 void ThreadedDisplayList::DoLockstep(GfxDeviceClient& client)

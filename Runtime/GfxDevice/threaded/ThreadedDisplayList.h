@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayListPatches.h"
-#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class GfxDeviceClient;
@@ -19,17 +18,16 @@ struct DisplayListContext;
 // render thread runs the recorded bytes, which end with
 // ReturnFromDisplayList.
 //
-// Life: reference counted, 1 for whoever EndRecording hands it to, 1 for
-// each call in flight (dropped by the thread that runs the list when the
-// call returns) and 1 for each recorded list that calls it (dropped when
-// that list is destroyed). The last Release deletes it, on whichever thread
-// that is.
+// Life (GfxDisplayList's count): 1 for whoever EndRecording hands it to, 1
+// for each call in flight (dropped by the thread that runs the list when
+// the call returns) and 1 for each recorded list that calls it (dropped
+// when that list is destroyed).
 //
 // Thread contract: Call and UpdateClientDevice on the thread that drives
 // the client; the recorded bytes are written (patched) only by the thread
 // that runs the list, and replays of one list run in stream order, so a
 // patch never overlaps a replay of the same list.
-class ThreadedDisplayList
+class ThreadedDisplayList : public GfxDisplayList
 {
 public:
     typedef DisplayListPatchableData PatchableData;
@@ -37,20 +35,15 @@ public:
     // Copies the recorded bytes and what the recording context knows of
     // them; takes over the references of the lists the recording called.
     ThreadedDisplayList(const void* data, size_t size, DisplayListContext& context);
-    virtual ~ThreadedDisplayList();
+    ~ThreadedDisplayList() override;
 
     // Replays the list with `props` on the calling thread's device, which
     // must be a client (a reserve client on a job thread).
-    virtual void Call(const ShaderPropertySheet& props);
+    void Call(const ShaderPropertySheet& props) override;
     // Replays the list with `props` on `client`: recorded when it is
     // serializing (threaded, or inside another recording), else run at once
     // on the calling thread.
     void CallOn(GfxDeviceClient& client, const ShaderPropertySheet& props);
-
-    void AddRef() { Kavex::atomic_retain(&m_RefCount); }
-    // Deletes the list when that was the last reference.
-    void Release();
-    int GetRefCount() const { return atomic_load_explicit(&m_RefCount, Kavex::memory_order_acquire); }
 
     PatchableData& GetPatchableData() { return m_PatchableData; }
     const PatchableData& GetPatchableData() const { return m_PatchableData; }
@@ -65,7 +58,6 @@ public:
     int GetStencilRef() const { return m_StencilRef; }
 
 private:
-    volatile Kavex::atomic_word m_RefCount = 1;
     PatchableData m_PatchableData;
     bool m_HasShaderState;
     bool m_ShadersActive[6];

@@ -140,20 +140,20 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
         CHECK(client->IsSerializing());
         RecordFixedDepthBias(0.5f);
         RecordPatchedDepthBias();
-        client->GetCurrentContext().stencilRefWhenSkipped = 7;
+        client->GetCurrentContext().stencilRefWhenSkipped = 7; // as SetStencilRefWhenStencilWasSkipped records
 
         SetProps(1.0f, 2.0f);
-        ThreadedDisplayList* list = nullptr;
+        GfxDisplayList* list = nullptr;
         CHECK(client->EndRecording(&list, props));
         CHECK(list != nullptr);
         CHECK_EQUAL(threaded, client->IsSerializing());
         if (list == nullptr)
             return;
-        client->GetCurrentContext().stencilRefWhenSkipped = 3;
+        client->SetStencilRefWhenStencilWasSkipped(3);
         SetProps(3.0f, 4.0f);
         list->Call(props);
         // The list holds its stencil reference, whatever was set before.
-        CHECK_EQUAL(7, client->GetCurrentContext().stencilRefWhenSkipped);
+        CHECK_EQUAL(7, client->GetStencilRefWhenStencilWasSkipped());
         SetProps(5.0f, 6.0f);
         list->Call(props);
         Finish();
@@ -178,7 +178,7 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
         RecordFixedDepthBias(0.25f);
         // As a texture upload or a destroyed program marks it.
         client->GetCurrentContext().notReusable = true;
-        ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(&props);
+        GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(&props);
         CHECK(!client->EndRecording(&list, props));
         CHECK(list == nullptr);
         Finish();
@@ -201,13 +201,13 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
                             (bool threaded))
     {
         Start(threaded);
-        ThreadedDisplayList* inner = nullptr;
+        GfxDisplayList* inner = nullptr;
         client->BeginRecording();
         RecordPatchedDepthBias();
         SetProps(1.0f, 1.0f);
         client->EndRecording(&inner, props);
 
-        ThreadedDisplayList* outer = nullptr;
+        GfxDisplayList* outer = nullptr;
         client->BeginRecording();
         RecordFixedDepthBias(9.0f);
         SetProps(2.0f, 2.0f);
@@ -237,7 +237,7 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
         Start(false);
         CHECK(client->BeginRecording());
         CHECK(!client->BeginRecording());
-        ThreadedDisplayList* list = nullptr;
+        GfxDisplayList* list = nullptr;
         CHECK(client->EndRecording(&list, props));
         if (list != nullptr)
             list->Release();
