@@ -169,6 +169,15 @@ public:
 
     // -- Timer queries
 
+    // A ThreadedTimerQuery bound to this client; delete it with
+    // DeleteTimerQuery on the same client.
+    GfxTimerQuery* CreateTimerQuery() override;
+    void DeleteTimerQuery(GfxTimerQuery* query) override;
+    // Recorded (EndTimerQueries publishes) or forwarded. The render thread
+    // collects the results of earlier measurements at every begin.
+    void BeginTimerQueries() override;
+    void EndTimerQueries() override;
+
     // -- Dynamic vertex buffer
 
 protected:

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedClientTestFixture.h"
 #include "Runtime/Testing/Testing.h"
 
 namespace
@@ -34,45 +35,10 @@ Trexel::FastPropertyName ListPropertyName(const char* text)
     return name;
 }
 
-// A client in front of the fake device, threaded (a render thread runs the
-// worker) or not (lists run on the test's thread); installed as the
-// thread's device and restored afterwards.
-struct DisplayListClientFixture
+// A client in front of the fake device, and the sheet of each replay.
+struct DisplayListClientFixture : ThreadedClientTestFixture<DisplayListFakeDevice>
 {
-    DisplayListFakeDevice* device = nullptr;
-    GfxDeviceClient* client = nullptr;
-    GfxDevice* savedDevice = nullptr;
-    GfxDevice* savedRealDevice = nullptr;
-    GfxThreadingMode savedMode;
     ShaderPropertySheet props;
-
-    DisplayListClientFixture() : savedMode(GetGfxThreadingMode()) {}
-
-    void Start(bool threaded)
-    {
-        savedRealDevice = GetUncheckedRealGfxDevice();
-        SetRealGfxDeviceNoAssert(nullptr);
-        SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded);
-        client = KAVEX_NEW(GfxDeviceClient, kMemGfxDevice)(
-            kMemGfxDevice, threaded, threaded ? kGfxCreateDeviceThreaded : static_cast<GfxCreateDeviceFlags>(0),
-            0x8000);
-        device = KAVEX_NEW(DisplayListFakeDevice, kMemGfxDevice)();
-        client->GetGfxDeviceWorker()->StartupTests(device, threaded, false);
-        client->SetRealGfxDevice(device);
-        savedDevice = SetGfxDevice(client);
-    }
-
-    ~DisplayListClientFixture()
-    {
-        if (client != nullptr)
-        {
-            SetGfxDevice(savedDevice);
-            // Quits the worker, which deletes the device.
-            KAVEX_DELETE(client, kMemGfxDevice);
-        }
-        SetRealGfxDeviceNoAssert(savedRealDevice);
-        SetGfxThreadingMode(savedMode);
-    }
 
     // What a client override of SetGlobalDepthBias records, with both
     // values taken from the sheet at each replay: the float patch points
@@ -109,29 +75,14 @@ struct DisplayListClientFixture
         props.SetFloat(ListPropertyName("_ListBias"), bias);
         props.SetFloat(ListPropertyName("_ListSlope"), slope);
     }
-    // Returns once the worker ran everything recorded so far.
-    void Finish()
-    {
-        if (!client->IsThreaded())
-            return;
-        ThreadedStreamBuffer& queue = *client->GetCommandQueue();
-        WriteGfxCommand(queue, kGfxCmd_FinishRendering);
-        client->SubmitCommands();
-        client->WaitForSignal();
-    }
 };
-void EmitThreadingModes(Testing::TestCaseEmitter<bool>& testCase)
-{
-    testCase.WithName("threaded").WithValues(true);
-    testCase.WithName("single-threaded").WithValues(false);
-}
 } // namespace
 
 UNIT_TEST_SUITE(ThreadedDisplayList)
 {
     PARAMETRIC_TEST_SOURCE(RecordedOnce_EachReplayBringsItsOwnValues, (bool))
     {
-        EmitThreadingModes(testCase);
+        EmitThreadedClientModes(testCase);
     }
     PARAMETRIC_TEST_FIXTURE(DisplayListClientFixture, RecordedOnce_EachReplayBringsItsOwnValues, (bool threaded))
     {
@@ -168,7 +119,7 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
 
     PARAMETRIC_TEST_SOURCE(RecordingThatMustNotRepeat_RunsOnceAndIsNotHandedOut, (bool))
     {
-        EmitThreadingModes(testCase);
+        EmitThreadedClientModes(testCase);
     }
     PARAMETRIC_TEST_FIXTURE(DisplayListClientFixture, RecordingThatMustNotRepeat_RunsOnceAndIsNotHandedOut,
                             (bool threaded))
@@ -195,7 +146,7 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
 
     PARAMETRIC_TEST_SOURCE(ListCalledInsideAnother_LivesThroughEveryReplayOfIt, (bool))
     {
-        EmitThreadingModes(testCase);
+        EmitThreadedClientModes(testCase);
     }
     PARAMETRIC_TEST_FIXTURE(DisplayListClientFixture, ListCalledInsideAnother_LivesThroughEveryReplayOfIt,
                             (bool threaded))
