@@ -180,6 +180,16 @@ public:
 
     // -- Dynamic vertex buffer
 
+    // Ends the frame of the real device's dynamic buffer: recorded (and
+    // published) for the render thread, or forwarded.
+    void SwapDynamicVBOBuffers(uint32_t frameIndex) override;
+
+protected:
+    // A ThreadedDynamicVBO bound to this client and the calling thread.
+    DynamicVBO* CreateDynamicVBO() override;
+
+public:
+
 protected:
     // The write helpers every recording override uses, on the current
     // queue. A command is its id, then its items in the order of its
