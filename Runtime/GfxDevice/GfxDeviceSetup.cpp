@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Misc/SystemInfo.h"
@@ -90,18 +91,17 @@ bool ListsRenderer(const std::vector<int32_t>& graphicsAPIs, GfxDeviceRenderer r
     return std::find(graphicsAPIs.begin(), graphicsAPIs.end(), static_cast<int32_t>(renderer)) != graphicsAPIs.end();
 }
 
-// The creator until the client device exists: every renderer's device made
-// directly, whatever the flags ask.
-GfxDevice* CreateDeviceWithoutClient(GfxDeviceRenderer renderer, uint32_t flags)
+// The creator unless a test installs another: the client device, which
+// makes the real device itself (directly with kGfxCreateDeviceDirect).
+GfxDevice* CreateDeviceThroughClient(GfxDeviceRenderer renderer, uint32_t flags)
 {
-    (void)flags;
-    return CreateRealGfxDevice(renderer, false);
+    return CreateClientGfxDevice(renderer, static_cast<GfxCreateDeviceFlags>(flags));
 }
 
 GfxDevice* CreateClientOrRealDevice(const GfxDeviceAttempt& attempt)
 {
     const GfxClientDeviceCreator creator =
-        s_ClientDeviceCreator != nullptr ? s_ClientDeviceCreator : CreateDeviceWithoutClient;
+        s_ClientDeviceCreator != nullptr ? s_ClientDeviceCreator : CreateDeviceThroughClient;
     return creator(attempt.renderer, attempt.flags);
 }
 

@@ -83,10 +83,9 @@ struct GfxDeviceSelection
 };
 GfxDeviceSelection SelectGfxDevices(const GfxDeviceSelectionInput& input);
 
-// Makes the device for a renderer and its flags: the client device's
-// creator once there is a client device. Until then every device is made
-// directly, whatever the flags ask (a threaded client would make the same
-// device on its render thread). Null restores that; returns the creator it
+// Makes the device for a renderer and its flags: CreateClientGfxDevice
+// unless another creator is installed (tests install one that records what
+// is asked). Null restores CreateClientGfxDevice; returns the creator it
 // replaced.
 typedef GfxDevice* (*GfxClientDeviceCreator)(GfxDeviceRenderer renderer, uint32_t flags);
 GfxClientDeviceCreator SetGfxClientDeviceCreator(GfxClientDeviceCreator creator);

@@ -73,8 +73,7 @@ GfxDeviceClient::GfxDeviceClient(MemLabelId label, bool threaded, GfxCreateDevic
     if (Thread::CurrentThreadIsMainThread())
         m_MainThreadCommandQueue = m_CommandQueue;
 
-    // The base starts with identity transforms; nothing is stale.
-    m_WorldViewMatrixStale = false;
+    ResetTransformsToIdentity();
     m_ScissorEnabled = -1;
     m_ActiveRenderTargetCount = 1;
 
@@ -143,11 +142,10 @@ GfxDeviceClient::~GfxDeviceClient()
     m_BackBufferColor = nullptr;
     m_BackBufferDepth = nullptr;
 
+    if (m_MainThreadCommandQueue == m_DisplayListStack[0].commandQueue)
+        m_MainThreadCommandQueue = nullptr;
     DeleteQueueObject(m_DisplayListStack[1].commandQueue);
     DeleteQueueObject(m_DisplayListStack[0].commandQueue);
-    if (m_MainThreadCommandQueue != nullptr && m_CommandQueue == nullptr &&
-        Thread::CurrentThreadIsMainThread())
-        m_MainThreadCommandQueue = nullptr;
 }
 
 void GfxDeviceClient::AllocCommandQueue(size_t size)
@@ -231,7 +229,7 @@ void GfxDeviceClient::SetRealGfxDevice(GfxThreadableDevice* device)
     m_RealDevice = device;
     m_Renderer = device->GetRenderer();
     m_MaxBufferedFrames = device->GetMaxBufferedFrames();
-    m_CurrentGPU = 0;
+    m_CurrentGPU = device->GetCurrentGPU();
     static_cast<ClientDeviceRenderSurface*>(m_BackBufferColor)->internalHandle = device->GetBackBufferColorSurface();
     static_cast<ClientDeviceRenderSurface*>(m_BackBufferDepth)->internalHandle = device->GetBackBufferDepthSurface();
 }
@@ -240,6 +238,7 @@ void GfxDeviceClient::CopyContextDataFrom(const GfxDevice* other)
 {
     if (other == this || other == nullptr)
         return;
+    GfxDevice::CopyContextDataFrom(other);
     for (RenderSurfaceBase*& surface : m_ActiveRenderColorSurfaces)
         surface = nullptr;
     m_ActiveRenderDepthSurface = nullptr;

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -327,6 +328,118 @@ bool GfxDeviceWorker::RunCoreCommand(GfxCommand command)
             const float slopeBias = ReadGfxItem<float>(stream);
             device.SetGlobalDepthBias(bias, slopeBias);
             stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_CreateBlendState:
+        {
+            ClientDeviceBlendState* state = ReadGfxPointer<ClientDeviceBlendState*>(stream);
+            state->internalState = device.CreateBlendState(state->sourceState);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_CreateDepthState:
+        {
+            ClientDeviceDepthState* state = ReadGfxPointer<ClientDeviceDepthState*>(stream);
+            state->internalState = device.CreateDepthState(state->sourceState);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_CreateStencilState:
+        {
+            ClientDeviceStencilState* state = ReadGfxPointer<ClientDeviceStencilState*>(stream);
+            state->internalState = device.CreateStencilState(state->sourceState);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_CreateRasterState:
+        {
+            ClientDeviceRasterState* state = ReadGfxPointer<ClientDeviceRasterState*>(stream);
+            state->internalState = device.CreateRasterState(state->sourceState);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_SetBlendState:
+        {
+            const ClientDeviceBlendState* state = ReadGfxPointer<const ClientDeviceBlendState*>(stream);
+            device.SetBlendState(state != nullptr ? state->internalState : nullptr);
+            return true;
+        }
+        case kGfxCmd_SetDepthState:
+        {
+            const ClientDeviceDepthState* state = ReadGfxPointer<const ClientDeviceDepthState*>(stream);
+            device.SetDepthState(state != nullptr ? state->internalState : nullptr);
+            return true;
+        }
+        case kGfxCmd_SetStencilState:
+        {
+            const ClientDeviceStencilState* state = ReadGfxPointer<const ClientDeviceStencilState*>(stream);
+            const int32_t stencilRef = ReadGfxItem<int32_t>(stream);
+            device.SetStencilState(state != nullptr ? state->internalState : nullptr, stencilRef);
+            return true;
+        }
+        case kGfxCmd_SetRasterState:
+        {
+            const ClientDeviceRasterState* state = ReadGfxPointer<const ClientDeviceRasterState*>(stream);
+            device.SetRasterState(state != nullptr ? state->internalState : nullptr);
+            return true;
+        }
+        case kGfxCmd_SetScissorRect:
+            device.SetScissorRect(ReadGfxItem<RectInt>(stream));
+            return true;
+        case kGfxCmd_DisableScissor:
+            device.DisableScissor();
+            return true;
+        case kGfxCmd_SetWireframe:
+            device.SetWireframe(ReadGfxBool(stream));
+            return true;
+        case kGfxCmd_Flush:
+            device.Flush();
+            stream.ReadReleaseData();
+            return true;
+        case kGfxCmd_HandleInvalidState:
+        {
+            bool* result = ReadGfxPointer<bool*>(stream);
+            *result = device.HandleInvalidState();
+            Signal();
+            return true;
+        }
+        case kGfxCmd_SetActiveContext:
+        {
+            void* context = ReadGfxPointer<void*>(stream);
+            ClientDeviceRenderSurface* color = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
+            ClientDeviceRenderSurface* depth = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
+            device.SetActiveContext(context);
+            color->internalHandle = device.GetBackBufferColorSurface();
+            depth->internalHandle = device.GetBackBufferDepthSurface();
+            Signal();
+            return true;
+        }
+        case kGfxCmd_GrabIntoRenderTexture:
+        {
+            const GfxCmdGrabIntoRenderTexture grab = ReadGfxItem<GfxCmdGrabIntoRenderTexture>(stream);
+            device.GrabIntoRenderTexture(grab.color != nullptr ? grab.color->internalHandle : nullptr,
+                                         grab.depth != nullptr ? grab.depth->internalHandle : nullptr, grab.x,
+                                         grab.y, grab.width, grab.height);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_RegisterNativeTexture:
+        {
+            const TextureID texture = ReadGfxItem<TextureID>(stream);
+            void* const native = ReadGfxPointer<void*>(stream);
+            const int32_t dimension = ReadGfxItem<int32_t>(stream);
+            device.RegisterNativeTexture(texture, reinterpret_cast<intptr_t>(native),
+                                         static_cast<TextureDimension>(dimension));
+            return true;
+        }
+        case kGfxCmd_UnregisterNativeTexture:
+            device.UnregisterNativeTexture(ReadGfxItem<TextureID>(stream));
+            return true;
+        case kGfxCmd_PerformTestWithData:
+        {
+            uint32_t size = 0;
+            const void* data = ReadGfxInlineBlob(stream, size);
+            device.PerformTestWithData(data, size);
             return true;
         }
         case kGfxCmd_BeginFrame:
