@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxPatchInfo.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
@@ -19,9 +20,6 @@ struct ClientDeviceRenderSurface;
 class GpuProgramParameters;
 class ThreadedVertexDeclarationCache;
 
-// The device behind the client: the device that executes what the client
-// forwards or records. The OpenGL and Metal devices are threadable.
-typedef GfxDevice GfxThreadableDevice;
 
 // The creation flags only the client reads, beside GfxCreateDeviceFlags'
 // named ones: a client without worker or real device (answers as the null

@@ -73,7 +73,7 @@ GfxDeviceWorker::~GfxDeviceWorker()
 
 GfxThreadableDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool startThread, bool option)
 {
-    GfxThreadableDevice* device = CreateRealGfxDevice(renderer, option);
+    GfxThreadableDevice* device = static_cast<GfxThreadableDevice*>(CreateRealGfxDevice(renderer, option));
     if (device == nullptr)
         return nullptr;
     m_Device = device;
