@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedClientTestFixture.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Testing/Testing.h"
@@ -220,5 +221,35 @@ UNIT_TEST_SUITE(ThreadedDynamicVBO)
         CHECK(next.indexData == nullptr);
         ClientBuffer().ReleaseChunk(next, 2, 0);
         CHECK_EQUAL(1u, DeviceBuffer().chunks.size());
+    }
+
+    PARAMETRIC_TEST_SOURCE(ChunkReleasedInARecording_ArrivesAtEveryReplay, (bool))
+    {
+        EmitThreadedClientModes(testCase);
+    }
+    PARAMETRIC_TEST_FIXTURE(DynamicVBOClientFixture, ChunkReleasedInARecording_ArrivesAtEveryReplay, (bool threaded))
+    {
+        Start(threaded);
+        ShaderPropertySheet props;
+        client->BeginRecording();
+        DynamicVBOChunkHandle handle;
+        ClientBuffer().GetChunk(4, 5000, 0, kPrimitiveTriangles, &handle);
+        Fill(handle, 4 * 5000, 0);
+        const std::vector<uint8_t> expected(static_cast<uint8_t*>(handle.vertexData),
+                                            static_cast<uint8_t*>(handle.vertexData) + 4 * 5000);
+        ClientBuffer().ReleaseChunk(handle, 5000, 0);
+        ClientBuffer().DrawChunk(handle, kChannels, kChannels, &clientDeclaration, nullptr, 0);
+        GfxDisplayList* list = nullptr;
+        CHECK(client->EndRecording(&list, props));
+        if (list == nullptr)
+            return;
+        list->Call(props);
+        list->Release();
+
+        FakeDeviceDynamicVBO& buffer = DeviceBuffer();
+        CHECK_EQUAL(2u, buffer.chunks.size());
+        CHECK_EQUAL(2u, buffer.draws.size());
+        for (const FakeDeviceDynamicVBO::Chunk& chunk : buffer.chunks)
+            CHECK(expected == chunk.vertices);
     }
 }
