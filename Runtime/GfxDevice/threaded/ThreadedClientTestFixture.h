@@ -25,6 +25,8 @@ struct ThreadedClientTestFixture
 
     void Start(bool threaded, size_t ringSize = 0x8000)
     {
+        // Without a main device the real one answers only for itself.
+        savedDevice = SetGfxDevice(nullptr);
         savedRealDevice = GetUncheckedRealGfxDevice();
         SetRealGfxDeviceNoAssert(nullptr);
         SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded);
@@ -34,18 +36,18 @@ struct ThreadedClientTestFixture
         device = KAVEX_NEW(Device, kMemGfxDevice)();
         client->GetGfxDeviceWorker()->StartupTests(device, threaded, false);
         client->SetRealGfxDevice(device);
-        savedDevice = SetGfxDevice(client);
+        SetGfxDevice(client);
     }
 
     ~ThreadedClientTestFixture()
     {
-        if (client != nullptr)
-        {
-            SetGfxDevice(savedDevice);
-            // Quits the worker, which deletes the device.
-            KAVEX_DELETE(client, kMemGfxDevice);
-        }
+        if (client == nullptr)
+            return;
+        SetGfxDevice(nullptr);
+        // Quits the worker, which deletes the device.
+        KAVEX_DELETE(client, kMemGfxDevice);
         SetRealGfxDeviceNoAssert(savedRealDevice);
+        SetGfxDevice(savedDevice);
         SetGfxThreadingMode(savedMode);
     }
 
