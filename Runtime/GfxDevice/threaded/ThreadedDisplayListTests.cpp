@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -25,7 +26,13 @@ public:
         GfxDeviceNull::SetGlobalDepthBias(bias, slopeBias);
         biases.push_back(DepthBias(bias, slopeBias));
     }
+    void PerformTestWithData(const void* data, size_t size) override
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        blocks.push_back(std::vector<uint8_t>(bytes, bytes + size));
+    }
     std::vector<DepthBias> biases;
+    std::vector<std::vector<uint8_t>> blocks;
 };
 
 Trexel::FastPropertyName ListPropertyName(const char* text)
@@ -74,6 +81,44 @@ struct DisplayListClientFixture : ThreadedClientTestFixture<DisplayListFakeDevic
     {
         props.SetFloat(ListPropertyName("_ListBias"), bias);
         props.SetFloat(ListPropertyName("_ListSlope"), slope);
+    }
+};
+// A program whose values come from the global sheet, the built-ins and the
+// defaults, and the global sheet filled in one layout with values of `base`.
+struct PreparedProgram
+{
+    GpuProgramParameters params;
+    ShaderPropertySheet local;
+
+    PreparedProgram()
+    {
+        InitializeBuiltinShaderParamNames();
+        params.AddVectorParam("_ListFloat", 0, 0, kShaderParamFloat, 1, -1, nullptr);
+        params.AddVectorParam("_ListVectors", 1, 2, kShaderParamFloat, 4, -1, nullptr);
+        params.AddVectorParam("_Time", 2, 0, kShaderParamFloat, 4, -1, nullptr);
+        params.AddMatrixParam("_ListMatrix", 3, 0, kShaderParamFloat, 4, 4, -1, nullptr);
+        params.AddTextureParam("_ListTexture", 5, 1, kTexDim2D, nullptr);
+        params.AddBufferParam("_ListBuffer", 6, nullptr);
+        params.UpdatePrepareValuesMaximumBufferSize();
+    }
+    static void Fill(ShaderPropertySheet& global, float base)
+    {
+        global.SetFloat(ListPropertyName("_ListFloat"), base);
+        const Vector4f vectors[2] = {Vector4f(base, 1, 2, 3), Vector4f(4, base, 6, 7)};
+        global.SetArrayProperty(ListPropertyName("_ListVectors"), ShaderPropertySheet::kVector, vectors, 2);
+        Matrix4x4f matrix;
+        for (int i = 0; i < 16; ++i)
+            matrix.m_Data[i] = base * 16 + static_cast<float>(i);
+        global.SetMatrix(ListPropertyName("_ListMatrix"), matrix);
+        global.SetTexture(ListPropertyName("_ListTexture"), TextureID(static_cast<uint32_t>(base) + 100), kTexDim2D);
+        global.SetComputeBuffer(ListPropertyName("_ListBuffer"), static_cast<uint32_t>(base) + 200);
+    }
+    std::vector<uint8_t> Prepare(const ShaderPropertySheet& global, const BuiltinShaderParamValues& builtins,
+                                 uint32_t baseOffset, GfxPatchInfo* patches) const
+    {
+        dynamic_array<uint8_t> buffer;
+        params.PrepareValues(local, global, builtins, buffer, baseOffset, patches, nullptr);
+        return std::vector<uint8_t>(buffer.begin(), buffer.end());
     }
 };
 } // namespace
@@ -181,6 +226,47 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
         CHECK(expected == device->biases);
         CHECK_EQUAL(1, inner->GetRefCount());
         outer->Release();
+    }
+
+    PARAMETRIC_TEST_SOURCE(PreparedParameters_ArriveAsEachReplaysSheetAndBuiltinsMakeThem, (bool))
+    {
+        EmitThreadedClientModes(testCase);
+    }
+    PARAMETRIC_TEST_FIXTURE(DisplayListClientFixture, PreparedParameters_ArriveAsEachReplaysSheetAndBuiltinsMakeThem,
+                            (bool threaded))
+    {
+        Start(threaded);
+        PreparedProgram program;
+        ShaderPropertySheet sheets[3];
+        for (int i = 0; i < 3; ++i)
+            PreparedProgram::Fill(sheets[i], static_cast<float>(i + 1));
+        BuiltinShaderParamValues& builtins = client->GetBuiltinParamValues();
+
+        // Recorded once, the values in place where the command carries them.
+        builtins.GetWritableVectorParam(kShaderVecTime) = Vector4f(1, 1, 1, 1);
+        client->BeginRecording();
+        ThreadedStreamBuffer& queue = *client->GetCommandQueue();
+        WriteGfxCommand(queue, kGfxCmd_PerformTestWithData);
+        const uint32_t valuesOffset = queue.GetCurrentSize() + 4; // behind the size
+        const std::vector<uint8_t> recorded =
+            program.Prepare(sheets[0], builtins, valuesOffset, &client->GetCurrentContext().patchInfo);
+        WriteGfxInlineBlob(queue, recorded.data(), static_cast<uint32_t>(recorded.size()));
+        GfxDisplayList* list = nullptr;
+        CHECK(client->EndRecording(&list, sheets[0]));
+        if (list == nullptr)
+            return;
+
+        std::vector<std::vector<uint8_t>> expected = {recorded};
+        for (int i = 1; i < 3; ++i)
+        {
+            builtins.GetWritableVectorParam(kShaderVecTime) = Vector4f(float(i), 0, 0, 1);
+            expected.push_back(program.Prepare(sheets[i], builtins, 0, nullptr));
+            list->Call(sheets[i]);
+        }
+        list->Release();
+        Finish();
+        CHECK_EQUAL(3u, device->blocks.size());
+        CHECK(expected == device->blocks);
     }
 
     TEST_FIXTURE(DisplayListClientFixture, RecordingsDoNotNest)
