@@ -2,12 +2,27 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Testing/ParametricTest.h"
+#include "Runtime/Threads/Mutex.h"
 
-// For tests: a client in front of a test device of type Device (made with
+// For tests: the base of the fixture's devices. FinishRendering passes a
+// lock, so that what the device recorded before it is visible to the test
+// once the fixture's Finish returned: the thread sanitizer does not see the
+// timed semaphore wait behind the client's waits, but it does see this
+// lock.
+class ThreadedClientTestDevice : public GfxDeviceNull
+{
+public:
+    void FinishRendering() override { Mutex::AutoLock lock(finishLock); }
+    Mutex finishLock;
+};
+
+// For tests: a client in front of a test device of type Device (a
+// ThreadedClientTestDevice) (made with
 // kMemGfxDevice, deleted by the worker), threaded (a render thread runs the
 // worker) or not (the worker runs on the test's thread). The client is the
 // thread's device while the fixture lives; the process's devices and
@@ -60,6 +75,7 @@ struct ThreadedClientTestFixture
         WriteGfxCommand(*client->GetCommandQueue(), kGfxCmd_FinishRendering);
         client->SubmitCommands();
         client->WaitForSignal();
+        Mutex::AutoLock lock(device->finishLock);
     }
 };
 

@@ -18,7 +18,7 @@ typedef std::pair<float, float> DepthBias;
 
 // A null device that keeps every depth bias it was given, in order; read
 // by the test only after the worker replied.
-class DisplayListFakeDevice : public GfxDeviceNull
+class DisplayListFakeDevice : public ThreadedClientTestDevice
 {
 public:
     void SetGlobalDepthBias(float bias, float slopeBias) override

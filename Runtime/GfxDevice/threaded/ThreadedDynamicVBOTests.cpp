@@ -77,7 +77,7 @@ protected:
     void ReleaseChunkInternal(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
 };
 
-class DynamicVBOFakeDevice : public GfxDeviceNull
+class DynamicVBOFakeDevice : public ThreadedClientTestDevice
 {
 public:
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override

@@ -36,7 +36,7 @@ public:
 };
 
 // A null device that makes fake queries and counts their deletions.
-class TimerFakeDevice : public GfxDeviceNull
+class TimerFakeDevice : public ThreadedClientTestDevice
 {
 public:
     GfxTimerQuery* CreateTimerQuery() override
