@@ -92,10 +92,14 @@ void GenericDynamicVBO::SwapBuffers(uint32_t finishedFrame)
     DynamicVBO::SwapBuffers(finishedFrame);
     ChunkArrays()[finishedFrame & 1].resize_uninitialized(0);
     ChunkArrays()[kRenderThreadChunkArray].resize_uninitialized(0);
+    // Streamed chunks start again at the front of the first buffer. Chunks of
+    // their own buffers take the next buffer, so they start again before the
+    // first: the chunk at each position meets the buffer it had last frame.
+    const int32_t restart = m_BufferMode == kGfxBufferModeDynamic ? -1 : 0;
     if (m_CurrentVertexBuffer != -1)
-        m_CurrentVertexBuffer = 0;
+        m_CurrentVertexBuffer = restart;
     if (m_CurrentIndexBuffer != -1)
-        m_CurrentIndexBuffer = 0;
+        m_CurrentIndexBuffer = restart;
     m_VertexByteOffset = 0;
     m_IndexByteOffset = 0;
 }

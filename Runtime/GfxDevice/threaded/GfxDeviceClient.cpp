@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
-#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedChainedStreamBuffer.h"
 
@@ -19,8 +19,6 @@ int GfxDeviceClient::s_VertDeclCacheRefCount = 0;
 
 namespace
 {
-ProfilerInformation kProfileCreateClientDevice("Create Client Gfx Device", kProfilerRender);
-
 // Queue objects live in graphics-thread memory, each on lines of its own.
 const size_t kQueueAlignment = 64;
 
@@ -100,6 +98,9 @@ GfxDeviceClient::~GfxDeviceClient()
         KAVEX_DELETE(s_VertDeclCache, kMemGfxDevice);
         s_VertDeclCache = nullptr;
     }
+
+    // Deleting the default streams records their deletion: before the quit.
+    CleanupSharedBuffers();
 
     const bool reserve = (m_Flags & kGfxCreateDeviceReserve) != 0;
     if (m_Threaded && m_RealDevice != nullptr && !m_SharesWorker && !reserve && m_DeviceWorker != nullptr &&
@@ -207,7 +208,7 @@ void GfxDeviceClient::SubmitCleanupToQueue(ThreadedStreamBuffer* queue)
 {
     ThreadedStreamBuffer* const previous = m_CommandQueue;
     m_CommandQueue = queue;
-    // The base keeps no shared buffers yet: nothing to clean up.
+    CleanupSharedBuffers();
     m_CommandQueue = previous;
 }
 
@@ -229,6 +230,7 @@ void GfxDeviceClient::SetRealGfxDevice(GfxThreadableDevice* device)
     m_RealDevice = device;
     m_Renderer = device->GetRenderer();
     m_MaxBufferedFrames = device->GetMaxBufferedFrames();
+    m_DefaultDepthFormat = device->GetDefaultDepthFormat();
     m_CurrentGPU = device->GetCurrentGPU();
     static_cast<ClientDeviceRenderSurface*>(m_BackBufferColor)->internalHandle = device->GetBackBufferColorSurface();
     static_cast<ClientDeviceRenderSurface*>(m_BackBufferDepth)->internalHandle = device->GetBackBufferDepthSurface();
@@ -315,6 +317,7 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, GfxCreateDeviceFlag
     }
     client->SetRealGfxDevice(real);
     client->AcquireThreadOwnership();
+    real->OnDeviceCreated(false);
     client->ReleaseThreadOwnership();
     return client;
 }

@@ -148,7 +148,6 @@ public:
 
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serialize; }
-    bool IsRecording() const { return m_RecordDepth > 0; }
     ThreadedStreamBuffer* GetCommandQueue() const { return m_CommandQueue; }
     DisplayListContext& GetCurrentContext() { return *m_CurrentContext; }
     GfxCreateDeviceFlags GetCreateFlags() const { return m_Flags; }

@@ -4,18 +4,13 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
 
 // The client's frames, presentation, fences, thread ownership, read-backs
 // and statistics.
 
 namespace
 {
-ProfilerInformation gGfxWaitForPresentProf("Gfx.WaitForPresent", kProfilerRender);
-ProfilerInformation gFinishRendering("Gfx.FinishRendering", kProfilerRender);
-ProfilerInformation gCaptureScreenshot("Gfx.CaptureScreenshot", kProfilerRender);
-ProfilerInformation gReadbackImage("Gfx.ReadbackImage", kProfilerRender);
-
 uint32_t NextCPUFence(uint32_t fence)
 {
     return fence + 1 != 0 ? fence + 1 : 1;
@@ -52,6 +47,8 @@ void GfxDeviceClient::BeginFrame()
     }
     else if (m_RealDevice != nullptr)
         m_RealDevice->BeginFrame();
+    if (m_RealDevice != nullptr)
+        m_CurrentGPU = m_RealDevice->GetCurrentGPU();
 }
 
 void GfxDeviceClient::EndFrame()
@@ -109,6 +106,7 @@ bool GfxDeviceClient::HandleInvalidState()
     // A stopped stream cannot be mended: nothing reads the commands.
     if (m_DeviceWorker != nullptr && m_DeviceWorker->IsStreamStopped())
         return false;
+    EndGeometryJobFrame();
     const bool wasInsideFrame = m_InsideFrame;
     if (wasInsideFrame)
         EndFrame();

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/Testing.h"
@@ -98,6 +99,13 @@ public:
     void DisableScissor() override { calls.push_back("DisableScissor"); }
     void SetWireframe(bool wireframe) override { calls.push_back(Format("SetWireframe %d", wireframe)); }
     void Flush() override { calls.push_back("Flush"); }
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const dynamic_array<uint8_t>& source,
+                                 CreateGpuProgramOutput& output) override
+    {
+        (void)output;
+        calls.push_back(Format("CreateGpuProgram %d %d", type, static_cast<int>(source.size())));
+        return nullptr;
+    }
 
     // State objects of its own, so that a selection shows whether it got
     // one of them or something else.
@@ -293,6 +301,13 @@ void WriteRawWord(GfxDeviceClient& client, uint32_t word)
 {
     WriteGfxItem(*client.GetCommandQueue(), word);
 }
+
+// A client whose bulk-data writer a test drives directly.
+struct BufferDataClient : GfxDeviceClient
+{
+    BufferDataClient(size_t ringSize) : GfxDeviceClient(kMemGfxDevice, true, kGfxCreateDeviceThreaded, ringSize) {}
+    using GfxDeviceClient::WriteBufferData;
+};
 
 Matrix4x4f MatrixCountingFrom(float first)
 {
@@ -600,8 +615,88 @@ UNIT_TEST_SUITE(GfxDeviceClient)
     }
 }
 
+UNIT_TEST_SUITE(GfxDeviceClientCreation)
+{
+    // What each creation flag gives, and what a renderer that cannot be made
+    // leaves behind.
+    TEST(CreateClientGfxDevice_ByFlags)
+    {
+        ClientFixture fixture; // saves and restores the devices and the mode
+        {
+            GfxDevice* device = CreateClientGfxDevice(kGfxRendererNull, kGfxCreateDeviceDirect);
+            CHECK(device != nullptr && dynamic_cast<GfxDeviceClient*>(device) == nullptr);
+            CHECK_EQUAL((int)kGfxThreadingModeDirect, (int)GetGfxThreadingMode());
+            KAVEX_DELETE(device, kMemGfxDevice);
+        }
+        {
+            GfxDeviceClient* client =
+                dynamic_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererOpenGLCore, kGfxCreateDeviceNoWorker));
+            CHECK(client != nullptr && client->GetGfxDeviceWorker() == nullptr && client->GetRealGfxDevice() == nullptr);
+            if (client != nullptr)
+            {
+                CHECK_EQUAL((int)kGfxRendererNull, (int)client->GetRenderer());
+                CHECK_EQUAL(1, client->GetMaxBufferedFrames());
+                CHECK_EQUAL((int)kGfxThreadingModeNonThreaded, (int)GetGfxThreadingMode());
+                KAVEX_DELETE(client, kMemGfxDevice);
+            }
+        }
+        {
+            const int before = CountThreadsOfThisProcessNamed("KavexGfxDeviceWorker");
+            GfxDeviceClient* client =
+                dynamic_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererNull, kGfxCreateDeviceThreaded));
+            CHECK(client != nullptr && client->IsThreaded());
+            if (client != nullptr)
+            {
+                CHECK_EQUAL((int)kGfxThreadingModeThreaded, (int)GetGfxThreadingMode());
+                CHECK(GetUncheckedRealGfxDevice() == client->GetRealGfxDevice());
+                CHECK_EQUAL(before + 1, WaitForThreadsOfThisProcessNamed("KavexGfxDeviceWorker", before + 1));
+                RunBounded("Destroying the client", [client] { KAVEX_DELETE(client, kMemGfxDevice); });
+                CHECK(GetUncheckedRealGfxDevice() == nullptr);
+            }
+        }
+        // Direct3D 11 is made on no platform of this player.
+        CHECK(CreateClientGfxDevice(kGfxRendererD3D11, kGfxCreateDeviceThreaded) == nullptr);
+        CHECK_EQUAL((int)kGfxThreadingModeDirect, (int)GetGfxThreadingMode());
+    }
+}
+
 UNIT_TEST_SUITE(GfxDeviceWorker)
 {
+    // Requests from other threads are served in the order they were queued,
+    // each one signalled once its program is stored.
+    TEST(CreateGpuProgramQueue_ServesRequestsInQueueOrder)
+    {
+        GfxDeviceFake fake;
+        CreateGpuProgramQueue queue;
+        queue.Init(4);
+        CreateGpuProgramOutput output;
+        dynamic_array<uint8_t> source;
+        std::vector<CreateGpuProgramQueue::Command*> commands;
+        GpuProgram* results[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            source.resize_initialized(i + 1, 0);
+            results[i] = reinterpret_cast<GpuProgram*>(&results[i]); // overwritten when served
+            commands.push_back(KAVEX_NEW(CreateGpuProgramQueue::Command, kMemDefault)(
+                static_cast<ShaderGpuProgramType>(kShaderGpuProgramGLSLFirst + i), source, &output, &results[i]));
+            queue.Enqueue(commands.back());
+        }
+        for (CreateGpuProgramQueue::Command* command : commands)
+            CHECK(!command->semaphore.WaitForSignal(0u));
+        queue.DequeueAll(&fake);
+        CHECK(queue.IsEmpty());
+        const char* const expected[] = {"CreateGpuProgram 2 1", "CreateGpuProgram 3 2", "CreateGpuProgram 4 3"};
+        CHECK_EQUAL(3u, fake.calls.size());
+        for (size_t i = 0; i < 3 && i < fake.calls.size(); ++i)
+            CHECK_EQUAL(expected[i], fake.calls[i]);
+        for (int i = 0; i < 3; ++i)
+        {
+            CHECK(commands[i]->semaphore.WaitForSignal(0u));
+            CHECK(results[i] == nullptr);
+            KAVEX_DELETE(commands[i], kMemDefault);
+        }
+    }
+
     // Reading a stream on the calling thread: an id that is no command
     // stops the stream. The valid command after it is never run, and the
     // worker reports the id with the command before it.
@@ -630,6 +725,63 @@ UNIT_TEST_SUITE(GfxDeviceWorker)
         CHECK_EQUAL("SetViewport 1 1 1 1", fake->calls.empty() ? core::string() : fake->calls[0]);
         // The worker destroys its device.
         KAVEX_DELETE(worker, kMemGfxThread);
+    }
+
+    // Bulk data crosses the ring whatever its size: copied inline, streamed
+    // in chunks (also when larger than the whole ring) or by address, and
+    // the reader finds the same bytes in the same order.
+    TEST(BufferData_CrossesTheRingInlineStreamedOrByPointer)
+    {
+        const size_t kRingSize = 32768;
+        struct Case
+        {
+            uint32_t size;
+            bool byPointer;
+        };
+        const Case cases[] = {{0, false}, {4, false}, {101, false}, {kRingSize / 2, false},
+                              {kRingSize / 2 + 4, false}, {3 * kRingSize + 12, false}, {4096, true}};
+        std::vector<std::vector<uint8_t>> blocks;
+        for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+        {
+            std::vector<uint8_t> block(cases[i].size);
+            for (size_t b = 0; b < block.size(); ++b)
+                block[b] = static_cast<uint8_t>(b * 7 + i);
+            blocks.push_back(block);
+        }
+
+        ClientFixture fixture; // saves and restores the devices
+        BufferDataClient* client = KAVEX_NEW(BufferDataClient, kMemGfxDevice)(kRingSize);
+        // No render thread: the test's thread reads the ring itself.
+        GfxDeviceWorker& worker = *client->GetGfxDeviceWorker();
+        worker.StartupTests(KAVEX_NEW(GfxDeviceFake, kMemGfxDevice)(), false, false);
+        ThreadedStreamBuffer& ring = *client->GetCommandQueue();
+
+        BoundedCall writer;
+        writer.call = [&]
+        {
+            for (size_t i = 0; i < blocks.size(); ++i)
+            {
+                WriteGfxItem<uint32_t>(ring, static_cast<uint32_t>(i));
+                client->WriteBufferData(blocks[i].data(), cases[i].size, cases[i].byPointer);
+            }
+        };
+        Thread thread;
+        CHECK(thread.Run(BoundedCall::Entry, &writer));
+        for (size_t i = 0; i < blocks.size(); ++i)
+        {
+            CHECK_EQUAL(i, ReadGfxItem<uint32_t>(ring));
+            const void* data = worker.ReadBufferData(ring, cases[i].size, cases[i].byPointer);
+            if (cases[i].byPointer)
+                CHECK(data == blocks[i].data());
+            CHECK(cases[i].size == 0 || memcmp(data, blocks[i].data(), cases[i].size) == 0);
+            worker.ReadBufferDataComplete();
+            ring.ReadReleaseData();
+        }
+        thread.WaitForExit(false);
+        CHECK(atomic_load_explicit(&writer.done, Kavex::memory_order_acquire) != 0);
+        // No render thread to quit: the client deletes the worker and its
+        // device directly.
+        KAVEX_DELETE(client, kMemGfxDevice);
     }
 
     // The fence counter wraps past its largest value to 1, never 0, and

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 namespace
@@ -19,8 +19,6 @@ const unsigned kStoppedStreamPollMilliseconds = 10;
 
 const char* const kRenderThreadName = "KavexGfxDeviceWorker";
 
-ProfilerInformation gGfxProcessCommands("Gfx.ProcessCommands", kProfilerRender);
-ProfilerInformation gGfxPresentFrame("Gfx.PresentFrame", kProfilerRender);
 } // namespace
 
 GfxDeviceWorker* CreateGfxDeviceWorker(int depthCapacity, ThreadedStreamBuffer* ring)
@@ -33,6 +31,7 @@ GfxDeviceWorker::GfxDeviceWorker(int depthCapacity, ThreadedStreamBuffer* ring)
 {
     Assert(depthCapacity > 0);
     m_Stats.ResetFrame();
+    m_CreateGpuProgramQueue.Init(0);
     m_CallStreams = static_cast<ThreadedStreamBuffer*>(
         KAVEX_MALLOC_ALIGNED(kMemGfxThread, sizeof(ThreadedStreamBuffer) * depthCapacity, 64));
     for (int i = 0; i < depthCapacity; ++i)
@@ -129,9 +128,18 @@ void* GfxDeviceWorker::RunGfxDeviceWorker(void* worker)
     profiler_initialize_thread("", "Render Thread", nullptr);
     self->m_Device->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership();
+    self->m_Device->OnDeviceCreated(true);
     self->Run();
     profiler_cleanup_thread(nullptr);
     return nullptr;
+}
+
+void GfxDeviceWorker::GfxDeviceWorkerWaitCallback(bool waiting)
+{
+    if (waiting)
+        PROFILER_BEGIN(gGfxWaitForCommands);
+    else
+        PROFILER_END(gGfxWaitForCommands);
 }
 
 void GfxDeviceWorker::Run()

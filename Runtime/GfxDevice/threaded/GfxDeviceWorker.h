@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/threaded/CreateGpuProgramQueue.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
@@ -132,6 +133,12 @@ public:
     // of the quit command.
     void QuitStoppedStream();
     int GetLastCommand() const { return m_LastCommand; }
+    // Requests for GPU programs from other threads, served by the
+    // CreateGpuProgram command.
+    CreateGpuProgramQueue& GetCreateGpuProgramQueue() { return m_CreateGpuProgramQueue; }
+    // The ring's wait callback while a frame is profiled: the reader's time
+    // spent waiting for commands shows as "Gfx.WaitForCommands".
+    static void GfxDeviceWorkerWaitCallback(bool waiting);
     int GetCallDepth() const { return m_CallDepth; }
     int GetCallDepthCapacity() const { return m_DepthCapacity; }
 
@@ -175,6 +182,7 @@ protected:
     volatile uint32_t m_LastPresentedFrame = 0;
     bool m_OwnsDevice = true;
     bool m_Quit = false;
+    CreateGpuProgramQueue m_CreateGpuProgramQueue;
     int m_LastCommand = 0;
     ThreadedStreamBuffer* m_CommandStream = nullptr;
     volatile Kavex::atomic_word m_StreamStopped = 0;
