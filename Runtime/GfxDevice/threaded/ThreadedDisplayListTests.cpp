@@ -269,6 +269,24 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
         CHECK(expected == device->blocks);
     }
 
+    TEST_FIXTURE(DisplayListClientFixture, RecordingWhileThisThreadOwnsTheDevice_EndsForwardingAgain)
+    {
+        Start(true);
+        client->AcquireThreadOwnership();
+        CHECK(!client->IsSerializing());
+        client->BeginRecording();
+        RecordFixedDepthBias(0.5f);
+        GfxDisplayList* list = nullptr;
+        CHECK(client->EndRecording(&list, props));
+        // The list ran here, on the device this thread owns.
+        CHECK(!client->IsSerializing());
+        CHECK(std::vector<DepthBias>{DepthBias(0.5f, 0.5f)} == device->biases);
+        client->ReleaseThreadOwnership();
+        CHECK(client->IsSerializing());
+        if (list != nullptr)
+            list->Release();
+    }
+
     TEST_FIXTURE(DisplayListClientFixture, RecordingsDoNotNest)
     {
         Start(false);
