@@ -7,7 +7,10 @@
 
 // A list runs to its return inside the command that calls it: the caller's
 // stream (the ring, a chained or an asynchronous stream, or the list that
-// calls it) is taken up again exactly where the call was read.
+// calls it) is taken up again exactly where the call was read. The current
+// stream is left alone: the run loop's stream is not the list's, and a
+// thread that owns the device runs lists here while the render thread
+// waits on the ring.
 void GfxDeviceWorker::CallImmediate(ThreadedDisplayList* list)
 {
     list->AddRef();
@@ -18,12 +21,10 @@ void GfxDeviceWorker::CallImmediate(ThreadedDisplayList* list)
         list->Release();
         return;
     }
-    ThreadedStreamBuffer* const caller = m_CurrentStream;
     ThreadedStreamBuffer& view = m_CallStreams[depth];
     const DisplayListPatchableData& data = list->GetPatchableData();
     view.CreateReadOnly(data.GetData(), static_cast<unsigned>(data.GetDataSize()));
     m_CallStack[depth] = list;
-    m_CurrentStream = &view;
     m_CallDepth = depth + 1;
     while (m_CallDepth > depth && !IsStreamStopped())
         RunCommand(view);
@@ -36,7 +37,6 @@ void GfxDeviceWorker::CallImmediate(ThreadedDisplayList* list)
         m_CallStack[m_CallDepth] = nullptr;
         unreturned->Release();
     }
-    m_CurrentStream = caller;
 }
 
 bool GfxDeviceWorker::RunDisplayListCommand(GfxCommand command)
