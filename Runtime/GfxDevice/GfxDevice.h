@@ -120,9 +120,9 @@ public:
     virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& /*state*/) { return nullptr; }
     virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& /*state*/) { return nullptr; }
     virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& /*state*/) { return nullptr; }
-    virtual void SetBlendState(const DeviceBlendState* state) { (void)state; }
-    virtual void SetRasterState(const DeviceRasterState* state) { (void)state; }
-    virtual void SetDepthState(const DeviceDepthState* state) { (void)state; }
+    virtual void SetBlendState(const DeviceBlendState* /*state*/) {}
+    virtual void SetRasterState(const DeviceRasterState* /*state*/) {}
+    virtual void SetDepthState(const DeviceDepthState* /*state*/) {}
     virtual void SetStencilState(const DeviceStencilState* /*state*/, int /*stencilRef*/) {}
     // The stencil reference to use while a skipped stencil state is active.
     virtual void SetStencilRefWhenStencilWasSkipped(int stencilRef) { m_StencilRefWhenSkipped = stencilRef; }
@@ -174,7 +174,7 @@ public:
     // clip z mapped from [-1, 1] to [0, 1] ([1, 0] with reversed z).
     virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool useGLConvention, bool invertY) const;
     // Swaps front and back faces (a mirroring transform).
-    virtual void SetBackfaceMode(bool backface) { (void)backface; }
+    virtual void SetBackfaceMode(bool /*backface*/) {}
     const Matrix4x4f& GetInverseViewMatrix() const { return m_BuiltinParamValues.GetMatrixParam(kShaderMatInvView); }
     const Matrix4x4f& GetViewProjectionMatrix() const
     {
@@ -200,7 +200,7 @@ public:
     virtual RectInt GetViewport() const { return m_Viewport; }
     // The scissor rectangle, in the active target's pixels; disabled at
     // start.
-    virtual void SetScissorRect(const RectInt& rect) { (void)rect; }
+    virtual void SetScissorRect(const RectInt& /*rect*/) {}
     virtual void DisableScissor() {}
     virtual bool IsScissorEnabled() const { return false; }
     virtual RectInt GetScissorRect() const { return RectInt(); }
@@ -212,7 +212,7 @@ public:
     // The per-draw property values of the next shaders: Copied reads the
     // sheet during the call; Shared lets a recording device keep a reference
     // (the base copies).
-    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) { (void)properties; }
+    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& /*properties*/) {}
     virtual void SetShaderPropertiesShared(const ShaderPropertySheet& properties)
     {
         SetShaderPropertiesCopied(properties);
@@ -232,7 +232,7 @@ public:
     }
     virtual bool IsShaderActive(ShaderType /*stage*/) const { return false; }
     // Releases the device's data of a sub-program that is going away.
-    virtual void DestroySubProgram(Trexel::SubProgram* subProgram) { (void)subProgram; }
+    virtual void DestroySubProgram(Trexel::SubProgram* /*subProgram*/) {}
     virtual void DestroyGpuProgram(const GpuProgram* program);
     // Fills the constant buffer named name with size bytes of data; with
     // null data a device creates the buffer.
@@ -272,7 +272,7 @@ public:
     virtual bool ShouldJobsSyncAtEndOfFrame() { return false; }
     virtual bool IsPureThreaded() { return false; }
     virtual void EndAsyncJobFrame() {}
-    virtual void SwapDynamicVBOBuffers(uint32_t frameIndex) { (void)frameIndex; }
+    virtual void SwapDynamicVBOBuffers(uint32_t /*frameIndex*/) {}
 
     // Adds one batch of that kind to the frame's statistics (time in ticks
     // of the platform's counter, for dynamic batches).
@@ -288,7 +288,7 @@ public:
     // CPU), its update from the bone matrices, and the skin of a vertex
     // stream into destination.
     virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() { return nullptr; }
-    virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer) { (void)poseBuffer; }
+    virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* /*poseBuffer*/) {}
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* /*poseBuffer*/, SkinMeshInfo* /*skin*/) {}
     virtual void SkinOnGPU(const VertexStreamSource& /*source*/, GfxBuffer* /*skinBuffer*/,
                            GPUSkinPoseBuffer* /*poseBuffer*/, GfxBuffer* /*destination*/, int /*vertexCount*/,
@@ -313,9 +313,9 @@ public:
     virtual void ResolveColorSurface(RenderSurfaceBase* /*src*/, RenderSurfaceBase* /*dst*/) {}
     virtual void ResolveDepthIntoTexture(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/) {}
     // The surface's contents are not needed any more.
-    virtual void DiscardContents(RenderSurfaceBase*& surface) { (void)surface; }
+    virtual void DiscardContents(RenderSurfaceBase*& /*surface*/) {}
     virtual void IgnoreNextUnresolveOnCurrentRenderTarget() {}
-    virtual void IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface) { (void)surface; }
+    virtual void IgnoreNextUnresolveOnRS(RenderSurfaceBase* /*surface*/) {}
     // The active targets: colour surface index, the depth surface and the
     // colour count; null and 0 on a device that keeps none.
     virtual RenderSurfaceBase* GetActiveRenderColorSurface(int /*index*/) const { return nullptr; }
@@ -374,7 +374,7 @@ protected:
     {
     }
     // Releases the device's objects of a surface (not the record).
-    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) { (void)surface; }
+    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* /*surface*/) {}
 
 public:
     // Copies the common description (the device's part too, on devices that
@@ -423,7 +423,7 @@ public:
     {
     }
     // Releases the texture's GPU object; an unknown id is ignored.
-    virtual void DeleteTexture(TextureID texture) { (void)texture; }
+    virtual void DeleteTexture(TextureID /*texture*/) {}
     // elementSize bytes per slice (per face for cube arrays).
     virtual void UploadTexture2DArray(TextureID /*texture*/, const uint8_t* /*data*/, size_t /*elementSize*/,
                                       int /*width*/, int /*height*/, int /*sliceCount*/, int32_t /*format*/,
@@ -435,7 +435,7 @@ public:
                                         uint32_t /*uploadFlags*/)
     {
     }
-    virtual void GenerateRenderSurfaceMips(RenderSurfaceBase* surface) { (void)surface; }
+    virtual void GenerateRenderSurfaceMips(RenderSurfaceBase* /*surface*/) {}
     // Whole texture; one element (slice or face) and mip; a region of it.
     virtual void CopyTexture(TextureID /*src*/, TextureID /*dst*/) {}
     virtual void CopyTexture(TextureID /*src*/, int /*srcElement*/, int /*srcMip*/, int /*srcMipCount*/,
@@ -468,7 +468,7 @@ public:
     virtual void EndFrame() { m_InsideFrame = false; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     // Shows the back buffer; pass is the blit material's pass, -1 for none.
-    virtual void PresentFrame(int pass) { (void)pass; }
+    virtual void PresentFrame(int /*pass*/) {}
     // A lost device is invalid until HandleInvalidState restores it (true).
     virtual bool IsValidState() { return true; }
     virtual bool HandleInvalidState() { return true; }
@@ -482,7 +482,7 @@ public:
     // thread may wait for, Next the one the next insert gives; 0 means none.
     virtual uint32_t InsertCPUFence() { return 0; }
     virtual uint32_t GetNextCPUFence() { return 0; }
-    virtual void WaitOnCPUFence(uint32_t fence) { (void)fence; }
+    virtual void WaitOnCPUFence(uint32_t /*fence*/) {}
     // Lets a thread other than the render thread use the real device in
     // between.
     virtual void AcquireThreadOwnership() {}
@@ -510,7 +510,7 @@ public:
     virtual void BeforeDrawCall() {}
     virtual void AfterDrawCall() {}
     // The API context the device draws into from now on.
-    virtual void SetActiveContext(void* context) { (void)context; }
+    virtual void SetActiveContext(void* /*context*/) {}
 
     // The frame's statistics: reset, enabled from the start of the frame,
     // disabled at its end (which adds the time since). Save and Restore copy
@@ -537,14 +537,14 @@ public:
     }
     float GetGlobalDepthBias() const { return m_GlobalDepthBias; }
     float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
-    virtual void BeginProfileEvent(ProfilerInformation* marker) { (void)marker; }
-    virtual void EndProfileEvent(ProfilerInformation* marker) { (void)marker; }
+    virtual void BeginProfileEvent(ProfilerInformation* /*marker*/) {}
+    virtual void EndProfileEvent(ProfilerInformation* /*marker*/) {}
     virtual void ProfileControl(GfxProfileControl /*control*/, uint32_t /*param*/) {}
 
     // GPU timer queries; a device without them makes none (null). Begin and
     // End bracket the frame's measurements.
     virtual GfxTimerQuery* CreateTimerQuery() { return nullptr; }
-    virtual void DeleteTimerQuery(GfxTimerQuery* query) { (void)query; }
+    virtual void DeleteTimerQuery(GfxTimerQuery* /*query*/) {}
     virtual void BeginTimerQueries() {}
     virtual void EndTimerQueries() {}
     virtual bool TimerQueriesIsActive() { return false; }
@@ -555,7 +555,7 @@ public:
     virtual void SetBufferName(GfxBuffer* /*buffer*/, const char* /*name*/) {}
     virtual void SetGpuProgramName(GpuProgram* /*program*/, const char* /*name*/) {}
     // What the next draw or dispatch is, for frame capture.
-    virtual void SetNextDrawCallType(GfxDrawCallType type) { (void)type; }
+    virtual void SetNextDrawCallType(GfxDrawCallType /*type*/) {}
     virtual void SetNextComputeInfo(int /*shaderId*/, const Trexel::FastPropertyName& /*kernel*/, int /*x*/, int /*y*/,
                                     int /*z*/)
     {
@@ -615,7 +615,7 @@ public:
     {
         return ComputeProgramHandle();
     }
-    virtual void DestroyComputeProgram(ComputeProgramHandle& program) { (void)program; }
+    virtual void DestroyComputeProgram(ComputeProgramHandle& /*program*/) {}
     // Fills in the kernel's and its buffers' and parameters' bindings as the
     // device's compiled program has them.
     virtual void ResolveComputeProgramResources(ComputeProgramHandle /*program*/, ComputeShaderKernel& /*kernel*/,
@@ -655,7 +655,7 @@ public:
                                         const ComputeBufferCounter* /*outBufferCounters*/)
     {
     }
-    virtual void SetComputeProgram(ComputeProgramHandle program) { (void)program; }
+    virtual void SetComputeProgram(ComputeProgramHandle /*program*/) {}
     virtual void DispatchComputeProgram(ComputeProgramHandle /*program*/, unsigned /*threadGroupsX*/,
                                         unsigned /*threadGroupsY*/, unsigned /*threadGroupsZ*/)
     {
@@ -680,7 +680,7 @@ public:
     }
 
     // The eye drawn next (0 left, 1 right).
-    virtual void SetStereoTarget(int eye) { (void)eye; }
+    virtual void SetStereoTarget(int /*eye*/) {}
     virtual void SetSinglePassStereo(SinglePassStereo mode) { m_SinglePassStereo = mode; }
     SinglePassStereo GetSinglePassStereo() const { return m_SinglePassStereo; }
     // Passes the event to the VR device; false without one (there is none
@@ -691,7 +691,7 @@ public:
     virtual int GetMultiGPUCount() { return 1; }
     virtual int GetCurrentGPU() { return 0; }
     virtual bool ActivateDisplay(unsigned /*displayIndex*/) { return false; }
-    virtual void SetDisplayTarget(int displayIndex) { (void)displayIndex; }
+    virtual void SetDisplayTarget(int /*displayIndex*/) {}
 
     // The context block (built-in values through the global depth bias):
     // Store copies it out, Apply in; CopyContextDataFrom takes other's.
@@ -714,7 +714,7 @@ protected:
     // once, by GetDynamicVBO.
     virtual DynamicVBO* CreateDynamicVBO() { return nullptr; }
     // What a device does with targets SetRenderTargets accepted.
-    virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) { (void)setup; }
+    virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& /*setup*/) {}
 
 public:
     // Buffer registry: buffers made by this device, the device's own streams
