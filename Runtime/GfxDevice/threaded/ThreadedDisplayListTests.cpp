@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedClientTestFixture.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Utilities/Format.h"
 
 namespace
 {
@@ -291,6 +292,44 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
             list->Release();
     }
 #endif
+
+    TEST_FIXTURE(DisplayListClientFixture, ListsNestedDeeperThanTheWorkerHolds_DropTheInnermostCall)
+    {
+        Start(false);
+        const int capacity = client->GetGfxDeviceWorker()->GetCallDepthCapacity();
+        // Each list sets its own bias, then calls the one before it; ending a
+        // recording runs it, so the last one runs capacity + 1 lists deep.
+        std::vector<GfxDisplayList*> lists;
+        for (int i = 0; i <= capacity; ++i)
+        {
+            client->BeginRecording();
+            RecordFixedDepthBias(static_cast<float>(i));
+            if (!lists.empty())
+                lists.back()->Call(props);
+            if (i == capacity)
+            {
+                device->biases.clear();
+                ExpectFailureTriggeredByTest(
+                    Testing::kExpectFailureError,
+                    Format("Display lists called more than %d deep: the innermost call is dropped", capacity)
+                        .c_str());
+            }
+            GfxDisplayList* list = nullptr;
+            client->EndRecording(&list, props);
+            CHECK(list != nullptr);
+            if (list == nullptr)
+                break;
+            lists.push_back(list);
+        }
+        // The outermost list and the capacity - 1 below it ran; list 0 not.
+        std::vector<DepthBias> expected;
+        for (int i = capacity; i >= 1; --i)
+            expected.push_back(DepthBias(static_cast<float>(i), static_cast<float>(i)));
+        CHECK(expected == device->biases);
+        for (GfxDisplayList* list : lists)
+            list->Release();
+        CHECK_EQUAL(0, client->GetGfxDeviceWorker()->GetCallDepth());
+    }
 
     TEST_FIXTURE(DisplayListClientFixture, RecordingsDoNotNest)
     {
