@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class GfxDeviceWorker;
+class ThreadedDisplayList;
 struct ClientDeviceRenderSurface;
 class GpuProgramParameters;
 class ThreadedVertexDeclarationCache;
@@ -80,6 +81,9 @@ struct DisplayListContext
     dynamic_array<uint32_t> copiedPropertyBlockOffsets;
     dynamic_array<uint32_t> sharedPropertyBlockOffsets;
     GfxPatchInfo patchInfo;
+    // The display lists called while recording, one reference each; the
+    // list the recording becomes takes them over.
+    dynamic_array<ThreadedDisplayList*> calledDisplayLists;
     // The frame debugger's copy of the last states selected, by their
     // descriptions' bytes.
     uint32_t frameDebuggerStateMask = 0;
@@ -280,9 +284,39 @@ public:
 
     // -- Display lists
 
+    // Records every following call into the recording context's growable
+    // queue, even when not threaded, until EndRecording. Recordings do not
+    // nest: false (and nothing changes) while one is open.
+    bool BeginRecording() override;
+    // Ends the recording and replays it once with `props`, so what was
+    // recorded also happens now. Stores the new list (one reference, the
+    // caller's) in `out` and returns true; when the recording did something
+    // that must happen only once, stores null and returns false. False and
+    // null without an open recording.
+    bool EndRecording(GfxDisplayList** out, const ShaderPropertySheet& props) override;
+
     // -- Timer queries
 
+    // A ThreadedTimerQuery bound to this client; delete it with
+    // DeleteTimerQuery on the same client.
+    GfxTimerQuery* CreateTimerQuery() override;
+    void DeleteTimerQuery(GfxTimerQuery* query) override;
+    // Recorded (EndTimerQueries publishes) or forwarded. The render thread
+    // collects the results of earlier measurements at every begin.
+    void BeginTimerQueries() override;
+    void EndTimerQueries() override;
+
     // -- Dynamic vertex buffer
+
+    // Ends the frame of the real device's dynamic buffer: recorded (and
+    // published) for the render thread, or forwarded.
+    void SwapDynamicVBOBuffers(uint32_t frameIndex) override;
+
+protected:
+    // A ThreadedDynamicVBO bound to this client and the calling thread.
+    DynamicVBO* CreateDynamicVBO() override;
+
+public:
 
 protected:
     // The write helpers every recording override uses, on the current

@@ -82,6 +82,20 @@ public:
     // Reads one command from `stream` and runs it; false when the stream
     // stopped on it.
     bool RunCommand(ThreadedStreamBuffer& stream);
+    // Runs a display list on the calling thread up to its return, holding a
+    // reference meanwhile; then the stream that was current goes on. Lists
+    // run inside one another up to the call-depth capacity; a deeper call
+    // is logged and dropped.
+    void CallImmediate(ThreadedDisplayList* list);
+
+    // The timer queries measured whose results were not stored yet; the
+    // render thread's (or, while the client owns the device, the client's).
+    std::deque<GfxTimerQueryState*>& GetPendingTimerQueries() { return m_PendingTimerQueries; }
+    // Stores the results of the oldest queries while they have one.
+    void PollTimerQueries();
+    // Asks the oldest query once (waiting for the GPU with `wait`); whether
+    // its result was stored.
+    bool PollNextTimerQuery(bool wait);
 
     // The reply semaphore.
     void Signal() { SignalEvent(kEventTypeReply); }

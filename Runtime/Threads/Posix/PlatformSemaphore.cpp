@@ -3,6 +3,33 @@
 #include <cerrno>
 #include <ctime>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
+namespace
+{
+// The thread sanitizer sees sem_post and sem_wait, but not sem_clockwait:
+// a signal taken by the timed wait is told to it as the release and
+// acquire it is.
+inline void AnnounceSignal(sem_t* semaphore)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(semaphore);
+#else
+    (void)semaphore;
+#endif
+}
+inline void AnnounceTakenSignal(sem_t* semaphore)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(semaphore);
+#else
+    (void)semaphore;
+#endif
+}
+} // namespace
+
 void PlatformSemaphore::Create()
 {
     m_Created = sem_init(&m_Semaphore, 0, 0) == 0;
@@ -36,7 +63,10 @@ bool PlatformSemaphore::WaitForSignal(unsigned milliseconds)
     for (;;)
     {
         if (sem_clockwait(&m_Semaphore, CLOCK_MONOTONIC, &deadline) == 0)
+        {
+            AnnounceTakenSignal(&m_Semaphore);
             return true;
+        }
         if (errno != EINTR)
             return false;
     }
@@ -44,5 +74,6 @@ bool PlatformSemaphore::WaitForSignal(unsigned milliseconds)
 
 void PlatformSemaphore::Signal()
 {
+    AnnounceSignal(&m_Semaphore);
     sem_post(&m_Semaphore);
 }
