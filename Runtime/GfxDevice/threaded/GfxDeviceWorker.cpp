@@ -160,6 +160,7 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     const int32_t id = ReadGfxCommand(stream);
     ThreadedStreamBuffer* const outer = m_CommandStream;
     m_CommandStream = &stream;
+    ++m_RunDepth;
     const GfxCommand command = static_cast<GfxCommand>(id);
     // The worker's own commands first: an id that is no command falls
     // through its switch, and only then is the table asked, so that no
@@ -170,13 +171,16 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
                   RunTextureCommand(command) || RunDisplayListCommand(command) || RunTimerCommand(command) ||
                   RunDynamicVBOCommand(command);
     m_CommandStream = outer;
-    if (!handled)
-    {
+    if (handled)
+        m_LastCommand = id;
+    else
         RunCommandExt(m_LastCommand, id, stream);
-        return false;
+    if (--m_RunDepth == 0 && m_SignalAfterCommand)
+    {
+        m_SignalAfterCommand = false;
+        Signal();
     }
-    m_LastCommand = id;
-    return true;
+    return handled;
 }
 
 void GfxDeviceWorker::RunCommandExt(int lastCommand, int command, ThreadedStreamBuffer& stream)
@@ -527,7 +531,7 @@ bool GfxDeviceWorker::RunCoreCommand(GfxCommand command)
         case kGfxCmd_ReleaseOwnershipOnRenderThread:
             device->ReleaseThreadOwnership();
             m_OwnsDevice = false;
-            Signal();
+            m_SignalAfterCommand = true;
             return true;
         default:
             return false;

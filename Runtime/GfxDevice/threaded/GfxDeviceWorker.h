@@ -185,6 +185,12 @@ protected:
     CreateGpuProgramQueue m_CreateGpuProgramQueue;
     int m_LastCommand = 0;
     ThreadedStreamBuffer* m_CommandStream = nullptr;
+    // Commands being run, nested through display-list calls.
+    int m_RunDepth = 0;
+    // The hand-over of the device: its signal waits until the outermost
+    // command's bookkeeping is written, since the thread it wakes then runs
+    // commands on this worker itself.
+    bool m_SignalAfterCommand = false;
     volatile Kavex::atomic_word m_StreamStopped = 0;
     volatile Kavex::atomic_word m_QuitStoppedStream = 0;
 };

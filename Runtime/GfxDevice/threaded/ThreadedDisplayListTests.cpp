@@ -270,10 +270,6 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
         CHECK(expected == device->blocks);
     }
 
-// The worker still writes its command bookkeeping after it signalled the
-// hand-over of the device, while this thread already runs commands on it:
-// the sanitizer build leaves the case out until that is ordered.
-#if !defined(__SANITIZE_THREAD__)
     TEST_FIXTURE(DisplayListClientFixture, RecordingWhileThisThreadOwnsTheDevice_EndsForwardingAgain)
     {
         Start(true);
@@ -291,7 +287,6 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
         if (list != nullptr)
             list->Release();
     }
-#endif
 
     TEST_FIXTURE(DisplayListClientFixture, ListsNestedDeeperThanTheWorkerHolds_DropTheInnermostCall)
     {
