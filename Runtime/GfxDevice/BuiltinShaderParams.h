@@ -40,6 +40,8 @@ enum BuiltinShaderMatrixParam
 {
     kShaderMatProj = 0,
     kShaderMatView = 1,
+    kShaderMatInvView = 2,
+    kShaderMatViewProj = 3,
     kShaderMatWorldToShadow = 6,
     kShaderMatProbeVolumeWorldToObject = 18,
     kShaderMatCount = 19

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <cstring>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Logging/Assertions.h"
@@ -8,6 +10,7 @@
 
 namespace
 {
+const int kCustomBlitEventId = 6;
 GfxDevicePluginHooks s_GfxPluginHooks = {nullptr, nullptr, nullptr};
 // The last identifiers handed out; the first texture is 11.
 volatile Kavex::atomic_word s_TextureIDGenerator = 10;
@@ -246,6 +249,75 @@ void GfxDevice::InsertCustomMarkerCallbackAndData(void (*callback)(int eventId, 
     BeforePluginRender();
     callback(eventId, data);
     AfterPluginRender();
+}
+
+void GfxDevice::InsertCustomBlitCallbackAndData(void (*callback)(int eventId, void* data),
+                                                KavexRenderingExtCustomBlitParams& params)
+{
+    // Event 6 is the blit event plugins know.
+    InsertCustomMarkerCallbackAndData(callback, kCustomBlitEventId, &params, 0);
+}
+
+int GfxDevice::GetActiveRenderTargets(RenderSurfaceBase* (&colors)[kMaxSupportedRenderTargets],
+                                      RenderSurfaceBase*& depth) const
+{
+    int count = GetActiveRenderTargetCount();
+    count = count < 0 ? 0 : (count > kMaxSupportedRenderTargets ? kMaxSupportedRenderTargets : count);
+    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+        colors[i] = i < count ? GetActiveRenderColorSurface(i) : nullptr;
+    depth = GetActiveRenderDepthSurface();
+    return count;
+}
+
+int GfxDevice::GetActiveRenderSurfaceWidth() const
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr ? surface->width : 0;
+}
+
+int GfxDevice::GetActiveRenderSurfaceHeight() const
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr ? surface->height : 0;
+}
+
+bool GfxDevice::IsRenderingToBackBuffer() const
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr && surface->backBuffer;
+}
+
+void GfxDevice::AddBatchStats(GfxBatchStatsType type, int primitives, int vertices, int objects, uint64_t time)
+{
+    // The statistics keep no batching time of their own yet.
+    (void)time;
+    switch (type)
+    {
+    case kGfxBatchStatsDynamic:
+        m_Stats.AddBatch(&GfxDeviceStats::DrawStats::dynamicBatches, objects, primitives, vertices);
+        break;
+    case kGfxBatchStatsStatic:
+        m_Stats.AddBatch(&GfxDeviceStats::DrawStats::staticBatches, objects, primitives, vertices);
+        break;
+    case kGfxBatchStatsInstanced:
+        m_Stats.AddBatch(&GfxDeviceStats::DrawStats::instancedBatches, objects, primitives, vertices);
+        break;
+    }
+}
+
+bool GfxDevice::SendVRDeviceEvent(uint32_t event, uint32_t value)
+{
+    // This player has no VR device to hand the event to.
+    (void)event;
+    (void)value;
+    return false;
+}
+
+bool GfxDevice::SendVRDeviceEvent(uint32_t event, float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof(bits));
+    return SendVRDeviceEvent(event, bits);
 }
 
 void GfxDeviceWaitForAllRenderJobsToComplete() {}

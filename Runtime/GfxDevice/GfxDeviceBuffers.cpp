@@ -23,11 +23,12 @@ size_t NextPowerOfTwo(size_t value)
 
 GfxDevice::GfxDevice(GfxDeviceRenderer renderer) : m_Renderer(renderer)
 {
-    m_BufferList.m_Prev = m_BufferList.m_Next = &m_BufferList;
+    OnCreate();
 }
 
 GfxDevice::~GfxDevice()
 {
+    DeleteDynamicVBO();
     for (GfxBuffer* buffer : m_DefaultVertexBuffers)
         GfxDevice::DeleteBuffer(buffer);
     // Buffers their owners still hold are unlisted, not freed: their links

@@ -13,6 +13,28 @@ Matrix4x4f MultiplyTransforms(const Matrix4x4f& lhs, const Matrix4x4f& rhs)
 }
 } // namespace
 
+// The four matrices programs read as built-in values live in the device's
+// built-in table, so they are set where the programs look.
+Matrix4x4f& GfxDevice::View()
+{
+    return m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView);
+}
+
+Matrix4x4f& GfxDevice::InverseView()
+{
+    return m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatInvView);
+}
+
+Matrix4x4f& GfxDevice::DeviceProjection()
+{
+    return m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj);
+}
+
+Matrix4x4f& GfxDevice::ViewProjection()
+{
+    return m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj);
+}
+
 void GfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_WorldMatrix = matrix;
@@ -28,20 +50,20 @@ void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, TransformType ty
 void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
 {
     m_WorldViewMatrixStale = true;
-    m_ViewMatrix = matrix;
-    InvertMatrix4x4_General3D(matrix.GetPtr(), m_InverseViewMatrix.GetPtr());
+    View() = matrix;
+    InvertMatrix4x4_General3D(matrix.GetPtr(), InverseView().GetPtr());
     m_WorldMatrix.SetIdentity();
-    m_ViewProjectionMatrix = MultiplyTransforms(m_DeviceProjectionMatrix, m_ViewMatrix);
+    ViewProjection() = MultiplyTransforms(DeviceProjection(), View());
     m_TransformChanged |= kTransformChangedView;
 }
 
 void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    m_DeviceProjectionMatrix = matrix;
+    DeviceProjection() = matrix;
     // The concrete device behind a client knows its API's convention.
     const GfxDevice* real = GetUncheckedRealGfxDevice();
     (real != nullptr ? real : this)
-        ->CalculateDeviceProjectionMatrix(m_DeviceProjectionMatrix, GetGraphicsCaps().usesOpenGLTextureCoords,
+        ->CalculateDeviceProjectionMatrix(DeviceProjection(), GetGraphicsCaps().usesOpenGLTextureCoords,
                                           m_InvertProjectionMatrix);
     m_ProjectionMatrix = matrix;
     m_TransformChanged |= kTransformChangedProjection;
@@ -49,7 +71,7 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
 
 void GfxDevice::UpdateViewProjectionMatrix()
 {
-    m_ViewProjectionMatrix = MultiplyTransforms(m_DeviceProjectionMatrix, m_ViewMatrix);
+    ViewProjection() = MultiplyTransforms(DeviceProjection(), View());
 }
 
 void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool useGLConvention, bool invertY) const
@@ -76,8 +98,8 @@ void GfxDevice::SetInvertProjectionMatrix(bool invert)
         return;
     m_InvertProjectionMatrix = invert;
     // The y scale and offset only; the rest of the y row stays.
-    m_DeviceProjectionMatrix.Get(1, 1) = -m_DeviceProjectionMatrix.Get(1, 1);
-    m_DeviceProjectionMatrix.Get(1, 3) = -m_DeviceProjectionMatrix.Get(1, 3);
+    DeviceProjection().Get(1, 1) = -DeviceProjection().Get(1, 1);
+    DeviceProjection().Get(1, 3) = -DeviceProjection().Get(1, 3);
     m_TransformChanged |= kTransformChangedProjection;
     UpdateViewProjectionMatrix();
 }
@@ -86,7 +108,7 @@ const Matrix4x4f& GfxDevice::GetWorldViewMatrix() const
 {
     if (m_WorldViewMatrixStale)
     {
-        m_WorldViewMatrix = MultiplyTransforms(m_ViewMatrix, m_WorldMatrix);
+        m_WorldViewMatrix = MultiplyTransforms(GetViewMatrix(), m_WorldMatrix);
         m_WorldViewMatrixStale = false;
     }
     return m_WorldViewMatrix;

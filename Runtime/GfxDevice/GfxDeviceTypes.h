@@ -124,3 +124,116 @@ struct GfxRenderTargetSetup
     RenderBufferLoadAction colorLoadAction[kMaxSupportedRenderTargets] = {};
     RenderBufferLoadAction depthLoadAction = kRenderBufferLoad;
 };
+
+// Single-pass stereo rendering; the client keeps the mode.
+enum SinglePassStereo : int32_t
+{
+    kSinglePassStereoNone = 0,
+    kSinglePassStereoSideBySide = 1,
+    kSinglePassStereoInstancing = 2
+};
+
+// How a texture upload's data is handed over; bits.
+enum TextureUploadFlags : uint32_t
+{
+    kUploadTextureDefault = 0,
+    kUploadTextureDataByPointer = 1, // the data outlives the upload
+    kUploadTextureDontUseSubImage = 2,
+    kUploadTextureOSDrawingCompatible = 4,
+    kUploadTextureLinearData = 8
+};
+
+// What a texture's pixels mean to the sampler.
+enum TextureUsageMode : int32_t
+{
+    kTexUsageNone = 0,
+    kTexUsageLightmapDoubleLDR = 1,
+    kTexUsageLightmapRGBM = 2,
+    kTexUsageNormalmapDXT5nm = 3,
+    kTexUsageNormalmapPlain = 4
+};
+
+// How a render surface is used when it moves into or out of fast memory.
+enum SurfaceUsage : int32_t
+{
+    kSurfaceUsageDefault = 0,
+    kSurfaceUsageRenderTarget = 1
+};
+
+// Which parts of a surface move into fast memory; bits.
+enum FastMemoryFlags : uint32_t
+{
+    kFastMemoryNone = 0,
+    kFastMemorySpillTop = 1,
+    kFastMemoryFinalTarget = 2
+};
+
+// What the next draw call is for (frame capture and statistics).
+enum GfxDrawCallType : int32_t
+{
+    kGfxDrawCallTypeUnknown = 0,
+    kGfxDrawCallTypeMesh = 1,
+    kGfxDrawCallTypeDynamic = 2,
+    kGfxDrawCallTypeImmediate = 3,
+    kGfxDrawCallTypeCompute = 4
+};
+
+// The batch counters AddBatchStats adds to.
+enum GfxBatchStatsType : int32_t
+{
+    kGfxBatchStatsDynamic = 0,
+    kGfxBatchStatsStatic = 1,
+    kGfxBatchStatsInstanced = 2
+};
+
+// Pointer-sized opaque handles of a device's compute programs and compute
+// constant buffers; null is none.
+struct ComputeProgramHandle
+{
+    void* object = nullptr;
+    bool IsValid() const { return object != nullptr; }
+};
+struct ConstantBufferHandle
+{
+    void* object = nullptr;
+    bool IsValid() const { return object != nullptr; }
+};
+
+// The hidden counter of an append or counter compute buffer as a kernel
+// binds it.
+struct ComputeBufferCounter
+{
+    int32_t bindIndex = -1;
+    int32_t offset = 0;
+};
+
+// The tile size a sparse texture is made of.
+struct SparseTextureTileSize
+{
+    int32_t width = 1;
+    int32_t height = 1;
+};
+
+class GfxBuffer;
+
+// One vertex stream of a draw: the buffer holding it and its vertex size.
+struct VertexStreamSource
+{
+    GfxBuffer* buffer = nullptr;
+    uint32_t stride = 0; // bytes
+};
+
+// One range of a DrawBuffers call. With an index buffer, indexCount
+// indices from byte firstIndexByte, each added to baseVertex; without,
+// vertexCount vertices from firstVertex. vertexCount bounds the vertices
+// the indices reach either way (statistics).
+struct DrawBuffersRange
+{
+    int32_t topology = 0; // GfxPrimitiveType
+    uint32_t firstIndexByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    uint32_t instanceCount = 0; // 0 draws once without instancing
+};

@@ -47,9 +47,9 @@ public:
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
     // The recorded colour surface i, or the default colour surface when
     // that slot is empty; the same for depth. The count is the set-up's.
-    RenderSurfaceBase* GetActiveRenderColorSurface(int index) const;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() const;
-    int GetActiveRenderTargetCount() const { return m_ActiveColorSurfaceCount; }
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override { return m_ActiveColorSurfaceCount; }
 
     // The two back-buffer surfaces every null device starts with.
     static RenderSurfaceBase* GetDefaultColorSurface();
