@@ -143,11 +143,10 @@ GfxDeviceClient::~GfxDeviceClient()
     m_BackBufferColor = nullptr;
     m_BackBufferDepth = nullptr;
 
+    if (m_MainThreadCommandQueue == m_DisplayListStack[0].commandQueue)
+        m_MainThreadCommandQueue = nullptr;
     DeleteQueueObject(m_DisplayListStack[1].commandQueue);
     DeleteQueueObject(m_DisplayListStack[0].commandQueue);
-    if (m_MainThreadCommandQueue != nullptr && m_CommandQueue == nullptr &&
-        Thread::CurrentThreadIsMainThread())
-        m_MainThreadCommandQueue = nullptr;
 }
 
 void GfxDeviceClient::AllocCommandQueue(size_t size)

@@ -89,7 +89,14 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
 {
     if (invert == m_InvertProjectionMatrix)
         return;
-    GfxDevice::SetInvertProjectionMatrix(invert);
+    // The base's flip, but with its own view-projection update: the
+    // virtual one would send an update the real device makes itself when
+    // it flips.
+    m_InvertProjectionMatrix = invert;
+    m_DeviceProjectionMatrix.Get(1, 1) = -m_DeviceProjectionMatrix.Get(1, 1);
+    m_DeviceProjectionMatrix.Get(1, 3) = -m_DeviceProjectionMatrix.Get(1, 3);
+    m_TransformChanged |= kTransformChangedProjection;
+    GfxDevice::UpdateViewProjectionMatrix();
     SendInvertProjectionMatrixCommand(invert);
 }
 

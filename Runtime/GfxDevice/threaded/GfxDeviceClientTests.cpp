@@ -1,0 +1,540 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadNameTestHelper.h"
+#include "Runtime/Threads/ThreadTestUtility.h"
+#include "Runtime/Utilities/Format.h"
+
+namespace GfxCommandsTest
+{
+// The null device that remembers what reached it, in order, as text, so
+// that the three ways of reaching a device can be compared call for call.
+// Written by whichever thread runs the device; read by the test only after
+// a wait on the worker (or once the worker is gone).
+class GfxDeviceFake : public GfxDeviceNull
+{
+public:
+    std::map<TextureID, intptr_t> nativeTextures;
+    size_t receivedDataBytes = 0;
+    bool frameEnded = false;
+    std::vector<core::string> calls;
+    // What CaptureScreenshot writes into every byte.
+    uint8_t screenshotByte = 0x5A;
+
+    void InvalidateState() override { calls.push_back("InvalidateState"); }
+    void SetUserBackfaceMode(bool enable) override { calls.push_back(Format("SetUserBackfaceMode %d", enable)); }
+    void SetForceCullMode(int cullMode) override { calls.push_back(Format("SetForceCullMode %d", cullMode)); }
+    void SetGlobalDepthBias(float bias, float slopeBias) override
+    {
+        calls.push_back(Format("SetGlobalDepthBias %g %g", bias, slopeBias));
+    }
+    void SetMaxBufferedFrames(int frames) override { calls.push_back(Format("SetMaxBufferedFrames %d", frames)); }
+    void BeginFrame() override { calls.push_back("BeginFrame"); }
+    void EndFrame() override
+    {
+        calls.push_back("EndFrame");
+        frameEnded = true;
+    }
+    void ResetFrameStats() override { calls.push_back("ResetFrameStats"); }
+    void BeginFrameStats() override { calls.push_back("BeginFrameStats"); }
+    void EndFrameStats() override { calls.push_back("EndFrameStats"); }
+    void SaveDrawStats() override { calls.push_back("SaveDrawStats"); }
+    void RestoreDrawStats() override { calls.push_back("RestoreDrawStats"); }
+    void SetSRGBWrite(bool enable) override { calls.push_back(Format("SetSRGBWrite %d", enable)); }
+    void SetWorldMatrix(const Matrix4x4f& matrix) override { calls.push_back("SetWorldMatrix " + Text(matrix)); }
+    void SetViewMatrix(const Matrix4x4f& matrix) override { calls.push_back("SetViewMatrix " + Text(matrix)); }
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override
+    {
+        calls.push_back("SetProjectionMatrix " + Text(matrix));
+    }
+    void UpdateViewProjectionMatrix() override { calls.push_back("UpdateViewProjectionMatrix"); }
+    void SetInvertProjectionMatrix(bool invert) override
+    {
+        calls.push_back(Format("SetInvertProjectionMatrix %d", invert));
+    }
+    void SetBackfaceMode(bool backface) override { calls.push_back(Format("SetBackfaceMode %d", backface)); }
+    void SetViewport(const RectInt& rect) override
+    {
+        calls.push_back(Format("SetViewport %d %d %d %d", rect.x, rect.y, rect.width, rect.height));
+    }
+    void PresentFrame(int pass) override { calls.push_back(Format("PresentFrame %d", pass)); }
+    void FinishRendering() override { calls.push_back("FinishRendering"); }
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override
+    {
+        calls.push_back(Format("CaptureScreenshot %d %d %d %d", x, y, width, height));
+        memset(rgba, screenshotByte, static_cast<size_t>(width) * height * 4);
+        return true;
+    }
+
+    static core::string Text(const Matrix4x4f& matrix)
+    {
+        core::string text;
+        for (int i = 0; i < 16; ++i)
+            text += Format(i == 0 ? "%g" : ",%g", matrix.GetPtr()[i]);
+        return text;
+    }
+};
+
+enum ClientMode
+{
+    kClientModeDirect,
+    kClientModeThreaded,
+    kClientModeSingleThreaded
+};
+const char* const kClientModeNames[] = {"direct", "threaded client", "single-threaded client"};
+
+// The longest any one client operation of these tests may take; a wait that
+// never returns ends the run here rather than hanging it.
+const double kBoundSeconds = 30.0;
+
+struct BoundedCall
+{
+    std::function<void()> call;
+    volatile Kavex::atomic_word done = 0;
+
+    static void* Entry(void* self)
+    {
+        BoundedCall* bounded = static_cast<BoundedCall*>(self);
+        bounded->call();
+        atomic_store_explicit(&bounded->done, 1, Kavex::memory_order_release);
+        return nullptr;
+    }
+};
+
+// Runs `call` (which may block on the render thread) on a thread of its
+// own, and waits for it at most kBoundSeconds.
+void RunBounded(const char* what, std::function<void()> call)
+{
+    BoundedCall bounded;
+    bounded.call = std::move(call);
+    Thread thread;
+    thread.SetName("GfxTestCaller");
+    CHECK(thread.Run(BoundedCall::Entry, &bounded));
+    const bool returned =
+        WaitUntil([&] { return atomic_load_explicit(&bounded.done, Kavex::memory_order_acquire) != 0; },
+                  kBoundSeconds);
+    if (!returned)
+        FatalErrorString(Format("%s did not return within %g seconds", what, kBoundSeconds));
+    thread.WaitForExit(false);
+}
+
+// Saves and clears the current and real devices and the threading mode,
+// and makes the device the calls go to: the fake itself, or a client over
+// it (threaded: its worker's render thread runs the fake).
+struct ClientFixture
+{
+    GfxDevice* savedDevice = SetGfxDevice(nullptr);
+    GfxDevice* savedRealDevice = GetUncheckedRealGfxDevice();
+    GfxThreadingMode savedMode = GetGfxThreadingMode();
+    GfxDeviceFake* fake = nullptr;
+    GfxDeviceClient* client = nullptr;
+    GfxDevice* device = nullptr;
+
+    ClientFixture() { SetRealGfxDeviceNoAssert(nullptr); }
+    ~ClientFixture()
+    {
+        Destroy();
+        SetRealGfxDeviceNoAssert(savedRealDevice);
+        SetGfxDevice(savedDevice);
+        SetGfxThreadingMode(savedMode);
+    }
+
+    void Create(ClientMode mode, size_t ringSize = 32768)
+    {
+        fake = new (kMemGfxDevice, 16, "GfxDeviceFake", "GfxDeviceFake", __FILE__, __LINE__) GfxDeviceFake();
+        if (mode == kClientModeDirect)
+        {
+            device = fake;
+            return;
+        }
+        const bool threaded = mode == kClientModeThreaded;
+        SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded);
+        client = new (kMemGfxDevice, 32, "GfxClientDevice", "GfxClientDevice", __FILE__, __LINE__)
+            GfxDeviceClient(kMemGfxDevice, threaded, threaded ? kGfxCreateDeviceThreaded : kGfxCreateDeviceNone,
+                            ringSize);
+        GfxDeviceWorker* worker = client->GetGfxDeviceWorker();
+        worker->StartupTests(fake, threaded, false);
+        client->SetRealGfxDevice(fake);
+        device = client;
+    }
+
+    // Deleting a client stops its worker, which deletes the fake.
+    void Destroy()
+    {
+        if (client != nullptr)
+        {
+            GfxDeviceClient* dying = client;
+            RunBounded("Destroying the client", [dying] { KAVEX_DELETE(dying, kMemGfxDevice); });
+        }
+        else if (fake != nullptr)
+            KAVEX_DELETE(fake, kMemGfxDevice);
+        client = nullptr;
+        fake = nullptr;
+        device = nullptr;
+    }
+
+    // Returns once the worker ran everything recorded so far.
+    void Sync()
+    {
+        if (client != nullptr)
+            RunBounded("FinishRendering", [this] { client->FinishRendering(); });
+    }
+    // The fake's calls without the FinishRendering that Sync adds.
+    std::vector<core::string> CallsBeforeSync() const
+    {
+        std::vector<core::string> calls = fake->calls;
+        if (client != nullptr && !calls.empty() && calls.back() == "FinishRendering")
+            calls.pop_back();
+        return calls;
+    }
+};
+
+struct Fixture : ClientFixture
+{
+    Fixture() { Create(kClientModeThreaded); }
+};
+
+// Puts words no operation writes into the client's current queue.
+void WriteRawWord(GfxDeviceClient& client, uint32_t word)
+{
+    WriteGfxItem(*client.GetCommandQueue(), word);
+}
+
+Matrix4x4f MatrixCountingFrom(float first)
+{
+    Matrix4x4f matrix;
+    for (int i = 0; i < 16; ++i)
+        matrix.GetPtr()[i] = first + i;
+    return matrix;
+}
+
+// Device calls and what the real device must receive for each, whichever
+// way it is reached.
+struct DeviceCall
+{
+    std::vector<const char*> received;
+    std::function<void(GfxDevice&)> call;
+};
+
+std::vector<DeviceCall> MakeDeviceCallTable()
+{
+    const Matrix4x4f world = MatrixCountingFrom(1.0f);
+    const Matrix4x4f view = MatrixCountingFrom(-8.0f);
+    const Matrix4x4f projection = MatrixCountingFrom(0.5f);
+    return {
+        {{"SetViewport 1 2 30 40"}, [](GfxDevice& d) { d.SetViewport(RectInt(1, 2, 30, 40)); }},
+        {{"SetSRGBWrite 1"}, [](GfxDevice& d) { d.SetSRGBWrite(true); }},
+        {{"SetUserBackfaceMode 1"}, [](GfxDevice& d) { d.SetUserBackfaceMode(true); }},
+        {{"SetForceCullMode 2"}, [](GfxDevice& d) { d.SetForceCullMode(2); }},
+        {{"SetBackfaceMode 1"}, [](GfxDevice& d) { d.SetBackfaceMode(true); }},
+        {{"SetGlobalDepthBias 1.5 -2.25"}, [](GfxDevice& d) { d.SetGlobalDepthBias(1.5f, -2.25f); }},
+        {{"SetMaxBufferedFrames 3"}, [](GfxDevice& d) { d.SetMaxBufferedFrames(3); }},
+        {{"SetInvertProjectionMatrix 1"}, [](GfxDevice& d) { d.SetInvertProjectionMatrix(true); }},
+        {{"SetWorldMatrix 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"},
+         [world](GfxDevice& d) { d.SetWorldMatrix(world); }},
+        {{"SetViewMatrix -8,-7,-6,-5,-4,-3,-2,-1,0,1,2,3,4,5,6,7"}, [view](GfxDevice& d) { d.SetViewMatrix(view); }},
+        {{"SetProjectionMatrix 0.5,1.5,2.5,3.5,4.5,5.5,6.5,7.5,8.5,9.5,10.5,11.5,12.5,13.5,14.5,15.5"},
+         [projection](GfxDevice& d) { d.SetProjectionMatrix(projection); }},
+        {{"UpdateViewProjectionMatrix"}, [](GfxDevice& d) { d.UpdateViewProjectionMatrix(); }},
+        {{"InvalidateState"}, [](GfxDevice& d) { d.InvalidateState(); }},
+        {{"ResetFrameStats", "BeginFrameStats", "EndFrameStats", "SaveDrawStats", "RestoreDrawStats"},
+         [](GfxDevice& d)
+         {
+             d.ResetFrameStats();
+             d.BeginFrameStats();
+             d.EndFrameStats();
+             d.SaveDrawStats();
+             d.RestoreDrawStats();
+         }},
+        {{"BeginFrame", "EndFrame", "PresentFrame -1"},
+         [](GfxDevice& d)
+         {
+             d.BeginFrame();
+             d.EndFrame();
+             d.PresentFrame(-1);
+         }},
+        {{"PresentFrame 5"}, [](GfxDevice& d) { d.PresentFrame(5); }},
+    };
+}
+} // namespace GfxCommandsTest
+
+using namespace GfxCommandsTest;
+
+UNIT_TEST_SUITE(GfxDeviceClient)
+{
+    // The same device calls reach the real device, in the same order and
+    // with the same values, whether they are made on it, forwarded by a
+    // single-threaded client or run by the render thread.
+    TEST(DeviceCalls_ArriveTheSameInEveryThreadingMode)
+    {
+        const std::vector<DeviceCall> table = MakeDeviceCallTable();
+        for (ClientMode mode : {kClientModeDirect, kClientModeThreaded, kClientModeSingleThreaded})
+        {
+            ClientFixture fixture;
+            fixture.Create(mode);
+            std::vector<core::string> expected;
+            for (const DeviceCall& row : table)
+            {
+                row.call(*fixture.device);
+                for (const char* call : row.received)
+                    expected.push_back(call);
+            }
+            fixture.Sync();
+            const std::vector<core::string> received = fixture.CallsBeforeSync();
+            CHECK_EQUAL(expected.size(), received.size());
+            for (size_t i = 0; i < expected.size() && i < received.size(); ++i)
+                if (expected[i] != received[i])
+                {
+                    CHECK_EQUAL(expected[i], received[i]);
+                    printf_console("in mode %s\n", kClientModeNames[mode]);
+                }
+        }
+    }
+
+    // A read-back waits for the render thread: the caller's pixels are
+    // written and the device's answer returned before the call returns.
+    TEST(CaptureScreenshot_ReturnsTheDevicesPixelsAndAnswer)
+    {
+        for (ClientMode mode : {kClientModeThreaded, kClientModeSingleThreaded})
+        {
+            ClientFixture fixture;
+            fixture.Create(mode);
+            uint8_t pixels[2 * 3 * 4];
+            memset(pixels, 0, sizeof(pixels));
+            bool result = false;
+            RunBounded("CaptureScreenshot",
+                       [&] { result = fixture.device->CaptureScreenshot(4, 5, 2, 3, pixels); });
+            CHECK(result);
+            for (uint8_t byte : pixels)
+                CHECK_EQUAL(fixture.fake->screenshotByte, byte);
+            CHECK_EQUAL(1u, fixture.fake->calls.size());
+            CHECK_EQUAL("CaptureScreenshot 4 5 2 3", fixture.fake->calls.back());
+        }
+    }
+
+    // The getters answer the last value set at once, before the render
+    // thread ran anything: none of them asks it.
+    TEST_FIXTURE(Fixture, Getters_AnswerTheLastValuesSetWithoutTheRenderThread)
+    {
+        GfxDeviceClient& c = *client;
+        CHECK(!c.IsScissorEnabled());
+        c.SetViewport(RectInt(1, 2, 3, 4));
+        c.SetScissorRect(RectInt(5, 6, 7, 8));
+        c.SetWireframe(true);
+        c.SetSRGBWrite(true);
+        CHECK(c.GetViewport() == RectInt(1, 2, 3, 4));
+        CHECK(c.GetScissorRect() == RectInt(5, 6, 7, 8));
+        CHECK(c.IsScissorEnabled());
+        CHECK(c.GetWireframe());
+        CHECK(c.GetSRGBWrite());
+        c.DisableScissor();
+        CHECK(!c.IsScissorEnabled());
+    }
+
+    // Setting the projection flip to the value it has already records
+    // nothing; a change is sent once.
+    TEST_FIXTURE(Fixture, SetInvertProjectionMatrix_SendsOnlyChanges)
+    {
+        GfxDeviceClient& c = *client;
+        c.SetInvertProjectionMatrix(false);
+        c.SetInvertProjectionMatrix(true);
+        c.SetInvertProjectionMatrix(true);
+        Sync();
+        const std::vector<core::string> calls = CallsBeforeSync();
+        CHECK_EQUAL(1u, calls.size());
+        CHECK_EQUAL("SetInvertProjectionMatrix 1", calls.empty() ? core::string() : calls[0]);
+    }
+
+    // Two presents without a frame between them: only the first asks the
+    // render thread to signal, and BeginFrame waits for that signal, so the
+    // caller runs at most one present ahead.
+    TEST_FIXTURE(Fixture, PresentFrame_KeepsTheCallerAtMostOnePresentAhead)
+    {
+        GfxDeviceClient& c = *client;
+        c.PresentFrame(-1);
+        CHECK(c.IsPresentPending());
+        c.PresentFrame(-1);
+        CHECK_EQUAL(2, c.GetPresentFrameID());
+        RunBounded("BeginFrame", [&] { c.BeginFrame(); });
+        CHECK(!c.IsPresentPending());
+        Sync();
+        CHECK(c.GetGfxDeviceWorker()->DidPresentFrame(2));
+        CHECK(!c.GetGfxDeviceWorker()->DidPresentFrame(1));
+    }
+
+    // EndFrame outside a frame reaches nothing.
+    TEST_FIXTURE(Fixture, EndFrame_WithoutBeginFrame_RecordsNothing)
+    {
+        client->EndFrame();
+        Sync();
+        CHECK(CallsBeforeSync().empty());
+        CHECK(!fake->frameEnded);
+    }
+
+    // Fences count from 1, and a fence not yet issued is refused rather
+    // than waited for; a single-threaded client issues none.
+    TEST(CPUFences_CountFromOneAndRefuseTheUnissued)
+    {
+        {
+            ClientFixture fixture;
+            fixture.Create(kClientModeThreaded);
+            GfxDeviceClient& client = *fixture.client;
+            CHECK_EQUAL(1u, client.GetNextCPUFence());
+            const uint32_t first = client.InsertCPUFence();
+            CHECK_EQUAL(1u, first);
+            CHECK_EQUAL(2u, client.GetNextCPUFence());
+            RunBounded("WaitOnCPUFence", [&] { client.WaitOnCPUFence(first); });
+            CHECK(static_cast<int32_t>(client.GetGfxDeviceWorker()->GetPassedCPUFence() - first) >= 0);
+
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "CPU fence is invalid or very old!");
+            RunBounded("WaitOnCPUFence of the next fence", [&] { client.WaitOnCPUFence(client.GetNextCPUFence()); });
+        }
+        {
+            ClientFixture fixture;
+            fixture.Create(kClientModeSingleThreaded);
+            CHECK_EQUAL(0u, fixture.client->GetNextCPUFence());
+            CHECK_EQUAL(0u, fixture.client->InsertCPUFence());
+            fixture.client->WaitOnCPUFence(7);
+        }
+    }
+
+    // Nested ownership hands the real device over once: the calls in
+    // between reach it directly on the caller's thread, and the render
+    // thread has it back after the last release.
+    TEST_FIXTURE(Fixture, ThreadOwnership_NestsAndForwardsInBetween)
+    {
+        GfxDeviceClient& c = *client;
+        GfxDeviceWorker& worker = *c.GetGfxDeviceWorker();
+        RunBounded("AcquireThreadOwnership", [&] {
+            c.AcquireThreadOwnership();
+            c.AcquireThreadOwnership();
+        });
+        CHECK(!c.IsSerializing());
+        CHECK(!worker.OwnsDevice());
+        c.SetViewport(RectInt(9, 9, 9, 9));
+        CHECK_EQUAL(1u, fake->calls.size());
+        RunBounded("ReleaseThreadOwnership", [&] { c.ReleaseThreadOwnership(); });
+        CHECK(!c.IsSerializing());
+        RunBounded("ReleaseThreadOwnership", [&] { c.ReleaseThreadOwnership(); });
+        CHECK(c.IsSerializing());
+        CHECK(worker.OwnsDevice());
+    }
+
+    // Destroying a threaded client sends the quit command, waits for the
+    // worker to leave its loop and joins the render thread, which is gone
+    // afterwards.
+    TEST(Destruction_StopsAndJoinsTheRenderThread)
+    {
+        const char* const name = "KavexGfxDeviceWorker";
+        const int before = CountThreadsOfThisProcessNamed(name);
+        ClientFixture fixture;
+        fixture.Create(kClientModeThreaded);
+        CHECK_EQUAL(before + 1, WaitForThreadsOfThisProcessNamed(name, before + 1));
+        fixture.Destroy();
+        CHECK_EQUAL(before, WaitForThreadsOfThisProcessNamed(name, before));
+    }
+
+    // Clients share one vertex-declaration cache; it outlives the first
+    // client while a second one exists.
+    TEST(VertexDeclarationCache_IsSharedAndOutlivesTheFirstClient)
+    {
+        ClientFixture first;
+        first.Create(kClientModeSingleThreaded);
+        ThreadedVertexDeclarationCache* cache = GfxDeviceClient::GetVertexDeclarationCache();
+        CHECK(cache != nullptr);
+        GfxDeviceClient* second = KAVEX_NEW(GfxDeviceClient, kMemGfxDevice)(
+            kMemGfxDevice, false, kGfxCreateDeviceNoWorker, 0);
+        CHECK(GfxDeviceClient::GetVertexDeclarationCache() == cache);
+        first.Destroy();
+        CHECK(GfxDeviceClient::GetVertexDeclarationCache() == cache);
+        KAVEX_DELETE(second, kMemGfxDevice);
+        CHECK(GfxDeviceClient::GetVertexDeclarationCache() == nullptr);
+    }
+}
+
+UNIT_TEST_SUITE(GfxDeviceWorker)
+{
+    // Reading a stream on the calling thread: an id that is no command
+    // stops the stream. The valid command after it is never run, and the
+    // worker reports the id with the command before it.
+    TEST(UnknownCommand_StopsTheStreamWithoutReadingOn)
+    {
+        ThreadedStreamBuffer recording(ThreadedStreamBuffer::kModeGrowable, 0, kMemDefault);
+        WriteGfxCommand(recording, kGfxCmd_SetViewport);
+        WriteGfxItem(recording, RectInt(1, 1, 1, 1));
+        WriteGfxItem<int32_t>(recording, 10021);
+        WriteGfxCommand(recording, kGfxCmd_SetViewport);
+        WriteGfxItem(recording, RectInt(2, 2, 2, 2));
+        ThreadedStreamBuffer view;
+        view.CreateReadOnly(recording.GetBuffer(), recording.GetCurrentSize());
+
+        ClientFixture fixture; // saves and restores the real device
+        GfxDeviceFake* fake = KAVEX_NEW(GfxDeviceFake, kMemGfxDevice)();
+        GfxDeviceWorker* worker =
+            CreateGfxDeviceWorker(GfxDeviceClient::kWorkerCallDepthCapacity, &view);
+        worker->StartupTests(fake, false, false);
+        CHECK(worker->RunCommand(view));
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Gfx command not handled: 10021 (Last command: 10027)");
+        CHECK(!worker->RunCommand(view));
+        CHECK(worker->IsStreamStopped());
+        CHECK_EQUAL(1u, fake->calls.size());
+        CHECK_EQUAL("SetViewport 1 1 1 1", fake->calls.empty() ? core::string() : fake->calls[0]);
+        // The worker destroys its device.
+        KAVEX_DELETE(worker, kMemGfxThread);
+    }
+
+    // The fence counter wraps past its largest value to 1, never 0, and
+    // waits compare by signed difference.
+    TEST(WaitOnCPUFence_ComparesBySignedDifference)
+    {
+        GfxDeviceWorker worker(GfxDeviceClient::kWorkerCallDepthCapacity, nullptr);
+        worker.WaitOnCPUFence(0);
+        worker.WaitOnCPUFence(0xFFFFFFF0u); // behind 0 by 16: passed
+    }
+}
+
+UNIT_TEST_SUITE(GfxCommandsTests)
+{
+    // Bytes that are no commands, on the threaded path: the device turns
+    // invalid, every wait of the client returns, writing on never blocks on
+    // a ring nobody reads, and the client still shuts down.
+    TEST_FIXTURE(Fixture, UnknownCommand_StopsTheRenderThreadsStreamAndMarksTheDeviceInvalid)
+    {
+        GfxDeviceClient& c = *client;
+        c.SetViewport(RectInt(3, 3, 3, 3));
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Gfx command not handled: 10172");
+        WriteRawWord(c, 10172);
+        // What would read as a command, had the worker gone on.
+        WriteRawWord(c, kGfxCmd_SetViewport);
+        for (int i = 0; i < 4; ++i)
+            WriteRawWord(c, 7);
+        c.SubmitCommands();
+        RunBounded("FinishRendering after the fault", [&] { c.FinishRendering(); });
+        CHECK(c.GetGfxDeviceWorker()->IsStreamStopped());
+        CHECK(!c.IsValidState());
+        CHECK(!c.HandleInvalidState());
+        // Four times the ring, all discarded.
+        RunBounded("Writing after the fault", [&] {
+            uint8_t block[128] = {};
+            for (int i = 0; i < 1024; ++i)
+                c.PerformTestWithData(block, sizeof(block));
+            c.WaitOnCPUFence(c.InsertCPUFence());
+        });
+        CHECK_EQUAL(1u, fake->calls.size());
+        CHECK_EQUAL("SetViewport 3 3 3 3", fake->calls.empty() ? core::string() : fake->calls[0]);
+    }
+}
