@@ -8,11 +8,11 @@ void GfxDeviceClient::InvalidateState()
     GfxDevice::InvalidateState();
     // As at construction: identity transforms, nothing stale.
     m_WorldMatrix = Matrix4x4f::identity;
-    m_ViewMatrix = Matrix4x4f::identity;
-    m_InverseViewMatrix = Matrix4x4f::identity;
+    View() = Matrix4x4f::identity;
+    InverseView() = Matrix4x4f::identity;
     m_ProjectionMatrix = Matrix4x4f::identity;
-    m_DeviceProjectionMatrix = Matrix4x4f::identity;
-    m_ViewProjectionMatrix = Matrix4x4f::identity;
+    DeviceProjection() = Matrix4x4f::identity;
+    ViewProjection() = Matrix4x4f::identity;
     m_WorldViewMatrix = Matrix4x4f::identity;
     m_WorldViewMatrixStale = false;
     m_TransformChanged = kTransformChangedView | kTransformChangedProjection;
@@ -93,8 +93,8 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
     // virtual one would send an update the real device makes itself when
     // it flips.
     m_InvertProjectionMatrix = invert;
-    m_DeviceProjectionMatrix.Get(1, 1) = -m_DeviceProjectionMatrix.Get(1, 1);
-    m_DeviceProjectionMatrix.Get(1, 3) = -m_DeviceProjectionMatrix.Get(1, 3);
+    DeviceProjection().Get(1, 1) = -DeviceProjection().Get(1, 1);
+    DeviceProjection().Get(1, 3) = -DeviceProjection().Get(1, 3);
     m_TransformChanged |= kTransformChangedProjection;
     GfxDevice::UpdateViewProjectionMatrix();
     SendInvertProjectionMatrixCommand(invert);

@@ -22,21 +22,21 @@ namespace
 // live in graphics-thread memory.
 const size_t kClientSurfaceAlignment = 16;
 
-ClientDeviceRenderSurface* AsClient(RenderSurfaceBase* surface)
+ClientDeviceRenderSurface* AsClientSurface(RenderSurfaceBase* surface)
 {
     return static_cast<ClientDeviceRenderSurface*>(surface);
 }
 
-RenderSurfaceBase* RealOf(RenderSurfaceBase* surface)
+RenderSurfaceBase* ClientRealOf(RenderSurfaceBase* surface)
 {
     return ClientDeviceRenderSurface::GetRealSurface(surface);
 }
 
 // The creation fields the real surface takes from the client's copy: the
 // common description, not the real device's own part.
-void CopyDescriptionToReal(const RenderSurfaceBase* client)
+void ClientCopyDescriptionToReal(const RenderSurfaceBase* client)
 {
-    RenderSurfaceBase* real = RealOf(const_cast<RenderSurfaceBase*>(client));
+    RenderSurfaceBase* real = ClientRealOf(const_cast<RenderSurfaceBase*>(client));
     if (real != nullptr)
         *real = *client;
 }
@@ -61,10 +61,10 @@ core::string ActiveProfilerPath()
     return core::string(kNoProfilerPath);
 }
 
-void SetUnresolveState(RenderSurfaceBase* surface, int32_t state)
+void SetClientUnresolveState(RenderSurfaceBase* surface, int32_t state)
 {
     if (surface != nullptr)
-        AsClient(surface)->unresolveState = state;
+        AsClientSurface(surface)->unresolveState = state;
 }
 } // namespace
 
@@ -98,14 +98,14 @@ void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface)
         return;
     if (!m_Serialize)
     {
-        if (m_RealDevice != nullptr && RealOf(surface) != nullptr)
-            m_RealDevice->DeallocRenderSurface(RealOf(surface));
-        KAVEX_DELETE(AsClient(surface), kMemGfxThread);
+        if (m_RealDevice != nullptr && ClientRealOf(surface) != nullptr)
+            m_RealDevice->DeallocRenderSurface(ClientRealOf(surface));
+        KAVEX_DELETE(AsClientSurface(surface), kMemGfxThread);
         return;
     }
     // The render thread frees both, after every earlier command used them.
     WriteCommand(kGfxCmd_DeallocRenderSurface);
-    WritePointer(AsClient(surface));
+    WritePointer(AsClientSurface(surface));
 }
 
 size_t GfxDeviceClient::RenderSurfaceStructMemorySize(bool colorSurface) const
@@ -136,17 +136,17 @@ bool GfxDeviceClient::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surfac
 {
     if (!m_Serialize)
     {
-        if (m_RealDevice == nullptr || RealOf(surface) == nullptr)
+        if (m_RealDevice == nullptr || ClientRealOf(surface) == nullptr)
             return true;
-        CopyDescriptionToReal(surface);
-        const bool created = m_RealDevice->CreateColorRenderSurfacePlatform(RealOf(surface), format);
+        ClientCopyDescriptionToReal(surface);
+        const bool created = m_RealDevice->CreateColorRenderSurfacePlatform(ClientRealOf(surface), format);
         if (!created)
-            RealOf(surface)->flags |= kSurfaceCreateNeverUsed;
+            ClientRealOf(surface)->flags |= kSurfaceCreateNeverUsed;
         return created;
     }
     // A failure is marked in both surfaces' flags by the render thread.
     WriteCommand(kGfxCmd_CreateColorRenderSurfacePlatform);
-    WritePointer(AsClient(surface));
+    WritePointer(AsClientSurface(surface));
     WriteItem<int32_t>(format);
     return true;
 }
@@ -155,16 +155,16 @@ bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surfac
 {
     if (!m_Serialize)
     {
-        if (m_RealDevice == nullptr || RealOf(surface) == nullptr)
+        if (m_RealDevice == nullptr || ClientRealOf(surface) == nullptr)
             return true;
-        CopyDescriptionToReal(surface);
-        const bool created = m_RealDevice->CreateDepthRenderSurfacePlatform(RealOf(surface), format);
+        ClientCopyDescriptionToReal(surface);
+        const bool created = m_RealDevice->CreateDepthRenderSurfacePlatform(ClientRealOf(surface), format);
         if (!created)
-            RealOf(surface)->flags |= kSurfaceCreateNeverUsed;
+            ClientRealOf(surface)->flags |= kSurfaceCreateNeverUsed;
         return created;
     }
     WriteCommand(kGfxCmd_CreateDepthRenderSurfacePlatform);
-    WritePointer(AsClient(surface));
+    WritePointer(AsClientSurface(surface));
     WriteItem<int32_t>(format);
     return true;
 }
@@ -173,14 +173,14 @@ void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, Tex
 {
     if (!m_Serialize)
     {
-        if (m_RealDevice == nullptr || RealOf(surface) == nullptr)
+        if (m_RealDevice == nullptr || ClientRealOf(surface) == nullptr)
             return;
-        CopyDescriptionToReal(surface);
-        m_RealDevice->AliasRenderSurfacePlatform(RealOf(surface), previous);
+        ClientCopyDescriptionToReal(surface);
+        m_RealDevice->AliasRenderSurfacePlatform(ClientRealOf(surface), previous);
         return;
     }
     WriteCommand(kGfxCmd_AliasRenderSurfacePlatform);
-    WritePointer(AsClient(surface));
+    WritePointer(AsClientSurface(surface));
     WriteItem(previous);
 }
 
@@ -188,24 +188,24 @@ void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
     if (!m_Serialize)
     {
-        if (m_RealDevice != nullptr && RealOf(surface) != nullptr)
-            m_RealDevice->DestroyRenderSurfacePlatform(RealOf(surface));
+        if (m_RealDevice != nullptr && ClientRealOf(surface) != nullptr)
+            m_RealDevice->DestroyRenderSurfacePlatform(ClientRealOf(surface));
         return;
     }
     WriteCommand(kGfxCmd_DestroyRenderSurfacePlatform);
-    WritePointer(AsClient(surface));
+    WritePointer(AsClientSurface(surface));
 }
 
 void GfxDeviceClient::SwitchColorRenderSurfaceOutOfFastMemoryPlatform(RenderSurfaceBase* surface, bool copyContents)
 {
     if (!m_Serialize)
     {
-        if (m_RealDevice != nullptr && RealOf(surface) != nullptr)
-            m_RealDevice->SwitchColorRenderSurfaceOutOfFastMemoryPlatform(RealOf(surface), copyContents);
+        if (m_RealDevice != nullptr && ClientRealOf(surface) != nullptr)
+            m_RealDevice->SwitchColorRenderSurfaceOutOfFastMemoryPlatform(ClientRealOf(surface), copyContents);
         return;
     }
     WriteCommand(kGfxCmd_SwitchColorRenderSurfaceOutOfFastMemoryPlatform);
-    WritePointer(AsClient(surface));
+    WritePointer(AsClientSurface(surface));
     WriteBool(copyContents);
 }
 
@@ -213,12 +213,12 @@ void GfxDeviceClient::SwitchDepthRenderSurfaceOutOfFastMemoryPlatform(RenderSurf
 {
     if (!m_Serialize)
     {
-        if (m_RealDevice != nullptr && RealOf(surface) != nullptr)
-            m_RealDevice->SwitchDepthRenderSurfaceOutOfFastMemoryPlatform(RealOf(surface), copyContents);
+        if (m_RealDevice != nullptr && ClientRealOf(surface) != nullptr)
+            m_RealDevice->SwitchDepthRenderSurfaceOutOfFastMemoryPlatform(ClientRealOf(surface), copyContents);
         return;
     }
     WriteCommand(kGfxCmd_SwitchDepthRenderSurfaceOutOfFastMemoryPlatform);
-    WritePointer(AsClient(surface));
+    WritePointer(AsClientSurface(surface));
     WriteBool(copyContents);
 }
 
@@ -228,13 +228,13 @@ void GfxDeviceClient::SwitchColorRenderSurfaceIntoFastMemoryPlatform(RenderSurfa
 {
     if (!m_Serialize)
     {
-        if (m_RealDevice != nullptr && RealOf(surface) != nullptr)
-            m_RealDevice->SwitchColorRenderSurfaceIntoFastMemoryPlatform(RealOf(surface), usage, flags,
+        if (m_RealDevice != nullptr && ClientRealOf(surface) != nullptr)
+            m_RealDevice->SwitchColorRenderSurfaceIntoFastMemoryPlatform(ClientRealOf(surface), usage, flags,
                                                                           copyContents, residency);
         return;
     }
     WriteCommand(kGfxCmd_SwitchColorRenderSurfaceIntoFastMemoryPlatform);
-    WritePointer(AsClient(surface));
+    WritePointer(AsClientSurface(surface));
     WriteItem<int32_t>(usage);
     WriteItem<uint32_t>(flags);
     WriteBool(copyContents);
@@ -247,13 +247,13 @@ void GfxDeviceClient::SwitchDepthRenderSurfaceIntoFastMemoryPlatform(RenderSurfa
 {
     if (!m_Serialize)
     {
-        if (m_RealDevice != nullptr && RealOf(surface) != nullptr)
-            m_RealDevice->SwitchDepthRenderSurfaceIntoFastMemoryPlatform(RealOf(surface), sampleable, usage, flags,
+        if (m_RealDevice != nullptr && ClientRealOf(surface) != nullptr)
+            m_RealDevice->SwitchDepthRenderSurfaceIntoFastMemoryPlatform(ClientRealOf(surface), sampleable, usage, flags,
                                                                           copyContents, residency);
         return;
     }
     WriteCommand(kGfxCmd_SwitchDepthRenderSurfaceIntoFastMemoryPlatform);
-    WritePointer(AsClient(surface));
+    WritePointer(AsClientSurface(surface));
     WriteBool(sampleable);
     WriteItem<int32_t>(usage);
     WriteItem<uint32_t>(flags);
@@ -265,7 +265,7 @@ void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
 {
     if (surface == nullptr)
         return;
-    ClientDeviceRenderSurface* client = AsClient(surface);
+    ClientDeviceRenderSurface* client = AsClientSurface(surface);
     client->unresolveState = ClientDeviceRenderSurface::kUnresolveNothing;
     client->loadAction = kRenderBufferDontCare;
     if (!m_Serialize)
@@ -283,12 +283,12 @@ void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags
 {
     if (!m_Serialize)
     {
-        if (m_RealDevice != nullptr && RealOf(surface) != nullptr)
-            m_RealDevice->SetSurfaceFlags(RealOf(surface), flags);
+        if (m_RealDevice != nullptr && ClientRealOf(surface) != nullptr)
+            m_RealDevice->SetSurfaceFlags(ClientRealOf(surface), flags);
         return;
     }
     WriteCommand(kGfxCmd_SetSurfaceFlags);
-    WritePointer(AsClient(surface));
+    WritePointer(AsClientSurface(surface));
     WriteItem(flags);
 }
 
@@ -312,13 +312,13 @@ void GfxDeviceClient::BeforeRenderTargetChange(int count, RenderSurfaceBase* con
         if (active == nullptr)
             continue;
         const bool kept = i < count && colors[i] != nullptr && colors[i]->textureID == active->textureID;
-        if (!kept && AsClient(active)->unresolveState != ClientDeviceRenderSurface::kUnresolveNothing)
-            AsClient(active)->unresolveState = ClientDeviceRenderSurface::kUnresolveLeftWithContents;
+        if (!kept && AsClientSurface(active)->unresolveState != ClientDeviceRenderSurface::kUnresolveNothing)
+            AsClientSurface(active)->unresolveState = ClientDeviceRenderSurface::kUnresolveLeftWithContents;
     }
     RenderSurfaceBase* activeDepth = m_ActiveRenderDepthSurface;
     if (activeDepth != nullptr && activeDepth != depth &&
-        AsClient(activeDepth)->unresolveState != ClientDeviceRenderSurface::kUnresolveNothing)
-        AsClient(activeDepth)->unresolveState = ClientDeviceRenderSurface::kUnresolveLeftWithContents;
+        AsClientSurface(activeDepth)->unresolveState != ClientDeviceRenderSurface::kUnresolveNothing)
+        AsClientSurface(activeDepth)->unresolveState = ClientDeviceRenderSurface::kUnresolveLeftWithContents;
 }
 
 void GfxDeviceClient::AfterRenderTargetChange()
@@ -355,10 +355,10 @@ void GfxDeviceClient::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
             real.color[i] = nullptr;
             continue;
         }
-        RenderSurfaceBase* surface = RealOf(setup.color[i]);
+        RenderSurfaceBase* surface = ClientRealOf(setup.color[i]);
         real.color[i] = surface != nullptr ? surface : m_RealDevice->GetBackBufferColorSurface();
     }
-    RenderSurfaceBase* depth = RealOf(setup.depth);
+    RenderSurfaceBase* depth = ClientRealOf(setup.depth);
     real.depth = depth != nullptr ? depth : m_RealDevice->GetBackBufferDepthSurface();
     m_RealDevice->SetRenderTargets(real);
 }
@@ -369,9 +369,9 @@ void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float 
     {
         if ((clearFlags & kGfxClearColor) != 0)
             for (RenderSurfaceBase* surface : m_ActiveRenderColorSurfaces)
-                SetUnresolveState(surface, ClientDeviceRenderSurface::kUnresolveCleared);
+                SetClientUnresolveState(surface, ClientDeviceRenderSurface::kUnresolveCleared);
         if ((clearFlags & (kGfxClearDepth | kGfxClearStencil)) != 0)
-            SetUnresolveState(m_ActiveRenderDepthSurface, ClientDeviceRenderSurface::kUnresolveCleared);
+            SetClientUnresolveState(m_ActiveRenderDepthSurface, ClientDeviceRenderSurface::kUnresolveCleared);
     }
     if (!m_Serialize)
     {
@@ -401,12 +401,12 @@ void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceB
     if (!m_Serialize)
     {
         if (m_RealDevice != nullptr)
-            m_RealDevice->ResolveColorSurface(RealOf(src), RealOf(dst));
+            m_RealDevice->ResolveColorSurface(ClientRealOf(src), ClientRealOf(dst));
         return;
     }
     WriteCommand(kGfxCmd_ResolveColorSurface);
-    WritePointer(AsClient(src));
-    WritePointer(AsClient(dst));
+    WritePointer(AsClientSurface(src));
+    WritePointer(AsClientSurface(dst));
 }
 
 void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -414,24 +414,24 @@ void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSu
     if (!m_Serialize)
     {
         if (m_RealDevice != nullptr)
-            m_RealDevice->ResolveDepthIntoTexture(RealOf(color), RealOf(depth));
+            m_RealDevice->ResolveDepthIntoTexture(ClientRealOf(color), ClientRealOf(depth));
         return;
     }
     WriteCommand(kGfxCmd_ResolveDepthIntoTexture);
-    WritePointer(AsClient(color));
-    WritePointer(AsClient(depth));
+    WritePointer(AsClientSurface(color));
+    WritePointer(AsClientSurface(depth));
 }
 
 void GfxDeviceClient::IgnoreNextUnresolveOnCurrentRenderTarget()
 {
     for (RenderSurfaceBase* surface : m_ActiveRenderColorSurfaces)
-        SetUnresolveState(surface, ClientDeviceRenderSurface::kUnresolveNothing);
-    SetUnresolveState(m_ActiveRenderDepthSurface, ClientDeviceRenderSurface::kUnresolveNothing);
+        SetClientUnresolveState(surface, ClientDeviceRenderSurface::kUnresolveNothing);
+    SetClientUnresolveState(m_ActiveRenderDepthSurface, ClientDeviceRenderSurface::kUnresolveNothing);
 }
 
 void GfxDeviceClient::IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface)
 {
-    SetUnresolveState(surface, ClientDeviceRenderSurface::kUnresolveNothing);
+    SetClientUnresolveState(surface, ClientDeviceRenderSurface::kUnresolveNothing);
 }
 
 void GfxDeviceClient::BeforeDrawCall()
@@ -444,14 +444,14 @@ void GfxDeviceClient::BeforeDrawCall()
     {
         if (surface == nullptr)
             continue;
-        ClientDeviceRenderSurface* client = AsClient(surface);
+        ClientDeviceRenderSurface* client = AsClientSurface(surface);
         if (client->unresolveState == ClientDeviceRenderSurface::kUnresolveLeftWithContents)
             reloadedColor = client;
         client->unresolveState = ClientDeviceRenderSurface::kUnresolveRendered;
     }
     if (m_ActiveRenderDepthSurface != nullptr)
     {
-        ClientDeviceRenderSurface* client = AsClient(m_ActiveRenderDepthSurface);
+        ClientDeviceRenderSurface* client = AsClientSurface(m_ActiveRenderDepthSurface);
         if (client->depthFormat != kDepthFormatNone &&
             client->unresolveState == ClientDeviceRenderSurface::kUnresolveLeftWithContents)
             reloadedDepth = client;
@@ -488,7 +488,7 @@ int GfxDeviceClient::GetActiveRenderSurfaceWidth() const
         return 0;
     if (color->width != 0)
         return color->width;
-    const RenderSurfaceBase* real = RealOf(const_cast<RenderSurfaceBase*>(color));
+    const RenderSurfaceBase* real = ClientRealOf(const_cast<RenderSurfaceBase*>(color));
     return real != nullptr ? real->width : 0;
 }
 
@@ -499,7 +499,7 @@ int GfxDeviceClient::GetActiveRenderSurfaceHeight() const
         return 0;
     if (color->height != 0)
         return color->height;
-    const RenderSurfaceBase* real = RealOf(const_cast<RenderSurfaceBase*>(color));
+    const RenderSurfaceBase* real = ClientRealOf(const_cast<RenderSurfaceBase*>(color));
     return real != nullptr ? real->height : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
+#include "Runtime/GfxDevice/threaded/GfxClientOpsPayloads.h"
 #include "Runtime/Logging/Assertions.h"
 
 // The client's texture uploads and copies. Textures are named by their
@@ -12,14 +13,14 @@
 
 namespace
 {
-uint32_t UploadByteCount(size_t bytes)
+uint32_t ClientUploadByteCount(size_t bytes)
 {
     // Sizes travel as 32-bit fields; a texture of 4 GiB cannot be uploaded.
     Assert(bytes <= UINT32_MAX);
     return static_cast<uint32_t>(bytes);
 }
 
-bool IsDataByPointer(uint32_t uploadFlags)
+bool IsUploadByPointer(uint32_t uploadFlags)
 {
     return (uploadFlags & kUploadTextureDataByPointer) != 0;
 }
@@ -45,7 +46,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimens
     GfxCmdUploadTexture2D record;
     record.texture = texture;
     record.dimension = dimension;
-    record.dataSize = UploadByteCount(static_cast<size_t>(dataSize));
+    record.dataSize = ClientUploadByteCount(static_cast<size_t>(dataSize));
     record.width = width;
     record.height = height;
     record.format = format;
@@ -54,7 +55,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimens
     record.usageMode = usageMode;
     WriteCommand(kGfxCmd_UploadTexture2D);
     WriteItem(record);
-    WriteBufferData(data, record.dataSize, IsDataByPointer(uploadFlags));
+    WriteBufferData(data, record.dataSize, IsUploadByPointer(uploadFlags));
 }
 
 void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
@@ -69,7 +70,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
     m_CurrentContext->notReusable = true;
     GfxCmdUploadTextureSubData2D record;
     record.texture = texture;
-    record.dataSize = UploadByteCount(static_cast<size_t>(dataSize));
+    record.dataSize = ClientUploadByteCount(static_cast<size_t>(dataSize));
     record.mipLevel = mipLevel;
     record.x = x;
     record.y = y;
@@ -95,7 +96,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
     m_CurrentContext->notReusable = true;
     GfxCmdUploadTextureCube record;
     record.texture = texture;
-    record.dataSize = UploadByteCount(static_cast<size_t>(dataSize));
+    record.dataSize = ClientUploadByteCount(static_cast<size_t>(dataSize));
     record.faceDataSize = faceDataSize;
     record.size = size;
     record.format = format;
@@ -103,7 +104,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
     record.uploadFlags = uploadFlags;
     WriteCommand(kGfxCmd_UploadTextureCube);
     WriteItem(record);
-    WriteBufferData(data, record.dataSize, IsDataByPointer(uploadFlags));
+    WriteBufferData(data, record.dataSize, IsUploadByPointer(uploadFlags));
 }
 
 void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
@@ -119,7 +120,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, in
     m_CurrentContext->notReusable = true;
     GfxCmdUploadTexture3D record;
     record.texture = texture;
-    record.dataSize = UploadByteCount(static_cast<size_t>(dataSize));
+    record.dataSize = ClientUploadByteCount(static_cast<size_t>(dataSize));
     record.width = width;
     record.height = height;
     record.depth = depth;
@@ -128,7 +129,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, in
     record.uploadFlags = uploadFlags;
     WriteCommand(kGfxCmd_UploadTexture3D);
     WriteItem(record);
-    WriteBufferData(data, record.dataSize, IsDataByPointer(uploadFlags));
+    WriteBufferData(data, record.dataSize, IsUploadByPointer(uploadFlags));
 }
 
 void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
@@ -146,7 +147,7 @@ void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* dat
     m_CurrentContext->notReusable = true;
     GfxCmdUploadTexture2DArray record;
     record.texture = texture;
-    record.elementSize = UploadByteCount(elementSize);
+    record.elementSize = ClientUploadByteCount(elementSize);
     record.width = width;
     record.height = height;
     record.sliceCount = sliceCount;
@@ -155,8 +156,8 @@ void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* dat
     record.uploadFlags = uploadFlags;
     WriteCommand(kGfxCmd_UploadTexture2DArray);
     WriteItem(record);
-    WriteBufferData(data, UploadByteCount(elementSize * static_cast<size_t>(sliceCount)),
-                    IsDataByPointer(uploadFlags));
+    WriteBufferData(data, ClientUploadByteCount(elementSize * static_cast<size_t>(sliceCount)),
+                    IsUploadByPointer(uploadFlags));
 }
 
 void GfxDeviceClient::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceDataSize, int size,
@@ -173,7 +174,7 @@ void GfxDeviceClient::UploadTextureCubeArray(TextureID texture, const uint8_t* d
     m_CurrentContext->notReusable = true;
     GfxCmdUploadTextureCubeArray record;
     record.texture = texture;
-    record.faceDataSize = UploadByteCount(faceDataSize);
+    record.faceDataSize = ClientUploadByteCount(faceDataSize);
     record.size = size;
     record.cubeCount = cubeCount;
     record.format = format;
@@ -181,8 +182,8 @@ void GfxDeviceClient::UploadTextureCubeArray(TextureID texture, const uint8_t* d
     record.uploadFlags = uploadFlags;
     WriteCommand(kGfxCmd_UploadTextureCubeArray);
     WriteItem(record);
-    WriteBufferData(data, UploadByteCount(faceDataSize * static_cast<size_t>(cubeCount) * 6),
-                    IsDataByPointer(uploadFlags));
+    WriteBufferData(data, ClientUploadByteCount(faceDataSize * static_cast<size_t>(cubeCount) * 6),
+                    IsUploadByPointer(uploadFlags));
 }
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)

@@ -12,20 +12,20 @@ namespace
 {
 ProfilerInformation kProfileSetRenderTarget("Gfx.SetRenderTarget", kProfilerRender);
 
-RenderSurfaceBase* RealOf(ClientDeviceRenderSurface* surface)
+RenderSurfaceBase* WorkerRealOf(ClientDeviceRenderSurface* surface)
 {
     return ClientDeviceRenderSurface::GetRealSurface(surface);
 }
 
 // The creation fields of the client's copy go to the real surface.
-void CopyDescriptionToReal(ClientDeviceRenderSurface* client)
+void WorkerCopyDescriptionToReal(ClientDeviceRenderSurface* client)
 {
     if (client != nullptr && client->internalHandle != nullptr)
         *client->internalHandle = static_cast<const RenderSurfaceBase&>(*client);
 }
 
 // A failed creation is reported in both surfaces' flags.
-void MarkCreationFailed(ClientDeviceRenderSurface* client)
+void WorkerMarkCreationFailed(ClientDeviceRenderSurface* client)
 {
     client->flags |= kSurfaceCreateNeverUsed;
     if (client->internalHandle != nullptr)
@@ -60,8 +60,8 @@ bool GfxDeviceWorker::RunSurfaceCommand(GfxCommand command)
         {
             ClientDeviceRenderSurface* dst = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
             ClientDeviceRenderSurface* src = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
-            if (RealOf(dst) != nullptr && RealOf(src) != nullptr)
-                device.CopyRenderSurfaceDesc(*RealOf(dst), *RealOf(src));
+            if (WorkerRealOf(dst) != nullptr && WorkerRealOf(src) != nullptr)
+                device.CopyRenderSurfaceDesc(*WorkerRealOf(dst), *WorkerRealOf(src));
             stream.ReadReleaseData();
             return true;
         }
@@ -70,7 +70,7 @@ bool GfxDeviceWorker::RunSurfaceCommand(GfxCommand command)
         {
             ClientDeviceRenderSurface* surface = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
             const int32_t format = ReadGfxItem<int32_t>(stream);
-            CopyDescriptionToReal(surface);
+            WorkerCopyDescriptionToReal(surface);
             bool created = false;
             if (surface->internalHandle != nullptr)
                 created = command == kGfxCmd_CreateColorRenderSurfacePlatform
@@ -78,7 +78,7 @@ bool GfxDeviceWorker::RunSurfaceCommand(GfxCommand command)
                               : device.CreateDepthRenderSurfacePlatform(surface->internalHandle,
                                                                         static_cast<DepthBufferFormat>(format));
             if (!created)
-                MarkCreationFailed(surface);
+                WorkerMarkCreationFailed(surface);
             stream.ReadReleaseData();
             return true;
         }
@@ -86,17 +86,17 @@ bool GfxDeviceWorker::RunSurfaceCommand(GfxCommand command)
         {
             ClientDeviceRenderSurface* surface = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
             const TextureID previous = ReadGfxItem<TextureID>(stream);
-            CopyDescriptionToReal(surface);
-            if (RealOf(surface) != nullptr)
-                device.AliasRenderSurfacePlatform(RealOf(surface), previous);
+            WorkerCopyDescriptionToReal(surface);
+            if (WorkerRealOf(surface) != nullptr)
+                device.AliasRenderSurfacePlatform(WorkerRealOf(surface), previous);
             stream.ReadReleaseData();
             return true;
         }
         case kGfxCmd_DestroyRenderSurfacePlatform:
         {
             ClientDeviceRenderSurface* surface = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
-            if (RealOf(surface) != nullptr)
-                device.DestroyRenderSurfacePlatform(RealOf(surface));
+            if (WorkerRealOf(surface) != nullptr)
+                device.DestroyRenderSurfacePlatform(WorkerRealOf(surface));
             stream.ReadReleaseData();
             return true;
         }
@@ -105,12 +105,12 @@ bool GfxDeviceWorker::RunSurfaceCommand(GfxCommand command)
         {
             ClientDeviceRenderSurface* surface = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
             const bool copyContents = ReadGfxBool(stream);
-            if (RealOf(surface) != nullptr)
+            if (WorkerRealOf(surface) != nullptr)
             {
                 if (command == kGfxCmd_SwitchColorRenderSurfaceOutOfFastMemoryPlatform)
-                    device.SwitchColorRenderSurfaceOutOfFastMemoryPlatform(RealOf(surface), copyContents);
+                    device.SwitchColorRenderSurfaceOutOfFastMemoryPlatform(WorkerRealOf(surface), copyContents);
                 else
-                    device.SwitchDepthRenderSurfaceOutOfFastMemoryPlatform(RealOf(surface), copyContents);
+                    device.SwitchDepthRenderSurfaceOutOfFastMemoryPlatform(WorkerRealOf(surface), copyContents);
             }
             stream.ReadReleaseData();
             return true;
@@ -122,8 +122,8 @@ bool GfxDeviceWorker::RunSurfaceCommand(GfxCommand command)
             const uint32_t flags = ReadGfxItem<uint32_t>(stream);
             const bool copyContents = ReadGfxBool(stream);
             const float residency = ReadGfxItem<float>(stream);
-            if (RealOf(surface) != nullptr)
-                device.SwitchColorRenderSurfaceIntoFastMemoryPlatform(RealOf(surface), usage, flags, copyContents,
+            if (WorkerRealOf(surface) != nullptr)
+                device.SwitchColorRenderSurfaceIntoFastMemoryPlatform(WorkerRealOf(surface), usage, flags, copyContents,
                                                                       residency);
             stream.ReadReleaseData();
             return true;
@@ -136,15 +136,15 @@ bool GfxDeviceWorker::RunSurfaceCommand(GfxCommand command)
             const uint32_t flags = ReadGfxItem<uint32_t>(stream);
             const bool copyContents = ReadGfxBool(stream);
             const float residency = ReadGfxItem<float>(stream);
-            if (RealOf(surface) != nullptr)
-                device.SwitchDepthRenderSurfaceIntoFastMemoryPlatform(RealOf(surface), sampleable, usage, flags,
+            if (WorkerRealOf(surface) != nullptr)
+                device.SwitchDepthRenderSurfaceIntoFastMemoryPlatform(WorkerRealOf(surface), sampleable, usage, flags,
                                                                       copyContents, residency);
             stream.ReadReleaseData();
             return true;
         }
         case kGfxCmd_DiscardContents:
         {
-            RenderSurfaceBase* real = RealOf(ReadGfxPointer<ClientDeviceRenderSurface*>(stream));
+            RenderSurfaceBase* real = WorkerRealOf(ReadGfxPointer<ClientDeviceRenderSurface*>(stream));
             if (real != nullptr)
                 device.DiscardContents(real);
             stream.ReadReleaseData();
@@ -154,8 +154,8 @@ bool GfxDeviceWorker::RunSurfaceCommand(GfxCommand command)
         {
             ClientDeviceRenderSurface* surface = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
             const uint32_t flags = ReadGfxItem<uint32_t>(stream);
-            if (RealOf(surface) != nullptr)
-                device.SetSurfaceFlags(RealOf(surface), flags);
+            if (WorkerRealOf(surface) != nullptr)
+                device.SetSurfaceFlags(WorkerRealOf(surface), flags);
             stream.ReadReleaseData();
             return true;
         }
@@ -168,10 +168,10 @@ bool GfxDeviceWorker::RunSurfaceCommand(GfxCommand command)
                                                                                : setup.colorCount;
             for (int i = 0; i < count; ++i)
             {
-                RenderSurfaceBase* real = RealOf(static_cast<ClientDeviceRenderSurface*>(setup.color[i]));
+                RenderSurfaceBase* real = WorkerRealOf(static_cast<ClientDeviceRenderSurface*>(setup.color[i]));
                 setup.color[i] = real != nullptr ? real : device.GetBackBufferColorSurface();
             }
-            RenderSurfaceBase* depth = RealOf(static_cast<ClientDeviceRenderSurface*>(setup.depth));
+            RenderSurfaceBase* depth = WorkerRealOf(static_cast<ClientDeviceRenderSurface*>(setup.depth));
             setup.depth = depth != nullptr ? depth : device.GetBackBufferDepthSurface();
             device.SetRenderTargets(setup);
             stream.ReadReleaseData();
@@ -192,7 +192,7 @@ bool GfxDeviceWorker::RunSurfaceCommand(GfxCommand command)
         {
             ClientDeviceRenderSurface* src = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
             ClientDeviceRenderSurface* dst = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
-            device.ResolveColorSurface(RealOf(src), RealOf(dst));
+            device.ResolveColorSurface(WorkerRealOf(src), WorkerRealOf(dst));
             stream.ReadReleaseData();
             return true;
         }
@@ -200,7 +200,7 @@ bool GfxDeviceWorker::RunSurfaceCommand(GfxCommand command)
         {
             ClientDeviceRenderSurface* color = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
             ClientDeviceRenderSurface* depth = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
-            device.ResolveDepthIntoTexture(RealOf(color), RealOf(depth));
+            device.ResolveDepthIntoTexture(WorkerRealOf(color), WorkerRealOf(depth));
             stream.ReadReleaseData();
             return true;
         }

@@ -12,7 +12,7 @@ namespace
 {
 ProfilerInformation kProfileUploadTexture("Gfx.UploadTexture", kProfilerRender);
 
-bool IsDataByPointer(uint32_t uploadFlags)
+bool IsWorkerUploadByPointer(uint32_t uploadFlags)
 {
     return (uploadFlags & kUploadTextureDataByPointer) != 0;
 }
@@ -28,7 +28,7 @@ bool GfxDeviceWorker::RunTextureCommand(GfxCommand command)
         {
             PROFILER_AUTO(kProfileUploadTexture);
             const GfxCmdUploadTexture2D r = ReadGfxItem<GfxCmdUploadTexture2D>(stream);
-            const void* data = ReadBufferData(stream, r.dataSize, IsDataByPointer(r.uploadFlags));
+            const void* data = ReadBufferData(stream, r.dataSize, IsWorkerUploadByPointer(r.uploadFlags));
             device.UploadTexture2D(r.texture, static_cast<TextureDimension>(r.dimension),
                                    static_cast<const uint8_t*>(data), static_cast<int>(r.dataSize), r.width, r.height,
                                    r.format, r.mipCount, r.uploadFlags, static_cast<TextureUsageMode>(r.usageMode));
@@ -51,7 +51,7 @@ bool GfxDeviceWorker::RunTextureCommand(GfxCommand command)
         {
             PROFILER_AUTO(kProfileUploadTexture);
             const GfxCmdUploadTextureCube r = ReadGfxItem<GfxCmdUploadTextureCube>(stream);
-            const void* data = ReadBufferData(stream, r.dataSize, IsDataByPointer(r.uploadFlags));
+            const void* data = ReadBufferData(stream, r.dataSize, IsWorkerUploadByPointer(r.uploadFlags));
             device.UploadTextureCube(r.texture, static_cast<const uint8_t*>(data), static_cast<int>(r.dataSize),
                                      r.faceDataSize, r.size, r.format, r.mipCount, r.uploadFlags);
             ReadBufferDataComplete();
@@ -62,7 +62,7 @@ bool GfxDeviceWorker::RunTextureCommand(GfxCommand command)
         {
             PROFILER_AUTO(kProfileUploadTexture);
             const GfxCmdUploadTexture3D r = ReadGfxItem<GfxCmdUploadTexture3D>(stream);
-            const void* data = ReadBufferData(stream, r.dataSize, IsDataByPointer(r.uploadFlags));
+            const void* data = ReadBufferData(stream, r.dataSize, IsWorkerUploadByPointer(r.uploadFlags));
             device.UploadTexture3D(r.texture, static_cast<const uint8_t*>(data), static_cast<int>(r.dataSize),
                                    r.width, r.height, r.depth, r.format, r.mipCount, r.uploadFlags);
             ReadBufferDataComplete();
@@ -74,7 +74,7 @@ bool GfxDeviceWorker::RunTextureCommand(GfxCommand command)
             PROFILER_AUTO(kProfileUploadTexture);
             const GfxCmdUploadTexture2DArray r = ReadGfxItem<GfxCmdUploadTexture2DArray>(stream);
             const uint32_t size = r.elementSize * static_cast<uint32_t>(r.sliceCount);
-            const void* data = ReadBufferData(stream, size, IsDataByPointer(r.uploadFlags));
+            const void* data = ReadBufferData(stream, size, IsWorkerUploadByPointer(r.uploadFlags));
             device.UploadTexture2DArray(r.texture, static_cast<const uint8_t*>(data), r.elementSize, r.width,
                                         r.height, r.sliceCount, r.format, r.mipCount, r.uploadFlags);
             ReadBufferDataComplete();
@@ -86,7 +86,7 @@ bool GfxDeviceWorker::RunTextureCommand(GfxCommand command)
             PROFILER_AUTO(kProfileUploadTexture);
             const GfxCmdUploadTextureCubeArray r = ReadGfxItem<GfxCmdUploadTextureCubeArray>(stream);
             const uint32_t size = r.faceDataSize * static_cast<uint32_t>(r.cubeCount) * 6u;
-            const void* data = ReadBufferData(stream, size, IsDataByPointer(r.uploadFlags));
+            const void* data = ReadBufferData(stream, size, IsWorkerUploadByPointer(r.uploadFlags));
             device.UploadTextureCubeArray(r.texture, static_cast<const uint8_t*>(data), r.faceDataSize, r.size,
                                           r.cubeCount, r.format, r.mipCount, r.uploadFlags);
             ReadBufferDataComplete();
