@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class ThreadedBuffer;
+class ThreadedGPUSkinPoseBuffer;
 struct ThreadedVertexDeclaration;
 
 // Payload records of the program, buffer, draw, surface and texture
@@ -45,3 +46,18 @@ struct GfxCmdCopyTextureRegion
     int32_t dstY;
 };
 static_assert(sizeof(GfxCmdCopyTextureRegion) == 56, "CopyTexture region record");
+
+// 10056 SkinOnGPU: the stream, the three buffers, the two counts, the
+// channels and the last-this-frame flag (b32).
+struct GfxCmdSkinOnGPU
+{
+    VertexStreamSource source; // its buffer is a client buffer
+    ThreadedBuffer* skinBuffer;
+    ThreadedGPUSkinPoseBuffer* poseBuffer;
+    ThreadedBuffer* destination;
+    int32_t vertexCount;
+    int32_t bonesPerVertex;
+    uint32_t channels; // ShaderChannelMask
+    uint32_t lastThisFrame;
+};
+static_assert(sizeof(GfxCmdSkinOnGPU) == 56, "SkinOnGPU record (36 with 4-byte pointers)");

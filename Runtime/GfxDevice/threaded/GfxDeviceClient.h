@@ -223,6 +223,54 @@ public:
 
     // -- Buffers and draws
 
+    // Buffers are ThreadedBuffer wrappers, handed out at once and listed in
+    // the client's registry; the real buffer is made at once (not
+    // serializing) or when the render thread runs the command. Data is
+    // copied or streamed, never kept by address.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
+    // Null data records the command and publishes nothing.
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size) override;
+    // Recording: a staging block of size bytes (offset 0 and size 0: the
+    // whole buffer) that EndBufferWrite copies into the stream and frees;
+    // writing more than the block holds is refused with
+    // kIllegalBufferWriteMessage. Else the real device's mapping.
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    // The wrapper is freed at once (not serializing) or by the render
+    // thread with the real buffer.
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    // From the clients' shared cache, without the render thread.
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    // At most kMaxDrawStreams streams. Recorded only when threaded.
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     ShaderChannelMask channels) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             VertexDeclaration* declaration, ShaderChannelMask channels, GfxPrimitiveType topology,
+                             ComputeBufferID argsBuffer, uint32_t argsOffset) override;
+    void AddBatchStats(GfxBatchStatsType type, int primitives, int vertices, int objects, uint64_t time) override;
+    void AddSetPassStat() override;
+    // Threaded: the render thread drops the reference after the commands
+    // before it ran.
+    void ReleaseSharedMeshData(SharedMeshData* data) override;
+    void ReleaseSharedTextureData(SharedTextureData* data) override;
+    // ThreadedGPUSkinPoseBuffer wrappers, like buffers; recorded only when
+    // threaded.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, SkinMeshInfo* skin) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skinBuffer, GPUSkinPoseBuffer* poseBuffer,
+                   GfxBuffer* destination, int vertexCount, int bonesPerVertex, ShaderChannelMask channels,
+                   bool lastThisFrame) override;
+
+    // The most vertex streams one draw takes.
+    static const int kMaxDrawStreams = 4;
+    static const char kIllegalBufferWriteMessage[];
+    // The real device's declaration of a client declaration's layout; null
+    // for null.
+    static VertexDeclaration* GetRealVertexDeclaration(GfxThreadableDevice& device, VertexDeclaration* declaration);
+
+
     // -- Render surfaces and targets
 
     // Client surfaces (ClientDeviceRenderSurface, kMemGfxThread) are handed
