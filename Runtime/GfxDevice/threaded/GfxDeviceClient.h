@@ -221,6 +221,30 @@ public:
 
     // -- Shader programs and properties
 
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetSamplers(ShaderType stage, int count, const GfxSamplerParam* samplers) override;
+    // Records (and publishes) while threaded or recording.
+    void SetTextureSamplingParams(TextureID texture, const GfxTextureSamplingParams& params) override;
+    // Threaded and without thread ownership: a request to the render
+    // thread, and a wait for its answer (null once the render thread
+    // stopped); else the real device at once. The caller owns the program.
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const dynamic_array<uint8_t>& source,
+                                 CreateGpuProgramOutput& output) override;
+    // Deferred to the render thread in command order on the same test as
+    // CreateGpuProgram; makes the recording not reusable.
+    void DestroyGpuProgram(const GpuProgram* program) override;
+    // Makes the recording not reusable.
+    void DestroySubProgram(Trexel::SubProgram* subProgram) override;
+    // The current context's flag of the stage (false for an unknown stage).
+    bool IsShaderActive(ShaderType stage) const override;
+    // The data is copied inline; null data passes null.
+    void UpdateConstantBuffer(int name, size_t size, const void* data) override;
+
+protected:
+    bool RequestsProgramsFromRenderThread() const;
+
+public:
+
     // -- Buffers and draws
 
     // Buffers are ThreadedBuffer wrappers, handed out at once and listed in

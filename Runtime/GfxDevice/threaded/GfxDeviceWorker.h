@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/threaded/CreateGpuProgramQueue.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
@@ -120,6 +121,8 @@ public:
     int GetLastCommand() const { return m_LastCommand; }
     int GetCallDepth() const { return m_CallDepth; }
     int GetCallDepthCapacity() const { return m_DepthCapacity; }
+    // The requests of CreateGpuProgram from the client's threads.
+    CreateGpuProgramQueue& GetGpuProgramQueue() { return m_GpuProgramQueue; }
 
 protected:
     // The handlers of each domain's commands, asked in this order for every
@@ -165,6 +168,7 @@ protected:
     ThreadedStreamBuffer* m_CommandStream = nullptr;
     volatile Kavex::atomic_word m_StreamStopped = 0;
     volatile Kavex::atomic_word m_QuitStoppedStream = 0;
+    CreateGpuProgramQueue m_GpuProgramQueue;
 };
 
 GfxDeviceWorker* CreateGfxDeviceWorker(int depthCapacity, ThreadedStreamBuffer* ring);
