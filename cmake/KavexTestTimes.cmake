@@ -58,6 +58,7 @@ set(KAVEX_ENTRY_TIMES
   "PlayerRun.UntilSIGINT                       3    4    -"
   "PlayerRun.UntilSIGHUP                       3    4    -"
   "PlayerRun.UntilLogReaderCloses              3    4    -"
+  "PlayerRun.ThreadedClient                    3    5    -"
   "PlayerRun.DemoScript                        5    6    -"
   "PlayerRun.RemoteScreenHost                  3    4    -"
   "PlayerRun.BatchModeOpensNoDisplay           3    5    -"

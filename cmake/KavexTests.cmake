@@ -196,6 +196,13 @@ foreach(signal TERM INT HUP)
   kavex_player_run_properties(PlayerRun.UntilSIG${signal})
 endforeach()
 
+# The player behind the threaded client: its render thread runs while the
+# frames do, and SIGTERM still ends the player with code 0.
+add_test(NAME PlayerRun.ThreadedClient
+  COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:KavexPlayer> -DWORK=${CMAKE_BINARY_DIR}/player-run-threaded-client
+          "-DREADY=${KAVEX_PLAYER_RUN_READY}" -P ${CMAKE_SOURCE_DIR}/cmake/PlayerRunThreadedClient.cmake)
+kavex_player_run_properties(PlayerRun.ThreadedClient)
+
 # The log on standard output read by `head -1`: once the reader is gone
 # the player's next line (the demo's script logs once a second) finds the
 # pipe closed, and the player quits as on SIGTERM, exit code 0, with the

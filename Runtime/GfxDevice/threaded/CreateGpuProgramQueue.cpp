@@ -1,51 +1,61 @@
 #include "Runtime/GfxDevice/threaded/CreateGpuProgramQueue.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Logging/Assertions.h"
+#include "Runtime/Threads/AtomicQueue.h"
 
-CreateGpuProgramQueue::Command::Command(ShaderGpuProgramType programType, const dynamic_array<uint8_t>& bytes,
-                                        CreateGpuProgramOutput* outputRecord, GpuProgram** resultSlot)
-    : type(programType), source(kMemTempJobAlloc), output(outputRecord), result(resultSlot)
+CreateGpuProgramQueue::Command::Command(ShaderGpuProgramType type_, const dynamic_array<uint8_t>& source_,
+                                        CreateGpuProgramOutput* output_, GpuProgram** result_)
+    : type(type_), output(output_), result(result_)
 {
-    source.assign(bytes.data(), bytes.data() + bytes.size());
+    source.resize_uninitialized(source_.size());
+    if (!source_.empty())
+        memcpy(source.data(), source_.data(), source_.size());
 }
 
-CreateGpuProgramQueue::CreateGpuProgramQueue() : m_Queue(kMemThread) {}
-
-CreateGpuProgramQueue::~CreateGpuProgramQueue()
+void CreateGpuProgramQueue::Init(int capacity)
 {
-    while (AtomicNode* node = m_Queue.Dequeue())
-        FreeAtomicNode(node, kMemThread);
+    (void)capacity;
+    if (m_Queue == nullptr)
+        m_Queue = CreateAtomicQueue(kMemGfxThread);
+}
+
+void CreateGpuProgramQueue::Cleanup()
+{
+    if (m_Queue == nullptr)
+        return;
+    while (AtomicNode* node = m_Queue->Dequeue())
+        FreeAtomicNode(node, kMemGfxThread);
+    DestroyAtomicQueue(m_Queue, kMemGfxThread);
+    m_Queue = nullptr;
 }
 
 void CreateGpuProgramQueue::Enqueue(Command* command)
 {
-    AtomicNode* node = AllocateAtomicNode(kMemThread);
-    node->next = nullptr;
+    Assert(m_Queue != nullptr && command != nullptr);
+    AtomicNode* node = AllocateAtomicNode(kMemGfxThread);
     node->data[0] = command;
-    node->data[1] = nullptr;
-    node->data[2] = nullptr;
-    m_Queue.Enqueue(node);
+    m_Queue->Enqueue(node);
 }
 
-void CreateGpuProgramQueue::DequeueAll(GfxThreadableDevice& device)
+void CreateGpuProgramQueue::DequeueAll(GfxDevice* device)
 {
-    while (AtomicNode* node = m_Queue.Dequeue())
+    if (m_Queue == nullptr)
+        return;
+    while (AtomicNode* node = m_Queue->Dequeue())
     {
         Command* command = static_cast<Command*>(node->data[0]);
-        FreeAtomicNode(node, kMemThread);
-        *command->result = device.CreateGpuProgram(command->type, command->source, *command->output);
+        FreeAtomicNode(node, kMemGfxThread);
+        *command->result = device != nullptr && command->output != nullptr
+                               ? device->CreateGpuProgram(command->type, command->source, *command->output)
+                               : nullptr;
         // The requester may destroy the request as soon as this returns.
         command->semaphore.Signal();
     }
 }
 
-void CreateGpuProgramQueue::AbandonAll()
+bool CreateGpuProgramQueue::IsEmpty() const
 {
-    while (AtomicNode* node = m_Queue.Dequeue())
-    {
-        Command* command = static_cast<Command*>(node->data[0]);
-        FreeAtomicNode(node, kMemThread);
-        *command->result = nullptr;
-        command->semaphore.Signal();
-    }
+    return m_Queue == nullptr || m_Queue->IsEmpty();
 }

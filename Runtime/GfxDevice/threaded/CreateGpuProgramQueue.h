@@ -1,53 +1,55 @@
 #pragma once
 
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
-// The requests to create GPU programs on the render thread. A requester
-// pushes its request, writes the drain command (10180) into its own live
-// queue and waits on the request's semaphore; the render thread creates
-// every queued program in queue order, stores each result and signals.
+class AtomicQueue;
+class GfxDevice;
+
+// GPU programs asked for by threads other than the one that drives the
+// client: each request waits in this queue until the render thread creates
+// its program (on the next CreateGpuProgram command), stores it and
+// signals the request's semaphore.
 //
-// Thread contract: any number of requesting threads, one draining thread
-// (the render thread, or the requester once that thread stopped for good).
+// Any number of threads enqueue; only the render thread dequeues. The
+// requester keeps its request alive until the semaphore is signalled, then
+// destroys it.
 class CreateGpuProgramQueue
 {
 public:
-    // One request: the program type, a private copy of the program bytes,
-    // the caller's output record and result slot. Made and destroyed by the
-    // requester (kMemTempJobAlloc); the semaphore is signalled once the
-    // result is stored.
     struct Command
     {
+        // Copies the program's bytes (under the current memory owner); the
+        // semaphore starts unsignalled.
         Command(ShaderGpuProgramType type, const dynamic_array<uint8_t>& source, CreateGpuProgramOutput* output,
                 GpuProgram** result);
 
         ShaderGpuProgramType type;
         dynamic_array<uint8_t> source;
         CreateGpuProgramOutput* output;
-        GpuProgram** result;
+        GpuProgram** result; // receives the program (null when none was made)
         Semaphore semaphore;
     };
 
-    CreateGpuProgramQueue();
-    // Requests still queued are not served (their requesters have been
-    // answered by AbandonAll, or never waited).
-    ~CreateGpuProgramQueue();
+    CreateGpuProgramQueue() = default;
+    ~CreateGpuProgramQueue() { Cleanup(); }
 
-    // Queues the request (its node comes from kMemThread).
+    // Makes the queue (graphics-thread memory); the capacity is a hint the
+    // unbounded queue does not need.
+    void Init(int capacity);
+    // Destroys the queue; requests still in it are dropped unserved.
+    void Cleanup();
+    // Queues the request; its node lives in graphics-thread memory until the
+    // render thread takes it.
     void Enqueue(Command* command);
-    // Serves every queued request with the device's CreateGpuProgram.
-    void DequeueAll(GfxThreadableDevice& device);
-    // Answers every queued request with null: for a render thread that will
-    // never drain again.
-    void AbandonAll();
+    // Serves every queued request in queue order on `device`. Render thread.
+    void DequeueAll(GfxDevice* device);
+    bool IsEmpty() const;
 
     CreateGpuProgramQueue(const CreateGpuProgramQueue&) = delete;
     CreateGpuProgramQueue& operator=(const CreateGpuProgramQueue&) = delete;
 
 private:
-    AtomicQueue m_Queue;
+    AtomicQueue* m_Queue = nullptr;
 };

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
-#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedChainedStreamBuffer.h"
 
@@ -19,8 +19,6 @@ int GfxDeviceClient::s_VertDeclCacheRefCount = 0;
 
 namespace
 {
-ProfilerInformation kProfileCreateClientDevice("Create Client Gfx Device", kProfilerRender);
-
 // Queue objects live in graphics-thread memory, each on lines of its own.
 const size_t kQueueAlignment = 64;
 
@@ -73,8 +71,7 @@ GfxDeviceClient::GfxDeviceClient(MemLabelId label, bool threaded, GfxCreateDevic
     if (Thread::CurrentThreadIsMainThread())
         m_MainThreadCommandQueue = m_CommandQueue;
 
-    // The base starts with identity transforms; nothing is stale.
-    m_WorldViewMatrixStale = false;
+    ResetTransformsToIdentity();
     m_ScissorEnabled = -1;
     m_ActiveRenderTargetCount = 1;
 
@@ -230,7 +227,7 @@ void GfxDeviceClient::SetRealGfxDevice(GfxThreadableDevice* device)
     m_RealDevice = device;
     m_Renderer = device->GetRenderer();
     m_MaxBufferedFrames = device->GetMaxBufferedFrames();
-    m_CurrentGPU = 0;
+    m_CurrentGPU = device->GetCurrentGPU();
     static_cast<ClientDeviceRenderSurface*>(m_BackBufferColor)->internalHandle = device->GetBackBufferColorSurface();
     static_cast<ClientDeviceRenderSurface*>(m_BackBufferDepth)->internalHandle = device->GetBackBufferDepthSurface();
 }
@@ -239,6 +236,7 @@ void GfxDeviceClient::CopyContextDataFrom(const GfxDevice* other)
 {
     if (other == this || other == nullptr)
         return;
+    GfxDevice::CopyContextDataFrom(other);
     for (RenderSurfaceBase*& surface : m_ActiveRenderColorSurfaces)
         surface = nullptr;
     m_ActiveRenderDepthSurface = nullptr;

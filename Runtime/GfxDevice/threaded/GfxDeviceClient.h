@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxPatchInfo.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class GfxDeviceWorker;
+struct ClientDeviceRenderSurface;
 class GpuProgramParameters;
 class ThreadedVertexDeclarationCache;
 
@@ -27,6 +29,25 @@ const GfxCreateDeviceFlags kGfxCreateDeviceNoWorker = static_cast<GfxCreateDevic
 const GfxCreateDeviceFlags kGfxCreateDeviceNoRenderThread = static_cast<GfxCreateDeviceFlags>(0x10);
 // Passed on to CreateRealGfxDevice as its flag; no effect on this platform.
 const GfxCreateDeviceFlags kGfxCreateDeviceRealDeviceOption = static_cast<GfxCreateDeviceFlags>(0x2);
+
+// The client's state objects: the description, then the real device's
+// object, which the render thread fills when the client records.
+struct ClientDeviceBlendState : DeviceBlendState
+{
+    const DeviceBlendState* internalState = nullptr;
+};
+struct ClientDeviceDepthState : DeviceDepthState
+{
+    const DeviceDepthState* internalState = nullptr;
+};
+struct ClientDeviceStencilState : DeviceStencilState
+{
+    const DeviceStencilState* internalState = nullptr;
+};
+struct ClientDeviceRasterState : DeviceRasterState
+{
+    const DeviceRasterState* internalState = nullptr;
+};
 
 // The recording state of one command queue: the live queue (the ring the
 // worker reads) or the queue of a display list being recorded. The client
@@ -64,6 +85,9 @@ struct DisplayListContext
     // The frame debugger's copy of the last states selected, by their
     // descriptions' bytes.
     uint32_t frameDebuggerStateMask = 0;
+    GfxBlendState frameDebuggerBlendState;
+    GfxRasterState frameDebuggerRasterState;
+    GfxDepthState frameDebuggerDepthState;
 
     // Forgets what was recorded (patches, offsets, flags); keeps the queue.
     void ResetRecordedData();
@@ -118,7 +142,7 @@ public:
     GfxDeviceWorker* GetGfxDeviceWorker() const { return m_DeviceWorker; }
     // Takes another device's context data; clears the active targets and
     // takes its sRGB-write flag. Nothing for itself.
-    void CopyContextDataFrom(const GfxDevice* other);
+    void CopyContextDataFrom(const GfxDevice* other) override;
 
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serialize; }
@@ -135,14 +159,33 @@ public:
     void BeforePluginRender() override {}
     void AfterPluginRender() override {}
 
+    // Render state objects: one client object per distinct description
+    // (compared byte by byte, padding included), kept until the client
+    // goes; its real object is made at once, or by the render thread when
+    // recording. What the Set calls take back are these client objects.
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    // Kept here and in the current recording context; sends nothing.
+    void SetStencilRefWhenStencilWasSkipped(int stencilRef) override;
+    size_t GetStateObjectCount() const
+    {
+        return m_BlendStateMap.size() + m_DepthStateMap.size() + m_StencilStateMap.size() + m_RasterStateMap.size();
+    }
+
     // Render state. Setters keep the client's copy first, then forward or
     // record; getters answer from the copy and never wait.
     void InvalidateState() override;
     void SetUserBackfaceMode(bool enable) override;
     void SetForceCullMode(int cullMode) override;
     void SetBackfaceMode(bool backface) override;
-    void SetWireframe(bool wireframe);
-    bool GetWireframe() const { return m_Wireframe; }
+    void SetWireframe(bool wireframe) override;
+    bool GetWireframe() const override { return m_Wireframe; }
     void SetSRGBWrite(bool enable) override;
     bool GetSRGBWrite() override { return m_SRGBWrite; }
     // Only a change is applied and sent.
@@ -154,16 +197,16 @@ public:
     void UpdateViewProjectionMatrix() override;
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() const override { return m_Viewport; }
-    void SetScissorRect(const RectInt& rect);
-    void DisableScissor();
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
     // False until a scissor rectangle is set (the state starts unknown).
-    bool IsScissorEnabled() const { return m_ScissorEnabled == 1; }
-    RectInt GetScissorRect() const { return m_ScissorRect; }
+    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
+    RectInt GetScissorRect() const override { return m_ScissorRect; }
     void SetGlobalDepthBias(float bias, float slopeBias) override;
     // The real device's OpenGL level; none without a real device.
     GfxDeviceLevelGL GetDeviceLevel() const override;
     // The kind of the next DrawBuffers (GfxDrawCallType).
-    void SetNextDrawCallType(int drawCallType) { m_NextDrawCallType = drawCallType; }
+    void SetNextDrawCallType(GfxDrawCallType type) override { m_NextDrawCallType = type; }
 
     // Frames and presentation. BeginFrame waits while the last recorded
     // present has not run, so the caller runs at most one present ahead.
@@ -180,15 +223,17 @@ public:
     // The device is invalid once the worker stopped on an unreadable stream.
     bool IsValidState() override;
     bool HandleInvalidState() override;
-    void Flush();
+    void Flush() override;
     // Returns once every command recorded before has run.
     void FinishRendering() override;
     // CPU fences: 1 is the first, 0 is never issued. Single-threaded
     // clients issue none (0) and never wait.
-    uint32_t InsertCPUFence();
-    uint32_t GetNextCPUFence();
-    void WaitOnCPUFence(uint32_t fence);
-    void CommitVertexDecls();
+    uint32_t InsertCPUFence() override;
+    uint32_t GetNextCPUFence() override;
+    void WaitOnCPUFence(uint32_t fence) override;
+    void CommitVertexDecls() override;
+    // Calls the process's real device directly.
+    void ResetDynamicResources() override;
     // The pixels and result of the real device; the caller's memory is
     // written before these return.
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
@@ -204,13 +249,22 @@ public:
     void RestoreDrawStats() override;
     void SynchronizeStats() override;
 
-    // The real device's native object, asked with thread ownership.
+    // The real device's native objects, asked with thread ownership.
     void* GetNativeGfxDevice() override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    // The GPU the real device drew the current frame on.
+    int GetCurrentGPU() override { return m_CurrentGPU; }
+    // Switches the real device's context and repoints the back-buffer
+    // surfaces at its back buffer; waits.
+    void SetActiveContext(void* context) override;
+    // Copies into the surfaces' real surfaces.
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
 
     // Native textures and the test command, forwarded or recorded.
-    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension);
-    void UnregisterNativeTexture(TextureID texture);
-    void PerformTestWithData(const void* data, size_t size);
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void PerformTestWithData(const void* data, size_t size) override;
 
     // Thread ownership, counted: the outermost acquire has the render
     // thread give the real device up (threaded) and forwards every later
@@ -458,6 +512,19 @@ protected:
     DisplayListContext m_DisplayListStack[2];      // 0 live, 1 recording
     DisplayListContext* m_CurrentContext = nullptr; // m_DisplayListStack[m_RecordDepth]
 
+    template<typename Description>
+    struct MemcmpLess
+    {
+        bool operator()(const Description& a, const Description& b) const
+        {
+            return memcmp(&a, &b, sizeof(Description)) < 0;
+        }
+    };
+    std::map<GfxBlendState, ClientDeviceBlendState, MemcmpLess<GfxBlendState>> m_BlendStateMap;
+    std::map<GfxDepthState, ClientDeviceDepthState, MemcmpLess<GfxDepthState>> m_DepthStateMap;
+    std::map<GfxStencilState, ClientDeviceStencilState, MemcmpLess<GfxStencilState>> m_StencilStateMap;
+    std::map<GfxRasterState, ClientDeviceRasterState, MemcmpLess<GfxRasterState>> m_RasterStateMap;
+
     RectInt m_ScissorRect;
     int m_ScissorEnabled = -1; // -1 unknown, 0 disabled, 1 enabled
     RenderSurfaceBase* m_ActiveRenderColorSurfaces[kMaxSupportedRenderTargets] = {};
@@ -469,9 +536,8 @@ protected:
     int m_CurrentGPU = 0;
     int m_PresentFrameID = 0;
     bool m_PresentPending = false;
-    bool m_Wireframe = false;
     bool m_SharesWorker = false; // reserve clients use the process's worker
-    int m_NextDrawCallType = 0;  // GfxDrawCallType of the next DrawBuffers
+    GfxDrawCallType m_NextDrawCallType = static_cast<GfxDrawCallType>(0); // of the next DrawBuffers
 
     static ThreadedStreamBuffer* m_MainThreadCommandQueue;
     static ThreadedVertexDeclarationCache* s_VertDeclCache;
@@ -480,6 +546,8 @@ protected:
 private:
     MemLabelId m_MemLabel;
     void ApplyNoDeviceDefaults();
+    // The transforms as a new client has them: identity, marked changed.
+    void ResetTransformsToIdentity();
 
     friend GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, GfxCreateDeviceFlags flags);
 };

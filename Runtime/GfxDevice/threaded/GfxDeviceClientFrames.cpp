@@ -1,20 +1,16 @@
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
 
 // The client's frames, presentation, fences, thread ownership, read-backs
 // and statistics.
 
 namespace
 {
-ProfilerInformation gGfxWaitForPresentProf("Gfx.WaitForPresent", kProfilerRender);
-ProfilerInformation gFinishRendering("Gfx.FinishRendering", kProfilerRender);
-ProfilerInformation gCaptureScreenshot("Gfx.CaptureScreenshot", kProfilerRender);
-ProfilerInformation gReadbackImage("Gfx.ReadbackImage", kProfilerRender);
-
 uint32_t NextCPUFence(uint32_t fence)
 {
     return fence + 1 != 0 ? fence + 1 : 1;
@@ -125,7 +121,11 @@ bool GfxDeviceClient::HandleInvalidState()
 void GfxDeviceClient::Flush()
 {
     if (!m_Serialize)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->Flush();
         return;
+    }
     WriteCommand(kGfxCmd_Flush);
     Publish();
 }
@@ -275,6 +275,63 @@ void* GfxDeviceClient::GetNativeGfxDevice()
     return native;
 }
 
+void* GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
+{
+    if (m_RealDevice == nullptr)
+        return nullptr;
+    AcquireThreadOwnership();
+    void* native = m_RealDevice->GetNativeTexturePointer(texture);
+    ReleaseThreadOwnership();
+    return native;
+}
+
+void GfxDeviceClient::ResetDynamicResources()
+{
+    GfxDevice* real = GetUncheckedRealGfxDevice();
+    if (real != nullptr)
+        real->ResetDynamicResources();
+}
+
+void GfxDeviceClient::SetActiveContext(void* context)
+{
+    ClientDeviceRenderSurface* color = static_cast<ClientDeviceRenderSurface*>(m_BackBufferColor);
+    ClientDeviceRenderSurface* depth = static_cast<ClientDeviceRenderSurface*>(m_BackBufferDepth);
+    if (!m_Serialize)
+    {
+        if (m_RealDevice == nullptr)
+            return;
+        m_RealDevice->SetActiveContext(context);
+        color->internalHandle = m_RealDevice->GetBackBufferColorSurface();
+        depth->internalHandle = m_RealDevice->GetBackBufferDepthSurface();
+        return;
+    }
+    WriteCommand(kGfxCmd_SetActiveContext);
+    WritePointer(context);
+    WritePointer(color);
+    WritePointer(depth);
+    Publish();
+    WaitForSignal();
+}
+
+void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,
+                                            int width, int height)
+{
+    ClientDeviceRenderSurface* clientColor = static_cast<ClientDeviceRenderSurface*>(color);
+    ClientDeviceRenderSurface* clientDepth = static_cast<ClientDeviceRenderSurface*>(depth);
+    if (!m_Serialize)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->GrabIntoRenderTexture(clientColor != nullptr ? clientColor->internalHandle : nullptr,
+                                                clientDepth != nullptr ? clientDepth->internalHandle : nullptr, x,
+                                                y, width, height);
+        return;
+    }
+    const GfxCmdGrabIntoRenderTexture grab = {clientColor, clientDepth, x, y, width, height};
+    WriteCommand(kGfxCmd_GrabIntoRenderTexture);
+    WriteItem(grab);
+    Publish();
+}
+
 void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension)
 {
     if (!m_Serialize)
@@ -307,7 +364,11 @@ void GfxDeviceClient::PerformTestWithData(const void* data, size_t size)
 {
     Assert(size <= UINT32_MAX);
     if (!m_Serialize)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->PerformTestWithData(data, size);
         return;
+    }
     WriteCommand(kGfxCmd_PerformTestWithData);
     WriteBlob(data, static_cast<uint32_t>(size));
     Publish();

@@ -82,7 +82,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(ShaderGpuProgramType type, const d
     GpuProgram* program = nullptr;
     CreateGpuProgramQueue::Command* request =
         KAVEX_NEW(CreateGpuProgramQueue::Command, kMemTempJobAlloc)(type, source, &output, &program);
-    CreateGpuProgramQueue& queue = m_DeviceWorker->GetGpuProgramQueue();
+    CreateGpuProgramQueue& queue = m_DeviceWorker->GetCreateGpuProgramQueue();
     queue.Enqueue(request);
     // The drain command goes to the live queue: a display list being
     // recorded must never capture it.
@@ -93,8 +93,9 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(ShaderGpuProgramType type, const d
     {
         if (m_DeviceWorker->IsStreamStopped())
         {
-            // Nobody drains any more: answer the queued requests ourselves.
-            queue.AbandonAll();
+            // Nobody drains any more: answer the queued requests (null)
+            // ourselves.
+            queue.DequeueAll(nullptr);
         }
     }
     KAVEX_DELETE(request, kMemTempJobAlloc);

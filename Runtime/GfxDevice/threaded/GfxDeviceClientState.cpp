@@ -3,10 +3,8 @@
 // The client's render state: each setter keeps the client's copy, then
 // forwards to the real device or records its command.
 
-void GfxDeviceClient::InvalidateState()
+void GfxDeviceClient::ResetTransformsToIdentity()
 {
-    GfxDevice::InvalidateState();
-    // As at construction: identity transforms, nothing stale.
     m_WorldMatrix = Matrix4x4f::identity;
     View() = Matrix4x4f::identity;
     InverseView() = Matrix4x4f::identity;
@@ -14,8 +12,14 @@ void GfxDeviceClient::InvalidateState()
     DeviceProjection() = Matrix4x4f::identity;
     ViewProjection() = Matrix4x4f::identity;
     m_WorldViewMatrix = Matrix4x4f::identity;
+    m_BuiltinParamValues.SetChanged(true);
     m_WorldViewMatrixStale = false;
-    m_TransformChanged = kTransformChangedView | kTransformChangedProjection;
+}
+
+void GfxDeviceClient::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    ResetTransformsToIdentity();
     if (!m_Serialize)
     {
         if (m_RealDevice != nullptr)
@@ -67,7 +71,11 @@ void GfxDeviceClient::SetWireframe(bool wireframe)
 {
     m_Wireframe = wireframe;
     if (!m_Serialize)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetWireframe(wireframe);
         return;
+    }
     WriteCommand(kGfxCmd_SetWireframe);
     WriteBool(wireframe);
 }
@@ -181,7 +189,11 @@ void GfxDeviceClient::SetScissorRect(const RectInt& rect)
     m_ScissorRect = rect;
     m_ScissorEnabled = 1;
     if (!m_Serialize)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetScissorRect(rect);
         return;
+    }
     WriteCommand(kGfxCmd_SetScissorRect);
     WriteItem(rect);
 }
@@ -190,7 +202,11 @@ void GfxDeviceClient::DisableScissor()
 {
     m_ScissorEnabled = 0;
     if (!m_Serialize)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DisableScissor();
         return;
+    }
     WriteCommand(kGfxCmd_DisableScissor);
 }
 
@@ -212,4 +228,172 @@ void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
 GfxDeviceLevelGL GfxDeviceClient::GetDeviceLevel() const
 {
     return m_RealDevice != nullptr ? m_RealDevice->GetDeviceLevel() : kGfxLevelNone;
+}
+
+namespace
+{
+// Finds the description's client object, or makes one; `made` tells which.
+template<typename Map, typename Description>
+typename Map::mapped_type& FindOrInsertState(Map& map, const Description& description, bool& made)
+{
+    auto found = map.find(description);
+    made = found == map.end();
+    if (!made)
+        return found->second;
+    typename Map::mapped_type& state = map[description];
+    state.sourceState = description;
+    return state;
+}
+} // namespace
+
+const DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
+{
+    bool made = false;
+    ClientDeviceBlendState& client = FindOrInsertState(m_BlendStateMap, state, made);
+    if (!made)
+        return &client;
+    if (m_Serialize)
+    {
+        WriteCommand(kGfxCmd_CreateBlendState);
+        WritePointer(&client);
+        Publish();
+    }
+    else if (m_RealDevice != nullptr)
+        client.internalState = m_RealDevice->CreateBlendState(state);
+    return &client;
+}
+
+const DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
+{
+    bool made = false;
+    ClientDeviceDepthState& client = FindOrInsertState(m_DepthStateMap, state, made);
+    if (!made)
+        return &client;
+    if (m_Serialize)
+    {
+        WriteCommand(kGfxCmd_CreateDepthState);
+        WritePointer(&client);
+        Publish();
+    }
+    else if (m_RealDevice != nullptr)
+        client.internalState = m_RealDevice->CreateDepthState(state);
+    return &client;
+}
+
+const DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
+{
+    bool made = false;
+    ClientDeviceStencilState& client = FindOrInsertState(m_StencilStateMap, state, made);
+    if (!made)
+        return &client;
+    if (m_Serialize)
+    {
+        WriteCommand(kGfxCmd_CreateStencilState);
+        WritePointer(&client);
+        Publish();
+    }
+    else if (m_RealDevice != nullptr)
+        client.internalState = m_RealDevice->CreateStencilState(state);
+    return &client;
+}
+
+const DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
+{
+    bool made = false;
+    ClientDeviceRasterState& client = FindOrInsertState(m_RasterStateMap, state, made);
+    if (!made)
+        return &client;
+    if (m_Serialize)
+    {
+        WriteCommand(kGfxCmd_CreateRasterState);
+        WritePointer(&client);
+        Publish();
+    }
+    else if (m_RealDevice != nullptr)
+        client.internalState = m_RealDevice->CreateRasterState(state);
+    return &client;
+}
+
+// Selection hands the frame debugger the description too: kept in the
+// recording context while a display list is recorded (its replay hands it
+// on), else there is no frame debugger in this player to tell.
+
+void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
+{
+    const ClientDeviceBlendState* client = static_cast<const ClientDeviceBlendState*>(state);
+    if (!m_Serialize)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetBlendState(client != nullptr ? client->internalState : nullptr);
+    }
+    else
+    {
+        WriteCommand(kGfxCmd_SetBlendState);
+        WritePointer(client);
+    }
+    if (m_IsRecording && client != nullptr)
+    {
+        m_CurrentContext->frameDebuggerBlendState = client->sourceState;
+        m_CurrentContext->frameDebuggerStateMask |= DisplayListContext::kFrameDebuggerBlendState;
+    }
+}
+
+void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
+{
+    const ClientDeviceDepthState* client = static_cast<const ClientDeviceDepthState*>(state);
+    if (!m_Serialize)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetDepthState(client != nullptr ? client->internalState : nullptr);
+    }
+    else
+    {
+        WriteCommand(kGfxCmd_SetDepthState);
+        WritePointer(client);
+    }
+    if (m_IsRecording && client != nullptr)
+    {
+        m_CurrentContext->frameDebuggerDepthState = client->sourceState;
+        m_CurrentContext->frameDebuggerStateMask |= DisplayListContext::kFrameDebuggerDepthState;
+    }
+}
+
+void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    const ClientDeviceStencilState* client = static_cast<const ClientDeviceStencilState*>(state);
+    if (!m_Serialize)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetStencilState(client != nullptr ? client->internalState : nullptr, stencilRef);
+        return;
+    }
+    WriteCommand(kGfxCmd_SetStencilState);
+    WritePointer(client);
+    WriteItem<int32_t>(stencilRef);
+}
+
+void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
+{
+    const ClientDeviceRasterState* client = static_cast<const ClientDeviceRasterState*>(state);
+    if (!m_Serialize)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetRasterState(client != nullptr ? client->internalState : nullptr);
+    }
+    else
+    {
+        WriteCommand(kGfxCmd_SetRasterState);
+        WritePointer(client);
+    }
+    if (m_IsRecording && client != nullptr)
+    {
+        m_CurrentContext->frameDebuggerRasterState = client->sourceState;
+        m_CurrentContext->frameDebuggerStateMask |= DisplayListContext::kFrameDebuggerRasterState;
+    }
+}
+
+void GfxDeviceClient::SetStencilRefWhenStencilWasSkipped(int stencilRef)
+{
+    m_StencilRefWhenSkipped = stencilRef;
+    m_CurrentContext->stencilRefWhenSkipped = stencilRef;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Testing/Testing.h"
@@ -78,6 +80,93 @@ public:
         memset(rgba, screenshotByte, static_cast<size_t>(width) * height * 4);
         return true;
     }
+
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension) override
+    {
+        (void)dimension;
+        nativeTextures[texture] = nativeTexture;
+    }
+    void UnregisterNativeTexture(TextureID texture) override { nativeTextures.erase(texture); }
+    void PerformTestWithData(const void* data, size_t size) override
+    {
+        (void)data;
+        receivedDataBytes += size;
+    }
+    void SetScissorRect(const RectInt& rect) override
+    {
+        calls.push_back(Format("SetScissorRect %d %d %d %d", rect.x, rect.y, rect.width, rect.height));
+    }
+    void DisableScissor() override { calls.push_back("DisableScissor"); }
+    void SetWireframe(bool wireframe) override { calls.push_back(Format("SetWireframe %d", wireframe)); }
+    void Flush() override { calls.push_back("Flush"); }
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const dynamic_array<uint8_t>& source,
+                                 CreateGpuProgramOutput& output) override
+    {
+        (void)output;
+        calls.push_back(Format("CreateGpuProgram %d %d", type, static_cast<int>(source.size())));
+        return nullptr;
+    }
+
+    // State objects of its own, so that a selection shows whether it got
+    // one of them or something else.
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override
+    {
+        // One object per description, as every device keeps them.
+        for (const DeviceBlendState& own : blendStates)
+            if (memcmp(&own.sourceState, &state, sizeof(state)) == 0)
+                return &own;
+        calls.push_back(Format("CreateBlendState %d", state.renderTargets[0].writeMask));
+        blendStates.push_back(DeviceBlendState{state});
+        return &blendStates.back();
+    }
+    void SetBlendState(const DeviceBlendState* state) override
+    {
+        calls.push_back(Format("SetBlendState %s %d", Owns(blendStates, state) ? "own" : "foreign",
+                               state != nullptr ? state->sourceState.renderTargets[0].writeMask : -1));
+    }
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override
+    {
+        calls.push_back(Format("CreateDepthState %d", state.depthFunc));
+        depthStates.push_back(DeviceDepthState{state});
+        return &depthStates.back();
+    }
+    void SetDepthState(const DeviceDepthState* state) override
+    {
+        calls.push_back(Format("SetDepthState %s", Owns(depthStates, state) ? "own" : "foreign"));
+    }
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override
+    {
+        calls.push_back(Format("CreateStencilState %d", state.readMask));
+        stencilStates.push_back(DeviceStencilState{state});
+        return &stencilStates.back();
+    }
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override
+    {
+        calls.push_back(Format("SetStencilState %s %d", Owns(stencilStates, state) ? "own" : "foreign", stencilRef));
+    }
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override
+    {
+        calls.push_back(Format("CreateRasterState %d", state.cullMode));
+        rasterStates.push_back(DeviceRasterState{state});
+        return &rasterStates.back();
+    }
+    void SetRasterState(const DeviceRasterState* state) override
+    {
+        calls.push_back(Format("SetRasterState %s", Owns(rasterStates, state) ? "own" : "foreign"));
+    }
+
+    template<typename State>
+    static bool Owns(const std::deque<State>& states, const State* state)
+    {
+        for (const State& own : states)
+            if (&own == state)
+                return true;
+        return false;
+    }
+    std::deque<DeviceBlendState> blendStates;
+    std::deque<DeviceDepthState> depthStates;
+    std::deque<DeviceStencilState> stencilStates;
+    std::deque<DeviceRasterState> rasterStates;
 
     static core::string Text(const Matrix4x4f& matrix)
     {
@@ -267,6 +356,45 @@ std::vector<DeviceCall> MakeDeviceCallTable()
              d.PresentFrame(-1);
          }},
         {{"PresentFrame 5"}, [](GfxDevice& d) { d.PresentFrame(5); }},
+        {{"SetScissorRect 5 6 7 8", "DisableScissor"},
+         [](GfxDevice& d)
+         {
+             d.SetScissorRect(RectInt(5, 6, 7, 8));
+             d.DisableScissor();
+         }},
+        {{"SetWireframe 1"}, [](GfxDevice& d) { d.SetWireframe(true); }},
+        {{"Flush"}, [](GfxDevice& d) { d.Flush(); }},
+        // A description made twice is one object, made once on the device;
+        // the selections pass the device's own object.
+        {{"CreateBlendState 7", "SetBlendState own 7", "SetBlendState own 7"},
+         [](GfxDevice& d)
+         {
+             GfxBlendState blend;
+             blend.renderTargets[0].writeMask = 7;
+             d.SetBlendState(d.CreateBlendState(blend));
+             d.SetBlendState(d.CreateBlendState(blend));
+         }},
+        {{"CreateDepthState 3", "SetDepthState own"},
+         [](GfxDevice& d)
+         {
+             GfxDepthState depth;
+             depth.depthFunc = 3;
+             d.SetDepthState(d.CreateDepthState(depth));
+         }},
+        {{"CreateStencilState 15", "SetStencilState own 4"},
+         [](GfxDevice& d)
+         {
+             GfxStencilState stencil;
+             stencil.readMask = 15;
+             d.SetStencilState(d.CreateStencilState(stencil), 4);
+         }},
+        {{"CreateRasterState 0", "SetRasterState own"},
+         [](GfxDevice& d)
+         {
+             GfxRasterState raster;
+             raster.cullMode = 0;
+             d.SetRasterState(d.CreateRasterState(raster));
+         }},
     };
 }
 } // namespace GfxCommandsTest
@@ -299,7 +427,9 @@ UNIT_TEST_SUITE(GfxDeviceClient)
                 if (expected[i] != received[i])
                 {
                     CHECK_EQUAL(expected[i], received[i]);
-                    printf_console("in mode %s\n", kClientModeNames[mode]);
+                    printf_console("first difference at call %d in mode %s\n", static_cast<int>(i),
+                                   kClientModeNames[mode]);
+                    break;
                 }
         }
     }
@@ -342,6 +472,19 @@ UNIT_TEST_SUITE(GfxDeviceClient)
         CHECK(c.GetSRGBWrite());
         c.DisableScissor();
         CHECK(!c.IsScissorEnabled());
+    }
+
+    // Descriptions are compared byte by byte: one that differs only in a
+    // padding byte is another object, and the same bytes give the same one.
+    TEST_FIXTURE(Fixture, CreateBlendState_KeysByEveryByteOfTheDescription)
+    {
+        GfxBlendState blend;
+        GfxBlendState padded = blend;
+        padded.padding[1] = 1;
+        const DeviceBlendState* first = client->CreateBlendState(blend);
+        CHECK(client->CreateBlendState(blend) == first);
+        CHECK(client->CreateBlendState(padded) != first);
+        CHECK_EQUAL(2u, client->GetStateObjectCount());
     }
 
     // Setting the projection flip to the value it has already records
@@ -465,8 +608,88 @@ UNIT_TEST_SUITE(GfxDeviceClient)
     }
 }
 
+UNIT_TEST_SUITE(GfxDeviceClientCreation)
+{
+    // What each creation flag gives, and what a renderer that cannot be made
+    // leaves behind.
+    TEST(CreateClientGfxDevice_ByFlags)
+    {
+        ClientFixture fixture; // saves and restores the devices and the mode
+        {
+            GfxDevice* device = CreateClientGfxDevice(kGfxRendererNull, kGfxCreateDeviceDirect);
+            CHECK(device != nullptr && dynamic_cast<GfxDeviceClient*>(device) == nullptr);
+            CHECK_EQUAL((int)kGfxThreadingModeDirect, (int)GetGfxThreadingMode());
+            KAVEX_DELETE(device, kMemGfxDevice);
+        }
+        {
+            GfxDeviceClient* client =
+                dynamic_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererOpenGLCore, kGfxCreateDeviceNoWorker));
+            CHECK(client != nullptr && client->GetGfxDeviceWorker() == nullptr && client->GetRealGfxDevice() == nullptr);
+            if (client != nullptr)
+            {
+                CHECK_EQUAL((int)kGfxRendererNull, (int)client->GetRenderer());
+                CHECK_EQUAL(1, client->GetMaxBufferedFrames());
+                CHECK_EQUAL((int)kGfxThreadingModeNonThreaded, (int)GetGfxThreadingMode());
+                KAVEX_DELETE(client, kMemGfxDevice);
+            }
+        }
+        {
+            const int before = CountThreadsOfThisProcessNamed("KavexGfxDeviceWorker");
+            GfxDeviceClient* client =
+                dynamic_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererNull, kGfxCreateDeviceThreaded));
+            CHECK(client != nullptr && client->IsThreaded());
+            if (client != nullptr)
+            {
+                CHECK_EQUAL((int)kGfxThreadingModeThreaded, (int)GetGfxThreadingMode());
+                CHECK(GetUncheckedRealGfxDevice() == client->GetRealGfxDevice());
+                CHECK_EQUAL(before + 1, WaitForThreadsOfThisProcessNamed("KavexGfxDeviceWorker", before + 1));
+                RunBounded("Destroying the client", [client] { KAVEX_DELETE(client, kMemGfxDevice); });
+                CHECK(GetUncheckedRealGfxDevice() == nullptr);
+            }
+        }
+        // Direct3D 11 is made on no platform of this player.
+        CHECK(CreateClientGfxDevice(kGfxRendererD3D11, kGfxCreateDeviceThreaded) == nullptr);
+        CHECK_EQUAL((int)kGfxThreadingModeDirect, (int)GetGfxThreadingMode());
+    }
+}
+
 UNIT_TEST_SUITE(GfxDeviceWorker)
 {
+    // Requests from other threads are served in the order they were queued,
+    // each one signalled once its program is stored.
+    TEST(CreateGpuProgramQueue_ServesRequestsInQueueOrder)
+    {
+        GfxDeviceFake fake;
+        CreateGpuProgramQueue queue;
+        queue.Init(4);
+        CreateGpuProgramOutput output;
+        dynamic_array<uint8_t> source;
+        std::vector<CreateGpuProgramQueue::Command*> commands;
+        GpuProgram* results[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            source.resize_initialized(i + 1, 0);
+            results[i] = reinterpret_cast<GpuProgram*>(&results[i]); // overwritten when served
+            commands.push_back(KAVEX_NEW(CreateGpuProgramQueue::Command, kMemDefault)(
+                static_cast<ShaderGpuProgramType>(kShaderGpuProgramGLSLFirst + i), source, &output, &results[i]));
+            queue.Enqueue(commands.back());
+        }
+        for (CreateGpuProgramQueue::Command* command : commands)
+            CHECK(!command->semaphore.WaitForSignal(0u));
+        queue.DequeueAll(&fake);
+        CHECK(queue.IsEmpty());
+        const char* const expected[] = {"CreateGpuProgram 2 1", "CreateGpuProgram 3 2", "CreateGpuProgram 4 3"};
+        CHECK_EQUAL(3u, fake.calls.size());
+        for (size_t i = 0; i < 3 && i < fake.calls.size(); ++i)
+            CHECK_EQUAL(expected[i], fake.calls[i]);
+        for (int i = 0; i < 3; ++i)
+        {
+            CHECK(commands[i]->semaphore.WaitForSignal(0u));
+            CHECK(results[i] == nullptr);
+            KAVEX_DELETE(commands[i], kMemDefault);
+        }
+    }
+
     // Reading a stream on the calling thread: an id that is no command
     // stops the stream. The valid command after it is never run, and the
     // worker reports the id with the command before it.
@@ -509,6 +732,42 @@ UNIT_TEST_SUITE(GfxDeviceWorker)
 
 UNIT_TEST_SUITE(GfxCommandsTests)
 {
+    TEST_FIXTURE(Fixture, RegisterNativeTexture_ClientIsRoutingCommandToDevice)
+    {
+        GfxDeviceClient& c = *client;
+        c.RegisterNativeTexture(TextureID(321), 123, kTexDim2D);
+        RunBounded("Waiting for the fence", [&] { c.WaitOnCPUFence(c.InsertCPUFence()); });
+        CHECK_EQUAL(1u, fake->nativeTextures.size());
+        CHECK_EQUAL(123, fake->nativeTextures[TextureID(321)]);
+    }
+
+    TEST_FIXTURE(Fixture, UnregisterNativeTexture_ClientIsRoutingCommandToDevice)
+    {
+        GfxDeviceClient& c = *client;
+        c.RegisterNativeTexture(TextureID(321), 123, kTexDim2D);
+        RunBounded("Waiting for the fence", [&] { c.WaitOnCPUFence(c.InsertCPUFence()); });
+        c.UnregisterNativeTexture(TextureID(321));
+        RunBounded("Waiting for the fence", [&] { c.WaitOnCPUFence(c.InsertCPUFence()); });
+        CHECK(fake->nativeTextures.empty());
+    }
+
+    // Twice the ring's size in commands: the writer waits for room the
+    // render thread hands back, and nothing is lost on the way.
+    TEST_FIXTURE(Fixture, OverflowingRingBufferDoesNotDeadlock)
+    {
+        GfxDeviceClient& c = *client;
+        RunBounded("Writing twice the ring", [&] {
+            uint8_t payload[128];
+            for (int i = 0; i < 512; ++i)
+            {
+                memset(payload, i & 0xFF, sizeof(payload));
+                c.PerformTestWithData(payload, sizeof(payload));
+            }
+            c.WaitOnCPUFence(c.InsertCPUFence());
+        });
+        CHECK_EQUAL(65536u, fake->receivedDataBytes);
+    }
+
     // Bytes that are no commands, on the threaded path: the device turns
     // invalid, every wait of the client returns, writing on never blocks on
     // a ring nobody reads, and the client still shuts down.

@@ -5,9 +5,10 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 namespace
@@ -18,8 +19,6 @@ const unsigned kStoppedStreamPollMilliseconds = 10;
 
 const char* const kRenderThreadName = "KavexGfxDeviceWorker";
 
-ProfilerInformation gGfxProcessCommands("Gfx.ProcessCommands", kProfilerRender);
-ProfilerInformation gGfxPresentFrame("Gfx.PresentFrame", kProfilerRender);
 } // namespace
 
 GfxDeviceWorker* CreateGfxDeviceWorker(int depthCapacity, ThreadedStreamBuffer* ring)
@@ -32,6 +31,7 @@ GfxDeviceWorker::GfxDeviceWorker(int depthCapacity, ThreadedStreamBuffer* ring)
 {
     Assert(depthCapacity > 0);
     m_Stats.ResetFrame();
+    m_CreateGpuProgramQueue.Init(0);
     m_CallStreams = static_cast<ThreadedStreamBuffer*>(
         KAVEX_MALLOC_ALIGNED(kMemGfxThread, sizeof(ThreadedStreamBuffer) * depthCapacity, 64));
     for (int i = 0; i < depthCapacity; ++i)
@@ -131,6 +131,14 @@ void* GfxDeviceWorker::RunGfxDeviceWorker(void* worker)
     self->Run();
     profiler_cleanup_thread(nullptr);
     return nullptr;
+}
+
+void GfxDeviceWorker::GfxDeviceWorkerWaitCallback(bool waiting)
+{
+    if (waiting)
+        PROFILER_BEGIN(gGfxWaitForCommands);
+    else
+        PROFILER_END(gGfxWaitForCommands);
 }
 
 void GfxDeviceWorker::Run()
@@ -329,17 +337,99 @@ bool GfxDeviceWorker::RunCoreCommand(GfxCommand command)
             stream.ReadReleaseData();
             return true;
         }
-        case kGfxCmd_SetScissorRect:
-            (void)ReadGfxItem<RectInt>(stream);
-            return true;
-        case kGfxCmd_DisableScissor:
-            return true;
-        case kGfxCmd_SetWireframe:
-            (void)ReadGfxBool(stream);
-            return true;
-        case kGfxCmd_Flush:
+        case kGfxCmd_CreateBlendState:
+        {
+            ClientDeviceBlendState* state = ReadGfxPointer<ClientDeviceBlendState*>(stream);
+            state->internalState = device.CreateBlendState(state->sourceState);
             stream.ReadReleaseData();
             return true;
+        }
+        case kGfxCmd_CreateDepthState:
+        {
+            ClientDeviceDepthState* state = ReadGfxPointer<ClientDeviceDepthState*>(stream);
+            state->internalState = device.CreateDepthState(state->sourceState);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_CreateStencilState:
+        {
+            ClientDeviceStencilState* state = ReadGfxPointer<ClientDeviceStencilState*>(stream);
+            state->internalState = device.CreateStencilState(state->sourceState);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_CreateRasterState:
+        {
+            ClientDeviceRasterState* state = ReadGfxPointer<ClientDeviceRasterState*>(stream);
+            state->internalState = device.CreateRasterState(state->sourceState);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_SetBlendState:
+        {
+            const ClientDeviceBlendState* state = ReadGfxPointer<const ClientDeviceBlendState*>(stream);
+            device.SetBlendState(state != nullptr ? state->internalState : nullptr);
+            return true;
+        }
+        case kGfxCmd_SetDepthState:
+        {
+            const ClientDeviceDepthState* state = ReadGfxPointer<const ClientDeviceDepthState*>(stream);
+            device.SetDepthState(state != nullptr ? state->internalState : nullptr);
+            return true;
+        }
+        case kGfxCmd_SetStencilState:
+        {
+            const ClientDeviceStencilState* state = ReadGfxPointer<const ClientDeviceStencilState*>(stream);
+            const int32_t stencilRef = ReadGfxItem<int32_t>(stream);
+            device.SetStencilState(state != nullptr ? state->internalState : nullptr, stencilRef);
+            return true;
+        }
+        case kGfxCmd_SetRasterState:
+        {
+            const ClientDeviceRasterState* state = ReadGfxPointer<const ClientDeviceRasterState*>(stream);
+            device.SetRasterState(state != nullptr ? state->internalState : nullptr);
+            return true;
+        }
+        case kGfxCmd_SetScissorRect:
+            device.SetScissorRect(ReadGfxItem<RectInt>(stream));
+            return true;
+        case kGfxCmd_DisableScissor:
+            device.DisableScissor();
+            return true;
+        case kGfxCmd_SetWireframe:
+            device.SetWireframe(ReadGfxBool(stream));
+            return true;
+        case kGfxCmd_Flush:
+            device.Flush();
+            stream.ReadReleaseData();
+            return true;
+        case kGfxCmd_HandleInvalidState:
+        {
+            bool* result = ReadGfxPointer<bool*>(stream);
+            *result = device.HandleInvalidState();
+            Signal();
+            return true;
+        }
+        case kGfxCmd_SetActiveContext:
+        {
+            void* context = ReadGfxPointer<void*>(stream);
+            ClientDeviceRenderSurface* color = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
+            ClientDeviceRenderSurface* depth = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
+            device.SetActiveContext(context);
+            color->internalHandle = device.GetBackBufferColorSurface();
+            depth->internalHandle = device.GetBackBufferDepthSurface();
+            Signal();
+            return true;
+        }
+        case kGfxCmd_GrabIntoRenderTexture:
+        {
+            const GfxCmdGrabIntoRenderTexture grab = ReadGfxItem<GfxCmdGrabIntoRenderTexture>(stream);
+            device.GrabIntoRenderTexture(grab.color != nullptr ? grab.color->internalHandle : nullptr,
+                                         grab.depth != nullptr ? grab.depth->internalHandle : nullptr, grab.x,
+                                         grab.y, grab.width, grab.height);
+            stream.ReadReleaseData();
+            return true;
+        }
         case kGfxCmd_RegisterNativeTexture:
         {
             const TextureID texture = ReadGfxItem<TextureID>(stream);
@@ -356,7 +446,7 @@ bool GfxDeviceWorker::RunCoreCommand(GfxCommand command)
         {
             uint32_t size = 0;
             const void* data = ReadGfxInlineBlob(stream, size);
-            (void)data;
+            device.PerformTestWithData(data, size);
             return true;
         }
         case kGfxCmd_BeginFrame:

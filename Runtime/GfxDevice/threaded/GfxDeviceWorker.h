@@ -119,10 +119,14 @@ public:
     // of the quit command.
     void QuitStoppedStream();
     int GetLastCommand() const { return m_LastCommand; }
+    // Requests for GPU programs from other threads, served by the
+    // CreateGpuProgram command.
+    CreateGpuProgramQueue& GetCreateGpuProgramQueue() { return m_CreateGpuProgramQueue; }
+    // The ring's wait callback while a frame is profiled: the reader's time
+    // spent waiting for commands shows as "Gfx.WaitForCommands".
+    static void GfxDeviceWorkerWaitCallback(bool waiting);
     int GetCallDepth() const { return m_CallDepth; }
     int GetCallDepthCapacity() const { return m_DepthCapacity; }
-    // The requests of CreateGpuProgram from the client's threads.
-    CreateGpuProgramQueue& GetGpuProgramQueue() { return m_GpuProgramQueue; }
 
 protected:
     // The handlers of each domain's commands, asked in this order for every
@@ -164,11 +168,11 @@ protected:
     volatile uint32_t m_LastPresentedFrame = 0;
     bool m_OwnsDevice = true;
     bool m_Quit = false;
+    CreateGpuProgramQueue m_CreateGpuProgramQueue;
     int m_LastCommand = 0;
     ThreadedStreamBuffer* m_CommandStream = nullptr;
     volatile Kavex::atomic_word m_StreamStopped = 0;
     volatile Kavex::atomic_word m_QuitStoppedStream = 0;
-    CreateGpuProgramQueue m_GpuProgramQueue;
 };
 
 GfxDeviceWorker* CreateGfxDeviceWorker(int depthCapacity, ThreadedStreamBuffer* ring);

@@ -51,7 +51,7 @@ bool GfxDeviceWorker::RunProgramCommand(GfxCommand command)
             device.DestroyGpuProgram(ReadGfxPointer<GpuProgram*>(stream));
             return true;
         case kGfxCmd_CreateGpuProgram:
-            m_GpuProgramQueue.DequeueAll(device);
+            m_CreateGpuProgramQueue.DequeueAll(&device);
             return true;
         default:
             return false;
