@@ -358,6 +358,10 @@ public:
     // show as kSurfaceCreateNeverUsed in the flags (later, when threaded).
     RenderSurfaceBase* AllocRenderSurface(bool colorSurface) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    // Nothing for null or a back buffer; else the real surface's objects
+    // and record go (in command order), then the client surface; the handle
+    // is cleared either way.
+    void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
     size_t RenderSurfaceStructMemorySize(bool colorSurface) const override;
     // The description, depth format and unresolve state; not the real
     // surface.

@@ -92,6 +92,19 @@ RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool colorSurface)
     return surface;
 }
 
+void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceBase*& surface)
+{
+    if (surface == nullptr)
+        return;
+    if (surface != m_BackBufferColor && surface != m_BackBufferDepth && !surface->backBuffer)
+    {
+        EndAsyncJobFrame();
+        DestroyRenderSurfacePlatform(surface);
+        DeallocRenderSurface(surface);
+    }
+    surface = nullptr;
+}
+
 void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface)
 {
     if (surface == nullptr)
