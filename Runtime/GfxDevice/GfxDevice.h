@@ -1134,6 +1134,11 @@ public:
     // Whether the device takes shaders with parameter buffers its caller
     // prepared (SetShadersThreadable of a threadable device).
     bool IsThreadableShaderPath() const { return m_ThreadableShaderPath; }
+    // The depth format of the depth surfaces the device makes itself (when
+    // resolving); a client takes its real device's.
+    DepthBufferFormat GetDefaultDepthFormat() const { return m_DefaultDepthFormat; }
+    // Whether a display list is being recorded (the client sets it).
+    bool IsRecording() const { return m_IsRecording; }
 
     // Reloads device resources after a context loss; bits: 4 every texture,
     // 2 shaders (not possible here: logged as an error), 1 releases every

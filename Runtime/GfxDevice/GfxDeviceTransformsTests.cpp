@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Testing/Testing.h"
@@ -128,6 +129,47 @@ UNIT_TEST_SUITE(GfxDeviceTransforms)
         Matrix4x4f product = device.GetViewMatrix();
         product *= device.GetInverseViewMatrix();
         CHECK(product.IsIdentity(1e-5f));
+    }
+
+    // Programs read the view, its inverse, the device projection and the
+    // view-projection as built-in values: the transforms must land there.
+    TEST_FIXTURE(TransformFixture, Transforms_AreTheBuiltinValuesProgramsRead)
+    {
+        InitializeBuiltinShaderParamNames();
+        SetConventions(false, false);
+        TransformRecordingDevice device;
+        const Matrix4x4f view = MakeView();
+        device.SetViewMatrix(view);
+        device.SetProjectionMatrix(MakePerspective());
+        device.UpdateViewProjectionMatrix();
+
+        Matrix4x4f deviceProjection = MakePerspective();
+        device.GfxDevice::CalculateDeviceProjectionMatrix(deviceProjection, false, false);
+        Matrix4x4f inverseView;
+        InvertMatrix4x4_General3D(view.GetPtr(), inverseView.GetPtr());
+        Matrix4x4f viewProjection = deviceProjection;
+        viewProjection *= view;
+        const BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+        const struct
+        {
+            BuiltinShaderMatrixParam param;
+            Matrix4x4f expected;
+        } cases[] = {{kShaderMatView, view},
+                     {kShaderMatInvView, inverseView},
+                     {kShaderMatProj, deviceProjection},
+                     {kShaderMatViewProj, viewProjection}};
+        for (const auto& c : cases)
+            CHECK_ARRAY_CLOSE(c.expected.GetPtr(), values.GetMatrixParam(c.param).GetPtr(), 16, 1e-5f);
+
+        // A program's view matrix is prepared from the device's values.
+        GpuProgramParameters params;
+        params.AddMatrixParam("kavex_MatrixV", 0, 0, kShaderParamFloat, 4, 4, -1, nullptr);
+        params.UpdatePrepareValuesMaximumBufferSize();
+        ShaderPropertySheet local, global;
+        dynamic_array<uint8_t> buffer;
+        params.PrepareValues(local, global, values, buffer, 0, nullptr, nullptr);
+        CHECK(buffer.size() >= 4 + sizeof(Matrix4x4f));
+        CHECK_ARRAY_EQUAL(view.GetPtr(), reinterpret_cast<const float*>(buffer.data() + 4), 16);
     }
 
     TEST_FIXTURE(TransformFixture, SetWorldMatrixAndType_SwapsFacesForMirroringTransforms)

@@ -304,6 +304,7 @@ static const char* const kSuitesExemptFromNamingConvention[] = {
     "CoreMacrosTests",
     "ExtendedJobsTests",
     "FixedBitSetTests",
+    "GfxCommandsTests",
     "GrowableBufferTests",
     "GrowingRingbufferTests",
     "JobQueueFunctionalStressTests",

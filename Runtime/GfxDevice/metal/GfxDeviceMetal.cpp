@@ -22,8 +22,10 @@ MetalDisplaySurface* GetMetalDisplaySurface()
 }
 
 GfxDeviceMetal::GfxDeviceMetal(const std::shared_ptr<MTLDevice>& device)
-    : GfxDevice(kGfxRendererMetal), m_Device(device)
+    : GfxThreadableDevice(kGfxRendererMetal), m_Device(device)
 {
+    m_ThreadableShaderPath = true;
+    m_DefaultDepthFormat = kDepthFormatMin24bits_Stencil;
     AnnounceGfxDeviceToPlugins(m_Device.get(), kGfxRendererMetal, 0);
 }
 

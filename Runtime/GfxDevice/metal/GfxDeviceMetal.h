@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 
 class MTLDevice;
@@ -17,7 +17,7 @@ class MTLCommandBuffer;
 // own. It refuses display activation: with Metal only display 0 renders.
 // The player does not create it (it renders through OpenGL); tests install
 // it with SetGfxDevice. Main thread only.
-class GfxDeviceMetal : public GfxDevice
+class GfxDeviceMetal : public GfxThreadableDevice
 {
 public:
     // Announces itself to plugins (its Metal device, renderer 16, event 0).
@@ -44,6 +44,7 @@ public:
 
     // Engine textures.
     TextureID CreateTextureID();
+    using GfxThreadableDevice::RegisterNativeTexture;
     void RegisterNativeTexture(TextureID id, const std::shared_ptr<MTLTexture>& texture);
     // Null for an unknown id.
     std::shared_ptr<MTLTexture> GetNativeTexture(TextureID id) const;

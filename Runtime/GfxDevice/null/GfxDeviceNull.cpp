@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/Graphics/ImageReference.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
@@ -32,10 +33,81 @@ RenderSurfaceBase* GfxDeviceNull::GetDefaultDepthSurface()
     return &NullDefaultSurface(false);
 }
 
-GfxDeviceNull::GfxDeviceNull(GfxDeviceRenderer renderer) : GfxDevice(renderer)
+GfxDeviceNull::GfxDeviceNull(GfxDeviceRenderer renderer) : GfxThreadableDevice(renderer)
 {
     InvalidateState();
     SetBackBufferColorDepthSurface(GetDefaultColorSurface(), GetDefaultDepthSurface());
+}
+
+GfxDeviceNull::~GfxDeviceNull()
+{
+    // Its buffers go through this device's DeleteBuffer while it still is
+    // one.
+    DeleteDynamicVBO();
+}
+
+// The records' default descriptions, but for depth, which compares with
+// less.
+const DeviceBlendState& GfxDeviceNull::GetNullBlendState()
+{
+    static const DeviceBlendState state = {GfxBlendState()};
+    return state;
+}
+
+const DeviceDepthState& GfxDeviceNull::GetNullDepthState()
+{
+    static const DeviceDepthState state = [] {
+        DeviceDepthState made = {GfxDepthState()};
+        made.sourceState.depthWrite = true;
+        made.sourceState.depthFunc = kFuncLess;
+        return made;
+    }();
+    return state;
+}
+
+const DeviceStencilState& GfxDeviceNull::GetNullStencilState()
+{
+    static const DeviceStencilState state = {GfxStencilState()};
+    return state;
+}
+
+const DeviceRasterState& GfxDeviceNull::GetNullRasterState()
+{
+    static const DeviceRasterState state = {GfxRasterState()};
+    return state;
+}
+
+const DeviceBlendState* GfxDeviceNull::CreateBlendState(const GfxBlendState& state)
+{
+    (void)state;
+    return &GetNullBlendState();
+}
+
+const DeviceDepthState* GfxDeviceNull::CreateDepthState(const GfxDepthState& state)
+{
+    (void)state;
+    return &GetNullDepthState();
+}
+
+const DeviceStencilState* GfxDeviceNull::CreateStencilState(const GfxStencilState& state)
+{
+    (void)state;
+    return &GetNullStencilState();
+}
+
+const DeviceRasterState* GfxDeviceNull::CreateRasterState(const GfxRasterState& state)
+{
+    (void)state;
+    return &GetNullRasterState();
+}
+
+GpuProgram* GfxDeviceNull::CreateGpuProgram(ShaderGpuProgramType type, const dynamic_array<uint8_t>& source,
+                                            CreateGpuProgramOutput& output)
+{
+    (void)type;
+    (void)source;
+    (void)output;
+    return KAVEX_NEW(NullGpuProgram, kMemGfxDevice)();
 }
 
 GfxBuffer* GfxDeviceNull::CreateBuffer(const GfxBufferDesc& desc, const void* initialData)
@@ -46,7 +118,17 @@ GfxBuffer* GfxDeviceNull::CreateBuffer(const GfxBufferDesc& desc, const void* in
     return buffer;
 }
 
+DynamicVBO* GfxDeviceNull::CreateDynamicVBO()
+{
+    return KAVEX_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, GenericDynamicVBO::kGfxBufferModeDynamic, 0, 0);
+}
+
 RectInt GfxDeviceNull::GetViewport() const
+{
+    return RectInt(0, 0, 1, 1);
+}
+
+RectInt GfxDeviceNull::GetScissorRect() const
 {
     return RectInt(0, 0, 1, 1);
 }

@@ -1,17 +1,59 @@
 #pragma once
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+
+// The program the null device makes for every blob: applying it does
+// nothing.
+class NullGpuProgram : public GpuProgram
+{
+};
 
 // The device used when nothing is to be rendered: every operation is
 // accepted and draws nothing; only what callers read back is kept (the
-// render targets last set). Pixel read-backs succeed with zeroes, so a
-// caller never encodes memory nobody wrote. Main thread, or the render
-// thread behind a client.
-class GfxDeviceNull : public GfxDevice
+// render targets last set). Factories hand out placeholders: one shared
+// state object per kind, a program that does nothing, buffers that keep
+// their description, a dynamic buffer over those buffers. Pixel read-backs
+// succeed with zeroes, so a caller never encodes memory nobody wrote. Main
+// thread, or the render thread behind a client.
+class GfxDeviceNull : public GfxThreadableDevice
 {
 public:
     // Renderer 4 unless a least device stands in for another renderer.
     explicit GfxDeviceNull(GfxDeviceRenderer renderer = kGfxRendererNull);
+    // Deletes the dynamic buffer while this device can still delete the
+    // buffers it holds.
+    ~GfxDeviceNull() override;
+
+    // The one state object of each kind, made from the default description
+    // whatever the description asked.
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    static const DeviceBlendState& GetNullBlendState();
+    static const DeviceDepthState& GetNullDepthState();
+    static const DeviceStencilState& GetNullStencilState();
+    static const DeviceRasterState& GetNullRasterState();
+    void SetForceCullMode(int cullMode) override { (void)cullMode; }
+    void SetWireframe(bool wireframe) override { (void)wireframe; }
+    bool GetWireframe() const override { return false; }
+
+    // The scissor is never enabled; its rectangle reads as the viewport's.
+    void SetScissorRect(const RectInt& rect) override { (void)rect; }
+    void DisableScissor() override {}
+    bool IsScissorEnabled() const override { return false; }
+    RectInt GetScissorRect() const override;
+
+    // A NullGpuProgram (kMemGfxDevice) for any type and blob; the output's
+    // channel mask is left as it was.
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const dynamic_array<uint8_t>& source,
+                                 CreateGpuProgramOutput& output) override;
+    bool IsShaderActive(ShaderType stage) const override
+    {
+        (void)stage;
+        return false;
+    }
 
     // A buffer that keeps only its description, listed in the registry.
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
@@ -21,7 +63,27 @@ public:
         (void)data;
         (void)size;
     }
+    // Buffers keep no memory to write into: null, so a dynamic-buffer
+    // request fails and its caller skips the geometry.
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
+    {
+        (void)buffer;
+        (void)offset;
+        (void)size;
+        return nullptr;
+    }
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override
+    {
+        (void)buffer;
+        (void)bytesWritten;
+    }
     void SetUserBackfaceMode(bool enable) override { m_UserBackfaceMode = enable; }
+
+    // No timer queries: none is made, and the frame bracket does nothing.
+    GfxTimerQuery* CreateTimerQuery() override { return nullptr; }
+    void DeleteTimerQuery(GfxTimerQuery* query) override { (void)query; }
+    void BeginTimerQueries() override {}
+    void EndTimerQueries() override {}
 
     RectInt GetViewport() const override;
     void SetViewport(const RectInt& rect) override { (void)rect; }
@@ -54,6 +116,10 @@ public:
     // The two back-buffer surfaces every null device starts with.
     static RenderSurfaceBase* GetDefaultColorSurface();
     static RenderSurfaceBase* GetDefaultDepthSurface();
+
+protected:
+    // A GenericDynamicVBO over this device, one buffer per chunk.
+    DynamicVBO* CreateDynamicVBO() override;
 
 private:
     RenderSurfaceBase* m_ActiveColorSurfaces[kMaxSupportedRenderTargets] = {};

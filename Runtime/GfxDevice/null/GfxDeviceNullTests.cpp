@@ -5,6 +5,7 @@
 
 #include "PlatformDependent/Linux/Metal/MetalLayer.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -148,6 +149,103 @@ UNIT_TEST_SUITE(GfxDeviceNull)
         CHECK(device.IsInsideFrame());
         device.EndFrame();
         CHECK(!device.IsInsideFrame());
+    }
+
+    TEST(StateFactories_GiveOneDefaultObjectPerKindWhateverTheDescription)
+    {
+        GfxDeviceNull device;
+        GfxBlendState blend;
+        blend.renderTargets[0].writeMask = kColorWriteR;
+        blend.renderTargets[3].srcBlend = kBlendSrcAlpha;
+        GfxDepthState depth;
+        depth.depthWrite = false;
+        depth.depthFunc = kFuncAlways;
+        GfxStencilState stencil;
+        stencil.stencilEnable = true;
+        GfxRasterState raster;
+        raster.cullMode = kCullOff;
+        raster.depthBias = 4;
+
+        const DeviceBlendState* blendState = device.CreateBlendState(blend);
+        CHECK(blendState == device.CreateBlendState(GfxBlendState()));
+        for (const GfxRenderTargetBlendState& target : blendState->sourceState.renderTargets)
+        {
+            CHECK_EQUAL(kColorWriteAll, target.writeMask);
+            CHECK_EQUAL(kBlendOne, target.srcBlend);
+            CHECK_EQUAL(kBlendZero, target.dstBlend);
+            CHECK_EQUAL(kBlendOne, target.srcBlendAlpha);
+            CHECK_EQUAL(kBlendZero, target.dstBlendAlpha);
+            CHECK_EQUAL(kBlendOpAdd, target.blendOp);
+        }
+        CHECK(!blendState->sourceState.alphaToMask);
+
+        const DeviceDepthState* depthState = device.CreateDepthState(depth);
+        CHECK(depthState == device.CreateDepthState(GfxDepthState()));
+        CHECK(depthState->sourceState.depthWrite);
+        CHECK_EQUAL(kFuncLess, depthState->sourceState.depthFunc);
+
+        const DeviceStencilState* stencilState = device.CreateStencilState(stencil);
+        CHECK(!stencilState->sourceState.stencilEnable);
+        CHECK_EQUAL(0xFF, stencilState->sourceState.readMask);
+        CHECK_EQUAL(0xFF, stencilState->sourceState.writeMask);
+        CHECK_EQUAL(kFuncAlways, stencilState->sourceState.stencilFuncFront);
+        CHECK_EQUAL(kFuncAlways, stencilState->sourceState.stencilFuncBack);
+
+        const DeviceRasterState* rasterState = device.CreateRasterState(raster);
+        CHECK_EQUAL(kCullBack, rasterState->sourceState.cullMode);
+        CHECK_EQUAL(0, rasterState->sourceState.depthBias);
+        // Shared by every null device.
+        GfxDeviceNull other;
+        CHECK(other.CreateRasterState(raster) == rasterState);
+    }
+
+    TEST(Factories_HandOutPlaceholdersOrNothing)
+    {
+        GfxDeviceNull device;
+        dynamic_array<uint8_t> blob;
+        CreateGpuProgramOutput output;
+        GpuProgram* program = device.CreateGpuProgram(kShaderGpuProgramTypeCount, blob, output);
+        CHECK(program != nullptr);
+        CHECK(program->IsSupported());
+        device.DestroyGpuProgram(program);
+        device.DestroyGpuProgram(nullptr);
+
+        CHECK(device.CreateTimerQuery() == nullptr);
+        device.BeginTimerQueries();
+        device.EndTimerQueries();
+        CHECK(!device.TimerQueriesIsActive());
+
+        GfxBufferDesc desc;
+        desc.size = 64;
+        desc.target = kGfxBufferTargetIndex;
+        GfxBuffer* buffer = device.CreateBuffer(desc, nullptr);
+        CHECK_EQUAL(size_t(64), buffer->GetBufferSize());
+        CHECK(device.BeginBufferWrite(buffer, 0, 64) == nullptr);
+        device.DeleteBuffer(buffer);
+
+        // A dynamic buffer, made once, that gives no room to write into.
+        DynamicVBO* vbo = device.GetDynamicVBO();
+        CHECK(vbo != nullptr);
+        CHECK(device.GetDynamicVBO() == vbo);
+        DynamicVBOChunkHandle chunk;
+        CHECK(!vbo->GetChunk(12, 3, 0, kPrimitiveTriangles, &chunk));
+        CHECK(chunk.vertexData == nullptr);
+        CHECK_EQUAL(0, device.GetTotalBufferCount());
+    }
+
+    TEST(Queries_KeepNothingOfTheRenderState)
+    {
+        GfxDeviceNull device;
+        device.SetScissorRect(RectInt(5, 5, 100, 100));
+        CHECK(!device.IsScissorEnabled());
+        CHECK(device.GetScissorRect() == RectInt(0, 0, 1, 1));
+        device.SetWireframe(true);
+        CHECK(!device.GetWireframe());
+        device.SetForceCullMode(kCullFront);
+        CHECK_EQUAL(-1, device.GetForceCullMode());
+        CHECK(!device.IsShaderActive(kShaderVertex));
+        CHECK(device.GetVertexDeclaration(VertexChannelsInfo()) == nullptr);
+        CHECK(device.IsRenderingToBackBuffer());
     }
 
     TEST_FIXTURE(NullDeviceCapsFixture, CreateNullGfxDevice_FillsTheCapabilities)

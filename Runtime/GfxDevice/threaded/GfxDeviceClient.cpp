@@ -99,6 +99,9 @@ GfxDeviceClient::~GfxDeviceClient()
         s_VertDeclCache = nullptr;
     }
 
+    // Deleting the default streams records their deletion: before the quit.
+    CleanupSharedBuffers();
+
     const bool reserve = (m_Flags & kGfxCreateDeviceReserve) != 0;
     if (m_Threaded && m_RealDevice != nullptr && !m_SharesWorker && !reserve && m_DeviceWorker != nullptr &&
         m_DeviceWorker->IsThreaded())
@@ -205,7 +208,7 @@ void GfxDeviceClient::SubmitCleanupToQueue(ThreadedStreamBuffer* queue)
 {
     ThreadedStreamBuffer* const previous = m_CommandQueue;
     m_CommandQueue = queue;
-    // The base keeps no shared buffers yet: nothing to clean up.
+    CleanupSharedBuffers();
     m_CommandQueue = previous;
 }
 

@@ -47,6 +47,8 @@ void GfxDeviceClient::BeginFrame()
     }
     else if (m_RealDevice != nullptr)
         m_RealDevice->BeginFrame();
+    if (m_RealDevice != nullptr)
+        m_CurrentGPU = m_RealDevice->GetCurrentGPU();
 }
 
 void GfxDeviceClient::EndFrame()
@@ -104,6 +106,7 @@ bool GfxDeviceClient::HandleInvalidState()
     // A stopped stream cannot be mended: nothing reads the commands.
     if (m_DeviceWorker != nullptr && m_DeviceWorker->IsStreamStopped())
         return false;
+    EndGeometryJobFrame();
     const bool wasInsideFrame = m_InsideFrame;
     if (wasInsideFrame)
         EndFrame();
