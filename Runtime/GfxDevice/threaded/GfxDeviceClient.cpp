@@ -230,6 +230,7 @@ void GfxDeviceClient::SetRealGfxDevice(GfxThreadableDevice* device)
     m_RealDevice = device;
     m_Renderer = device->GetRenderer();
     m_MaxBufferedFrames = device->GetMaxBufferedFrames();
+    m_DefaultDepthFormat = device->GetDefaultDepthFormat();
     m_CurrentGPU = device->GetCurrentGPU();
     static_cast<ClientDeviceRenderSurface*>(m_BackBufferColor)->internalHandle = device->GetBackBufferColorSurface();
     static_cast<ClientDeviceRenderSurface*>(m_BackBufferDepth)->internalHandle = device->GetBackBufferDepthSurface();
@@ -316,6 +317,7 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, GfxCreateDeviceFlag
     }
     client->SetRealGfxDevice(real);
     client->AcquireThreadOwnership();
+    real->OnDeviceCreated(false);
     client->ReleaseThreadOwnership();
     return client;
 }

@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxPatchInfo.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
@@ -18,9 +19,6 @@ struct ClientDeviceRenderSurface;
 class GpuProgramParameters;
 class ThreadedVertexDeclarationCache;
 
-// The device behind the client: the device that executes what the client
-// forwards or records. The OpenGL and Metal devices are threadable.
-typedef GfxDevice GfxThreadableDevice;
 
 // The creation flags only the client reads, beside GfxCreateDeviceFlags'
 // named ones: a client without worker or real device (answers as the null
@@ -146,7 +144,6 @@ public:
 
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serialize; }
-    bool IsRecording() const { return m_RecordDepth > 0; }
     ThreadedStreamBuffer* GetCommandQueue() const { return m_CommandQueue; }
     DisplayListContext& GetCurrentContext() { return *m_CurrentContext; }
     GfxCreateDeviceFlags GetCreateFlags() const { return m_Flags; }

@@ -72,7 +72,7 @@ GfxDeviceWorker::~GfxDeviceWorker()
 
 GfxThreadableDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool startThread, bool option)
 {
-    GfxThreadableDevice* device = CreateRealGfxDevice(renderer, option);
+    GfxThreadableDevice* device = static_cast<GfxThreadableDevice*>(CreateRealGfxDevice(renderer, option));
     if (device == nullptr)
         return nullptr;
     m_Device = device;
@@ -128,6 +128,7 @@ void* GfxDeviceWorker::RunGfxDeviceWorker(void* worker)
     profiler_initialize_thread("", "Render Thread", nullptr);
     self->m_Device->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership();
+    self->m_Device->OnDeviceCreated(true);
     self->Run();
     profiler_cleanup_thread(nullptr);
     return nullptr;
