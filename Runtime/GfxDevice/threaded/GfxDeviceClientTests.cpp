@@ -302,6 +302,13 @@ void WriteRawWord(GfxDeviceClient& client, uint32_t word)
     WriteGfxItem(*client.GetCommandQueue(), word);
 }
 
+// A client whose bulk-data writer a test drives directly.
+struct BufferDataClient : GfxDeviceClient
+{
+    BufferDataClient(size_t ringSize) : GfxDeviceClient(kMemGfxDevice, true, kGfxCreateDeviceThreaded, ringSize) {}
+    using GfxDeviceClient::WriteBufferData;
+};
+
 Matrix4x4f MatrixCountingFrom(float first)
 {
     Matrix4x4f matrix;
@@ -718,6 +725,63 @@ UNIT_TEST_SUITE(GfxDeviceWorker)
         CHECK_EQUAL("SetViewport 1 1 1 1", fake->calls.empty() ? core::string() : fake->calls[0]);
         // The worker destroys its device.
         KAVEX_DELETE(worker, kMemGfxThread);
+    }
+
+    // Bulk data crosses the ring whatever its size: copied inline, streamed
+    // in chunks (also when larger than the whole ring) or by address, and
+    // the reader finds the same bytes in the same order.
+    TEST(BufferData_CrossesTheRingInlineStreamedOrByPointer)
+    {
+        const size_t kRingSize = 32768;
+        struct Case
+        {
+            uint32_t size;
+            bool byPointer;
+        };
+        const Case cases[] = {{0, false}, {4, false}, {101, false}, {kRingSize / 2, false},
+                              {kRingSize / 2 + 4, false}, {3 * kRingSize + 12, false}, {4096, true}};
+        std::vector<std::vector<uint8_t>> blocks;
+        for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+        {
+            std::vector<uint8_t> block(cases[i].size);
+            for (size_t b = 0; b < block.size(); ++b)
+                block[b] = static_cast<uint8_t>(b * 7 + i);
+            blocks.push_back(block);
+        }
+
+        ClientFixture fixture; // saves and restores the devices
+        BufferDataClient* client = KAVEX_NEW(BufferDataClient, kMemGfxDevice)(kRingSize);
+        // No render thread: the test's thread reads the ring itself.
+        GfxDeviceWorker& worker = *client->GetGfxDeviceWorker();
+        worker.StartupTests(KAVEX_NEW(GfxDeviceFake, kMemGfxDevice)(), false, false);
+        ThreadedStreamBuffer& ring = *client->GetCommandQueue();
+
+        BoundedCall writer;
+        writer.call = [&]
+        {
+            for (size_t i = 0; i < blocks.size(); ++i)
+            {
+                WriteGfxItem<uint32_t>(ring, static_cast<uint32_t>(i));
+                client->WriteBufferData(blocks[i].data(), cases[i].size, cases[i].byPointer);
+            }
+        };
+        Thread thread;
+        CHECK(thread.Run(BoundedCall::Entry, &writer));
+        for (size_t i = 0; i < blocks.size(); ++i)
+        {
+            CHECK_EQUAL(i, ReadGfxItem<uint32_t>(ring));
+            const void* data = worker.ReadBufferData(ring, cases[i].size, cases[i].byPointer);
+            if (cases[i].byPointer)
+                CHECK(data == blocks[i].data());
+            CHECK(cases[i].size == 0 || memcmp(data, blocks[i].data(), cases[i].size) == 0);
+            worker.ReadBufferDataComplete();
+            ring.ReadReleaseData();
+        }
+        thread.WaitForExit(false);
+        CHECK(atomic_load_explicit(&writer.done, Kavex::memory_order_acquire) != 0);
+        // No render thread to quit: the client deletes the worker and its
+        // device directly.
+        KAVEX_DELETE(client, kMemGfxDevice);
     }
 
     // The fence counter wraps past its largest value to 1, never 0, and
