@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class GfxDeviceWorker;
+class ThreadedChainedStreamBuffer;
 struct ClientDeviceRenderSurface;
 class GpuProgramParameters;
 class ThreadedVertexDeclarationCache;
@@ -344,6 +345,15 @@ public:
     // The real device's declaration of a client declaration's layout; null
     // for null.
     static VertexDeclaration* GetRealVertexDeclaration(GfxThreadableDevice& device, VertexDeclaration* declaration);
+
+protected:
+    // For a reserve client writing its live chained queue: reserves one
+    // block for a buffer command (id, pointer, headerItems 4-byte items)
+    // and its data, and returns the queue to close the group on; null for
+    // any other queue.
+    ThreadedChainedStreamBuffer* BeginBufferFillGroup(unsigned headerItems, uint32_t dataSize, bool hasData);
+
+public:
 
 
     // -- Render surfaces and targets

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ThreadedChainedStreamBuffer.h"
 
 // The client's buffers, draws and GPU skinning. Wrappers are handed out at
 // once, so a caller never waits for the render thread to make a buffer;
@@ -34,6 +35,33 @@ uint32_t ClientBufferByteCount(size_t bytes)
 
 const char GfxDeviceClient::kIllegalBufferWriteMessage[] = "Illegal offset/size in BeginBufferWrite()";
 
+ThreadedChainedStreamBuffer* GfxDeviceClient::BeginBufferFillGroup(unsigned headerItems, uint32_t dataSize,
+                                                                  bool hasData)
+{
+    // A reserve client writes into chained blocks: a command and the data
+    // that fills its buffer must land in one block, so the bytes they will
+    // take are reserved first, by the same rules that write them.
+    if ((m_Flags & kGfxCreateDeviceReserve) == 0 || m_CommandQueue != m_DisplayListStack[0].commandQueue)
+        return nullptr;
+    ThreadedChainedStreamBuffer* chained = static_cast<ThreadedChainedStreamBuffer*>(m_CommandQueue);
+    int pos = 0;
+    // The id, the buffer pointer and the header's 4-byte items.
+    pos = ThreadedChainedStreamBuffer::SimulateGetWriteDataPointer(pos, 4, 4);
+    pos = ThreadedChainedStreamBuffer::SimulateGetWriteDataPointer(pos, sizeof(void*), 4);
+    for (unsigned i = 0; i < headerItems; ++i)
+        pos = ThreadedChainedStreamBuffer::SimulateGetWriteDataPointer(pos, 4, 4);
+    if (hasData)
+    {
+        if (dataSize > m_CommandQueue->GetMaxNonStreamSize())
+            pos = ThreadedChainedStreamBuffer::SimulateWriteStreamingData(pos, dataSize, 4,
+                                                                          kGfxStreamedBlockChunkSize);
+        else
+            pos = ThreadedChainedStreamBuffer::SimulateGetWriteDataPointer(pos, dataSize, 4);
+    }
+    chained->BeginGroupedCommands(static_cast<unsigned>(pos));
+    return chained;
+}
+
 VertexDeclaration* GfxDeviceClient::GetRealVertexDeclaration(GfxThreadableDevice& device,
                                                              VertexDeclaration* declaration)
 {
@@ -53,12 +81,16 @@ GfxBuffer* GfxDeviceClient::CreateBuffer(const GfxBufferDesc& desc, const void* 
             buffer->realBuffer = m_RealDevice->CreateBuffer(desc, initialData);
         return buffer;
     }
+    ThreadedChainedStreamBuffer* group =
+        BeginBufferFillGroup(2, ClientBufferByteCount(desc.size), initialData != nullptr);
     WriteCommand(kGfxCmd_CreateBuffer);
     WritePointer(buffer);
     WriteBool(initialData != nullptr);
     WriteItem<uint32_t>(0); // GfxUpdateBufferFlags: the data is copied
     if (initialData != nullptr)
         WriteBufferData(initialData, ClientBufferByteCount(desc.size), false);
+    if (group != nullptr)
+        group->EndGroupedCommands();
     Publish();
     return buffer;
 }
@@ -73,6 +105,7 @@ void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, const void* data, size_t s
             m_RealDevice->UpdateBuffer(ThreadedBuffer::GetRealBuffer(buffer), data, size);
         return;
     }
+    ThreadedChainedStreamBuffer* group = BeginBufferFillGroup(3, ClientBufferByteCount(size), data != nullptr);
     WriteCommand(kGfxCmd_UpdateBuffer);
     WritePointer(AsThreadedBuffer(buffer));
     WriteItem<uint32_t>(0); // GfxUpdateBufferFlags: the data is copied
@@ -82,6 +115,8 @@ void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, const void* data, size_t s
     WriteItem(ClientBufferByteCount(size));
     if (data != nullptr)
         WriteBufferData(data, ClientBufferByteCount(size), false);
+    if (group != nullptr)
+        group->EndGroupedCommands();
 }
 
 void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
