@@ -14,6 +14,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadTestUtility.h"
 #include "Runtime/Utilities/Format.h"
@@ -46,7 +47,20 @@ core::string DataText(const void* data, size_t size)
 class GfxDeviceRecorder : public GfxDeviceNull
 {
 public:
+    // Under the mutex: the render thread writes it while the test thread
+    // may look.
     std::vector<core::string> calls;
+    Mutex callsMutex;
+    void Log(const core::string& text)
+    {
+        Mutex::AutoLock lock(callsMutex);
+        calls.push_back(text);
+    }
+    std::vector<core::string> CopyCalls()
+    {
+        Mutex::AutoLock lock(callsMutex);
+        return calls;
+    }
     std::map<const void*, core::string> names;
     // Where BeginBufferWrite lets a write land.
     uint8_t mapped[256] = {};
@@ -97,39 +111,39 @@ public:
         core::string text = Format("SetTextures %d %d", stage, count);
         for (int i = 0; i < count; ++i)
             text += Format(" %u/%d/%d", textures[i].texture.m_ID, textures[i].textureUnit, textures[i].samplerUnit);
-        calls.push_back(text);
+        Log(text);
     }
     void SetSamplers(ShaderType stage, int count, const GfxSamplerParam* samplers) override
     {
         core::string text = Format("SetSamplers %d %d", stage, count);
         for (int i = 0; i < count; ++i)
             text += Format(" %u/%d", samplers[i].sampler, samplers[i].bindPoint);
-        calls.push_back(text);
+        Log(text);
     }
     void SetTextureSamplingParams(TextureID texture, const GfxTextureSamplingParams& p) override
     {
-        calls.push_back(Format("SetTextureSamplingParams %u %d %d %d %d %d %g %d %d", texture.m_ID, p.filterMode,
+        Log(Format("SetTextureSamplingParams %u %d %d %d %d %d %g %d %d", texture.m_ID, p.filterMode,
                                p.wrapU, p.wrapV, p.wrapW, p.anisoLevel, p.mipBias, p.hasMips, p.shadowSamplingMode));
     }
     void UpdateConstantBuffer(int name, size_t size, const void* data) override
     {
-        calls.push_back(Format("UpdateConstantBuffer %d %zu ", name, size) + DataText(data, size));
+        Log(Format("UpdateConstantBuffer %d %zu ", name, size) + DataText(data, size));
     }
     GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const dynamic_array<uint8_t>& source,
                                  CreateGpuProgramOutput& output) override
     {
         (void)output;
-        calls.push_back(Format("CreateGpuProgram %d ", type) + DataText(source.data(), source.size()) +
+        Log(Format("CreateGpuProgram %d ", type) + DataText(source.data(), source.size()) +
                         (Thread::CurrentThreadIsMainThread() ? " main" : " render"));
         return programToCreate;
     }
     void DestroyGpuProgram(const GpuProgram* program) override
     {
-        calls.push_back(Format("DestroyGpuProgram %s", program == programToCreate ? "created" : "other"));
+        Log(Format("DestroyGpuProgram %s", program == programToCreate ? "created" : "other"));
     }
     void DestroySubProgram(Trexel::SubProgram* subProgram) override
     {
-        calls.push_back(Format("DestroySubProgram %p", static_cast<void*>(subProgram)));
+        Log(Format("DestroySubProgram %p", static_cast<void*>(subProgram)));
     }
 
     // Buffers and draws.
@@ -137,27 +151,27 @@ public:
     {
         GfxBuffer* buffer = KAVEX_NEW(GfxBuffer, kMemGfxDevice)(desc);
         OnCreateBuffer(buffer);
-        calls.push_back(Format("CreateBuffer %s %zu ", Add(buffer, "b").c_str(), desc.size) +
+        Log(Format("CreateBuffer %s %zu ", Add(buffer, "b").c_str(), desc.size) +
                         DataText(initialData, desc.size));
         return buffer;
     }
     void UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size) override
     {
-        calls.push_back("UpdateBuffer " + Name(buffer) + " " + DataText(data, size));
+        Log("UpdateBuffer " + Name(buffer) + " " + DataText(data, size));
     }
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
     {
-        calls.push_back(Format("BeginBufferWrite %s %zu %zu", Name(buffer).c_str(), offset, size));
+        Log(Format("BeginBufferWrite %s %zu %zu", Name(buffer).c_str(), offset, size));
         return size <= sizeof(mapped) ? mapped : nullptr;
     }
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override
     {
-        calls.push_back(Format("EndBufferWrite %s %zu ", Name(buffer).c_str(), bytesWritten) +
+        Log(Format("EndBufferWrite %s %zu ", Name(buffer).c_str(), bytesWritten) +
                         DataText(mapped, bytesWritten));
     }
     void DeleteBuffer(GfxBuffer* buffer) override
     {
-        calls.push_back("DeleteBuffer " + Name(buffer));
+        Log("DeleteBuffer " + Name(buffer));
         GfxDeviceNull::DeleteBuffer(buffer);
     }
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override
@@ -177,7 +191,7 @@ public:
                            ranges[i].indexCount, ranges[i].baseVertex, ranges[i].firstVertex, ranges[i].vertexCount,
                            ranges[i].instanceCount);
         text += Format(" %s %x", decl == &declaration ? "decl" : "?", channels);
-        calls.push_back(text);
+        Log(text);
     }
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                              VertexDeclaration* decl, ShaderChannelMask channels, GfxPrimitiveType topology,
@@ -188,34 +202,34 @@ public:
             text += Format(" %s/%u", Name(streams[i].buffer).c_str(), streams[i].stride);
         text += Format(" %s %x %d %u %u", decl == &declaration ? "decl" : "?", channels, topology, argsBuffer.m_ID,
                        argsOffset);
-        calls.push_back(text);
+        Log(text);
     }
     void AddBatchStats(GfxBatchStatsType type, int primitives, int vertices, int objects, uint64_t time) override
     {
-        calls.push_back(Format("AddBatchStats %d %d %d %d %llu", type, primitives, vertices, objects,
+        Log(Format("AddBatchStats %d %d %d %d %llu", type, primitives, vertices, objects,
                                static_cast<unsigned long long>(time)));
     }
-    void AddSetPassStat() override { calls.push_back("AddSetPassStat"); }
+    void AddSetPassStat() override { Log("AddSetPassStat"); }
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override
     {
         GPUSkinPoseBuffer* pose = new GPUSkinPoseBuffer();
-        calls.push_back("CreateGPUSkinPoseBuffer " + Add(pose, "p"));
+        Log("CreateGPUSkinPoseBuffer " + Add(pose, "p"));
         return pose;
     }
     void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* pose) override
     {
-        calls.push_back("DeleteGPUSkinPoseBuffer " + Name(pose));
+        Log("DeleteGPUSkinPoseBuffer " + Name(pose));
         delete pose;
     }
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* pose, SkinMeshInfo* skin) override
     {
-        calls.push_back(Format("UpdateSkinPoseBuffer %s %p", Name(pose).c_str(), static_cast<void*>(skin)));
+        Log(Format("UpdateSkinPoseBuffer %s %p", Name(pose).c_str(), static_cast<void*>(skin)));
     }
     void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skinBuffer, GPUSkinPoseBuffer* pose,
                    GfxBuffer* destination, int vertexCount, int bonesPerVertex, ShaderChannelMask channels,
                    bool last) override
     {
-        calls.push_back(Format("SkinOnGPU %s/%u %s %s %s %d %d %x %d", Name(source.buffer).c_str(), source.stride,
+        Log(Format("SkinOnGPU %s/%u %s %s %s %d %d %x %d", Name(source.buffer).c_str(), source.stride,
                                Name(skinBuffer).c_str(), Name(pose).c_str(), Name(destination).c_str(), vertexCount,
                                bonesPerVertex, channels, last));
     }
@@ -224,7 +238,7 @@ public:
     RenderSurfaceBase* AllocRenderSurface(bool color) override
     {
         RenderSurfaceBase* surface = GfxDeviceNull::AllocRenderSurface(color);
-        calls.push_back(Format("AllocRenderSurface %s %d", Add(surface, "s").c_str(), color));
+        Log(Format("AllocRenderSurface %s %d", Add(surface, "s").c_str(), color));
         return surface;
     }
     // As a device with objects of its own destroys a surface.
@@ -239,28 +253,28 @@ public:
     }
     void DeallocRenderSurface(RenderSurfaceBase* surface) override
     {
-        calls.push_back("DeallocRenderSurface " + Name(surface));
+        Log("DeallocRenderSurface " + Name(surface));
         GfxDeviceNull::DeallocRenderSurface(surface);
     }
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* s, int32_t format) override
     {
-        calls.push_back(Format("CreateColorRenderSurfacePlatform %s %u %dx%d %d %d", Name(s).c_str(),
+        Log(Format("CreateColorRenderSurfacePlatform %s %u %dx%d %d %d", Name(s).c_str(),
                                s->textureID.m_ID, s->width, s->height, s->samples, format));
         return format != kFailingFormat;
     }
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* s, DepthBufferFormat format) override
     {
-        calls.push_back(Format("CreateDepthRenderSurfacePlatform %s %u %dx%d %d", Name(s).c_str(),
+        Log(Format("CreateDepthRenderSurfacePlatform %s %u %dx%d %d", Name(s).c_str(),
                                s->textureID.m_ID, s->width, s->height, format));
         return true;
     }
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* s) override
     {
-        calls.push_back("DestroyRenderSurfacePlatform " + Name(s));
+        Log("DestroyRenderSurfacePlatform " + Name(s));
     }
     void AliasRenderSurfacePlatform(RenderSurfaceBase* s, TextureID previous) override
     {
-        calls.push_back(Format("AliasRenderSurfacePlatform %s %u %u", Name(s).c_str(), s->textureID.m_ID,
+        Log(Format("AliasRenderSurfacePlatform %s %u %u", Name(s).c_str(), s->textureID.m_ID,
                                previous.m_ID));
     }
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override
@@ -269,44 +283,44 @@ public:
         for (int i = 0; i < setup.colorCount; ++i)
             text += " " + Name(setup.color[i]);
         text += " " + Name(setup.depth) + Format(" %d %d", setup.mipLevel, setup.cubemapFace);
-        calls.push_back(text);
+        Log(text);
     }
     void Clear(uint32_t flags, const ColorRGBAf& c, float depth, uint32_t stencil) override
     {
-        calls.push_back(Format("Clear %u %g %g %g %g %g %u", flags, c.r, c.g, c.b, c.a, depth, stencil));
+        Log(Format("Clear %u %g %g %g %g %g %u", flags, c.r, c.g, c.b, c.a, depth, stencil));
     }
-    void RenderTargetBarrier() override { calls.push_back("RenderTargetBarrier"); }
+    void RenderTargetBarrier() override { Log("RenderTargetBarrier"); }
     void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) override
     {
-        calls.push_back("ResolveColorSurface " + Name(src) + " " + Name(dst));
+        Log("ResolveColorSurface " + Name(src) + " " + Name(dst));
     }
     void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override
     {
-        calls.push_back("ResolveDepthIntoTexture " + Name(color) + " " + Name(depth));
+        Log("ResolveDepthIntoTexture " + Name(color) + " " + Name(depth));
     }
-    void DiscardContents(RenderSurfaceBase*& s) override { calls.push_back("DiscardContents " + Name(s)); }
+    void DiscardContents(RenderSurfaceBase*& s) override { Log("DiscardContents " + Name(s)); }
     void SetSurfaceFlags(RenderSurfaceBase* s, uint32_t flags) override
     {
-        calls.push_back(Format("SetSurfaceFlags %s %u", Name(s).c_str(), flags));
+        Log(Format("SetSurfaceFlags %s %u", Name(s).c_str(), flags));
     }
     void SwitchColorRenderSurfaceIntoFastMemoryPlatform(RenderSurfaceBase* s, SurfaceUsage usage, uint32_t flags,
                                                         bool copy, float residency) override
     {
-        calls.push_back(Format("SwitchColorIntoFastMemory %s %d %u %d %g", Name(s).c_str(), usage, flags, copy,
+        Log(Format("SwitchColorIntoFastMemory %s %d %u %d %g", Name(s).c_str(), usage, flags, copy,
                                residency));
     }
     void SwitchDepthRenderSurfaceOutOfFastMemoryPlatform(RenderSurfaceBase* s, bool copy) override
     {
-        calls.push_back(Format("SwitchDepthOutOfFastMemory %s %d", Name(s).c_str(), copy));
+        Log(Format("SwitchDepthOutOfFastMemory %s %d", Name(s).c_str(), copy));
     }
-    void GenerateRenderSurfaceMips(RenderSurfaceBase* s) override { calls.push_back("GenerateMips " + Name(s)); }
+    void GenerateRenderSurfaceMips(RenderSurfaceBase* s) override { Log("GenerateMips " + Name(s)); }
 
     // Textures.
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize, int width,
                          int height, int32_t format, int mipCount, uint32_t flags, TextureUsageMode usage) override
     {
         lastUploadData = data;
-        calls.push_back(Format("UploadTexture2D %u %d %dx%d %d %d %u %d ", texture.m_ID, dimension, width, height,
+        Log(Format("UploadTexture2D %u %d %dx%d %d %d %u %d ", texture.m_ID, dimension, width, height,
                                format, mipCount, flags, usage) +
                         DataText(data, static_cast<size_t>(dataSize)));
     }
@@ -314,7 +328,7 @@ public:
                                 int height, int32_t format) override
     {
         lastUploadData = data;
-        calls.push_back(Format("UploadTextureSubData2D %u %d %d,%d %dx%d %d ", texture.m_ID, mip, x, y, width, height,
+        Log(Format("UploadTextureSubData2D %u %d %d,%d %dx%d %d ", texture.m_ID, mip, x, y, width, height,
                                format) +
                         DataText(data, static_cast<size_t>(dataSize)));
     }
@@ -322,7 +336,7 @@ public:
                            int32_t format, int mipCount, uint32_t flags) override
     {
         lastUploadData = data;
-        calls.push_back(Format("UploadTextureCube %u %d %d %d %d %u ", texture.m_ID, faceDataSize, size, format,
+        Log(Format("UploadTextureCube %u %d %d %d %d %u ", texture.m_ID, faceDataSize, size, format,
                                mipCount, flags) +
                         DataText(data, static_cast<size_t>(dataSize)));
     }
@@ -330,7 +344,7 @@ public:
                          int32_t format, int mipCount, uint32_t flags) override
     {
         lastUploadData = data;
-        calls.push_back(Format("UploadTexture3D %u %dx%dx%d %d %d %u ", texture.m_ID, width, height, depth, format,
+        Log(Format("UploadTexture3D %u %dx%dx%d %d %d %u ", texture.m_ID, width, height, depth, format,
                                mipCount, flags) +
                         DataText(data, static_cast<size_t>(dataSize)));
     }
@@ -338,7 +352,7 @@ public:
                               int slices, int32_t format, int mipCount, uint32_t flags) override
     {
         lastUploadData = data;
-        calls.push_back(Format("UploadTexture2DArray %u %zu %dx%d %d %d %d %u ", texture.m_ID, elementSize, width,
+        Log(Format("UploadTexture2DArray %u %zu %dx%d %d %d %d %u ", texture.m_ID, elementSize, width,
                                height, slices, format, mipCount, flags) +
                         DataText(data, elementSize * static_cast<size_t>(slices)));
     }
@@ -346,36 +360,36 @@ public:
                                 int32_t format, int mipCount, uint32_t flags) override
     {
         lastUploadData = data;
-        calls.push_back(Format("UploadTextureCubeArray %u %zu %d %d %d %d %u ", texture.m_ID, faceDataSize, size,
+        Log(Format("UploadTextureCubeArray %u %zu %d %d %d %d %u ", texture.m_ID, faceDataSize, size,
                                cubes, format, mipCount, flags) +
                         DataText(data, faceDataSize * static_cast<size_t>(cubes) * 6));
     }
-    void DeleteTexture(TextureID texture) override { calls.push_back(Format("DeleteTexture %u", texture.m_ID)); }
+    void DeleteTexture(TextureID texture) override { Log(Format("DeleteTexture %u", texture.m_ID)); }
     void CopyTexture(TextureID src, TextureID dst) override
     {
-        calls.push_back(Format("CopyTexture %u %u", src.m_ID, dst.m_ID));
+        Log(Format("CopyTexture %u %u", src.m_ID, dst.m_ID));
     }
     void CopyTexture(TextureID src, int se, int sm, int smc, TextureID dst, int de, int dm, int dmc) override
     {
-        calls.push_back(Format("CopyTexture %u %d %d %d %u %d %d %d", src.m_ID, se, sm, smc, dst.m_ID, de, dm, dmc));
+        Log(Format("CopyTexture %u %d %d %d %u %d %d %d", src.m_ID, se, sm, smc, dst.m_ID, de, dm, dmc));
     }
     void CopyTexture(TextureID src, int se, int sm, int smc, int sx, int sy, int sw, int sh, TextureID dst, int de,
                      int dm, int dmc, int dx, int dy) override
     {
-        calls.push_back(Format("CopyTexture %u %d %d %d %d %d %d %d %u %d %d %d %d %d", src.m_ID, se, sm, smc, sx, sy,
+        Log(Format("CopyTexture %u %d %d %d %d %d %d %d %u %d %d %d %d %d", src.m_ID, se, sm, smc, sx, sy,
                                sw, sh, dst.m_ID, de, dm, dmc, dx, dy));
     }
     SparseTextureTileSize CreateSparseTexture(TextureID texture, int width, int height, int32_t format,
                                               int mipCount) override
     {
-        calls.push_back(
+        Log(
             Format("CreateSparseTexture %u %dx%d %d %d", texture.m_ID, width, height, format, mipCount));
         return sparseTile;
     }
     void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, int dataSize,
                                  int pitch) override
     {
-        calls.push_back(Format("UploadSparseTextureTile %u %d,%d %d %d ", texture.m_ID, tileX, tileY, mip, pitch) +
+        Log(Format("UploadSparseTextureTile %u %d,%d %d %d ", texture.m_ID, tileX, tileY, mip, pitch) +
                         DataText(data, static_cast<size_t>(dataSize)));
     }
 
@@ -486,7 +500,7 @@ struct OpsFixture
     std::vector<core::string> Calls()
     {
         Sync();
-        return recorder->calls;
+        return recorder->CopyCalls();
     }
 };
 
@@ -1037,8 +1051,8 @@ UNIT_TEST_SUITE(GfxDeviceClientTargets)
     {
         RenderSurfaceBase* none = nullptr;
         client->DiscardContents(none);
-        Sync();
-        CHECK(recorder->calls.empty() || recorder->calls.back().find("DiscardContents") == core::string::npos);
+        const std::vector<core::string> calls = Calls();
+        CHECK(calls.empty() || calls.back().find("DiscardContents") == core::string::npos);
     }
 
     // Cleared, drawn, switched away from, bound again and drawn: the old

@@ -65,7 +65,9 @@ void GfxDeviceClient::SetTextureSamplingParams(TextureID texture, const GfxTextu
 
 bool GfxDeviceClient::RequestsProgramsFromRenderThread() const
 {
-    return m_Threaded && m_DeviceWorker != nullptr && !IsRealGfxDeviceThreadOwner();
+    // The thread that drives the client owns the real device exactly while
+    // it holds the client's thread ownership.
+    return m_Threaded && m_DeviceWorker != nullptr && m_ThreadOwnershipCount == 0;
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(ShaderGpuProgramType type, const dynamic_array<uint8_t>& source,
