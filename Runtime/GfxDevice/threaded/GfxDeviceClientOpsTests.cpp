@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
@@ -210,6 +211,17 @@ public:
                                static_cast<unsigned long long>(time)));
     }
     void AddSetPassStat() override { Log("AddSetPassStat"); }
+    // The last reference is dropped here, whichever thread runs it.
+    void ReleaseSharedMeshData(SharedMeshData* data) override
+    {
+        Log(Format("ReleaseSharedMeshData %d", static_cast<int>(data->GetRefCount())));
+        GfxDeviceNull::ReleaseSharedMeshData(data);
+    }
+    void ReleaseSharedTextureData(SharedTextureData* data) override
+    {
+        Log(Format("ReleaseSharedTextureData %d %zu", static_cast<int>(data->GetRefCount()), data->GetDataSize()));
+        GfxDeviceNull::ReleaseSharedTextureData(data);
+    }
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override
     {
         GPUSkinPoseBuffer* pose = new GPUSkinPoseBuffer();
@@ -654,6 +666,15 @@ std::vector<OpsCall> MakeOpsCallTable()
              d.AddSetPassStat();
          },
          {"AddBatchStats 1 10 20 3 12345678901", "AddSetPassStat"}},
+        {"Shared data is released on the device, the last reference freeing it",
+         [](GfxDevice& d)
+         {
+             d.ReleaseSharedMeshData(KAVEX_NEW(SharedMeshData, kMemDefault)(kMemDefault));
+             SharedTextureData* texture = KAVEX_NEW(SharedTextureData, kMemDefault)(kMemDefault);
+             texture->SetData(static_cast<uint8_t*>(KAVEX_MALLOC_ALIGNED(kMemDefault, 24, 16)), 24, kMemDefault);
+             d.ReleaseSharedTextureData(texture);
+         },
+         {"ReleaseSharedMeshData 1", "ReleaseSharedTextureData 1 24"}},
         {"GPU skinning sees the real pose and buffers",
          [](GfxDevice& d)
          {

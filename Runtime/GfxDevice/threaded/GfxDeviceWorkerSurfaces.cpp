@@ -2,7 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
-#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
 
 // The render thread's side of render surfaces and targets: every client
 // surface in a payload is resolved to the real surface the render thread
@@ -10,8 +10,6 @@
 
 namespace
 {
-ProfilerInformation kProfileSetRenderTarget("Gfx.SetRenderTarget", kProfilerRender);
-
 RenderSurfaceBase* WorkerRealOf(ClientDeviceRenderSurface* surface)
 {
     return ClientDeviceRenderSurface::GetRealSurface(surface);
@@ -161,7 +159,7 @@ bool GfxDeviceWorker::RunSurfaceCommand(GfxCommand command)
         }
         case kGfxCmd_SetRenderTargets:
         {
-            PROFILER_AUTO(kProfileSetRenderTarget);
+            PROFILER_AUTO(gGfxSetRenderTarget);
             GfxRenderTargetSetup setup = ReadGfxItem<GfxRenderTargetSetup>(stream);
             const int count = setup.colorCount < 0 ? 0
                               : setup.colorCount > kMaxSupportedRenderTargets ? kMaxSupportedRenderTargets
@@ -171,6 +169,9 @@ bool GfxDeviceWorker::RunSurfaceCommand(GfxCommand command)
                 RenderSurfaceBase* real = WorkerRealOf(static_cast<ClientDeviceRenderSurface*>(setup.color[i]));
                 setup.color[i] = real != nullptr ? real : device.GetBackBufferColorSurface();
             }
+            // Past the count nothing is bound; no client pointer is passed on.
+            for (int i = count; i < kMaxSupportedRenderTargets; ++i)
+                setup.color[i] = nullptr;
             RenderSurfaceBase* depth = WorkerRealOf(static_cast<ClientDeviceRenderSurface*>(setup.depth));
             setup.depth = depth != nullptr ? depth : device.GetBackBufferDepthSurface();
             device.SetRenderTargets(setup);

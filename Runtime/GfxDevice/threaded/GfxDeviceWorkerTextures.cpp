@@ -4,14 +4,12 @@
 
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxClientOpsPayloads.h"
-#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
 
 // The render thread's side of texture uploads and copies.
 
 namespace
 {
-ProfilerInformation kProfileUploadTexture("Gfx.UploadTexture", kProfilerRender);
-
 bool IsWorkerUploadByPointer(uint32_t uploadFlags)
 {
     return (uploadFlags & kUploadTextureDataByPointer) != 0;
@@ -26,7 +24,7 @@ bool GfxDeviceWorker::RunTextureCommand(GfxCommand command)
     {
         case kGfxCmd_UploadTexture2D:
         {
-            PROFILER_AUTO(kProfileUploadTexture);
+            PROFILER_AUTO(gGfxUploadTexture);
             const GfxCmdUploadTexture2D r = ReadGfxItem<GfxCmdUploadTexture2D>(stream);
             const void* data = ReadBufferData(stream, r.dataSize, IsWorkerUploadByPointer(r.uploadFlags));
             device.UploadTexture2D(r.texture, static_cast<TextureDimension>(r.dimension),
@@ -38,7 +36,7 @@ bool GfxDeviceWorker::RunTextureCommand(GfxCommand command)
         }
         case kGfxCmd_UploadTextureSubData2D:
         {
-            PROFILER_AUTO(kProfileUploadTexture);
+            PROFILER_AUTO(gGfxUploadTexture);
             const GfxCmdUploadTextureSubData2D r = ReadGfxItem<GfxCmdUploadTextureSubData2D>(stream);
             const void* data = ReadBufferData(stream, r.dataSize, false);
             device.UploadTextureSubData2D(r.texture, static_cast<const uint8_t*>(data), static_cast<int>(r.dataSize),
@@ -49,7 +47,7 @@ bool GfxDeviceWorker::RunTextureCommand(GfxCommand command)
         }
         case kGfxCmd_UploadTextureCube:
         {
-            PROFILER_AUTO(kProfileUploadTexture);
+            PROFILER_AUTO(gGfxUploadTexture);
             const GfxCmdUploadTextureCube r = ReadGfxItem<GfxCmdUploadTextureCube>(stream);
             const void* data = ReadBufferData(stream, r.dataSize, IsWorkerUploadByPointer(r.uploadFlags));
             device.UploadTextureCube(r.texture, static_cast<const uint8_t*>(data), static_cast<int>(r.dataSize),
@@ -60,7 +58,7 @@ bool GfxDeviceWorker::RunTextureCommand(GfxCommand command)
         }
         case kGfxCmd_UploadTexture3D:
         {
-            PROFILER_AUTO(kProfileUploadTexture);
+            PROFILER_AUTO(gGfxUploadTexture);
             const GfxCmdUploadTexture3D r = ReadGfxItem<GfxCmdUploadTexture3D>(stream);
             const void* data = ReadBufferData(stream, r.dataSize, IsWorkerUploadByPointer(r.uploadFlags));
             device.UploadTexture3D(r.texture, static_cast<const uint8_t*>(data), static_cast<int>(r.dataSize),
@@ -71,7 +69,7 @@ bool GfxDeviceWorker::RunTextureCommand(GfxCommand command)
         }
         case kGfxCmd_UploadTexture2DArray:
         {
-            PROFILER_AUTO(kProfileUploadTexture);
+            PROFILER_AUTO(gGfxUploadTexture);
             const GfxCmdUploadTexture2DArray r = ReadGfxItem<GfxCmdUploadTexture2DArray>(stream);
             const uint32_t size = r.elementSize * static_cast<uint32_t>(r.sliceCount);
             const void* data = ReadBufferData(stream, size, IsWorkerUploadByPointer(r.uploadFlags));
@@ -83,7 +81,7 @@ bool GfxDeviceWorker::RunTextureCommand(GfxCommand command)
         }
         case kGfxCmd_UploadTextureCubeArray:
         {
-            PROFILER_AUTO(kProfileUploadTexture);
+            PROFILER_AUTO(gGfxUploadTexture);
             const GfxCmdUploadTextureCubeArray r = ReadGfxItem<GfxCmdUploadTextureCubeArray>(stream);
             const uint32_t size = r.faceDataSize * static_cast<uint32_t>(r.cubeCount) * 6u;
             const void* data = ReadBufferData(stream, size, IsWorkerUploadByPointer(r.uploadFlags));
