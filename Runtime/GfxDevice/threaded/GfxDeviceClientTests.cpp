@@ -785,12 +785,31 @@ UNIT_TEST_SUITE(GfxDeviceWorker)
     }
 
     // The fence counter wraps past its largest value to 1, never 0, and
-    // waits compare by signed difference.
-    TEST(WaitOnCPUFence_ComparesBySignedDifference)
+    // waits compare by signed difference, so a fence from before the wrap
+    // has passed.
+    TEST(CPUFence_WrapsToOneAndComparesBySignedDifference)
     {
-        GfxDeviceWorker worker(GfxDeviceClient::kWorkerCallDepthCapacity, nullptr);
-        worker.WaitOnCPUFence(0);
-        worker.WaitOnCPUFence(0xFFFFFFF0u); // behind 0 by 16: passed
+        struct FenceWorker : GfxDeviceWorker
+        {
+            explicit FenceWorker(ThreadedStreamBuffer* stream) : GfxDeviceWorker(4, stream) {}
+            void SetPassedFence(uint32_t fence) { m_CPUFence = fence; }
+        };
+        ThreadedStreamBuffer recording(ThreadedStreamBuffer::kModeGrowable, 0, kMemDefault);
+        WriteGfxCommand(recording, kGfxCmd_InsertCPUFence);
+        WriteGfxCommand(recording, kGfxCmd_InsertCPUFence);
+        ThreadedStreamBuffer view;
+        view.CreateReadOnly(recording.GetBuffer(), recording.GetCurrentSize());
+
+        FenceWorker worker(&view);
+        worker.SetPassedFence(0xFFFFFFFFu);
+        worker.WaitOnCPUFence(0xFFFFFFF0u);
+        CHECK(worker.RunCommand(view));
+        CHECK_EQUAL(1u, worker.GetPassedCPUFence());
+        CHECK(worker.RunCommand(view));
+        CHECK_EQUAL(2u, worker.GetPassedCPUFence());
+        // Both behind the counter by the signed difference: no wait.
+        worker.WaitOnCPUFence(0xFFFFFFFFu);
+        worker.WaitOnCPUFence(2u);
     }
 }
 

@@ -13,10 +13,6 @@
 
 namespace
 {
-// How long one wait on a semaphore lasts before the waiter looks again
-// whether the stream stopped (nobody would signal it then).
-const unsigned kStoppedStreamPollMilliseconds = 10;
-
 const char* const kRenderThreadName = "KavexGfxDeviceWorker";
 
 } // namespace
@@ -162,18 +158,17 @@ void GfxDeviceWorker::Run()
 bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
 {
     const int32_t id = ReadGfxCommand(stream);
-    if (FindGfxCommandInfo(id) == nullptr)
-    {
-        RunCommandExt(m_LastCommand, id, stream);
-        return false;
-    }
     ThreadedStreamBuffer* const outer = m_CommandStream;
     m_CommandStream = &stream;
     const GfxCommand command = static_cast<GfxCommand>(id);
-    const bool handled = RunCoreCommand(command) || RunProgramCommand(command) || RunBufferCommand(command) ||
-                         RunSurfaceCommand(command) || RunTextureCommand(command) ||
-                         RunDisplayListCommand(command) || RunTimerCommand(command) ||
-                         RunDynamicVBOCommand(command);
+    // The worker's own commands first: an id that is no command falls
+    // through its switch, and only then is the table asked, so that no
+    // domain handler ever sees an id outside it.
+    bool handled = RunCoreCommand(command);
+    if (!handled && FindGfxCommandInfo(id) != nullptr)
+        handled = RunProgramCommand(command) || RunBufferCommand(command) || RunSurfaceCommand(command) ||
+                  RunTextureCommand(command) || RunDisplayListCommand(command) || RunTimerCommand(command) ||
+                  RunDynamicVBOCommand(command);
     m_CommandStream = outer;
     if (!handled)
     {
@@ -195,8 +190,8 @@ void GfxDeviceWorker::StopStream(int command)
 {
     m_LastCommand = command;
     atomic_store_explicit(&m_StreamStopped, 1, Kavex::memory_order_release);
-    // Whoever waits would wait for ever: wake every semaphore once; the
-    // waiters see the stopped stream and return.
+    // Nobody will signal for the commands that follow: leave one signal in
+    // every semaphore, which each waiter that wakes passes on.
     for (Semaphore& event : m_Events)
         event.Signal();
 }
@@ -226,13 +221,13 @@ void GfxDeviceWorker::DiscardStoppedStream()
 
 void GfxDeviceWorker::WaitForEvent(EventType type)
 {
-    for (;;)
-    {
-        if (m_Events[type].WaitForSignal(kStoppedStreamPollMilliseconds))
-            return;
-        if (IsStreamStopped())
-            return;
-    }
+    if (IsStreamStopped())
+        return;
+    m_Events[type].WaitForSignal();
+    // A stopped stream left one signal in every semaphore: pass it on, so
+    // whoever waits next wakes too.
+    if (IsStreamStopped())
+        m_Events[type].Signal();
 }
 
 void GfxDeviceWorker::DoLockstep(int command, int lastCommand)
@@ -249,7 +244,7 @@ void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
     {
         if (IsStreamStopped())
             return;
-        m_Events[kEventTypeCPUFence].WaitForSignal(kStoppedStreamPollMilliseconds);
+        WaitForEvent(kEventTypeCPUFence);
     }
 }
 
@@ -291,123 +286,124 @@ void GfxDeviceWorker::ReadBufferDataComplete()
 bool GfxDeviceWorker::RunCoreCommand(GfxCommand command)
 {
     ThreadedStreamBuffer& stream = GetCommandStream();
-    GfxThreadableDevice& device = *m_Device;
+    // Null only for a worker that was given no device (tests of the stream).
+    GfxThreadableDevice* const device = m_Device;
     switch (command)
     {
         case kGfxCmd_InvalidateState:
-            device.InvalidateState();
+            device->InvalidateState();
             return true;
         case kGfxCmd_SetMaxBufferedFrames:
-            device.SetMaxBufferedFrames(ReadGfxItem<int32_t>(stream));
+            device->SetMaxBufferedFrames(ReadGfxItem<int32_t>(stream));
             return true;
         case kGfxCmd_SetUserBackfaceMode:
-            device.SetUserBackfaceMode(ReadGfxBool(stream));
+            device->SetUserBackfaceMode(ReadGfxBool(stream));
             return true;
         case kGfxCmd_SetForceCullMode:
-            device.SetForceCullMode(ReadGfxItem<int32_t>(stream));
+            device->SetForceCullMode(ReadGfxItem<int32_t>(stream));
             return true;
         case kGfxCmd_SetInvertProjectionMatrix:
-            device.SetInvertProjectionMatrix(ReadGfxBool(stream));
+            device->SetInvertProjectionMatrix(ReadGfxBool(stream));
             return true;
         case kGfxCmd_SetSRGBWrite:
-            device.SetSRGBWrite(ReadGfxBoolWholeField(stream));
+            device->SetSRGBWrite(ReadGfxBoolWholeField(stream));
             return true;
         case kGfxCmd_SetWorldMatrix:
-            device.SetWorldMatrix(ReadGfxItem<Matrix4x4f>(stream));
+            device->SetWorldMatrix(ReadGfxItem<Matrix4x4f>(stream));
             return true;
         case kGfxCmd_SetViewMatrix:
-            device.SetViewMatrix(ReadGfxItem<Matrix4x4f>(stream));
+            device->SetViewMatrix(ReadGfxItem<Matrix4x4f>(stream));
             return true;
         case kGfxCmd_SetProjectionMatrix:
-            device.SetProjectionMatrix(ReadGfxItem<Matrix4x4f>(stream));
+            device->SetProjectionMatrix(ReadGfxItem<Matrix4x4f>(stream));
             return true;
         case kGfxCmd_UpdateViewProjectionMatrix:
-            device.UpdateViewProjectionMatrix();
+            device->UpdateViewProjectionMatrix();
             return true;
         case kGfxCmd_SetBackfaceMode:
-            device.SetBackfaceMode(ReadGfxBool(stream));
+            device->SetBackfaceMode(ReadGfxBool(stream));
             return true;
         case kGfxCmd_SetViewport:
-            device.SetViewport(ReadGfxItem<RectInt>(stream));
+            device->SetViewport(ReadGfxItem<RectInt>(stream));
             return true;
         case kGfxCmd_SetGlobalDepthBias:
         {
             const float bias = ReadGfxItem<float>(stream);
             const float slopeBias = ReadGfxItem<float>(stream);
-            device.SetGlobalDepthBias(bias, slopeBias);
+            device->SetGlobalDepthBias(bias, slopeBias);
             stream.ReadReleaseData();
             return true;
         }
         case kGfxCmd_CreateBlendState:
         {
             ClientDeviceBlendState* state = ReadGfxPointer<ClientDeviceBlendState*>(stream);
-            state->internalState = device.CreateBlendState(state->sourceState);
+            state->internalState = device->CreateBlendState(state->sourceState);
             stream.ReadReleaseData();
             return true;
         }
         case kGfxCmd_CreateDepthState:
         {
             ClientDeviceDepthState* state = ReadGfxPointer<ClientDeviceDepthState*>(stream);
-            state->internalState = device.CreateDepthState(state->sourceState);
+            state->internalState = device->CreateDepthState(state->sourceState);
             stream.ReadReleaseData();
             return true;
         }
         case kGfxCmd_CreateStencilState:
         {
             ClientDeviceStencilState* state = ReadGfxPointer<ClientDeviceStencilState*>(stream);
-            state->internalState = device.CreateStencilState(state->sourceState);
+            state->internalState = device->CreateStencilState(state->sourceState);
             stream.ReadReleaseData();
             return true;
         }
         case kGfxCmd_CreateRasterState:
         {
             ClientDeviceRasterState* state = ReadGfxPointer<ClientDeviceRasterState*>(stream);
-            state->internalState = device.CreateRasterState(state->sourceState);
+            state->internalState = device->CreateRasterState(state->sourceState);
             stream.ReadReleaseData();
             return true;
         }
         case kGfxCmd_SetBlendState:
         {
             const ClientDeviceBlendState* state = ReadGfxPointer<const ClientDeviceBlendState*>(stream);
-            device.SetBlendState(state != nullptr ? state->internalState : nullptr);
+            device->SetBlendState(state != nullptr ? state->internalState : nullptr);
             return true;
         }
         case kGfxCmd_SetDepthState:
         {
             const ClientDeviceDepthState* state = ReadGfxPointer<const ClientDeviceDepthState*>(stream);
-            device.SetDepthState(state != nullptr ? state->internalState : nullptr);
+            device->SetDepthState(state != nullptr ? state->internalState : nullptr);
             return true;
         }
         case kGfxCmd_SetStencilState:
         {
             const ClientDeviceStencilState* state = ReadGfxPointer<const ClientDeviceStencilState*>(stream);
             const int32_t stencilRef = ReadGfxItem<int32_t>(stream);
-            device.SetStencilState(state != nullptr ? state->internalState : nullptr, stencilRef);
+            device->SetStencilState(state != nullptr ? state->internalState : nullptr, stencilRef);
             return true;
         }
         case kGfxCmd_SetRasterState:
         {
             const ClientDeviceRasterState* state = ReadGfxPointer<const ClientDeviceRasterState*>(stream);
-            device.SetRasterState(state != nullptr ? state->internalState : nullptr);
+            device->SetRasterState(state != nullptr ? state->internalState : nullptr);
             return true;
         }
         case kGfxCmd_SetScissorRect:
-            device.SetScissorRect(ReadGfxItem<RectInt>(stream));
+            device->SetScissorRect(ReadGfxItem<RectInt>(stream));
             return true;
         case kGfxCmd_DisableScissor:
-            device.DisableScissor();
+            device->DisableScissor();
             return true;
         case kGfxCmd_SetWireframe:
-            device.SetWireframe(ReadGfxBool(stream));
+            device->SetWireframe(ReadGfxBool(stream));
             return true;
         case kGfxCmd_Flush:
-            device.Flush();
+            device->Flush();
             stream.ReadReleaseData();
             return true;
         case kGfxCmd_HandleInvalidState:
         {
             bool* result = ReadGfxPointer<bool*>(stream);
-            *result = device.HandleInvalidState();
+            *result = device->HandleInvalidState();
             Signal();
             return true;
         }
@@ -416,16 +412,16 @@ bool GfxDeviceWorker::RunCoreCommand(GfxCommand command)
             void* context = ReadGfxPointer<void*>(stream);
             ClientDeviceRenderSurface* color = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
             ClientDeviceRenderSurface* depth = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
-            device.SetActiveContext(context);
-            color->internalHandle = device.GetBackBufferColorSurface();
-            depth->internalHandle = device.GetBackBufferDepthSurface();
+            device->SetActiveContext(context);
+            color->internalHandle = device->GetBackBufferColorSurface();
+            depth->internalHandle = device->GetBackBufferDepthSurface();
             Signal();
             return true;
         }
         case kGfxCmd_GrabIntoRenderTexture:
         {
             const GfxCmdGrabIntoRenderTexture grab = ReadGfxItem<GfxCmdGrabIntoRenderTexture>(stream);
-            device.GrabIntoRenderTexture(grab.color != nullptr ? grab.color->internalHandle : nullptr,
+            device->GrabIntoRenderTexture(grab.color != nullptr ? grab.color->internalHandle : nullptr,
                                          grab.depth != nullptr ? grab.depth->internalHandle : nullptr, grab.x,
                                          grab.y, grab.width, grab.height);
             stream.ReadReleaseData();
@@ -436,38 +432,38 @@ bool GfxDeviceWorker::RunCoreCommand(GfxCommand command)
             const TextureID texture = ReadGfxItem<TextureID>(stream);
             void* const native = ReadGfxPointer<void*>(stream);
             const int32_t dimension = ReadGfxItem<int32_t>(stream);
-            device.RegisterNativeTexture(texture, reinterpret_cast<intptr_t>(native),
+            device->RegisterNativeTexture(texture, reinterpret_cast<intptr_t>(native),
                                          static_cast<TextureDimension>(dimension));
             return true;
         }
         case kGfxCmd_UnregisterNativeTexture:
-            device.UnregisterNativeTexture(ReadGfxItem<TextureID>(stream));
+            device->UnregisterNativeTexture(ReadGfxItem<TextureID>(stream));
             return true;
         case kGfxCmd_PerformTestWithData:
         {
             uint32_t size = 0;
             const void* data = ReadGfxInlineBlob(stream, size);
-            device.PerformTestWithData(data, size);
+            device->PerformTestWithData(data, size);
             return true;
         }
         case kGfxCmd_BeginFrame:
-            device.BeginFrame();
+            device->BeginFrame();
             return true;
         case kGfxCmd_EndFrame:
-            device.EndFrame();
+            device->EndFrame();
             return true;
         case kGfxCmd_PresentFrame:
         {
             PROFILER_AUTO(gGfxPresentFrame);
             const GfxCmdPresentFrame present = ReadGfxItem<GfxCmdPresentFrame>(stream);
-            device.PresentFrame(present.channelMask);
+            device->PresentFrame(present.channelMask);
             if (present.signalOnPresent != 0)
                 SignalEvent(kEventTypePresent);
             atomic_store_explicit(&m_LastPresentedFrame, present.presentCounter, Kavex::memory_order_release);
             return true;
         }
         case kGfxCmd_FinishRendering:
-            device.FinishRendering();
+            device->FinishRendering();
             Signal();
             return true;
         case kGfxCmd_InsertCPUFence:
@@ -484,7 +480,7 @@ bool GfxDeviceWorker::RunCoreCommand(GfxCommand command)
         {
             const GfxCmdCaptureScreenshot capture = ReadGfxItem<GfxCmdCaptureScreenshot>(stream);
             *capture.result =
-                device.CaptureScreenshot(capture.x, capture.y, capture.width, capture.height, capture.pixels);
+                device->CaptureScreenshot(capture.x, capture.y, capture.width, capture.height, capture.pixels);
             stream.ReadReleaseData();
             Signal();
             return true;
@@ -492,30 +488,30 @@ bool GfxDeviceWorker::RunCoreCommand(GfxCommand command)
         case kGfxCmd_ReadbackImage:
         {
             const GfxCmdReadbackImage readback = ReadGfxItem<GfxCmdReadbackImage>(stream);
-            *readback.result = device.ReadbackImage(*readback.image, readback.x, readback.y, readback.width,
+            *readback.result = device->ReadbackImage(*readback.image, readback.x, readback.y, readback.width,
                                                     readback.height, readback.destX, readback.destY);
             Signal();
             return true;
         }
         case kGfxCmd_ResetFrameStats:
-            device.ResetFrameStats();
+            device->ResetFrameStats();
             return true;
         case kGfxCmd_BeginFrameStats:
-            device.BeginFrameStats();
+            device->BeginFrameStats();
             return true;
         case kGfxCmd_EndFrameStats:
-            device.EndFrameStats();
+            device->EndFrameStats();
             return true;
         case kGfxCmd_SaveDrawStats:
-            device.SaveDrawStats();
+            device->SaveDrawStats();
             return true;
         case kGfxCmd_RestoreDrawStats:
-            device.RestoreDrawStats();
+            device->RestoreDrawStats();
             return true;
         case kGfxCmd_SynchronizeStats:
             m_StatsMutex.Lock();
-            device.SynchronizeStats();
-            m_Stats.CopyAllDrawStats(device.GetFrameStats());
+            device->SynchronizeStats();
+            m_Stats.CopyAllDrawStats(device->GetFrameStats());
             m_StatsMutex.Unlock();
             return true;
         case kGfxCmd_Quit:
@@ -523,13 +519,13 @@ bool GfxDeviceWorker::RunCoreCommand(GfxCommand command)
             Signal();
             return true;
         case kGfxCmd_AcquireOwnershipOnRenderThread:
-            device.AcquireThreadOwnership();
+            device->AcquireThreadOwnership();
             SetRealGfxDeviceThreadOwnership();
             m_OwnsDevice = true;
             Signal();
             return true;
         case kGfxCmd_ReleaseOwnershipOnRenderThread:
-            device.ReleaseThreadOwnership();
+            device->ReleaseThreadOwnership();
             m_OwnsDevice = false;
             Signal();
             return true;
