@@ -317,7 +317,8 @@ public:
     void DeleteBuffer(GfxBuffer* buffer) override;
     // From the clients' shared cache, without the render thread.
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
-    // At most kMaxDrawStreams streams. Recorded only when threaded.
+    // At most kMaxDrawStreams streams (more is refused with
+    // kTooManyDrawStreamsMessage). Recorded only when threaded.
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      ShaderChannelMask channels) override;
@@ -342,6 +343,7 @@ public:
     // The most vertex streams one draw takes.
     static const int kMaxDrawStreams = 4;
     static const char kIllegalBufferWriteMessage[];
+    static const char kTooManyDrawStreamsMessage[];
     // The real device's declaration of a client declaration's layout; null
     // for null.
     static VertexDeclaration* GetRealVertexDeclaration(GfxThreadableDevice& device, VertexDeclaration* declaration);

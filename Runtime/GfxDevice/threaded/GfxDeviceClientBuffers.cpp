@@ -34,6 +34,7 @@ uint32_t ClientBufferByteCount(size_t bytes)
 } // namespace
 
 const char GfxDeviceClient::kIllegalBufferWriteMessage[] = "Illegal offset/size in BeginBufferWrite()";
+const char GfxDeviceClient::kTooManyDrawStreamsMessage[] = "DrawBuffers: a draw takes at most 4 vertex streams";
 
 ThreadedChainedStreamBuffer* GfxDeviceClient::BeginBufferFillGroup(unsigned headerItems, uint32_t dataSize,
                                                                   bool hasData)
@@ -205,7 +206,12 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSour
                                   const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                                   ShaderChannelMask channels)
 {
-    Assert(streamCount >= 0 && streamCount <= kMaxDrawStreams && rangeCount >= 0);
+    if (streamCount < 0 || streamCount > kMaxDrawStreams || rangeCount < 0)
+    {
+        // Both sides convert the streams in a fixed array.
+        ErrorString(kTooManyDrawStreamsMessage);
+        return;
+    }
     if (!m_Threaded)
     {
         if (m_RealDevice == nullptr)
@@ -232,7 +238,11 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexSt
                                           VertexDeclaration* declaration, ShaderChannelMask channels,
                                           GfxPrimitiveType topology, ComputeBufferID argsBuffer, uint32_t argsOffset)
 {
-    Assert(streamCount >= 0 && streamCount <= kMaxDrawStreams);
+    if (streamCount < 0 || streamCount > kMaxDrawStreams)
+    {
+        ErrorString(kTooManyDrawStreamsMessage);
+        return;
+    }
     if (!m_Threaded)
     {
         if (m_RealDevice == nullptr)

@@ -938,6 +938,25 @@ UNIT_TEST_SUITE(GfxDeviceClientOps)
         client->DeleteBuffer(buffer);
     }
 
+    // Streams are converted in fixed arrays on both sides: a fifth stream
+    // is refused rather than written past them.
+    TEST(DrawWithTooManyStreams_IsRefusedInBothClientModes)
+    {
+        for (Mode mode : {kModeThreaded, kModeSingleThreaded})
+        {
+            OpsFixture fixture;
+            fixture.Create(mode);
+            VertexStreamSource streams[GfxDeviceClient::kMaxDrawStreams + 1] = {};
+            DrawBuffersRange range;
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError, GfxDeviceClient::kTooManyDrawStreamsMessage);
+            fixture.client->DrawBuffers(nullptr, streams, GfxDeviceClient::kMaxDrawStreams + 1, &range, 1, nullptr, 0);
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError, GfxDeviceClient::kTooManyDrawStreamsMessage);
+            fixture.client->DrawBuffersIndirect(nullptr, streams, GfxDeviceClient::kMaxDrawStreams + 1, nullptr, 0,
+                                                kPrimitiveTriangles, ComputeBufferID(1), 0);
+            CHECK(fixture.Calls().empty());
+        }
+    }
+
     TEST_FIXTURE(OpsFixture, DeleteBuffer_OnASingleThreadedClientDeletesAtOnce)
     {
         Create(kModeSingleThreaded);
