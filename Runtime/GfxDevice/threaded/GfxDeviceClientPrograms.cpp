@@ -91,6 +91,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(ShaderGpuProgramType type, const d
     ThreadedStreamBuffer& live = *m_DisplayListStack[0].commandQueue;
     WriteGfxCommand(live, kGfxCmd_CreateGpuProgram);
     live.WriteSubmitData();
+    // Polled, so a render thread that stopped for good cannot hang us.
     while (!request->semaphore.WaitForSignal(kProgramRequestPollMilliseconds))
     {
         if (m_DeviceWorker->IsStreamStopped())
@@ -100,6 +101,11 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(ShaderGpuProgramType type, const d
             queue.DequeueAll(nullptr);
         }
     }
+    // The race detector does not see a timed wait as taking the signal;
+    // an untimed wait on the signal put back (it returns at once) shows it
+    // that the result was stored before.
+    request->semaphore.Signal();
+    request->semaphore.WaitForSignal();
     KAVEX_DELETE(request, kMemTempJobAlloc);
     return program;
 }
