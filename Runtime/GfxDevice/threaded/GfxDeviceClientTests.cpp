@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
@@ -99,6 +100,13 @@ public:
     void DisableScissor() override { calls.push_back("DisableScissor"); }
     void SetWireframe(bool wireframe) override { calls.push_back(Format("SetWireframe %d", wireframe)); }
     void Flush() override { calls.push_back("Flush"); }
+    // A context has back-buffer surfaces of its own.
+    void SetActiveContext(void* context) override
+    {
+        calls.push_back("SetActiveContext");
+        m_BackBufferColor = static_cast<RenderSurfaceBase*>(context);
+        m_BackBufferDepth = static_cast<RenderSurfaceBase*>(context) + 1;
+    }
     GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const dynamic_array<uint8_t>& source,
                                  CreateGpuProgramOutput& output) override
     {
@@ -523,6 +531,26 @@ UNIT_TEST_SUITE(GfxDeviceClient)
         Sync();
         CHECK(c.GetGfxDeviceWorker()->DidPresentFrame(2));
         CHECK(!c.GetGfxDeviceWorker()->DidPresentFrame(1));
+    }
+
+    // A context switch waits for the render thread and leaves the client's
+    // back-buffer records pointing at the new context's surfaces.
+    TEST(SetActiveContext_RepointsTheBackBufferAtTheNewContext)
+    {
+        for (ClientMode mode : {kClientModeThreaded, kClientModeSingleThreaded})
+        {
+            ClientFixture fixture;
+            fixture.Create(mode);
+            RenderSurfaceBase contextSurfaces[2];
+            RunBounded("SetActiveContext", [&] { fixture.client->SetActiveContext(contextSurfaces); });
+            CHECK_EQUAL(1u, fixture.fake->calls.size());
+            const ClientDeviceRenderSurface* color =
+                static_cast<const ClientDeviceRenderSurface*>(fixture.client->GetBackBufferColorSurface());
+            const ClientDeviceRenderSurface* depth =
+                static_cast<const ClientDeviceRenderSurface*>(fixture.client->GetBackBufferDepthSurface());
+            CHECK(color->internalHandle == &contextSurfaces[0]);
+            CHECK(depth->internalHandle == &contextSurfaces[1]);
+        }
     }
 
     // EndFrame outside a frame reaches nothing.
