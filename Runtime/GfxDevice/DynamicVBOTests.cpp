@@ -67,8 +67,11 @@ public:
         (void)declaration;
         (void)channels;
         CHECK_EQUAL(1, streamCount);
-        RecordedDraw draw = {indexBuffer, streams[0].buffer, streams[0].stride,
-                             std::vector<DrawBuffersRange>(ranges, ranges + rangeCount), {}};
+        RecordedDraw draw = {indexBuffer,
+                             streams[0].buffer,
+                             streams[0].stride,
+                             std::vector<DrawBuffersRange>(ranges, ranges + rangeCount),
+                             {}};
         if (indexBuffer != nullptr && rangeCount > 0)
         {
             const uint8_t* bytes = static_cast<MemoryBuffer*>(indexBuffer)->bytes.data() + ranges[0].firstIndexByte;
@@ -172,8 +175,8 @@ UNIT_TEST_SUITE(DynamicVBO)
             static void* Entry(void* argument)
             {
                 Maker* maker = static_cast<Maker*>(argument);
-                maker->vbo = KAVEX_NEW(GenericDynamicVBO, kMemGfxDevice)(
-                    *maker->device, GenericDynamicVBO::kGfxBufferModeStream, 0, 0);
+                maker->vbo = KAVEX_NEW(GenericDynamicVBO, kMemGfxDevice)(*maker->device,
+                                                                         GenericDynamicVBO::kGfxBufferModeStream, 0, 0);
                 maker->made.Signal();
                 return nullptr;
             }

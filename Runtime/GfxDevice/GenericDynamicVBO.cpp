@@ -15,9 +15,9 @@ const size_t kReservedBuffers = 8;
 // between the first two, render-thread chunks use the third.
 dynamic_array<GenericDynamicVBOChunk>* ChunkArrays()
 {
-    static dynamic_array<GenericDynamicVBOChunk> arrays[3] = {
-        dynamic_array<GenericDynamicVBOChunk>(kMemDynamicArray), dynamic_array<GenericDynamicVBOChunk>(kMemDynamicArray),
-        dynamic_array<GenericDynamicVBOChunk>(kMemDynamicArray)};
+    static dynamic_array<GenericDynamicVBOChunk> arrays[3] = {dynamic_array<GenericDynamicVBOChunk>(kMemDynamicArray),
+                                                              dynamic_array<GenericDynamicVBOChunk>(kMemDynamicArray),
+                                                              dynamic_array<GenericDynamicVBOChunk>(kMemDynamicArray)};
     return arrays;
 }
 const size_t kRenderThreadChunkArray = 2;
@@ -109,9 +109,9 @@ bool GenericDynamicVBO::EnsureBuffer(size_t index, uint32_t size, uint32_t targe
     Assert(index <= buffers.size());
     GfxBuffer* existing = index < buffers.size() ? buffers[index] : nullptr;
     const uint32_t allocationSize = m_BufferMode == kGfxBufferModeDynamic ? size : NextPowerOfTwo(size);
-    const bool replace = existing != nullptr && (m_BufferMode == kGfxBufferModeDynamic
-                                                     ? existing->GetBufferSize() != size
-                                                     : existing->GetBufferSize() < size);
+    const bool replace =
+        existing != nullptr &&
+        (m_BufferMode == kGfxBufferModeDynamic ? existing->GetBufferSize() != size : existing->GetBufferSize() < size);
     if (existing == nullptr || replace)
     {
         GfxBufferDesc desc;
@@ -165,8 +165,8 @@ void* GenericDynamicVBO::AllocateVB(uint32_t bytes, DynamicVBOChunkHandle& handl
 {
     GenericDynamicVBOChunk* chunk = static_cast<GenericDynamicVBOChunk*>(HandleToChunk(handle, false));
     Assert(chunk != nullptr);
-    GfxBuffer* buffer = PlaceChunk(bytes, chunk->stride, m_MinVertexBufferSize, kGfxBufferTargetVertex,
-                                   m_VertexBuffers, m_CurrentVertexBuffer, m_VertexByteOffset);
+    GfxBuffer* buffer = PlaceChunk(bytes, chunk->stride, m_MinVertexBufferSize, kGfxBufferTargetVertex, m_VertexBuffers,
+                                   m_CurrentVertexBuffer, m_VertexByteOffset);
     chunk->vertexBuffer = buffer;
     if (buffer == nullptr)
         return nullptr;

@@ -293,15 +293,15 @@ void GfxDevice::AddBatchStats(GfxBatchStatsType type, int primitives, int vertic
     (void)time;
     switch (type)
     {
-    case kGfxBatchStatsDynamic:
-        m_Stats.AddBatch(&GfxDeviceStats::DrawStats::dynamicBatches, objects, primitives, vertices);
-        break;
-    case kGfxBatchStatsStatic:
-        m_Stats.AddBatch(&GfxDeviceStats::DrawStats::staticBatches, objects, primitives, vertices);
-        break;
-    case kGfxBatchStatsInstanced:
-        m_Stats.AddBatch(&GfxDeviceStats::DrawStats::instancedBatches, objects, primitives, vertices);
-        break;
+        case kGfxBatchStatsDynamic:
+            m_Stats.AddBatch(&GfxDeviceStats::DrawStats::dynamicBatches, objects, primitives, vertices);
+            break;
+        case kGfxBatchStatsStatic:
+            m_Stats.AddBatch(&GfxDeviceStats::DrawStats::staticBatches, objects, primitives, vertices);
+            break;
+        case kGfxBatchStatsInstanced:
+            m_Stats.AddBatch(&GfxDeviceStats::DrawStats::instancedBatches, objects, primitives, vertices);
+            break;
     }
 }
 

@@ -109,13 +109,7 @@ public:
     int GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
 
     // Clears the active targets' parts named by flags (GfxClearFlags).
-    virtual void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
-    {
-        (void)clearFlags;
-        (void)color;
-        (void)depth;
-        (void)stencil;
-    }
+    virtual void Clear(uint32_t /*clearFlags*/, const ColorRGBAf& /*color*/, float /*depth*/, uint32_t /*stencil*/) {}
     // Flips rendering vertically (render textures on APIs whose textures
     // start at the top): the device projection's y scale and offset change
     // sign. Nothing when the flag has that value already.
@@ -127,34 +121,14 @@ public:
 
     // Render state objects: one per distinct description, owned by the
     // device and valid for its life; null from a device that makes none.
-    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState& state)
-    {
-        (void)state;
-        return nullptr;
-    }
-    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& state)
-    {
-        (void)state;
-        return nullptr;
-    }
-    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& state)
-    {
-        (void)state;
-        return nullptr;
-    }
-    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state)
-    {
-        (void)state;
-        return nullptr;
-    }
-    virtual void SetBlendState(const DeviceBlendState* state) { (void)state; }
-    virtual void SetRasterState(const DeviceRasterState* state) { (void)state; }
-    virtual void SetDepthState(const DeviceDepthState* state) { (void)state; }
-    virtual void SetStencilState(const DeviceStencilState* state, int stencilRef)
-    {
-        (void)state;
-        (void)stencilRef;
-    }
+    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState& /*state*/) { return nullptr; }
+    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& /*state*/) { return nullptr; }
+    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& /*state*/) { return nullptr; }
+    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& /*state*/) { return nullptr; }
+    virtual void SetBlendState(const DeviceBlendState* /*state*/) {}
+    virtual void SetRasterState(const DeviceRasterState* /*state*/) {}
+    virtual void SetDepthState(const DeviceDepthState* /*state*/) {}
+    virtual void SetStencilState(const DeviceStencilState* /*state*/, int /*stencilRef*/) {}
     // The stencil reference to use while a skipped stencil state is active.
     virtual void SetStencilRefWhenStencilWasSkipped(int stencilRef) { m_StencilRefWhenSkipped = stencilRef; }
     int GetStencilRefWhenStencilWasSkipped() const { return m_StencilRefWhenSkipped; }
@@ -196,15 +170,21 @@ public:
     virtual const Matrix4x4f& GetViewMatrix() const { return m_BuiltinParamValues.GetMatrixParam(kShaderMatView); }
     // As last given to SetProjectionMatrix, before the device's adjustment.
     virtual const Matrix4x4f& GetProjectionMatrix() const { return m_ProjectionMatrix; }
-    virtual const Matrix4x4f& GetDeviceProjectionMatrix() const { return m_BuiltinParamValues.GetMatrixParam(kShaderMatProj); }
+    virtual const Matrix4x4f& GetDeviceProjectionMatrix() const
+    {
+        return m_BuiltinParamValues.GetMatrixParam(kShaderMatProj);
+    }
     // Adjusts a projection to the API: with the GL convention only reversed
     // z (the z row negated); otherwise the y row negated when invertY, then
     // clip z mapped from [-1, 1] to [0, 1] ([1, 0] with reversed z).
     virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool useGLConvention, bool invertY) const;
     // Swaps front and back faces (a mirroring transform).
-    virtual void SetBackfaceMode(bool backface) { (void)backface; }
+    virtual void SetBackfaceMode(bool /*backface*/) {}
     const Matrix4x4f& GetInverseViewMatrix() const { return m_BuiltinParamValues.GetMatrixParam(kShaderMatInvView); }
-    const Matrix4x4f& GetViewProjectionMatrix() const { return m_BuiltinParamValues.GetMatrixParam(kShaderMatViewProj); }
+    const Matrix4x4f& GetViewProjectionMatrix() const
+    {
+        return m_BuiltinParamValues.GetMatrixParam(kShaderMatViewProj);
+    }
     // +1, or -1 while the projection is inverted.
     float GetProjectionFlipSign() const { return m_InvertProjectionMatrix ? -1.0f : 1.0f; }
 
@@ -225,33 +205,19 @@ public:
     virtual RectInt GetViewport() const { return m_Viewport; }
     // The scissor rectangle, in the active target's pixels; disabled at
     // start.
-    virtual void SetScissorRect(const RectInt& rect) { (void)rect; }
+    virtual void SetScissorRect(const RectInt& /*rect*/) {}
     virtual void DisableScissor() {}
     virtual bool IsScissorEnabled() const { return false; }
     virtual RectInt GetScissorRect() const { return RectInt(); }
 
     // Textures and samplers of a stage: count entries, read during the call.
-    virtual void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures)
-    {
-        (void)stage;
-        (void)count;
-        (void)textures;
-    }
-    virtual void SetSamplers(ShaderType stage, int count, const GfxSamplerParam* samplers)
-    {
-        (void)stage;
-        (void)count;
-        (void)samplers;
-    }
-    virtual void SetTextureSamplingParams(TextureID texture, const GfxTextureSamplingParams& params)
-    {
-        (void)texture;
-        (void)params;
-    }
+    virtual void SetTextures(ShaderType /*stage*/, int /*count*/, const GfxTextureParam* /*textures*/) {}
+    virtual void SetSamplers(ShaderType /*stage*/, int /*count*/, const GfxSamplerParam* /*samplers*/) {}
+    virtual void SetTextureSamplingParams(TextureID /*texture*/, const GfxTextureSamplingParams& /*params*/) {}
     // The per-draw property values of the next shaders: Copied reads the
     // sheet during the call; Shared lets a recording device keep a reference
     // (the base copies).
-    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) { (void)properties; }
+    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& /*properties*/) {}
     virtual void SetShaderPropertiesShared(const ShaderPropertySheet& properties)
     {
         SetShaderPropertiesCopied(properties);
@@ -264,90 +230,46 @@ public:
                                          CreateGpuProgramOutput& output);
     // Binds the sub-programs of a pass with the local and global property
     // values (either sheet may be null).
-    virtual void SetShadersMainThread(const Trexel::SubPrograms& programs, const ShaderPropertySheet* localProperties,
-                                      const ShaderPropertySheet* globalProperties)
+    virtual void SetShadersMainThread(const Trexel::SubPrograms& /*programs*/,
+                                      const ShaderPropertySheet* /*localProperties*/,
+                                      const ShaderPropertySheet* /*globalProperties*/)
     {
-        (void)programs;
-        (void)localProperties;
-        (void)globalProperties;
     }
-    virtual bool IsShaderActive(ShaderType stage) const
-    {
-        (void)stage;
-        return false;
-    }
+    virtual bool IsShaderActive(ShaderType /*stage*/) const { return false; }
     // Releases the device's data of a sub-program that is going away.
-    virtual void DestroySubProgram(Trexel::SubProgram* subProgram) { (void)subProgram; }
+    virtual void DestroySubProgram(Trexel::SubProgram* /*subProgram*/) {}
     virtual void DestroyGpuProgram(const GpuProgram* program);
     // Fills the constant buffer named name with size bytes of data; with
     // null data a device creates the buffer.
-    virtual void UpdateConstantBuffer(int name, size_t size, const void* data)
-    {
-        (void)name;
-        (void)size;
-        (void)data;
-    }
+    virtual void UpdateConstantBuffer(int /*name*/, size_t /*size*/, const void* /*data*/) {}
 
     // Buffers. The base device makes none (null); a device that does lists
     // each in its registry (OnCreateBuffer) until it is deleted.
     virtual GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData);
-    virtual void UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size)
-    {
-        (void)buffer;
-        (void)data;
-        (void)size;
-    }
+    virtual void UpdateBuffer(GfxBuffer* /*buffer*/, const void* /*data*/, size_t /*size*/) {}
     // Memory to write size bytes of the buffer from offset into, until
     // EndBufferWrite (which says how many were written); null when the
     // device cannot map the buffer.
-    virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
-    {
-        (void)buffer;
-        (void)offset;
-        (void)size;
-        return nullptr;
-    }
-    virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
-    {
-        (void)buffer;
-        (void)bytesWritten;
-    }
+    virtual void* BeginBufferWrite(GfxBuffer* /*buffer*/, size_t /*offset*/, size_t /*size*/) { return nullptr; }
+    virtual void EndBufferWrite(GfxBuffer* /*buffer*/, size_t /*bytesWritten*/) {}
     // Unlists and deletes the buffer; null is ignored.
     virtual void DeleteBuffer(GfxBuffer* buffer);
     // The device's declaration of a vertex layout, valid for the device's
     // life; null on a device that keeps none.
-    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels)
-    {
-        (void)channels;
-        return nullptr;
-    }
+    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& /*channels*/) { return nullptr; }
     // Draws rangeCount ranges from the streams (and the index buffer, when
     // not null) with the declaration; channels are those the shader reads.
-    virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                             const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                             ShaderChannelMask channels)
+    virtual void DrawBuffers(GfxBuffer* /*indexBuffer*/, const VertexStreamSource* /*streams*/, int /*streamCount*/,
+                             const DrawBuffersRange* /*ranges*/, int /*rangeCount*/, VertexDeclaration* /*declaration*/,
+                             ShaderChannelMask /*channels*/)
     {
-        (void)indexBuffer;
-        (void)streams;
-        (void)streamCount;
-        (void)ranges;
-        (void)rangeCount;
-        (void)declaration;
-        (void)channels;
     }
     // The same, with the counts read on the GPU from argsBuffer at argsOffset.
-    virtual void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                     VertexDeclaration* declaration, ShaderChannelMask channels,
-                                     GfxPrimitiveType topology, ComputeBufferID argsBuffer, uint32_t argsOffset)
+    virtual void DrawBuffersIndirect(GfxBuffer* /*indexBuffer*/, const VertexStreamSource* /*streams*/,
+                                     int /*streamCount*/, VertexDeclaration* /*declaration*/,
+                                     ShaderChannelMask /*channels*/, GfxPrimitiveType /*topology*/,
+                                     ComputeBufferID /*argsBuffer*/, uint32_t /*argsOffset*/)
     {
-        (void)indexBuffer;
-        (void)streams;
-        (void)streamCount;
-        (void)declaration;
-        (void)channels;
-        (void)topology;
-        (void)argsBuffer;
-        (void)argsOffset;
     }
 
     // The end of the frame's graphics jobs.
@@ -355,7 +277,7 @@ public:
     virtual bool ShouldJobsSyncAtEndOfFrame() { return false; }
     virtual bool IsPureThreaded() { return false; }
     virtual void EndAsyncJobFrame() {}
-    virtual void SwapDynamicVBOBuffers(uint32_t frameIndex) { (void)frameIndex; }
+    virtual void SwapDynamicVBOBuffers(uint32_t /*frameIndex*/) {}
 
     // Adds one batch of that kind to the frame's statistics (time in ticks
     // of the platform's counter, for dynamic batches).
@@ -371,24 +293,12 @@ public:
     // CPU), its update from the bone matrices, and the skin of a vertex
     // stream into destination.
     virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() { return nullptr; }
-    virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer) { (void)poseBuffer; }
-    virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, SkinMeshInfo* skin)
+    virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* /*poseBuffer*/) {}
+    virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* /*poseBuffer*/, SkinMeshInfo* /*skin*/) {}
+    virtual void SkinOnGPU(const VertexStreamSource& /*source*/, GfxBuffer* /*skinBuffer*/,
+                           GPUSkinPoseBuffer* /*poseBuffer*/, GfxBuffer* /*destination*/, int /*vertexCount*/,
+                           int /*bonesPerVertex*/, ShaderChannelMask /*channels*/, bool /*lastThisFrame*/)
     {
-        (void)poseBuffer;
-        (void)skin;
-    }
-    virtual void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skinBuffer, GPUSkinPoseBuffer* poseBuffer,
-                           GfxBuffer* destination, int vertexCount, int bonesPerVertex, ShaderChannelMask channels,
-                           bool lastThisFrame)
-    {
-        (void)source;
-        (void)skinBuffer;
-        (void)poseBuffer;
-        (void)destination;
-        (void)vertexCount;
-        (void)bonesPerVertex;
-        (void)channels;
-        (void)lastThisFrame;
     }
 
     // A surface of that description, made on the device by the Platform
@@ -405,27 +315,15 @@ public:
     // frees the record; clears the handle either way. Null is ignored.
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
     // Resolves a multisampled surface into dst.
-    virtual void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst)
-    {
-        (void)src;
-        (void)dst;
-    }
-    virtual void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth)
-    {
-        (void)color;
-        (void)depth;
-    }
+    virtual void ResolveColorSurface(RenderSurfaceBase* /*src*/, RenderSurfaceBase* /*dst*/) {}
+    virtual void ResolveDepthIntoTexture(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/) {}
     // The surface's contents are not needed any more.
-    virtual void DiscardContents(RenderSurfaceBase*& surface) { (void)surface; }
+    virtual void DiscardContents(RenderSurfaceBase*& /*surface*/) {}
     virtual void IgnoreNextUnresolveOnCurrentRenderTarget() {}
-    virtual void IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface) { (void)surface; }
+    virtual void IgnoreNextUnresolveOnRS(RenderSurfaceBase* /*surface*/) {}
     // The active targets: colour surface index, the depth surface and the
     // colour count; null and 0 on a device that keeps none.
-    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int index) const
-    {
-        (void)index;
-        return nullptr;
-    }
+    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int /*index*/) const { return nullptr; }
     virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const { return nullptr; }
     virtual int GetActiveRenderTargetCount() const { return 0; }
     // The active colour surfaces (the slots past the count cleared) and the
@@ -458,51 +356,30 @@ public:
 protected:
     // The device's objects of a new surface (format: RenderTextureFormat);
     // false when it could not make them. The base has none to make.
-    virtual bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
+    virtual bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* /*surface*/, int32_t /*format*/) { return true; }
+    virtual bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* /*surface*/, DepthBufferFormat /*format*/)
     {
-        (void)surface;
-        (void)format;
-        return true;
-    }
-    virtual bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)
-    {
-        (void)surface;
-        (void)format;
         return true;
     }
     // Moves a surface's memory out of or into a tiled GPU's fast memory.
-    virtual void SwitchColorRenderSurfaceOutOfFastMemoryPlatform(RenderSurfaceBase* surface, bool copyContents)
+    virtual void SwitchColorRenderSurfaceOutOfFastMemoryPlatform(RenderSurfaceBase* /*surface*/, bool /*copyContents*/)
     {
-        (void)surface;
-        (void)copyContents;
     }
-    virtual void SwitchDepthRenderSurfaceOutOfFastMemoryPlatform(RenderSurfaceBase* surface, bool copyContents)
+    virtual void SwitchDepthRenderSurfaceOutOfFastMemoryPlatform(RenderSurfaceBase* /*surface*/, bool /*copyContents*/)
     {
-        (void)surface;
-        (void)copyContents;
     }
-    virtual void SwitchColorRenderSurfaceIntoFastMemoryPlatform(RenderSurfaceBase* surface, SurfaceUsage usage,
-                                                                uint32_t flags, bool copyContents, float residency)
+    virtual void SwitchColorRenderSurfaceIntoFastMemoryPlatform(RenderSurfaceBase* /*surface*/, SurfaceUsage /*usage*/,
+                                                                uint32_t /*flags*/, bool /*copyContents*/,
+                                                                float /*residency*/)
     {
-        (void)surface;
-        (void)usage;
-        (void)flags;
-        (void)copyContents;
-        (void)residency;
     }
-    virtual void SwitchDepthRenderSurfaceIntoFastMemoryPlatform(RenderSurfaceBase* surface, bool sampleable,
-                                                                SurfaceUsage usage, uint32_t flags, bool copyContents,
-                                                                float residency)
+    virtual void SwitchDepthRenderSurfaceIntoFastMemoryPlatform(RenderSurfaceBase* /*surface*/, bool /*sampleable*/,
+                                                                SurfaceUsage /*usage*/, uint32_t /*flags*/,
+                                                                bool /*copyContents*/, float /*residency*/)
     {
-        (void)surface;
-        (void)sampleable;
-        (void)usage;
-        (void)flags;
-        (void)copyContents;
-        (void)residency;
     }
     // Releases the device's objects of a surface (not the record).
-    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) { (void)surface; }
+    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* /*surface*/) {}
 
 public:
     // Copies the common description (the device's part too, on devices that
@@ -511,22 +388,13 @@ public:
 
 protected:
     // Shares the GPU objects the surface had under its previous texture.
-    virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previous)
-    {
-        (void)surface;
-        (void)previous;
-    }
+    virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* /*surface*/, TextureID /*previous*/) {}
 
 public:
     // Whether a render target of that size fits the device.
-    virtual bool IsRenderTargetConfigValid(int width, int height, int32_t format,
-                                           DepthBufferFormat depthFormat) const;
+    virtual bool IsRenderTargetConfigValid(int width, int height, int32_t format, DepthBufferFormat depthFormat) const;
     // Surface flags (SurfaceCreateFlags) changed after creation.
-    virtual void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags)
-    {
-        (void)surface;
-        (void)flags;
-    }
+    virtual void SetSurfaceFlags(RenderSurfaceBase* /*surface*/, uint32_t /*flags*/) {}
 
     // Texture and compute buffer identifiers: process-wide, from any thread,
     // never reused (textures from 11, compute buffers from 1).
@@ -539,147 +407,61 @@ public:
 
     // Texture uploads. The data (dataSize bytes, every mip from 0 in order)
     // is read during the call unless the flags say it is kept by pointer.
-    virtual void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize,
-                                 int width, int height, int32_t format, int mipCount, uint32_t uploadFlags,
-                                 TextureUsageMode usageMode)
+    virtual void UploadTexture2D(TextureID /*texture*/, TextureDimension /*dimension*/, const uint8_t* /*data*/,
+                                 int /*dataSize*/, int /*width*/, int /*height*/, int32_t /*format*/, int /*mipCount*/,
+                                 uint32_t /*uploadFlags*/, TextureUsageMode /*usageMode*/)
     {
-        (void)texture;
-        (void)dimension;
-        (void)data;
-        (void)dataSize;
-        (void)width;
-        (void)height;
-        (void)format;
-        (void)mipCount;
-        (void)uploadFlags;
-        (void)usageMode;
     }
-    virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
-                                        int y, int width, int height, int32_t format)
+    virtual void UploadTextureSubData2D(TextureID /*texture*/, const uint8_t* /*data*/, int /*dataSize*/,
+                                        int /*mipLevel*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/,
+                                        int32_t /*format*/)
     {
-        (void)texture;
-        (void)data;
-        (void)dataSize;
-        (void)mipLevel;
-        (void)x;
-        (void)y;
-        (void)width;
-        (void)height;
-        (void)format;
     }
-    virtual void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
-                                   int32_t format, int mipCount, uint32_t uploadFlags)
+    virtual void UploadTextureCube(TextureID /*texture*/, const uint8_t* /*data*/, int /*dataSize*/,
+                                   int /*faceDataSize*/, int /*size*/, int32_t /*format*/, int /*mipCount*/,
+                                   uint32_t /*uploadFlags*/)
     {
-        (void)texture;
-        (void)data;
-        (void)dataSize;
-        (void)faceDataSize;
-        (void)size;
-        (void)format;
-        (void)mipCount;
-        (void)uploadFlags;
     }
-    virtual void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
-                                 int depth, int32_t format, int mipCount, uint32_t uploadFlags)
+    virtual void UploadTexture3D(TextureID /*texture*/, const uint8_t* /*data*/, int /*dataSize*/, int /*width*/,
+                                 int /*height*/, int /*depth*/, int32_t /*format*/, int /*mipCount*/,
+                                 uint32_t /*uploadFlags*/)
     {
-        (void)texture;
-        (void)data;
-        (void)dataSize;
-        (void)width;
-        (void)height;
-        (void)depth;
-        (void)format;
-        (void)mipCount;
-        (void)uploadFlags;
     }
     // Releases the texture's GPU object; an unknown id is ignored.
-    virtual void DeleteTexture(TextureID texture) { (void)texture; }
+    virtual void DeleteTexture(TextureID /*texture*/) {}
     // elementSize bytes per slice (per face for cube arrays).
-    virtual void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
-                                      int height, int sliceCount, int32_t format, int mipCount, uint32_t uploadFlags)
+    virtual void UploadTexture2DArray(TextureID /*texture*/, const uint8_t* /*data*/, size_t /*elementSize*/,
+                                      int /*width*/, int /*height*/, int /*sliceCount*/, int32_t /*format*/,
+                                      int /*mipCount*/, uint32_t /*uploadFlags*/)
     {
-        (void)texture;
-        (void)data;
-        (void)elementSize;
-        (void)width;
-        (void)height;
-        (void)sliceCount;
-        (void)format;
-        (void)mipCount;
-        (void)uploadFlags;
     }
-    virtual void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceDataSize, int size,
-                                        int cubeCount, int32_t format, int mipCount, uint32_t uploadFlags)
+    virtual void UploadTextureCubeArray(TextureID /*texture*/, const uint8_t* /*data*/, size_t /*faceDataSize*/,
+                                        int /*size*/, int /*cubeCount*/, int32_t /*format*/, int /*mipCount*/,
+                                        uint32_t /*uploadFlags*/)
     {
-        (void)texture;
-        (void)data;
-        (void)faceDataSize;
-        (void)size;
-        (void)cubeCount;
-        (void)format;
-        (void)mipCount;
-        (void)uploadFlags;
     }
-    virtual void GenerateRenderSurfaceMips(RenderSurfaceBase* surface) { (void)surface; }
+    virtual void GenerateRenderSurfaceMips(RenderSurfaceBase* /*surface*/) {}
     // Whole texture; one element (slice or face) and mip; a region of it.
-    virtual void CopyTexture(TextureID src, TextureID dst)
+    virtual void CopyTexture(TextureID /*src*/, TextureID /*dst*/) {}
+    virtual void CopyTexture(TextureID /*src*/, int /*srcElement*/, int /*srcMip*/, int /*srcMipCount*/,
+                             TextureID /*dst*/, int /*dstElement*/, int /*dstMip*/, int /*dstMipCount*/)
     {
-        (void)src;
-        (void)dst;
     }
-    virtual void CopyTexture(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst,
-                             int dstElement, int dstMip, int dstMipCount)
+    virtual void CopyTexture(TextureID /*src*/, int /*srcElement*/, int /*srcMip*/, int /*srcMipCount*/, int /*srcX*/,
+                             int /*srcY*/, int /*srcWidth*/, int /*srcHeight*/, TextureID /*dst*/, int /*dstElement*/,
+                             int /*dstMip*/, int /*dstMipCount*/, int /*dstX*/, int /*dstY*/)
     {
-        (void)src;
-        (void)srcElement;
-        (void)srcMip;
-        (void)srcMipCount;
-        (void)dst;
-        (void)dstElement;
-        (void)dstMip;
-        (void)dstMipCount;
-    }
-    virtual void CopyTexture(TextureID src, int srcElement, int srcMip, int srcMipCount, int srcX, int srcY,
-                             int srcWidth, int srcHeight, TextureID dst, int dstElement, int dstMip, int dstMipCount,
-                             int dstX, int dstY)
-    {
-        (void)src;
-        (void)srcElement;
-        (void)srcMip;
-        (void)srcMipCount;
-        (void)srcX;
-        (void)srcY;
-        (void)srcWidth;
-        (void)srcHeight;
-        (void)dst;
-        (void)dstElement;
-        (void)dstMip;
-        (void)dstMipCount;
-        (void)dstX;
-        (void)dstY;
     }
     // Makes a sparse texture; answers its tile size (1 by 1 here).
-    virtual SparseTextureTileSize CreateSparseTexture(TextureID texture, int width, int height, int32_t format,
-                                                      int mipCount)
+    virtual SparseTextureTileSize CreateSparseTexture(TextureID /*texture*/, int /*width*/, int /*height*/,
+                                                      int32_t /*format*/, int /*mipCount*/)
     {
-        (void)texture;
-        (void)width;
-        (void)height;
-        (void)format;
-        (void)mipCount;
         return SparseTextureTileSize();
     }
     // Null data unloads the tile.
-    virtual void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
-                                         int dataSize, int dataPitch)
+    virtual void UploadSparseTextureTile(TextureID /*texture*/, int /*tileX*/, int /*tileY*/, int /*mipLevel*/,
+                                         const uint8_t* /*data*/, int /*dataSize*/, int /*dataPitch*/)
     {
-        (void)texture;
-        (void)tileX;
-        (void)tileY;
-        (void)mipLevel;
-        (void)data;
-        (void)dataSize;
-        (void)dataPitch;
     }
 
     virtual PresentMode GetPresentMode() { return kPresentAfterDraw; }
@@ -691,7 +473,7 @@ public:
     virtual void EndFrame() { m_InsideFrame = false; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     // Shows the back buffer; pass is the blit material's pass, -1 for none.
-    virtual void PresentFrame(int pass) { (void)pass; }
+    virtual void PresentFrame(int /*pass*/) {}
     // A lost device is invalid until HandleInvalidState restores it (true).
     virtual bool IsValidState() { return true; }
     virtual bool HandleInvalidState() { return true; }
@@ -705,7 +487,7 @@ public:
     // thread may wait for, Next the one the next insert gives; 0 means none.
     virtual uint32_t InsertCPUFence() { return 0; }
     virtual uint32_t GetNextCPUFence() { return 0; }
-    virtual void WaitOnCPUFence(uint32_t fence) { (void)fence; }
+    virtual void WaitOnCPUFence(uint32_t /*fence*/) {}
     // Lets a thread other than the render thread use the real device in
     // between.
     virtual void AcquireThreadOwnership() {}
@@ -713,10 +495,8 @@ public:
 
     // Display-list recording: false when the device cannot record.
     virtual bool BeginRecording() { return false; }
-    virtual bool EndRecording(GfxDisplayList** outList, const ShaderPropertySheet& globalProperties)
+    virtual bool EndRecording(GfxDisplayList** /*outList*/, const ShaderPropertySheet& /*globalProperties*/)
     {
-        (void)outList;
-        (void)globalProperties;
         return false;
     }
     // Copies the rectangle of the back buffer as RGBA bytes; false when the
@@ -727,21 +507,15 @@ public:
     virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                                int destY);
     // Copies the rectangle of the active target into the surfaces.
-    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
-                                       int height)
+    virtual void GrabIntoRenderTexture(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/, int /*x*/, int /*y*/,
+                                       int /*width*/, int /*height*/)
     {
-        (void)color;
-        (void)depth;
-        (void)x;
-        (void)y;
-        (void)width;
-        (void)height;
     }
     // Around every draw: applies pending state before, counts after.
     virtual void BeforeDrawCall() {}
     virtual void AfterDrawCall() {}
     // The API context the device draws into from now on.
-    virtual void SetActiveContext(void* context) { (void)context; }
+    virtual void SetActiveContext(void* /*context*/) {}
 
     // The frame's statistics: reset, enabled from the start of the frame,
     // disabled at its end (which adds the time since). Save and Restore copy
@@ -768,64 +542,31 @@ public:
     }
     float GetGlobalDepthBias() const { return m_GlobalDepthBias; }
     float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
-    virtual void BeginProfileEvent(ProfilerInformation* marker) { (void)marker; }
-    virtual void EndProfileEvent(ProfilerInformation* marker) { (void)marker; }
-    virtual void ProfileControl(GfxProfileControl control, uint32_t param)
-    {
-        (void)control;
-        (void)param;
-    }
+    virtual void BeginProfileEvent(ProfilerInformation* /*marker*/) {}
+    virtual void EndProfileEvent(ProfilerInformation* /*marker*/) {}
+    virtual void ProfileControl(GfxProfileControl /*control*/, uint32_t /*param*/) {}
 
     // GPU timer queries; a device without them makes none (null). Begin and
     // End bracket the frame's measurements.
     virtual GfxTimerQuery* CreateTimerQuery() { return nullptr; }
-    virtual void DeleteTimerQuery(GfxTimerQuery* query) { (void)query; }
+    virtual void DeleteTimerQuery(GfxTimerQuery* /*query*/) {}
     virtual void BeginTimerQueries() {}
     virtual void EndTimerQueries() {}
     virtual bool TimerQueriesIsActive() { return false; }
 
     // Debug names of device objects (the strings are read during the call).
-    virtual void SetTextureName(TextureID texture, const char* name)
-    {
-        (void)texture;
-        (void)name;
-    }
-    virtual void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
-    {
-        (void)surface;
-        (void)name;
-    }
-    virtual void SetBufferName(GfxBuffer* buffer, const char* name)
-    {
-        (void)buffer;
-        (void)name;
-    }
-    virtual void SetGpuProgramName(GpuProgram* program, const char* name)
-    {
-        (void)program;
-        (void)name;
-    }
+    virtual void SetTextureName(TextureID /*texture*/, const char* /*name*/) {}
+    virtual void SetRenderSurfaceName(RenderSurfaceBase* /*surface*/, const char* /*name*/) {}
+    virtual void SetBufferName(GfxBuffer* /*buffer*/, const char* /*name*/) {}
+    virtual void SetGpuProgramName(GpuProgram* /*program*/, const char* /*name*/) {}
     // What the next draw or dispatch is, for frame capture.
-    virtual void SetNextDrawCallType(GfxDrawCallType type) { (void)type; }
-    virtual void SetNextComputeInfo(int shaderId, const Trexel::FastPropertyName& kernel, int x, int y, int z)
+    virtual void SetNextDrawCallType(GfxDrawCallType /*type*/) {}
+    virtual void SetNextComputeInfo(int /*shaderId*/, const Trexel::FastPropertyName& /*kernel*/, int /*x*/, int /*y*/,
+                                    int /*z*/)
     {
-        (void)shaderId;
-        (void)kernel;
-        (void)x;
-        (void)y;
-        (void)z;
     }
-    virtual void SetNextShaderInfo(int shaderId, int subShaderIndex)
-    {
-        (void)shaderId;
-        (void)subShaderIndex;
-    }
-    virtual void SetNextDrawCallInfo(int objectId, int subMesh, int passIndex)
-    {
-        (void)objectId;
-        (void)subMesh;
-        (void)passIndex;
-    }
+    virtual void SetNextShaderInfo(int /*shaderId*/, int /*subShaderIndex*/) {}
+    virtual void SetNextDrawCallInfo(int /*objectId*/, int /*subMesh*/, int /*passIndex*/) {}
     virtual void BeginGameViewRenderingOffscreen() {}
     virtual void EndGameViewRenderingOffscreen() {}
     virtual void BeginGameViewRendering() {}
@@ -838,26 +579,10 @@ public:
 
     // The native objects handed to plugins (null when there are none).
     virtual void* GetNativeGfxDevice() { return nullptr; }
-    virtual void* GetNativeTexturePointer(TextureID texture)
-    {
-        (void)texture;
-        return nullptr;
-    }
-    virtual void* GetNativeVertexBufferPointer(GfxBuffer* buffer)
-    {
-        (void)buffer;
-        return nullptr;
-    }
-    virtual void* GetNativeIndexBufferPointer(GfxBuffer* buffer)
-    {
-        (void)buffer;
-        return nullptr;
-    }
-    virtual void* GetNativeComputeBufferPointer(ComputeBufferID buffer)
-    {
-        (void)buffer;
-        return nullptr;
-    }
+    virtual void* GetNativeTexturePointer(TextureID /*texture*/) { return nullptr; }
+    virtual void* GetNativeVertexBufferPointer(GfxBuffer* /*buffer*/) { return nullptr; }
+    virtual void* GetNativeIndexBufferPointer(GfxBuffer* /*buffer*/) { return nullptr; }
+    virtual void* GetNativeComputeBufferPointer(ComputeBufferID /*buffer*/) { return nullptr; }
     // The device's own record of a surface (the surface itself on devices
     // whose records derive from RenderSurfaceBase); null for null.
     virtual void* GetNativeRenderSurfacePointer(RenderSurfaceBase* surface) { return surface; }
@@ -877,177 +602,90 @@ public:
     static ComputeBufferID CreateComputeBufferID();
     static void FreeComputeBufferID(ComputeBufferID buffer) { (void)buffer; }
     // Compute buffers: size bytes at offset, copied during the call.
-    virtual void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset)
+    virtual void SetComputeBufferData(ComputeBufferID /*buffer*/, const void* /*data*/, size_t /*size*/,
+                                      size_t /*offset*/)
     {
-        (void)buffer;
-        (void)data;
-        (void)size;
-        (void)offset;
     }
-    virtual void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset)
-    {
-        (void)buffer;
-        (void)dest;
-        (void)size;
-        (void)offset;
-    }
-    virtual void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value)
-    {
-        (void)buffer;
-        (void)value;
-    }
+    virtual void GetComputeBufferData(ComputeBufferID /*buffer*/, void* /*dest*/, size_t /*size*/, size_t /*offset*/) {}
+    virtual void SetComputeBufferCounterValue(ComputeBufferID /*buffer*/, uint32_t /*value*/) {}
     // Writes src's hidden counter into dst at byte dstOffset.
-    virtual void CopyComputeBufferCount(ComputeBufferID src, ComputeBufferID dst, uint32_t dstOffset)
-    {
-        (void)src;
-        (void)dst;
-        (void)dstOffset;
-    }
+    virtual void CopyComputeBufferCount(ComputeBufferID /*src*/, ComputeBufferID /*dst*/, uint32_t /*dstOffset*/) {}
     // Random-write targets of the next draws, by slot.
-    virtual void SetRandomWriteTargetTexture(int index, TextureID texture)
-    {
-        (void)index;
-        (void)texture;
-    }
-    virtual void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer)
-    {
-        (void)index;
-        (void)buffer;
-    }
+    virtual void SetRandomWriteTargetTexture(int /*index*/, TextureID /*texture*/) {}
+    virtual void SetRandomWriteTargetBuffer(int /*index*/, ComputeBufferID /*buffer*/) {}
     virtual void ClearRandomWriteTargets() {}
     virtual bool HasActiveRandomWriteTarget() const { return false; }
     // Compute programs; an invalid handle when the device cannot make one.
-    virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize)
+    virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* /*code*/, size_t /*codeSize*/)
     {
-        (void)code;
-        (void)codeSize;
         return ComputeProgramHandle();
     }
-    virtual void DestroyComputeProgram(ComputeProgramHandle& program) { (void)program; }
+    virtual void DestroyComputeProgram(ComputeProgramHandle& /*program*/) {}
     // Fills in the kernel's and its buffers' and parameters' bindings as the
     // device's compiled program has them.
-    virtual void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
-                                                std::vector<ComputeShaderCB>& constantBuffers,
-                                                std::vector<ComputeShaderParam>& uniforms, bool preResolved)
+    virtual void ResolveComputeProgramResources(ComputeProgramHandle /*program*/, ComputeShaderKernel& /*kernel*/,
+                                                std::vector<ComputeShaderCB>& /*constantBuffers*/,
+                                                std::vector<ComputeShaderParam>& /*uniforms*/, bool /*preResolved*/)
     {
-        (void)program;
-        (void)kernel;
-        (void)constantBuffers;
-        (void)uniforms;
-        (void)preResolved;
     }
     // count constant buffers of the given sizes, into outBuffers.
-    virtual void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* outBuffers)
+    virtual void CreateComputeConstantBuffers(unsigned /*count*/, const uint32_t* /*sizes*/,
+                                              ConstantBufferHandle* /*outBuffers*/)
     {
-        (void)count;
-        (void)sizes;
-        (void)outBuffers;
     }
-    virtual void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers)
+    virtual void DestroyComputeConstantBuffers(unsigned /*count*/, ConstantBufferHandle* /*buffers*/) {}
+    virtual void SetComputeUniform(ComputeProgramHandle /*program*/, ComputeShaderParam& /*param*/, size_t /*size*/,
+                                   const void* /*data*/)
     {
-        (void)count;
-        (void)buffers;
-    }
-    virtual void SetComputeUniform(ComputeProgramHandle program, ComputeShaderParam& param, size_t size,
-                                   const void* data)
-    {
-        (void)program;
-        (void)param;
-        (void)size;
-        (void)data;
     }
     // Uploads the buffers whose dirtyMask bit is set from data (dataSize
     // bytes; buffer i at offsets[i], sizes[i] bytes) and binds buffer i at
     // bindPoints[i].
-    virtual void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
-                                              size_t dataSize, const uint8_t* data, const uint32_t* sizes,
-                                              const uint32_t* offsets, const int* bindPoints)
+    virtual void UpdateComputeConstantBuffers(unsigned /*count*/, ConstantBufferHandle* /*buffers*/,
+                                              uint32_t /*dirtyMask*/, size_t /*dataSize*/, const uint8_t* /*data*/,
+                                              const uint32_t* /*sizes*/, const uint32_t* /*offsets*/,
+                                              const int* /*bindPoints*/)
     {
-        (void)count;
-        (void)buffers;
-        (void)dirtyMask;
-        (void)dataSize;
-        (void)data;
-        (void)sizes;
-        (void)offsets;
-        (void)bindPoints;
     }
     // Binds the inputs (textures, samplers, buffers) and outputs (buffers
     // and textures) of the next dispatch.
-    virtual void UpdateComputeResources(unsigned textureCount, const TextureID* textures,
-                                        const TextureDimension* textureDims, const int* textureBindPoints,
-                                        unsigned samplerCount, const uint32_t* samplers, unsigned inBufferCount,
-                                        const ComputeBufferID* inBuffers, const int* inBufferBindPoints,
-                                        const ComputeBufferCounter* inBufferCounters, unsigned outputCount,
-                                        const ComputeBufferID* outBuffers, const TextureID* outTextures,
-                                        const TextureDimension* outTextureDims, const uint32_t* outBindPoints,
-                                        const ComputeBufferCounter* outBufferCounters)
+    virtual void UpdateComputeResources(unsigned /*textureCount*/, const TextureID* /*textures*/,
+                                        const TextureDimension* /*textureDims*/, const int* /*textureBindPoints*/,
+                                        unsigned /*samplerCount*/, const uint32_t* /*samplers*/,
+                                        unsigned /*inBufferCount*/, const ComputeBufferID* /*inBuffers*/,
+                                        const int* /*inBufferBindPoints*/,
+                                        const ComputeBufferCounter* /*inBufferCounters*/, unsigned /*outputCount*/,
+                                        const ComputeBufferID* /*outBuffers*/, const TextureID* /*outTextures*/,
+                                        const TextureDimension* /*outTextureDims*/, const uint32_t* /*outBindPoints*/,
+                                        const ComputeBufferCounter* /*outBufferCounters*/)
     {
-        (void)textureCount;
-        (void)textures;
-        (void)textureDims;
-        (void)textureBindPoints;
-        (void)samplerCount;
-        (void)samplers;
-        (void)inBufferCount;
-        (void)inBuffers;
-        (void)inBufferBindPoints;
-        (void)inBufferCounters;
-        (void)outputCount;
-        (void)outBuffers;
-        (void)outTextures;
-        (void)outTextureDims;
-        (void)outBindPoints;
-        (void)outBufferCounters;
     }
-    virtual void SetComputeProgram(ComputeProgramHandle program) { (void)program; }
-    virtual void DispatchComputeProgram(ComputeProgramHandle program, unsigned threadGroupsX, unsigned threadGroupsY,
-                                        unsigned threadGroupsZ)
+    virtual void SetComputeProgram(ComputeProgramHandle /*program*/) {}
+    virtual void DispatchComputeProgram(ComputeProgramHandle /*program*/, unsigned /*threadGroupsX*/,
+                                        unsigned /*threadGroupsY*/, unsigned /*threadGroupsZ*/)
     {
-        (void)program;
-        (void)threadGroupsX;
-        (void)threadGroupsY;
-        (void)threadGroupsZ;
     }
-    virtual void DispatchComputeProgram(ComputeProgramHandle program, ComputeBufferID argsBuffer, uint32_t argsOffset)
+    virtual void DispatchComputeProgram(ComputeProgramHandle /*program*/, ComputeBufferID /*argsBuffer*/,
+                                        uint32_t /*argsOffset*/)
     {
-        (void)program;
-        (void)argsBuffer;
-        (void)argsOffset;
     }
     // Draws without vertex buffers (the shader makes the vertices).
-    virtual void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+    virtual void DrawNullGeometry(GfxPrimitiveType /*topology*/, int /*vertexCount*/, int /*instanceCount*/) {}
+    virtual void DrawNullGeometryIndirect(GfxPrimitiveType /*topology*/, ComputeBufferID /*argsBuffer*/,
+                                          uint32_t /*argsOffset*/)
     {
-        (void)topology;
-        (void)vertexCount;
-        (void)instanceCount;
     }
-    virtual void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffer, uint32_t argsOffset)
+    virtual void DrawIndexedNullGeometry(GfxPrimitiveType /*topology*/, GfxBuffer* /*indexBuffer*/, int /*indexCount*/,
+                                         int /*instanceCount*/, int /*baseVertex*/)
     {
-        (void)topology;
-        (void)argsBuffer;
-        (void)argsOffset;
     }
-    virtual void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
-                                         int instanceCount, int baseVertex)
+    virtual void DrawIndexedNullGeometryIndirect(GfxPrimitiveType /*topology*/, GfxBuffer* /*indexBuffer*/,
+                                                 ComputeBufferID /*argsBuffer*/, uint32_t /*argsOffset*/)
     {
-        (void)topology;
-        (void)indexBuffer;
-        (void)indexCount;
-        (void)instanceCount;
-        (void)baseVertex;
-    }
-    virtual void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
-                                                 ComputeBufferID argsBuffer, uint32_t argsOffset)
-    {
-        (void)topology;
-        (void)indexBuffer;
-        (void)argsBuffer;
-        (void)argsOffset;
     }
 
     // The eye drawn next (0 left, 1 right).
-    virtual void SetStereoTarget(int eye) { (void)eye; }
+    virtual void SetStereoTarget(int /*eye*/) {}
     virtual void SetSinglePassStereo(SinglePassStereo mode) { m_SinglePassStereo = mode; }
     SinglePassStereo GetSinglePassStereo() const { return m_SinglePassStereo; }
     // Passes the event to the VR device; false without one (there is none
@@ -1057,12 +695,8 @@ public:
     bool SendVRDeviceEvent(uint32_t event, float value);
     virtual int GetMultiGPUCount() { return 1; }
     virtual int GetCurrentGPU() { return 0; }
-    virtual bool ActivateDisplay(unsigned displayIndex)
-    {
-        (void)displayIndex;
-        return false;
-    }
-    virtual void SetDisplayTarget(int displayIndex) { (void)displayIndex; }
+    virtual bool ActivateDisplay(unsigned /*displayIndex*/) { return false; }
+    virtual void SetDisplayTarget(int /*displayIndex*/) {}
 
     // The context block (built-in values through the global depth bias):
     // Store copies it out, Apply in; CopyContextDataFrom takes other's.
@@ -1070,11 +704,7 @@ public:
     virtual void ApplyContextData(GfxContextData* data);
     virtual void CopyContextDataFrom(const GfxDevice* other);
     // Runs a device self-test on size bytes of data (nothing here).
-    virtual void PerformTestWithData(const void* data, size_t size)
-    {
-        (void)data;
-        (void)size;
-    }
+    virtual void PerformTestWithData(const void* /*data*/, size_t /*size*/) {}
     // Wrappers: records that stand for surfaces made elsewhere (a display
     // manager's colour and depth). Create gives a new empty record, Update
     // copies the surface's description into it (null leaves it alone),
@@ -1089,7 +719,7 @@ protected:
     // once, by GetDynamicVBO.
     virtual DynamicVBO* CreateDynamicVBO() { return nullptr; }
     // What a device does with targets SetRenderTargets accepted.
-    virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) { (void)setup; }
+    virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& /*setup*/) {}
 
 public:
     // Buffer registry: buffers made by this device, the device's own streams

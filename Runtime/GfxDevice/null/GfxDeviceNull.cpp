@@ -56,7 +56,8 @@ const DeviceBlendState& GfxDeviceNull::GetNullBlendState()
 
 const DeviceDepthState& GfxDeviceNull::GetNullDepthState()
 {
-    static const DeviceDepthState state = [] {
+    static const DeviceDepthState state = []
+    {
         DeviceDepthState made = {GfxDepthState()};
         made.sourceState.depthWrite = true;
         made.sourceState.depthFunc = kFuncLess;

@@ -151,6 +151,34 @@ UNIT_TEST_SUITE(GfxDeviceNull)
         CHECK(!device.IsInsideFrame());
     }
 
+    TEST(GetActiveRenderTargets_ListsTheCountedSurfacesAndClearsTheRest)
+    {
+        GfxDeviceNull device;
+        RenderSurfaceBase a, b, depth;
+        a.colorSurface = b.colorSurface = true;
+        a.width = 320;
+        a.height = 200;
+        GfxRenderTargetSetup setup;
+        setup.color[0] = &a;
+        setup.color[1] = &b;
+        setup.colorCount = 2;
+        setup.depth = &depth;
+        device.SetRenderTargets(setup);
+
+        RenderSurfaceBase* colors[kMaxSupportedRenderTargets];
+        for (RenderSurfaceBase*& color : colors)
+            color = &a;
+        RenderSurfaceBase* activeDepth = nullptr;
+        CHECK_EQUAL(2, device.GetActiveRenderTargets(colors, activeDepth));
+        CHECK(colors[0] == &a && colors[1] == &b);
+        for (int i = 2; i < kMaxSupportedRenderTargets; ++i)
+            CHECK(colors[i] == nullptr);
+        CHECK(activeDepth == &depth);
+        CHECK_EQUAL(320, device.GetActiveRenderSurfaceWidth());
+        CHECK_EQUAL(200, device.GetActiveRenderSurfaceHeight());
+        CHECK(!device.IsRenderingToBackBuffer());
+    }
+
     TEST(StateFactories_GiveOneDefaultObjectPerKindWhateverTheDescription)
     {
         GfxDeviceNull device;
