@@ -316,8 +316,17 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, GfxCreateDeviceFlag
         return nullptr;
     }
     client->SetRealGfxDevice(real);
-    client->AcquireThreadOwnership();
-    real->OnDeviceCreated(false);
-    client->ReleaseThreadOwnership();
+    if (client->m_DeviceWorker->IsThreaded())
+    {
+        client->AcquireThreadOwnership();
+        real->OnDeviceCreated(false);
+        client->ReleaseThreadOwnership();
+    }
+    else
+    {
+        // No render thread to hand the device over (the worker was set up
+        // without one): this thread keeps it.
+        real->OnDeviceCreated(false);
+    }
     return client;
 }

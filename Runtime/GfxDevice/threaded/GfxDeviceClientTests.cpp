@@ -682,6 +682,20 @@ UNIT_TEST_SUITE(GfxDeviceClientCreation)
                 CHECK(GetUncheckedRealGfxDevice() == nullptr);
             }
         }
+        {
+            // A worker without a render thread of its own: creation does not
+            // wait for a thread that does not exist.
+            GfxDevice* device = nullptr;
+            RunBounded("Creating a client without a render thread", [&] {
+                device = CreateClientGfxDevice(
+                    kGfxRendererNull,
+                    static_cast<GfxCreateDeviceFlags>(kGfxCreateDeviceThreaded | kGfxCreateDeviceNoRenderThread));
+            });
+            GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(device);
+            CHECK(client != nullptr && client->GetGfxDeviceWorker() != nullptr &&
+                  !client->GetGfxDeviceWorker()->IsThreaded());
+            KAVEX_DELETE(device, kMemGfxDevice);
+        }
         // Direct3D 11 is made on no platform of this player.
         CHECK(CreateClientGfxDevice(kGfxRendererD3D11, kGfxCreateDeviceThreaded) == nullptr);
         CHECK_EQUAL((int)kGfxThreadingModeDirect, (int)GetGfxThreadingMode());
