@@ -386,6 +386,7 @@ endfunction()
 # the vertex channel layouts that key the devices' vertex declarations.
 set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexGfxDevice
   Runtime/Shaders/ShaderPropertySheet. Runtime/Shaders/TexEnv. Runtime/Shaders/ShaderPassContext.
+  Runtime/Shaders/SubProgram.
   Runtime/Graphics/Mesh/VertexData.)
 # The non-owning image view the devices read back into and the texture
 # formats it names: the device layer's, whatever folder the image and

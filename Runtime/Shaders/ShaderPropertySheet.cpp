@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Logging/Assertions.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Format.h"
 
@@ -23,10 +25,139 @@ uint32_t ShaderPropertySheet::GetElementSize(PropertyType type)
     return kSheetElementSizes[type];
 }
 
-ShaderPropertySheet::ShaderPropertySheet()
+ShaderPropertySheet::ShaderPropertySheet() : ShaderPropertySheet(kMemShader) {}
+
+ShaderPropertySheet::ShaderPropertySheet(MemLabelId label) :
+    m_Label(label), m_Names(label), m_Descriptors(label), m_Lookup(label), m_Values(label)
 {
     std::fill(m_TypeBegin, m_TypeBegin + kPropertyTypeCount + 1, 0);
     RebuildLookup();
+}
+
+ShaderPropertySheet::ShaderPropertySheet(const ShaderPropertySheet& other) :
+    m_Label(other.m_Label),
+    m_Names(other.m_Names, other.m_Label),
+    m_Descriptors(other.m_Descriptors, other.m_Label),
+    m_Lookup(other.m_Lookup, other.m_Label),
+    m_Values(other.m_Values, other.m_Label)
+{
+    std::copy(other.m_TypeBegin, other.m_TypeBegin + kPropertyTypeCount + 1, m_TypeBegin);
+}
+
+ShaderPropertySheet& ShaderPropertySheet::operator=(const ShaderPropertySheet& other)
+{
+    if (this == &other)
+        return *this;
+    m_Names = other.m_Names;
+    m_Descriptors = other.m_Descriptors;
+    m_Lookup = other.m_Lookup;
+    m_Values = other.m_Values;
+    std::copy(other.m_TypeBegin, other.m_TypeBegin + kPropertyTypeCount + 1, m_TypeBegin);
+    return *this;
+}
+
+void ShaderPropertySheet::Release() const
+{
+    if (!Kavex::atomic_release(&m_RefCount))
+        return;
+    const MemLabelId label = m_Label;
+    KAVEX_DELETE(const_cast<ShaderPropertySheet*>(this), label);
+}
+
+namespace
+{
+// Words before the names in the serialized form: the property count, the
+// range starts of the five types and their end, the value-buffer size.
+const uint32_t kSerializedHeaderWords = 1 + ShaderPropertySheet::kPropertyTypeCount + 1 + 1;
+
+void PutWord(uint8_t*& out, uint32_t word)
+{
+    std::memcpy(out, &word, 4);
+    out += 4;
+}
+
+uint32_t GetWord(const uint8_t*& in)
+{
+    uint32_t word;
+    std::memcpy(&word, in, 4);
+    in += 4;
+    return word;
+}
+} // namespace
+
+uint32_t ShaderPropertySheet::GetSerializeSize() const
+{
+    const uint32_t valueBytes = (static_cast<uint32_t>(m_Values.size()) + 3u) & ~3u;
+    return 4u * kSerializedHeaderWords + 8u * static_cast<uint32_t>(m_Names.size()) + valueBytes;
+}
+
+void ShaderPropertySheet::SerializeTo(uint8_t* destination) const
+{
+    Assert(destination != nullptr);
+    uint8_t* out = destination;
+    PutWord(out, static_cast<uint32_t>(m_Names.size()));
+    for (int type = 0; type <= kPropertyTypeCount; ++type)
+        PutWord(out, static_cast<uint32_t>(m_TypeBegin[type]));
+    PutWord(out, static_cast<uint32_t>(m_Values.size()));
+    if (!m_Names.empty())
+    {
+        std::memcpy(out, m_Names.data(), 4 * m_Names.size());
+        out += 4 * m_Names.size();
+        std::memcpy(out, m_Descriptors.data(), 4 * m_Descriptors.size());
+        out += 4 * m_Descriptors.size();
+    }
+    if (!m_Values.empty())
+        std::memcpy(out, m_Values.data(), m_Values.size());
+    // The padding to the word is zero, so equal sheets give equal bytes.
+    const size_t padding = GetSerializeSize() - static_cast<size_t>(out + m_Values.size() - destination);
+    std::memset(out + m_Values.size(), 0, padding);
+}
+
+bool ShaderPropertySheet::SerializeFromExternal(const uint8_t* data, size_t size)
+{
+    Clear();
+    if (data == nullptr || size < 4u * kSerializedHeaderWords)
+        return false;
+    const uint8_t* in = data;
+    const uint32_t count = GetWord(in);
+    int typeBegin[kPropertyTypeCount + 1];
+    for (int type = 0; type <= kPropertyTypeCount; ++type)
+        typeBegin[type] = static_cast<int>(GetWord(in));
+    const uint32_t valueSize = GetWord(in);
+    bool valid = typeBegin[0] == 0 && static_cast<uint32_t>(typeBegin[kPropertyTypeCount]) == count &&
+                 valueSize <= kMaxValueBufferSize && count <= kMaxValueBufferSize / 4 &&
+                 size >= 4u * kSerializedHeaderWords + 8u * static_cast<size_t>(count) + valueSize;
+    for (int type = 0; valid && type < kPropertyTypeCount; ++type)
+        valid = typeBegin[type] >= 0 && typeBegin[type] <= typeBegin[type + 1];
+    if (!valid)
+        return false;
+    m_Names.resize_uninitialized(count);
+    m_Descriptors.resize_uninitialized(count);
+    if (count != 0)
+    {
+        std::memcpy(m_Names.data(), in, 4u * count);
+        in += 4u * count;
+        std::memcpy(m_Descriptors.data(), in, 4u * count);
+        in += 4u * count;
+    }
+    for (int type = 0; valid && type < kPropertyTypeCount; ++type)
+        for (int property = typeBegin[type]; valid && property < typeBegin[type + 1]; ++property)
+        {
+            const uint32_t descriptor = m_Descriptors[property];
+            const uint32_t elements = static_cast<uint32_t>(GetArraySize(descriptor));
+            valid = elements >= 1 && GetValueOffset(descriptor) + elements * kSheetElementSizes[type] <= valueSize;
+        }
+    if (!valid)
+    {
+        Clear();
+        return false;
+    }
+    m_Values.resize_uninitialized(valueSize);
+    if (valueSize != 0)
+        std::memcpy(m_Values.data(), in, valueSize);
+    std::copy(typeBegin, typeBegin + kPropertyTypeCount + 1, m_TypeBegin);
+    RebuildLookup();
+    return true;
 }
 
 void ShaderPropertySheet::Clear()

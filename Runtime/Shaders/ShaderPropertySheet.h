@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class BuiltinShaderParamValues;
@@ -20,7 +22,8 @@ class BuiltinShaderParamValues;
 //
 // This is the least form the device needs to prepare program parameters;
 // the shader subsystem completes it (colour-space conversion, hashes,
-// serialization). Not thread-safe: one writer, or readers only.
+// serialization). Not thread-safe: one writer, or readers only; the
+// reference count alone is atomic.
 class ShaderPropertySheet
 {
 public:
@@ -59,6 +62,34 @@ public:
     }
 
     ShaderPropertySheet();
+    // A sheet whose storage, and the sheet itself when it was allocated
+    // with KAVEX_NEW under the same label, belong to `label`.
+    explicit ShaderPropertySheet(MemLabelId label);
+    // A copy holds the same properties and a reference count of its own (1).
+    ShaderPropertySheet(const ShaderPropertySheet& other);
+    ShaderPropertySheet& operator=(const ShaderPropertySheet& other);
+
+    // References of a shared sheet: 1 after construction. A sheet handed to
+    // a device shared carries one more reference until the render thread is
+    // done with it; the release that drops the count to 0 deletes the sheet
+    // under its label, so only a sheet made with KAVEX_NEW may drop its
+    // creator's reference. Atomic: any thread.
+    void AddRef() const { Kavex::atomic_retain(&m_RefCount); }
+    void Release() const;
+    int GetRefCount() const { return atomic_load_explicit(&m_RefCount, Kavex::memory_order_acquire); }
+    const MemLabelId& GetMemoryLabel() const { return m_Label; }
+
+    // The flat serialized form: the property count, the six range starts
+    // and the value-buffer size (32-bit words), then the names, the
+    // descriptors and the value bytes. GetSerializeSize is a multiple of 4
+    // and exactly what SerializeTo writes.
+    uint32_t GetSerializeSize() const;
+    void SerializeTo(uint8_t* destination) const;
+    // Replaces this sheet's properties with those serialized in [data,
+    // data + size). False (and the sheet empty) when the bytes are not a
+    // sheet's serialized form: truncated, ranges out of order or values
+    // outside the buffer.
+    bool SerializeFromExternal(const uint8_t* data, size_t size);
 
     // Properties of all types; 0 for an empty sheet.
     int GetPropertyCount() const { return static_cast<int>(m_Names.size()); }
@@ -124,6 +155,8 @@ private:
     void RebuildLookup();
     void* GetWritableValuePtr(int property) { return m_Values.data() + GetValueOffset(m_Descriptors[property]); }
 
+    MemLabelId m_Label;
+    mutable volatile Kavex::atomic_word m_RefCount = 1;
     dynamic_array<int32_t> m_Names;
     dynamic_array<uint32_t> m_Descriptors;
     int m_TypeBegin[kPropertyTypeCount + 1];

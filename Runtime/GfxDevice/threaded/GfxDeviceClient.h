@@ -597,6 +597,30 @@ private:
     void ResetTransformsToIdentity();
 
     friend GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, GfxCreateDeviceFlags flags);
+
+public:
+    // -- Shaders and property sheets
+
+    // A sheet without properties does nothing. Else forwarded, or recorded:
+    // Copied serializes the sheet into the queue (the caller may change it
+    // at once); Shared records its address and adds one reference, which
+    // the render thread drops once it ran the command, so the sheet must
+    // have been made with KAVEX_NEW when its creator releases it early. A
+    // shared sheet recorded into a display list makes the recording not
+    // reusable: each replay would drop a reference the list took once.
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override;
+    // Binds a pass's stages with their values from `localProperties`, then
+    // `globalProperties` (either may be null: no values) and the client's
+    // built-ins, and sets the current context's shaders-active flags.
+    // Recorded: each stage's values are prepared straight into the queue,
+    // with patch points while recording (a texture that fell back to a
+    // default then makes the recording not reusable); published. Else
+    // forwarded, through SetShadersThreadable with values prepared here
+    // when the real device takes that path. The real device's transform
+    // changes count as applied afterwards.
+    void SetShadersMainThread(const Trexel::SubPrograms& programs, const ShaderPropertySheet* localProperties,
+                              const ShaderPropertySheet* globalProperties) override;
 };
 
 // The client device for a renderer: with kGfxCreateDeviceDirect the real

@@ -154,6 +154,7 @@ protected:
     bool RunDisplayListCommand(GfxCommand command);
     bool RunTimerCommand(GfxCommand command);
     bool RunDynamicVBOCommand(GfxCommand command);
+    bool RunShaderCommand(GfxCommand command);
 
     // The stream the command being run came from.
     ThreadedStreamBuffer& GetCommandStream() { return *m_CommandStream; }

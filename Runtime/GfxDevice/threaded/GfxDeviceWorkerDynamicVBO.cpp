@@ -2,14 +2,10 @@
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Profiler/Profiler.h"
-
-namespace
-{
-ProfilerInformation gGfxDrawDynamic("Gfx.DrawDynamic", kProfilerRender);
-} // namespace
 
 // The render thread's side of the dynamic vertex buffer: the client's
 // released chunks are copied into chunks of the device's own buffer, then
