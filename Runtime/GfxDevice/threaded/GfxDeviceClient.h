@@ -617,8 +617,9 @@ public:
     // with patch points while recording (a texture that fell back to a
     // default then makes the recording not reusable); published. Else
     // forwarded, through SetShadersThreadable with values prepared here
-    // when the real device takes that path. The real device's transform
-    // changes count as applied afterwards.
+    // when the real device takes that path. Each stage's block is its
+    // parameters' maximum prepared size, zeros past the values. The real
+    // device's transform changes count as applied afterwards.
     void SetShadersMainThread(const Trexel::SubPrograms& programs, const ShaderPropertySheet* localProperties,
                               const ShaderPropertySheet* globalProperties) override;
 };

@@ -159,8 +159,13 @@ void GfxDeviceClient::SetShadersMainThread(const Trexel::SubPrograms& subProgram
         for (int stage = 0; stage < kShaderTypeCount; ++stage)
         {
             starts[stage] = values.size();
-            if (stages.programs[stage] != nullptr)
-                stages.parameters[stage]->PrepareValues(local, global, builtins, values, 0, nullptr, nullptr);
+            if (stages.programs[stage] == nullptr)
+                continue;
+            const GpuProgramParameters& parameters = *stages.parameters[stage];
+            parameters.PrepareValues(local, global, builtins, values, 0, nullptr, nullptr);
+            // Each block as long as its bound, the rest zeros: what the
+            // device is handed from the queue too.
+            values.resize_initialized(starts[stage] + parameters.GetPrepareValuesMaximumBufferSize(), 0);
         }
         const uint8_t* blocks[kShaderTypeCount] = {};
         for (int stage = 0; stage < kShaderTypeCount; ++stage)
