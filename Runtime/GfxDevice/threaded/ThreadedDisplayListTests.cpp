@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedClientTestFixture.h"
+#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/Format.h"
 
@@ -31,6 +32,15 @@ public:
     {
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
         blocks.push_back(std::vector<uint8_t>(bytes, bytes + size));
+    }
+    // The fragment stage's block, whole.
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                              const uint8_t* const* preparedValues) override
+    {
+        if (programs[1] == nullptr)
+            return;
+        const uint8_t* bytes = preparedValues[1];
+        blocks.push_back(std::vector<uint8_t>(bytes, bytes + parameters[1]->GetPrepareValuesMaximumBufferSize()));
     }
     std::vector<DepthBias> biases;
     std::vector<std::vector<uint8_t>> blocks;
@@ -229,12 +239,18 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
         outer->Release();
     }
 
-    PARAMETRIC_TEST_SOURCE(PreparedParameters_ArriveAsEachReplaysSheetAndBuiltinsMakeThem, (bool))
+    // The values are recorded by hand behind a test command, or by the
+    // client's own bind of a pass (whose blocks reach the device zero-filled
+    // up to the parameters' bound).
+    PARAMETRIC_TEST_SOURCE(PreparedParameters_ArriveAsEachReplaysSheetAndBuiltinsMakeThem, (bool, bool))
     {
-        EmitThreadedClientModes(testCase);
+        testCase.WithName("threaded").WithValues(true, false);
+        testCase.WithName("single-threaded").WithValues(false, false);
+        testCase.WithName("bound pass, threaded").WithValues(true, true);
+        testCase.WithName("bound pass, single-threaded").WithValues(false, true);
     }
     PARAMETRIC_TEST_FIXTURE(DisplayListClientFixture, PreparedParameters_ArriveAsEachReplaysSheetAndBuiltinsMakeThem,
-                            (bool threaded))
+                            (bool threaded, bool boundPass))
     {
         Start(threaded);
         PreparedProgram program;
@@ -242,16 +258,37 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
         for (int i = 0; i < 3; ++i)
             PreparedProgram::Fill(sheets[i], static_cast<float>(i + 1));
         BuiltinShaderParamValues& builtins = client->GetBuiltinParamValues();
+        const size_t blockSize = boundPass ? program.params.GetPrepareValuesMaximumBufferSize() : 0;
+        auto padded = [blockSize](std::vector<uint8_t> bytes) {
+            if (bytes.size() < blockSize)
+                bytes.resize(blockSize, 0);
+            return bytes;
+        };
 
         // Recorded once, the values in place where the command carries them.
         builtins.GetWritableVectorParam(kShaderVecTime) = Vector4f(1, 1, 1, 1);
         client->BeginRecording();
-        ThreadedStreamBuffer& queue = *client->GetCommandQueue();
-        WriteGfxCommand(queue, kGfxCmd_PerformTestWithData);
-        const uint32_t valuesOffset = queue.GetCurrentSize() + 4; // behind the size
-        const std::vector<uint8_t> recorded =
-            program.Prepare(sheets[0], builtins, valuesOffset, &client->GetCurrentContext().patchInfo);
-        WriteGfxInlineBlob(queue, recorded.data(), static_cast<uint32_t>(recorded.size()));
+        std::vector<uint8_t> recorded;
+        GpuProgram gpuProgram;
+        Trexel::SubProgram fragment;
+        Trexel::SubPrograms pass;
+        if (boundPass)
+        {
+            // A second copy of the parameters, as a sub-program owns them.
+            fragment.GetParameters() = program.params;
+            fragment.SetGpuProgram(&gpuProgram, 1);
+            pass.programs[1] = &fragment;
+            recorded = padded(program.Prepare(sheets[0], builtins, 0, nullptr));
+            client->SetShadersMainThread(pass, &program.local, &sheets[0]);
+        }
+        else
+        {
+            ThreadedStreamBuffer& queue = *client->GetCommandQueue();
+            WriteGfxCommand(queue, kGfxCmd_PerformTestWithData);
+            const uint32_t valuesOffset = queue.GetCurrentSize() + 4; // behind the size
+            recorded = program.Prepare(sheets[0], builtins, valuesOffset, &client->GetCurrentContext().patchInfo);
+            WriteGfxInlineBlob(queue, recorded.data(), static_cast<uint32_t>(recorded.size()));
+        }
         GfxDisplayList* list = nullptr;
         CHECK(client->EndRecording(&list, sheets[0]));
         if (list == nullptr)
@@ -261,7 +298,7 @@ UNIT_TEST_SUITE(ThreadedDisplayList)
         for (int i = 1; i < 3; ++i)
         {
             builtins.GetWritableVectorParam(kShaderVecTime) = Vector4f(float(i), 0, 0, 1);
-            expected.push_back(program.Prepare(sheets[i], builtins, 0, nullptr));
+            expected.push_back(padded(program.Prepare(sheets[i], builtins, 0, nullptr)));
             list->Call(sheets[i]);
         }
         list->Release();
