@@ -21,6 +21,11 @@ public:
     // values a caller prepared for it (GpuProgramParameters::PrepareValues).
     // The arrays are read during the call; the buffers while the program is
     // bound. A device that takes this path sets m_ThreadableShaderPath.
+    // Prepares each stage's values from the two sheets (either may be null:
+    // no values) and this device's built-ins into temporary memory, then
+    // binds them through SetShadersThreadable.
+    void SetShadersMainThread(const Trexel::SubPrograms& programs, const ShaderPropertySheet* localProperties,
+                              const ShaderPropertySheet* globalProperties) override;
     virtual void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
                                       const uint8_t* const* preparedValues)
     {

@@ -5,7 +5,9 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 
+class BuiltinShaderParamValues;
 class GpuProgram;
+class ShaderPropertySheet;
 
 namespace Trexel
 {
@@ -61,3 +63,24 @@ struct SubPrograms
     SubProgram* programs[kGpuProgramStageCount] = {};
 };
 } // namespace Trexel
+
+namespace Trexel
+{
+// The program and parameter list of each stage of `subPrograms` (both null
+// for an empty slot or a sub-program without a program).
+void GetShaderStages(const SubPrograms& subPrograms, GpuProgram* (&programs)[kGpuProgramStageCount],
+                     const GpuProgramParameters* (&parameters)[kGpuProgramStageCount]);
+} // namespace Trexel
+
+namespace GraphicsHelper
+{
+// Prepares the values of each stage with a program into `buffer` (appended,
+// one block after another, each as long as its parameters' maximum prepared
+// size, zeros past the values) and points `blocks` at them (null for a stage
+// without a program). The blocks stay valid while `buffer` is not changed.
+void PrepareShaderParameterBuffer(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                                  const ShaderPropertySheet& localProperties,
+                                  const ShaderPropertySheet& globalProperties,
+                                  const BuiltinShaderParamValues& builtins, dynamic_array<uint8_t>& buffer,
+                                  const uint8_t* (&blocks)[Trexel::kGpuProgramStageCount]);
+} // namespace GraphicsHelper

@@ -37,6 +37,11 @@ public:
     static const DeviceRasterState& GetNullRasterState();
     void SetForceCullMode(int cullMode) override { (void)cullMode; }
     void SetWireframe(bool wireframe) override { (void)wireframe; }
+    // Binds nothing, so prepares nothing.
+    void SetShadersMainThread(const Trexel::SubPrograms&, const ShaderPropertySheet*,
+                              const ShaderPropertySheet*) override
+    {
+    }
     bool GetWireframe() const override { return false; }
 
     // The scissor is never enabled; its rectangle reads as the viewport's.

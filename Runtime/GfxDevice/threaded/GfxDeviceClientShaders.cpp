@@ -40,14 +40,12 @@ struct StageBindings
     {
         static_assert(static_cast<int>(kShaderTypeCount) == static_cast<int>(Trexel::kGpuProgramStageCount),
                       "one slot per shader stage");
+        Trexel::GetShaderStages(subPrograms, programs, parameters);
         for (int slot = 0; slot < kShaderTypeCount; ++slot)
         {
-            const Trexel::SubProgram* subProgram = subPrograms.programs[slot];
-            if (subProgram == nullptr || subProgram->GetGpuProgram() == nullptr)
+            if (programs[slot] == nullptr)
                 continue;
-            programs[slot] = subProgram->GetGpuProgram();
-            parameters[slot] = &subProgram->GetParameters();
-            const int32_t kind = subProgram->GetGpuProgramStageKind();
+            const int32_t kind = subPrograms.programs[slot]->GetGpuProgramStageKind();
             if (kind == Trexel::kGpuProgramStageVertexAndFragment)
                 active[1] = active[2] = true;
             else if (kind == slot)
@@ -152,25 +150,10 @@ void GfxDeviceClient::SetShadersMainThread(const Trexel::SubPrograms& subProgram
         return;
     if (m_RealDevice->IsThreadableShaderPath())
     {
-        // The blocks one after another in temporary memory; their starts
-        // are taken once all are written, since the array may move.
         dynamic_array<uint8_t> values(kMemTempAlloc);
-        size_t starts[kShaderTypeCount] = {};
-        for (int stage = 0; stage < kShaderTypeCount; ++stage)
-        {
-            starts[stage] = values.size();
-            if (stages.programs[stage] == nullptr)
-                continue;
-            const GpuProgramParameters& parameters = *stages.parameters[stage];
-            parameters.PrepareValues(local, global, builtins, values, 0, nullptr, nullptr);
-            // Each block as long as its bound, the rest zeros: what the
-            // device is handed from the queue too.
-            values.resize_initialized(starts[stage] + parameters.GetPrepareValuesMaximumBufferSize(), 0);
-        }
         const uint8_t* blocks[kShaderTypeCount] = {};
-        for (int stage = 0; stage < kShaderTypeCount; ++stage)
-            if (stages.programs[stage] != nullptr)
-                blocks[stage] = values.data() + starts[stage];
+        GraphicsHelper::PrepareShaderParameterBuffer(stages.programs, stages.parameters, local, global, builtins,
+                                                     values, blocks);
         m_RealDevice->SetShadersThreadable(stages.programs, stages.parameters, blocks);
     }
     else

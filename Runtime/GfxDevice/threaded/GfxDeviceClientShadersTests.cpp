@@ -142,6 +142,26 @@ struct TestPass
     }
 };
 
+// A real device that takes the threadable path itself: what it was bound.
+class ThreadableBindDevice : public GfxThreadableDevice
+{
+public:
+    ThreadableBindDevice() : GfxThreadableDevice(kGfxRendererNull) {}
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                              const uint8_t* const* preparedValues) override
+    {
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        {
+            bound.programs[stage] = programs[stage];
+            bound.parameters[stage] = parameters[stage];
+            if (programs[stage] != nullptr)
+                bound.blocks[stage].assign(preparedValues[stage],
+                                           preparedValues[stage] + parameters[stage]->GetPrepareValuesMaximumBufferSize());
+        }
+    }
+    BoundPass bound;
+};
+
 struct ShaderClientFixture : ThreadedClientTestFixture<ShaderFakeDevice>
 {
     TestPass pass;
@@ -335,5 +355,22 @@ UNIT_TEST_SUITE(GfxDeviceClientShaders)
         // The run at the end of the recording, each replay, the last bind.
         CHECK_EQUAL(reusable ? 3u : 2u, device->passes.size());
         CHECK_EQUAL(1, local.GetRefCount());
+    }
+
+    // A real device bound directly prepares the values from its own
+    // built-ins, as the client does for it.
+    TEST(RealDevice_BindsAPassWithValuesPreparedFromItsBuiltins)
+    {
+        TestPass pass;
+        ShaderPropertySheet local, global;
+        TestPass::FillLocal(local, 3);
+        TestPass::FillGlobal(global);
+        ThreadableBindDevice device;
+        device.GetBuiltinParamValues().GetWritableVectorParam(kShaderVecTime) = Vector4f(7, 8, 9, 1);
+        device.SetShadersMainThread(pass.programs, &local, &global);
+        CHECK(device.bound.programs[1] == &pass.fragmentProgram);
+        CHECK(device.bound.blocks[0] == TestPass::Expected(pass.vertex, local, global, device.GetBuiltinParamValues()));
+        CHECK(device.bound.blocks[1] == TestPass::Expected(pass.fragment, local, global, device.GetBuiltinParamValues()));
+        CHECK(device.bound.programs[2] == nullptr && device.bound.blocks[2].empty());
     }
 }
