@@ -402,6 +402,92 @@ private:
     void ResetTransformsToIdentity();
 
     friend GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, GfxCreateDeviceFlags flags);
+
+    // -- Compute, markers, plugin callbacks and chains
+public:
+    // Compute buffers. Data is copied during the call (streamed when
+    // recording); GetComputeBufferData waits for the render thread.
+    void* GetNativeComputeBufferPointer(ComputeBufferID buffer) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID src, ComputeBufferID dst, uint32_t dstOffset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() const override { return m_RandomWriteTargetActive; }
+
+    // Compute programs. The handle is a client box (graphics-thread memory)
+    // holding the device program: set at once when forwarding, by the render
+    // thread when recording. Operations on a null handle do nothing.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+    // Clears the caller's handle; the box goes with the program (on the
+    // render thread when recording).
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void SetComputeProgram(ComputeProgramHandle program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, unsigned threadGroupsX, unsigned threadGroupsY,
+                                unsigned threadGroupsZ) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, ComputeBufferID argsBuffer,
+                                uint32_t argsOffset) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffer,
+                                  uint32_t argsOffset) override;
+
+    // Markers and plugin callbacks. A callback address that lies in no
+    // loaded shared object (the player's executable counts) is logged and
+    // dropped: such an address can only come from a script's bad value.
+    void InsertCustomMarker(int eventId) override;
+    void InsertCustomMarkerCallback(void (*callback)(int eventId), int eventId) override;
+    // size > 0: the bytes are copied, so the caller may reuse its buffer at
+    // once; 0: the pointer travels. The device receives size 0 either way.
+    void InsertCustomMarkerCallbackAndData(void (*callback)(int eventId, void* data), int eventId, void* data,
+                                           int size) override;
+    // Whether `callback` may run as a plugin callback (see above).
+    static bool IsPluginCallbackAddress(const void* callback);
+
+    // Stereo, VR, displays and GPUs.
+    void SetStereoTarget(int eye) override;
+    // An unchanged value records nothing; a change marks the render state
+    // changed.
+    void SetSinglePassStereo(SinglePassStereo mode) override;
+    bool SendVRDeviceEvent(uint32_t event, uint32_t value) override;
+    void SetDisplayTarget(int displayIndex) override;
+    int GetMultiGPUCount() override;
+
+    // Profiler events and controls (recorded; the render thread opens and
+    // closes the matching samples).
+    void BeginProfileEvent(ProfilerInformation* marker) override;
+    void EndProfileEvent(ProfilerInformation* marker) override;
+
+    // Debug names: the text is copied into the command.
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // Wakes a render thread that waits for commands, publishing nothing.
+    void WakeRenderThread() override;
+    int32_t GetDefaultRTFormat() const override;
+    int32_t GetDefaultHDRRTFormat() const override;
+    // Copies the six per-stage flags into the current context.
+    void UpdateShadersActive(const bool shadersActive[DisplayListContext::kShaderStageCount]);
+    unsigned GetNumGraphicsJobs(unsigned long nodeCount) override;
+    unsigned GetMinimumNodesPerGraphicsJob() override;
+
+    // The pool of reserve clients that graphics jobs record on (process-wide,
+    // one mutex; creation happens outside it). Reserve takes the most
+    // recently released client or makes a new one; Release (not on the main
+    // thread, where it does nothing) detaches its chain and moves it from
+    // the reserved to the released clients; a client not reserved is left
+    // alone. ReleaseThreadedDevices destroys them all, recording their
+    // shared-buffer clean-up into `device`'s queue, and returns every chain
+    // block to the system.
+    static GfxDeviceClient* ReserveClientDevice();
+    static void ReleaseClientDevice(GfxDevice* device);
+    static void ReleaseThreadedDevices(GfxDevice* device);
+    // Counts of the pool, for tests.
+    static size_t GetReservedClientCount();
+    static size_t GetReleasedClientCount();
+    // Gives the chain's blocks back to the allocator and leaves the queue
+    // without a block (a reserve client between two jobs).
+    void DetachJobChain();
 };
 
 // The client device for a renderer: with kGfxCreateDeviceDirect the real

@@ -169,7 +169,7 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     if (!handled && FindGfxCommandInfo(id) != nullptr)
         handled = RunProgramCommand(command) || RunBufferCommand(command) || RunSurfaceCommand(command) ||
                   RunTextureCommand(command) || RunDisplayListCommand(command) || RunTimerCommand(command) ||
-                  RunDynamicVBOCommand(command);
+                  RunDynamicVBOCommand(command) || RunComputeCommand(command) || RunChainCommand(command);
     m_CommandStream = outer;
     if (handled)
         m_LastCommand = id;

@@ -154,6 +154,8 @@ protected:
     bool RunDisplayListCommand(GfxCommand command);
     bool RunTimerCommand(GfxCommand command);
     bool RunDynamicVBOCommand(GfxCommand command);
+    bool RunComputeCommand(GfxCommand command);
+    bool RunChainCommand(GfxCommand command);
 
     // The stream the command being run came from.
     ThreadedStreamBuffer& GetCommandStream() { return *m_CommandStream; }

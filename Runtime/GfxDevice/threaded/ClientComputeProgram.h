@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+// The client's compute program handle points at one of these (graphics-
+// thread memory, 16-byte aligned): the device program, set at once when the
+// client forwards, by the render thread when it records. Freed with the
+// program (by the render thread when recording).
+struct ClientComputeProgram
+{
+    ComputeProgramHandle device;
+};

@@ -1,0 +1,437 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/threaded/ClientComputeProgram.h"
+#include "Runtime/Diagnostics/NativeCodeAddress.h"
+#include "Runtime/GfxDevice/AutoGfxDeviceAcquireThreadOwnership.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/Profiler.h"
+
+// The client's compute, draws without vertex data, markers and plugin
+// callbacks, stereo and display targets, profiler events and debug names.
+
+namespace
+{
+ProfilerInformation gGetComputeBufferDataRequest("Gfx.GetComputeBufferData_Request", kProfilerRender);
+const size_t kComputeHandleAlignment = 16;
+
+ClientComputeProgram* ComputeBox(ComputeProgramHandle handle)
+{
+    return static_cast<ClientComputeProgram*>(handle.object);
+}
+
+bool RejectPluginCallback(const void* callback, int eventId)
+{
+    if (GfxDeviceClient::IsPluginCallbackAddress(callback))
+        return false;
+    char message[160];
+    snprintf(message, sizeof(message),
+             "A plugin callback at %p lies in no loaded shared object; event %d is dropped.", callback, eventId);
+    ErrorString(message);
+    return true;
+}
+} // namespace
+
+void* GfxDeviceClient::GetNativeComputeBufferPointer(ComputeBufferID buffer)
+{
+    if (buffer.m_ID == 0 || m_RealDevice == nullptr)
+        return nullptr;
+    AcquireThreadOwnership();
+    void* native = m_RealDevice->GetNativeComputeBufferPointer(buffer);
+    ReleaseThreadOwnership();
+    return native;
+}
+
+void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetComputeBufferData(buffer, data, size, offset);
+        return;
+    }
+    m_CurrentContext->notReusable = true;
+    WriteCommand(kGfxCmd_SetComputeBufferData);
+    WriteItem(buffer);
+    WriteItem<uint32_t>(static_cast<uint32_t>(size));
+    WriteItem<uint32_t>(static_cast<uint32_t>(offset));
+    WriteGfxStreamedBlock(*m_CommandQueue, data, static_cast<uint32_t>(size));
+}
+
+void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset)
+{
+    PROFILER_AUTO(gGetComputeBufferDataRequest);
+    if (!m_Serialize)
+    {
+        m_RealDevice->GetComputeBufferData(buffer, dest, size, offset);
+        return;
+    }
+    WriteCommand(kGfxCmd_GetComputeBufferData);
+    WriteItem(buffer);
+    WriteItem<uint32_t>(static_cast<uint32_t>(size));
+    WriteItem<uint32_t>(static_cast<uint32_t>(offset));
+    WritePointer(dest);
+    Publish();
+    WaitForSignal();
+}
+
+void GfxDeviceClient::SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetComputeBufferCounterValue(buffer, value);
+        return;
+    }
+    WriteCommand(kGfxCmd_SetComputeBufferCounterValue);
+    WriteItem(buffer);
+    WriteItem(value);
+}
+
+void GfxDeviceClient::CopyComputeBufferCount(ComputeBufferID src, ComputeBufferID dst, uint32_t dstOffset)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->CopyComputeBufferCount(src, dst, dstOffset);
+        return;
+    }
+    WriteCommand(kGfxCmd_CopyComputeBufferCount);
+    WriteItem(src);
+    WriteItem(dst);
+    WriteItem(dstOffset);
+}
+
+void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID texture)
+{
+    m_RandomWriteTargetActive = true;
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetRandomWriteTargetTexture(index, texture);
+        return;
+    }
+    WriteCommand(kGfxCmd_SetRandomWriteTargetTexture);
+    WriteItem<int32_t>(index);
+    WriteItem(texture);
+}
+
+void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer)
+{
+    m_RandomWriteTargetActive = true;
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
+        return;
+    }
+    WriteCommand(kGfxCmd_SetRandomWriteTargetBuffer);
+    WriteItem<int32_t>(index);
+    WriteItem(buffer);
+}
+
+void GfxDeviceClient::ClearRandomWriteTargets()
+{
+    m_RandomWriteTargetActive = false;
+    if (!m_Serialize)
+    {
+        m_RealDevice->ClearRandomWriteTargets();
+        return;
+    }
+    WriteCommand(kGfxCmd_ClearRandomWriteTargets);
+}
+
+ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize)
+{
+    ClientComputeProgram* box = KAVEX_NEW_ALIGNED(ClientComputeProgram, kMemGfxThread, kComputeHandleAlignment)();
+    ComputeProgramHandle handle;
+    handle.object = box;
+    if (!m_Serialize)
+    {
+        box->device = m_RealDevice->CreateComputeProgram(code, codeSize);
+        return handle;
+    }
+    m_CurrentContext->notReusable = true;
+    WriteCommand(kGfxCmd_CreateComputeProgram);
+    WritePointer(box);
+    WriteItem<uint32_t>(static_cast<uint32_t>(codeSize));
+    WriteGfxStreamedBlock(*m_CommandQueue, code, static_cast<uint32_t>(codeSize));
+    return handle;
+}
+
+void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
+{
+    ClientComputeProgram* box = ComputeBox(program);
+    if (box == nullptr)
+        return;
+    program.object = nullptr;
+    if (!m_Serialize)
+    {
+        m_RealDevice->DestroyComputeProgram(box->device);
+        KAVEX_DELETE(box, kMemGfxThread);
+        return;
+    }
+    WriteCommand(kGfxCmd_DestroyComputeProgram);
+    WritePointer(box);
+}
+
+void GfxDeviceClient::SetComputeProgram(ComputeProgramHandle program)
+{
+    ClientComputeProgram* box = ComputeBox(program);
+    if (box == nullptr)
+        return;
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetComputeProgram(box->device);
+        return;
+    }
+    WriteCommand(kGfxCmd_SetComputeProgram);
+    WritePointer(box);
+}
+
+void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, unsigned threadGroupsX,
+                                             unsigned threadGroupsY, unsigned threadGroupsZ)
+{
+    ClientComputeProgram* box = ComputeBox(program);
+    if (box == nullptr)
+        return;
+    if (!m_Serialize)
+    {
+        m_RealDevice->DispatchComputeProgram(box->device, threadGroupsX, threadGroupsY, threadGroupsZ);
+        return;
+    }
+    WriteCommand(kGfxCmd_DispatchComputeProgram);
+    WritePointer(box);
+    WriteItem<uint32_t>(threadGroupsX);
+    WriteItem<uint32_t>(threadGroupsY);
+    WriteItem<uint32_t>(threadGroupsZ);
+}
+
+void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, ComputeBufferID argsBuffer,
+                                             uint32_t argsOffset)
+{
+    ClientComputeProgram* box = ComputeBox(program);
+    if (box == nullptr)
+        return;
+    if (!m_Serialize)
+    {
+        m_RealDevice->DispatchComputeProgram(box->device, argsBuffer, argsOffset);
+        return;
+    }
+    WriteCommand(kGfxCmd_DispatchComputeProgramIndirect);
+    WritePointer(box);
+    WriteItem(argsBuffer);
+    WriteItem(argsOffset);
+}
+
+void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->DrawNullGeometry(topology, vertexCount, instanceCount);
+        return;
+    }
+    WriteCommand(kGfxCmd_DrawNullGeometry);
+    WriteItem<int32_t>(static_cast<int32_t>(topology));
+    WriteItem<int32_t>(vertexCount);
+    WriteItem<int32_t>(instanceCount);
+}
+
+void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffer,
+                                               uint32_t argsOffset)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->DrawNullGeometryIndirect(topology, argsBuffer, argsOffset);
+        return;
+    }
+    WriteCommand(kGfxCmd_DrawNullGeometryIndirect);
+    WriteItem<int32_t>(static_cast<int32_t>(topology));
+    WriteItem(argsBuffer);
+    WriteItem(argsOffset);
+}
+
+bool GfxDeviceClient::IsPluginCallbackAddress(const void* callback)
+{
+    return IsAddressInLoadedSharedObject(callback);
+}
+
+void GfxDeviceClient::InsertCustomMarker(int eventId)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->InsertCustomMarker(eventId);
+        return;
+    }
+    WriteCommand(kGfxCmd_InsertCustomMarker);
+    WriteItem<int32_t>(eventId);
+}
+
+void GfxDeviceClient::InsertCustomMarkerCallback(void (*callback)(int eventId), int eventId)
+{
+    if (RejectPluginCallback(reinterpret_cast<const void*>(callback), eventId))
+        return;
+    if (!m_Serialize)
+    {
+        m_RealDevice->InsertCustomMarkerCallback(callback, eventId);
+        return;
+    }
+    WriteCommand(kGfxCmd_InsertCustomMarkerCallback);
+    WritePointer(callback);
+    WriteItem<int32_t>(eventId);
+}
+
+void GfxDeviceClient::InsertCustomMarkerCallbackAndData(void (*callback)(int eventId, void* data), int eventId,
+                                                        void* data, int size)
+{
+    if (RejectPluginCallback(reinterpret_cast<const void*>(callback), eventId))
+        return;
+    if (!m_Serialize)
+    {
+        m_RealDevice->InsertCustomMarkerCallbackAndData(callback, eventId, data, 0);
+        return;
+    }
+    const uint32_t copied = size > 0 ? static_cast<uint32_t>(size) : 0;
+    WriteCommand(kGfxCmd_InsertCustomMarkerCallbackAndData);
+    WritePointer(callback);
+    WriteItem<int32_t>(eventId);
+    WriteItem<uint32_t>(copied);
+    if (copied != 0)
+        memcpy(m_CommandQueue->GetWriteDataPointer(copied, 4), data, copied);
+    else
+        WritePointer(data);
+    Publish();
+}
+
+void GfxDeviceClient::SetStereoTarget(int eye)
+{
+    m_StereoActiveEye = eye;
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetStereoTarget(eye);
+        return;
+    }
+    WriteCommand(kGfxCmd_SetStereoTarget);
+    WriteItem<int32_t>(eye);
+}
+
+void GfxDeviceClient::SetSinglePassStereo(SinglePassStereo mode)
+{
+    if (mode == m_SinglePassStereo)
+        return;
+    m_SinglePassStereo = mode;
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetSinglePassStereo(mode);
+        return;
+    }
+    WriteCommand(kGfxCmd_SetSinglePassStereo);
+    WriteItem<int32_t>(static_cast<int32_t>(mode));
+}
+
+bool GfxDeviceClient::SendVRDeviceEvent(uint32_t event, uint32_t value)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SendVRDeviceEvent(event, value);
+    WriteCommand(kGfxCmd_SendVRDeviceEvent);
+    WriteItem(event);
+    WriteItem(value);
+    return true;
+}
+
+void GfxDeviceClient::SetDisplayTarget(int displayIndex)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetDisplayTarget(displayIndex);
+        return;
+    }
+    WriteCommand(kGfxCmd_SetDisplayTarget);
+    WriteItem<uint32_t>(static_cast<uint32_t>(displayIndex));
+    Publish();
+}
+
+int GfxDeviceClient::GetMultiGPUCount()
+{
+    return m_RealDevice != nullptr ? m_RealDevice->GetMultiGPUCount() : 1;
+}
+
+void GfxDeviceClient::BeginProfileEvent(ProfilerInformation* marker)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->BeginProfileEvent(marker);
+        return;
+    }
+    WriteCommand(kGfxCmd_BeginProfileEvent);
+    WritePointer(marker);
+}
+
+void GfxDeviceClient::EndProfileEvent(ProfilerInformation* marker)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->EndProfileEvent(marker);
+        return;
+    }
+    WriteCommand(kGfxCmd_EndProfileEvent);
+    WritePointer(marker);
+}
+
+void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetTextureName(texture, name);
+        return;
+    }
+    m_CurrentContext->notReusable = true;
+    WriteCommand(kGfxCmd_SetTextureName);
+    WriteItem(texture);
+    WriteText(name);
+}
+
+void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetGpuProgramName(program, name);
+        return;
+    }
+    m_CurrentContext->notReusable = true;
+    WriteCommand(kGfxCmd_SetGpuProgramName);
+    WritePointer(program);
+    WriteText(name);
+}
+
+void GfxDeviceClient::WakeRenderThread()
+{
+    if (m_Serialize)
+        m_CommandQueue->SendWriteSignal();
+}
+
+int32_t GfxDeviceClient::GetDefaultRTFormat() const
+{
+    return m_RealDevice != nullptr ? m_RealDevice->GetDefaultRTFormat() : GfxDevice::GetDefaultRTFormat();
+}
+
+int32_t GfxDeviceClient::GetDefaultHDRRTFormat() const
+{
+    return m_RealDevice != nullptr ? m_RealDevice->GetDefaultHDRRTFormat() : GfxDevice::GetDefaultHDRRTFormat();
+}
+
+void GfxDeviceClient::UpdateShadersActive(const bool shadersActive[DisplayListContext::kShaderStageCount])
+{
+    for (int stage = 0; stage < DisplayListContext::kShaderStageCount; ++stage)
+        m_CurrentContext->shadersActive[stage] = shadersActive[stage];
+}
+
+unsigned GfxDeviceClient::GetNumGraphicsJobs(unsigned long nodeCount)
+{
+    return m_RealDevice != nullptr ? m_RealDevice->GetNumGraphicsJobs(nodeCount)
+                                   : GfxDevice::GetNumGraphicsJobs(nodeCount);
+}
+
+unsigned GfxDeviceClient::GetMinimumNodesPerGraphicsJob()
+{
+    return m_RealDevice != nullptr ? m_RealDevice->GetMinimumNodesPerGraphicsJob()
+                                   : GfxDevice::GetMinimumNodesPerGraphicsJob();
+}
