@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/ClientWorkerChainAllocator.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/ThreadedClientTestFixture.h"
@@ -72,6 +73,50 @@ struct MarkerJob
         return nullptr;
     }
 };
+// Makes the pool's reserve clients without the device selection: each one
+// a reserve client sharing the current client's worker.
+int g_ReserveClientsMade;
+GfxDevice* MakeReserveClient(GfxDeviceRenderer, uint32_t flags)
+{
+    ++g_ReserveClientsMade;
+    const uint32_t reserveFlags = (flags & ~uint32_t(kGfxCreateDeviceDirect)) | kGfxCreateDeviceThreaded;
+    return CreateClientGfxDevice(kGfxRendererNull, static_cast<GfxCreateDeviceFlags>(reserveFlags));
+}
+
+struct PoolFixture : ThreadedClientTestFixture<MarkerDevice>
+{
+    GfxClientDeviceCreator savedCreator;
+    PoolFixture()
+    {
+        Start(true);
+        g_ReserveClientsMade = 0;
+        savedCreator = SetGfxClientDeviceCreator(MakeReserveClient);
+    }
+    ~PoolFixture()
+    {
+        GfxDeviceClient::ReleaseThreadedDevices(client);
+        SetGfxClientDeviceCreator(savedCreator);
+    }
+};
+
+struct ReleaseCall
+{
+    GfxDevice* device;
+    static void* Run(void* self)
+    {
+        GfxDeviceClient::ReleaseClientDevice(static_cast<ReleaseCall*>(self)->device);
+        return nullptr;
+    }
+};
+
+// Releases `device` as the render thread does: off the main thread.
+void ReleaseOffTheMainThread(GfxDevice* device)
+{
+    ReleaseCall call = {device};
+    Thread thread;
+    CHECK(thread.Run(ReleaseCall::Run, &call));
+    thread.WaitForExit(false);
+}
 } // namespace
 
 UNIT_TEST_SUITE(GfxDeviceClientChains)
@@ -117,5 +162,47 @@ UNIT_TEST_SUITE(GfxDeviceClientChains)
         InitializeForJobChaining(client);
         CHECK_EQUAL(0u, ring.m_WriterReserve);
         CHECK_EQUAL(size, ring.GetCurrentSize());
+    }
+    TEST_FIXTURE(PoolFixture, ReserveClients_AreReusedLastReleasedFirst)
+    {
+        GfxDeviceClient* first = GfxDeviceClient::ReserveClientDevice();
+        GfxDeviceClient* second = GfxDeviceClient::ReserveClientDevice();
+        CHECK(first != nullptr && second != nullptr && first != second);
+        if (first == nullptr || second == nullptr)
+            return;
+        CHECK_EQUAL(2, g_ReserveClientsMade);
+        CHECK_EQUAL(2u, GfxDeviceClient::GetReservedClientCount());
+        CHECK(first->GetCommandQueue()->GetMode() == ThreadedStreamBuffer::kModeChained);
+
+        // On the main thread a release does nothing.
+        GfxDeviceClient::ReleaseClientDevice(first);
+        CHECK_EQUAL(2u, GfxDeviceClient::GetReservedClientCount());
+        // Nor does the release of a device that is not reserved.
+        ReleaseOffTheMainThread(client);
+        CHECK_EQUAL(2u, GfxDeviceClient::GetReservedClientCount());
+
+        InitializeForJobChaining(first);
+        CHECK_EQUAL(1, g_CWCA.GetUnitsInUse());
+        ReleaseOffTheMainThread(first);
+        ReleaseOffTheMainThread(second);
+        CHECK_EQUAL(0u, GfxDeviceClient::GetReservedClientCount());
+        CHECK_EQUAL(2u, GfxDeviceClient::GetReleasedClientCount());
+        // The chain went back with the client.
+        CHECK_EQUAL(0, g_CWCA.GetUnitsInUse());
+        CHECK(first->GetCommandQueue()->m_WriterBuffer == nullptr);
+
+        CHECK(second == GfxDeviceClient::ReserveClientDevice());
+        CHECK(first == GfxDeviceClient::ReserveClientDevice());
+        CHECK_EQUAL(2, g_ReserveClientsMade);
+        // A reused client starts a new chain.
+        InitializeForJobChaining(first);
+        CHECK(first->GetCommandQueue()->m_WriterBuffer != nullptr);
+        CHECK_EQUAL(1, g_CWCA.GetUnitsInUse());
+
+        GfxDeviceClient::ReleaseThreadedDevices(client);
+        CHECK_EQUAL(0u, GfxDeviceClient::GetReservedClientCount());
+        CHECK_EQUAL(0u, GfxDeviceClient::GetReleasedClientCount());
+        CHECK_EQUAL(0, g_CWCA.GetUnitsInUse());
+        CHECK_EQUAL(0, g_CWCA.GetChainBufferCount());
     }
 }
