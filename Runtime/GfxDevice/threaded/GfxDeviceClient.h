@@ -488,6 +488,21 @@ public:
     // Gives the chain's blocks back to the allocator and leaves the queue
     // without a block (a reserve client between two jobs).
     void DetachJobChain();
+
+    // Asynchronous commands: while recording with graphics jobs on, each
+    // scratch gets a reserve client and a job (after dependsOn) that runs
+    // func on it; the render thread reads the jobs' queues at this point of
+    // the stream, in scratch order. Otherwise the base runs them here.
+    void ExecuteAsync(int count, GfxDeviceAsyncCommand::Func func, GfxDeviceAsyncCommand::ArgScratch** scratches,
+                      const GfxDeviceAsyncCommand::Arg* arg, const JobFence& dependsOn) override;
+    // One asynchronous command on its job thread (see ExecuteAsync).
+    static void ExecuteAsyncSetup(GfxDeviceAsyncCommand* command);
+    // Re-sends the cached state a reader that comes back from elsewhere
+    // must see again: invert-projection flag, user backface mode, force
+    // cull mode, global depth bias and sRGB write.
+    void RestoreCommandQueueValues();
+    // True when graphics jobs are off.
+    bool ShouldJobsSyncAtEndOfFrame() override;
 };
 
 // The client device for a renderer: with kGfxCreateDeviceDirect the real

@@ -4,13 +4,18 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxAsyncCommand.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/ClientWorkerChainAllocator.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedChainedStreamBuffer.h"
 
-// The pool of reserve clients that graphics jobs record on.
+// The pool of reserve clients that graphics jobs record on, and the
+// asynchronous commands that record on them.
 
 namespace
 {
@@ -130,4 +135,94 @@ size_t GfxDeviceClient::GetReleasedClientCount()
     ReserveClientPool& pool = Pool();
     Mutex::AutoLock lock(pool.mutex);
     return pool.released.size();
+}
+
+bool GfxDeviceClient::ShouldJobsSyncAtEndOfFrame()
+{
+    return g_SharedPassContext == nullptr || !g_SharedPassContext->graphicsJobs;
+}
+
+void GfxDeviceClient::RestoreCommandQueueValues()
+{
+    SendInvertProjectionMatrixCommand(m_InvertProjectionMatrix);
+    SetUserBackfaceMode(m_UserBackfaceMode);
+    SetForceCullMode(m_ForceCullMode);
+    SetGlobalDepthBias(m_GlobalDepthBias, m_GlobalSlopeDepthBias);
+    SetSRGBWrite(m_SRGBWrite);
+}
+
+void GfxDeviceClient::ExecuteAsync(int count, GfxDeviceAsyncCommand::Func func,
+                                   GfxDeviceAsyncCommand::ArgScratch** scratches,
+                                   const GfxDeviceAsyncCommand::Arg* arg, const JobFence& dependsOn)
+{
+    // The frame debugger, when it comes, also takes the base path.
+    if (!m_Serialize || ShouldJobsSyncAtEndOfFrame() || (m_Flags & kGfxCreateDeviceReserve) != 0)
+    {
+        GfxDevice::ExecuteAsync(count, func, scratches, arg, dependsOn);
+        return;
+    }
+    AssertMsg(func != nullptr || count == 0, "an asynchronous command needs a function");
+    GfxDeviceAsyncCommand::Arg* sharedArg = const_cast<GfxDeviceAsyncCommand::Arg*>(arg);
+    GfxDevice* const contextSource = GetThreadedGfxDevice() != nullptr ? GetThreadedGfxDevice() : this;
+    JobBatchDispatcher dispatcher;
+    for (int i = 0; i < count; ++i)
+    {
+        GfxDeviceAsyncCommand::ArgScratch* scratch = scratches[i];
+        GfxDeviceClient* reserve = ReserveClientDevice();
+        if (reserve == nullptr)
+        {
+            // No client to lend: this one runs the job where the stream is.
+            GfxDevice::ExecuteAsync(1, func, &scratch, arg, dependsOn);
+            continue;
+        }
+        GfxDeviceAsyncCommand* command =
+            KAVEX_NEW_ALIGNED(GfxDeviceAsyncCommand, kMemTempJobAlloc, 16)();
+        command->func = func;
+        command->scratch = scratch;
+        command->arg = arg;
+        command->device = reserve;
+        command->dependsOn = dependsOn;
+        reserve->CopyContextDataFrom(contextSource);
+        if (sharedArg != nullptr)
+            sharedArg->AddRef();
+        scratch->device = reserve;
+        InitializeForJobChaining(reserve);
+        WriteCommand(kGfxCmd_SwitchToAsyncStream);
+        WritePointer(reserve->GetCommandQueue());
+        Publish();
+        ScheduleAsyncJob(ExecuteAsyncSetup, command, dependsOn, dispatcher);
+    }
+    // The render thread comes back from the jobs' queues to this state.
+    RestoreCommandQueueValues();
+    Publish();
+}
+
+void GfxDeviceClient::ExecuteAsyncSetup(GfxDeviceAsyncCommand* command)
+{
+    GfxDevice* const previous = GetThreadedGfxDevice();
+    GfxDeviceClient* reserve = static_cast<GfxDeviceClient*>(command->device);
+    SetThreadedGfxDevice(reserve);
+    if (DynamicVBO* vbo = reserve->GetDynamicVBO())
+        static_cast<ThreadedDynamicVBO*>(vbo)->SetOwnerThread(Thread::GetCurrentThreadID());
+    reserve->RestoreCommandQueueValues();
+
+    command->func(command->scratch, command->arg);
+    command->scratch->ThreadedCleanup();
+
+    // From here the render thread may hand the client to the next job: it
+    // is not touched again.
+    ThreadedStreamBuffer& queue = *reserve->GetCommandQueue();
+    WriteGfxCommand(queue, kGfxCmd_EndOfAsyncStream);
+    WriteGfxPointer(queue, static_cast<GfxDevice*>(reserve));
+    queue.WriteSubmitData();
+
+    command->scratch->device = nullptr;
+    GfxDeviceAsyncCommand::Arg* sharedArg = const_cast<GfxDeviceAsyncCommand::Arg*>(command->arg);
+    if (sharedArg != nullptr && sharedArg->Release())
+    {
+        const MemLabelId label = sharedArg->label;
+        KAVEX_DELETE(sharedArg, label);
+    }
+    SetThreadedGfxDevice(previous);
+    KAVEX_DELETE(command, kMemTempJobAlloc);
 }

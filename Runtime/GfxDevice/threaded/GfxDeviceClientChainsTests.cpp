@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxAsyncCommand.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/GfxDevice/threaded/ClientWorkerChainAllocator.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/ThreadedClientTestFixture.h"
@@ -117,6 +119,36 @@ void ReleaseOffTheMainThread(GfxDevice* device)
     CHECK(thread.Run(ReleaseCall::Run, &call));
     thread.WaitForExit(false);
 }
+// A job's scratch: the first of its three markers, and whether its
+// clean-up ran on the device the job recorded into.
+struct MarkerScratch : GfxDeviceAsyncCommand::ArgScratch
+{
+    int firstMarker = 0;
+    GfxDevice* ranOn = nullptr;
+    bool cleanedUpOnItsDevice = false;
+    void ThreadedCleanup() override { cleanedUpOnItsDevice = device == ranOn && device != nullptr; }
+};
+
+void ThreeMarkers(GfxDeviceAsyncCommand::ArgScratch* raw, const GfxDeviceAsyncCommand::Arg*)
+{
+    MarkerScratch* scratch = static_cast<MarkerScratch*>(raw);
+    scratch->ranOn = scratch->device;
+    for (int k = 0; k < 3; ++k)
+        scratch->device->InsertCustomMarker(scratch->firstMarker + k);
+}
+
+// Graphics jobs on or off for one test.
+struct GraphicsJobsSetting
+{
+    ShaderPassContext context;
+    ShaderPassContext* saved = g_SharedPassContext;
+    explicit GraphicsJobsSetting(bool on)
+    {
+        context.graphicsJobs = on;
+        g_SharedPassContext = &context;
+    }
+    ~GraphicsJobsSetting() { g_SharedPassContext = saved; }
+};
 } // namespace
 
 UNIT_TEST_SUITE(GfxDeviceClientChains)
@@ -204,5 +236,52 @@ UNIT_TEST_SUITE(GfxDeviceClientChains)
         CHECK_EQUAL(0u, GfxDeviceClient::GetReleasedClientCount());
         CHECK_EQUAL(0, g_CWCA.GetUnitsInUse());
         CHECK_EQUAL(0, g_CWCA.GetChainBufferCount());
+    }
+    TEST_FIXTURE(PoolFixture, ExecuteAsync_WithGraphicsJobs_RunsEachJobOnAReserveClientInScratchOrder)
+    {
+        GraphicsJobsSetting jobs(true);
+        CHECK(!client->ShouldJobsSyncAtEndOfFrame());
+        MarkerScratch scratches[3];
+        GfxDeviceAsyncCommand::ArgScratch* list[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            scratches[i].firstMarker = 10 * (i + 1);
+            list[i] = &scratches[i];
+        }
+        GfxDeviceAsyncCommand::Arg* arg = KAVEX_NEW(GfxDeviceAsyncCommand::Arg, kMemTempAlloc)(kMemTempAlloc);
+        client->ExecuteAsync(3, ThreeMarkers, list, arg, JobFence());
+        client->InsertCustomMarker(-1);
+        client->EndAsyncJobFrame(); // waits for the jobs
+        Finish();
+
+        const std::vector<int> expected = {10, 11, 12, 20, 21, 22, 30, 31, 32, -1};
+        CHECK(expected == device->markers);
+        for (const MarkerScratch& scratch : scratches)
+        {
+            CHECK(scratch.ranOn != nullptr && scratch.ranOn != client);
+            CHECK(scratch.cleanedUpOnItsDevice);
+            CHECK(scratch.device == nullptr);
+        }
+        // Each job's reference was dropped; the render thread released the
+        // three clients.
+        CHECK_EQUAL(1, arg->GetRefCount());
+        CHECK_EQUAL(0u, GfxDeviceClient::GetReservedClientCount());
+        CHECK_EQUAL(3u, GfxDeviceClient::GetReleasedClientCount());
+        KAVEX_DELETE(arg, kMemTempAlloc);
+    }
+
+    TEST_FIXTURE(PoolFixture, ExecuteAsync_WithoutGraphicsJobs_RunsHereOnTheClient)
+    {
+        GraphicsJobsSetting jobs(false);
+        CHECK(client->ShouldJobsSyncAtEndOfFrame());
+        MarkerScratch scratch;
+        scratch.firstMarker = 5;
+        GfxDeviceAsyncCommand::ArgScratch* list[] = {&scratch};
+        client->ExecuteAsync(1, ThreeMarkers, list, nullptr, JobFence());
+        CHECK(scratch.ranOn == client);
+        CHECK(scratch.cleanedUpOnItsDevice);
+        Finish();
+        CHECK(std::vector<int>({5, 6, 7}) == device->markers);
+        CHECK_EQUAL(0, g_ReserveClientsMade);
     }
 }
