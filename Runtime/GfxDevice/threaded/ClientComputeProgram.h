@@ -10,3 +10,16 @@ struct ClientComputeProgram
 {
     ComputeProgramHandle device;
 };
+
+// The client's constant-buffer handle points at one of these (graphics-
+// thread memory, 16-byte aligned): the device buffer, set at once when the
+// client forwards, by the render thread when it records, and the size the
+// buffer was asked with.
+struct ClientConstantBuffer
+{
+    ConstantBufferHandle device;
+    uint32_t size;
+};
+
+// The most constant buffers one call creates, destroys or updates.
+const unsigned kMaxComputeConstantBuffers = 16;

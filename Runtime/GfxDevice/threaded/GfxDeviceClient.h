@@ -429,6 +429,27 @@ public:
                                 unsigned threadGroupsZ) override;
     void DispatchComputeProgram(ComputeProgramHandle program, ComputeBufferID argsBuffer,
                                 uint32_t argsOffset) override;
+    // The device fills the caller's kernel and vectors (the recording path
+    // waits for the render thread).
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                        std::vector<ComputeShaderCB>& constantBuffers,
+                                        std::vector<ComputeShaderParam>& uniforms, bool preResolved) override;
+    // Constant buffers: one client node per buffer holds its device buffer
+    // and size. At most kMaxComputeConstantBuffers a call: more is refused
+    // with an error and nothing is made, destroyed or updated. Destroy
+    // zeroes the caller's handles on both paths.
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* outBuffers) override;
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers) override;
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                      size_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int* bindPoints) override;
+    void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const TextureDimension* textureDims,
+                                const int* textureBindPoints, unsigned samplerCount, const uint32_t* samplers,
+                                unsigned inBufferCount, const ComputeBufferID* inBuffers,
+                                const int* inBufferBindPoints, const ComputeBufferCounter* inBufferCounters,
+                                unsigned outputCount, const ComputeBufferID* outBuffers,
+                                const TextureID* outTextures, const TextureDimension* outTextureDims,
+                                const uint32_t* outBindPoints, const ComputeBufferCounter* outBufferCounters) override;
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffer,
                                   uint32_t argsOffset) override;
@@ -458,6 +479,12 @@ public:
     // closes the matching samples).
     void BeginProfileEvent(ProfilerInformation* marker) override;
     void EndProfileEvent(ProfilerInformation* marker) override;
+    // Recorded and published.
+    void ProfileControl(GfxProfileControl control, uint32_t param) override;
+    // Asynchronous texture uploads: recorded and published for the render
+    // thread, or forwarded.
+    void AsyncResourceUpload(int timeSliceMs, int bufferSize, TextureID texture) override;
+    void SyncAsyncResourceUpload(TextureID texture, AsyncFence fence, int bufferSize) override;
 
     // Debug names: the text is copied into the command.
     void SetTextureName(TextureID texture, const char* name) override;

@@ -435,3 +435,216 @@ unsigned GfxDeviceClient::GetMinimumNodesPerGraphicsJob()
     return m_RealDevice != nullptr ? m_RealDevice->GetMinimumNodesPerGraphicsJob()
                                    : GfxDevice::GetMinimumNodesPerGraphicsJob();
 }
+
+namespace
+{
+ClientConstantBuffer* ConstantBufferNode(ConstantBufferHandle handle)
+{
+    return static_cast<ClientConstantBuffer*>(handle.object);
+}
+
+// A count the 16-entry arrays of the device calls cannot hold would
+// overrun them.
+bool RefuseConstantBufferCount(unsigned count)
+{
+    if (count <= kMaxComputeConstantBuffers)
+        return false;
+    char message[128];
+    snprintf(message, sizeof(message), "%u compute constant buffers in one call; at most %u are allowed.", count,
+             kMaxComputeConstantBuffers);
+    ErrorString(message);
+    return true;
+}
+} // namespace
+
+void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                                     std::vector<ComputeShaderCB>& constantBuffers,
+                                                     std::vector<ComputeShaderParam>& uniforms, bool preResolved)
+{
+    ClientComputeProgram* box = ComputeBox(program);
+    if (box == nullptr)
+        return;
+    if (!m_Serialize)
+    {
+        m_RealDevice->ResolveComputeProgramResources(box->device, kernel, constantBuffers, uniforms, preResolved);
+        return;
+    }
+    WriteCommand(kGfxCmd_ResolveComputeProgramResources);
+    WritePointer(box);
+    WritePointer(&kernel);
+    WritePointer(&constantBuffers);
+    WritePointer(&uniforms);
+    WriteBool(preResolved);
+    Publish();
+    WaitForSignal();
+}
+
+void GfxDeviceClient::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                                   ConstantBufferHandle* outBuffers)
+{
+    if (RefuseConstantBufferCount(count))
+        return;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        ClientConstantBuffer* node =
+            KAVEX_NEW_ALIGNED(ClientConstantBuffer, kMemGfxThread, kComputeHandleAlignment)();
+        node->size = sizes[i];
+        outBuffers[i].object = node;
+    }
+    if (!m_Serialize)
+    {
+        ConstantBufferHandle device[kMaxComputeConstantBuffers];
+        m_RealDevice->CreateComputeConstantBuffers(count, sizes, device);
+        for (unsigned i = 0; i < count; ++i)
+            ConstantBufferNode(outBuffers[i])->device = device[i];
+        return;
+    }
+    WriteCommand(kGfxCmd_CreateComputeConstantBuffers);
+    WriteItem<uint32_t>(count);
+    for (unsigned i = 0; i < count; ++i)
+        WritePointer(ConstantBufferNode(outBuffers[i]));
+}
+
+void GfxDeviceClient::DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers)
+{
+    if (RefuseConstantBufferCount(count))
+        return;
+    if (!m_Serialize)
+    {
+        ConstantBufferHandle device[kMaxComputeConstantBuffers];
+        for (unsigned i = 0; i < count; ++i)
+        {
+            ClientConstantBuffer* node = ConstantBufferNode(buffers[i]);
+            device[i] = node != nullptr ? node->device : ConstantBufferHandle();
+            if (node != nullptr)
+                KAVEX_DELETE(node, kMemGfxThread);
+        }
+        m_RealDevice->DestroyComputeConstantBuffers(count, device);
+    }
+    else
+    {
+        WriteCommand(kGfxCmd_DestroyComputeConstantBuffers);
+        WriteItem<uint32_t>(count);
+        for (unsigned i = 0; i < count; ++i)
+            WritePointer(ConstantBufferNode(buffers[i]));
+    }
+    for (unsigned i = 0; i < count; ++i)
+        buffers[i].object = nullptr;
+}
+
+void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                                   size_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                                   const uint32_t* offsets, const int* bindPoints)
+{
+    if (count == 0 || RefuseConstantBufferCount(count))
+        return;
+    if (!m_Serialize)
+    {
+        ConstantBufferHandle device[kMaxComputeConstantBuffers];
+        for (unsigned i = 0; i < count; ++i)
+        {
+            ClientConstantBuffer* node = ConstantBufferNode(buffers[i]);
+            device[i] = node != nullptr ? node->device : ConstantBufferHandle();
+        }
+        m_RealDevice->UpdateComputeConstantBuffers(count, device, dirtyMask, dataSize, data, sizes, offsets,
+                                                   bindPoints);
+        return;
+    }
+    WriteCommand(kGfxCmd_UpdateComputeConstantBuffers);
+    WriteItem<uint32_t>(count);
+    WriteItem<uint32_t>(dirtyMask);
+    for (unsigned i = 0; i < count; ++i)
+    {
+        WritePointer(ConstantBufferNode(buffers[i]));
+        WriteItem<uint32_t>(sizes[i]);
+        WriteItem<uint32_t>(offsets[i]);
+        WriteItem<int32_t>(bindPoints[i]);
+    }
+    WriteItem<uint32_t>(static_cast<uint32_t>(dataSize));
+    WriteGfxStreamedBlock(*m_CommandQueue, data, static_cast<uint32_t>(dataSize));
+}
+
+void GfxDeviceClient::UpdateComputeResources(
+    unsigned textureCount, const TextureID* textures, const TextureDimension* textureDims, const int* textureBindPoints,
+    unsigned samplerCount, const uint32_t* samplers, unsigned inBufferCount, const ComputeBufferID* inBuffers,
+    const int* inBufferBindPoints, const ComputeBufferCounter* inBufferCounters, unsigned outputCount,
+    const ComputeBufferID* outBuffers, const TextureID* outTextures, const TextureDimension* outTextureDims,
+    const uint32_t* outBindPoints, const ComputeBufferCounter* outBufferCounters)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->UpdateComputeResources(textureCount, textures, textureDims, textureBindPoints, samplerCount,
+                                             samplers, inBufferCount, inBuffers, inBufferBindPoints, inBufferCounters,
+                                             outputCount, outBuffers, outTextures, outTextureDims, outBindPoints,
+                                             outBufferCounters);
+        return;
+    }
+    WriteCommand(kGfxCmd_UpdateComputeResources);
+    WriteItem<uint32_t>(textureCount);
+    for (unsigned i = 0; i < textureCount; ++i)
+    {
+        WriteItem(textures[i]);
+        WriteItem<int32_t>(textureDims[i]);
+        WriteItem<int32_t>(textureBindPoints[i]);
+    }
+    WriteItem<uint32_t>(samplerCount);
+    for (unsigned i = 0; i < samplerCount; ++i)
+        WriteItem<uint32_t>(samplers[i]);
+    WriteItem<uint32_t>(inBufferCount);
+    for (unsigned i = 0; i < inBufferCount; ++i)
+    {
+        WriteItem(inBuffers[i]);
+        WriteItem<int32_t>(inBufferBindPoints[i]);
+        WriteItem(inBufferCounters[i]);
+    }
+    WriteItem<uint32_t>(outputCount);
+    for (unsigned i = 0; i < outputCount; ++i)
+    {
+        WriteItem(outBuffers[i]);
+        WriteItem(outTextures[i]);
+        WriteItem<int32_t>(outTextureDims[i]);
+        WriteItem<int32_t>(static_cast<int32_t>(outBindPoints[i]));
+        WriteItem(outBufferCounters[i]);
+    }
+}
+
+void GfxDeviceClient::ProfileControl(GfxProfileControl control, uint32_t param)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->ProfileControl(control, param);
+        return;
+    }
+    WriteCommand(kGfxCmd_ProfileControl);
+    WriteItem<int32_t>(static_cast<int32_t>(control));
+    WriteItem(param);
+    Publish();
+}
+
+void GfxDeviceClient::AsyncResourceUpload(int timeSliceMs, int bufferSize, TextureID texture)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->AsyncResourceUpload(timeSliceMs, bufferSize, texture);
+        return;
+    }
+    WriteCommand(kGfxCmd_AsyncResourceUpload);
+    WriteItem<int32_t>(timeSliceMs);
+    WriteItem<int32_t>(bufferSize);
+    WriteItem(texture);
+    Publish();
+}
+
+void GfxDeviceClient::SyncAsyncResourceUpload(TextureID texture, AsyncFence fence, int bufferSize)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SyncAsyncResourceUpload(texture, fence, bufferSize);
+        return;
+    }
+    WriteCommand(kGfxCmd_SyncAsyncResourceUpload);
+    WriteItem(texture);
+    WriteItem(fence);
+    WriteItem<int32_t>(bufferSize);
+    Publish();
+}

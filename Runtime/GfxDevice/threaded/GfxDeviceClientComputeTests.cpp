@@ -119,6 +119,73 @@ public:
         calls.push_back(Format("PerformTestWithData %s", Bytes(data, size).c_str()));
     }
 
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* out) override
+    {
+        core::string text = "CreateComputeConstantBuffers";
+        for (unsigned i = 0; i < count; ++i)
+        {
+            text += Format(" %u", sizes[i]);
+            out[i].object = reinterpret_cast<void*>(intptr_t(nextConstantBuffer++));
+        }
+        calls.push_back(text);
+    }
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers) override
+    {
+        calls.push_back("DestroyComputeConstantBuffers" + Handles(count, buffers));
+    }
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                      size_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int* bindPoints) override
+    {
+        core::string text = Format("UpdateComputeConstantBuffers mask %u", dirtyMask) + Handles(count, buffers);
+        for (unsigned i = 0; i < count; ++i)
+            text += Format(" (%u %u %d)", sizes[i], offsets[i], bindPoints[i]);
+        calls.push_back(text + ": " + Bytes(data, dataSize));
+    }
+    void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const TextureDimension* textureDims,
+                                const int* textureBindPoints, unsigned samplerCount, const uint32_t* samplers,
+                                unsigned inBufferCount, const ComputeBufferID* inBuffers,
+                                const int* inBufferBindPoints, const ComputeBufferCounter* inBufferCounters,
+                                unsigned outputCount, const ComputeBufferID* outBuffers,
+                                const TextureID* outTextures, const TextureDimension* outTextureDims,
+                                const uint32_t* outBindPoints, const ComputeBufferCounter* outBufferCounters) override
+    {
+        core::string text = "UpdateComputeResources";
+        for (unsigned i = 0; i < textureCount; ++i)
+            text += Format(" t(%u %d %d)", textures[i].m_ID, int(textureDims[i]), textureBindPoints[i]);
+        for (unsigned i = 0; i < samplerCount; ++i)
+            text += Format(" s(%u)", samplers[i]);
+        for (unsigned i = 0; i < inBufferCount; ++i)
+            text += Format(" b(%u %d %d %d)", inBuffers[i].m_ID, inBufferBindPoints[i], inBufferCounters[i].bindIndex,
+                           inBufferCounters[i].offset);
+        for (unsigned i = 0; i < outputCount; ++i)
+            text += Format(" o(%u %u %d %u %d %d)", outBuffers[i].m_ID, outTextures[i].m_ID, int(outTextureDims[i]),
+                           outBindPoints[i], outBufferCounters[i].bindIndex, outBufferCounters[i].offset);
+        calls.push_back(text);
+    }
+    void ProfileControl(GfxProfileControl control, uint32_t param) override
+    {
+        calls.push_back(Format("ProfileControl %d %u", int(control), param));
+    }
+    void AsyncResourceUpload(int timeSliceMs, int bufferSize, TextureID texture) override
+    {
+        calls.push_back(Format("AsyncResourceUpload %d %d %u", timeSliceMs, bufferSize, texture.m_ID));
+    }
+    void SyncAsyncResourceUpload(TextureID texture, AsyncFence fence, int bufferSize) override
+    {
+        uint32_t words[2];
+        memcpy(words, &fence, sizeof(words));
+        calls.push_back(Format("SyncAsyncResourceUpload %u %u %u %d", texture.m_ID, words[0], words[1], bufferSize));
+    }
+    int nextConstantBuffer = 200;
+    static core::string Handles(unsigned count, const ConstantBufferHandle* buffers)
+    {
+        core::string text;
+        for (unsigned i = 0; i < count; ++i)
+            text += Format(" %d", int(reinterpret_cast<intptr_t>(buffers[i].object)));
+        return text;
+    }
+
     static int Program(ComputeProgramHandle program) { return int(reinterpret_cast<intptr_t>(program.object)); }
     static core::string Bytes(const void* data, size_t size)
     {
@@ -179,6 +246,36 @@ std::vector<ComputeCall> MakeComputeCallTable()
          [](GfxDeviceClient& c) {
              const uint8_t data[] = {10, 11, 12};
              c.PerformTestWithData(data, sizeof(data));
+         }},
+        {"UpdateComputeResources t(4 2 1) s(9) b(5 2 0 16) o(6 7 3 4 1 8)",
+         [](GfxDeviceClient& c) {
+             const TextureID textures[] = {Texture(4)};
+             const TextureDimension dims[] = {TextureDimension(2)};
+             const int units[] = {1};
+             const uint32_t samplers[] = {9};
+             const ComputeBufferID buffers[] = {ComputeBufferID(5)};
+             const int bufferUnits[] = {2};
+             ComputeBufferCounter counters[1];
+             counters[0].bindIndex = 0;
+             counters[0].offset = 16;
+             const ComputeBufferID outBuffers[] = {ComputeBufferID(6)};
+             const TextureID outTextures[] = {Texture(7)};
+             const TextureDimension outDims[] = {TextureDimension(3)};
+             const uint32_t outUnits[] = {4};
+             ComputeBufferCounter outCounters[1];
+             outCounters[0].bindIndex = 1;
+             outCounters[0].offset = 8;
+             c.UpdateComputeResources(1, textures, dims, units, 1, samplers, 1, buffers, bufferUnits, counters, 1,
+                                      outBuffers, outTextures, outDims, outUnits, outCounters);
+         }},
+        {"ProfileControl 2 1", [](GfxDeviceClient& c) { c.ProfileControl(GfxDevice::GfxProfileControl(2), 1); }},
+        {"AsyncResourceUpload 2 4096 15", [](GfxDeviceClient& c) { c.AsyncResourceUpload(2, 4096, Texture(15)); }},
+        {"SyncAsyncResourceUpload 15 7 8 1024",
+         [](GfxDeviceClient& c) {
+             AsyncFence fence;
+             const uint32_t words[2] = {7, 8};
+             memcpy(&fence, words, sizeof(fence));
+             c.SyncAsyncResourceUpload(Texture(15), fence, 1024);
          }},
     };
 }
@@ -372,5 +469,39 @@ UNIT_TEST_SUITE(GfxDeviceClientCompute)
         CHECK(list == nullptr);
         Finish();
         CHECK(std::vector<core::string>{"SetComputeBufferData 1 size 1 offset 0: 01"} == device->calls);
+    }
+    PARAMETRIC_TEST_SOURCE(ConstantBuffers_AreMadeUpdatedAndDestroyedThroughTheirNodes, (bool))
+    {
+        EmitThreadedClientModes(testCase);
+    }
+    PARAMETRIC_TEST_FIXTURE(ComputeClientFixture, ConstantBuffers_AreMadeUpdatedAndDestroyedThroughTheirNodes,
+                            (bool threaded))
+    {
+        Start(threaded);
+        const uint32_t sizes[] = {16, 32};
+        ConstantBufferHandle buffers[2];
+        client->CreateComputeConstantBuffers(2, sizes, buffers);
+        CHECK(buffers[0].IsValid() && buffers[1].IsValid());
+        const uint8_t data[] = {1, 2, 3, 4};
+        const uint32_t offsets[] = {0, 2};
+        const uint32_t updateSizes[] = {2, 2};
+        const int bindPoints[] = {5, 6};
+        client->UpdateComputeConstantBuffers(2, buffers, 3, sizeof(data), data, updateSizes, offsets, bindPoints);
+        client->UpdateComputeConstantBuffers(0, buffers, 3, 0, data, updateSizes, offsets, bindPoints);
+        client->DestroyComputeConstantBuffers(2, buffers);
+        CHECK(!buffers[0].IsValid() && !buffers[1].IsValid());
+
+        // More than a call can hold is refused whole.
+        uint32_t manySizes[17] = {};
+        ConstantBufferHandle many[17];
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "17 compute constant buffers in one call");
+        client->CreateComputeConstantBuffers(17, manySizes, many);
+        CHECK(!many[0].IsValid());
+        Finish();
+
+        const std::vector<core::string> expected = {
+            "CreateComputeConstantBuffers 16 32", "UpdateComputeConstantBuffers mask 3 200 201 (2 0 5) (2 2 6): 01020304",
+            "DestroyComputeConstantBuffers 200 201"};
+        CHECK(expected == device->calls);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/threaded/ClientComputeProgram.h"
+#include "Runtime/GfxDevice/AsyncFence.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/Profiler/Profiler.h"
 
@@ -14,6 +15,11 @@ namespace
 ComputeProgramHandle ReadProgram(ThreadedStreamBuffer& stream)
 {
     return ReadGfxPointer<ClientComputeProgram*>(stream)->device;
+}
+
+ConstantBufferHandle DeviceBufferOf(const ClientConstantBuffer* node)
+{
+    return node != nullptr ? node->device : ConstantBufferHandle();
 }
 } // namespace
 
@@ -180,6 +186,140 @@ bool GfxDeviceWorker::RunComputeCommand(GfxCommand command)
         {
             GpuProgram* program = ReadGfxPointer<GpuProgram*>(stream);
             m_Device->SetGpuProgramName(program, ReadGfxText(stream));
+            return true;
+        }
+        case kGfxCmd_ResolveComputeProgramResources:
+        {
+            const ComputeProgramHandle program = ReadProgram(stream);
+            ComputeShaderKernel* kernel = ReadGfxPointer<ComputeShaderKernel*>(stream);
+            std::vector<ComputeShaderCB>* constantBuffers = ReadGfxPointer<std::vector<ComputeShaderCB>*>(stream);
+            std::vector<ComputeShaderParam>* uniforms = ReadGfxPointer<std::vector<ComputeShaderParam>*>(stream);
+            const bool preResolved = ReadGfxBool(stream);
+            m_Device->ResolveComputeProgramResources(program, *kernel, *constantBuffers, *uniforms, preResolved);
+            Signal();
+            return true;
+        }
+        case kGfxCmd_CreateComputeConstantBuffers:
+        {
+            const uint32_t count = ReadGfxItem<uint32_t>(stream);
+            ClientConstantBuffer* nodes[kMaxComputeConstantBuffers];
+            uint32_t sizes[kMaxComputeConstantBuffers];
+            ConstantBufferHandle device[kMaxComputeConstantBuffers];
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                nodes[i] = ReadGfxPointer<ClientConstantBuffer*>(stream);
+                sizes[i] = nodes[i]->size;
+            }
+            m_Device->CreateComputeConstantBuffers(count, sizes, device);
+            for (uint32_t i = 0; i < count; ++i)
+                nodes[i]->device = device[i];
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_DestroyComputeConstantBuffers:
+        {
+            const uint32_t count = ReadGfxItem<uint32_t>(stream);
+            ConstantBufferHandle device[kMaxComputeConstantBuffers];
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                ClientConstantBuffer* node = ReadGfxPointer<ClientConstantBuffer*>(stream);
+                device[i] = DeviceBufferOf(node);
+                if (node != nullptr)
+                    KAVEX_DELETE(node, kMemGfxThread);
+            }
+            m_Device->DestroyComputeConstantBuffers(count, device);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_UpdateComputeConstantBuffers:
+        {
+            const uint32_t count = ReadGfxItem<uint32_t>(stream);
+            const uint32_t dirtyMask = ReadGfxItem<uint32_t>(stream);
+            ConstantBufferHandle device[kMaxComputeConstantBuffers];
+            uint32_t sizes[kMaxComputeConstantBuffers];
+            uint32_t offsets[kMaxComputeConstantBuffers];
+            int bindPoints[kMaxComputeConstantBuffers];
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                device[i] = DeviceBufferOf(ReadGfxPointer<ClientConstantBuffer*>(stream));
+                sizes[i] = ReadGfxItem<uint32_t>(stream);
+                offsets[i] = ReadGfxItem<uint32_t>(stream);
+                bindPoints[i] = ReadGfxItem<int32_t>(stream);
+            }
+            const uint32_t dataSize = ReadGfxItem<uint32_t>(stream);
+            m_ScratchData.resize_uninitialized(dataSize);
+            ReadGfxStreamedBlock(stream, m_ScratchData.data(), dataSize);
+            m_Device->UpdateComputeConstantBuffers(count, device, dirtyMask, dataSize, m_ScratchData.data(), sizes,
+                                                   offsets, bindPoints);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_UpdateComputeResources:
+        {
+            dynamic_array<TextureID> textures(kMemTempAlloc);
+            dynamic_array<TextureDimension> textureDims(kMemTempAlloc), outDims(kMemTempAlloc);
+            dynamic_array<int> textureUnits(kMemTempAlloc), bufferUnits(kMemTempAlloc);
+            dynamic_array<uint32_t> samplers(kMemTempAlloc), outUnits(kMemTempAlloc);
+            dynamic_array<ComputeBufferID> buffers(kMemTempAlloc), outBuffers(kMemTempAlloc);
+            dynamic_array<ComputeBufferCounter> counters(kMemTempAlloc), outCounters(kMemTempAlloc);
+            dynamic_array<TextureID> outTextures(kMemTempAlloc);
+            const uint32_t textureCount = ReadGfxItem<uint32_t>(stream);
+            for (uint32_t i = 0; i < textureCount; ++i)
+            {
+                textures.push_back(ReadGfxItem<TextureID>(stream));
+                textureDims.push_back(static_cast<TextureDimension>(ReadGfxItem<int32_t>(stream)));
+                textureUnits.push_back(ReadGfxItem<int32_t>(stream));
+            }
+            const uint32_t samplerCount = ReadGfxItem<uint32_t>(stream);
+            for (uint32_t i = 0; i < samplerCount; ++i)
+                samplers.push_back(ReadGfxItem<uint32_t>(stream));
+            const uint32_t bufferCount = ReadGfxItem<uint32_t>(stream);
+            for (uint32_t i = 0; i < bufferCount; ++i)
+            {
+                buffers.push_back(ReadGfxItem<ComputeBufferID>(stream));
+                bufferUnits.push_back(ReadGfxItem<int32_t>(stream));
+                counters.push_back(ReadGfxItem<ComputeBufferCounter>(stream));
+            }
+            const uint32_t outputCount = ReadGfxItem<uint32_t>(stream);
+            for (uint32_t i = 0; i < outputCount; ++i)
+            {
+                outBuffers.push_back(ReadGfxItem<ComputeBufferID>(stream));
+                outTextures.push_back(ReadGfxItem<TextureID>(stream));
+                outDims.push_back(static_cast<TextureDimension>(ReadGfxItem<int32_t>(stream)));
+                outUnits.push_back(static_cast<uint32_t>(ReadGfxItem<int32_t>(stream)));
+                outCounters.push_back(ReadGfxItem<ComputeBufferCounter>(stream));
+            }
+            m_Device->UpdateComputeResources(textureCount, textures.data(), textureDims.data(), textureUnits.data(),
+                                             samplerCount, samplers.data(), bufferCount, buffers.data(),
+                                             bufferUnits.data(), counters.data(), outputCount, outBuffers.data(),
+                                             outTextures.data(), outDims.data(), outUnits.data(),
+                                             outCounters.data());
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_ProfileControl:
+        {
+            const GfxDevice::GfxProfileControl control =
+                static_cast<GfxDevice::GfxProfileControl>(ReadGfxItem<int32_t>(stream));
+            const uint32_t param = ReadGfxItem<uint32_t>(stream);
+            stream.ReadReleaseData();
+            m_Device->ProfileControl(control, param);
+            return true;
+        }
+        case kGfxCmd_AsyncResourceUpload:
+        {
+            const int timeSliceMs = ReadGfxItem<int32_t>(stream);
+            const int bufferSize = ReadGfxItem<int32_t>(stream);
+            const TextureID texture = ReadGfxItem<TextureID>(stream);
+            m_Device->AsyncResourceUpload(timeSliceMs, bufferSize, texture);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_SyncAsyncResourceUpload:
+        {
+            const TextureID texture = ReadGfxItem<TextureID>(stream);
+            const AsyncFence fence = ReadGfxItem<AsyncFence>(stream);
+            m_Device->SyncAsyncResourceUpload(texture, fence, ReadGfxItem<int32_t>(stream));
             return true;
         }
         default:
