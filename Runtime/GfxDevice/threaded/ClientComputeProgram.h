@@ -23,3 +23,8 @@ struct ClientConstantBuffer
 
 // The most constant buffers one call creates, destroys or updates.
 const unsigned kMaxComputeConstantBuffers = 16;
+
+// The plugin blit event: its id, and the size of the plugin interface's
+// parameter record (five 32-bit fields) that its command carries.
+const int kGfxCustomBlitEventId = 6;
+const unsigned kGfxCustomBlitParamsSize = 20;

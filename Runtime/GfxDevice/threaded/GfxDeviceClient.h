@@ -463,6 +463,10 @@ public:
     // once; 0: the pointer travels. The device receives size 0 either way.
     void InsertCustomMarkerCallbackAndData(void (*callback)(int eventId, void* data), int eventId, void* data,
                                            int size) override;
+    // The parameters are copied into the command; they pass unchanged (their
+    // 32-bit fields hold no surface pointer on this platform).
+    void InsertCustomBlitCallbackAndData(void (*callback)(int eventId, void* data),
+                                         KavexRenderingExtCustomBlitParams& params) override;
     // Whether `callback` may run as a plugin callback (see above).
     static bool IsPluginCallbackAddress(const void* callback);
 
@@ -495,6 +499,12 @@ public:
     int32_t GetDefaultHDRRTFormat() const override;
     // Copies the six per-stage flags into the current context.
     void UpdateShadersActive(const bool shadersActive[DisplayListContext::kShaderStageCount]);
+    // Wrappers of surfaces made elsewhere: client surface records
+    // (graphics-device memory) whose device surface is the wrapped one.
+    RenderSurfaceBase* CreateRenderSurfaceWrapper() override;
+    void UpdateRenderSurfaceWrapper(RenderSurfaceBase* wrapper, const RenderSurfaceBase* surface,
+                                    DepthBufferFormat depthFormat) override;
+    void CleanupRenderSurfaceWrapper(RenderSurfaceBase*& wrapper) override;
     unsigned GetNumGraphicsJobs(unsigned long nodeCount) override;
     unsigned GetMinimumNodesPerGraphicsJob() override;
 

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/threaded/ClientComputeProgram.h"
 #include "Runtime/Diagnostics/NativeCodeAddress.h"
 #include "Runtime/GfxDevice/AutoGfxDeviceAcquireThreadOwnership.h"
+#include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -647,4 +648,48 @@ void GfxDeviceClient::SyncAsyncResourceUpload(TextureID texture, AsyncFence fenc
     WriteItem(fence);
     WriteItem<int32_t>(bufferSize);
     Publish();
+}
+
+void GfxDeviceClient::InsertCustomBlitCallbackAndData(void (*callback)(int eventId, void* data),
+                                                      KavexRenderingExtCustomBlitParams& params)
+{
+    if (RejectPluginCallback(reinterpret_cast<const void*>(callback), kGfxCustomBlitEventId))
+        return;
+    if (!m_Serialize)
+    {
+        m_RealDevice->InsertCustomBlitCallbackAndData(callback, params);
+        return;
+    }
+    WriteCommand(kGfxCmd_InsertCustomBlitCallbackAndData);
+    WritePointer(callback);
+    // The plugin interface's record, five 32-bit fields, as bytes: the
+    // device layer sees it only through the reference.
+    memcpy(m_CommandQueue->GetWriteDataPointer(kGfxCustomBlitParamsSize, 4), &params, kGfxCustomBlitParamsSize);
+    Publish();
+}
+
+RenderSurfaceBase* GfxDeviceClient::CreateRenderSurfaceWrapper()
+{
+    ClientDeviceRenderSurface* wrapper =
+        KAVEX_NEW_ALIGNED(ClientDeviceRenderSurface, kMemGfxDevice, kComputeHandleAlignment)();
+    wrapper->samples = 1;
+    wrapper->dim = kTexDim2D;
+    return wrapper;
+}
+
+void GfxDeviceClient::UpdateRenderSurfaceWrapper(RenderSurfaceBase* wrapper, const RenderSurfaceBase* surface,
+                                                 DepthBufferFormat depthFormat)
+{
+    Assert(wrapper != nullptr);
+    if (wrapper == nullptr)
+        return;
+    GfxDevice::UpdateRenderSurfaceWrapper(wrapper, surface, depthFormat);
+    static_cast<ClientDeviceRenderSurface*>(wrapper)->internalHandle = const_cast<RenderSurfaceBase*>(surface);
+}
+
+void GfxDeviceClient::CleanupRenderSurfaceWrapper(RenderSurfaceBase*& wrapper)
+{
+    if (wrapper != nullptr)
+        KAVEX_DELETE(static_cast<ClientDeviceRenderSurface*>(wrapper), kMemGfxDevice);
+    wrapper = nullptr;
 }

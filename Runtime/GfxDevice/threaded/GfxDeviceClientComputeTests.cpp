@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/ThreadedClientTestFixture.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/Format.h"
@@ -94,6 +95,11 @@ public:
         calls.push_back(Format("InsertCustomMarkerCallbackAndData %d size %d: %s", eventId, size,
                                Bytes(data, 12).c_str()));
         callback(eventId, data);
+    }
+    void InsertCustomBlitCallbackAndData(void (*callback)(int, void*), KavexRenderingExtCustomBlitParams& params) override
+    {
+        calls.push_back("InsertCustomBlitCallbackAndData: " + Bytes(&params, 20));
+        callback(6, &params);
     }
     void SetStereoTarget(int eye) override { calls.push_back(Format("SetStereoTarget %d", eye)); }
     void SetSinglePassStereo(SinglePassStereo mode) override
@@ -369,13 +375,18 @@ UNIT_TEST_SUITE(GfxDeviceClientCompute)
         memset(shared, 0x22, sizeof(shared));
         client->InsertCustomMarkerCallbackAndData(CountingDataCallback, 4, shared, 0);
         client->InsertCustomMarkerCallback(CountingMarkerCallback, 5);
+        uint32_t blit[5] = {1, 2, 3, 4, 5};
+        client->InsertCustomBlitCallbackAndData(CountingDataCallback,
+                                                *reinterpret_cast<KavexRenderingExtCustomBlitParams*>(blit));
+        blit[0] = 9; // copied with the command
         Finish();
 
         const std::vector<core::string> expected = {
             "InsertCustomMarkerCallbackAndData 3 size 0: 111111111111111111111111",
-            "InsertCustomMarkerCallbackAndData 4 size 0: 222222222222222222222222", "InsertCustomMarkerCallback 5"};
+            "InsertCustomMarkerCallbackAndData 4 size 0: 222222222222222222222222", "InsertCustomMarkerCallback 5",
+            "InsertCustomBlitCallbackAndData: 0100000002000000030000000400000005000000"};
         CHECK(expected == device->calls);
-        CHECK_EQUAL(3 + 4 + 5, int(g_CallbackEvents));
+        CHECK_EQUAL(3 + 4 + 5 + 6, int(g_CallbackEvents));
     }
 
     PARAMETRIC_TEST_SOURCE(CallbackOutsideEveryLoadedObject_IsLoggedAndDropped, (bool))
@@ -503,5 +514,30 @@ UNIT_TEST_SUITE(GfxDeviceClientCompute)
             "CreateComputeConstantBuffers 16 32", "UpdateComputeConstantBuffers mask 3 200 201 (2 0 5) (2 2 6): 01020304",
             "DestroyComputeConstantBuffers 200 201"};
         CHECK(expected == device->calls);
+    }
+    TEST_FIXTURE(ComputeClientFixture, RenderSurfaceWrapper_StandsForTheWrappedSurface)
+    {
+        Start(true);
+        RenderSurfaceBase* wrapper = client->CreateRenderSurfaceWrapper();
+        CHECK(wrapper != nullptr);
+        if (wrapper == nullptr)
+            return;
+        CHECK_EQUAL(1, wrapper->samples);
+        CHECK_EQUAL(int(kTexDim2D), int(wrapper->dim));
+        CHECK(static_cast<ClientDeviceRenderSurface*>(wrapper)->internalHandle == nullptr);
+
+        RenderSurfaceBase surface;
+        surface.width = 640;
+        surface.height = 480;
+        surface.samples = 4;
+        client->UpdateRenderSurfaceWrapper(wrapper, &surface, DepthBufferFormat(0));
+        CHECK_EQUAL(640, wrapper->width);
+        CHECK_EQUAL(480, wrapper->height);
+        CHECK_EQUAL(4, wrapper->samples);
+        CHECK(static_cast<ClientDeviceRenderSurface*>(wrapper)->internalHandle == &surface);
+
+        client->CleanupRenderSurfaceWrapper(wrapper);
+        CHECK(wrapper == nullptr);
+        client->CleanupRenderSurfaceWrapper(wrapper);
     }
 }

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
+#include <cstring>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/threaded/ClientComputeProgram.h"
 #include "Runtime/GfxDevice/AsyncFence.h"
@@ -145,6 +147,16 @@ bool GfxDeviceWorker::RunComputeCommand(GfxCommand command)
             void* data = size != 0 ? const_cast<void*>(stream.GetReadDataPointer(size, 4))
                                    : ReadGfxPointer<void*>(stream);
             m_Device->InsertCustomMarkerCallbackAndData(callback, eventId, data, 0);
+            return true;
+        }
+        case kGfxCmd_InsertCustomBlitCallbackAndData:
+        {
+            typedef void (*Callback)(int, void*);
+            const Callback callback = ReadGfxPointer<Callback>(stream);
+            alignas(8) uint8_t params[kGfxCustomBlitParamsSize];
+            memcpy(params, stream.GetReadDataPointer(kGfxCustomBlitParamsSize, 4), sizeof(params));
+            m_Device->InsertCustomBlitCallbackAndData(callback,
+                                                      *reinterpret_cast<KavexRenderingExtCustomBlitParams*>(params));
             return true;
         }
         case kGfxCmd_SetStereoTarget:
