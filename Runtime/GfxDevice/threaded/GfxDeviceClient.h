@@ -493,6 +493,12 @@ public:
     // Debug names: the text is copied into the command.
     void SetTextureName(TextureID texture, const char* name) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // `surface` is a client surface record; the device names its own.
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    // Client surface records: the real device gets their device surfaces
+    // (recorded and published, or at once); then the client's own back-
+    // buffer records take the two records' contents.
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     // Wakes a render thread that waits for commands, publishing nothing.
     void WakeRenderThread() override;
     int32_t GetDefaultRTFormat() const override;

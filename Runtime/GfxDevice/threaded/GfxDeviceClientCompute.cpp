@@ -693,3 +693,41 @@ void GfxDeviceClient::CleanupRenderSurfaceWrapper(RenderSurfaceBase*& wrapper)
         KAVEX_DELETE(static_cast<ClientDeviceRenderSurface*>(wrapper), kMemGfxDevice);
     wrapper = nullptr;
 }
+
+namespace
+{
+RenderSurfaceBase* DeviceSurfaceOf(RenderSurfaceBase* surface)
+{
+    return surface != nullptr ? static_cast<ClientDeviceRenderSurface*>(surface)->internalHandle : nullptr;
+}
+} // namespace
+
+void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetRenderSurfaceName(DeviceSurfaceOf(surface), name);
+        return;
+    }
+    m_CurrentContext->notReusable = true;
+    WriteCommand(kGfxCmd_SetRenderSurfaceName);
+    WritePointer(static_cast<ClientDeviceRenderSurface*>(surface));
+    WriteText(name);
+}
+
+void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (!m_Serialize)
+        m_RealDevice->SetBackBufferColorDepthSurface(DeviceSurfaceOf(color), DeviceSurfaceOf(depth));
+    else
+    {
+        WriteCommand(kGfxCmd_SetBackBufferColorDepthSurface);
+        WritePointer(static_cast<ClientDeviceRenderSurface*>(color));
+        WritePointer(static_cast<ClientDeviceRenderSurface*>(depth));
+        Publish();
+    }
+    if (color != nullptr && m_BackBufferColor != nullptr && color != m_BackBufferColor)
+        *static_cast<ClientDeviceRenderSurface*>(m_BackBufferColor) = *static_cast<ClientDeviceRenderSurface*>(color);
+    if (depth != nullptr && m_BackBufferDepth != nullptr && depth != m_BackBufferDepth)
+        *static_cast<ClientDeviceRenderSurface*>(m_BackBufferDepth) = *static_cast<ClientDeviceRenderSurface*>(depth);
+}

@@ -101,6 +101,20 @@ public:
         calls.push_back("InsertCustomBlitCallbackAndData: " + Bytes(&params, 20));
         callback(6, &params);
     }
+    RenderSurfaceBase* namedSurface = nullptr;
+    RenderSurfaceBase* backColor = nullptr;
+    RenderSurfaceBase* backDepth = nullptr;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override
+    {
+        namedSurface = surface;
+        calls.push_back(Format("SetRenderSurfaceName %s", name));
+    }
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override
+    {
+        backColor = color;
+        backDepth = depth;
+        calls.push_back("SetBackBufferColorDepthSurface");
+    }
     void SetStereoTarget(int eye) override { calls.push_back(Format("SetStereoTarget %d", eye)); }
     void SetSinglePassStereo(SinglePassStereo mode) override
     {
@@ -539,5 +553,33 @@ UNIT_TEST_SUITE(GfxDeviceClientCompute)
         client->CleanupRenderSurfaceWrapper(wrapper);
         CHECK(wrapper == nullptr);
         client->CleanupRenderSurfaceWrapper(wrapper);
+    }
+    PARAMETRIC_TEST_SOURCE(BackBufferSurfaces_ReachTheDeviceAsItsOwnAndAreCopiedIntoTheClient, (bool))
+    {
+        EmitThreadedClientModes(testCase);
+    }
+    PARAMETRIC_TEST_FIXTURE(ComputeClientFixture, BackBufferSurfaces_ReachTheDeviceAsItsOwnAndAreCopiedIntoTheClient,
+                            (bool threaded))
+    {
+        Start(threaded);
+        RenderSurfaceBase realColor, realDepth;
+        ClientDeviceRenderSurface color, depth;
+        color.internalHandle = &realColor;
+        color.width = 800;
+        depth.internalHandle = &realDepth;
+        depth.width = 801;
+        client->SetBackBufferColorDepthSurface(&color, &depth);
+        client->SetRenderSurfaceName(&color, "Main");
+        CHECK_EQUAL(800, client->GetBackBufferColorSurface()->width);
+        CHECK_EQUAL(801, client->GetBackBufferDepthSurface()->width);
+        CHECK(static_cast<ClientDeviceRenderSurface*>(client->GetBackBufferColorSurface())->internalHandle ==
+              &realColor);
+        CHECK(client->GetBackBufferColorSurface() != &color); // the client keeps its own records
+        Finish();
+        CHECK(device->backColor == &realColor);
+        CHECK(device->backDepth == &realDepth);
+        CHECK(device->namedSurface == &realColor);
+        CHECK(std::vector<core::string>({"SetBackBufferColorDepthSurface", "SetRenderSurfaceName Main"}) ==
+              device->calls);
     }
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/threaded/ClientComputeProgram.h"
 #include "Runtime/GfxDevice/AsyncFence.h"
+#include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/Profiler/Profiler.h"
 
@@ -17,6 +18,12 @@ namespace
 ComputeProgramHandle ReadProgram(ThreadedStreamBuffer& stream)
 {
     return ReadGfxPointer<ClientComputeProgram*>(stream)->device;
+}
+
+RenderSurfaceBase* ReadDeviceSurface(ThreadedStreamBuffer& stream)
+{
+    ClientDeviceRenderSurface* surface = ReadGfxPointer<ClientDeviceRenderSurface*>(stream);
+    return surface != nullptr ? surface->internalHandle : nullptr;
 }
 
 ConstantBufferHandle DeviceBufferOf(const ClientConstantBuffer* node)
@@ -192,6 +199,18 @@ bool GfxDeviceWorker::RunComputeCommand(GfxCommand command)
         {
             const TextureID texture = ReadGfxItem<TextureID>(stream);
             m_Device->SetTextureName(texture, ReadGfxText(stream));
+            return true;
+        }
+        case kGfxCmd_SetRenderSurfaceName:
+        {
+            RenderSurfaceBase* surface = ReadDeviceSurface(stream);
+            m_Device->SetRenderSurfaceName(surface, ReadGfxText(stream));
+            return true;
+        }
+        case kGfxCmd_SetBackBufferColorDepthSurface:
+        {
+            RenderSurfaceBase* color = ReadDeviceSurface(stream);
+            m_Device->SetBackBufferColorDepthSurface(color, ReadDeviceSurface(stream));
             return true;
         }
         case kGfxCmd_SetGpuProgramName:
