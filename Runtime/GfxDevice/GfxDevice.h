@@ -61,6 +61,11 @@ struct SubPrograms;
 // identifiers, the dynamic buffer's creation) say so.
 class GfxDevice
 {
+    // The client forwards the protected platform operations to its real
+    // device, and its worker runs them on the render thread.
+    friend class GfxDeviceClient;
+    friend class GfxDeviceWorker;
+
 public:
     // Where a drawn frame is presented.
     enum PresentMode : int

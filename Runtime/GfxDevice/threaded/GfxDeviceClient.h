@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class GfxDeviceWorker;
+class ThreadedChainedStreamBuffer;
 class ThreadedDisplayList;
 struct ClientDeviceRenderSurface;
 class GpuProgramParameters;
@@ -276,11 +277,205 @@ public:
 
     // -- Shader programs and properties
 
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetSamplers(ShaderType stage, int count, const GfxSamplerParam* samplers) override;
+    // Records (and publishes) while threaded or recording.
+    void SetTextureSamplingParams(TextureID texture, const GfxTextureSamplingParams& params) override;
+    // Threaded and without thread ownership: a request to the render
+    // thread, and a wait for its answer (null once the render thread
+    // stopped); else the real device at once. The caller owns the program.
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const dynamic_array<uint8_t>& source,
+                                 CreateGpuProgramOutput& output) override;
+    // Deferred to the render thread in command order on the same test as
+    // CreateGpuProgram; makes the recording not reusable.
+    void DestroyGpuProgram(const GpuProgram* program) override;
+    // Makes the recording not reusable.
+    void DestroySubProgram(Trexel::SubProgram* subProgram) override;
+    // The current context's flag of the stage (false for an unknown stage).
+    bool IsShaderActive(ShaderType stage) const override;
+    // The data is copied inline; null data passes null.
+    void UpdateConstantBuffer(int name, size_t size, const void* data) override;
+
+protected:
+    bool RequestsProgramsFromRenderThread() const;
+
+public:
+
     // -- Buffers and draws
+
+    // Buffers are ThreadedBuffer wrappers, handed out at once and listed in
+    // the client's registry; the real buffer is made at once (not
+    // serializing) or when the render thread runs the command. Data is
+    // copied or streamed, never kept by address.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
+    // Null data records the command and publishes nothing.
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size) override;
+    // Recording: a staging block of size bytes (offset 0 and size 0: the
+    // whole buffer) that EndBufferWrite copies into the stream and frees;
+    // writing more than the block holds is refused with
+    // kIllegalBufferWriteMessage. Else the real device's mapping.
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    // The wrapper is freed at once (not serializing) or by the render
+    // thread with the real buffer.
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    // From the clients' shared cache, without the render thread.
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    // At most kMaxDrawStreams streams (more is refused with
+    // kTooManyDrawStreamsMessage). Recorded only when threaded.
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     ShaderChannelMask channels) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             VertexDeclaration* declaration, ShaderChannelMask channels, GfxPrimitiveType topology,
+                             ComputeBufferID argsBuffer, uint32_t argsOffset) override;
+    void AddBatchStats(GfxBatchStatsType type, int primitives, int vertices, int objects, uint64_t time) override;
+    void AddSetPassStat() override;
+    // Threaded: the render thread drops the reference after the commands
+    // before it ran.
+    void ReleaseSharedMeshData(SharedMeshData* data) override;
+    void ReleaseSharedTextureData(SharedTextureData* data) override;
+    // ThreadedGPUSkinPoseBuffer wrappers, like buffers; recorded only when
+    // threaded.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, SkinMeshInfo* skin) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skinBuffer, GPUSkinPoseBuffer* poseBuffer,
+                   GfxBuffer* destination, int vertexCount, int bonesPerVertex, ShaderChannelMask channels,
+                   bool lastThisFrame) override;
+
+    // The most vertex streams one draw takes.
+    static const int kMaxDrawStreams = 4;
+    static const char kIllegalBufferWriteMessage[];
+    static const char kTooManyDrawStreamsMessage[];
+    // The real device's declaration of a client declaration's layout; null
+    // for null.
+    static VertexDeclaration* GetRealVertexDeclaration(GfxThreadableDevice& device, VertexDeclaration* declaration);
+
+protected:
+    // For a reserve client writing its live chained queue: reserves one
+    // block for a buffer command (id, pointer, headerItems 4-byte items)
+    // and its data, and returns the queue to close the group on; null for
+    // any other queue.
+    ThreadedChainedStreamBuffer* BeginBufferFillGroup(unsigned headerItems, uint32_t dataSize, bool hasData);
+
+public:
+
 
     // -- Render surfaces and targets
 
+    // Client surfaces (ClientDeviceRenderSurface, kMemGfxThread) are handed
+    // out at once; the real surface behind one is made by the real device
+    // at once (not serializing) or by the render thread in command order,
+    // which also frees both on DeallocRenderSurface. Failures to create it
+    // show as kSurfaceCreateNeverUsed in the flags (later, when threaded).
+    RenderSurfaceBase* AllocRenderSurface(bool colorSurface) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    // Nothing for null or a back buffer; else the real surface's objects
+    // and record go (in command order), then the client surface; the handle
+    // is cleared either way.
+    void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
+    size_t RenderSurfaceStructMemorySize(bool colorSurface) const override;
+    // The description, depth format and unresolve state; not the real
+    // surface.
+    void CopyRenderSurfaceDesc(RenderSurfaceBase& dst, const RenderSurfaceBase& src) override;
+    // Null does nothing; else the contents are not reloaded (load action
+    // don't-care, no unresolve warning).
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags) override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    void RenderTargetBarrier() override;
+    void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void IgnoreNextUnresolveOnCurrentRenderTarget() override;
+    void IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface) override;
+    // Unresolve tracking, and the tiled-GPU warning (logged once per text)
+    // when a target's old contents are reloaded.
+    void BeforeDrawCall() override;
+    // Answered from the client's own record of the active targets.
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveRenderDepthSurface; }
+    int GetActiveRenderTargetCount() const override { return m_ActiveRenderTargetCount; }
+    // Of colour slot 0; a back buffer (size 0 on the client) answers its
+    // real surface's size.
+    int GetActiveRenderSurfaceWidth() const override;
+    int GetActiveRenderSurfaceHeight() const override;
+    bool IsRenderingToBackBuffer() const override;
+    bool HasActiveRandomWriteTarget() const override;
+    // Asks the real device on the calling thread.
+    bool IsRenderTargetConfigValid(int width, int height, int32_t format,
+                                   DepthBufferFormat depthFormat) const override;
+    // Repeats SetRenderTargets' size check on the active targets.
+    void AfterRenderTargetChange();
+
+protected:
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previous) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SwitchColorRenderSurfaceOutOfFastMemoryPlatform(RenderSurfaceBase* surface, bool copyContents) override;
+    void SwitchDepthRenderSurfaceOutOfFastMemoryPlatform(RenderSurfaceBase* surface, bool copyContents) override;
+    void SwitchColorRenderSurfaceIntoFastMemoryPlatform(RenderSurfaceBase* surface, SurfaceUsage usage,
+                                                        uint32_t flags, bool copyContents, float residency) override;
+    void SwitchDepthRenderSurfaceIntoFastMemoryPlatform(RenderSurfaceBase* surface, bool sampleable,
+                                                        SurfaceUsage usage, uint32_t flags, bool copyContents,
+                                                        float residency) override;
+    // Marks targets about to be unbound that still hold contents.
+    void BeforeRenderTargetChange(int count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth);
+    // "Dimensions of color surface does not match ..." for a mismatched
+    // colour 0 and depth pair; the change goes on.
+    void CheckActiveTargetDimensions() const;
+    // Unresolve states change only while frame statistics are gathered.
+    bool IsTrackingUnresolves() const;
+
+public:
+
     // -- Texture uploads and copies
+
+    // Uploads and copies record while threaded or recording, and make the
+    // recording not reusable; pixel data crosses by address when the upload
+    // flags say kUploadTextureDataByPointer (the caller keeps it valid and
+    // unchanged until the upload ran), else streamed or copied. None waits.
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize, int width,
+                         int height, int32_t format, int mipCount, uint32_t uploadFlags,
+                         TextureUsageMode usageMode) override;
+    // The data is always copied or streamed.
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, int32_t format) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           int32_t format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         int32_t format, int mipCount, uint32_t uploadFlags) override;
+    // elementSize * sliceCount bytes.
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
+                              int sliceCount, int32_t format, int mipCount, uint32_t uploadFlags) override;
+    // faceDataSize * cubeCount * 6 bytes.
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, int cubeCount,
+                                int32_t format, int mipCount, uint32_t uploadFlags) override;
+    // Waits for every render job first (they may sample the texture).
+    void DeleteTexture(TextureID texture) override;
+    void GenerateRenderSurfaceMips(RenderSurfaceBase* surface) override;
+    void CopyTexture(TextureID src, TextureID dst) override;
+    void CopyTexture(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst, int dstElement,
+                     int dstMip, int dstMipCount) override;
+    void CopyTexture(TextureID src, int srcElement, int srcMip, int srcMipCount, int srcX, int srcY, int srcWidth,
+                     int srcHeight, TextureID dst, int dstElement, int dstMip, int dstMipCount, int dstX,
+                     int dstY) override;
+    // Blocks for the render thread's answer when threaded; (1, 1) without a
+    // real device. Never captured by a recording (its result slot is the
+    // caller's).
+    SparseTextureTileSize CreateSparseTexture(TextureID texture, int width, int height, int32_t format,
+                                              int mipCount) override;
+    // Null data or size 0 sends the command without data (unloads the tile).
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                 int dataSize, int dataPitch) override;
+
+protected:
+    // Texture uploads and copies record on either flag.
+    bool RecordsTextureWork() const;
+
+public:
 
     // -- Display lists
 
@@ -415,7 +610,6 @@ public:
     void SetRandomWriteTargetTexture(int index, TextureID texture) override;
     void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
     void ClearRandomWriteTargets() override;
-    bool HasActiveRandomWriteTarget() const override { return m_RandomWriteTargetActive; }
 
     // Compute programs. The handle is a client box (graphics-thread memory)
     // holding the device program: set at once when forwarding, by the render

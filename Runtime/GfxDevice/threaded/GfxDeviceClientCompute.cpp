@@ -7,6 +7,7 @@
 #include "Runtime/Diagnostics/NativeCodeAddress.h"
 #include "Runtime/GfxDevice/AutoGfxDeviceAcquireThreadOwnership.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -16,7 +17,6 @@
 
 namespace
 {
-ProfilerInformation gGetComputeBufferDataRequest("Gfx.GetComputeBufferData_Request", kProfilerRender);
 const size_t kComputeHandleAlignment = 16;
 
 ClientComputeProgram* ComputeBox(ComputeProgramHandle handle)

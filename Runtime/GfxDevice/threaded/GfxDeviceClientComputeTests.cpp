@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/ThreadedClientTestFixture.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Utilities/Format.h"
 
@@ -472,6 +473,9 @@ UNIT_TEST_SUITE(GfxDeviceClientCompute)
     PARAMETRIC_TEST_FIXTURE(ComputeClientFixture, RandomWriteTargets_AreTrackedOnTheClient, (bool threaded))
     {
         Start(threaded);
+        // A device that has random-write targets at all.
+        const int savedMaxRandomWrite = GetGraphicsCaps().maxRandomWrite;
+        GetGraphicsCaps().maxRandomWrite = 8;
         CHECK(!client->HasActiveRandomWriteTarget());
         client->SetRandomWriteTargetBuffer(0, ComputeBufferID(4));
         CHECK(client->HasActiveRandomWriteTarget());
@@ -479,6 +483,7 @@ UNIT_TEST_SUITE(GfxDeviceClientCompute)
         CHECK(!client->HasActiveRandomWriteTarget());
         client->SetRandomWriteTargetTexture(0, Texture(2));
         CHECK(client->HasActiveRandomWriteTarget());
+        GetGraphicsCaps().maxRandomWrite = savedMaxRandomWrite;
         Finish();
     }
 

@@ -1,14 +1,9 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
 #include "Runtime/GfxDevice/threaded/ThreadedTimerQuery.h"
 #include "Runtime/Profiler/Profiler.h"
-
-namespace
-{
-ProfilerInformation gGPUProfilerBeginQueries("GPUProfiler.BeginQueries", kProfilerRender);
-ProfilerInformation gGPUProfilerEndQueries("GPUProfiler.EndQueries", kProfilerRender);
-} // namespace
 
 void GfxDeviceWorker::PollTimerQueries()
 {

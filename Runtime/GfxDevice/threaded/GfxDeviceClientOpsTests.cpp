@@ -1,0 +1,1145 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxSharedData.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadTestUtility.h"
+#include "Runtime/Utilities/Format.h"
+
+namespace GfxClientOpsTest
+{
+// FNV-1a over bytes: what an upload delivered, in a few characters.
+uint32_t Digest(const void* data, size_t size)
+{
+    uint32_t hash = 2166136261u;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+core::string DataText(const void* data, size_t size)
+{
+    if (data == nullptr)
+        return "null";
+    return Format("%zu:%08x", size, Digest(data, size));
+}
+
+// A real device that writes down each call of the client's operations with
+// its arguments as text, naming the objects it made itself (buffers "b1",
+// surfaces "s1", pose buffers "p1"), so the ways of reaching it can be
+// compared call for call and a client object leaking through shows as an
+// unnamed one. Run by one thread at a time; the test reads it after a wait
+// on the worker.
+class GfxDeviceRecorder : public GfxDeviceNull
+{
+public:
+    // Under the mutex: the render thread writes it while the test thread
+    // may look.
+    std::vector<core::string> calls;
+    Mutex callsMutex;
+    void Log(const core::string& text)
+    {
+        Mutex::AutoLock lock(callsMutex);
+        calls.push_back(text);
+    }
+    std::vector<core::string> CopyCalls()
+    {
+        Mutex::AutoLock lock(callsMutex);
+        return calls;
+    }
+    std::map<const void*, core::string> names;
+    // Where BeginBufferWrite lets a write land.
+    uint8_t mapped[256] = {};
+    // The first address of each upload's data, to tell a kept pointer from
+    // a copy.
+    const void* lastUploadData = nullptr;
+    SparseTextureTileSize sparseTile{32, 16};
+    GpuProgram* programToCreate = nullptr;
+    RenderSurfaceBase backColor;
+    RenderSurfaceBase backDepth;
+
+    GfxDeviceRecorder()
+    {
+        backColor.colorSurface = true;
+        backColor.backBuffer = true;
+        backColor.width = 640;
+        backColor.height = 480;
+        backDepth.backBuffer = true;
+        backDepth.width = 640;
+        backDepth.height = 480;
+        SetBackBufferColorDepthSurface(&backColor, &backDepth);
+        names[&backColor] = "backColor";
+        names[&backDepth] = "backDepth";
+        names[nullptr] = "-";
+    }
+
+    core::string Name(const void* object)
+    {
+        auto found = names.find(object);
+        return found != names.end() ? found->second : core::string("?");
+    }
+    core::string Add(const void* object, const char* prefix)
+    {
+        int count = 0;
+        for (const auto& entry : names)
+            count += entry.second.c_str()[0] == prefix[0] && entry.second.size() > 1 &&
+                             entry.second.c_str()[1] >= '0' && entry.second.c_str()[1] <= '9'
+                         ? 1
+                         : 0;
+        const core::string name = Format("%s%d", prefix, count + 1);
+        names[object] = name;
+        return name;
+    }
+
+    // Programs and properties.
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override
+    {
+        core::string text = Format("SetTextures %d %d", stage, count);
+        for (int i = 0; i < count; ++i)
+            text += Format(" %u/%d/%d", textures[i].texture.m_ID, textures[i].textureUnit, textures[i].samplerUnit);
+        Log(text);
+    }
+    void SetSamplers(ShaderType stage, int count, const GfxSamplerParam* samplers) override
+    {
+        core::string text = Format("SetSamplers %d %d", stage, count);
+        for (int i = 0; i < count; ++i)
+            text += Format(" %u/%d", samplers[i].sampler, samplers[i].bindPoint);
+        Log(text);
+    }
+    void SetTextureSamplingParams(TextureID texture, const GfxTextureSamplingParams& p) override
+    {
+        Log(Format("SetTextureSamplingParams %u %d %d %d %d %d %g %d %d", texture.m_ID, p.filterMode,
+                               p.wrapU, p.wrapV, p.wrapW, p.anisoLevel, p.mipBias, p.hasMips, p.shadowSamplingMode));
+    }
+    void UpdateConstantBuffer(int name, size_t size, const void* data) override
+    {
+        Log(Format("UpdateConstantBuffer %d %zu ", name, size) + DataText(data, size));
+    }
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const dynamic_array<uint8_t>& source,
+                                 CreateGpuProgramOutput& output) override
+    {
+        (void)output;
+        Log(Format("CreateGpuProgram %d ", type) + DataText(source.data(), source.size()) +
+                        (Thread::CurrentThreadIsMainThread() ? " main" : " render"));
+        return programToCreate;
+    }
+    void DestroyGpuProgram(const GpuProgram* program) override
+    {
+        Log(Format("DestroyGpuProgram %s", program == programToCreate ? "created" : "other"));
+    }
+    void DestroySubProgram(Trexel::SubProgram* subProgram) override
+    {
+        Log(Format("DestroySubProgram %p", static_cast<void*>(subProgram)));
+    }
+
+    // Buffers and draws.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override
+    {
+        GfxBuffer* buffer = KAVEX_NEW(GfxBuffer, kMemGfxDevice)(desc);
+        OnCreateBuffer(buffer);
+        Log(Format("CreateBuffer %s %zu ", Add(buffer, "b").c_str(), desc.size) +
+                        DataText(initialData, desc.size));
+        return buffer;
+    }
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, size_t size) override
+    {
+        Log("UpdateBuffer " + Name(buffer) + " " + DataText(data, size));
+    }
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
+    {
+        Log(Format("BeginBufferWrite %s %zu %zu", Name(buffer).c_str(), offset, size));
+        return size <= sizeof(mapped) ? mapped : nullptr;
+    }
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override
+    {
+        Log(Format("EndBufferWrite %s %zu ", Name(buffer).c_str(), bytesWritten) +
+                        DataText(mapped, bytesWritten));
+    }
+    void DeleteBuffer(GfxBuffer* buffer) override
+    {
+        Log("DeleteBuffer " + Name(buffer));
+        GfxDeviceNull::DeleteBuffer(buffer);
+    }
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override
+    {
+        (void)channels;
+        return &declaration;
+    }
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
+                     ShaderChannelMask channels) override
+    {
+        core::string text = "DrawBuffers " + Name(indexBuffer);
+        for (int i = 0; i < streamCount; ++i)
+            text += Format(" %s/%u", Name(streams[i].buffer).c_str(), streams[i].stride);
+        for (int i = 0; i < rangeCount; ++i)
+            text += Format(" [%d %u %u %u %u %u %u]", ranges[i].topology, ranges[i].firstIndexByte,
+                           ranges[i].indexCount, ranges[i].baseVertex, ranges[i].firstVertex, ranges[i].vertexCount,
+                           ranges[i].instanceCount);
+        text += Format(" %s %x", decl == &declaration ? "decl" : "?", channels);
+        Log(text);
+    }
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             VertexDeclaration* decl, ShaderChannelMask channels, GfxPrimitiveType topology,
+                             ComputeBufferID argsBuffer, uint32_t argsOffset) override
+    {
+        core::string text = "DrawBuffersIndirect " + Name(indexBuffer);
+        for (int i = 0; i < streamCount; ++i)
+            text += Format(" %s/%u", Name(streams[i].buffer).c_str(), streams[i].stride);
+        text += Format(" %s %x %d %u %u", decl == &declaration ? "decl" : "?", channels, topology, argsBuffer.m_ID,
+                       argsOffset);
+        Log(text);
+    }
+    void AddBatchStats(GfxBatchStatsType type, int primitives, int vertices, int objects, uint64_t time) override
+    {
+        Log(Format("AddBatchStats %d %d %d %d %llu", type, primitives, vertices, objects,
+                               static_cast<unsigned long long>(time)));
+    }
+    void AddSetPassStat() override { Log("AddSetPassStat"); }
+    // The last reference is dropped here, whichever thread runs it.
+    void ReleaseSharedMeshData(SharedMeshData* data) override
+    {
+        Log(Format("ReleaseSharedMeshData %d", static_cast<int>(data->GetRefCount())));
+        GfxDeviceNull::ReleaseSharedMeshData(data);
+    }
+    void ReleaseSharedTextureData(SharedTextureData* data) override
+    {
+        Log(Format("ReleaseSharedTextureData %d %zu", static_cast<int>(data->GetRefCount()), data->GetDataSize()));
+        GfxDeviceNull::ReleaseSharedTextureData(data);
+    }
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override
+    {
+        GPUSkinPoseBuffer* pose = new GPUSkinPoseBuffer();
+        Log("CreateGPUSkinPoseBuffer " + Add(pose, "p"));
+        return pose;
+    }
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* pose) override
+    {
+        Log("DeleteGPUSkinPoseBuffer " + Name(pose));
+        delete pose;
+    }
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* pose, SkinMeshInfo* skin) override
+    {
+        Log(Format("UpdateSkinPoseBuffer %s %p", Name(pose).c_str(), static_cast<void*>(skin)));
+    }
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skinBuffer, GPUSkinPoseBuffer* pose,
+                   GfxBuffer* destination, int vertexCount, int bonesPerVertex, ShaderChannelMask channels,
+                   bool last) override
+    {
+        Log(Format("SkinOnGPU %s/%u %s %s %s %d %d %x %d", Name(source.buffer).c_str(), source.stride,
+                               Name(skinBuffer).c_str(), Name(pose).c_str(), Name(destination).c_str(), vertexCount,
+                               bonesPerVertex, channels, last));
+    }
+
+    // Surfaces and targets.
+    RenderSurfaceBase* AllocRenderSurface(bool color) override
+    {
+        RenderSurfaceBase* surface = GfxDeviceNull::AllocRenderSurface(color);
+        Log(Format("AllocRenderSurface %s %d", Add(surface, "s").c_str(), color));
+        return surface;
+    }
+    // As a device with objects of its own destroys a surface.
+    void DestroyRenderSurface(RenderSurfaceBase*& surface) override
+    {
+        if (surface != nullptr && !surface->backBuffer)
+        {
+            DestroyRenderSurfacePlatform(surface);
+            DeallocRenderSurface(surface);
+        }
+        surface = nullptr;
+    }
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override
+    {
+        Log("DeallocRenderSurface " + Name(surface));
+        GfxDeviceNull::DeallocRenderSurface(surface);
+    }
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* s, int32_t format) override
+    {
+        Log(Format("CreateColorRenderSurfacePlatform %s %u %dx%d %d %d", Name(s).c_str(),
+                               s->textureID.m_ID, s->width, s->height, s->samples, format));
+        return format != kFailingFormat;
+    }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* s, DepthBufferFormat format) override
+    {
+        Log(Format("CreateDepthRenderSurfacePlatform %s %u %dx%d %d", Name(s).c_str(),
+                               s->textureID.m_ID, s->width, s->height, format));
+        return true;
+    }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* s) override
+    {
+        Log("DestroyRenderSurfacePlatform " + Name(s));
+    }
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* s, TextureID previous) override
+    {
+        Log(Format("AliasRenderSurfacePlatform %s %u %u", Name(s).c_str(), s->textureID.m_ID,
+                               previous.m_ID));
+    }
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override
+    {
+        core::string text = Format("SetRenderTargets %d", setup.colorCount);
+        for (int i = 0; i < setup.colorCount; ++i)
+            text += " " + Name(setup.color[i]);
+        text += " " + Name(setup.depth) + Format(" %d %d", setup.mipLevel, setup.cubemapFace);
+        Log(text);
+    }
+    void Clear(uint32_t flags, const ColorRGBAf& c, float depth, uint32_t stencil) override
+    {
+        Log(Format("Clear %u %g %g %g %g %g %u", flags, c.r, c.g, c.b, c.a, depth, stencil));
+    }
+    void RenderTargetBarrier() override { Log("RenderTargetBarrier"); }
+    void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) override
+    {
+        Log("ResolveColorSurface " + Name(src) + " " + Name(dst));
+    }
+    void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override
+    {
+        Log("ResolveDepthIntoTexture " + Name(color) + " " + Name(depth));
+    }
+    void DiscardContents(RenderSurfaceBase*& s) override { Log("DiscardContents " + Name(s)); }
+    void SetSurfaceFlags(RenderSurfaceBase* s, uint32_t flags) override
+    {
+        Log(Format("SetSurfaceFlags %s %u", Name(s).c_str(), flags));
+    }
+    void SwitchColorRenderSurfaceIntoFastMemoryPlatform(RenderSurfaceBase* s, SurfaceUsage usage, uint32_t flags,
+                                                        bool copy, float residency) override
+    {
+        Log(Format("SwitchColorIntoFastMemory %s %d %u %d %g", Name(s).c_str(), usage, flags, copy,
+                               residency));
+    }
+    void SwitchDepthRenderSurfaceOutOfFastMemoryPlatform(RenderSurfaceBase* s, bool copy) override
+    {
+        Log(Format("SwitchDepthOutOfFastMemory %s %d", Name(s).c_str(), copy));
+    }
+    void GenerateRenderSurfaceMips(RenderSurfaceBase* s) override { Log("GenerateMips " + Name(s)); }
+
+    // Textures.
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize, int width,
+                         int height, int32_t format, int mipCount, uint32_t flags, TextureUsageMode usage) override
+    {
+        lastUploadData = data;
+        Log(Format("UploadTexture2D %u %d %dx%d %d %d %u %d ", texture.m_ID, dimension, width, height,
+                               format, mipCount, flags, usage) +
+                        DataText(data, static_cast<size_t>(dataSize)));
+    }
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mip, int x, int y, int width,
+                                int height, int32_t format) override
+    {
+        lastUploadData = data;
+        Log(Format("UploadTextureSubData2D %u %d %d,%d %dx%d %d ", texture.m_ID, mip, x, y, width, height,
+                               format) +
+                        DataText(data, static_cast<size_t>(dataSize)));
+    }
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           int32_t format, int mipCount, uint32_t flags) override
+    {
+        lastUploadData = data;
+        Log(Format("UploadTextureCube %u %d %d %d %d %u ", texture.m_ID, faceDataSize, size, format,
+                               mipCount, flags) +
+                        DataText(data, static_cast<size_t>(dataSize)));
+    }
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         int32_t format, int mipCount, uint32_t flags) override
+    {
+        lastUploadData = data;
+        Log(Format("UploadTexture3D %u %dx%dx%d %d %d %u ", texture.m_ID, width, height, depth, format,
+                               mipCount, flags) +
+                        DataText(data, static_cast<size_t>(dataSize)));
+    }
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
+                              int slices, int32_t format, int mipCount, uint32_t flags) override
+    {
+        lastUploadData = data;
+        Log(Format("UploadTexture2DArray %u %zu %dx%d %d %d %d %u ", texture.m_ID, elementSize, width,
+                               height, slices, format, mipCount, flags) +
+                        DataText(data, elementSize * static_cast<size_t>(slices)));
+    }
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, int cubes,
+                                int32_t format, int mipCount, uint32_t flags) override
+    {
+        lastUploadData = data;
+        Log(Format("UploadTextureCubeArray %u %zu %d %d %d %d %u ", texture.m_ID, faceDataSize, size,
+                               cubes, format, mipCount, flags) +
+                        DataText(data, faceDataSize * static_cast<size_t>(cubes) * 6));
+    }
+    void DeleteTexture(TextureID texture) override { Log(Format("DeleteTexture %u", texture.m_ID)); }
+    void CopyTexture(TextureID src, TextureID dst) override
+    {
+        Log(Format("CopyTexture %u %u", src.m_ID, dst.m_ID));
+    }
+    void CopyTexture(TextureID src, int se, int sm, int smc, TextureID dst, int de, int dm, int dmc) override
+    {
+        Log(Format("CopyTexture %u %d %d %d %u %d %d %d", src.m_ID, se, sm, smc, dst.m_ID, de, dm, dmc));
+    }
+    void CopyTexture(TextureID src, int se, int sm, int smc, int sx, int sy, int sw, int sh, TextureID dst, int de,
+                     int dm, int dmc, int dx, int dy) override
+    {
+        Log(Format("CopyTexture %u %d %d %d %d %d %d %d %u %d %d %d %d %d", src.m_ID, se, sm, smc, sx, sy,
+                               sw, sh, dst.m_ID, de, dm, dmc, dx, dy));
+    }
+    SparseTextureTileSize CreateSparseTexture(TextureID texture, int width, int height, int32_t format,
+                                              int mipCount) override
+    {
+        Log(
+            Format("CreateSparseTexture %u %dx%d %d %d", texture.m_ID, width, height, format, mipCount));
+        return sparseTile;
+    }
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, int dataSize,
+                                 int pitch) override
+    {
+        Log(Format("UploadSparseTextureTile %u %d,%d %d %d ", texture.m_ID, tileX, tileY, mip, pitch) +
+                        DataText(data, static_cast<size_t>(dataSize)));
+    }
+
+    static const int32_t kFailingFormat = 99;
+
+private:
+    struct RecorderDeclaration : VertexDeclaration
+    {
+    };
+    RecorderDeclaration declaration;
+};
+
+enum Mode
+{
+    kModeDirect,
+    kModeThreaded,
+    kModeSingleThreaded,
+    kModeCount
+};
+const char* const kModeNames[kModeCount] = {"direct", "threaded client", "single-threaded client"};
+
+// Runs `call`, which may wait for the render thread, on a helper thread
+// and gives it kWaitUntilTimeoutSeconds; a call that never returns fails
+// the run instead of hanging it. The helper drives the client meanwhile:
+// the test thread does nothing until it is joined.
+void RunOpsBounded(const char* what, const std::function<void()>& call)
+{
+    struct Context
+    {
+        const std::function<void()>* call;
+        volatile Kavex::atomic_word done;
+    } context = {&call, 0};
+    Thread thread;
+    thread.SetName("GfxOpsCaller");
+    thread.Run(
+        [](void* data) -> void*
+        {
+            Context* c = static_cast<Context*>(data);
+            (*c->call)();
+            atomic_store_explicit(&c->done, 1, Kavex::memory_order_release);
+            return nullptr;
+        },
+        &context);
+    if (!WaitUntil([&] { return atomic_load_explicit(&context.done, Kavex::memory_order_acquire) != 0; }))
+        FatalErrorString(Format("%s did not return in time", what));
+    thread.WaitForExit(false);
+}
+
+// The recorder reached directly, through a threaded client (its worker's
+// render thread runs it) or through a single-threaded client. Saves and
+// restores the process's devices and threading mode.
+struct OpsFixture
+{
+    GfxDevice* savedDevice = SetGfxDevice(nullptr);
+    GfxDevice* savedRealDevice = GetUncheckedRealGfxDevice();
+    GfxThreadingMode savedMode = GetGfxThreadingMode();
+    GfxDeviceRecorder* recorder = nullptr;
+    GfxDeviceClient* client = nullptr;
+    GfxDevice* device = nullptr;
+
+    OpsFixture() { SetRealGfxDeviceNoAssert(nullptr); }
+    ~OpsFixture()
+    {
+        Destroy();
+        SetRealGfxDeviceNoAssert(savedRealDevice);
+        SetGfxDevice(savedDevice);
+        SetGfxThreadingMode(savedMode);
+    }
+
+    void Create(Mode mode, size_t ringSize = 32768)
+    {
+        recorder = KAVEX_NEW(GfxDeviceRecorder, kMemGfxDevice)();
+        if (mode == kModeDirect)
+        {
+            device = recorder;
+            return;
+        }
+        const bool threaded = mode == kModeThreaded;
+        SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded);
+        client = KAVEX_NEW_ALIGNED(GfxDeviceClient, kMemGfxDevice, 32)(
+            kMemGfxDevice, threaded, threaded ? kGfxCreateDeviceThreaded : kGfxCreateDeviceNone, ringSize);
+        client->GetGfxDeviceWorker()->StartupTests(recorder, threaded, false);
+        client->SetRealGfxDevice(recorder);
+        device = client;
+    }
+
+    // The worker deletes the recorder with the client.
+    void Destroy()
+    {
+        if (client != nullptr)
+        {
+            GfxDeviceClient* dying = client;
+            RunOpsBounded("Destroying the client", [dying] { KAVEX_DELETE(dying, kMemGfxDevice); });
+        }
+        else if (recorder != nullptr)
+            KAVEX_DELETE(recorder, kMemGfxDevice);
+        client = nullptr;
+        recorder = nullptr;
+        device = nullptr;
+    }
+
+    // Returns once the render thread ran everything recorded before.
+    void Sync()
+    {
+        if (client != nullptr && client->IsThreaded())
+            RunOpsBounded("FinishRendering", [this] { client->FinishRendering(); });
+    }
+    std::vector<core::string> Calls()
+    {
+        Sync();
+        return recorder->CopyCalls();
+    }
+};
+
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
+    return bytes;
+}
+
+// One device call of the table and what the real device must receive.
+struct OpsCall
+{
+    const char* what;
+    std::function<void(GfxDevice&)> call;
+    std::vector<core::string> received;
+};
+
+std::vector<OpsCall> MakeOpsCallTable()
+{
+    // Larger than the 32 KiB ring of the fixture: streamed in chunks.
+    static const std::vector<uint8_t> big = Pattern(100000, 3);
+    static const std::vector<uint8_t> small = Pattern(96, 11);
+    const core::string bigText = DataText(big.data(), big.size());
+    const core::string smallText = DataText(small.data(), small.size());
+    const core::string small48 = DataText(small.data(), 48);
+    const core::string small8 = DataText(small.data(), 8);
+    const core::string small12 = DataText(small.data(), 12);
+    return {
+        {"SetTextures",
+         [](GfxDevice& d)
+         {
+             const GfxTextureParam textures[2] = {{TextureID(11), 0, -1}, {TextureID(12), 3, 1}};
+             d.SetTextures(kShaderFragment, 2, textures);
+         },
+         {"SetTextures 2 2 11/0/-1 12/3/1"}},
+        {"SetSamplers",
+         [](GfxDevice& d)
+         {
+             const GfxSamplerParam samplers[3] = {{7, 0}, {8, 1}, {9, 5}};
+             d.SetSamplers(kShaderVertex, 3, samplers);
+         },
+         {"SetSamplers 1 3 7/0 8/1 9/5"}},
+        {"SetTextureSamplingParams",
+         [](GfxDevice& d)
+         {
+             GfxTextureSamplingParams params;
+             params.filterMode = 2;
+             params.wrapU = 1;
+             params.anisoLevel = 8;
+             params.mipBias = -0.5f;
+             params.hasMips = true;
+             d.SetTextureSamplingParams(TextureID(40), params);
+         },
+         {"SetTextureSamplingParams 40 2 1 0 0 8 -0.5 1 0"}},
+        {"UpdateConstantBuffer with and without data",
+         [](GfxDevice& d)
+         {
+             d.UpdateConstantBuffer(5, 12, small.data());
+             d.UpdateConstantBuffer(6, 64, nullptr);
+         },
+         {"UpdateConstantBuffer 5 12 " + small12, "UpdateConstantBuffer 6 64 null"}},
+        {"UploadTexture2D larger than the ring",
+         [](GfxDevice& d)
+         {
+             d.UploadTexture2D(TextureID(21), kTexDim2D, big.data(), static_cast<int>(big.size()), 100, 250, 4, 1, 0,
+                               kTexUsageNormalmapPlain);
+         },
+         {"UploadTexture2D 21 2 100x250 4 1 0 4 " + bigText}},
+        {"UploadTextureSubData2D",
+         [](GfxDevice& d)
+         { d.UploadTextureSubData2D(TextureID(22), small.data(), 96, 1, 4, 8, 4, 6, 4); },
+         {"UploadTextureSubData2D 22 1 4,8 4x6 4 " + smallText}},
+        {"UploadTextureCube",
+         [](GfxDevice& d) { d.UploadTextureCube(TextureID(23), small.data(), 96, 16, 2, 4, 1, 0); },
+         {"UploadTextureCube 23 16 2 4 1 0 " + smallText}},
+        {"UploadTexture3D",
+         [](GfxDevice& d) { d.UploadTexture3D(TextureID(24), small.data(), 96, 2, 3, 4, 4, 1, 0); },
+         {"UploadTexture3D 24 2x3x4 4 1 0 " + smallText}},
+        {"UploadTexture2DArray sends element size times slices",
+         [](GfxDevice& d) { d.UploadTexture2DArray(TextureID(25), small.data(), 16, 2, 2, 3, 4, 1, 0); },
+         {"UploadTexture2DArray 25 16 2x2 3 4 1 0 " + small48}},
+        {"UploadTextureCubeArray sends face size times cubes times 6",
+         [](GfxDevice& d) { d.UploadTextureCubeArray(TextureID(26), small.data(), 8, 1, 2, 4, 1, 0); },
+         {"UploadTextureCubeArray 26 8 1 2 4 1 0 " + smallText}},
+        {"UploadSparseTextureTile without data",
+         [](GfxDevice& d)
+         {
+             d.UploadSparseTextureTile(TextureID(27), 1, 2, 0, nullptr, 64, 16);
+             d.UploadSparseTextureTile(TextureID(27), 3, 4, 1, small.data(), 8, 16);
+         },
+         {"UploadSparseTextureTile 27 1,2 0 16 null", "UploadSparseTextureTile 27 3,4 1 16 " + small8}},
+        {"CopyTexture in its three forms, DeleteTexture",
+         [](GfxDevice& d)
+         {
+             d.CopyTexture(TextureID(30), TextureID(31));
+             d.CopyTexture(TextureID(30), 1, 2, 3, TextureID(31), 4, 5, 6);
+             d.CopyTexture(TextureID(30), 1, 2, 3, 4, 5, 6, 7, TextureID(31), 8, 9, 10, 11, 12);
+             d.DeleteTexture(TextureID(30));
+         },
+         {"CopyTexture 30 31", "CopyTexture 30 1 2 3 31 4 5 6", "CopyTexture 30 1 2 3 4 5 6 7 31 8 9 10 11 12",
+          "DeleteTexture 30"}},
+        {"Buffers: create with data, update, write a range, delete",
+         [](GfxDevice& d)
+         {
+             GfxBufferDesc desc;
+             desc.size = 96;
+             desc.target = kGfxBufferTargetVertex;
+             GfxBuffer* buffer = d.CreateBuffer(desc, small.data());
+             d.UpdateBuffer(buffer, small.data(), 48);
+             void* range = d.BeginBufferWrite(buffer, 16, 12);
+             if (range != nullptr)
+                 memcpy(range, small.data(), 12);
+             d.EndBufferWrite(buffer, 12);
+             d.DeleteBuffer(buffer);
+         },
+         {"CreateBuffer b1 96 " + smallText, "UpdateBuffer b1 " + small48, "BeginBufferWrite b1 16 12",
+          "EndBufferWrite b1 12 " + small12, "DeleteBuffer b1"}},
+        {"DrawBuffers and DrawBuffersIndirect see real buffers and declarations",
+         [](GfxDevice& d)
+         {
+             GfxBufferDesc desc;
+             desc.size = 64;
+             GfxBuffer* index = d.CreateBuffer(desc, nullptr);
+             GfxBuffer* positions = d.CreateBuffer(desc, nullptr);
+             GfxBuffer* colors = d.CreateBuffer(desc, nullptr);
+             VertexChannelsInfo layout;
+             VertexDeclaration* declaration = d.GetVertexDeclaration(layout);
+             const VertexStreamSource streams[2] = {{positions, 12}, {colors, 4}};
+             DrawBuffersRange ranges[2];
+             ranges[0].indexCount = 6;
+             ranges[0].vertexCount = 4;
+             ranges[1].topology = 1;
+             ranges[1].firstIndexByte = 12;
+             ranges[1].indexCount = 3;
+             ranges[1].instanceCount = 2;
+             d.DrawBuffers(index, streams, 2, ranges, 2, declaration, 0x5);
+             d.DrawBuffersIndirect(nullptr, streams, 1, declaration, 0x1, kPrimitiveLines, ComputeBufferID(9), 16);
+             d.DeleteBuffer(index);
+             d.DeleteBuffer(positions);
+             d.DeleteBuffer(colors);
+         },
+         {"CreateBuffer b1 64 null", "CreateBuffer b2 64 null", "CreateBuffer b3 64 null",
+          "DrawBuffers b1 b2/12 b3/4 [0 0 6 0 0 4 0] [1 12 3 0 0 0 2] decl 5",
+          "DrawBuffersIndirect - b2/12 decl 1 3 9 16", "DeleteBuffer b1", "DeleteBuffer b2", "DeleteBuffer b3"}},
+        {"Batch statistics and set-pass counts",
+         [](GfxDevice& d)
+         {
+             d.AddBatchStats(kGfxBatchStatsStatic, 10, 20, 3, 12345678901ull);
+             d.AddSetPassStat();
+         },
+         {"AddBatchStats 1 10 20 3 12345678901", "AddSetPassStat"}},
+        {"Shared data is released on the device, the last reference freeing it",
+         [](GfxDevice& d)
+         {
+             d.ReleaseSharedMeshData(KAVEX_NEW(SharedMeshData, kMemDefault)(kMemDefault));
+             SharedTextureData* texture = KAVEX_NEW(SharedTextureData, kMemDefault)(kMemDefault);
+             texture->SetData(static_cast<uint8_t*>(KAVEX_MALLOC_ALIGNED(kMemDefault, 24, 16)), 24, kMemDefault);
+             d.ReleaseSharedTextureData(texture);
+         },
+         {"ReleaseSharedMeshData 1", "ReleaseSharedTextureData 1 24"}},
+        {"GPU skinning sees the real pose and buffers",
+         [](GfxDevice& d)
+         {
+             GfxBufferDesc desc;
+             desc.size = 32;
+             GfxBuffer* source = d.CreateBuffer(desc, nullptr);
+             GfxBuffer* destination = d.CreateBuffer(desc, nullptr);
+             GPUSkinPoseBuffer* pose = d.CreateGPUSkinPoseBuffer();
+             d.UpdateSkinPoseBuffer(pose, nullptr);
+             d.SkinOnGPU({source, 32}, nullptr, pose, destination, 7, 4, 0x3, true);
+             d.DeleteGPUSkinPoseBuffer(pose);
+             d.DeleteBuffer(source);
+             d.DeleteBuffer(destination);
+         },
+         {"CreateBuffer b1 32 null", "CreateBuffer b2 32 null", "CreateGPUSkinPoseBuffer p1",
+          "UpdateSkinPoseBuffer p1 (nil)", "SkinOnGPU b1/32 - p1 b2 7 4 3 1", "DeleteGPUSkinPoseBuffer p1",
+          "DeleteBuffer b1", "DeleteBuffer b2"}},
+        {"Render surfaces: created, aliased, targeted, cleared, resolved and destroyed",
+         [](GfxDevice& d)
+         {
+             RenderSurfaceBase* color =
+                 d.CreateRenderColorSurface(TextureID(50), 128, 64, 1, 1, kTexDim2D, 7, kSurfaceCreateFlagNone);
+             RenderSurfaceBase* depth = d.CreateRenderDepthSurface(TextureID(50), 128, 64, 1, kTexDim2D,
+                                                                   kDepthFormatMin24bits_Stencil, 0);
+             RenderSurfaceBase* alias = d.AliasRenderSurface(TextureID(51), *color);
+             GfxRenderTargetSetup setup;
+             setup.color[0] = color;
+             setup.color[1] = alias;
+             setup.colorCount = 2;
+             setup.depth = depth;
+             setup.mipLevel = 1;
+             d.SetRenderTargets(setup);
+             d.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), 1.0f, 3);
+             d.RenderTargetBarrier();
+             d.ResolveColorSurface(color, alias);
+             d.ResolveDepthIntoTexture(nullptr, depth);
+             d.SetSurfaceFlags(color, 0x2000);
+             d.GenerateRenderSurfaceMips(color);
+             RenderSurfaceBase* discarded = alias;
+             d.DiscardContents(discarded);
+             GfxRenderTargetSetup back;
+             back.color[0] = d.GetBackBufferColorSurface();
+             back.depth = d.GetBackBufferDepthSurface();
+             back.colorCount = 1;
+             d.SetRenderTargets(back);
+             d.DestroyRenderSurface(alias);
+             d.DestroyRenderSurface(depth);
+             d.DestroyRenderSurface(color);
+         },
+         {"AllocRenderSurface s1 1", "CreateColorRenderSurfacePlatform s1 50 128x64 1 7", "AllocRenderSurface s2 0",
+          "CreateDepthRenderSurfacePlatform s2 50 128x64 2", "AllocRenderSurface s3 1",
+          "AliasRenderSurfacePlatform s3 51 50", "SetRenderTargets 2 s1 s3 s2 1 -1", "Clear 3 0.25 0.5 0.75 1 1 3",
+          "RenderTargetBarrier", "ResolveColorSurface s1 s3", "ResolveDepthIntoTexture - s2",
+          "SetSurfaceFlags s1 8192", "GenerateMips s1", "DiscardContents s3",
+          "SetRenderTargets 1 backColor backDepth 0 -1", "DestroyRenderSurfacePlatform s3",
+          "DeallocRenderSurface s3", "DestroyRenderSurfacePlatform s2", "DeallocRenderSurface s2",
+          "DestroyRenderSurfacePlatform s1", "DeallocRenderSurface s1"}},
+        {"Fast-memory switches",
+         [](GfxDevice& d)
+         {
+             RenderSurfaceBase* color = d.CreateRenderColorSurface(TextureID(52), 8, 8, 1, 1, kTexDim2D, 7, 0);
+             struct Access : GfxDevice
+             {
+                 static void Switch(GfxDevice& device, RenderSurfaceBase* s)
+                 {
+                     (device.*(&Access::SwitchColorRenderSurfaceIntoFastMemoryPlatform))(s, kSurfaceUsageRenderTarget,
+                                                                                        3, true, 0.5f);
+                     (device.*(&Access::SwitchDepthRenderSurfaceOutOfFastMemoryPlatform))(s, true);
+                 }
+             };
+             Access::Switch(d, color);
+             d.DestroyRenderSurface(color);
+         },
+         {"AllocRenderSurface s1 1", "CreateColorRenderSurfacePlatform s1 52 8x8 1 7",
+          "SwitchColorIntoFastMemory s1 1 3 1 0.5", "SwitchDepthOutOfFastMemory s1 1",
+          "DestroyRenderSurfacePlatform s1", "DeallocRenderSurface s1"}},
+    };
+}
+} // namespace GfxClientOpsTest
+
+using namespace GfxClientOpsTest;
+
+UNIT_TEST_SUITE(GfxDeviceClientOps)
+{
+    // Every call of the table reaches the real device with the same
+    // arguments and bytes, in the same order, whether it is called on the
+    // device directly, through a threaded client or through a
+    // single-threaded one; client objects never reach it.
+    TEST(EveryCall_ReachesTheRealDeviceAlikeInAllThreeModes)
+    {
+        for (const OpsCall& entry : MakeOpsCallTable())
+        {
+            for (int mode = 0; mode < kModeCount; ++mode)
+            {
+                OpsFixture fixture;
+                fixture.Create(static_cast<Mode>(mode));
+                entry.call(*fixture.device);
+                std::vector<core::string> calls = fixture.Calls();
+                if (mode == kModeThreaded && !calls.empty() && calls.back() == "FinishRendering")
+                    calls.pop_back();
+                core::string expected, received;
+                for (const core::string& line : entry.received)
+                    expected += line + "\n";
+                for (const core::string& line : calls)
+                    received += line + "\n";
+                CHECK_EQUAL(core::string(entry.what) + " (" + kModeNames[mode] + "):\n" + expected,
+                            core::string(entry.what) + " (" + kModeNames[mode] + "):\n" + received);
+            }
+        }
+    }
+
+    // With the by-pointer flag the render thread reads the caller's memory
+    // itself; without it, a copy.
+    TEST_FIXTURE(OpsFixture, UploadByPointer_PassesTheCallersAddressElseACopy)
+    {
+        Create(kModeThreaded);
+        const std::vector<uint8_t> pixels = Pattern(64, 5);
+        client->UploadTexture2D(TextureID(60), kTexDim2D, pixels.data(), 64, 4, 4, 4, 1, kUploadTextureDataByPointer,
+                                kTexUsageNone);
+        Sync();
+        CHECK(recorder->lastUploadData == pixels.data());
+        client->UploadTexture2D(TextureID(60), kTexDim2D, pixels.data(), 64, 4, 4, 4, 1, 0, kTexUsageNone);
+        Sync();
+        CHECK(recorder->lastUploadData != nullptr && recorder->lastUploadData != pixels.data());
+    }
+
+    TEST_FIXTURE(OpsFixture, CreateSparseTexture_WaitsForTheRenderThreadsAnswer)
+    {
+        Create(kModeThreaded);
+        recorder->sparseTile = {128, 64};
+        SparseTextureTileSize tile;
+        RunOpsBounded("CreateSparseTexture",
+                   [&] { tile = client->CreateSparseTexture(TextureID(61), 1024, 512, 4, 3); });
+        CHECK_EQUAL(128, tile.width);
+        CHECK_EQUAL(64, tile.height);
+        CHECK(client->GetCurrentContext().notReusable);
+    }
+
+    // Uploads, copies, sparse textures and program destruction make the
+    // context they were recorded into not reusable; plain state does not.
+    TEST(UploadsAndCopies_MakeTheContextNotReusable)
+    {
+        const std::vector<uint8_t> pixels = Pattern(16, 1);
+        const std::vector<std::function<void(GfxDeviceClient&)>> marking = {
+            [&](GfxDeviceClient& c)
+            { c.UploadTexture2D(TextureID(1), kTexDim2D, pixels.data(), 16, 2, 2, 4, 1, 0, kTexUsageNone); },
+            [&](GfxDeviceClient& c) { c.UploadTextureSubData2D(TextureID(1), pixels.data(), 16, 0, 0, 0, 2, 2, 4); },
+            [&](GfxDeviceClient& c) { c.UploadTextureCube(TextureID(1), pixels.data(), 16, 4, 1, 4, 1, 0); },
+            [&](GfxDeviceClient& c) { c.UploadTexture3D(TextureID(1), pixels.data(), 16, 1, 2, 2, 4, 1, 0); },
+            [&](GfxDeviceClient& c) { c.UploadTexture2DArray(TextureID(1), pixels.data(), 8, 1, 2, 2, 4, 1, 0); },
+            [&](GfxDeviceClient& c) { c.UploadTextureCubeArray(TextureID(1), pixels.data(), 2, 1, 1, 4, 1, 0); },
+            [&](GfxDeviceClient& c) { c.UploadSparseTextureTile(TextureID(1), 0, 0, 0, nullptr, 0, 0); },
+            [](GfxDeviceClient& c) { c.CopyTexture(TextureID(1), TextureID(2)); },
+            [](GfxDeviceClient& c) { c.CopyTexture(TextureID(1), 0, 0, 1, TextureID(2), 0, 0, 1); },
+            [](GfxDeviceClient& c) { c.CopyTexture(TextureID(1), 0, 0, 1, 0, 0, 1, 1, TextureID(2), 0, 0, 1, 0, 0); },
+            [](GfxDeviceClient& c) { c.DestroySubProgram(nullptr); },
+        };
+        for (size_t i = 0; i < marking.size(); ++i)
+        {
+            OpsFixture fixture;
+            fixture.Create(kModeThreaded);
+            fixture.client->SetTextures(kShaderVertex, 0, nullptr);
+            CHECK(!fixture.client->GetCurrentContext().notReusable);
+            marking[i](*fixture.client);
+            CHECK_EQUAL(Format("case %zu marked", i), Format("case %zu %s", i,
+                                                             fixture.client->GetCurrentContext().notReusable
+                                                                 ? "marked"
+                                                                 : "not marked"));
+        }
+    }
+
+    // On a threaded client the program comes from the render thread, which
+    // the caller waits for; while the caller owns the real device it is
+    // made at once on the caller's thread.
+    TEST_FIXTURE(OpsFixture, CreateGpuProgram_WaitsForTheRenderThreadUnlessTheCallerOwnsTheDevice)
+    {
+        Create(kModeThreaded);
+        GpuProgram* const made = reinterpret_cast<GpuProgram*>(uintptr_t(0x1000));
+        recorder->programToCreate = made;
+        const std::vector<uint8_t> bytes = Pattern(40, 9);
+        dynamic_array<uint8_t> source(kMemTempAlloc);
+        source.assign(bytes.data(), bytes.data() + bytes.size());
+        CreateGpuProgramOutput output;
+        GpuProgram* program = nullptr;
+        RunOpsBounded("CreateGpuProgram", [&] { program = client->CreateGpuProgram(kShaderGpuProgramGLSLFirst, source,
+                                                                                output); });
+        CHECK(program == made);
+        RunOpsBounded("Owned CreateGpuProgram",
+                   [&]
+                   {
+                       client->AcquireThreadOwnership();
+                       program = client->CreateGpuProgram(kShaderGpuProgramGLSLFirst, source, output);
+                       client->ReleaseThreadOwnership();
+                   });
+        CHECK(program == made);
+        const core::string sourceText = DataText(bytes.data(), bytes.size());
+        std::vector<core::string> calls = Calls();
+        CHECK_EQUAL(2u, calls.size());
+        if (calls.size() == 2)
+        {
+            CHECK_EQUAL("CreateGpuProgram 2 " + sourceText + " render", calls[0]);
+            // The helper thread that owned the device is not the main thread.
+            CHECK_EQUAL("CreateGpuProgram 2 " + sourceText + " render", calls[1]);
+        }
+        recorder->programToCreate = nullptr;
+    }
+
+    // The whole buffer when both offset and size are 0; nothing recorded
+    // for a write of 0 bytes; a write past the staging block is refused
+    // before anything is copied.
+    TEST_FIXTURE(OpsFixture, BufferWrite_StagesTheWholeBufferAndRecordsOnlyWhatWasWritten)
+    {
+        Create(kModeThreaded);
+        GfxBufferDesc desc;
+        desc.size = 200;
+        GfxBuffer* buffer = client->CreateBuffer(desc, nullptr);
+        ThreadedBuffer* threaded = static_cast<ThreadedBuffer*>(buffer);
+        CHECK(client->BeginBufferWrite(buffer, 0, 0) != nullptr);
+        CHECK_EQUAL(200u, threaded->stagingSize);
+        client->EndBufferWrite(buffer, 0);
+        CHECK(threaded->stagingData == nullptr);
+        client->BeginBufferWrite(buffer, 0, 8);
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Illegal offset/size in BeginBufferWrite()");
+        client->EndBufferWrite(buffer, 9);
+        CHECK(threaded->stagingData == nullptr);
+        client->DeleteBuffer(buffer);
+        const std::vector<core::string> calls = Calls();
+        CHECK_EQUAL(2u, calls.size());
+        if (calls.size() == 2)
+            CHECK_EQUAL("DeleteBuffer b1", calls[1]);
+    }
+
+    // The render thread refuses a write that does not fit the buffer, at
+    // one byte past the end; exactly the end is accepted.
+    TEST_FIXTURE(OpsFixture, EndBufferWrite_OnTheRenderThreadChecksTheRangeAgainstTheBuffer)
+    {
+        Create(kModeThreaded);
+        GfxBufferDesc desc;
+        desc.size = 16;
+        GfxBuffer* buffer = client->CreateBuffer(desc, nullptr);
+        const std::vector<uint8_t> bytes = Pattern(17, 2);
+        for (uint32_t size : {16u, 17u})
+        {
+            WriteGfxCommand(*client->GetCommandQueue(), kGfxCmd_EndBufferWrite);
+            WriteGfxPointer(*client->GetCommandQueue(), static_cast<ThreadedBuffer*>(buffer));
+            WriteGfxItem<uint32_t>(*client->GetCommandQueue(), 0);
+            WriteGfxItem<uint32_t>(*client->GetCommandQueue(), size);
+            // The bytes as the client's bulk-data write sends them.
+            ThreadedStreamBuffer& queue = *client->GetCommandQueue();
+            if (size > queue.GetMaxNonStreamSize())
+                WriteGfxStreamedBlock(queue, bytes.data(), size);
+            else
+                memcpy(queue.GetWriteDataPointer(size, 4), bytes.data(), size);
+            client->SubmitCommands();
+        }
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError, "Illegal offset/size in BeginBufferWrite()");
+        const std::vector<core::string> calls = Calls();
+        CHECK_EQUAL(3u, calls.size());
+        if (calls.size() == 3)
+            CHECK_EQUAL("BeginBufferWrite b1 0 16", calls[1]);
+        client->DeleteBuffer(buffer);
+    }
+
+    // Streams are converted in fixed arrays on both sides: a fifth stream
+    // is refused rather than written past them.
+    TEST(DrawWithTooManyStreams_IsRefusedInBothClientModes)
+    {
+        for (Mode mode : {kModeThreaded, kModeSingleThreaded})
+        {
+            OpsFixture fixture;
+            fixture.Create(mode);
+            VertexStreamSource streams[GfxDeviceClient::kMaxDrawStreams + 1] = {};
+            DrawBuffersRange range;
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError, GfxDeviceClient::kTooManyDrawStreamsMessage);
+            fixture.client->DrawBuffers(nullptr, streams, GfxDeviceClient::kMaxDrawStreams + 1, &range, 1, nullptr, 0);
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureError, GfxDeviceClient::kTooManyDrawStreamsMessage);
+            fixture.client->DrawBuffersIndirect(nullptr, streams, GfxDeviceClient::kMaxDrawStreams + 1, nullptr, 0,
+                                                kPrimitiveTriangles, ComputeBufferID(1), 0);
+            CHECK(fixture.Calls().empty());
+        }
+    }
+
+    TEST_FIXTURE(OpsFixture, DeleteBuffer_OnASingleThreadedClientDeletesAtOnce)
+    {
+        Create(kModeSingleThreaded);
+        GfxBufferDesc desc;
+        desc.size = 4;
+        GfxBuffer* buffer = client->CreateBuffer(desc, nullptr);
+        CHECK_EQUAL(1, client->GetTotalBufferCount());
+        client->DeleteBuffer(buffer);
+        CHECK_EQUAL(0, client->GetTotalBufferCount());
+        CHECK_EQUAL("DeleteBuffer b1", recorder->calls.back());
+    }
+
+    // A creation that fails on the device marks both surfaces, on the
+    // render thread when threaded.
+    TEST(FailedSurfaceCreation_IsMarkedOnClientAndRealSurface)
+    {
+        for (Mode mode : {kModeThreaded, kModeSingleThreaded})
+        {
+            OpsFixture fixture;
+            fixture.Create(mode);
+            RenderSurfaceBase* surface = fixture.client->CreateRenderColorSurface(
+                TextureID(70), 8, 8, 1, 1, kTexDim2D, GfxDeviceRecorder::kFailingFormat, 0);
+            fixture.Sync();
+            CHECK(surface->flags & kSurfaceCreateNeverUsed);
+            RenderSurfaceBase* real = ClientDeviceRenderSurface::GetRealSurface(surface);
+            CHECK(real != nullptr && (real->flags & kSurfaceCreateNeverUsed));
+            fixture.client->DestroyRenderSurface(surface);
+        }
+    }
+}
+
+namespace GfxClientOpsTest
+{
+// A threaded client over the recorder with two 256x256 colour surfaces and
+// a depth surface, frame statistics on, and tiled-GPU warnings asked for.
+struct TargetsFixture : OpsFixture
+{
+    bool savedTiled = GetGraphicsCaps().hasTiledGPU;
+    RenderSurfaceBase* a = nullptr;
+    RenderSurfaceBase* b = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+
+    TargetsFixture()
+    {
+        Create(kModeThreaded);
+        GetGraphicsCaps().hasTiledGPU = true;
+        a = client->CreateRenderColorSurface(TextureID(80), 256, 256, 1, 1, kTexDim2D, 7, 0);
+        b = client->CreateRenderColorSurface(TextureID(81), 256, 256, 1, 1, kTexDim2D, 7, 0);
+        depth = client->CreateRenderDepthSurface(TextureID(80), 256, 256, 1, kTexDim2D,
+                                                 kDepthFormatMin24bits_Stencil, 0);
+        client->BeginFrameStats();
+    }
+    ~TargetsFixture()
+    {
+        client->EndFrameStats();
+        client->DestroyRenderSurface(a);
+        client->DestroyRenderSurface(b);
+        client->DestroyRenderSurface(depth);
+        GetGraphicsCaps().hasTiledGPU = savedTiled;
+    }
+
+    void Bind(RenderSurfaceBase* color, RenderSurfaceBase* depthSurface = nullptr)
+    {
+        GfxRenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.depth = depthSurface;
+        client->SetRenderTargets(setup);
+    }
+    int32_t State(RenderSurfaceBase* surface) const
+    {
+        return static_cast<ClientDeviceRenderSurface*>(surface)->unresolveState;
+    }
+};
+} // namespace GfxClientOpsTest
+
+UNIT_TEST_SUITE(GfxDeviceClientTargets)
+{
+    TEST_FIXTURE(TargetsFixture, SetRenderTargets_KeepsTheCountAndClearsTheSlotsPastIt)
+    {
+        GfxRenderTargetSetup setup;
+        setup.color[0] = a;
+        setup.color[1] = b;
+        setup.colorCount = 2;
+        client->SetRenderTargets(setup);
+        CHECK_EQUAL(2, client->GetActiveRenderTargetCount());
+        CHECK(client->GetActiveRenderColorSurface(0) == a);
+        CHECK(client->GetActiveRenderColorSurface(1) == b);
+        for (int i = 2; i < kMaxSupportedRenderTargets; ++i)
+            CHECK(client->GetActiveRenderColorSurface(i) == nullptr);
+        CHECK_EQUAL(256, client->GetActiveRenderSurfaceWidth());
+        CHECK(!client->IsRenderingToBackBuffer());
+    }
+
+    TEST_FIXTURE(TargetsFixture, MismatchedDepthSize_IsReportedAndStillSet)
+    {
+        RenderSurfaceBase* small =
+            client->CreateRenderDepthSurface(TextureID(82), 128, 128, 1, kTexDim2D, kDepthFormatMin24bits_Stencil, 0);
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Dimensions of color surface does not match dimensions of depth surface");
+        Bind(a, small);
+        CHECK(client->GetActiveRenderColorSurface(0) == a);
+        CHECK(client->GetActiveRenderDepthSurface() == small);
+        Bind(a);
+        client->DestroyRenderSurface(small);
+    }
+
+    // The client's back buffer has no size of its own: the real one's.
+    TEST_FIXTURE(TargetsFixture, BackBuffer_AnswersTheRealBackBuffersSize)
+    {
+        GfxRenderTargetSetup setup;
+        setup.color[0] = client->GetBackBufferColorSurface();
+        setup.colorCount = 1;
+        setup.depth = client->GetBackBufferDepthSurface();
+        client->SetRenderTargets(setup);
+        CHECK(client->IsRenderingToBackBuffer());
+        CHECK_EQUAL(640, client->GetActiveRenderSurfaceWidth());
+        CHECK_EQUAL(480, client->GetActiveRenderSurfaceHeight());
+    }
+
+    TEST_FIXTURE(TargetsFixture, ClearOfDepthOnly_MarksOnlyTheDepthSurface)
+    {
+        Bind(a, depth);
+        client->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        CHECK_EQUAL(ClientDeviceRenderSurface::kUnresolveNothing, State(a));
+        CHECK_EQUAL(ClientDeviceRenderSurface::kUnresolveCleared, State(depth));
+        client->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        CHECK_EQUAL(ClientDeviceRenderSurface::kUnresolveCleared, State(a));
+    }
+
+    TEST_FIXTURE(TargetsFixture, DiscardContentsOfNull_DoesNothing)
+    {
+        RenderSurfaceBase* none = nullptr;
+        client->DiscardContents(none);
+        const std::vector<core::string> calls = Calls();
+        CHECK(calls.empty() || calls.back().find("DiscardContents") == core::string::npos);
+    }
+
+    // Cleared, drawn, switched away from, bound again and drawn: the old
+    // contents are reloaded, which a tiled GPU is warned about once per
+    // text; discarding or ignoring the reload first says nothing.
+    PARAMETRIC_TEST_SOURCE(Reload_WarnsOnceUnlessDiscardedOrIgnored, (const char*, int, bool))
+    {
+        testCase.WithValues("reloaded", 0, true);
+        testCase.WithValues("discarded", 1, false);
+        testCase.WithValues("ignored", 2, false);
+        testCase.WithValues("ignored on the current target", 3, false);
+    }
+    PARAMETRIC_TEST_FIXTURE(TargetsFixture, Reload_WarnsOnceUnlessDiscardedOrIgnored,
+                            (const char* what, int prevention, bool warns))
+    {
+        (void)what;
+        // A size of its own per case: the warning's text is logged once per
+        // process.
+        RenderSurfaceBase* target = client->CreateRenderColorSurface(TextureID(90 + prevention), 33 + prevention, 17,
+                                                                     1, 1, kTexDim2D, 7, 0);
+        if (warns)
+            ExpectFailureTriggeredByTest(Testing::kExpectFailureWarning,
+                                         Format("Tiled GPU perf. warning: RenderTexture color surface  (%dx17) was "
+                                                "not cleared/discarded, doing <run with profiler for info>",
+                                                33 + prevention)
+                                             .c_str());
+        // Twice: the second time the identical text is not logged again.
+        for (int round = 0; round < 2; ++round)
+        {
+            Bind(target);
+            client->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+            client->BeforeDrawCall();
+            Bind(b);
+            client->DiscardContents(b);
+            client->BeforeDrawCall();
+            Bind(target);
+            CHECK_EQUAL(ClientDeviceRenderSurface::kUnresolveLeftWithContents, State(target));
+            if (prevention == 1)
+                client->DiscardContents(target);
+            else if (prevention == 2)
+                client->IgnoreNextUnresolveOnRS(target);
+            else if (prevention == 3)
+                client->IgnoreNextUnresolveOnCurrentRenderTarget();
+            client->BeforeDrawCall();
+            CHECK_EQUAL(ClientDeviceRenderSurface::kUnresolveRendered, State(target));
+        }
+        Bind(a);
+        client->DestroyRenderSurface(target);
+    }
+}
