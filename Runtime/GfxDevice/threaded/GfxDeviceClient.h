@@ -647,6 +647,11 @@ public:
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffer,
                                   uint32_t argsOffset) override;
+    // `indexBuffer` is a client buffer; the device draws with its own.
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                 int instanceCount, int baseVertex) override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID argsBuffer,
+                                         uint32_t argsOffset) override;
 
     // Markers and plugin callbacks. A callback address that lies in no
     // loaded shared object (the player's executable counts) is logged and
@@ -687,6 +692,8 @@ public:
     // Debug names: the text is copied into the command.
     void SetTextureName(TextureID texture, const char* name) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // `buffer` is a client buffer; the device names its own.
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
     // `surface` is a client surface record; the device names its own.
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     // Client surface records: the real device gets their device surfaces

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/AutoGfxDeviceAcquireThreadOwnership.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
+#include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -730,4 +731,50 @@ void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, R
         *static_cast<ClientDeviceRenderSurface*>(m_BackBufferColor) = *static_cast<ClientDeviceRenderSurface*>(color);
     if (depth != nullptr && m_BackBufferDepth != nullptr && depth != m_BackBufferDepth)
         *static_cast<ClientDeviceRenderSurface*>(m_BackBufferDepth) = *static_cast<ClientDeviceRenderSurface*>(depth);
+}
+
+void GfxDeviceClient::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                              int instanceCount, int baseVertex)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->DrawIndexedNullGeometry(topology, ThreadedBuffer::GetRealBuffer(indexBuffer), indexCount,
+                                              instanceCount, baseVertex);
+        return;
+    }
+    WriteCommand(kGfxCmd_DrawIndexedNullGeometry);
+    WriteItem<int32_t>(static_cast<int32_t>(topology));
+    WritePointer(static_cast<ThreadedBuffer*>(indexBuffer));
+    WriteItem<int32_t>(indexCount);
+    WriteItem<int32_t>(instanceCount);
+    WriteItem<int32_t>(baseVertex);
+}
+
+void GfxDeviceClient::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                                      ComputeBufferID argsBuffer, uint32_t argsOffset)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->DrawIndexedNullGeometryIndirect(topology, ThreadedBuffer::GetRealBuffer(indexBuffer), argsBuffer,
+                                                      argsOffset);
+        return;
+    }
+    WriteCommand(kGfxCmd_DrawIndexedNullGeometryIndirect);
+    WriteItem<int32_t>(static_cast<int32_t>(topology));
+    WritePointer(static_cast<ThreadedBuffer*>(indexBuffer));
+    WriteItem(argsBuffer);
+    WriteItem(argsOffset);
+}
+
+void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetBufferName(ThreadedBuffer::GetRealBuffer(buffer), name);
+        return;
+    }
+    m_CurrentContext->notReusable = true;
+    WriteCommand(kGfxCmd_SetBufferName);
+    WritePointer(static_cast<ThreadedBuffer*>(buffer));
+    WriteText(name);
 }

@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
+#include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
 #include "Runtime/GfxDevice/threaded/ThreadedClientTestFixture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/Testing.h"
@@ -101,6 +102,25 @@ public:
     {
         calls.push_back("InsertCustomBlitCallbackAndData: " + Bytes(&params, 20));
         callback(6, &params);
+    }
+    std::vector<GfxBuffer*> indexBuffers;
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
+                                 int baseVertex) override
+    {
+        indexBuffers.push_back(indexBuffer);
+        calls.push_back(Format("DrawIndexedNullGeometry %d %d %d %d", int(topology), indexCount, instanceCount,
+                               baseVertex));
+    }
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+                                         uint32_t offset) override
+    {
+        indexBuffers.push_back(indexBuffer);
+        calls.push_back(Format("DrawIndexedNullGeometryIndirect %d %u %u", int(topology), args.m_ID, offset));
+    }
+    void SetBufferName(GfxBuffer* buffer, const char* name) override
+    {
+        indexBuffers.push_back(buffer);
+        calls.push_back(Format("SetBufferName %s", name));
     }
     RenderSurfaceBase* namedSurface = nullptr;
     RenderSurfaceBase* backColor = nullptr;
@@ -586,5 +606,25 @@ UNIT_TEST_SUITE(GfxDeviceClientCompute)
         CHECK(device->namedSurface == &realColor);
         CHECK(std::vector<core::string>({"SetBackBufferColorDepthSurface", "SetRenderSurfaceName Main"}) ==
               device->calls);
+    }
+    PARAMETRIC_TEST_SOURCE(IndexedNullGeometryAndBufferNames_ReachTheDeviceWithItsOwnBuffer, (bool))
+    {
+        EmitThreadedClientModes(testCase);
+    }
+    PARAMETRIC_TEST_FIXTURE(ComputeClientFixture, IndexedNullGeometryAndBufferNames_ReachTheDeviceWithItsOwnBuffer,
+                            (bool threaded))
+    {
+        Start(threaded);
+        GfxBufferDesc desc;
+        ThreadedBuffer real(desc), clientBuffer(desc);
+        clientBuffer.realBuffer = &real;
+        client->DrawIndexedNullGeometry(GfxPrimitiveType(0), &clientBuffer, 12, 2, 3);
+        client->DrawIndexedNullGeometryIndirect(GfxPrimitiveType(0), &clientBuffer, ComputeBufferID(4), 16);
+        client->SetBufferName(&clientBuffer, "Indices");
+        Finish();
+        const std::vector<core::string> expected = {"DrawIndexedNullGeometry 0 12 2 3",
+                                                    "DrawIndexedNullGeometryIndirect 0 4 16", "SetBufferName Indices"};
+        CHECK(expected == device->calls);
+        CHECK(std::vector<GfxBuffer*>(3, &real) == device->indexBuffers);
     }
 }

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/AsyncFence.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
 #include "Runtime/Profiler/Profiler.h"
 
 // The render thread's side of compute, draws without vertex data, markers
@@ -133,6 +134,29 @@ bool GfxDeviceWorker::RunComputeCommand(GfxCommand command)
             const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(ReadGfxItem<int32_t>(stream));
             const ComputeBufferID args = ReadGfxItem<ComputeBufferID>(stream);
             m_Device->DrawNullGeometryIndirect(topology, args, ReadGfxItem<uint32_t>(stream));
+            return true;
+        }
+        case kGfxCmd_DrawIndexedNullGeometry:
+        {
+            const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(ReadGfxItem<int32_t>(stream));
+            GfxBuffer* indices = ThreadedBuffer::GetRealBuffer(ReadGfxPointer<ThreadedBuffer*>(stream));
+            const int indexCount = ReadGfxItem<int32_t>(stream);
+            const int instanceCount = ReadGfxItem<int32_t>(stream);
+            m_Device->DrawIndexedNullGeometry(topology, indices, indexCount, instanceCount, ReadGfxItem<int32_t>(stream));
+            return true;
+        }
+        case kGfxCmd_DrawIndexedNullGeometryIndirect:
+        {
+            const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(ReadGfxItem<int32_t>(stream));
+            GfxBuffer* indices = ThreadedBuffer::GetRealBuffer(ReadGfxPointer<ThreadedBuffer*>(stream));
+            const ComputeBufferID args = ReadGfxItem<ComputeBufferID>(stream);
+            m_Device->DrawIndexedNullGeometryIndirect(topology, indices, args, ReadGfxItem<uint32_t>(stream));
+            return true;
+        }
+        case kGfxCmd_SetBufferName:
+        {
+            GfxBuffer* buffer = ThreadedBuffer::GetRealBuffer(ReadGfxPointer<ThreadedBuffer*>(stream));
+            m_Device->SetBufferName(buffer, ReadGfxText(stream));
             return true;
         }
         case kGfxCmd_InsertCustomMarker:
