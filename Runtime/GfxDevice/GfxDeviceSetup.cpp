@@ -340,6 +340,9 @@ void DestroyGfxDevice()
     SetGfxDevice(nullptr);
     if (s_CreatedGfxDevice != nullptr)
     {
+        // The reserve clients record their clean-up into the process's
+        // client, which still has its worker.
+        GfxDeviceClient::ReleaseThreadedDevices(s_CreatedGfxDevice);
         KAVEX_DELETE(s_CreatedGfxDevice, kMemGfxDevice);
         s_CreatedGfxDevice = nullptr;
     }

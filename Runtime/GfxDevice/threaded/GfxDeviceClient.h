@@ -15,8 +15,8 @@
 #include "Runtime/Utilities/dynamic_array/dynamic_array.h"
 
 class GfxDeviceWorker;
-class ThreadedDisplayList;
 class ThreadedChainedStreamBuffer;
+class ThreadedDisplayList;
 struct ClientDeviceRenderSurface;
 class GpuProgramParameters;
 class ThreadedVertexDeclarationCache;
@@ -622,6 +622,155 @@ public:
     // device's transform changes count as applied afterwards.
     void SetShadersMainThread(const Trexel::SubPrograms& programs, const ShaderPropertySheet* localProperties,
                               const ShaderPropertySheet* globalProperties) override;
+    // -- Compute, markers, plugin callbacks and chains
+public:
+    // Compute buffers. Data is copied during the call (streamed when
+    // recording); GetComputeBufferData waits for the render thread.
+    void* GetNativeComputeBufferPointer(ComputeBufferID buffer) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID src, ComputeBufferID dst, uint32_t dstOffset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+
+    // Compute programs. The handle is a client box (graphics-thread memory)
+    // holding the device program: set at once when forwarding, by the render
+    // thread when recording. Operations on a null handle do nothing.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+    // Clears the caller's handle; the box goes with the program (on the
+    // render thread when recording).
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void SetComputeProgram(ComputeProgramHandle program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, unsigned threadGroupsX, unsigned threadGroupsY,
+                                unsigned threadGroupsZ) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, ComputeBufferID argsBuffer,
+                                uint32_t argsOffset) override;
+    // The device fills the caller's kernel and vectors (the recording path
+    // waits for the render thread).
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                        std::vector<ComputeShaderCB>& constantBuffers,
+                                        std::vector<ComputeShaderParam>& uniforms, bool preResolved) override;
+    // Constant buffers: one client node per buffer holds its device buffer
+    // and size. At most kMaxComputeConstantBuffers a call: more is refused
+    // with an error and nothing is made, destroyed or updated. Destroy
+    // zeroes the caller's handles on both paths.
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* outBuffers) override;
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers) override;
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                      size_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int* bindPoints) override;
+    void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const TextureDimension* textureDims,
+                                const int* textureBindPoints, unsigned samplerCount, const uint32_t* samplers,
+                                unsigned inBufferCount, const ComputeBufferID* inBuffers,
+                                const int* inBufferBindPoints, const ComputeBufferCounter* inBufferCounters,
+                                unsigned outputCount, const ComputeBufferID* outBuffers,
+                                const TextureID* outTextures, const TextureDimension* outTextureDims,
+                                const uint32_t* outBindPoints, const ComputeBufferCounter* outBufferCounters) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffer,
+                                  uint32_t argsOffset) override;
+    // `indexBuffer` is a client buffer; the device draws with its own.
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                 int instanceCount, int baseVertex) override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID argsBuffer,
+                                         uint32_t argsOffset) override;
+
+    // Markers and plugin callbacks. A callback address that lies in no
+    // loaded shared object (the player's executable counts) is logged and
+    // dropped: such an address can only come from a script's bad value.
+    void InsertCustomMarker(int eventId) override;
+    void InsertCustomMarkerCallback(void (*callback)(int eventId), int eventId) override;
+    // size > 0: the bytes are copied, so the caller may reuse its buffer at
+    // once; 0: the pointer travels. The device receives size 0 either way.
+    void InsertCustomMarkerCallbackAndData(void (*callback)(int eventId, void* data), int eventId, void* data,
+                                           int size) override;
+    // The parameters are copied into the command; they pass unchanged (their
+    // 32-bit fields hold no surface pointer on this platform).
+    void InsertCustomBlitCallbackAndData(void (*callback)(int eventId, void* data),
+                                         KavexRenderingExtCustomBlitParams& params) override;
+    // Whether `callback` may run as a plugin callback (see above).
+    static bool IsPluginCallbackAddress(const void* callback);
+
+    // Stereo, VR, displays and GPUs.
+    void SetStereoTarget(int eye) override;
+    // An unchanged value records nothing; a change marks the render state
+    // changed.
+    void SetSinglePassStereo(SinglePassStereo mode) override;
+    bool SendVRDeviceEvent(uint32_t event, uint32_t value) override;
+    void SetDisplayTarget(int displayIndex) override;
+    int GetMultiGPUCount() override;
+
+    // Profiler events and controls (recorded; the render thread opens and
+    // closes the matching samples).
+    void BeginProfileEvent(ProfilerInformation* marker) override;
+    void EndProfileEvent(ProfilerInformation* marker) override;
+    // Recorded and published.
+    void ProfileControl(GfxProfileControl control, uint32_t param) override;
+    // Asynchronous texture uploads: recorded and published for the render
+    // thread, or forwarded.
+    void AsyncResourceUpload(int timeSliceMs, int bufferSize, TextureID texture) override;
+    void SyncAsyncResourceUpload(TextureID texture, AsyncFence fence, int bufferSize) override;
+
+    // Debug names: the text is copied into the command.
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // `buffer` is a client buffer; the device names its own.
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    // `surface` is a client surface record; the device names its own.
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    // Client surface records: the real device gets their device surfaces
+    // (recorded and published, or at once); then the client's own back-
+    // buffer records take the two records' contents.
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    // Wakes a render thread that waits for commands, publishing nothing.
+    void WakeRenderThread() override;
+    int32_t GetDefaultRTFormat() const override;
+    int32_t GetDefaultHDRRTFormat() const override;
+    // Copies the six per-stage flags into the current context.
+    void UpdateShadersActive(const bool shadersActive[DisplayListContext::kShaderStageCount]);
+    // Wrappers of surfaces made elsewhere: client surface records
+    // (graphics-device memory) whose device surface is the wrapped one.
+    RenderSurfaceBase* CreateRenderSurfaceWrapper() override;
+    void UpdateRenderSurfaceWrapper(RenderSurfaceBase* wrapper, const RenderSurfaceBase* surface,
+                                    DepthBufferFormat depthFormat) override;
+    void CleanupRenderSurfaceWrapper(RenderSurfaceBase*& wrapper) override;
+    unsigned GetNumGraphicsJobs(unsigned long nodeCount) override;
+    unsigned GetMinimumNodesPerGraphicsJob() override;
+
+    // The pool of reserve clients that graphics jobs record on (process-wide,
+    // one mutex; creation happens outside it). Reserve takes the most
+    // recently released client or makes a new one; Release (not on the main
+    // thread, where it does nothing) detaches its chain and moves it from
+    // the reserved to the released clients; a client not reserved is left
+    // alone. ReleaseThreadedDevices destroys them all, recording their
+    // shared-buffer clean-up into `device`'s queue, and returns every chain
+    // block to the system.
+    static GfxDeviceClient* ReserveClientDevice();
+    static void ReleaseClientDevice(GfxDevice* device);
+    static void ReleaseThreadedDevices(GfxDevice* device);
+    // Counts of the pool, for tests.
+    static size_t GetReservedClientCount();
+    static size_t GetReleasedClientCount();
+    // Gives the chain's blocks back to the allocator and leaves the queue
+    // without a block (a reserve client between two jobs).
+    void DetachJobChain();
+
+    // Asynchronous commands: while recording with graphics jobs on, each
+    // scratch gets a reserve client and a job (after dependsOn) that runs
+    // func on it; the render thread reads the jobs' queues at this point of
+    // the stream, in scratch order. Otherwise the base runs them here.
+    void ExecuteAsync(int count, GfxDeviceAsyncCommand::Func func, GfxDeviceAsyncCommand::ArgScratch** scratches,
+                      const GfxDeviceAsyncCommand::Arg* arg, const JobFence& dependsOn) override;
+    // One asynchronous command on its job thread (see ExecuteAsync).
+    static void ExecuteAsyncSetup(GfxDeviceAsyncCommand* command);
+    // Re-sends the cached state a reader that comes back from elsewhere
+    // must see again: invert-projection flag, user backface mode, force
+    // cull mode, global depth bias and sRGB write.
+    void RestoreCommandQueueValues();
+    // True when graphics jobs are off.
+    bool ShouldJobsSyncAtEndOfFrame() override;
 };
 
 // The client device for a renderer: with kGfxCreateDeviceDirect the real

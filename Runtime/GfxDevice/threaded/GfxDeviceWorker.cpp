@@ -169,7 +169,8 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     if (!handled && FindGfxCommandInfo(id) != nullptr)
         handled = RunProgramCommand(command) || RunBufferCommand(command) || RunSurfaceCommand(command) ||
                   RunTextureCommand(command) || RunDisplayListCommand(command) || RunTimerCommand(command) ||
-                  RunDynamicVBOCommand(command) || RunShaderCommand(command);
+                  RunDynamicVBOCommand(command) || RunShaderCommand(command) || RunComputeCommand(command) ||
+                  RunChainCommand(command);
     m_CommandStream = outer;
     if (handled)
         m_LastCommand = id;

@@ -155,6 +155,8 @@ protected:
     bool RunTimerCommand(GfxCommand command);
     bool RunDynamicVBOCommand(GfxCommand command);
     bool RunShaderCommand(GfxCommand command);
+    bool RunComputeCommand(GfxCommand command);
+    bool RunChainCommand(GfxCommand command);
 
     // The stream the command being run came from.
     ThreadedStreamBuffer& GetCommandStream() { return *m_CommandStream; }
