@@ -254,6 +254,10 @@ public:
     // The real device's native objects, asked with thread ownership.
     void* GetNativeGfxDevice() override;
     void* GetNativeTexturePointer(TextureID texture) override;
+    // The real device's object behind a client buffer, asked while this
+    // thread holds the device; null asks nothing and answers null.
+    void* GetNativeVertexBufferPointer(GfxBuffer* buffer) override;
+    void* GetNativeIndexBufferPointer(GfxBuffer* buffer) override;
     // The GPU the real device drew the current frame on.
     int GetCurrentGPU() override { return m_CurrentGPU; }
     // Switches the real device's context and repoints the back-buffer

@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/threaded/GfxThreadedProfilerMarkers.h"
@@ -284,6 +285,26 @@ void* GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
         return nullptr;
     AcquireThreadOwnership();
     void* native = m_RealDevice->GetNativeTexturePointer(texture);
+    ReleaseThreadOwnership();
+    return native;
+}
+
+void* GfxDeviceClient::GetNativeVertexBufferPointer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr || m_RealDevice == nullptr)
+        return nullptr;
+    AcquireThreadOwnership();
+    void* native = m_RealDevice->GetNativeVertexBufferPointer(ThreadedBuffer::GetRealBuffer(buffer));
+    ReleaseThreadOwnership();
+    return native;
+}
+
+void* GfxDeviceClient::GetNativeIndexBufferPointer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr || m_RealDevice == nullptr)
+        return nullptr;
+    AcquireThreadOwnership();
+    void* native = m_RealDevice->GetNativeIndexBufferPointer(ThreadedBuffer::GetRealBuffer(buffer));
     ReleaseThreadOwnership();
     return native;
 }
