@@ -51,7 +51,8 @@ void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* d
 {
     if (!m_Serialize)
     {
-        m_RealDevice->SetComputeBufferData(buffer, data, size, offset);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetComputeBufferData(buffer, data, size, offset);
         return;
     }
     m_CurrentContext->notReusable = true;
@@ -67,7 +68,8 @@ void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* dest, s
     PROFILER_AUTO(gGetComputeBufferDataRequest);
     if (!m_Serialize)
     {
-        m_RealDevice->GetComputeBufferData(buffer, dest, size, offset);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->GetComputeBufferData(buffer, dest, size, offset);
         return;
     }
     WriteCommand(kGfxCmd_GetComputeBufferData);
@@ -83,7 +85,8 @@ void GfxDeviceClient::SetComputeBufferCounterValue(ComputeBufferID buffer, uint3
 {
     if (!m_Serialize)
     {
-        m_RealDevice->SetComputeBufferCounterValue(buffer, value);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetComputeBufferCounterValue(buffer, value);
         return;
     }
     WriteCommand(kGfxCmd_SetComputeBufferCounterValue);
@@ -95,7 +98,8 @@ void GfxDeviceClient::CopyComputeBufferCount(ComputeBufferID src, ComputeBufferI
 {
     if (!m_Serialize)
     {
-        m_RealDevice->CopyComputeBufferCount(src, dst, dstOffset);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->CopyComputeBufferCount(src, dst, dstOffset);
         return;
     }
     WriteCommand(kGfxCmd_CopyComputeBufferCount);
@@ -109,7 +113,8 @@ void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID texture)
     m_RandomWriteTargetActive = true;
     if (!m_Serialize)
     {
-        m_RealDevice->SetRandomWriteTargetTexture(index, texture);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetRandomWriteTargetTexture(index, texture);
         return;
     }
     WriteCommand(kGfxCmd_SetRandomWriteTargetTexture);
@@ -122,7 +127,8 @@ void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, ComputeBufferID buff
     m_RandomWriteTargetActive = true;
     if (!m_Serialize)
     {
-        m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
         return;
     }
     WriteCommand(kGfxCmd_SetRandomWriteTargetBuffer);
@@ -135,7 +141,8 @@ void GfxDeviceClient::ClearRandomWriteTargets()
     m_RandomWriteTargetActive = false;
     if (!m_Serialize)
     {
-        m_RealDevice->ClearRandomWriteTargets();
+        if (m_RealDevice != nullptr)
+            m_RealDevice->ClearRandomWriteTargets();
         return;
     }
     WriteCommand(kGfxCmd_ClearRandomWriteTargets);
@@ -148,7 +155,8 @@ ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, 
     handle.object = box;
     if (!m_Serialize)
     {
-        box->device = m_RealDevice->CreateComputeProgram(code, codeSize);
+        if (m_RealDevice != nullptr)
+            box->device = m_RealDevice->CreateComputeProgram(code, codeSize);
         return handle;
     }
     m_CurrentContext->notReusable = true;
@@ -167,7 +175,8 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
     program.object = nullptr;
     if (!m_Serialize)
     {
-        m_RealDevice->DestroyComputeProgram(box->device);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DestroyComputeProgram(box->device);
         KAVEX_DELETE(box, kMemGfxThread);
         return;
     }
@@ -182,7 +191,8 @@ void GfxDeviceClient::SetComputeProgram(ComputeProgramHandle program)
         return;
     if (!m_Serialize)
     {
-        m_RealDevice->SetComputeProgram(box->device);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetComputeProgram(box->device);
         return;
     }
     WriteCommand(kGfxCmd_SetComputeProgram);
@@ -197,7 +207,8 @@ void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, unsig
         return;
     if (!m_Serialize)
     {
-        m_RealDevice->DispatchComputeProgram(box->device, threadGroupsX, threadGroupsY, threadGroupsZ);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DispatchComputeProgram(box->device, threadGroupsX, threadGroupsY, threadGroupsZ);
         return;
     }
     WriteCommand(kGfxCmd_DispatchComputeProgram);
@@ -215,7 +226,8 @@ void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, Compu
         return;
     if (!m_Serialize)
     {
-        m_RealDevice->DispatchComputeProgram(box->device, argsBuffer, argsOffset);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DispatchComputeProgram(box->device, argsBuffer, argsOffset);
         return;
     }
     WriteCommand(kGfxCmd_DispatchComputeProgramIndirect);
@@ -228,7 +240,8 @@ void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int vertexCoun
 {
     if (!m_Serialize)
     {
-        m_RealDevice->DrawNullGeometry(topology, vertexCount, instanceCount);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DrawNullGeometry(topology, vertexCount, instanceCount);
         return;
     }
     WriteCommand(kGfxCmd_DrawNullGeometry);
@@ -242,7 +255,8 @@ void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, Comput
 {
     if (!m_Serialize)
     {
-        m_RealDevice->DrawNullGeometryIndirect(topology, argsBuffer, argsOffset);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DrawNullGeometryIndirect(topology, argsBuffer, argsOffset);
         return;
     }
     WriteCommand(kGfxCmd_DrawNullGeometryIndirect);
@@ -260,7 +274,8 @@ void GfxDeviceClient::InsertCustomMarker(int eventId)
 {
     if (!m_Serialize)
     {
-        m_RealDevice->InsertCustomMarker(eventId);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->InsertCustomMarker(eventId);
         return;
     }
     WriteCommand(kGfxCmd_InsertCustomMarker);
@@ -273,7 +288,8 @@ void GfxDeviceClient::InsertCustomMarkerCallback(void (*callback)(int eventId), 
         return;
     if (!m_Serialize)
     {
-        m_RealDevice->InsertCustomMarkerCallback(callback, eventId);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->InsertCustomMarkerCallback(callback, eventId);
         return;
     }
     WriteCommand(kGfxCmd_InsertCustomMarkerCallback);
@@ -288,7 +304,8 @@ void GfxDeviceClient::InsertCustomMarkerCallbackAndData(void (*callback)(int eve
         return;
     if (!m_Serialize)
     {
-        m_RealDevice->InsertCustomMarkerCallbackAndData(callback, eventId, data, 0);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->InsertCustomMarkerCallbackAndData(callback, eventId, data, 0);
         return;
     }
     const uint32_t copied = size > 0 ? static_cast<uint32_t>(size) : 0;
@@ -308,7 +325,8 @@ void GfxDeviceClient::SetStereoTarget(int eye)
     m_StereoActiveEye = eye;
     if (!m_Serialize)
     {
-        m_RealDevice->SetStereoTarget(eye);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetStereoTarget(eye);
         return;
     }
     WriteCommand(kGfxCmd_SetStereoTarget);
@@ -322,7 +340,8 @@ void GfxDeviceClient::SetSinglePassStereo(SinglePassStereo mode)
     m_SinglePassStereo = mode;
     if (!m_Serialize)
     {
-        m_RealDevice->SetSinglePassStereo(mode);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetSinglePassStereo(mode);
         return;
     }
     WriteCommand(kGfxCmd_SetSinglePassStereo);
@@ -332,7 +351,7 @@ void GfxDeviceClient::SetSinglePassStereo(SinglePassStereo mode)
 bool GfxDeviceClient::SendVRDeviceEvent(uint32_t event, uint32_t value)
 {
     if (!m_Serialize)
-        return m_RealDevice->SendVRDeviceEvent(event, value);
+        return m_RealDevice != nullptr && m_RealDevice->SendVRDeviceEvent(event, value);
     WriteCommand(kGfxCmd_SendVRDeviceEvent);
     WriteItem(event);
     WriteItem(value);
@@ -343,7 +362,8 @@ void GfxDeviceClient::SetDisplayTarget(int displayIndex)
 {
     if (!m_Serialize)
     {
-        m_RealDevice->SetDisplayTarget(displayIndex);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetDisplayTarget(displayIndex);
         return;
     }
     WriteCommand(kGfxCmd_SetDisplayTarget);
@@ -360,7 +380,8 @@ void GfxDeviceClient::BeginProfileEvent(ProfilerInformation* marker)
 {
     if (!m_Serialize)
     {
-        m_RealDevice->BeginProfileEvent(marker);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->BeginProfileEvent(marker);
         return;
     }
     WriteCommand(kGfxCmd_BeginProfileEvent);
@@ -371,7 +392,8 @@ void GfxDeviceClient::EndProfileEvent(ProfilerInformation* marker)
 {
     if (!m_Serialize)
     {
-        m_RealDevice->EndProfileEvent(marker);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->EndProfileEvent(marker);
         return;
     }
     WriteCommand(kGfxCmd_EndProfileEvent);
@@ -382,7 +404,8 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
     if (!m_Serialize)
     {
-        m_RealDevice->SetTextureName(texture, name);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetTextureName(texture, name);
         return;
     }
     m_CurrentContext->notReusable = true;
@@ -395,7 +418,8 @@ void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
 {
     if (!m_Serialize)
     {
-        m_RealDevice->SetGpuProgramName(program, name);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetGpuProgramName(program, name);
         return;
     }
     m_CurrentContext->notReusable = true;
@@ -468,7 +492,8 @@ void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle progra
         return;
     if (!m_Serialize)
     {
-        m_RealDevice->ResolveComputeProgramResources(box->device, kernel, constantBuffers, uniforms, preResolved);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->ResolveComputeProgramResources(box->device, kernel, constantBuffers, uniforms, preResolved);
         return;
     }
     WriteCommand(kGfxCmd_ResolveComputeProgramResources);
@@ -496,7 +521,8 @@ void GfxDeviceClient::CreateComputeConstantBuffers(unsigned count, const uint32_
     if (!m_Serialize)
     {
         ConstantBufferHandle device[kMaxComputeConstantBuffers];
-        m_RealDevice->CreateComputeConstantBuffers(count, sizes, device);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->CreateComputeConstantBuffers(count, sizes, device);
         for (unsigned i = 0; i < count; ++i)
             ConstantBufferNode(outBuffers[i])->device = device[i];
         return;
@@ -521,7 +547,8 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(unsigned count, ConstantBuff
             if (node != nullptr)
                 KAVEX_DELETE(node, kMemGfxThread);
         }
-        m_RealDevice->DestroyComputeConstantBuffers(count, device);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DestroyComputeConstantBuffers(count, device);
     }
     else
     {
@@ -548,8 +575,9 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ConstantBuffe
             ClientConstantBuffer* node = ConstantBufferNode(buffers[i]);
             device[i] = node != nullptr ? node->device : ConstantBufferHandle();
         }
-        m_RealDevice->UpdateComputeConstantBuffers(count, device, dirtyMask, dataSize, data, sizes, offsets,
-                                                   bindPoints);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->UpdateComputeConstantBuffers(count, device, dirtyMask, dataSize, data, sizes, offsets,
+                                                       bindPoints);
         return;
     }
     WriteCommand(kGfxCmd_UpdateComputeConstantBuffers);
@@ -575,10 +603,11 @@ void GfxDeviceClient::UpdateComputeResources(
 {
     if (!m_Serialize)
     {
-        m_RealDevice->UpdateComputeResources(textureCount, textures, textureDims, textureBindPoints, samplerCount,
-                                             samplers, inBufferCount, inBuffers, inBufferBindPoints, inBufferCounters,
-                                             outputCount, outBuffers, outTextures, outTextureDims, outBindPoints,
-                                             outBufferCounters);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->UpdateComputeResources(textureCount, textures, textureDims, textureBindPoints, samplerCount,
+                                                 samplers, inBufferCount, inBuffers, inBufferBindPoints, inBufferCounters,
+                                                 outputCount, outBuffers, outTextures, outTextureDims, outBindPoints,
+                                                 outBufferCounters);
         return;
     }
     WriteCommand(kGfxCmd_UpdateComputeResources);
@@ -614,7 +643,8 @@ void GfxDeviceClient::ProfileControl(GfxProfileControl control, uint32_t param)
 {
     if (!m_Serialize)
     {
-        m_RealDevice->ProfileControl(control, param);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->ProfileControl(control, param);
         return;
     }
     WriteCommand(kGfxCmd_ProfileControl);
@@ -627,7 +657,8 @@ void GfxDeviceClient::AsyncResourceUpload(int timeSliceMs, int bufferSize, Textu
 {
     if (!m_Serialize)
     {
-        m_RealDevice->AsyncResourceUpload(timeSliceMs, bufferSize, texture);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->AsyncResourceUpload(timeSliceMs, bufferSize, texture);
         return;
     }
     WriteCommand(kGfxCmd_AsyncResourceUpload);
@@ -641,7 +672,8 @@ void GfxDeviceClient::SyncAsyncResourceUpload(TextureID texture, AsyncFence fenc
 {
     if (!m_Serialize)
     {
-        m_RealDevice->SyncAsyncResourceUpload(texture, fence, bufferSize);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SyncAsyncResourceUpload(texture, fence, bufferSize);
         return;
     }
     WriteCommand(kGfxCmd_SyncAsyncResourceUpload);
@@ -658,7 +690,8 @@ void GfxDeviceClient::InsertCustomBlitCallbackAndData(void (*callback)(int event
         return;
     if (!m_Serialize)
     {
-        m_RealDevice->InsertCustomBlitCallbackAndData(callback, params);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->InsertCustomBlitCallbackAndData(callback, params);
         return;
     }
     WriteCommand(kGfxCmd_InsertCustomBlitCallbackAndData);
@@ -707,7 +740,8 @@ void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const cha
 {
     if (!m_Serialize)
     {
-        m_RealDevice->SetRenderSurfaceName(DeviceSurfaceOf(surface), name);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetRenderSurfaceName(DeviceSurfaceOf(surface), name);
         return;
     }
     m_CurrentContext->notReusable = true;
@@ -719,7 +753,10 @@ void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const cha
 void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     if (!m_Serialize)
-        m_RealDevice->SetBackBufferColorDepthSurface(DeviceSurfaceOf(color), DeviceSurfaceOf(depth));
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetBackBufferColorDepthSurface(DeviceSurfaceOf(color), DeviceSurfaceOf(depth));
+    }
     else
     {
         WriteCommand(kGfxCmd_SetBackBufferColorDepthSurface);
@@ -738,8 +775,9 @@ void GfxDeviceClient::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuff
 {
     if (!m_Serialize)
     {
-        m_RealDevice->DrawIndexedNullGeometry(topology, ThreadedBuffer::GetRealBuffer(indexBuffer), indexCount,
-                                              instanceCount, baseVertex);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DrawIndexedNullGeometry(topology, ThreadedBuffer::GetRealBuffer(indexBuffer), indexCount,
+                                                  instanceCount, baseVertex);
         return;
     }
     WriteCommand(kGfxCmd_DrawIndexedNullGeometry);
@@ -755,8 +793,9 @@ void GfxDeviceClient::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology,
 {
     if (!m_Serialize)
     {
-        m_RealDevice->DrawIndexedNullGeometryIndirect(topology, ThreadedBuffer::GetRealBuffer(indexBuffer), argsBuffer,
-                                                      argsOffset);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DrawIndexedNullGeometryIndirect(topology, ThreadedBuffer::GetRealBuffer(indexBuffer), argsBuffer,
+                                                          argsOffset);
         return;
     }
     WriteCommand(kGfxCmd_DrawIndexedNullGeometryIndirect);
@@ -770,7 +809,8 @@ void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
 {
     if (!m_Serialize)
     {
-        m_RealDevice->SetBufferName(ThreadedBuffer::GetRealBuffer(buffer), name);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetBufferName(ThreadedBuffer::GetRealBuffer(buffer), name);
         return;
     }
     m_CurrentContext->notReusable = true;

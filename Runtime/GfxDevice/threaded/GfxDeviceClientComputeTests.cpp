@@ -628,4 +628,15 @@ UNIT_TEST_SUITE(GfxDeviceClientCompute)
         CHECK(expected == device->calls);
         CHECK(std::vector<GfxBuffer*>(3, &real) == device->indexBuffers);
     }
+
+    // A client made without a worker has no real device: every call is
+    // dropped instead of reaching through a null device.
+    TEST(ClientWithoutAWorker_DropsEveryCall)
+    {
+        GfxDeviceClient* client = KAVEX_NEW(GfxDeviceClient, kMemGfxDevice)(
+            kMemGfxDevice, false, kGfxCreateDeviceNoWorker, 0x8000);
+        for (const ComputeCall& entry : MakeComputeCallTable())
+            entry.call(*client);
+        KAVEX_DELETE(client, kMemGfxDevice);
+    }
 }
