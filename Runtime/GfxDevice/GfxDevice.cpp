@@ -76,7 +76,12 @@ void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
     if (surface == nullptr)
         return;
     if (surface != m_BackBufferColor && surface != m_BackBufferDepth && !surface->backBuffer)
-        KAVEX_DELETE(surface, kMemGfxDevice);
+    {
+        // The frame's asynchronous jobs may still draw into it.
+        EndAsyncJobFrame();
+        DestroyRenderSurfacePlatform(surface);
+        DeallocRenderSurface(surface);
+    }
     surface = nullptr;
 }
 

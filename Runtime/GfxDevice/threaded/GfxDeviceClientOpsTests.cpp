@@ -1,7 +1,10 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <initializer_list>
+#include <set>
 #include <map>
 #include <vector>
 
@@ -13,9 +16,12 @@
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
+#include "Runtime/Graphics/ImageReference.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -84,7 +90,7 @@ public:
         backDepth.backBuffer = true;
         backDepth.width = 640;
         backDepth.height = 480;
-        SetBackBufferColorDepthSurface(&backColor, &backDepth);
+        GfxDeviceNull::SetBackBufferColorDepthSurface(&backColor, &backDepth);
         names[&backColor] = "backColor";
         names[&backDepth] = "backDepth";
         names[nullptr] = "-";
@@ -255,16 +261,6 @@ public:
         Log(Format("AllocRenderSurface %s %d", Add(surface, "s").c_str(), color));
         return surface;
     }
-    // As a device with objects of its own destroys a surface.
-    void DestroyRenderSurface(RenderSurfaceBase*& surface) override
-    {
-        if (surface != nullptr && !surface->backBuffer)
-        {
-            DestroyRenderSurfacePlatform(surface);
-            DeallocRenderSurface(surface);
-        }
-        surface = nullptr;
-    }
     void DeallocRenderSurface(RenderSurfaceBase* surface) override
     {
         Log("DeallocRenderSurface " + Name(surface));
@@ -326,6 +322,16 @@ public:
     void SwitchDepthRenderSurfaceOutOfFastMemoryPlatform(RenderSurfaceBase* s, bool copy) override
     {
         Log(Format("SwitchDepthOutOfFastMemory %s %d", Name(s).c_str(), copy));
+    }
+    void SwitchColorRenderSurfaceOutOfFastMemoryPlatform(RenderSurfaceBase* s, bool copy) override
+    {
+        Log(Format("SwitchColorOutOfFastMemory %s %d", Name(s).c_str(), copy));
+    }
+    void SwitchDepthRenderSurfaceIntoFastMemoryPlatform(RenderSurfaceBase* s, bool sampleable, SurfaceUsage usage,
+                                                        uint32_t flags, bool copy, float residency) override
+    {
+        Log(Format("SwitchDepthIntoFastMemory %s %d %d %u %d %g", Name(s).c_str(), sampleable, usage, flags, copy,
+                   residency));
     }
     void GenerateRenderSurfaceMips(RenderSurfaceBase* s) override { Log("GenerateMips " + Name(s)); }
 
@@ -407,6 +413,255 @@ public:
                         DataText(data, static_cast<size_t>(dataSize)));
     }
 
+    // Render state and transforms.
+    void InvalidateState() override { Log("InvalidateState"); }
+    void SetMaxBufferedFrames(int frames) override { Log(Format("SetMaxBufferedFrames %d", frames)); }
+    void SetUserBackfaceMode(bool enable) override { Log(Format("SetUserBackfaceMode %d", enable)); }
+    void SetForceCullMode(int cullMode) override { Log(Format("SetForceCullMode %d", cullMode)); }
+    void SetInvertProjectionMatrix(bool invert) override { Log(Format("SetInvertProjectionMatrix %d", invert)); }
+    void SetSRGBWrite(bool enable) override { Log(Format("SetSRGBWrite %d", enable)); }
+    void SetWorldMatrix(const Matrix4x4f& m) override { Log("SetWorldMatrix " + DataText(&m, sizeof(m))); }
+    void SetViewMatrix(const Matrix4x4f& m) override { Log("SetViewMatrix " + DataText(&m, sizeof(m))); }
+    void SetProjectionMatrix(const Matrix4x4f& m) override { Log("SetProjectionMatrix " + DataText(&m, sizeof(m))); }
+    void UpdateViewProjectionMatrix() override { Log("UpdateViewProjectionMatrix"); }
+    void SetBackfaceMode(bool backface) override { Log(Format("SetBackfaceMode %d", backface)); }
+    void SetViewport(const RectInt& r) override { Log(Format("SetViewport %d %d %d %d", r.x, r.y, r.width, r.height)); }
+    void SetScissorRect(const RectInt& r) override
+    {
+        Log(Format("SetScissorRect %d %d %d %d", r.x, r.y, r.width, r.height));
+    }
+    void DisableScissor() override { Log("DisableScissor"); }
+    void SetWireframe(bool wireframe) override { Log(Format("SetWireframe %d", wireframe)); }
+    void SetGlobalDepthBias(float bias, float slopeBias) override
+    {
+        Log(Format("SetGlobalDepthBias %g %g", bias, slopeBias));
+    }
+    // State objects of its own, one per description as real devices keep
+    // them, named "B1", "D1", "S1", "R1".
+    template <class Device, class Desc>
+    const Device* MakeState(std::deque<Device>& states, const Desc& desc, const char* kind, const char* prefix)
+    {
+        for (const Device& own : states)
+            if (memcmp(&own.sourceState, &desc, sizeof(desc)) == 0)
+                return &own;
+        states.push_back(Device{desc});
+        Log(Format("Create%sState %s ", kind, Add(&states.back(), prefix).c_str()) + DataText(&desc, sizeof(desc)));
+        return &states.back();
+    }
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& s) override
+    {
+        return MakeState(blendStates, s, "Blend", "B");
+    }
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& s) override
+    {
+        return MakeState(depthStates, s, "Depth", "D");
+    }
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& s) override
+    {
+        return MakeState(stencilStates, s, "Stencil", "S");
+    }
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& s) override
+    {
+        return MakeState(rasterStates, s, "Raster", "R");
+    }
+    void SetBlendState(const DeviceBlendState* s) override { Log("SetBlendState " + Name(s)); }
+    void SetDepthState(const DeviceDepthState* s) override { Log("SetDepthState " + Name(s)); }
+    void SetStencilState(const DeviceStencilState* s, int stencilRef) override
+    {
+        Log(Format("SetStencilState %s %d", Name(s).c_str(), stencilRef));
+    }
+    void SetRasterState(const DeviceRasterState* s) override { Log("SetRasterState " + Name(s)); }
+
+    // Shader properties, by their serialized bytes.
+    static core::string SheetText(const ShaderPropertySheet& sheet)
+    {
+        std::vector<uint8_t> bytes(sheet.GetSerializeSize());
+        sheet.SerializeTo(bytes.data());
+        return DataText(bytes.data(), bytes.size());
+    }
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& p) override
+    {
+        Log("SetShaderPropertiesCopied " + SheetText(p));
+    }
+    void SetShaderPropertiesShared(const ShaderPropertySheet& p) override
+    {
+        Log("SetShaderPropertiesShared " + SheetText(p));
+    }
+
+    // Frames, readback, contexts and statistics.
+    void BeginFrame() override { Log("BeginFrame"); }
+    void EndFrame() override { Log("EndFrame"); }
+    void PresentFrame(int pass) override { Log(Format("PresentFrame %d", pass)); }
+    void Flush() override { Log("Flush"); }
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override
+    {
+        Log(Format("CaptureScreenshot %d %d %dx%d", x, y, width, height));
+        memset(rgba, 0x5A, static_cast<size_t>(width) * height * 4);
+        return true;
+    }
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override
+    {
+        Log(Format("ReadbackImage %dx%d %d %d %dx%d %d %d", image.GetWidth(), image.GetHeight(), left, bottom, width,
+                   height, destX, destY));
+        return false;
+    }
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override
+    {
+        Log(Format("GrabIntoRenderTexture %s %s %d %d %dx%d", Name(color).c_str(), Name(depth).c_str(), x, y, width,
+                   height));
+    }
+    void SetActiveContext(void* context) override { Log(Format("SetActiveContext %p", context)); }
+    void ResetFrameStats() override { Log("ResetFrameStats"); }
+    void BeginFrameStats() override { Log("BeginFrameStats"); }
+    void EndFrameStats() override { Log("EndFrameStats"); }
+    void SaveDrawStats() override { Log("SaveDrawStats"); }
+    void RestoreDrawStats() override { Log("RestoreDrawStats"); }
+    void RegisterNativeTexture(TextureID texture, intptr_t native, TextureDimension dimension) override
+    {
+        Log(Format("RegisterNativeTexture %u %lx %d", texture.m_ID, static_cast<long>(native), dimension));
+    }
+    void UnregisterNativeTexture(TextureID texture) override { Log(Format("UnregisterNativeTexture %u", texture.m_ID)); }
+    void PerformTestWithData(const void* data, size_t size) override { Log("PerformTestWithData " + DataText(data, size)); }
+    void SwapDynamicVBOBuffers(uint32_t frame) override { Log(Format("SwapDynamicVBOBuffers %u", frame)); }
+    void BeginTimerQueries() override { Log("BeginTimerQueries"); }
+    void EndTimerQueries() override { Log("EndTimerQueries"); }
+    // Logged only once the recorder is set up: the constructor sets its own.
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override
+    {
+        Log("SetBackBufferColorDepthSurface " + Name(color) + " " + Name(depth));
+        GfxDeviceNull::SetBackBufferColorDepthSurface(color, depth);
+    }
+
+    // Compute, markers, stereo and names.
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override
+    {
+        Log(Format("SetComputeBufferData %u %zu ", buffer.m_ID, offset) + DataText(data, size));
+    }
+    void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset) override
+    {
+        memset(dest, 0x3C, size);
+        Log(Format("GetComputeBufferData %u %zu %zu", buffer.m_ID, size, offset));
+    }
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override
+    {
+        Log(Format("SetComputeBufferCounterValue %u %u", buffer.m_ID, value));
+    }
+    void CopyComputeBufferCount(ComputeBufferID src, ComputeBufferID dst, uint32_t dstOffset) override
+    {
+        Log(Format("CopyComputeBufferCount %u %u %u", src.m_ID, dst.m_ID, dstOffset));
+    }
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override
+    {
+        Log(Format("SetRandomWriteTargetTexture %d %u", index, texture.m_ID));
+    }
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override
+    {
+        Log(Format("SetRandomWriteTargetBuffer %d %u", index, buffer.m_ID));
+    }
+    void ClearRandomWriteTargets() override { Log("ClearRandomWriteTargets"); }
+    // Programs are the numbers 100, 101, ...
+    int nextComputeProgram = 100;
+    static int ProgramNumber(ComputeProgramHandle program)
+    {
+        return static_cast<int>(reinterpret_cast<intptr_t>(program.object));
+    }
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override
+    {
+        ComputeProgramHandle handle;
+        handle.object = reinterpret_cast<void*>(intptr_t(nextComputeProgram++));
+        Log(Format("CreateComputeProgram %d ", ProgramNumber(handle)) + DataText(code, codeSize));
+        return handle;
+    }
+    void DestroyComputeProgram(ComputeProgramHandle& program) override
+    {
+        Log(Format("DestroyComputeProgram %d", ProgramNumber(program)));
+        program.object = nullptr;
+    }
+    void SetComputeProgram(ComputeProgramHandle program) override
+    {
+        Log(Format("SetComputeProgram %d", ProgramNumber(program)));
+    }
+    void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override
+    {
+        Log(Format("DispatchComputeProgram %d %u %u %u", ProgramNumber(program), x, y, z));
+    }
+    void DispatchComputeProgram(ComputeProgramHandle program, ComputeBufferID args, uint32_t offset) override
+    {
+        Log(Format("DispatchComputeProgramIndirect %d %u %u", ProgramNumber(program), args.m_ID, offset));
+    }
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override
+    {
+        Log(Format("DrawNullGeometry %d %d %d", topology, vertexCount, instanceCount));
+    }
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args, uint32_t offset) override
+    {
+        Log(Format("DrawNullGeometryIndirect %d %u %u", topology, args.m_ID, offset));
+    }
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
+                                 int baseVertex) override
+    {
+        Log(Format("DrawIndexedNullGeometry %d %s %d %d %d", topology, Name(indexBuffer).c_str(), indexCount,
+                   instanceCount, baseVertex));
+    }
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+                                         uint32_t offset) override
+    {
+        Log(Format("DrawIndexedNullGeometryIndirect %d %s %u %u", topology, Name(indexBuffer).c_str(), args.m_ID,
+                   offset));
+    }
+    void InsertCustomMarker(int eventId) override { Log(Format("InsertCustomMarker %d", eventId)); }
+    void InsertCustomMarkerCallback(void (*callback)(int), int eventId) override
+    {
+        Log(Format("InsertCustomMarkerCallback %d", eventId));
+        callback(eventId);
+    }
+    void BeginProfileEvent(ProfilerInformation* marker) override
+    {
+        Log(core::string("BeginProfileEvent ") + marker->GetName());
+    }
+    void EndProfileEvent(ProfilerInformation* marker) override
+    {
+        Log(core::string("EndProfileEvent ") + marker->GetName());
+    }
+    void ProfileControl(GfxProfileControl control, uint32_t param) override
+    {
+        Log(Format("ProfileControl %d %u", control, param));
+    }
+    void SetStereoTarget(int eye) override { Log(Format("SetStereoTarget %d", eye)); }
+    void SetSinglePassStereo(SinglePassStereo mode) override { Log(Format("SetSinglePassStereo %d", mode)); }
+    bool SendVRDeviceEvent(uint32_t event, uint32_t value) override
+    {
+        Log(Format("SendVRDeviceEvent %u %u", event, value));
+        return true;
+    }
+    void SetDisplayTarget(int displayIndex) override { Log(Format("SetDisplayTarget %d", displayIndex)); }
+    void SetTextureName(TextureID texture, const char* name) override
+    {
+        Log(Format("SetTextureName %u %s", texture.m_ID, name));
+    }
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override
+    {
+        Log(Format("SetRenderSurfaceName %s %s", Name(surface).c_str(), name));
+    }
+    void SetBufferName(GfxBuffer* buffer, const char* name) override
+    {
+        Log(Format("SetBufferName %s %s", Name(buffer).c_str(), name));
+    }
+    void SetGpuProgramName(GpuProgram* program, const char* name) override
+    {
+        Log(Format("SetGpuProgramName %p %s", static_cast<void*>(program), name));
+    }
+    void AsyncResourceUpload(int timeSliceMs, int bufferSize, TextureID texture) override
+    {
+        Log(Format("AsyncResourceUpload %d %d %u", timeSliceMs, bufferSize, texture.m_ID));
+    }
+    void SyncAsyncResourceUpload(TextureID texture, AsyncFence fence, int bufferSize) override
+    {
+        Log(Format("SyncAsyncResourceUpload %u %d ", texture.m_ID, bufferSize) + DataText(&fence, sizeof(fence)));
+    }
+
     static const int32_t kFailingFormat = 99;
 
 private:
@@ -414,6 +669,10 @@ private:
     {
     };
     RecorderDeclaration declaration;
+    std::deque<DeviceBlendState> blendStates;
+    std::deque<DeviceDepthState> depthStates;
+    std::deque<DeviceStencilState> stencilStates;
+    std::deque<DeviceRasterState> rasterStates;
 };
 
 enum Mode
@@ -526,6 +785,98 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
     return bytes;
 }
 
+Matrix4x4f OpsMatrix(int seed)
+{
+    Matrix4x4f m;
+    for (int i = 0; i < 16; ++i)
+        m.m_Data[i] = static_cast<float>(seed * 16 + i) + 0.25f;
+    return m;
+}
+core::string MatrixText(const Matrix4x4f& m)
+{
+    return DataText(&m, sizeof(m));
+}
+
+// One description of each state kind, none of them the defaults.
+struct OpsStates
+{
+    GfxBlendState blend;
+    GfxDepthState depth;
+    GfxStencilState stencil;
+    GfxRasterState raster;
+    OpsStates()
+    {
+        blend.renderTargets[0].writeMask = 3;
+        blend.alphaToMask = true;
+        depth.depthWrite = false;
+        stencil.stencilEnable = true;
+        stencil.readMask = 0x0F;
+        raster.cullMode = 1;
+        raster.depthBias = 4;
+    }
+    core::string Text(int kind) const
+    {
+        switch (kind)
+        {
+            case 0: return DataText(&blend, sizeof(blend));
+            case 1: return DataText(&depth, sizeof(depth));
+            case 2: return DataText(&stencil, sizeof(stencil));
+            default: return DataText(&raster, sizeof(raster));
+        }
+    }
+};
+
+// A sheet of two values, held by one reference of its caller.
+ShaderPropertySheet* MakeOpsSheet()
+{
+    ShaderPropertySheet* sheet = KAVEX_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+    Trexel::FastPropertyName scale, tint;
+    scale.Init("_OpsScale");
+    tint.Init("_OpsTint");
+    sheet->SetFloat(scale, 2.5f);
+    sheet->SetVector(tint, Vector4f(1, 2, 3, 4));
+    return sheet;
+}
+core::string OpsSheetText()
+{
+    ShaderPropertySheet* sheet = MakeOpsSheet();
+    const core::string text = GfxDeviceRecorder::SheetText(*sheet);
+    sheet->Release();
+    return text;
+}
+
+core::string OpsFilledText(size_t size, uint8_t value)
+{
+    std::vector<uint8_t> bytes(size, value);
+    return DataText(bytes.data(), size);
+}
+core::string OpsFenceText()
+{
+    const uint32_t words[2] = {7, 8};
+    return DataText(words, sizeof(words));
+}
+
+void OpsMarkerCallback(int eventId)
+{
+    (void)eventId;
+}
+ProfilerInformation gOpsMarker("GfxOps.Marker", kProfilerRender);
+
+// What a device receives when a surface it made is destroyed: the frame's
+// asynchronous jobs are waited for first.
+std::vector<core::string> SurfaceDestroyed(const char* name)
+{
+    return {"BeginProfileEvent WaitForRenderJobs", "EndProfileEvent WaitForRenderJobs",
+            core::string("DestroyRenderSurfacePlatform ") + name, core::string("DeallocRenderSurface ") + name};
+}
+std::vector<core::string> Lines(std::initializer_list<std::vector<core::string>> parts)
+{
+    std::vector<core::string> lines;
+    for (const std::vector<core::string>& part : parts)
+        lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
 // One device call of the table and what the real device must receive.
 struct OpsCall
 {
@@ -601,13 +952,14 @@ std::vector<OpsCall> MakeOpsCallTable()
         {"UploadTextureCubeArray sends face size times cubes times 6",
          [](GfxDevice& d) { d.UploadTextureCubeArray(TextureID(26), small.data(), 8, 1, 2, 4, 1, 0); },
          {"UploadTextureCubeArray 26 8 1 2 4 1 0 " + smallText}},
-        {"UploadSparseTextureTile without data",
+        {"Sparse textures: created, a tile uploaded without and with data",
          [](GfxDevice& d)
          {
+             d.CreateSparseTexture(TextureID(27), 256, 128, 4, 2);
              d.UploadSparseTextureTile(TextureID(27), 1, 2, 0, nullptr, 64, 16);
              d.UploadSparseTextureTile(TextureID(27), 3, 4, 1, small.data(), 8, 16);
          },
-         {"UploadSparseTextureTile 27 1,2 0 16 null", "UploadSparseTextureTile 27 3,4 1 16 " + small8}},
+         {"CreateSparseTexture 27 256x128 4 2", "UploadSparseTextureTile 27 1,2 0 16 null", "UploadSparseTextureTile 27 3,4 1 16 " + small8}},
         {"CopyTexture in its three forms, DeleteTexture",
          [](GfxDevice& d)
          {
@@ -726,14 +1078,13 @@ std::vector<OpsCall> MakeOpsCallTable()
              d.DestroyRenderSurface(depth);
              d.DestroyRenderSurface(color);
          },
-         {"AllocRenderSurface s1 1", "CreateColorRenderSurfacePlatform s1 50 128x64 1 7", "AllocRenderSurface s2 0",
+         Lines({{"AllocRenderSurface s1 1", "CreateColorRenderSurfacePlatform s1 50 128x64 1 7", "AllocRenderSurface s2 0",
           "CreateDepthRenderSurfacePlatform s2 50 128x64 2", "AllocRenderSurface s3 1",
           "AliasRenderSurfacePlatform s3 51 50", "SetRenderTargets 2 s1 s3 s2 1 -1", "Clear 3 0.25 0.5 0.75 1 1 3",
           "RenderTargetBarrier", "ResolveColorSurface s1 s3", "ResolveDepthIntoTexture - s2",
           "SetSurfaceFlags s1 8192", "GenerateMips s1", "DiscardContents s3",
-          "SetRenderTargets 1 backColor backDepth 0 -1", "DestroyRenderSurfacePlatform s3",
-          "DeallocRenderSurface s3", "DestroyRenderSurfacePlatform s2", "DeallocRenderSurface s2",
-          "DestroyRenderSurfacePlatform s1", "DeallocRenderSurface s1"}},
+          "SetRenderTargets 1 backColor backDepth 0 -1"},
+         SurfaceDestroyed("s3"), SurfaceDestroyed("s2"), SurfaceDestroyed("s1")})},
         {"Fast-memory switches",
          [](GfxDevice& d)
          {
@@ -745,22 +1096,344 @@ std::vector<OpsCall> MakeOpsCallTable()
                      (device.*(&Access::SwitchColorRenderSurfaceIntoFastMemoryPlatform))(s, kSurfaceUsageRenderTarget,
                                                                                         3, true, 0.5f);
                      (device.*(&Access::SwitchDepthRenderSurfaceOutOfFastMemoryPlatform))(s, true);
+                     (device.*(&Access::SwitchColorRenderSurfaceOutOfFastMemoryPlatform))(s, false);
+                     (device.*(&Access::SwitchDepthRenderSurfaceIntoFastMemoryPlatform))(
+                         s, true, kSurfaceUsageRenderTarget, 5, false, 0.25f);
                  }
              };
              Access::Switch(d, color);
              d.DestroyRenderSurface(color);
          },
-         {"AllocRenderSurface s1 1", "CreateColorRenderSurfacePlatform s1 52 8x8 1 7",
+         Lines({{"AllocRenderSurface s1 1", "CreateColorRenderSurfacePlatform s1 52 8x8 1 7",
           "SwitchColorIntoFastMemory s1 1 3 1 0.5", "SwitchDepthOutOfFastMemory s1 1",
-          "DestroyRenderSurfacePlatform s1", "DeallocRenderSurface s1"}},
+          "SwitchColorOutOfFastMemory s1 0", "SwitchDepthIntoFastMemory s1 1 1 5 0 0.25"},
+                SurfaceDestroyed("s1")})},
+        {"Render state: modes, matrices, viewport, scissor, depth bias and wireframe",
+         [](GfxDevice& d)
+         {
+             d.InvalidateState();
+             d.SetMaxBufferedFrames(3);
+             d.SetUserBackfaceMode(true);
+             d.SetForceCullMode(2);
+             d.SetInvertProjectionMatrix(true);
+             d.SetSRGBWrite(true);
+             d.SetWorldMatrix(OpsMatrix(1));
+             d.SetViewMatrix(OpsMatrix(2));
+             d.SetProjectionMatrix(OpsMatrix(3));
+             d.UpdateViewProjectionMatrix();
+             d.SetBackfaceMode(true);
+             d.SetViewport(RectInt(1, 2, 300, 200));
+             d.SetScissorRect(RectInt(4, 5, 60, 70));
+             d.DisableScissor();
+             d.SetGlobalDepthBias(1.5f, -2.0f);
+             d.SetWireframe(true);
+         },
+         {"InvalidateState", "SetMaxBufferedFrames 3", "SetUserBackfaceMode 1", "SetForceCullMode 2",
+          "SetInvertProjectionMatrix 1", "SetSRGBWrite 1", "SetWorldMatrix " + MatrixText(OpsMatrix(1)),
+          "SetViewMatrix " + MatrixText(OpsMatrix(2)), "SetProjectionMatrix " + MatrixText(OpsMatrix(3)),
+          "UpdateViewProjectionMatrix", "SetBackfaceMode 1", "SetViewport 1 2 300 200", "SetScissorRect 4 5 60 70",
+          "DisableScissor", "SetGlobalDepthBias 1.5 -2", "SetWireframe 1"}},
+        {"State objects: made once per description, set as the device's own",
+         [](GfxDevice& d)
+         {
+             const OpsStates states;
+             const DeviceBlendState* blend = d.CreateBlendState(states.blend);
+             d.CreateBlendState(states.blend);
+             const DeviceDepthState* depth = d.CreateDepthState(states.depth);
+             const DeviceStencilState* stencil = d.CreateStencilState(states.stencil);
+             const DeviceRasterState* raster = d.CreateRasterState(states.raster);
+             d.SetBlendState(blend);
+             d.SetDepthState(depth);
+             d.SetStencilState(stencil, 7);
+             d.SetRasterState(raster);
+         },
+         {"CreateBlendState B1 " + OpsStates().Text(0), "CreateDepthState D1 " + OpsStates().Text(1),
+          "CreateStencilState S1 " + OpsStates().Text(2), "CreateRasterState R1 " + OpsStates().Text(3),
+          "SetBlendState B1", "SetDepthState D1", "SetStencilState S1 7", "SetRasterState R1"}},
+        {"Shader properties copied and shared; programs destroyed",
+         [](GfxDevice& d)
+         {
+             ShaderPropertySheet* sheet = MakeOpsSheet();
+             d.SetShaderPropertiesCopied(*sheet);
+             d.SetShaderPropertiesShared(*sheet);
+             sheet->Release(); // the caller's reference; the device may still hold one
+             d.DestroySubProgram(reinterpret_cast<Trexel::SubProgram*>(uintptr_t(0x20)));
+             d.DestroyGpuProgram(reinterpret_cast<const GpuProgram*>(uintptr_t(0x30)));
+         },
+         {"SetShaderPropertiesCopied " + OpsSheetText(), "SetShaderPropertiesShared " + OpsSheetText(),
+          "DestroySubProgram 0x20", "DestroyGpuProgram other"}},
+        {"Frames: begun, ended, presented and flushed; a CPU fence passes",
+         [](GfxDevice& d)
+         {
+             d.BeginFrame();
+             d.EndFrame();
+             d.PresentFrame(0);
+             d.Flush();
+             d.WaitOnCPUFence(d.InsertCPUFence());
+             d.FinishRendering();
+             // Waits for the present before it.
+             d.BeginFrame();
+             d.EndFrame();
+         },
+         {"BeginFrame", "EndFrame", "PresentFrame 0", "Flush", "BeginFrame", "EndFrame"}},
+        {"Readback: the render thread's pixels and answers come back; grabs see real surfaces",
+         [](GfxDevice& d)
+         {
+             uint8_t pixels[2 * 3 * 4] = {};
+             const bool captured = d.CaptureScreenshot(1, 2, 2, 3, pixels);
+             // What came back, sent on to the device to be seen.
+             d.PerformTestWithData(pixels, sizeof(pixels));
+             d.SetWireframe(captured);
+             uint8_t imageBytes[4 * 4 * 4] = {};
+             ImageReference image(4, 4, 16, 4, imageBytes);
+             d.SetWireframe(d.ReadbackImage(image, 1, 2, 3, 4, 0, 1));
+             RenderSurfaceBase* color = d.CreateRenderColorSurface(TextureID(53), 8, 8, 1, 1, kTexDim2D, 7, 0);
+             d.GrabIntoRenderTexture(color, nullptr, 1, 2, 3, 4);
+             d.DestroyRenderSurface(color);
+         },
+         Lines({{"CaptureScreenshot 1 2 2x3", "PerformTestWithData " + OpsFilledText(24, 0x5A), "SetWireframe 1",
+          "ReadbackImage 4x4 1 2 3x4 0 1", "SetWireframe 0", "AllocRenderSurface s1 1",
+          "CreateColorRenderSurfacePlatform s1 53 8x8 1 7", "GrabIntoRenderTexture s1 - 1 2 3x4"},
+                SurfaceDestroyed("s1")})},
+        {"Contexts, back buffers, native textures and test data",
+         [](GfxDevice& d)
+         {
+             d.SetActiveContext(reinterpret_cast<void*>(uintptr_t(0x40)));
+             d.SetBackBufferColorDepthSurface(d.GetBackBufferColorSurface(), d.GetBackBufferDepthSurface());
+             GfxRenderTargetSetup back;
+             back.color[0] = d.GetBackBufferColorSurface();
+             back.depth = d.GetBackBufferDepthSurface();
+             back.colorCount = 1;
+             d.SetRenderTargets(back);
+             d.RegisterNativeTexture(TextureID(5), 0x1234, kTexDim3D);
+             d.UnregisterNativeTexture(TextureID(5));
+             d.PerformTestWithData(small.data(), 12);
+         },
+         {"SetActiveContext 0x40", "SetBackBufferColorDepthSurface backColor backDepth",
+          "SetRenderTargets 1 backColor backDepth 0 -1", Format("RegisterNativeTexture 5 1234 %d", kTexDim3D),
+          "UnregisterNativeTexture 5", "PerformTestWithData " + small12}},
+        {"Statistics: reset, begun, ended, saved, restored and synchronized",
+         [](GfxDevice& d)
+         {
+             d.ResetFrameStats();
+             d.BeginFrameStats();
+             d.EndFrameStats();
+             d.SaveDrawStats();
+             d.RestoreDrawStats();
+             // Reads the device's figures; no call of its own reaches it.
+             d.SynchronizeStats();
+         },
+         {"ResetFrameStats", "BeginFrameStats", "EndFrameStats", "SaveDrawStats", "RestoreDrawStats"}},
+        {"Thread ownership: the owner's calls reach the device at once, in order with the rest",
+         [](GfxDevice& d)
+         {
+             d.SetForceCullMode(1);
+             d.AcquireThreadOwnership();
+             d.SetWireframe(true);
+             d.ReleaseThreadOwnership();
+             d.SetWireframe(false);
+         },
+         {"SetForceCullMode 1", "SetWireframe 1", "SetWireframe 0"}},
+        {"Dynamic buffer swaps and timer-query frames",
+         [](GfxDevice& d)
+         {
+             d.SwapDynamicVBOBuffers(2);
+             d.BeginTimerQueries();
+             d.EndTimerQueries();
+         },
+         {"SwapDynamicVBOBuffers 2", "BeginTimerQueries", "EndTimerQueries"}},
+        {"Compute: buffer data both ways, counters, random-write targets, programs and dispatches",
+         [](GfxDevice& d)
+         {
+             d.SetComputeBufferData(ComputeBufferID(7), small.data(), 12, 16);
+             uint8_t read[8] = {};
+             d.GetComputeBufferData(ComputeBufferID(7), read, sizeof(read), 4);
+             d.PerformTestWithData(read, sizeof(read));
+             d.SetComputeBufferCounterValue(ComputeBufferID(7), 42);
+             d.CopyComputeBufferCount(ComputeBufferID(7), ComputeBufferID(8), 12);
+             d.SetRandomWriteTargetTexture(1, TextureID(33));
+             d.SetRandomWriteTargetBuffer(2, ComputeBufferID(9));
+             d.ClearRandomWriteTargets();
+             ComputeProgramHandle program = d.CreateComputeProgram(small.data(), 48);
+             d.SetComputeProgram(program);
+             d.DispatchComputeProgram(program, 1, 2, 3);
+             d.DispatchComputeProgram(program, ComputeBufferID(5), 8);
+             d.DestroyComputeProgram(program);
+         },
+         {"SetComputeBufferData 7 16 " + small12, "GetComputeBufferData 7 8 4",
+          "PerformTestWithData " + OpsFilledText(8, 0x3C), "SetComputeBufferCounterValue 7 42",
+          "CopyComputeBufferCount 7 8 12", "SetRandomWriteTargetTexture 1 33", "SetRandomWriteTargetBuffer 2 9",
+          "ClearRandomWriteTargets", "CreateComputeProgram 100 " + small48, "SetComputeProgram 100",
+          "DispatchComputeProgram 100 1 2 3", "DispatchComputeProgramIndirect 100 5 8", "DestroyComputeProgram 100"}},
+        {"Draws without vertex data see the real index buffer",
+         [](GfxDevice& d)
+         {
+             GfxBufferDesc desc;
+             desc.size = 24;
+             desc.target = kGfxBufferTargetIndex;
+             GfxBuffer* indices = d.CreateBuffer(desc, nullptr);
+             d.SetBufferName(indices, "Indices");
+             d.DrawNullGeometry(kPrimitiveLines, 36, 3);
+             d.DrawNullGeometryIndirect(kPrimitiveTriangles, ComputeBufferID(7), 20);
+             d.DrawIndexedNullGeometry(kPrimitiveTriangles, indices, 12, 2, 1);
+             d.DrawIndexedNullGeometryIndirect(kPrimitiveLines, indices, ComputeBufferID(8), 4);
+             d.DeleteBuffer(indices);
+         },
+         {"CreateBuffer b1 24 null", "SetBufferName b1 Indices", Format("DrawNullGeometry %d 36 3", kPrimitiveLines),
+          Format("DrawNullGeometryIndirect %d 7 20", kPrimitiveTriangles),
+          Format("DrawIndexedNullGeometry %d b1 12 2 1", kPrimitiveTriangles),
+          Format("DrawIndexedNullGeometryIndirect %d b1 8 4", kPrimitiveLines), "DeleteBuffer b1"}},
+        {"Markers, profiler events, stereo, display targets",
+         [](GfxDevice& d)
+         {
+             d.InsertCustomMarker(77);
+             d.InsertCustomMarkerCallback(&OpsMarkerCallback, 5);
+             d.BeginProfileEvent(&gOpsMarker);
+             d.EndProfileEvent(&gOpsMarker);
+             d.ProfileControl(GfxDevice::kGfxProfBeginFrame, 1);
+             d.SetStereoTarget(1);
+             d.SetSinglePassStereo(kSinglePassStereoSideBySide);
+             d.SendVRDeviceEvent(5u, 6u);
+             d.SetDisplayTarget(2);
+         },
+         {"InsertCustomMarker 77", "InsertCustomMarkerCallback 5", "BeginProfileEvent GfxOps.Marker", "EndProfileEvent GfxOps.Marker",
+          Format("ProfileControl %d 1", GfxDevice::kGfxProfBeginFrame), "SetStereoTarget 1",
+          Format("SetSinglePassStereo %d", kSinglePassStereoSideBySide), "SendVRDeviceEvent 5 6",
+          "SetDisplayTarget 2"}},
+        {"Resource names and asynchronous uploads",
+         [](GfxDevice& d)
+         {
+             RenderSurfaceBase* color = d.CreateRenderColorSurface(TextureID(54), 8, 8, 1, 1, kTexDim2D, 7, 0);
+             d.SetRenderSurfaceName(color, "Target");
+             d.SetTextureName(TextureID(12), "Albedo");
+             d.SetGpuProgramName(reinterpret_cast<GpuProgram*>(uintptr_t(0x10)), "Lit");
+             d.AsyncResourceUpload(2, 4096, TextureID(15));
+             AsyncFence fence;
+             const uint32_t words[2] = {7, 8};
+             memcpy(&fence, words, sizeof(fence));
+             d.SyncAsyncResourceUpload(TextureID(15), fence, 1024);
+             d.DestroyRenderSurface(color);
+         },
+         Lines({{"AllocRenderSurface s1 1", "CreateColorRenderSurfacePlatform s1 54 8x8 1 7",
+          "SetRenderSurfaceName s1 Target", "SetTextureName 12 Albedo", "SetGpuProgramName 0x10 Lit",
+          "AsyncResourceUpload 2 4096 15", "SyncAsyncResourceUpload 15 1024 " + OpsFenceText()},
+                SurfaceDestroyed("s1")})},
     };
 }
+} // namespace GfxClientOpsTest
+
+namespace GfxClientOpsTest
+{
+// The ids the render threads ran while the observer was on.
+std::set<int32_t> g_SeenCommands;
+Mutex g_SeenCommandsMutex;
+void RecordSeenCommand(int32_t id)
+{
+    Mutex::AutoLock lock(g_SeenCommandsMutex);
+    g_SeenCommands.insert(id);
+}
+// Set before the clients are made and cleared after they are gone, so
+// that every render thread's start and join order the accesses.
+struct CommandObserverScope
+{
+    CommandObserverScope()
+    {
+        g_SeenCommands.clear();
+        GfxDeviceWorker::s_CommandObserver = RecordSeenCommand;
+    }
+    ~CommandObserverScope() { GfxDeviceWorker::s_CommandObserver = nullptr; }
+};
+
+// The ids the table's calls do not make a threaded client record, each
+// with why. An id the table does record must not stay here.
+struct CommandNotInTable
+{
+    GfxCommand id;
+    const char* reason;
+};
+const CommandNotInTable kCommandsNotInTable[] = {
+    // No client operation records these yet: the base's own geometry jobs,
+    // dynamic batching, async release and immediate drawer run on the
+    // client instead of reaching the real device.
+    {kGfxCmd_EndGeometryJobFrame, "geometry jobs are not recorded by the client yet"},
+    {kGfxCmd_PutGeometryJobFence, "geometry jobs are not recorded by the client yet"},
+    {kGfxCmd_ScheduleGeometryJobs, "geometry jobs are not recorded by the client yet"},
+    {kGfxCmd_ScheduleDynamicVBOGeometryJobs, "geometry jobs are not recorded by the client yet"},
+    {kGfxCmd_BeginDynamicBatching, "dynamic batching is not recorded by the client yet"},
+    {kGfxCmd_DynamicBatchMesh, "dynamic batching is not recorded by the client yet"},
+    {kGfxCmd_EndDynamicBatching, "dynamic batching is not recorded by the client yet"},
+    {kGfxCmd_ReleaseAsyncCommandHeader, "the async command's release is not recorded by the client yet"},
+    {kGfxCmd_ImmediateVertex, "immediate mode is not recorded by the client yet"},
+    {kGfxCmd_ImmediateNormal, "immediate mode is not recorded by the client yet"},
+    {kGfxCmd_ImmediateColor, "immediate mode is not recorded by the client yet"},
+    {kGfxCmd_ImmediateTexCoordAll, "immediate mode is not recorded by the client yet"},
+    {kGfxCmd_ImmediateTexCoord, "immediate mode is not recorded by the client yet"},
+    {kGfxCmd_ImmediateBegin, "immediate mode is not recorded by the client yet"},
+    {kGfxCmd_ImmediateEnd, "immediate mode is not recorded by the client yet"},
+    {kGfxCmd_HandleInvalidState, "no operation records it: the client takes the device and calls it directly"},
+    {kGfxCmd_ReturnFromDisplayList, "written only at the end of a recording (ThreadedDisplayList)"},
+    {kGfxCmd_CallDisplayList, "a display list's call (ThreadedDisplayList)"},
+    {kGfxCmd_SetShadersThreadable, "the device binds through its threadable path only behind a client "
+                                   "(GfxDeviceClientShaders)"},
+    {kGfxCmd_CreateGpuProgram, "the thread the program is made on differs by mode "
+                               "(GfxDeviceClientOps.CreateGpuProgram_WaitsForTheRenderThreadUnlessTheCallerOwnsTheDevice)"},
+    {kGfxCmd_CreateTimerQuery, "timer queries (ThreadedTimerQuery)"},
+    {kGfxCmd_DeleteTimerQuery, "timer queries (ThreadedTimerQuery)"},
+    {kGfxCmd_Measure, "timer queries (ThreadedTimerQuery)"},
+    {kGfxCmd_GetElapsed, "timer queries (ThreadedTimerQuery)"},
+    {kGfxCmd_ReleaseChunk, "the threaded dynamic buffer's chunks (ThreadedDynamicVBO)"},
+    {kGfxCmd_DrawChunk, "the threaded dynamic buffer's chunks (ThreadedDynamicVBO)"},
+    {kGfxCmd_SwitchToAsyncStream, "graphics-job chains (GfxDeviceClientChains)"},
+    {kGfxCmd_EndOfAsyncStream, "graphics-job chains (GfxDeviceClientChains)"},
+    {kGfxCmd_Chain, "graphics-job chains (GfxDeviceClientChains)"},
+    {kGfxCmd_InsertCustomBlitCallbackAndData, "plugin callbacks with data (GfxDeviceClientCompute)"},
+    {kGfxCmd_InsertCustomMarkerCallbackAndData, "plugin callbacks with data (GfxDeviceClientCompute)"},
+    {kGfxCmd_ResolveComputeProgramResources, "compute kernels' resources (GfxDeviceClientCompute)"},
+    {kGfxCmd_CreateComputeConstantBuffers, "compute constant buffers (GfxDeviceClientCompute)"},
+    {kGfxCmd_DestroyComputeConstantBuffers, "compute constant buffers (GfxDeviceClientCompute)"},
+    {kGfxCmd_UpdateComputeConstantBuffers, "compute constant buffers (GfxDeviceClientCompute)"},
+    {kGfxCmd_UpdateComputeResources, "compute resources (GfxDeviceClientCompute)"},
+};
 } // namespace GfxClientOpsTest
 
 using namespace GfxClientOpsTest;
 
 UNIT_TEST_SUITE(GfxDeviceClientOps)
 {
+    // Across the table, a threaded client's render thread runs every
+    // command id but the few listed with their reasons; and none of those
+    // is run, so the list cannot outlive its reason.
+    TEST(EveryCommandId_IsRunByTheTableExceptTheListedOnes)
+    {
+        {
+            CommandObserverScope observing;
+            for (const OpsCall& entry : MakeOpsCallTable())
+            {
+                OpsFixture fixture;
+                fixture.Create(kModeThreaded);
+                entry.call(*fixture.device);
+                fixture.Destroy();
+            }
+        }
+        std::set<int32_t> listed;
+        for (const CommandNotInTable& command : kCommandsNotInTable)
+            listed.insert(command.id);
+        core::string missing, runAnyway;
+        const GfxCommandInfo* table = GetGfxCommandTable();
+        for (int i = 0; i < kGfxCommandCount; ++i)
+        {
+            const bool seen = g_SeenCommands.count(table[i].id) != 0;
+            const bool isListed = listed.count(table[i].id) != 0;
+            if (!seen && !isListed)
+                missing += Format(" %d %s", table[i].id, table[i].name);
+            if (seen && isListed)
+                runAnyway += Format(" %d %s", table[i].id, table[i].name);
+        }
+        CHECK_EQUAL("", missing);
+        CHECK_EQUAL("", runAnyway);
+        CHECK_EQUAL(sizeof(kCommandsNotInTable) / sizeof(kCommandsNotInTable[0]), listed.size());
+    }
+
     // Every call of the table reaches the real device with the same
     // arguments and bytes, in the same order, whether it is called on the
     // device directly, through a threaded client or through a

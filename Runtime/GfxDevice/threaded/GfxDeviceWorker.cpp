@@ -17,6 +17,8 @@ const char* const kRenderThreadName = "KavexGfxDeviceWorker";
 
 } // namespace
 
+GfxDeviceWorker::CommandObserver GfxDeviceWorker::s_CommandObserver = nullptr;
+
 GfxDeviceWorker* CreateGfxDeviceWorker(int depthCapacity, ThreadedStreamBuffer* ring)
 {
     return KAVEX_NEW(GfxDeviceWorker, kMemGfxThread)(depthCapacity, ring);
@@ -173,7 +175,11 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
                   RunChainCommand(command);
     m_CommandStream = outer;
     if (handled)
+    {
         m_LastCommand = id;
+        if (s_CommandObserver != nullptr)
+            s_CommandObserver(id);
+    }
     else
         RunCommandExt(m_LastCommand, id, stream);
     if (--m_RunDepth == 0 && m_SignalAfterCommand)

@@ -133,6 +133,12 @@ public:
     // of the quit command.
     void QuitStoppedStream();
     int GetLastCommand() const { return m_LastCommand; }
+    // Tests only: when set, called with the id of every command a worker
+    // ran, on the thread that ran it, right after it ran. Null by default;
+    // set it before the client is made and clear it after it is destroyed,
+    // so that the render thread's start and join order the accesses.
+    typedef void (*CommandObserver)(int32_t id);
+    static CommandObserver s_CommandObserver;
     // Requests for GPU programs from other threads, served by the
     // CreateGpuProgram command.
     CreateGpuProgramQueue& GetCreateGpuProgramQueue() { return m_CreateGpuProgramQueue; }
