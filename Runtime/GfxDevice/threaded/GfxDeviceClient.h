@@ -267,6 +267,16 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;
 
+    // Immediate mode, forwarded or recorded for the real device's own
+    // drawer; only vertices, Begin and End publish.
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType primitive, ShaderChannelMask channels) override;
+    void ImmediateEnd() override;
+
     // Native textures and the test command, forwarded or recorded.
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension) override;
     void UnregisterNativeTexture(TextureID texture) override;
@@ -339,6 +349,7 @@ public:
     // before it ran.
     void ReleaseSharedMeshData(SharedMeshData* data) override;
     void ReleaseSharedTextureData(SharedTextureData* data) override;
+    void ReleaseAsyncCommandHeader(GfxDeviceAsyncCommand::Arg* arg) override;
     // ThreadedGPUSkinPoseBuffer wrappers, like buffers; recorded only when
     // threaded.
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;

@@ -306,6 +306,22 @@ void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
     WritePointer(data);
 }
 
+void GfxDeviceClient::ReleaseAsyncCommandHeader(GfxDeviceAsyncCommand::Arg* arg)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->ReleaseAsyncCommandHeader(arg);
+        else
+            GfxDevice::ReleaseAsyncCommandHeader(arg);
+        return;
+    }
+    // The render thread drops the reference once the commands before it,
+    // which may read the argument, ran.
+    WriteCommand(kGfxCmd_ReleaseAsyncCommandHeader);
+    WritePointer(arg);
+}
+
 void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
 {
     if (!m_Threaded)

@@ -534,6 +534,33 @@ public:
         GfxDeviceNull::SetBackBufferColorDepthSurface(color, depth);
     }
 
+    // Immediate mode.
+    void ImmediateVertex(float x, float y, float z) override { Log(Format("ImmediateVertex %g %g %g", x, y, z)); }
+    void ImmediateNormal(float x, float y, float z) override { Log(Format("ImmediateNormal %g %g %g", x, y, z)); }
+    void ImmediateColor(float r, float g, float b, float a) override
+    {
+        Log(Format("ImmediateColor %g %g %g %g", r, g, b, a));
+    }
+    void ImmediateTexCoordAll(float x, float y, float z) override
+    {
+        Log(Format("ImmediateTexCoordAll %g %g %g", x, y, z));
+    }
+    void ImmediateTexCoord(int unit, float x, float y, float z) override
+    {
+        Log(Format("ImmediateTexCoord %d %g %g %g", unit, x, y, z));
+    }
+    void ImmediateBegin(GfxPrimitiveType primitive, ShaderChannelMask channels) override
+    {
+        Log(Format("ImmediateBegin %d %x", primitive, channels));
+    }
+    void ImmediateEnd() override { Log("ImmediateEnd"); }
+    // The last reference is dropped here, whichever thread runs it.
+    void ReleaseAsyncCommandHeader(GfxDeviceAsyncCommand::Arg* arg) override
+    {
+        Log(Format("ReleaseAsyncCommandHeader %d", arg->GetRefCount()));
+        GfxDeviceNull::ReleaseAsyncCommandHeader(arg);
+    }
+
     // Compute, markers, stereo and names.
     void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override
     {
@@ -1029,6 +1056,31 @@ std::vector<OpsCall> MakeOpsCallTable()
              d.ReleaseSharedTextureData(texture);
          },
          {"ReleaseSharedMeshData 1", "ReleaseSharedTextureData 1 24"}},
+        {"An async command's argument is released on the device, the last reference freeing it",
+         [](GfxDevice& d)
+         {
+             GfxDeviceAsyncCommand::Arg* arg =
+                 KAVEX_NEW(GfxDeviceAsyncCommand::Arg, kMemDefault)(kMemDefault);
+             arg->AddRef();
+             d.ReleaseAsyncCommandHeader(arg);
+             d.ReleaseAsyncCommandHeader(arg);
+         },
+         {"ReleaseAsyncCommandHeader 2", "ReleaseAsyncCommandHeader 1"}},
+        {"Immediate mode reaches the device's own drawer, attributes in order with the vertices",
+         [](GfxDevice& d)
+         {
+             d.ImmediateBegin(kPrimitiveTriangles, 0x7F);
+             d.ImmediateNormal(0, 0, 1);
+             d.ImmediateColor(1, 0.5f, 0.25f, 1);
+             d.ImmediateTexCoordAll(0.5f, 0.5f, 0);
+             d.ImmediateTexCoord(2, 0.25f, 0.75f, 0);
+             d.ImmediateVertex(1, 2, 3);
+             d.ImmediateVertex(4, 5, 6);
+             d.ImmediateEnd();
+         },
+         {Format("ImmediateBegin %d 7f", kPrimitiveTriangles), "ImmediateNormal 0 0 1", "ImmediateColor 1 0.5 0.25 1",
+          "ImmediateTexCoordAll 0.5 0.5 0", "ImmediateTexCoord 2 0.25 0.75 0", "ImmediateVertex 1 2 3",
+          "ImmediateVertex 4 5 6", "ImmediateEnd"}},
         {"GPU skinning sees the real pose and buffers",
          [](GfxDevice& d)
          {
@@ -1362,14 +1414,6 @@ const CommandNotInTable kCommandsNotInTable[] = {
     {kGfxCmd_BeginDynamicBatching, "dynamic batching is not recorded by the client yet"},
     {kGfxCmd_DynamicBatchMesh, "dynamic batching is not recorded by the client yet"},
     {kGfxCmd_EndDynamicBatching, "dynamic batching is not recorded by the client yet"},
-    {kGfxCmd_ReleaseAsyncCommandHeader, "the async command's release is not recorded by the client yet"},
-    {kGfxCmd_ImmediateVertex, "immediate mode is not recorded by the client yet"},
-    {kGfxCmd_ImmediateNormal, "immediate mode is not recorded by the client yet"},
-    {kGfxCmd_ImmediateColor, "immediate mode is not recorded by the client yet"},
-    {kGfxCmd_ImmediateTexCoordAll, "immediate mode is not recorded by the client yet"},
-    {kGfxCmd_ImmediateTexCoord, "immediate mode is not recorded by the client yet"},
-    {kGfxCmd_ImmediateBegin, "immediate mode is not recorded by the client yet"},
-    {kGfxCmd_ImmediateEnd, "immediate mode is not recorded by the client yet"},
     {kGfxCmd_HandleInvalidState, "no operation records it: the client takes the device and calls it directly"},
     {kGfxCmd_ReturnFromDisplayList, "written only at the end of a recording (ThreadedDisplayList)"},
     {kGfxCmd_CallDisplayList, "a display list's call (ThreadedDisplayList)"},

@@ -15,6 +15,20 @@ namespace
 {
 const char* const kRenderThreadName = "KavexGfxDeviceWorker";
 
+// Three f32 items of an immediate-mode command, read in stream order.
+struct ImmediateFloats
+{
+    float x, y, z;
+};
+ImmediateFloats ReadImmediateFloats(ThreadedStreamBuffer& stream)
+{
+    ImmediateFloats v;
+    v.x = ReadGfxItem<float>(stream);
+    v.y = ReadGfxItem<float>(stream);
+    v.z = ReadGfxItem<float>(stream);
+    return v;
+}
+
 } // namespace
 
 GfxDeviceWorker::CommandObserver GfxDeviceWorker::s_CommandObserver = nullptr;
@@ -457,6 +471,54 @@ bool GfxDeviceWorker::RunCoreCommand(GfxCommand command)
             device->PerformTestWithData(data, size);
             return true;
         }
+        case kGfxCmd_ImmediateVertex:
+        {
+            const ImmediateFloats v = ReadImmediateFloats(stream);
+            device->ImmediateVertex(v.x, v.y, v.z);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_ImmediateNormal:
+        {
+            const ImmediateFloats v = ReadImmediateFloats(stream);
+            device->ImmediateNormal(v.x, v.y, v.z);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_ImmediateColor:
+        {
+            const ImmediateFloats c = ReadImmediateFloats(stream);
+            const float a = ReadGfxItem<float>(stream);
+            device->ImmediateColor(c.x, c.y, c.z, a);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_ImmediateTexCoordAll:
+        {
+            const ImmediateFloats v = ReadImmediateFloats(stream);
+            device->ImmediateTexCoordAll(v.x, v.y, v.z);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_ImmediateTexCoord:
+        {
+            const int32_t unit = ReadGfxItem<int32_t>(stream);
+            const ImmediateFloats v = ReadImmediateFloats(stream);
+            device->ImmediateTexCoord(unit, v.x, v.y, v.z);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_ImmediateBegin:
+        {
+            const int32_t primitive = ReadGfxItem<int32_t>(stream);
+            const uint32_t channels = ReadGfxItem<uint32_t>(stream);
+            device->ImmediateBegin(static_cast<GfxPrimitiveType>(primitive), static_cast<ShaderChannelMask>(channels));
+            return true;
+        }
+        case kGfxCmd_ImmediateEnd:
+            device->ImmediateEnd();
+            stream.ReadReleaseData();
+            return true;
         case kGfxCmd_BeginFrame:
             device->BeginFrame();
             return true;

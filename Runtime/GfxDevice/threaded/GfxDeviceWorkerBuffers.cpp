@@ -143,6 +143,9 @@ bool GfxDeviceWorker::RunBufferCommand(GfxCommand command)
         case kGfxCmd_ReleaseSharedTextureData:
             device.ReleaseSharedTextureData(ReadGfxPointer<SharedTextureData*>(stream));
             return true;
+        case kGfxCmd_ReleaseAsyncCommandHeader:
+            device.ReleaseAsyncCommandHeader(ReadGfxPointer<GfxDeviceAsyncCommand::Arg*>(stream));
+            return true;
         case kGfxCmd_CreateGPUSkinPoseBuffer:
             ReadGfxPointer<ThreadedGPUSkinPoseBuffer*>(stream)->realPoseBuffer = device.CreateGPUSkinPoseBuffer();
             return true;
