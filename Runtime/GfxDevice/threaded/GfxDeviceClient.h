@@ -350,6 +350,14 @@ public:
     void ReleaseSharedMeshData(SharedMeshData* data) override;
     void ReleaseSharedTextureData(SharedTextureData* data) override;
     void ReleaseAsyncCommandHeader(GfxDeviceAsyncCommand::Arg* arg) override;
+    // Buffer geometry jobs run on the real device's geometry-job tasks,
+    // which exchange the instructions' client buffers for their real ones;
+    // recorded only when threaded. The fence identifiers are the client's:
+    // an identifier it does not know is not put.
+    void ScheduleGeometryJobsInternal(GeometryJobFunc job, const GeometryJobInstruction* instructions,
+                                      unsigned count) override;
+    void PutGeometryJobFence(UniqueSmallID id) override;
+    void EndGeometryJobFrame() override;
     // ThreadedGPUSkinPoseBuffer wrappers, like buffers; recorded only when
     // threaded.
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;

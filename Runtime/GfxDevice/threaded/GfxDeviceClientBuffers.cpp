@@ -322,6 +322,63 @@ void GfxDeviceClient::ReleaseAsyncCommandHeader(GfxDeviceAsyncCommand::Arg* arg)
     WritePointer(arg);
 }
 
+namespace
+{
+// Once per process, before the first geometry job names a client buffer:
+// the tasks then map the real buffer it wraps.
+void InstallClientBufferResolver()
+{
+    static const bool installed =
+        (GeometryJobTasks::SetClientBufferResolver(&ThreadedBuffer::GetRealBuffer), true);
+    (void)installed;
+}
+} // namespace
+
+void GfxDeviceClient::ScheduleGeometryJobsInternal(GeometryJobFunc job, const GeometryJobInstruction* instructions,
+                                                   unsigned count)
+{
+    InstallClientBufferResolver();
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->m_GeometryJobs.ScheduleGeometryJobs(*m_RealDevice, job, instructions, count, true);
+        return;
+    }
+    WriteCommand(kGfxCmd_ScheduleGeometryJobs);
+    WritePointer(job);
+    WriteItem<uint32_t>(count);
+    WriteArray(instructions, count);
+    Publish();
+}
+
+void GfxDeviceClient::PutGeometryJobFence(UniqueSmallID id)
+{
+    if (id.value == 0 || id.GetIndex() >= m_GeometryJobIDs.GetEntryCount() || !m_GeometryJobIDs.Exists(id))
+        return;
+    m_GeometryJobIDs.DestroyID(id);
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->m_GeometryJobs.PutGeometryJobFence(*m_RealDevice, id.GetIndex());
+        return;
+    }
+    WriteCommand(kGfxCmd_PutGeometryJobFence);
+    WriteItem<uint32_t>(id.GetIndex());
+}
+
+void GfxDeviceClient::EndGeometryJobFrame()
+{
+    m_GeometryJobIDs.DestroyAllIndices();
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->EndGeometryJobFrame();
+        return;
+    }
+    WriteCommand(kGfxCmd_EndGeometryJobFrame);
+    Publish();
+}
+
 void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
 {
     if (!m_Threaded)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
@@ -534,6 +535,14 @@ public:
         GfxDeviceNull::SetBackBufferColorDepthSurface(color, depth);
     }
 
+    // The frame's end of the geometry jobs; their buffers' writes show as
+    // the buffer calls the tasks make.
+    void EndGeometryJobFrame() override
+    {
+        Log("EndGeometryJobFrame");
+        GfxDeviceNull::EndGeometryJobFrame();
+    }
+
     // Immediate mode.
     void ImmediateVertex(float x, float y, float z) override { Log(Format("ImmediateVertex %g %g %g", x, y, z)); }
     void ImmediateNormal(float x, float y, float z) override { Log(Format("ImmediateNormal %g %g %g", x, y, z)); }
@@ -889,6 +898,21 @@ void OpsMarkerCallback(int eventId)
 }
 ProfilerInformation gOpsMarker("GfxOps.Marker", kProfilerRender);
 
+// Fills what its job was given with 1, 2, 3, ...
+void OpsGeometryJob(GeometryJobData* data)
+{
+    uint8_t* bytes = static_cast<uint8_t*>(data->vertexData);
+    for (uint32_t i = 0; bytes != nullptr && i < data->vertexBytes; ++i)
+        bytes[i] = static_cast<uint8_t>(i + 1);
+}
+core::string OpsJobText(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i + 1);
+    return DataText(bytes.data(), size);
+}
+
 // What a device receives when a surface it made is destroyed: the frame's
 // asynchronous jobs are waited for first.
 std::vector<core::string> SurfaceDestroyed(const char* name)
@@ -1066,6 +1090,37 @@ std::vector<OpsCall> MakeOpsCallTable()
              d.ReleaseAsyncCommandHeader(arg);
          },
          {"ReleaseAsyncCommandHeader 2", "ReleaseAsyncCommandHeader 1"}},
+        {"Geometry jobs write into the real buffers, mapped and ended by the real device",
+         [](GfxDevice& d)
+         {
+             GfxBufferDesc desc;
+             desc.size = 64;
+             GfxBuffer* vertices = d.CreateBuffer(desc, nullptr);
+             GeometryJobData first, second;
+             GeometryJobInstruction instructions[2];
+             instructions[0].fence = d.CreateGeometryJobFence();
+             instructions[0].data = &first;
+             instructions[0].vertexBuffer = vertices;
+             instructions[0].vertexOffset = 8;
+             instructions[0].vertexSize = 16;
+             instructions[1].fence = d.CreateGeometryJobFence();
+             instructions[1].data = &second;
+             instructions[1].vertexBuffer = vertices;
+             instructions[1].vertexSize = 12;
+             d.ScheduleGeometryJobsInternal(&OpsGeometryJob, instructions, 1);
+             d.PutGeometryJobFence(instructions[0].fence);
+             // Put once: a second put of the identifier does nothing.
+             d.PutGeometryJobFence(instructions[0].fence);
+             d.ScheduleGeometryJobsInternal(&OpsGeometryJob, instructions + 1, 1);
+             // The second job's slot is put with the frame.
+             d.EndGeometryJobFrame();
+             // The jobs' records are read by the render thread until here.
+             d.FinishRendering();
+             d.DeleteBuffer(vertices);
+         },
+         {"CreateBuffer b1 64 null", "BeginBufferWrite b1 8 16", "EndBufferWrite b1 16 " + OpsJobText(16),
+          "BeginBufferWrite b1 0 12", "EndGeometryJobFrame", "EndBufferWrite b1 12 " + OpsJobText(12),
+          "DeleteBuffer b1"}},
         {"Immediate mode reaches the device's own drawer, attributes in order with the vertices",
          [](GfxDevice& d)
          {
@@ -1404,16 +1459,11 @@ struct CommandNotInTable
     const char* reason;
 };
 const CommandNotInTable kCommandsNotInTable[] = {
-    // No client operation records these yet: the base's own geometry jobs,
-    // dynamic batching, async release and immediate drawer run on the
-    // client instead of reaching the real device.
-    {kGfxCmd_EndGeometryJobFrame, "geometry jobs are not recorded by the client yet"},
-    {kGfxCmd_PutGeometryJobFence, "geometry jobs are not recorded by the client yet"},
-    {kGfxCmd_ScheduleGeometryJobs, "geometry jobs are not recorded by the client yet"},
-    {kGfxCmd_ScheduleDynamicVBOGeometryJobs, "geometry jobs are not recorded by the client yet"},
-    {kGfxCmd_BeginDynamicBatching, "dynamic batching is not recorded by the client yet"},
-    {kGfxCmd_DynamicBatchMesh, "dynamic batching is not recorded by the client yet"},
-    {kGfxCmd_EndDynamicBatching, "dynamic batching is not recorded by the client yet"},
+    {kGfxCmd_ScheduleDynamicVBOGeometryJobs, "the client lays dynamic-buffer jobs out in its own threaded "
+                                             "dynamic buffer (ThreadedDynamicVBO)"},
+    {kGfxCmd_BeginDynamicBatching, "dynamic batching is not on the device interface yet"},
+    {kGfxCmd_DynamicBatchMesh, "dynamic batching is not on the device interface yet"},
+    {kGfxCmd_EndDynamicBatching, "dynamic batching is not on the device interface yet"},
     {kGfxCmd_HandleInvalidState, "no operation records it: the client takes the device and calls it directly"},
     {kGfxCmd_ReturnFromDisplayList, "written only at the end of a recording (ThreadedDisplayList)"},
     {kGfxCmd_CallDisplayList, "a display list's call (ThreadedDisplayList)"},

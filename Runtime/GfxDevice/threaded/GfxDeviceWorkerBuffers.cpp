@@ -143,6 +143,28 @@ bool GfxDeviceWorker::RunBufferCommand(GfxCommand command)
         case kGfxCmd_ReleaseSharedTextureData:
             device.ReleaseSharedTextureData(ReadGfxPointer<SharedTextureData*>(stream));
             return true;
+        case kGfxCmd_ScheduleGeometryJobs:
+        {
+            const GeometryJobFunc job = ReadGfxPointer<GeometryJobFunc>(stream);
+            const uint32_t count = ReadGfxItem<uint32_t>(stream);
+            // Copied out: the instructions hold pointers, aligned past the
+            // stream's 4 bytes.
+            dynamic_array<GeometryJobInstruction> instructions(kMemTempAlloc);
+            instructions.resize_uninitialized(count);
+            ReadGfxInlineArrayCopy(stream, instructions.data(), count);
+            device.m_GeometryJobs.ScheduleGeometryJobs(device, job, instructions.data(), count, true);
+            stream.ReadReleaseData();
+            return true;
+        }
+        case kGfxCmd_PutGeometryJobFence:
+            // The identifier was the client's; the real device's slot of the
+            // same index holds the jobs.
+            device.m_GeometryJobs.PutGeometryJobFence(device, ReadGfxItem<uint32_t>(stream));
+            return true;
+        case kGfxCmd_EndGeometryJobFrame:
+            device.EndGeometryJobFrame();
+            stream.ReadReleaseData();
+            return true;
         case kGfxCmd_ReleaseAsyncCommandHeader:
             device.ReleaseAsyncCommandHeader(ReadGfxPointer<GfxDeviceAsyncCommand::Arg*>(stream));
             return true;
