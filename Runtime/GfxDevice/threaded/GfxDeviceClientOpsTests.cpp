@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/ImageReference.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/PluginInterface/IKavexRenderingExtensions.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -647,7 +648,83 @@ public:
         Log(Format("DrawIndexedNullGeometryIndirect %d %s %u %u", topology, Name(indexBuffer).c_str(), args.m_ID,
                    offset));
     }
+    // The kernel as its bytes: the caller's object reaches the device.
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                        std::vector<ComputeShaderCB>& constantBuffers,
+                                        std::vector<ComputeShaderParam>& uniforms, bool preResolved) override
+    {
+        (void)constantBuffers;
+        (void)uniforms;
+        Log(Format("ResolveComputeProgramResources %d %d ", ProgramNumber(program), preResolved) +
+            DataText(&kernel, 8));
+        // The answer the caller reads back.
+        memset(&kernel, 0x6B, 8);
+    }
+    // Constant buffers are the numbers 200, 201, ...
+    int nextConstantBuffer = 200;
+    static core::string Handles(unsigned count, const ConstantBufferHandle* buffers)
+    {
+        core::string text;
+        for (unsigned i = 0; i < count; ++i)
+            text += Format(" %d", static_cast<int>(reinterpret_cast<intptr_t>(buffers[i].object)));
+        return text;
+    }
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* out) override
+    {
+        core::string text = "CreateComputeConstantBuffers";
+        for (unsigned i = 0; i < count; ++i)
+        {
+            out[i].object = reinterpret_cast<void*>(intptr_t(nextConstantBuffer++));
+            text += Format(" %u", sizes[i]);
+        }
+        Log(text + " ->" + Handles(count, out));
+    }
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers) override
+    {
+        Log("DestroyComputeConstantBuffers" + Handles(count, buffers));
+    }
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                      size_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int* bindPoints) override
+    {
+        core::string text = Format("UpdateComputeConstantBuffers %u", dirtyMask) + Handles(count, buffers);
+        for (unsigned i = 0; i < count; ++i)
+            text += Format(" (%u %u %d)", sizes[i], offsets[i], bindPoints[i]);
+        Log(text + " " + DataText(data, dataSize));
+    }
+    void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const TextureDimension* textureDims,
+                                const int* textureBindPoints, unsigned samplerCount, const uint32_t* samplers,
+                                unsigned inBufferCount, const ComputeBufferID* inBuffers,
+                                const int* inBufferBindPoints, const ComputeBufferCounter* inBufferCounters,
+                                unsigned outputCount, const ComputeBufferID* outBuffers,
+                                const TextureID* outTextures, const TextureDimension* outTextureDims,
+                                const uint32_t* outBindPoints, const ComputeBufferCounter* outBufferCounters) override
+    {
+        core::string text = "UpdateComputeResources";
+        for (unsigned i = 0; i < textureCount; ++i)
+            text += Format(" t(%u %d %d)", textures[i].m_ID, textureDims[i], textureBindPoints[i]);
+        for (unsigned i = 0; i < samplerCount; ++i)
+            text += Format(" s(%u)", samplers[i]);
+        for (unsigned i = 0; i < inBufferCount; ++i)
+            text += Format(" b(%u %d %d %d)", inBuffers[i].m_ID, inBufferBindPoints[i], inBufferCounters[i].bindIndex,
+                           inBufferCounters[i].offset);
+        for (unsigned i = 0; i < outputCount; ++i)
+            text += Format(" o(%u %u %d %u %d %d)", outBuffers[i].m_ID, outTextures[i].m_ID, outTextureDims[i],
+                           outBindPoints[i], outBufferCounters[i].bindIndex, outBufferCounters[i].offset);
+        Log(text);
+    }
     void InsertCustomMarker(int eventId) override { Log(Format("InsertCustomMarker %d", eventId)); }
+    void InsertCustomMarkerCallbackAndData(void (*callback)(int, void*), int eventId, void* data, int size) override
+    {
+        Log(Format("InsertCustomMarkerCallbackAndData %d %d ", eventId, size) + DataText(data, 12));
+        callback(eventId, data);
+    }
+    void InsertCustomBlitCallbackAndData(void (*callback)(int, void*),
+                                         KavexRenderingExtCustomBlitParams& params) override
+    {
+        Log("InsertCustomBlitCallbackAndData " + DataText(&params, sizeof(params)));
+        callback(6, &params);
+    }
     void InsertCustomMarkerCallback(void (*callback)(int), int eventId) override
     {
         Log(Format("InsertCustomMarkerCallback %d", eventId));
@@ -885,6 +962,16 @@ core::string OpsFilledText(size_t size, uint8_t value)
 {
     std::vector<uint8_t> bytes(size, value);
     return DataText(bytes.data(), size);
+}
+core::string OpsBytesText(std::initializer_list<uint8_t> bytes)
+{
+    const std::vector<uint8_t> copy(bytes);
+    return DataText(copy.data(), copy.size());
+}
+void OpsDataCallback(int eventId, void* data)
+{
+    (void)eventId;
+    (void)data;
 }
 core::string OpsFenceText()
 {
@@ -1372,6 +1459,70 @@ std::vector<OpsCall> MakeOpsCallTable()
           "CopyComputeBufferCount 7 8 12", "SetRandomWriteTargetTexture 1 33", "SetRandomWriteTargetBuffer 2 9",
           "ClearRandomWriteTargets", "CreateComputeProgram 100 " + small48, "SetComputeProgram 100",
           "DispatchComputeProgram 100 1 2 3", "DispatchComputeProgramIndirect 100 5 8", "DestroyComputeProgram 100"}},
+        {"Compute: constant buffers, resources and a kernel's resources resolved by the render thread",
+         [](GfxDevice& d)
+         {
+             const uint32_t sizes[] = {16, 32};
+             ConstantBufferHandle buffers[2];
+             d.CreateComputeConstantBuffers(2, sizes, buffers);
+             const uint8_t data[] = {1, 2, 3, 4};
+             const uint32_t offsets[] = {0, 2};
+             const uint32_t updateSizes[] = {2, 2};
+             const int bindPoints[] = {5, 6};
+             d.UpdateComputeConstantBuffers(2, buffers, 3, sizeof(data), data, updateSizes, offsets, bindPoints);
+             d.DestroyComputeConstantBuffers(2, buffers);
+
+             const TextureID textures[] = {TextureID(4)};
+             const TextureDimension dims[] = {kTexDim2D};
+             const int units[] = {1};
+             const uint32_t samplers[] = {9};
+             const ComputeBufferID inBuffers[] = {ComputeBufferID(5)};
+             const int inUnits[] = {2};
+             ComputeBufferCounter inCounters[1];
+             inCounters[0].bindIndex = 0;
+             inCounters[0].offset = 16;
+             const ComputeBufferID outBuffers[] = {ComputeBufferID(6)};
+             const TextureID outTextures[] = {TextureID(7)};
+             const TextureDimension outDims[] = {kTexDim3D};
+             const uint32_t outUnits[] = {4};
+             ComputeBufferCounter outCounters[1];
+             outCounters[0].bindIndex = 1;
+             outCounters[0].offset = 8;
+             d.UpdateComputeResources(1, textures, dims, units, 1, samplers, 1, inBuffers, inUnits, inCounters, 1,
+                                      outBuffers, outTextures, outDims, outUnits, outCounters);
+
+             // The kernel and lists are the caller's, filled in where they
+             // are; the records are not looked into here, only their bytes.
+             alignas(8) uint8_t kernelBytes[64];
+             memset(kernelBytes, 0x21, sizeof(kernelBytes));
+             alignas(8) uint8_t listBytes[2][sizeof(std::vector<int>)] = {};
+             ComputeProgramHandle program = d.CreateComputeProgram(small.data(), 8);
+             d.ResolveComputeProgramResources(program, *reinterpret_cast<ComputeShaderKernel*>(kernelBytes),
+                                              *reinterpret_cast<std::vector<ComputeShaderCB>*>(listBytes[0]),
+                                              *reinterpret_cast<std::vector<ComputeShaderParam>*>(listBytes[1]), true);
+             // The answer, sent on to be seen.
+             d.PerformTestWithData(kernelBytes, 8);
+             d.DestroyComputeProgram(program);
+         },
+         {"CreateComputeConstantBuffers 16 32 -> 200 201", "UpdateComputeConstantBuffers 3 200 201 (2 0 5) (2 2 6) " +
+                                                               OpsBytesText({1, 2, 3, 4}),
+          "DestroyComputeConstantBuffers 200 201",
+          Format("UpdateComputeResources t(4 %d 1) s(9) b(5 2 0 16) o(6 7 %d 4 1 8)", kTexDim2D, kTexDim3D),
+          "CreateComputeProgram 100 " + small8, "ResolveComputeProgramResources 100 1 " + OpsFilledText(8, 0x21),
+          "PerformTestWithData " + OpsFilledText(8, 0x6B), "DestroyComputeProgram 100"}},
+        {"Plugin callbacks with data: by pointer without a size, blit parameters whole",
+         [](GfxDevice& d)
+         {
+             uint8_t data[12];
+             memset(data, 0x44, sizeof(data));
+             d.InsertCustomMarkerCallbackAndData(&OpsDataCallback, 9, data, 0);
+             KavexRenderingExtCustomBlitParams params = {15, 0, 0, 3, 2};
+             d.InsertCustomBlitCallbackAndData(&OpsDataCallback, params);
+             // The caller's buffers live until the device ran the callbacks.
+             d.FinishRendering();
+         },
+         {"InsertCustomMarkerCallbackAndData 9 0 " + OpsFilledText(12, 0x44),
+          "InsertCustomBlitCallbackAndData " + OpsBytesText({15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0})}},
         {"Draws without vertex data see the real index buffer",
          [](GfxDevice& d)
          {
@@ -1480,13 +1631,6 @@ const CommandNotInTable kCommandsNotInTable[] = {
     {kGfxCmd_SwitchToAsyncStream, "graphics-job chains (GfxDeviceClientChains)"},
     {kGfxCmd_EndOfAsyncStream, "graphics-job chains (GfxDeviceClientChains)"},
     {kGfxCmd_Chain, "graphics-job chains (GfxDeviceClientChains)"},
-    {kGfxCmd_InsertCustomBlitCallbackAndData, "plugin callbacks with data (GfxDeviceClientCompute)"},
-    {kGfxCmd_InsertCustomMarkerCallbackAndData, "plugin callbacks with data (GfxDeviceClientCompute)"},
-    {kGfxCmd_ResolveComputeProgramResources, "compute kernels' resources (GfxDeviceClientCompute)"},
-    {kGfxCmd_CreateComputeConstantBuffers, "compute constant buffers (GfxDeviceClientCompute)"},
-    {kGfxCmd_DestroyComputeConstantBuffers, "compute constant buffers (GfxDeviceClientCompute)"},
-    {kGfxCmd_UpdateComputeConstantBuffers, "compute constant buffers (GfxDeviceClientCompute)"},
-    {kGfxCmd_UpdateComputeResources, "compute resources (GfxDeviceClientCompute)"},
 };
 } // namespace GfxClientOpsTest
 
