@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -11,6 +12,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxSharedData.h"
+#include "Runtime/GfxDevice/GfxTimerQuery.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
@@ -73,8 +76,11 @@ public:
         return calls;
     }
     std::map<const void*, core::string> names;
-    // Where BeginBufferWrite lets a write land.
-    uint8_t mapped[256] = {};
+    // Where BeginBufferWrite lets a write land: memory of each buffer's
+    // own, so that two mapped at once do not overlap. At most
+    // kMaxMappedBytes.
+    static const size_t kMaxMappedBytes = 256;
+    std::map<const GfxBuffer*, std::vector<uint8_t>> mapped;
     // The first address of each upload's data, to tell a kept pointer from
     // a copy.
     const void* lastUploadData = nullptr;
@@ -173,12 +179,18 @@ public:
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
     {
         Log(Format("BeginBufferWrite %s %zu %zu", Name(buffer).c_str(), offset, size));
-        return size <= sizeof(mapped) ? mapped : nullptr;
+        if (size > kMaxMappedBytes)
+            return nullptr;
+        std::vector<uint8_t>& memory = mapped[buffer];
+        memory.assign(kMaxMappedBytes, 0);
+        return memory.data();
     }
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override
     {
+        std::vector<uint8_t>& memory = mapped[buffer];
+        memory.resize(kMaxMappedBytes);
         Log(Format("EndBufferWrite %s %zu ", Name(buffer).c_str(), bytesWritten) +
-                        DataText(mapped, bytesWritten));
+            DataText(memory.data(), std::min(bytesWritten, kMaxMappedBytes)));
     }
     void DeleteBuffer(GfxBuffer* buffer) override
     {
@@ -534,6 +546,32 @@ public:
     {
         Log("SetBackBufferColorDepthSurface " + Name(color) + " " + Name(depth));
         GfxDeviceNull::SetBackBufferColorDepthSurface(color, depth);
+    }
+
+    // Timer queries named "t1", ...; every query answers kQueryElapsed.
+    static constexpr uint64_t kQueryElapsed = 123456789;
+    struct RecorderTimerQuery : GfxTimerQuery
+    {
+        GfxDeviceRecorder* recorder = nullptr;
+        void Measure() override { recorder->Log("Measure " + recorder->Name(this)); }
+        // Not logged: how often the answer is asked differs by mode.
+        uint64_t GetElapsed(uint32_t flags) override
+        {
+            (void)flags;
+            return kQueryElapsed;
+        }
+    };
+    GfxTimerQuery* CreateTimerQuery() override
+    {
+        RecorderTimerQuery* query = KAVEX_NEW(RecorderTimerQuery, kMemGfxDevice)();
+        query->recorder = this;
+        Log("CreateTimerQuery " + Add(query, "t"));
+        return query;
+    }
+    void DeleteTimerQuery(GfxTimerQuery* query) override
+    {
+        Log("DeleteTimerQuery " + Name(query));
+        KAVEX_DELETE(query, kMemGfxDevice);
     }
 
     // The frame's end of the geometry jobs; their buffers' writes show as
@@ -972,6 +1010,11 @@ void OpsDataCallback(int eventId, void* data)
 {
     (void)eventId;
     (void)data;
+}
+core::string OpsElapsedText()
+{
+    const uint64_t elapsed = GfxDeviceRecorder::kQueryElapsed;
+    return DataText(&elapsed, sizeof(elapsed));
 }
 core::string OpsFenceText()
 {
@@ -1428,6 +1471,56 @@ std::vector<OpsCall> MakeOpsCallTable()
              d.SetWireframe(false);
          },
          {"SetForceCullMode 1", "SetWireframe 1", "SetWireframe 0"}},
+        {"Timer queries: made, measured, answered by the render thread and deleted",
+         [](GfxDevice& d)
+         {
+             GfxTimerQuery* query = d.CreateTimerQuery();
+             d.BeginTimerQueries();
+             query->Measure();
+             d.EndTimerQueries();
+             // A measurement the render thread has not run yet answers the
+             // last result; once it ran, the answer is waited for.
+             d.FinishRendering();
+             const uint64_t elapsed = query->GetElapsed(GfxTimerQuery::kWaitAll | GfxTimerQuery::kWaitRenderThread);
+             d.PerformTestWithData(&elapsed, sizeof(elapsed));
+             d.DeleteTimerQuery(query);
+         },
+         {"CreateTimerQuery t1", "BeginTimerQueries", "Measure t1", "EndTimerQueries",
+          "PerformTestWithData " + OpsElapsedText(),
+          "DeleteTimerQuery t1"}},
+        {"A display list called once reaches the device as the calls recorded into it",
+         [](GfxDevice& d)
+         {
+             // A device that does not record runs the calls at once.
+             const bool recording = d.BeginRecording();
+             d.SetWireframe(true);
+             d.SetGlobalDepthBias(0.5f, 1.0f);
+             const ShaderPropertySheet none;
+             GfxDisplayList* list = nullptr;
+             if (recording && d.EndRecording(&list, none) && list != nullptr)
+             {
+                 list->Call(none);
+                 list->Release();
+             }
+         },
+         {"SetWireframe 1", "SetGlobalDepthBias 0.5 1"}},
+        {"Dynamic buffer chunks: filled, released and drawn in the device's own buffer",
+         [](GfxDevice& d)
+         {
+             DynamicVBO* vbo = d.GetDynamicVBO();
+             DynamicVBOChunkHandle handle;
+             if (vbo == nullptr || !vbo->GetChunk(12, 4, 6, kPrimitiveTriangles, &handle))
+                 return;
+             memcpy(handle.vertexData, small.data(), 48);
+             const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+             memcpy(handle.indexData, indices, sizeof(indices));
+             vbo->ReleaseChunk(handle, 4, 6);
+             VertexDeclaration* declaration = d.GetVertexDeclaration(VertexChannelsInfo());
+             vbo->DrawChunk(handle, 0x1, 0x1, declaration);
+         },
+         {"CreateBuffer b1 48 null", "BeginBufferWrite b1 0 48", "CreateBuffer b2 12 null", "BeginBufferWrite b2 0 12",
+          "EndBufferWrite b1 48 " + small48, "EndBufferWrite b2 12 " + OpsBytesText({0, 0, 1, 0, 2, 0, 2, 0, 1, 0, 3, 0}),
+          "DrawBuffers b2 b1/12 [0 0 6 0 0 4 0] decl 1"}},
         {"Dynamic buffer swaps and timer-query frames",
          [](GfxDevice& d)
          {
@@ -1616,18 +1709,10 @@ const CommandNotInTable kCommandsNotInTable[] = {
     {kGfxCmd_DynamicBatchMesh, "dynamic batching is not on the device interface yet"},
     {kGfxCmd_EndDynamicBatching, "dynamic batching is not on the device interface yet"},
     {kGfxCmd_HandleInvalidState, "no operation records it: the client takes the device and calls it directly"},
-    {kGfxCmd_ReturnFromDisplayList, "written only at the end of a recording (ThreadedDisplayList)"},
-    {kGfxCmd_CallDisplayList, "a display list's call (ThreadedDisplayList)"},
     {kGfxCmd_SetShadersThreadable, "the device binds through its threadable path only behind a client "
                                    "(GfxDeviceClientShaders)"},
     {kGfxCmd_CreateGpuProgram, "the thread the program is made on differs by mode "
                                "(GfxDeviceClientOps.CreateGpuProgram_WaitsForTheRenderThreadUnlessTheCallerOwnsTheDevice)"},
-    {kGfxCmd_CreateTimerQuery, "timer queries (ThreadedTimerQuery)"},
-    {kGfxCmd_DeleteTimerQuery, "timer queries (ThreadedTimerQuery)"},
-    {kGfxCmd_Measure, "timer queries (ThreadedTimerQuery)"},
-    {kGfxCmd_GetElapsed, "timer queries (ThreadedTimerQuery)"},
-    {kGfxCmd_ReleaseChunk, "the threaded dynamic buffer's chunks (ThreadedDynamicVBO)"},
-    {kGfxCmd_DrawChunk, "the threaded dynamic buffer's chunks (ThreadedDynamicVBO)"},
     {kGfxCmd_SwitchToAsyncStream, "graphics-job chains (GfxDeviceClientChains)"},
     {kGfxCmd_EndOfAsyncStream, "graphics-job chains (GfxDeviceClientChains)"},
     {kGfxCmd_Chain, "graphics-job chains (GfxDeviceClientChains)"},
