@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxTimerQuery.h"
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -102,6 +104,8 @@ public:
         names[&backColor] = "backColor";
         names[&backDepth] = "backDepth";
         names[nullptr] = "-";
+        // Binds as a render thread can: programs with prepared values.
+        m_ThreadableShaderPath = true;
     }
 
     core::string Name(const void* object)
@@ -485,6 +489,26 @@ public:
         Log(Format("SetStencilState %s %d", Name(s).c_str(), stencilRef));
     }
     void SetRasterState(const DeviceRasterState* s) override { Log("SetRasterState " + Name(s)); }
+
+    // As a device that binds programs: prepares the values and binds
+    // through the threadable path.
+    void SetShadersMainThread(const Trexel::SubPrograms& programs, const ShaderPropertySheet* local,
+                              const ShaderPropertySheet* global) override
+    {
+        GfxThreadableDevice::SetShadersMainThread(programs, local, global);
+    }
+    // Each bound stage with its prepared values, up to the parameters'
+    // bound.
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                              const uint8_t* const* preparedValues) override
+    {
+        core::string text = "SetShadersThreadable";
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            if (programs[stage] != nullptr)
+                text += Format(" %d:", stage) +
+                        DataText(preparedValues[stage], parameters[stage]->GetPrepareValuesMaximumBufferSize());
+        Log(text);
+    }
 
     // Shader properties, by their serialized bytes.
     static core::string SheetText(const ShaderPropertySheet& sheet)
@@ -977,6 +1001,62 @@ struct OpsStates
     }
 };
 
+// A pass of a vertex and a fragment stage (slots 0 and 1) whose values come
+// from the two sheets only.
+struct OpsPass
+{
+    GpuProgram vertexProgram, fragmentProgram;
+    Trexel::SubProgram vertex, fragment;
+    Trexel::SubPrograms programs;
+
+    static Trexel::FastPropertyName Name(const char* text)
+    {
+        Trexel::FastPropertyName name;
+        name.Init(text);
+        return name;
+    }
+    OpsPass()
+    {
+        InitializeBuiltinShaderParamNames();
+        GpuProgramParameters& v = vertex.GetParameters();
+        v.AddVectorParam("_OpsTint", 0, 0, kShaderParamFloat, 4, -1, nullptr);
+        v.AddMatrixParam("_OpsMatrix", 1, 0, kShaderParamFloat, 4, 4, -1, nullptr);
+        v.UpdatePrepareValuesMaximumBufferSize();
+        GpuProgramParameters& f = fragment.GetParameters();
+        f.AddVectorParam("_OpsScale", 0, 0, kShaderParamFloat, 1, -1, nullptr);
+        f.UpdatePrepareValuesMaximumBufferSize();
+        vertex.SetGpuProgram(&vertexProgram, 0);
+        fragment.SetGpuProgram(&fragmentProgram, 1);
+        programs.programs[0] = &vertex;
+        programs.programs[1] = &fragment;
+    }
+    void Fill(ShaderPropertySheet& local, ShaderPropertySheet& global) const
+    {
+        local.SetVector(Name("_OpsTint"), Vector4f(1, 2, 3, 4));
+        local.SetFloat(Name("_OpsScale"), 0.5f);
+        global.SetMatrix(Name("_OpsMatrix"), OpsMatrix(4));
+    }
+    // The line of a device that prepares the values itself.
+    static core::string Expected()
+    {
+        OpsPass pass;
+        ShaderPropertySheet local, global;
+        pass.Fill(local, global);
+        BuiltinShaderParamValues builtins;
+        core::string text = "SetShadersThreadable";
+        const Trexel::SubProgram* stages[2] = {&pass.vertex, &pass.fragment};
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            dynamic_array<uint8_t> buffer;
+            const GpuProgramParameters& parameters = stages[stage]->GetParameters();
+            parameters.PrepareValues(local, global, builtins, buffer, 0, nullptr, nullptr);
+            buffer.resize_initialized(parameters.GetPrepareValuesMaximumBufferSize(), 0);
+            text += Format(" %d:", stage) + DataText(buffer.data(), buffer.size());
+        }
+        return text;
+    }
+};
+
 // A sheet of two values, held by one reference of its caller.
 ShaderPropertySheet* MakeOpsSheet()
 {
@@ -1399,6 +1479,18 @@ std::vector<OpsCall> MakeOpsCallTable()
          },
          {"SetShaderPropertiesCopied " + OpsSheetText(), "SetShaderPropertiesShared " + OpsSheetText(),
           "DestroySubProgram 0x20", "DestroyGpuProgram other"}},
+        {"Shader programs bound with the values prepared from the caller's sheets",
+         [](GfxDevice& d)
+         {
+             OpsPass pass;
+             ShaderPropertySheet local, global;
+             pass.Fill(local, global);
+             d.SetShadersMainThread(pass.programs, &local, &global);
+             // The programs and parameters are read by the render thread
+             // until here.
+             d.FinishRendering();
+         },
+         {OpsPass::Expected()}},
         {"Frames: begun, ended, presented and flushed; a CPU fence passes",
          [](GfxDevice& d)
          {
@@ -1709,8 +1801,6 @@ const CommandNotInTable kCommandsNotInTable[] = {
     {kGfxCmd_DynamicBatchMesh, "dynamic batching is not on the device interface yet"},
     {kGfxCmd_EndDynamicBatching, "dynamic batching is not on the device interface yet"},
     {kGfxCmd_HandleInvalidState, "no operation records it: the client takes the device and calls it directly"},
-    {kGfxCmd_SetShadersThreadable, "the device binds through its threadable path only behind a client "
-                                   "(GfxDeviceClientShaders)"},
     {kGfxCmd_CreateGpuProgram, "the thread the program is made on differs by mode "
                                "(GfxDeviceClientOps.CreateGpuProgram_WaitsForTheRenderThreadUnlessTheCallerOwnsTheDevice)"},
     {kGfxCmd_SwitchToAsyncStream, "graphics-job chains (GfxDeviceClientChains)"},
