@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/threaded/GfxDeviceRecorder.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceRecorderTestFixture.h"
 
 #include <initializer_list>
 #include <set>
@@ -754,8 +754,11 @@ std::vector<OpsCall> MakeOpsCallTable()
              uint8_t data[12];
              memset(data, 0x44, sizeof(data));
              d.InsertCustomMarkerCallbackAndData(&OpsDataCallback, 9, data, 0);
-             KavexRenderingExtCustomBlitParams params = {15, 0, 0, 3, 2};
-             d.InsertCustomBlitCallbackAndData(&OpsDataCallback, params);
+             // The source texture, two reserved words, the eye-texture
+             // counter and the blit mode.
+             uint32_t params[5] = {15, 0, 0, 3, 2};
+             d.InsertCustomBlitCallbackAndData(&OpsDataCallback,
+                                               *reinterpret_cast<KavexRenderingExtCustomBlitParams*>(params));
              // The caller's buffers live until the device ran the callbacks.
              d.FinishRendering();
          },

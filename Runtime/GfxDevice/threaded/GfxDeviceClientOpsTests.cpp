@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/threaded/GfxDeviceRecorder.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceRecorderTestFixture.h"
 
 #include "Runtime/Testing/Testing.h"
 

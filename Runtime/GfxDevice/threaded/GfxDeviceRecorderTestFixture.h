@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/threaded/ClientComputeProgram.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -23,7 +24,6 @@
 #include "Runtime/Graphics/ImageReference.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/PluginInterface/IKavexRenderingExtensions.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -787,7 +787,7 @@ public:
     void InsertCustomBlitCallbackAndData(void (*callback)(int, void*),
                                          KavexRenderingExtCustomBlitParams& params) override
     {
-        Log("InsertCustomBlitCallbackAndData " + DataText(&params, sizeof(params)));
+        Log("InsertCustomBlitCallbackAndData " + DataText(&params, kGfxCustomBlitParamsSize));
         callback(6, &params);
     }
     void InsertCustomMarkerCallback(void (*callback)(int), int eventId) override
