@@ -441,6 +441,8 @@ UNIT_TEST_SUITE(GeometryJobs)
                 return nullptr;
             }
         };
+        // Without a main device the real one answers only for itself.
+        GfxDevice* savedMain = SetGfxDevice(nullptr);
         GfxDevice* savedReal = GetUncheckedRealGfxDevice();
         SetRealGfxDeviceNoAssert(&device);
         NoRoomVBO vbo;
@@ -466,6 +468,7 @@ UNIT_TEST_SUITE(GeometryJobs)
             goThread.WaitForExit(false);
         }
         SetRealGfxDeviceNoAssert(savedReal);
+        SetGfxDevice(savedMain);
     }
 
     // The sizes of graphics jobs: at least 128 nodes a job; one job while
