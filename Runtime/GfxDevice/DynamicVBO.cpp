@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/Assertions.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Thread.h"
@@ -106,10 +107,19 @@ bool DynamicVBO::IsHandleValid(const DynamicVBOChunkHandle& handle) const
     return (handle.frameIndex & kFrameMask) == (current & kFrameMask);
 }
 
+void DynamicVBO::WaitForGeometryJobs()
+{
+    // Jobs may still be writing into chunks handed out before they were
+    // scheduled: no chunk is handed out or drawn until they are done.
+    if (GfxDevice* device = GetUncheckedRealGfxDevice())
+        device->PutDynamicVBOGeometryJobFence();
+}
+
 bool DynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType primitive,
                           DynamicVBOChunkHandle* handle)
 {
     Assert(handle != nullptr);
+    WaitForGeometryJobs();
     if (!IsHandleValid(*handle))
         *handle = AllocateHandle();
     handle->vertexData = nullptr;
@@ -206,6 +216,7 @@ void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, ShaderChannelMas
                            ShaderChannelMask sourceChannels, VertexDeclaration* declaration, const DrawParams* params,
                            int paramCount)
 {
+    WaitForGeometryJobs();
     const DynamicVBOChunk* chunk = HandleToChunk(handle, false);
     if (chunk == nullptr || (chunk->indexed && chunk->indexCount == 0) || chunk->vertexCount == 0)
         return;

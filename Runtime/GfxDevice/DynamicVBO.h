@@ -130,6 +130,7 @@ protected:
     static volatile Kavex::atomic_word s_CurrentRenderThreadChunkId;
 
 private:
+    static void WaitForGeometryJobs();
     // Writes the quad chunk's triangle indices into index room of the
     // buffer and makes it an indexed triangle chunk.
     void FillQuadIndexBuffer(DynamicVBOChunkHandle& handle, DynamicVBOChunk& chunk);

@@ -8,6 +8,7 @@
 #include "Runtime/Testing/Testing.h"
 #include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -414,6 +415,60 @@ UNIT_TEST_SUITE(GeometryJobs)
         }
         device.PutDynamicVBOGeometryJobFence();
         CHECK_EQUAL(1u, device.Chunks().releases.size());
+    }
+
+    // A chunk is neither handed out nor drawn while dynamic-buffer jobs of
+    // the real device may still write into the buffer: both wait for them.
+    TEST_FIXTURE(GeometryJobsFixture, DynamicVBO_GetChunkAndDrawChunk_WaitForTheRealDevicesJobs)
+    {
+        struct NoRoomVBO : DynamicVBO
+        {
+            void* AllocateVB(uint32_t, DynamicVBOChunkHandle&) override { return nullptr; }
+            void* AllocateIB(uint32_t, DynamicVBOChunkHandle&) override { return nullptr; }
+            void DrawChunkInternal(const DynamicVBOChunkHandle&, ShaderChannelMask, ShaderChannelMask,
+                                   VertexDeclaration*, DrawBuffersRange*, int, uint32_t) override
+            {
+            }
+            void ReleaseChunkInternal(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
+        };
+        struct LateGo
+        {
+            Semaphore* go;
+            static void* Entry(void* self)
+            {
+                Thread::Sleep(0.02);
+                static_cast<LateGo*>(self)->go->Signal();
+                return nullptr;
+            }
+        };
+        // Without a main device the real one answers only for itself.
+        GfxDevice* savedMain = SetGfxDevice(nullptr);
+        GfxDevice* savedReal = GetUncheckedRealGfxDevice();
+        SetRealGfxDeviceNoAssert(&device);
+        NoRoomVBO vbo;
+        for (int drawing = 0; drawing < 2; ++drawing)
+        {
+            Semaphore go;
+            RangesJobData data{Range(4, 0, 8)};
+            data.go = &go;
+            DynamicVBOChunkHandle jobHandle;
+            device.ScheduleDynamicVBOGeometryJobsInternal(RangesJob, nullptr, nullptr, &data, 1,
+                                                          kPrimitiveTriangles, &jobHandle);
+            LateGo late = {&go};
+            Thread goThread;
+            goThread.SetName("GfxTestGo");
+            CHECK(goThread.Run(LateGo::Entry, &late));
+            DynamicVBOChunkHandle handle;
+            if (drawing != 0)
+                vbo.DrawChunk(handle, 0, 0, nullptr);
+            else
+                vbo.GetChunk(8, 4, 0, kPrimitiveTriangles, &handle);
+            CHECK_EQUAL(1, static_cast<int>(data.ran));
+            CHECK(data.goArrived);
+            goThread.WaitForExit(false);
+        }
+        SetRealGfxDeviceNoAssert(savedReal);
+        SetGfxDevice(savedMain);
     }
 
     // The sizes of graphics jobs: at least 128 nodes a job; one job while

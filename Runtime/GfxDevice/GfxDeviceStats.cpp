@@ -71,6 +71,11 @@ void GfxDeviceStats::EndClientFrameStats()
     m_ClientFrameTime += static_cast<float>(systeminfo::GetStartupClockTime() - m_FrameStartTime);
 }
 
+void GfxDeviceStats::SubtractClientFrameTime(float seconds)
+{
+    m_ClientFrameTime = m_ClientFrameTime > seconds ? m_ClientFrameTime - seconds : 0.0f;
+}
+
 void GfxDeviceStats::EndRenderFrameStats()
 {
     m_Enabled = false;

@@ -86,6 +86,9 @@ public:
     void BeginFrameStats();
     void EndClientFrameStats();
     void EndRenderFrameStats();
+    // Takes time the client spent blocked (on a full command ring, say) out
+    // of its frame time, never below zero.
+    void SubtractClientFrameTime(float seconds);
     bool IsEnabled() const { return m_Enabled; }
 
     void AddDrawCall();

@@ -219,6 +219,11 @@ bool ThreadedStreamBuffer::HasDataToRead() const
     return Difference(LoadShared(&m_Shared.writerPos), pos + base) > 0;
 }
 
+bool ThreadedStreamBuffer::HasReadAllPublished() const
+{
+    return Difference(LoadShared(&m_Shared.writerPos), m_Reader.pos + m_Reader.base) <= 0;
+}
+
 void ThreadedStreamBuffer::BlockWriter(uint32_t seenReaderPos)
 {
     Kavex::AtomicIncrement(&m_WriterWaiting);

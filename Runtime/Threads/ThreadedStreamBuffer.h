@@ -135,6 +135,10 @@ public:
     size_t ReadStreamingData(StreamConsumer consumer, void* userData, unsigned alignment, unsigned chunkSize);
     void SendReadSignal();
     bool HasDataToRead() const;
+    // Whether the reader has read everything published so far, without a
+    // barrier: a stale answer can only be a false true, since the
+    // published position never goes back. For the reader's own thread.
+    bool HasReadAllPublished() const;
     void HandleReadOverflow(unsigned& pos, unsigned& end);
 
     // Queries.
@@ -148,6 +152,8 @@ public:
     // Seconds each side has spent blocked, for profiling.
     double GetReaderWaitTime() const { return m_ReaderWaitTime; }
     double GetWriterWaitTime() const { return m_WriterWaitTime; }
+    // Only the writer adds to its waiting time, so only the writer resets it.
+    void ResetWriterWaitTime() { m_WriterWaitTime = 0.0; }
 
     // Called with true just before a side blocks and with false after it
     // wakes.

@@ -451,6 +451,7 @@ protected:
     void CheckActiveTargetDimensions() const;
     // Unresolve states change only while frame statistics are gathered.
     bool IsTrackingUnresolves() const;
+    void ForgetBackBufferUnresolves();
 
 public:
 

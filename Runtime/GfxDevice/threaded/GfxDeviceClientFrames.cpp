@@ -66,6 +66,7 @@ void GfxDeviceClient::EndFrame()
 
 void GfxDeviceClient::PresentFrame(int pass)
 {
+    ForgetBackBufferUnresolves();
     if (!m_Serialize)
     {
         if (m_RealDevice != nullptr)
@@ -222,9 +223,14 @@ void GfxDeviceClient::ResetFrameStats()
 
 void GfxDeviceClient::BeginFrameStats()
 {
+    ForgetBackBufferUnresolves();
     m_Stats.BeginFrameStats();
     if (m_Serialize)
+    {
+        if (ThreadedStreamBuffer* ring = m_DisplayListStack[0].commandQueue)
+            ring->ResetWriterWaitTime();
         WriteCommand(kGfxCmd_BeginFrameStats);
+    }
     else if (m_RealDevice != nullptr)
         m_RealDevice->BeginFrameStats();
 }
@@ -233,7 +239,13 @@ void GfxDeviceClient::EndFrameStats()
 {
     m_Stats.EndClientFrameStats();
     if (m_Serialize)
+    {
+        // Time blocked on a full ring is the render thread's, not this
+        // thread's frame time.
+        if (ThreadedStreamBuffer* ring = m_DisplayListStack[0].commandQueue)
+            m_Stats.SubtractClientFrameTime(static_cast<float>(ring->GetWriterWaitTime()));
         WriteCommand(kGfxCmd_EndFrameStats);
+    }
     else if (m_RealDevice != nullptr)
         m_RealDevice->EndFrameStats();
 }

@@ -447,6 +447,13 @@ void GfxDeviceClient::IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface)
     SetClientUnresolveState(surface, ClientDeviceRenderSurface::kUnresolveNothing);
 }
 
+void GfxDeviceClient::ForgetBackBufferUnresolves()
+{
+    // A presented (or newly counted) frame starts the back buffer afresh.
+    SetClientUnresolveState(m_BackBufferColor, ClientDeviceRenderSurface::kUnresolveNothing);
+    SetClientUnresolveState(m_BackBufferDepth, ClientDeviceRenderSurface::kUnresolveNothing);
+}
+
 void GfxDeviceClient::BeforeDrawCall()
 {
     if (!IsTrackingUnresolves())

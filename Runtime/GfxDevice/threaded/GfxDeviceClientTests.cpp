@@ -15,7 +15,10 @@
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Testing/Testing.h"
+#include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadNameTestHelper.h"
 #include "Runtime/Threads/ThreadTestUtility.h"
@@ -99,7 +102,20 @@ public:
     }
     void DisableScissor() override { calls.push_back("DisableScissor"); }
     void SetWireframe(bool wireframe) override { calls.push_back(Format("SetWireframe %d", wireframe)); }
-    void Flush() override { calls.push_back("Flush"); }
+    void Flush() override
+    {
+        calls.push_back("Flush");
+        // Bounded, so that a test that never lets go fails instead of hanging.
+        if (holdInFlush != nullptr)
+        {
+            atomic_store_explicit(&heldInFlush, 1, Kavex::memory_order_release);
+            holdInFlush->WaitForSignal(10000);
+        }
+    }
+    // When set, Flush keeps the render thread until it is signalled, and
+    // heldInFlush tells that it got there.
+    Semaphore* holdInFlush = nullptr;
+    volatile Kavex::atomic_word heldInFlush = 0;
     // A context has back-buffer surfaces of its own.
     void SetActiveContext(void* context) override
     {
@@ -533,6 +549,103 @@ UNIT_TEST_SUITE(GfxDeviceClient)
         CHECK(!c.GetGfxDeviceWorker()->DidPresentFrame(1));
     }
 
+    // Time the main thread spends blocked on a full ring is the render
+    // thread's: the client's frame time leaves it out. The render thread is
+    // held in a Flush until the writer has blocked, and a little longer.
+    TEST(FrameStats_LeaveOutTheTimeBlockedOnAFullRing)
+    {
+        ClientFixture fixture;
+        fixture.Create(kClientModeThreaded, 0x1000);
+        Semaphore hold;
+        fixture.fake->holdInFlush = &hold;
+        // Once the render thread is held, the writer soon blocks for good:
+        // the rest of the frame does not fit. It is let go a while later.
+        static volatile Kavex::atomic_word s_WriterWaiting;
+        s_WriterWaiting = 0;
+        ThreadedStreamBuffer& ring = *fixture.client->GetCommandQueue();
+        ring.SetWriterWaitHook([](bool waiting)
+                               { atomic_store_explicit(&s_WriterWaiting, waiting ? 1 : 0, Kavex::memory_order_release); });
+        struct Releaser
+        {
+            GfxDeviceFake* fake;
+            Semaphore* hold;
+            static void* Entry(void* self)
+            {
+                Releaser* releaser = static_cast<Releaser*>(self);
+                WaitUntil(
+                    [&]
+                    {
+                        return atomic_load_explicit(&releaser->fake->heldInFlush, Kavex::memory_order_acquire) != 0 &&
+                               atomic_load_explicit(&s_WriterWaiting, Kavex::memory_order_acquire) != 0;
+                    },
+                    10.0);
+                Thread::Sleep(0.2);
+                releaser->hold->Signal();
+                return nullptr;
+            }
+        } releaser = {fixture.fake, &hold};
+        Thread releaseThread;
+        releaseThread.SetName("GfxTestRelease");
+        CHECK(releaseThread.Run(Releaser::Entry, &releaser));
+
+        GfxDeviceClient& c = *fixture.client;
+        const double start = systeminfo::GetStartupClockTime();
+        RunBounded("the frame",
+                   [&]
+                   {
+                       c.BeginFrameStats();
+                       c.Flush();
+                       // Far more than the ring holds while the render
+                       // thread is held.
+                       for (int i = 0; i < 400; ++i)
+                       {
+                           c.SetWorldMatrix(MatrixCountingFrom(static_cast<float>(i)));
+                           c.SubmitCommands();
+                       }
+                       c.EndFrameStats();
+                   });
+        const double elapsed = systeminfo::GetStartupClockTime() - start;
+        releaseThread.WaitForExit(false);
+        fixture.Sync();
+        ring.SetWriterWaitHook(nullptr);
+        fixture.fake->holdInFlush = nullptr;
+
+        const double blocked = ring.GetWriterWaitTime();
+        CHECK(blocked >= 0.1);
+        const double frameTime = c.GetFrameStats().GetClientFrameTime();
+        CHECK(frameTime >= 0.0);
+        CHECK(frameTime <= elapsed - blocked + 0.001);
+    }
+
+    // A present, and the start of a counted frame, forget what the back
+    // buffer held: its next reload is not reported.
+    TEST_FIXTURE(Fixture, PresentAndBeginFrameStats_ForgetTheBackBuffersContents)
+    {
+        GfxDeviceClient& c = *client;
+        const auto state = [&]
+        { return static_cast<ClientDeviceRenderSurface*>(c.GetBackBufferColorSurface())->unresolveState; };
+        GfxRenderTargetSetup back;
+        back.color[0] = c.GetBackBufferColorSurface();
+        back.depth = c.GetBackBufferDepthSurface();
+        back.colorCount = 1;
+        for (int step = 0; step < 2; ++step)
+        {
+            c.BeginFrameStats();
+            c.SetRenderTargets(back);
+            c.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+            CHECK_EQUAL(ClientDeviceRenderSurface::kUnresolveCleared, state());
+            if (step == 0)
+                c.PresentFrame(-1);
+            else
+                c.BeginFrameStats();
+            CHECK_EQUAL(ClientDeviceRenderSurface::kUnresolveNothing, state());
+            c.EndFrameStats();
+            RunBounded("BeginFrame", [&] { c.BeginFrame(); });
+            c.EndFrame();
+        }
+        Sync();
+    }
+
     // A context switch waits for the render thread and leaves the client's
     // back-buffer records pointing at the new context's surfaces.
     TEST(SetActiveContext_RepointsTheBackBufferAtTheNewContext)
@@ -891,6 +1004,31 @@ UNIT_TEST_SUITE(GfxCommandsTests)
             c.WaitOnCPUFence(c.InsertCPUFence());
         });
         CHECK_EQUAL(65536u, fake->receivedDataBytes);
+    }
+
+    // Fewer commands than the render thread batches its releases over can
+    // fill a small ring: it gives the space back whenever it has read all
+    // there is, so that the writer waiting for space is not left waiting.
+    TEST(SmallCommandsFillingTheRingBeforeABatchedRelease_DoNotDeadlock)
+    {
+        ClientFixture fixture;
+        fixture.Create(kClientModeThreaded, 0x1000);
+        GfxDeviceClient& c = *fixture.client;
+        const int count = 400; // 68 bytes each, about seven rings
+        RunBounded("Writing small commands through a small ring",
+                   [&]
+                   {
+                       for (int i = 0; i < count; ++i)
+                       {
+                           c.SetWorldMatrix(MatrixCountingFrom(static_cast<float>(i)));
+                           c.SubmitCommands();
+                       }
+                   });
+        fixture.Sync();
+        const std::vector<core::string> calls = fixture.CallsBeforeSync();
+        CHECK_EQUAL(static_cast<size_t>(count), calls.size());
+        if (calls.size() == static_cast<size_t>(count))
+            CHECK_EQUAL("SetWorldMatrix " + GfxDeviceFake::Text(MatrixCountingFrom(count - 1.0f)), calls.back());
     }
 
     // Bytes that are no commands, on the threaded path: the device turns

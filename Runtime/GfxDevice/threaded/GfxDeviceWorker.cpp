@@ -166,7 +166,10 @@ void GfxDeviceWorker::Run()
             DiscardStoppedStream();
             return;
         }
-        if (ring && ++commands % kReleaseInterval == 0 && m_CurrentStream == m_Ring)
+        // Releases are batched, but never held back while the ring has
+        // nothing more to read: a writer waiting for that space would wait
+        // for a reader that waits for it.
+        if (ring && m_CurrentStream == m_Ring && (++commands % kReleaseInterval == 0 || m_Ring->HasReadAllPublished()))
             m_Ring->ReadReleaseData();
     }
 }
