@@ -633,22 +633,31 @@ std::vector<OpsCall> MakeOpsCallTable()
          {"CreateTimerQuery t1", "BeginTimerQueries", "Measure t1", "EndTimerQueries",
           "PerformTestWithData " + OpsElapsedText(),
           "DeleteTimerQuery t1"}},
-        {"A display list called once reaches the device as the calls recorded into it",
+        {"A display list runs as the calls recorded into it, when its recording ends and at each call",
          [](GfxDevice& d)
          {
+             const auto calls = [&d]
+             {
+                 d.SetWireframe(true);
+                 d.SetGlobalDepthBias(0.5f, 1.0f);
+             };
              // A device that does not record runs the calls at once.
              const bool recording = d.BeginRecording();
-             d.SetWireframe(true);
-             d.SetGlobalDepthBias(0.5f, 1.0f);
+             calls();
              const ShaderPropertySheet none;
              GfxDisplayList* list = nullptr;
              if (recording && d.EndRecording(&list, none) && list != nullptr)
              {
+                 // A list is called on the thread's device.
+                 GfxDevice* const saved = SetGfxDevice(&d);
                  list->Call(none);
+                 SetGfxDevice(saved);
                  list->Release();
              }
+             else
+                 calls();
          },
-         {"SetWireframe 1", "SetGlobalDepthBias 0.5 1"}},
+         {"SetWireframe 1", "SetGlobalDepthBias 0.5 1", "SetWireframe 1", "SetGlobalDepthBias 0.5 1"}},
         {"Dynamic buffer chunks: filled, released and drawn in the device's own buffer",
          [](GfxDevice& d)
          {

@@ -572,7 +572,7 @@ UNIT_TEST_SUITE(GfxDeviceClient)
             static void* Entry(void* self)
             {
                 Releaser* releaser = static_cast<Releaser*>(self);
-                WaitUntil(
+                (void)WaitUntil(
                     [&]
                     {
                         return atomic_load_explicit(&releaser->fake->heldInFlush, Kavex::memory_order_acquire) != 0 &&
