@@ -353,7 +353,8 @@ public:
     // Buffer geometry jobs run on the real device's geometry-job tasks,
     // which exchange the instructions' client buffers for their real ones;
     // recorded only when threaded. The fence identifiers are the client's:
-    // an identifier it does not know is not put.
+    // an identifier it does not know is not put. The frame's end also
+    // finishes the client's own dynamic-buffer jobs.
     void ScheduleGeometryJobsInternal(GeometryJobFunc job, const GeometryJobInstruction* instructions,
                                       unsigned count) override;
     void PutGeometryJobFence(UniqueSmallID id) override;

@@ -369,6 +369,10 @@ void GfxDeviceClient::PutGeometryJobFence(UniqueSmallID id)
 void GfxDeviceClient::EndGeometryJobFrame()
 {
     m_GeometryJobIDs.DestroyAllIndices();
+    // Dynamic-buffer jobs run on the client's own tasks, into its threaded
+    // dynamic buffer: the frame's last group is finished and its chunk
+    // released here, before the buffer swaps.
+    m_GeometryJobs.PutDynamicVBOGeometryJobFence(*this, nullptr);
     if (!m_Threaded)
     {
         if (m_RealDevice != nullptr)

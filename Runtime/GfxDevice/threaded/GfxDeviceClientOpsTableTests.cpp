@@ -168,6 +168,27 @@ void OpsGeometryJob(GeometryJobData* data)
     for (uint32_t i = 0; bytes != nullptr && i < data->vertexBytes; ++i)
         bytes[i] = static_cast<uint8_t>(i + 1);
 }
+// Job i writes its vertices as the bytes 16 * i + 1, 16 * i + 2, ... and
+// its three indices as 0, 1, 0 (the first job) or 2, 2, 2 (the second).
+void OpsDynamicJob(DynamicVBOGeometryJobData* data, unsigned index)
+{
+    DynamicVBOGeometryJobRange& range = data->ranges[index];
+    uint8_t* vertices = static_cast<uint8_t*>(range.vertexData);
+    for (uint32_t i = 0; vertices != nullptr && i < range.vertexCount * range.stride; ++i)
+        vertices[i] = static_cast<uint8_t>(16 * index + i + 1);
+    uint16_t* indices = static_cast<uint16_t*>(range.indexData);
+    const uint16_t own[2][3] = {{0, 1, 0}, {2, 2, 2}};
+    for (uint32_t i = 0; indices != nullptr && i < range.indexCount && index < 2; ++i)
+        indices[i] = own[index][i];
+}
+core::string OpsDynamicJobVertices()
+{
+    std::vector<uint8_t> bytes;
+    for (unsigned job = 0; job < 2; ++job)
+        for (uint32_t i = 0; i < (job == 0 ? 16u : 8u); ++i)
+            bytes.push_back(static_cast<uint8_t>(16 * job + i + 1));
+    return DataText(bytes.data(), bytes.size());
+}
 core::string OpsJobText(size_t size)
 {
     std::vector<uint8_t> bytes(size);
@@ -382,8 +403,26 @@ std::vector<OpsCall> MakeOpsCallTable()
              d.DeleteBuffer(vertices);
          },
          {"CreateBuffer b1 64 null", "BeginBufferWrite b1 8 16", "EndBufferWrite b1 16 " + OpsJobText(16),
-          "BeginBufferWrite b1 0 12", "EndGeometryJobFrame", "EndBufferWrite b1 12 " + OpsJobText(12),
+          "BeginBufferWrite b1 0 12", "EndBufferWrite b1 12 " + OpsJobText(12), "EndGeometryJobFrame",
           "DeleteBuffer b1"}},
+        {"Dynamic-buffer geometry jobs fill one chunk, released with the frame's end and drawn",
+         [](GfxDevice& d)
+         {
+             DynamicVBOGeometryJobRange ranges[2] = {{nullptr, nullptr, 2, 3, 8}, {nullptr, nullptr, 1, 3, 8}};
+             DynamicVBOGeometryJobData data;
+             data.ranges = ranges;
+             DynamicVBOChunkHandle handle;
+             d.ScheduleDynamicVBOGeometryJobsInternal(&OpsDynamicJob, nullptr, nullptr, &data, 2, kPrimitiveTriangles,
+                                                      &handle);
+             d.EndGeometryJobFrame();
+             DynamicVBO* vbo = d.GetDynamicVBO();
+             if (vbo != nullptr)
+                 vbo->DrawChunk(handle, 0x1, 0x1, d.GetVertexDeclaration(VertexChannelsInfo()));
+         },
+         {"CreateBuffer b1 24 null", "BeginBufferWrite b1 0 24", "CreateBuffer b2 12 null", "BeginBufferWrite b2 0 12",
+          "EndBufferWrite b1 24 " + OpsDynamicJobVertices(),
+          "EndBufferWrite b2 12 " + OpsBytesText({0, 0, 1, 0, 0, 0, 2, 0, 2, 0, 2, 0}), "EndGeometryJobFrame",
+          "DrawBuffers b2 b1/8 [0 0 6 0 0 3 0] decl 1"}},
         {"Immediate mode reaches the device's own drawer, attributes in order with the vertices",
          [](GfxDevice& d)
          {

@@ -601,12 +601,13 @@ public:
         KAVEX_DELETE(query, kMemGfxDevice);
     }
 
-    // The frame's end of the geometry jobs; their buffers' writes show as
-    // the buffer calls the tasks make.
+    // The frame's end of the geometry jobs, logged once their writes were
+    // ended: those show as the buffer calls the tasks make, which come
+    // earlier behind a client that releases its chunks itself.
     void EndGeometryJobFrame() override
     {
-        Log("EndGeometryJobFrame");
         GfxDeviceNull::EndGeometryJobFrame();
+        Log("EndGeometryJobFrame");
     }
 
     // Immediate mode.
