@@ -119,16 +119,27 @@ PreloadManagerOperation* PreloadManager::PrepareProcessingPreloadOperation()
     return operation;
 }
 
-void PreloadManager::ProcessSingleOperation()
+void PreloadManager::ProcessSingleOperation(void* domain)
 {
     PreloadManagerOperation* operation = PrepareProcessingPreloadOperation();
     if (operation == nullptr)
         return;
 
     operation->m_LoadStartTime = GetMonotonicTicks();
+    // Attached for the Perform alone, and detached before the main thread
+    // learns that it ended: the integration that follows may collect
+    // garbage, which must not meet this thread half way through leaving
+    // the runtime. Detached explicitly (not by a scope, which the legacy
+    // runtime keeps attached): the runtime's shutdown waits for every
+    // attached thread.
+    MonoThread* attached = domain != nullptr && mono_thread_attach != nullptr
+                               ? mono_thread_attach(static_cast<MonoDomain*>(domain))
+                               : nullptr;
     profiler_begin_object(&gPreloadAssetsMarker, ProfilerID(0));
     operation->Perform();
     profiler_end(&gPreloadAssetsMarker);
+    if (attached != nullptr)
+        mono_thread_detach(attached);
     operation->m_PerformTime = GetMonotonicTicks() - operation->m_LoadStartTime;
 
     const bool allowParallel = operation->GetAllowParallelExecution();
@@ -178,14 +189,7 @@ void PreloadManager::Run()
             profiler_set_active_separate_thread(true);
             profiler_begin_frame_separate_thread(kSeparateThreadProfilerMode);
         }
-        // Detached explicitly (not by a scope, which the legacy runtime keeps
-        // attached): the runtime's shutdown waits for every attached thread.
-        MonoThread* attached = domain != nullptr && mono_thread_attach != nullptr
-                                   ? mono_thread_attach(static_cast<MonoDomain*>(domain))
-                                   : nullptr;
-        ProcessSingleOperation();
-        if (attached != nullptr)
-            mono_thread_detach(attached);
+        ProcessSingleOperation(domain);
     }
 
     if (m_ProfilerFrame != -1)
