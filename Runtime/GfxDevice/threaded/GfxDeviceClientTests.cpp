@@ -572,7 +572,9 @@ UNIT_TEST_SUITE(GfxDeviceClient)
             static void* Entry(void* self)
             {
                 Releaser* releaser = static_cast<Releaser*>(self);
-                WaitUntil(
+                // Let go after the bound anyway: the test then fails on the
+                // time blocked instead of hanging.
+                (void)WaitUntil(
                     [&]
                     {
                         return atomic_load_explicit(&releaser->fake->heldInFlush, Kavex::memory_order_acquire) != 0 &&
