@@ -119,16 +119,27 @@ PreloadManagerOperation* PreloadManager::PrepareProcessingPreloadOperation()
     return operation;
 }
 
-void PreloadManager::ProcessSingleOperation()
+void PreloadManager::ProcessSingleOperation(void* domain)
 {
     PreloadManagerOperation* operation = PrepareProcessingPreloadOperation();
     if (operation == nullptr)
         return;
 
     operation->m_LoadStartTime = GetMonotonicTicks();
+    // Attached for the Perform alone, and detached before the main thread
+    // learns that it ended: the integration that follows may collect
+    // garbage, which must not meet this thread half way through leaving
+    // the runtime. Detached explicitly (not by a scope, which the legacy
+    // runtime keeps attached): the runtime's shutdown waits for every
+    // attached thread.
+    MonoThread* attached = domain != nullptr && mono_thread_attach != nullptr
+                               ? mono_thread_attach(static_cast<MonoDomain*>(domain))
+                               : nullptr;
     profiler_begin_object(&gPreloadAssetsMarker, ProfilerID(0));
     operation->Perform();
     profiler_end(&gPreloadAssetsMarker);
+    if (attached != nullptr)
+        mono_thread_detach(attached);
     operation->m_PerformTime = GetMonotonicTicks() - operation->m_LoadStartTime;
 
     const bool allowParallel = operation->GetAllowParallelExecution();
@@ -161,6 +172,20 @@ void PreloadManager::Run()
     // The field is taken over, so that a stop finds it cleared.
     void* const domain = m_ScriptingDomain;
     m_ScriptingDomain = nullptr;
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer holds a signal back while its thread waits for a
+    // mutex, and the collector stops the world with signals: a collection
+    // on the main thread would wait for ever for this thread if it were
+    // joining or leaving the runtime (both take the collector's lock) just
+    // then. Under it the thread joins once, for its whole life; a stop joins
+    // it while the main thread collects nothing.
+    MonoThread* const lifelong = domain != nullptr && mono_thread_attach != nullptr
+                                     ? mono_thread_attach(static_cast<MonoDomain*>(domain))
+                                     : nullptr;
+    void* const operationDomain = nullptr;
+#else
+    void* const operationDomain = domain;
+#endif
 
     for (;;)
     {
@@ -178,15 +203,12 @@ void PreloadManager::Run()
             profiler_set_active_separate_thread(true);
             profiler_begin_frame_separate_thread(kSeparateThreadProfilerMode);
         }
-        // Detached explicitly (not by a scope, which the legacy runtime keeps
-        // attached): the runtime's shutdown waits for every attached thread.
-        MonoThread* attached = domain != nullptr && mono_thread_attach != nullptr
-                                   ? mono_thread_attach(static_cast<MonoDomain*>(domain))
-                                   : nullptr;
-        ProcessSingleOperation();
-        if (attached != nullptr)
-            mono_thread_detach(attached);
+        ProcessSingleOperation(operationDomain);
     }
+#if defined(__SANITIZE_THREAD__)
+    if (lifelong != nullptr)
+        mono_thread_detach(lifelong);
+#endif
 
     if (m_ProfilerFrame != -1)
         profiler_end_frame_separate_thread(m_ProfilerFrame);

@@ -92,7 +92,8 @@ public:
     // Loading thread: picks the next operation (moving it to the integration
     // queue) and performs it.
     PreloadManagerOperation* PrepareProcessingPreloadOperation();
-    void ProcessSingleOperation();
+    // domain: the scripting domain the Perform runs attached to, or null.
+    void ProcessSingleOperation(void* domain);
 
     // How often a full wait or a stop has waited for the loading thread's
     // progress so far (for inspection). Main thread.

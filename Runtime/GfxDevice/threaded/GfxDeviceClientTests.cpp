@@ -572,6 +572,8 @@ UNIT_TEST_SUITE(GfxDeviceClient)
             static void* Entry(void* self)
             {
                 Releaser* releaser = static_cast<Releaser*>(self);
+                // Let go after the bound anyway: the test then fails on the
+                // time blocked instead of hanging.
                 (void)WaitUntil(
                     [&]
                     {
