@@ -172,20 +172,6 @@ void PreloadManager::Run()
     // The field is taken over, so that a stop finds it cleared.
     void* const domain = m_ScriptingDomain;
     m_ScriptingDomain = nullptr;
-#if defined(__SANITIZE_THREAD__)
-    // The thread sanitizer holds a signal back while its thread waits for a
-    // mutex, and the collector stops the world with signals: a collection
-    // on the main thread would wait for ever for this thread if it were
-    // joining or leaving the runtime (both take the collector's lock) just
-    // then. Under it the thread joins once, for its whole life; a stop joins
-    // it while the main thread collects nothing.
-    MonoThread* const lifelong = domain != nullptr && mono_thread_attach != nullptr
-                                     ? mono_thread_attach(static_cast<MonoDomain*>(domain))
-                                     : nullptr;
-    void* const operationDomain = nullptr;
-#else
-    void* const operationDomain = domain;
-#endif
 
     for (;;)
     {
@@ -203,12 +189,8 @@ void PreloadManager::Run()
             profiler_set_active_separate_thread(true);
             profiler_begin_frame_separate_thread(kSeparateThreadProfilerMode);
         }
-        ProcessSingleOperation(operationDomain);
+        ProcessSingleOperation(domain);
     }
-#if defined(__SANITIZE_THREAD__)
-    if (lifelong != nullptr)
-        mono_thread_detach(lifelong);
-#endif
 
     if (m_ProfilerFrame != -1)
         profiler_end_frame_separate_thread(m_ProfilerFrame);
