@@ -6,6 +6,7 @@
 #include "Runtime/PreloadManager/AsyncUploadManager.h"
 #include "Runtime/PreloadManager/SubstanceSystem.h"
 #include "Runtime/Scripting/MonoFunctions.h"
+#include "Runtime/ScriptingBackend/Mono/ScriptingApi_Mono.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
@@ -133,13 +134,13 @@ void PreloadManager::ProcessSingleOperation(void* domain)
     // runtime keeps attached): the runtime's shutdown waits for every
     // attached thread.
     MonoThread* attached = domain != nullptr && mono_thread_attach != nullptr
-                               ? mono_thread_attach(static_cast<MonoDomain*>(domain))
+                               ? scripting_thread_attach(static_cast<MonoDomain*>(domain))
                                : nullptr;
     profiler_begin_object(&gPreloadAssetsMarker, ProfilerID(0));
     operation->Perform();
     profiler_end(&gPreloadAssetsMarker);
     if (attached != nullptr)
-        mono_thread_detach(attached);
+        scripting_thread_detach(attached);
     operation->m_PerformTime = GetMonotonicTicks() - operation->m_LoadStartTime;
 
     const bool allowParallel = operation->GetAllowParallelExecution();

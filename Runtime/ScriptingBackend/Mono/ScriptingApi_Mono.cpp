@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ScriptingArguments.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Utilities/UTF16String.h"
 
 // --- Methods -------------------------------------------------------------------
@@ -590,13 +591,46 @@ ScriptingDomainPtr scripting_domain_get()
     return mono_domain_get();
 }
 
+namespace
+{
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer holds a signal back while its thread waits for a
+// mutex, and the collector stops the world with signals: a thread joining
+// or leaving the runtime (both wait for the collector's lock) while
+// another collects would never answer. Joins, leaves and explicit
+// collections take turns through a semaphore instead, whose wait does let
+// signals in.
+struct RuntimeTurns
+{
+    Semaphore turn;
+    RuntimeTurns() { turn.Signal(); }
+};
+RuntimeTurns& GetRuntimeTurns()
+{
+    static RuntimeTurns turns;
+    return turns;
+}
+struct RuntimeTurn
+{
+    RuntimeTurn() { GetRuntimeTurns().turn.WaitForSignal(); }
+    ~RuntimeTurn() { GetRuntimeTurns().turn.Signal(); }
+};
+#else
+struct RuntimeTurn
+{
+};
+#endif
+} // namespace
+
 ScriptingThreadPtr scripting_thread_attach(ScriptingDomainPtr domain)
 {
+    RuntimeTurn turn;
     return mono_thread_attach(domain);
 }
 
 void scripting_thread_detach(ScriptingThreadPtr thread)
 {
+    RuntimeTurn turn;
     mono_thread_detach(thread);
 }
 
@@ -617,11 +651,13 @@ bool scripting_is_debugger_attached()
 
 void scripting_gc_collect(int generation)
 {
+    RuntimeTurn turn;
     mono_gc_collect(generation);
 }
 
 void scripting_gc_collect_unsafe(int generation)
 {
+    RuntimeTurn turn;
     mono_gc_collect(generation);
 }
 
