@@ -391,5 +391,6 @@ set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexGfxDevice
 # The non-owning image view the devices read back into and the texture
 # formats it names: the device layer's, whatever folder the image and
 # texture code gives them.
-set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexGfxDevice Runtime/Graphics/ImageReference.
+set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexGfxDevice Runtime/Graphics/ImageReference. Runtime/Graphics/GraphicsFormat.
+             Runtime/Graphics/GraphicsFormatSize.
              Runtime/Graphics/TextureFormat.)

@@ -150,7 +150,12 @@ enum TextureUsageMode : int32_t
     kTexUsageLightmapDoubleLDR = 1,
     kTexUsageLightmapRGBM = 2,
     kTexUsageNormalmapDXT5nm = 3,
-    kTexUsageNormalmapPlain = 4
+    kTexUsageNormalmapPlain = 4,
+    // The names the image code decodes by: a plain normal map is unpacked
+    // from [0, 1] to [-1, 1]; 3 and 6 have no decoding of their own.
+    kTexUsageSignedUnpack = kTexUsageNormalmapPlain,
+    kTexUsageRGBMEncoded = 5,
+    kTexUsageDoubleLDR = 7
 };
 
 // How a render surface is used when it moves into or out of fast memory.

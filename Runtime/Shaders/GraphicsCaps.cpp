@@ -219,7 +219,12 @@ GraphicsCaps& GetGraphicsCaps()
 
 namespace
 {
-GraphicsFormatFallbackQuery s_GraphicsFormatFallbackQuery = nullptr;
+GraphicsFormat TableFallback(GraphicsFormat format)
+{
+    return GetDesc(format).fallbackFormat;
+}
+
+GraphicsFormatFallbackQuery s_GraphicsFormatFallbackQuery = TableFallback;
 
 bool IsGraphicsFormat(GraphicsFormat format)
 {
@@ -229,9 +234,9 @@ bool IsGraphicsFormat(GraphicsFormat format)
 GraphicsFormat FallbackOf(GraphicsFormat format)
 {
     if (s_GraphicsFormatFallbackQuery == nullptr)
-        return 0;
+        return kFormatNone;
     const GraphicsFormat fallback = s_GraphicsFormatFallbackQuery(format);
-    return IsGraphicsFormat(fallback) ? fallback : 0;
+    return IsGraphicsFormat(fallback) ? fallback : kFormatNone;
 }
 
 // The usage bit of render targets at an MSAA level; 0 for no level.
@@ -251,7 +256,7 @@ GraphicsFormat FindFormatWithUsage(GraphicsFormat format, uint32_t usage)
             return format;
         format = FallbackOf(format);
     }
-    return 0;
+    return kFormatNone;
 }
 
 bool HasUsage(GraphicsFormat format, uint32_t usage, int formatSupport)

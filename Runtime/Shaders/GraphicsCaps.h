@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 // graphicsShaderLevel is the shader model of shaderCaps.
 #include "Runtime/GfxDevice/ShaderTargetLevel.h"
@@ -27,25 +28,23 @@ enum ShaderRequirements : uint32_t
 };
 
 // The sizes of the per-format tables: texture formats (1 to 63 name one),
-// render texture formats (0 to 25), graphics formats and depth buffer
-// formats; the vertex formats' count comes with the vertex layouts.
+// render texture formats (0 to 25) and graphics formats come with their
+// enumerations, depth buffer formats are counted here; the vertex formats'
+// count comes with the vertex layouts.
 enum
 {
-    kTextureFormatCount = 64,
-    kRenderTextureFormatCount = 26,
-    kGraphicsFormatCount = 142,
     kDepthBufferFormatCount = 3
 };
 static_assert(kVertexFormatCount == 13, "the capabilities keep a dimension for each of the 13 vertex formats");
 
-// The bits of a graphics format's usage set (formatCaps). Render-target use
-// at an MSAA level is kFormatUsageRender shifted left by the level (1, 2, 3
-// for 2, 4, 8 samples).
-enum FormatUsage : uint32_t
+// The bits of a graphics format's usage set (formatCaps, FormatUsageFlags).
+// Render-target use at an MSAA level is kFormatUsageRender shifted left by
+// the level (1, 2, 3 for 2, 4, 8 samples).
+enum : FormatUsageFlags
 {
-    kFormatUsageSample = 1u << 1,
-    kFormatUsageLoadStore = 1u << 2,
-    kFormatUsageRender = 1u << 3
+    kFormatUsageSample = FormatUsageFlag(kUsageSample),
+    kFormatUsageLoadStore = FormatUsageFlag(kUsageLoadStore),
+    kFormatUsageRender = FormatUsageFlag(kUsageRender)
 };
 
 // The renderer whose sRGB support the GPU check skips (GfxDeviceRenderer's
@@ -237,11 +236,6 @@ GraphicsCaps& GetGraphicsCaps();
 // 0 ends every chain. An MSAA level is 0 to 3 (1, 2, 4, 8 samples).
 // formatSupport 0 asks for the exact format, 1 accepts any format of its
 // fall-back chain. Formats and levels out of range answer 0 or false.
-typedef int32_t GraphicsFormat;
-enum
-{
-    kMSAALevelCount = 4
-};
 // The first format of the chain from format that has the usage, or 0.
 GraphicsFormat GetFallbackSampledFormat(GraphicsFormat format);
 GraphicsFormat GetFallbackRenderFormat(GraphicsFormat format, int msaaLevel);
@@ -249,9 +243,9 @@ GraphicsFormat GetFallbackLoadStoreFormat(GraphicsFormat format);
 bool HasSampledTexture(GraphicsFormat format, int formatSupport);
 bool HasRenderTexture(GraphicsFormat format, int msaaLevel, int formatSupport);
 bool HasLoadStoreTexture(GraphicsFormat format, int formatSupport);
-// The fall-back of each format comes from the format descriptions, which
-// install this query; without one no format has a fall-back. Returns the
-// query it replaced.
+// The fall-back of each format: the format table's fallbackFormat unless
+// a test installs its own; with none installed no format has a fall-back.
+// Returns the query it replaced.
 typedef GraphicsFormat (*GraphicsFormatFallbackQuery)(GraphicsFormat format);
 GraphicsFormatFallbackQuery SetGraphicsFormatFallbackQuery(GraphicsFormatFallbackQuery query);
 

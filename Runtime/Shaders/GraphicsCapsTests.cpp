@@ -23,15 +23,15 @@ GraphicsFormat TestFormatFallback(GraphicsFormat format)
     switch (format)
     {
         case 5:
-            return 4;
+            return GraphicsFormat(4);
         case 4:
-            return 3;
+            return GraphicsFormat(3);
         case 7:
-            return 8;
+            return GraphicsFormat(8);
         case 8:
-            return 7;
+            return GraphicsFormat(7);
         default:
-            return 0;
+            return GraphicsFormat(0);
     }
 }
 
@@ -272,18 +272,18 @@ UNIT_TEST_SUITE(GraphicsCaps)
 
     TEST_FIXTURE(FormatQueryFixture, FormatQueries_WalkTheFallbackChain)
     {
-        CHECK_EQUAL(0, GetFallbackSampledFormat(0));
-        CHECK_EQUAL(3, GetFallbackSampledFormat(5));
-        CHECK_EQUAL(3, GetFallbackSampledFormat(3));
-        CHECK_EQUAL(0, GetFallbackSampledFormat(9));
-        CHECK_EQUAL(0, GetFallbackSampledFormat(7)); // a loop ends the walk
-        CHECK_EQUAL(4, GetFallbackRenderFormat(5, 2));
-        CHECK_EQUAL(0, GetFallbackRenderFormat(5, 0));
-        CHECK_EQUAL(0, GetFallbackRenderFormat(5, kMSAALevelCount));
-        CHECK_EQUAL(5, GetFallbackLoadStoreFormat(5));
-        CHECK_EQUAL(0, GetFallbackLoadStoreFormat(4));
-        CHECK_EQUAL(0, GetFallbackSampledFormat(kGraphicsFormatCount));
-        CHECK_EQUAL(0, GetFallbackSampledFormat(-1));
+        CHECK_EQUAL(0, GetFallbackSampledFormat(GraphicsFormat(0)));
+        CHECK_EQUAL(3, GetFallbackSampledFormat(GraphicsFormat(5)));
+        CHECK_EQUAL(3, GetFallbackSampledFormat(GraphicsFormat(3)));
+        CHECK_EQUAL(0, GetFallbackSampledFormat(GraphicsFormat(9)));
+        CHECK_EQUAL(0, GetFallbackSampledFormat(GraphicsFormat(7))); // a loop ends the walk
+        CHECK_EQUAL(4, GetFallbackRenderFormat(GraphicsFormat(5), 2));
+        CHECK_EQUAL(0, GetFallbackRenderFormat(GraphicsFormat(5), 0));
+        CHECK_EQUAL(0, GetFallbackRenderFormat(GraphicsFormat(5), kMSAALevelCount));
+        CHECK_EQUAL(5, GetFallbackLoadStoreFormat(GraphicsFormat(5)));
+        CHECK_EQUAL(0, GetFallbackLoadStoreFormat(GraphicsFormat(4)));
+        CHECK_EQUAL(0, GetFallbackSampledFormat(GraphicsFormat(kGraphicsFormatCount)));
+        CHECK_EQUAL(0, GetFallbackSampledFormat(GraphicsFormat(-1)));
     }
 
     TEST_FIXTURE(FormatQueryFixture, HasQueries_ExactOrAnyFallback)
@@ -295,26 +295,26 @@ UNIT_TEST_SUITE(GraphicsCaps)
             int formatSupport;
             bool sampled;
         } cases[] = {
-            {"ExactHas", 3, 0, true},
-            {"ExactLacks", 5, 0, false},
-            {"FallbackHas", 5, 1, true},
-            {"FallbackLacks", 9, 1, false},
-            {"Loop", 7, 1, false},
-            {"OtherSupportValue", 5, 2, false},
-            {"OtherSupportExact", 3, 2, true},
-            {"None", 0, 1, false},
-            {"OutOfRange", kGraphicsFormatCount, 1, false},
+            {"ExactHas", GraphicsFormat(3), 0, true},
+            {"ExactLacks", GraphicsFormat(5), 0, false},
+            {"FallbackHas", GraphicsFormat(5), 1, true},
+            {"FallbackLacks", GraphicsFormat(9), 1, false},
+            {"Loop", GraphicsFormat(7), 1, false},
+            {"OtherSupportValue", GraphicsFormat(5), 2, false},
+            {"OtherSupportExact", GraphicsFormat(3), 2, true},
+            {"None", GraphicsFormat(0), 1, false},
+            {"OutOfRange", GraphicsFormat(kGraphicsFormatCount), 1, false},
         };
         for (const auto& c : cases)
             CHECK_MSG(c.sampled == HasSampledTexture(c.format, c.formatSupport), c.name);
-        CHECK(HasRenderTexture(5, 2, 1));
-        CHECK(!HasRenderTexture(5, 2, 0));
-        CHECK(!HasRenderTexture(4, -1, 0));
-        CHECK(HasLoadStoreTexture(5, 0));
-        CHECK(!HasLoadStoreTexture(4, 1));
+        CHECK(HasRenderTexture(GraphicsFormat(5), 2, 1));
+        CHECK(!HasRenderTexture(GraphicsFormat(5), 2, 0));
+        CHECK(!HasRenderTexture(GraphicsFormat(4), -1, 0));
+        CHECK(HasLoadStoreTexture(GraphicsFormat(5), 0));
+        CHECK(!HasLoadStoreTexture(GraphicsFormat(4), 1));
         // Without the format descriptions no format has a fall-back.
         SetGraphicsFormatFallbackQuery(nullptr);
-        CHECK(!HasSampledTexture(5, 1));
-        CHECK_EQUAL(0, GetFallbackSampledFormat(4));
+        CHECK(!HasSampledTexture(GraphicsFormat(5), 1));
+        CHECK_EQUAL(0, GetFallbackSampledFormat(GraphicsFormat(4)));
     }
 }
