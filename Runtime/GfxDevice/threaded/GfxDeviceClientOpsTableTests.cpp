@@ -606,7 +606,7 @@ std::vector<OpsCall> MakeOpsCallTable()
              d.PerformTestWithData(pixels, sizeof(pixels));
              d.SetWireframe(captured);
              uint8_t imageBytes[4 * 4 * 4] = {};
-             ImageReference image(4, 4, 16, 4, imageBytes);
+             ImageReference image(4, 4, 16, kTexFormatRGBA32, imageBytes);
              d.SetWireframe(d.ReadbackImage(image, 1, 2, 3, 4, 0, 1));
              RenderSurfaceBase* color = d.CreateRenderColorSurface(TextureID(53), 8, 8, 1, 1, kTexDim2D, 7, 0);
              d.GrabIntoRenderTexture(color, nullptr, 1, 2, 3, 4);
