@@ -618,6 +618,8 @@ struct RuntimeTurn
 #else
 struct RuntimeTurn
 {
+    RuntimeTurn() {}
+    ~RuntimeTurn() {}
 };
 #endif
 } // namespace
