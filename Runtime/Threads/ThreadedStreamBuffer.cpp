@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/ProcessMemoryBarrier.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Threads/AtomicOps.h"
@@ -106,6 +107,7 @@ void ThreadedStreamBuffer::SetDefaults()
     m_ReaderSemaphore = nullptr;
     m_WriterWaiting = 0;
     m_ReaderWaiting = 0;
+    m_LightFences = false;
     m_ReaderWaitHook = nullptr;
     m_WriterWaitHook = nullptr;
     m_ReaderIdleHook = nullptr;
@@ -122,6 +124,7 @@ void ThreadedStreamBuffer::Create(Mode mode, unsigned size, const MemLabelId& la
 {
     m_Mode = mode;
     m_Label = label;
+    m_LightFences = PrepareProcessWideMemoryBarrier();
     if (size > 0)
         m_Buffer = static_cast<char*>(KAVEX_MALLOC_ALIGNED(label, size, kBlockAlignment));
     m_Shared.Reset();
@@ -181,9 +184,30 @@ void ThreadedStreamBuffer::Destroy()
 void ThreadedStreamBuffer::PublishWriterPos(uint32_t pos)
 {
     StoreShared(&m_Shared.writerPos, pos);
-    Kavex::FullMemoryBarrier();
+    OrderPublishBeforeLook();
     if (m_ReaderSemaphore != nullptr)
         WakeIfSeenWaiting(&m_ReaderWaiting, m_ReaderSemaphore);
+}
+
+// The light side of the fence pair: a side that publishes or releases and
+// then looks whether the other waits. Either the other side, announcing
+// itself and then passing the heavy side, sees the new position, or this
+// side sees the announcement.
+void ThreadedStreamBuffer::OrderPublishBeforeLook()
+{
+    if (m_LightFences)
+        __asm__ __volatile__("" ::: "memory");
+    else
+        Kavex::FullMemoryBarrier();
+}
+
+// The heavy side: after its announcement a side about to block makes every
+// other thread pass a full barrier before it looks at the position again.
+void ThreadedStreamBuffer::OrderAnnouncementBeforeLook()
+{
+    Kavex::FullMemoryBarrier();
+    if (m_LightFences)
+        ProcessWideMemoryBarrier();
 }
 
 void ThreadedStreamBuffer::WriteSubmitData()
@@ -194,7 +218,7 @@ void ThreadedStreamBuffer::WriteSubmitData()
 void ThreadedStreamBuffer::ReadReleaseData()
 {
     StoreShared(&m_Shared.readerPos, m_Reader.pos + m_Reader.base);
-    Kavex::FullMemoryBarrier();
+    OrderPublishBeforeLook();
     if (m_WriterSemaphore != nullptr)
         WakeIfSeenWaiting(&m_WriterWaiting, m_WriterSemaphore);
 }
@@ -227,7 +251,7 @@ bool ThreadedStreamBuffer::HasReadAllPublished() const
 void ThreadedStreamBuffer::BlockWriter(uint32_t seenReaderPos)
 {
     Kavex::AtomicIncrement(&m_WriterWaiting);
-    Kavex::FullMemoryBarrier();
+    OrderAnnouncementBeforeLook();
     // The reader moved on after the check: the wait below returns at once.
     if (LoadShared(&m_Shared.readerPos) != seenReaderPos)
         WakeIfWaiting(&m_WriterWaiting, m_WriterSemaphore);
@@ -245,7 +269,7 @@ void ThreadedStreamBuffer::BlockWriter(uint32_t seenReaderPos)
 void ThreadedStreamBuffer::BlockReader(uint32_t seenWriterPos)
 {
     Kavex::AtomicIncrement(&m_ReaderWaiting);
-    Kavex::FullMemoryBarrier();
+    OrderAnnouncementBeforeLook();
     if (LoadShared(&m_Shared.writerPos) != seenWriterPos)
         WakeIfWaiting(&m_ReaderWaiting, m_ReaderSemaphore);
     WakeIfWaiting(&m_WriterWaiting, m_WriterSemaphore);

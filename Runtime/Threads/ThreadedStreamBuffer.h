@@ -191,6 +191,11 @@ public:
     Semaphore* m_ReaderSemaphore;
     volatile Kavex::atomic_word m_WriterWaiting;
     volatile Kavex::atomic_word m_ReaderWaiting;
+    // Publishing and releasing order their store before the look at the
+    // other side's announcement for the compiler only; a side about to
+    // block makes the order hold with a process-wide barrier. False where
+    // the system has none: then both fence for real.
+    bool m_LightFences;
     double m_ReaderWaitTime;
     double m_WriterWaitTime;
 
@@ -209,8 +214,11 @@ public:
     IdleHook m_ReaderIdleHook;
 
 protected:
-    // The writer's shared position, published between two full barriers;
-    // then a reader that announced it waits is woken.
+    void OrderPublishBeforeLook();
+    void OrderAnnouncementBeforeLook();
+    // The writer's shared position, stored with release order and ordered
+    // before the look at the reader's announcement; then a reader that
+    // announced it waits is woken.
     void PublishWriterPos(uint32_t pos);
 
 private:
