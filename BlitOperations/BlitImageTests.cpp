@@ -1,0 +1,2 @@
+#include "BlitOperations/BlitOperations.h"
+#include "Runtime/Testing/Testing.h"
