@@ -75,10 +75,10 @@ TextureFormat ChooseStretchFormat(TextureFormat source, TextureFormat dest, int 
         return source;
     if (mode == ImageReference::kBlitPointScale)
         return sourceWidth > destWidth ? source : dest;
-    static const TextureFormat kBilinearPreference[] = {
-        kTexFormatARGB32,     kTexFormatABGR32,   kTexFormatBGRA32,    kTexFormatRGBA32,
-        kTexFormatRGB24,      kTexFormatBGR24,    kTexFormatRGB565,    kTexFormatARGB4444,
-        kTexFormatRGBA4444,   kTexFormatAlpha8,   kTexFormatIntensity8};
+    static const TextureFormat kBilinearPreference[] = {kTexFormatARGB32, kTexFormatABGR32,    kTexFormatBGRA32,
+                                                        kTexFormatRGBA32, kTexFormatRGB24,     kTexFormatBGR24,
+                                                        kTexFormatRGB565, kTexFormatARGB4444,  kTexFormatRGBA4444,
+                                                        kTexFormatAlpha8, kTexFormatIntensity8};
     for (TextureFormat format : kBilinearPreference)
     {
         if (format == source || format == dest)
@@ -103,8 +103,8 @@ void StretchImage(const ImageReference& source, const ImageReference& destinatio
     if (stretcher == nullptr)
     {
         stretchFormat = DefaultIntegerBlitFormat(mode);
-        stretcher = mode == ImageReference::kBlitPointScale ? gIntegerPointFilterTable[3]
-                                                            : &inner_stretch_argb8888_bilinear;
+        stretcher =
+            mode == ImageReference::kBlitPointScale ? gIntegerPointFilterTable[3] : &inner_stretch_argb8888_bilinear;
     }
 
     const bool preConvert = sourceFormat != stretchFormat;
@@ -127,8 +127,8 @@ void StretchImage(const ImageReference& source, const ImageReference& destinatio
     const int rowCount = (preConvert ? (bilinear ? 2 : 1) : 0) + (postConvert ? 1 : 0);
     uint8_t* rows = nullptr;
     if (rowCount != 0)
-        rows = static_cast<uint8_t*>(malloc_internal(rowBytes * rowCount, 16, kMemTempAlloc, kAllocateOptionNone,
-                                                     kBlitReportFile, __LINE__));
+        rows = static_cast<uint8_t*>(
+            malloc_internal(rowBytes * rowCount, 16, kMemTempAlloc, kAllocateOptionNone, kBlitReportFile, __LINE__));
     // Converted source rows, keyed by source row; a key of -1 is empty.
     uint8_t* cache[2] = {rows, bilinear ? rows + rowBytes : nullptr};
     int64_t cacheKey[2] = {-1, -1};
@@ -172,8 +172,13 @@ void StretchImage(const ImageReference& source, const ImageReference& destinatio
             }
         }
         uint8_t* destRow = destination.GetRowPtr(y);
-        const InnerInfo info = {postConvert ? postRow : destRow, upper, lower, uint32_t(destination.GetWidth()),
-                                xAxis.start, xAxis.step, v & 0xFFFFu};
+        const InnerInfo info = {postConvert ? postRow : destRow,
+                                upper,
+                                lower,
+                                uint32_t(destination.GetWidth()),
+                                xAxis.start,
+                                xAxis.step,
+                                v & 0xFFFFu};
         stretcher(&info);
         if (postConvert)
             post.ConvertRow(destRow, postRow, uint32_t(destination.GetWidth()));
@@ -356,8 +361,7 @@ void ClearImage(const ImageReference& image, const ColorRGBA32& colour, ImageRef
     const TextureFormat format = image.GetFormat();
     if (IsHalfOrFloat(format))
     {
-        DebugStringToFile("Clearing float images not supported in player", 0, kBlitReportFile, __LINE__,
-                          kLogFlagError);
+        DebugStringToFile("Clearing float images not supported in player", 0, kBlitReportFile, __LINE__, kLogFlagError);
         return;
     }
     if (IsEmptyImage(image))
@@ -379,11 +383,20 @@ void ClearImage(const ImageReference& image, const ColorRGBA32& colour, ImageRef
         uint8_t* row = image.GetRowPtr(y);
         switch (bytesPerPixel)
         {
-            case 1: inner_clear<1u>(row, width, value, keep); break;
-            case 2: inner_clear<2u>(row, width, value, keep); break;
-            case 3: inner_clear<3u>(row, width, value & 0xFFFFFFu, keep & 0xFFFFFFu); break;
-            case 4: inner_clear<4u>(row, width, value, keep); break;
-            default: return;
+            case 1:
+                inner_clear<1u>(row, width, value, keep);
+                break;
+            case 2:
+                inner_clear<2u>(row, width, value, keep);
+                break;
+            case 3:
+                inner_clear<3u>(row, width, value & 0xFFFFFFu, keep & 0xFFFFFFu);
+                break;
+            case 4:
+                inner_clear<4u>(row, width, value, keep);
+                break;
+            default:
+                return;
         }
     }
 }

@@ -23,13 +23,13 @@ namespace prcore
 // Positions are unsigned 16.16 fixed point.
 struct InnerInfo
 {
-    void* dest;          // first destination pixel of the row
-    const void* src;     // the source row (bilinear: the upper of two)
-    const void* src2;    // the lower source row; bilinear stretchers only
-    uint32_t count;      // destination pixels to write (conversions: also read)
-    uint32_t ustart;     // source x of destination pixel 0
-    uint32_t ustep;      // source x step per destination pixel
-    uint32_t vfrac;      // weight of src2: the low 16 bits of the source y
+    void* dest;       // first destination pixel of the row
+    const void* src;  // the source row (bilinear: the upper of two)
+    const void* src2; // the lower source row; bilinear stretchers only
+    uint32_t count;   // destination pixels to write (conversions: also read)
+    uint32_t ustart;  // source x of destination pixel 0
+    uint32_t ustep;   // source x step per destination pixel
+    uint32_t vfrac;   // weight of src2: the low 16 bits of the source y
 };
 
 // A row routine: converts or stretches one row as InnerInfo says.

@@ -19,12 +19,27 @@ struct Argb
 };
 
 // Widening by bit replication: the top bits repeat into the low ones.
-constexpr uint32_t Widen1(uint32_t x) { return x ? 255u : 0u; }
-constexpr uint32_t Widen4(uint32_t x) { return x * 17u; }
-constexpr uint32_t Widen5(uint32_t x) { return (x << 3) | (x >> 2); }
-constexpr uint32_t Widen6(uint32_t x) { return (x << 2) | (x >> 4); }
+constexpr uint32_t Widen1(uint32_t x)
+{
+    return x ? 255u : 0u;
+}
+constexpr uint32_t Widen4(uint32_t x)
+{
+    return x * 17u;
+}
+constexpr uint32_t Widen5(uint32_t x)
+{
+    return (x << 3) | (x >> 2);
+}
+constexpr uint32_t Widen6(uint32_t x)
+{
+    return (x << 2) | (x >> 4);
+}
 
-inline uint32_t Load16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
+inline uint32_t Load16(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+}
 inline void Store16(uint8_t* p, uint32_t v)
 {
     p[0] = uint8_t(v);
@@ -231,7 +246,6 @@ constexpr RemapBlitTable MakeRemapTable()
     return table;
 }
 
-
 // Blends two values with weights of Bits bits: (a * (S - f) + b * f) >> Bits.
 template<uint32_t Bits>
 inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f)
@@ -325,12 +339,11 @@ constexpr uint32_t kRGB565Fields[3][2] = {{11, 5}, {5, 6}, {0, 5}};
 constexpr uint32_t kNibbleFields[4][2] = {{12, 4}, {8, 4}, {4, 4}, {0, 4}};
 } // namespace
 
-
 const RemapBlitTable gIntegerRemapBlitTable = MakeRemapTable();
 const GreyWeightTable palmono = kGreyWeights;
 
-const InnerFunc gIntegerPointFilterTable[4] = {&inner_stretch<1u, 1u>, &inner_stretch<2u, 2u>,
-                                               &inner_stretch<3u, 3u>, &inner_stretch<4u, 4u>};
+const InnerFunc gIntegerPointFilterTable[4] = {&inner_stretch<1u, 1u>, &inner_stretch<2u, 2u>, &inner_stretch<3u, 3u>,
+                                               &inner_stretch<4u, 4u>};
 
 const InnerFunc gIntegerBilitearFilterTable[kIntegerFormatSlotCount] = {
     nullptr,                          // none
@@ -352,19 +365,32 @@ int GetIntegerFormatSlot(TextureFormat format)
 {
     switch (format)
     {
-        case kTexFormatIntensity8: return kSlotI8;
-        case kTexFormatAlpha8: return kSlotA8;
-        case kTexFormatRGB565: return kSlotRGB565;
-        case kTexFormatRGB24: return kSlotRGB888;
-        case kTexFormatARGB1555: return kSlotARGB1555;
-        case kTexFormatARGB4444: return kSlotARGB4444;
-        case kTexFormatARGB32: return kSlotARGB8888;
-        case kTexFormatBGR24: return kSlotBGR888;
-        case kTexFormatABGR32: return kSlotABGR8888;
-        case kTexFormatRGBA4444: return kSlotRGBA4444;
-        case kTexFormatBGRA32: return kSlotBGRA8888;
-        case kTexFormatRGBA32: return kSlotRGBA8888;
-        default: return -1;
+        case kTexFormatIntensity8:
+            return kSlotI8;
+        case kTexFormatAlpha8:
+            return kSlotA8;
+        case kTexFormatRGB565:
+            return kSlotRGB565;
+        case kTexFormatRGB24:
+            return kSlotRGB888;
+        case kTexFormatARGB1555:
+            return kSlotARGB1555;
+        case kTexFormatARGB4444:
+            return kSlotARGB4444;
+        case kTexFormatARGB32:
+            return kSlotARGB8888;
+        case kTexFormatBGR24:
+            return kSlotBGR888;
+        case kTexFormatABGR32:
+            return kSlotABGR8888;
+        case kTexFormatRGBA4444:
+            return kSlotRGBA4444;
+        case kTexFormatBGRA32:
+            return kSlotBGRA8888;
+        case kTexFormatRGBA32:
+            return kSlotRGBA8888;
+        default:
+            return -1;
     }
 }
 
