@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "BlitOperations/BlitOperations.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/Assertions.h"
 
@@ -15,15 +16,14 @@ size_t TailBytes()
     return static_cast<size_t>(GetMaxBytesPerPixel(kTexFormatRGBA32));
 }
 
-// Copies the overlapping top-left rectangle of two views of one format.
-void CopyRows(const ImageReference& source, const ImageReference& destination)
+// A block for height rows of rowBytes and the zeroed tail.
+uint8_t* AllocateImageBlock(int height, int rowBytes)
 {
-    Assert(source.GetFormat() == destination.GetFormat());
-    const int width = std::min(source.GetWidth(), destination.GetWidth());
-    const int height = std::min(source.GetHeight(), destination.GetHeight());
-    const size_t rowBytes = static_cast<size_t>(width) * GetBytesFromTextureFormat(source.GetFormat());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(destination.GetRowPtr(y), source.GetRowPtr(y), rowBytes);
+    const size_t rowsBytes = static_cast<size_t>(height) * static_cast<size_t>(rowBytes);
+    uint8_t* block = static_cast<uint8_t*>(malloc_internal(rowsBytes + TailBytes(), 16, kMemNewDelete,
+                                                           kAllocateOptionNone, "Runtime/Graphics/Image", __LINE__));
+    std::memset(block + rowsBytes, 0, TailBytes());
+    return block;
 }
 } // namespace image
 using namespace image;
@@ -41,7 +41,7 @@ Image::Image(int width, int height, int sourceRowBytes, TextureFormat format, co
         return;
     const ImageReference source(width, height, sourceRowBytes, format, const_cast<void*>(sourcePixels));
     if (source.GetImageData() != nullptr)
-        CopyRows(source, *this);
+        prcore::BlitImage(source, *this, kBlitCopy);
 }
 
 Image::~Image()
@@ -97,5 +97,27 @@ void Image::SetImage(const ImageReference& source, bool exactAllocation)
         return;
     SetImage(source.GetWidth(), source.GetHeight(), source.GetFormat(), exactAllocation);
     if (m_ImageData != nullptr && source.GetImageData() != nullptr)
-        CopyRows(source, *this);
+        prcore::BlitImage(source, *this, kBlitCopy);
+}
+
+void Image::ReformatImage(const ImageReference& source, int width, int height, TextureFormat format, BlitMode mode)
+{
+    const int rowBytes = GetRowBytesFromWidthAndFormat(width, format);
+    uint8_t* block = CheckImageFormatValid(width, height, format) ? AllocateImageBlock(height, rowBytes) : nullptr;
+    const ImageReference target(width, height, rowBytes, format, block);
+    // The copy and the two scaling modes go straight to the blitters; the
+    // old storage is freed only afterwards, so the source may be this image.
+    prcore::BlitImage(source, target, mode);
+    Free();
+    m_Format = format;
+    m_Width = width;
+    m_Height = height;
+    m_RowBytes = rowBytes;
+    m_ImageData = block;
+}
+
+void Image::ReformatImage(int width, int height, TextureFormat format, BlitMode mode)
+{
+    if (NeedsReformat(width, height, format))
+        ReformatImage(*this, width, height, format, mode);
 }

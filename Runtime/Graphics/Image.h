@@ -34,6 +34,15 @@ public:
     // nothing when the source is this image.
     void SetImage(const ImageReference& source, bool exactAllocation);
 
+    // Fills new storage of the given size and format from the source with
+    // the blit mode's conversion and scaling, then adopts it; the source may
+    // be this image. A size or format that cannot hold pixels leaves the
+    // image without storage.
+    void ReformatImage(const ImageReference& source, int width, int height, TextureFormat format, BlitMode mode);
+    // Converts the image itself when NeedsReformat says the size or format
+    // differ; otherwise does nothing.
+    void ReformatImage(int width, int height, TextureFormat format, BlitMode mode);
+
 private:
     void Allocate();
     void Free();

@@ -198,3 +198,37 @@ UNIT_TEST_SUITE(ImageRecords)
         CHECK_EQUAL(0, std::memcmp(image.GetRowPtr(1), source + 8, 4));
     }
 }
+
+UNIT_TEST_SUITE(ImageReformat)
+{
+    TEST(ReformatImage_ConvertsAndScalesItselfIntoNewStorage)
+    {
+        // A 2 x 1 Alpha8 row (0, 255) into 4 x 1 ARGB32, bilinearly: the
+        // image is its own source.
+        const uint8_t row[2] = {0, 255};
+        Image image(2, 1, 2, kTexFormatAlpha8, row);
+        image.ReformatImage(4, 1, kTexFormatARGB32, ImageReference::kBlitBilinearScale);
+        CHECK_EQUAL(int(kTexFormatARGB32), int(image.GetFormat()));
+        CHECK_EQUAL(16, image.GetRowBytes());
+        CHECK(image.GetImageData() != nullptr);
+        if (image.GetImageData() == nullptr)
+            return;
+        const uint8_t expectedAlpha[4] = {0, 84, 169, 254};
+        for (int i = 0; i < 4; ++i)
+        {
+            CHECK_EQUAL(expectedAlpha[i], image.GetImageData()[i * 4]);
+            CHECK_EQUAL(0, image.GetImageData()[i * 4 + 1]);
+        }
+    }
+
+    TEST(ReformatImage_WithoutChange_KeepsTheStorage)
+    {
+        Image image(3, 3, kTexFormatRGB24);
+        uint8_t* const before = image.GetImageData();
+        image.ReformatImage(3, 3, kTexFormatRGB24, ImageReference::kBlitCopy);
+        CHECK(image.GetImageData() == before);
+        image.ReformatImage(3, 3, kTexFormatDXT1, ImageReference::kBlitCopy);
+        CHECK(image.GetImageData() == nullptr);
+        CHECK_EQUAL(int(kTexFormatDXT1), int(image.GetFormat()));
+    }
+}
