@@ -379,6 +379,28 @@ UNIT_TEST_SUITE(ImageIntegerStretch)
         }
     }
 
+    TEST(ScaledBlit_FromASourcePastThe16_16Range_IsRefused)
+    {
+        // 65536 pixels shifted into 16.16 overflow 32 bits: nothing is
+        // written rather than pixels from wrapped positions.
+        const int sourceWidth = 65536;
+        std::vector<uint8_t> source(sourceWidth, 0x77);
+        uint8_t dest[4] = {};
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Scaled blits take sources of at most 65535 pixels a side");
+        prcore::BlitImage(ImageReference(sourceWidth, 1, sourceWidth, kTexFormatAlpha8, source.data()),
+                          ImageReference(4, 1, 4, kTexFormatAlpha8, dest), ImageReference::kBlitBilinearScale);
+        const uint8_t zeros[4] = {};
+        CHECK_ARRAY_EQUAL(zeros, dest, 4);
+
+        // 65535 is still in range.
+        source.resize(sourceWidth - 1);
+        prcore::BlitImage(ImageReference(sourceWidth - 1, 1, sourceWidth - 1, kTexFormatAlpha8, source.data()),
+                          ImageReference(4, 1, 4, kTexFormatAlpha8, dest), ImageReference::kBlitPointScale);
+        const uint8_t sevens[4] = {0x77, 0x77, 0x77, 0x77};
+        CHECK_ARRAY_EQUAL(sevens, dest, 4);
+    }
+
     TEST(PackedFormats_BlendTheirFieldsInPlace)
     {
         // RGB565 red 0 to 31 over 2 pixels, 4 wide: red 0, 9, 20, 30.
