@@ -130,9 +130,10 @@ void StretchImage(const ImageReference& source, const ImageReference& destinatio
         rows = static_cast<uint8_t*>(
             malloc_internal(rowBytes * rowCount, 16, kMemTempAlloc, kAllocateOptionNone, kBlitReportFile, __LINE__));
     // Converted source rows, keyed by source row; a key of -1 is empty.
-    uint8_t* cache[2] = {rows, bilinear ? rows + rowBytes : nullptr};
+    const int preRowCount = preConvert ? (bilinear ? 2 : 1) : 0;
+    uint8_t* cache[2] = {preRowCount > 0 ? rows : nullptr, preRowCount > 1 ? rows + rowBytes : nullptr};
     int64_t cacheKey[2] = {-1, -1};
-    uint8_t* postRow = postConvert ? rows + rowBytes * (preConvert ? (bilinear ? 2 : 1) : 0) : nullptr;
+    uint8_t* postRow = postConvert ? rows + rowBytes * preRowCount : nullptr;
 
     const uint32_t sourceHeight = uint32_t(source.GetHeight());
     uint32_t v = yAxis.start;
