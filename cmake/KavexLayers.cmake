@@ -392,5 +392,6 @@ set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexGfxDevice
 # formats it names: the device layer's, whatever folder the image and
 # texture code gives them.
 set_property(GLOBAL APPEND PROPERTY KAVEX_LAYER_PATHS_KavexGfxDevice Runtime/Graphics/ImageReference. Runtime/Graphics/GraphicsFormat.
+             Runtime/Graphics/Image. Runtime/Graphics/ImageSize. BlitOperations
              Runtime/Graphics/GraphicsFormatSize.
              Runtime/Graphics/TextureFormat.)
