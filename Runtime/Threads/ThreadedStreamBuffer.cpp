@@ -124,7 +124,13 @@ void ThreadedStreamBuffer::Create(Mode mode, unsigned size, const MemLabelId& la
 {
     m_Mode = mode;
     m_Label = label;
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer models no fences: it sees the two sides meet
+    // only through the full barrier's read-modify-write.
+    m_LightFences = false;
+#else
     m_LightFences = PrepareProcessWideMemoryBarrier();
+#endif
     if (size > 0)
         m_Buffer = static_cast<char*>(KAVEX_MALLOC_ALIGNED(label, size, kBlockAlignment));
     m_Shared.Reset();
