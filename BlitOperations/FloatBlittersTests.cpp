@@ -29,7 +29,9 @@ const FloatModel kFloatModels[] = {
     {kTexFormatRGHalf, 2, true, {0, 1, -1, -1}},   {kTexFormatRGBAHalf, 4, true, {0, 1, 2, 3}},
 };
 
-const TextureFormat kIntegerFormats[] = {kTexFormatIntensity8, kTexFormatAlpha8,   kTexFormatRGB565,
+// Every integer format an image view takes (the internal grey format is no
+// image format).
+const TextureFormat kIntegerFormats[] = {kTexFormatAlpha8,     kTexFormatRGB565,
                                          kTexFormatRGB24,      kTexFormatARGB1555, kTexFormatARGB4444,
                                          kTexFormatARGB32,     kTexFormatBGR24,    kTexFormatABGR32,
                                          kTexFormatRGBA4444,   kTexFormatBGRA32,   kTexFormatRGBA32};
@@ -219,7 +221,7 @@ UNIT_TEST_SUITE(ImageFloatBlitters)
                     {
                         CHECK_EQUAL(LoadLittleWord(&expected[size_t(p) * bytes], bytes),
                                     LoadLittleWord(&dest[size_t(p) * bytes], bytes));
-                        printf_console("pair %d -> %d, pixel %d\n", int(from.format), int(to), p);
+                        CHECK_EQUAL(-1, int(from.format) * 10000 + int(to)); // names the pair
                         break;
                     }
                 }
@@ -255,7 +257,7 @@ UNIT_TEST_SUITE(ImageFloatBlitters)
                         if (expected != actual)
                         {
                             CHECK_EQUAL(expected, actual);
-                            printf_console("pair %d -> %d, pixel %d, channel %d\n", int(from), int(to.format), p, ch);
+                            CHECK_EQUAL(-1, int(from) * 10000 + int(to.format)); // names the pair
                             ok = false;
                         }
                     }
@@ -295,8 +297,7 @@ UNIT_TEST_SUITE(ImageFloatBlitters)
                         if (expected != actual)
                         {
                             CHECK_EQUAL(expected, actual);
-                            printf_console("pair %d -> %d, pixel %d, channel %d\n", int(from.format),
-                                           int(to.format), p, ch);
+                            CHECK_EQUAL(-1, int(from.format) * 10000 + int(to.format)); // names the pair
                             ok = false;
                         }
                     }
@@ -456,8 +457,7 @@ UNIT_TEST_SUITE(ImageFloatStretch)
                         if (want != got)
                         {
                             CHECK_EQUAL(want, got);
-                            printf_console("format %d to %d x %d, pixel %d, component %d\n", int(m.format), s.w,
-                                           s.h, p, k);
+                            CHECK_EQUAL(-1, int(m.format) * 10000 + s.w * 100 + s.h); // names the case
                             break;
                         }
                     }
@@ -544,7 +544,7 @@ UNIT_TEST_SUITE(ImageHalfConversion)
             if (out != c.half)
             {
                 CHECK_EQUAL(uint32_t(c.half), uint32_t(out));
-                printf_console("float bits 0x%08x\n", c.floatBits);
+                CHECK_EQUAL(0u, c.floatBits); // names the case
             }
         }
     }
