@@ -478,6 +478,17 @@ UNIT_TEST_SUITE(ImageFloatStretch)
             CHECK_EQUAL(0xABABu, uint32_t(h));
     }
 
+    TEST(ScaledBlit_FromAFloatSourcePastThe16_16Range_IsRefused)
+    {
+        std::vector<float> wide(70000, 0.5f);
+        float dest[2] = {7.0f, 7.0f};
+        ExpectFailureTriggeredByTest(Testing::kExpectFailureError,
+                                     "Scaled blits take sources of at most 65535 pixels a side");
+        Blit(kTexFormatRFloat, 70000, 1, wide.data(), kTexFormatRFloat, 2, 1, dest, ImageReference::kBlitBilinearScale);
+        CHECK_EQUAL(7.0f, dest[0]);
+        CHECK_EQUAL(7.0f, dest[1]);
+    }
+
     TEST(MixedStretches_BlendInFloat_AtTheSourceSizeForIntegerSources_AtTheDestinationSizeForFloatSources)
     {
         // ARGB32 3 x 2 into RGBAFloat 5 x 3: convert at 3 x 2, then blend.
