@@ -166,10 +166,12 @@ void StretchGenericFloatBilinear(const InnerInfo* info)
 {
     constexpr int components = kFloatFormats[F].components;
     const uint8_t* upper = static_cast<const uint8_t*>(info->src);
-    const uint8_t* lower = static_cast<const uint8_t*>(info->src2);
     uint8_t* out = static_cast<uint8_t*>(info->dest);
     const uint32_t bytes = BytesPerPixel<F>();
     const float fy = BitsAsFloat(info->vfrac);
+    // Samples of weight 0 are not read: the pixel itself stands in, so an
+    // infinity beside it cannot turn the result into 0 * inf = NaN.
+    const uint8_t* lower = fy != 0.0f ? static_cast<const uint8_t*>(info->src2) : upper;
     const float gy = 1.0f - fy;
     uint32_t u = info->ustart;
     for (uint32_t i = 0; i < info->count; ++i, u += info->ustep, out += bytes)
@@ -177,8 +179,8 @@ void StretchGenericFloatBilinear(const InnerInfo* info)
         const uint32_t x = u >> 16;
         const float fx = float(u & 0xFFFFu) * (1.0f / 65536.0f);
         const float gx = 1.0f - fx;
-        // The right-hand pixel has weight 0 whenever x is the last column;
-        // the same pixel stands in for it then, so no read leaves the row.
+        // The right-hand pixel has weight 0 whenever x is the last column,
+        // so no read leaves the row.
         const uint32_t x1 = fx != 0.0f ? x + 1 : x;
         const uint8_t* a = upper + size_t(x) * bytes;
         const uint8_t* b = upper + size_t(x1) * bytes;

@@ -525,6 +525,13 @@ UNIT_TEST_SUITE(ImageFloatStretch)
                           ImageReference(3, 1, 12, kTexFormatRFloat, out), ImageReference::kBlitBilinearScale);
         CHECK(std::isfinite(out[2]));
         CHECK(out[2] > 0.74f && out[2] <= 0.75f);
+
+        // Rows alike: a 1 x 3 column onto 1 x 5 lands exactly on the middle
+        // row, whose zero-weight neighbour below is an infinity.
+        const float column[3] = {0.0f, 0.5f, INFINITY};
+        float tall[5];
+        Blit(kTexFormatRFloat, 1, 3, column, kTexFormatRFloat, 1, 5, tall, ImageReference::kBlitBilinearScale);
+        CHECK_EQUAL(0.5f, tall[2]);
     }
 }
 
