@@ -1,4 +1,5 @@
 #include "BlitOperations/BlitOperations.h"
+#include "BlitOperations/FloatBlitters.h"
 
 #include <algorithm>
 #include <cstring>
@@ -304,10 +305,11 @@ void BlitImage(const ImageReference& source, const ImageReference& destination, 
         CopyOverlappingRows(source, destination);
         return;
     }
-    // Half and float formats are the float blitters' (not in this build):
-    // nothing is written for them beyond the equal-format copy above.
     if (IsHalfOrFloat(source.GetFormat()) || IsHalfOrFloat(destination.GetFormat()))
+    {
+        BlitImageFloat(source, destination, mode);
         return;
+    }
     if (!stretch)
     {
         BlitterRemapAny blitter = CreateRemapAnyBlitter(source.GetFormat(), destination.GetFormat());

@@ -95,7 +95,8 @@ void BlitCopyWithBlitter(const ImageReference& destination, const ImageReference
 // modes cover the whole destination when the sizes differ. Empty images
 // write nothing; so do pairs no routine serves, and scaled blits from a
 // source side above 65535 pixels (past the 16.16 range), which log an error.
-// Half and float images are copied between equal formats only.
+// A half or float side goes to BlitImageFloat (FloatBlitters.h), which
+// scales bilinearly in float whatever the scaling mode.
 void BlitImage(const ImageReference& source, const ImageReference& destination, ImageReference::BlitMode mode);
 // Copies the source unscaled with its top-left at (x, y) of the
 // destination, clipped to both.
