@@ -43,6 +43,19 @@ public:
 
     // Writer (chain function): publishes pos in the writer's new block.
     void SetSharedWriterPos(unsigned pos) { PublishWriterPos(pos); }
+    // Writer (chain function), after the chain record: the writer goes on
+    // in `block` at writePos, published up to publishedPos. The reader
+    // decides under the same lock whether its block is still the writer's.
+    void SwitchWriterBlock(char* block, unsigned size, unsigned writePos, unsigned publishedPos)
+    {
+        m_ExchangeLock.WriteLock();
+        m_WriterBuffer = block;
+        m_WriterBufferSize = size;
+        m_Writer.end = size;
+        m_Writer.pos = writePos;
+        SetSharedWriterPos(publishedPos);
+        m_ExchangeLock.WriteUnlock();
+    }
 
     ChainFunction m_ChainFunction;
     ReleaseFunction m_ReleaseFunction;

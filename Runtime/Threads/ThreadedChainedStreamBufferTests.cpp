@@ -56,13 +56,7 @@ void ChainToNewBlock(ThreadedStreamBuffer* base, unsigned& pos, unsigned& end)
     buffer.WriteValueType<uint32_t>(phase + unsubmitted);
     buffer.m_WriterReserve = reserve;
 
-    buffer.m_ExchangeLock.WriteLock();
-    buffer.m_WriterBuffer = block;
-    buffer.m_WriterBufferSize = size;
-    buffer.m_Writer.end = size;
-    buffer.m_Writer.pos = phase + unsubmitted;
-    buffer.SetSharedWriterPos(phase);
-    buffer.m_ExchangeLock.WriteUnlock();
+    buffer.SwitchWriterBlock(block, size, phase + unsubmitted, phase);
     pos = phase + unsubmitted;
     end = pos + item;
 }

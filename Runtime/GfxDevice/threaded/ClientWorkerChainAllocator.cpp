@@ -172,15 +172,7 @@ void ChainingFunction(ThreadedStreamBuffer* queue, unsigned& writePos, unsigned&
     WriteGfxItem<uint32_t>(buffer, phase + unpublished);
     buffer.m_WriterReserve = reserve;
 
-    // The reader decides under the same lock whether its block is still the
-    // writer's.
-    buffer.m_ExchangeLock.WriteLock();
-    buffer.m_WriterBuffer = block;
-    buffer.m_WriterBufferSize = size;
-    buffer.m_Writer.end = size;
-    buffer.m_Writer.pos = phase + unpublished;
-    buffer.SetSharedWriterPos(phase);
-    buffer.m_ExchangeLock.WriteUnlock();
+    buffer.SwitchWriterBlock(block, size, phase + unpublished, phase);
 
     writePos = phase + unpublished;
     writeEnd = itemEnd + phase;
